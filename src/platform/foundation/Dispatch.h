@@ -1,0 +1,47 @@
+#pragma once
+// Dispatch queues: the main queue (a source of the main thread's run loop), a global
+// worker pool and serial queues.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace fnd {
+
+class Queue {
+public:
+    virtual ~Queue() = default;
+    virtual void async(Task task) = 0;
+    // Runs task and returns when it has run. On the main queue called from the main thread
+    // it runs inline. On a serial queue called from inside that same queue it is a
+    // programming error: it throws std::logic_error instead of deadlocking.
+    virtual void sync(const Task& task) = 0;
+    // Runs after the delay (on the installed clock).
+    virtual void asyncAfter(double delaySeconds, Task task) = 0;
+    virtual std::string label() const = 0;
+};
+
+Queue& mainQueue();
+Queue& globalQueue();  // concurrent worker pool
+
+class SerialQueue final : public Queue {
+public:
+    explicit SerialQueue(std::string label);
+    ~SerialQueue() override;  // drains what was queued, then joins
+    void async(Task task) override;
+    void sync(const Task& task) override;
+    void asyncAfter(double delaySeconds, Task task) override;
+    std::string label() const override;
+    bool isCurrent() const;  // the calling code runs on this queue
+
+    struct Impl;
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+// Runs pending main-queue work and waits for the worker pool to go idle (tests).
+void drainQueuesForTesting(double timeoutSeconds = 5);
+
+}  // namespace fnd

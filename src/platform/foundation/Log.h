@@ -1,0 +1,43 @@
+#pragma once
+// The console lines: one logger, capturable by tests, with masking hooks so that
+// secrets never reach the output.
+#include <functional>
+#include <string>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace fnd {
+
+class Log {
+public:
+    using Sink = std::function<void(const std::string& line)>;
+    using Masker = std::function<std::string(std::string line)>;
+
+    // Writes one console line (stderr by default) after every masker has run on it.
+    static void line(std::string text);
+    // printf-free helper: fnd::Log::line(fnd::concat("a", x, "b")) is the usual form.
+
+    // Replaces the output; returns the previous sink. nullptr restores stderr.
+    static Sink setSink(Sink sink);
+    // Maskers apply in registration order; returns an id for removeMasker.
+    static int addMasker(Masker masker);
+    static void removeMasker(int id);
+};
+
+// Captures console lines for the life of the object (tests).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    std::vector<std::string> lines() const;
+    std::string joined() const;  // lines separated by '\n'
+    bool contains(std::string_view needle) const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+    Log::Sink previous_;
+};
+
+}  // namespace fnd

@@ -1,0 +1,30 @@
+#pragma once
+// Where the program keeps its files.
+#include <string>
+
+namespace fnd {
+
+class Paths {
+public:
+    // The documents folder: set by --documents, else $CAMPUS_DOCUMENTS, else
+    // $XDG_DATA_HOME/campus, else ~/.local/share/campus. Created on first use.
+    static std::string documents();
+    static void setDocuments(const std::string& dir);
+    // <documents>/Library/Preferences (user defaults) and <documents>/Library/Caches.
+    static std::string preferences();
+    static std::string caches();
+    // Joins a file name onto documents().
+    static std::string inDocuments(const std::string& name);
+    // The bundle's resource folder (images, plists, sounds).
+    static std::string resources();
+    static void setResources(const std::string& dir);
+    // Creates dir and its parents; true when it exists afterwards.
+    static bool makeDirectories(const std::string& dir, unsigned mode = 0755);
+};
+
+// Writes bytes to path via a temporary file and rename (atomic replace).
+bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0644,
+                         std::string* error = nullptr);
+bool readFile(const std::string& path, std::string& out);
+
+}  // namespace fnd

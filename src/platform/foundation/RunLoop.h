@@ -1,0 +1,75 @@
+#pragma once
+// One run loop per thread, created on first use. Work posted from any thread, timers and
+// one-shot delayed calls run on the loop's own thread while it runs. Runs may nest: a
+// blocking call that spins the loop still sees timers, delayed calls and main-queue work.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/foundation/Clock.h"
+
+namespace fnd {
+
+using Task = std::function<void()>;
+
+// Cancels its timer or delayed call when destroyed or cancel()ed. Holding the token in
+// the object that the callback touches keeps a dead object from being reached.
+class TimerToken {
+public:
+    TimerToken() = default;
+    TimerToken(TimerToken&&) noexcept = default;
+    TimerToken& operator=(TimerToken&&) noexcept;
+    ~TimerToken();
+    void cancel();
+    bool active() const;  // scheduled and not yet fired (one-shot) or cancelled
+    // Keeps the timer running after the token is gone (fire-and-forget delayed calls).
+    void detach();
+
+    struct Impl;
+    explicit TimerToken(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+class RunLoop {
+public:
+    static RunLoop& current();  // the calling thread's loop
+    static RunLoop& main();     // the main thread's loop (the thread that first called main())
+    static bool isMainThread();
+
+    // Thread-safe: queue a task for this loop's thread (the loop's source).
+    void perform(Task task);
+
+    // Timers fire on this loop's thread, measured on Clock::current().monotonic().
+    [[nodiscard]] TimerToken addTimer(double intervalSeconds, bool repeats, Task task);
+    [[nodiscard]] TimerToken performAfterDelay(double delaySeconds, Task task);
+
+    // Runs what is due now, waiting at most maxWaitSeconds (real time) for something to
+    // arrive first. Returns true if anything ran.
+    bool runOnce(double maxWaitSeconds = 0);
+
+    // Spins until pred() is true (checked after every task) or the deadline (on the
+    // installed clock's monotonic time) passes. Returns pred()'s last value.
+    bool runUntil(const std::function<bool()>& pred, MonoTime deadline);
+    bool runUntil(const std::function<bool()>& pred, double timeoutSeconds);
+
+    // Runs until stop() is called (the program's main loop).
+    void run();
+    void stop();
+
+    // Wakes a waiting runOnce/runUntil without posting work.
+    void wakeUp();
+
+    int nestingDepth() const;  // how many runOnce/runUntil/run frames are active
+
+    ~RunLoop();
+    struct Impl;
+
+private:
+    RunLoop();
+    std::unique_ptr<Impl> impl_;
+    friend class ManualClock;
+};
+
+}  // namespace fnd

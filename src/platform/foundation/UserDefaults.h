@@ -1,0 +1,35 @@
+#pragma once
+// Keys to Values, persisted as a property list under Paths::preferences().
+#include <mutex>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace fnd {
+
+class UserDefaults {
+public:
+    static UserDefaults& standard();  // loads <preferences>/defaults.plist on first use
+
+    Value object(const std::string& key) const;  // absent when unset
+    std::string string(const std::string& key) const;  // "" unless a text
+    bool boolean(const std::string& key) const;         // false unless true / non-zero
+    double real(const std::string& key) const;
+    void set(const std::string& key, Value value);  // an absent value removes the key
+    void remove(const std::string& key);
+    bool synchronize();  // writes the file now; also happens at the end of each change batch
+
+    // Drops the in-memory state and reloads from the current documents folder (tests,
+    // and after Paths::setDocuments).
+    void reload();
+
+private:
+    UserDefaults() = default;
+    mutable std::mutex mutex_;
+    ValueMap values_;
+    bool loaded_ = false;
+    std::string path_;
+    void ensureLoaded() const;
+};
+
+}  // namespace fnd
