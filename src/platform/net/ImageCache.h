@@ -1,0 +1,95 @@
+#pragma once
+// Image download and cache: a memory cache and a disk cache under the documents folder.
+// Disk files are named by a hash of the key, never by the key itself.
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/ui/Image.h"
+
+namespace net {
+
+using ImagePtr = std::shared_ptr<const ui::Image>;
+
+class ImageCache {
+public:
+    // The process's cache, in <documents>/Library/Caches/ImageCache.
+    static ImageCache& shared();
+    explicit ImageCache(std::string folder);
+
+    const std::string& folder() const { return folder_; }
+    // The file that holds key on disk.
+    std::string pathForKey(const std::string& key) const;
+
+    // Keeps image in memory and, with toDisk, on disk (as PNG).
+    void storeImage(ImagePtr image, const std::string& key, bool toDisk = true);
+    // Keeps downloaded bytes as they are on disk and the decoded image in memory.
+    void storeImageData(const std::string& bytes, ImagePtr image, const std::string& key);
+    ImagePtr imageFromMemoryCacheForKey(const std::string& key) const;
+    // Memory first, then disk (a disk hit is put into memory).
+    ImagePtr imageFromDiskCacheForKey(const std::string& key);
+    bool diskImageExistsWithKey(const std::string& key) const;
+    void removeImageForKey(const std::string& key, bool fromDisk = true);
+    void clearMemory();
+    void clearDisk();
+
+private:
+    std::string folder_;
+    mutable std::mutex mutex_;
+    std::map<std::string, ImagePtr> memory_;
+};
+
+// Cancels its load when destroyed: a view holds the token of its current load, so a view
+// that goes away is never called.
+class ImageLoadToken {
+public:
+    ImageLoadToken() = default;
+    ImageLoadToken(ImageLoadToken&&) noexcept = default;
+    ImageLoadToken& operator=(ImageLoadToken&&) noexcept = default;
+    ~ImageLoadToken();
+    void cancel();
+
+    struct Impl;
+    explicit ImageLoadToken(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+private:
+    std::shared_ptr<Impl> impl_;
+};
+
+// (image or nullptr, error text or empty, the URL)
+using ImageCompletion = std::function<void(ImagePtr, const std::string& error, const std::string& url)>;
+
+enum class ImageLoadOptions {
+    Default,    // memory, disk, then the network
+    CacheOnly,  // never the network (pictures on a cellular route when automatic loading is off)
+};
+
+class ImageManager {
+public:
+    static ImageManager& shared();  // with ImageCache::shared()
+    explicit ImageManager(ImageCache& cache);
+
+    ImageCache& cache() { return cache_; }
+
+    // Loads url for a view: apply(placeholder) at once (when it is set), then apply(image)
+    // on the calling thread's run loop when the image is there; completion gets the outcome
+    // either way. A cache hit applies at once. Cancelled (nothing called) when the token
+    // goes.
+    [[nodiscard]] ImageLoadToken loadImage(const std::string& url, ImagePtr placeholder,
+                                           std::function<void(ImagePtr)> apply,
+                                           ImageCompletion completion = {},
+                                           ImageLoadOptions options = ImageLoadOptions::Default);
+
+    // Idle time-out of the downloads.
+    void setTimeout(double seconds) { timeout_ = seconds; }
+
+private:
+    ImageCache& cache_;
+    double timeout_ = 30.0;
+};
+
+}  // namespace net

@@ -1,0 +1,1 @@
+#include "support/http/FakeHttpServer.h"
