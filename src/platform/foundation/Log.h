@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <memory>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,14 @@ public:
     static int addMasker(Masker masker);
     static void removeMasker(int id);
 };
+
+// Joins its arguments as text, the way an ostream prints them.
+template <typename... Args>
+std::string concat(const Args&... args) {
+    std::ostringstream os;
+    (os << ... << args);
+    return os.str();
+}
 
 // Captures console lines for the life of the object (tests).
 class LogCapture {

@@ -10,6 +10,10 @@
 
 namespace fnd {
 
+namespace detail {
+struct RunLoopAccess;
+}
+
 using Task = std::function<void()>;
 
 // Cancels its timer or delayed call when destroyed or cancel()ed. Holding the token in
@@ -68,8 +72,9 @@ public:
 
 private:
     RunLoop();
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
     friend class ManualClock;
+    friend struct detail::RunLoopAccess;
 };
 
 }  // namespace fnd

@@ -15,7 +15,7 @@ public:
     std::string string(const std::string& key) const;  // "" unless a text
     bool boolean(const std::string& key) const;         // false unless true / non-zero
     double real(const std::string& key) const;
-    void set(const std::string& key, Value value);  // an absent value removes the key
+    void set(const std::string& key, Value value);  // absent or null removes the key (a property list holds no null)
     void remove(const std::string& key);
     bool synchronize();  // writes the file now; also happens at the end of each change batch
 

@@ -1,0 +1,173 @@
+#include "platform/foundation/DateFormatter.h"
+
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <mutex>
+
+namespace fnd {
+
+namespace {
+icu::UnicodeString u(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
+
+std::string utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+std::string resolveZone(const std::string& zone) { return zone.empty() ? Clock::current().timeZone() : zone; }
+
+icu::TimeZone* makeZone(const std::string& zone) {
+    // ICU falls back to "Etc/Unknown" (GMT) for ids it does not know.
+    return icu::TimeZone::createTimeZone(u(resolveZone(zone)));
+}
+
+UDate toUDate(WallTime t) {
+    return static_cast<UDate>(std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count()) /
+           1000.0;
+}
+
+WallTime fromUDate(UDate d) {
+    return WallTime(std::chrono::duration_cast<WallTime::duration>(
+        std::chrono::microseconds(static_cast<std::int64_t>(std::llround(d * 1000.0)))));
+}
+}  // namespace
+
+struct DateFormatter::Impl {
+    std::string pattern, locale, zone;
+    mutable std::mutex mutex;  // ICU formatters are not safe for concurrent use
+    mutable std::unique_ptr<icu::SimpleDateFormat> fmt;
+    mutable std::string builtForZone;
+
+    icu::SimpleDateFormat* formatter() const {
+        const std::string z = resolveZone(zone);
+        if (fmt && builtForZone == z) return fmt.get();
+        UErrorCode status = U_ZERO_ERROR;
+        auto f = std::make_unique<icu::SimpleDateFormat>(u(pattern), icu::Locale(locale.c_str()), status);
+        if (U_FAILURE(status)) {
+            fmt.reset();
+            return nullptr;
+        }
+        f->adoptTimeZone(makeZone(z));
+        f->setLenient(false);
+        fmt = std::move(f);
+        builtForZone = z;
+        return fmt.get();
+    }
+};
+
+DateFormatter::DateFormatter(std::string pattern, std::string locale, std::string zone)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->pattern = std::move(pattern);
+    impl_->locale = std::move(locale);
+    impl_->zone = std::move(zone);
+}
+
+DateFormatter::DateFormatter(const DateFormatter& other) : DateFormatter(other.impl_->pattern, other.impl_->locale, other.impl_->zone) {}
+
+DateFormatter& DateFormatter::operator=(const DateFormatter& other) {
+    if (this != &other) {
+        auto copy = std::make_unique<Impl>();
+        copy->pattern = other.impl_->pattern;
+        copy->locale = other.impl_->locale;
+        copy->zone = other.impl_->zone;
+        impl_ = std::move(copy);
+    }
+    return *this;
+}
+
+DateFormatter::~DateFormatter() = default;
+
+void DateFormatter::setPattern(std::string pattern) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->pattern = std::move(pattern);
+    impl_->fmt.reset();
+}
+
+void DateFormatter::setLocale(std::string locale) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->locale = std::move(locale);
+    impl_->fmt.reset();
+}
+
+void DateFormatter::setTimeZone(std::string zone) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->zone = std::move(zone);
+    impl_->fmt.reset();
+}
+
+const std::string& DateFormatter::pattern() const { return impl_->pattern; }
+
+std::string DateFormatter::format(WallTime t) const {
+    std::lock_guard lock(impl_->mutex);
+    auto* f = impl_->formatter();
+    if (!f) return {};
+    icu::UnicodeString out;
+    f->format(toUDate(t), out);
+    return utf8(out);
+}
+
+std::optional<WallTime> DateFormatter::parse(const std::string& text) const {
+    std::lock_guard lock(impl_->mutex);
+    auto* f = impl_->formatter();
+    if (!f) return std::nullopt;
+    const icu::UnicodeString s = u(text);
+    icu::ParsePosition pos(0);
+    const UDate d = f->parse(s, pos);
+    if (pos.getErrorIndex() >= 0 || pos.getIndex() != s.length()) return std::nullopt;
+    return fromUDate(d);
+}
+
+std::string DateFormatter::formatStyled(WallTime t, bool shortDate, bool shortTime, std::string locale,
+                                        std::string zone) {
+    std::unique_ptr<icu::DateFormat> f(icu::DateFormat::createDateTimeInstance(
+        shortDate ? icu::DateFormat::kShort : icu::DateFormat::kNone,
+        shortTime ? icu::DateFormat::kShort : icu::DateFormat::kNone, icu::Locale(locale.c_str())));
+    if (!f) return {};
+    f->adoptTimeZone(makeZone(zone));
+    icu::UnicodeString out;
+    f->format(toUDate(t), out);
+    return utf8(out);
+}
+
+DateParts dateParts(WallTime t, const std::string& zone) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar cal(makeZone(zone), status);
+    DateParts p;
+    if (U_FAILURE(status)) return p;
+    cal.setTime(toUDate(t), status);
+    p.year = cal.get(UCAL_YEAR, status);
+    if (cal.get(UCAL_ERA, status) == icu::GregorianCalendar::BC) p.year = 1 - p.year;
+    p.month = cal.get(UCAL_MONTH, status) + 1;
+    p.day = cal.get(UCAL_DATE, status);
+    p.hour = cal.get(UCAL_HOUR_OF_DAY, status);
+    p.minute = cal.get(UCAL_MINUTE, status);
+    p.second = cal.get(UCAL_SECOND, status);
+    p.weekday = cal.get(UCAL_DAY_OF_WEEK, status);
+    return p;
+}
+
+WallTime fromDateParts(const DateParts& p, const std::string& zone) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar cal(makeZone(zone), status);
+    cal.clear();
+    // Out-of-range fields roll over (day 0 is the last day of the month before).
+    cal.setLenient(true);
+    cal.set(UCAL_EXTENDED_YEAR, p.year);
+    cal.set(UCAL_MONTH, p.month - 1);
+    cal.set(UCAL_DATE, p.day);
+    cal.set(UCAL_HOUR_OF_DAY, p.hour);
+    cal.set(UCAL_MINUTE, p.minute);
+    cal.set(UCAL_SECOND, p.second);
+    const UDate d = cal.getTime(status);
+    if (U_FAILURE(status)) return WallTime{};
+    return fromUDate(d);
+}
+
+}  // namespace fnd

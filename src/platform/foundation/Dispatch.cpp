@@ -1,0 +1,307 @@
+#include "platform/foundation/Dispatch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Log.h"
+
+namespace fnd {
+
+namespace {
+void runLogged(const Task& task, const std::string& label) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        Log::line(concat("uncaught exception on queue ", label, ": ", e.what()));
+    } catch (...) {
+        Log::line(concat("uncaught exception on queue ", label));
+    }
+}
+
+// One thread whose run loop holds the delays of the queues that have no loop of their own.
+RunLoop& timerLoop() {
+    static RunLoop* loop = [] {
+        std::mutex m;
+        std::condition_variable cv;
+        RunLoop* ready = nullptr;
+        std::thread([&] {
+            RunLoop& l = RunLoop::current();
+            {
+                std::lock_guard lock(m);
+                ready = &l;
+            }
+            cv.notify_all();
+            l.run();
+        }).detach();
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return ready != nullptr; });
+        return ready;
+    }();
+    return *loop;
+}
+
+// ---- main queue
+
+class MainQueue final : public Queue {
+public:
+    void async(Task task) override { RunLoop::main().perform(std::move(task)); }
+
+    void sync(const Task& task) override {
+        if (RunLoop::isMainThread()) {
+            task();
+            return;
+        }
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        std::exception_ptr error;
+        RunLoop::main().perform([&] {
+            try {
+                task();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(m);
+            done = true;
+            cv.notify_all();
+        });
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return done; });
+        if (error) std::rethrow_exception(error);
+    }
+
+    void asyncAfter(double delaySeconds, Task task) override {
+        RunLoop::main().performAfterDelay(delaySeconds, std::move(task)).detach();
+    }
+
+    std::string label() const override { return "main"; }
+};
+
+// ---- global worker pool
+
+class GlobalQueue final : public Queue {
+public:
+    void async(Task task) override {
+        bool spawn = false;
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(task));
+            // Work may block waiting for other work (a nested blocking call), so the pool
+            // grows instead of letting a queued task wait behind it.
+            if (idle_ < pending_.size() && threads_ < kMaxThreads) {
+                ++threads_;
+                ++idle_;
+                spawn = true;
+            }
+        }
+        cv_.notify_one();
+        if (spawn) std::thread([this] { work(); }).detach();
+    }
+
+    void sync(const Task& task) override { task(); }
+
+    void asyncAfter(double delaySeconds, Task task) override {
+        timerLoop()
+            .performAfterDelay(delaySeconds, [this, task = std::move(task)]() mutable { async(std::move(task)); })
+            .detach();
+    }
+
+    std::string label() const override { return "global"; }
+
+    bool idle() {
+        std::lock_guard lock(mutex_);
+        return pending_.empty() && idle_ == threads_;
+    }
+
+private:
+    static constexpr std::size_t kMaxThreads = 64;
+
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            cv_.wait(lock, [&] { return !pending_.empty(); });
+            Task task = std::move(pending_.front());
+            pending_.pop_front();
+            --idle_;
+            lock.unlock();
+            runLogged(task, "global");
+            task = nullptr;
+            lock.lock();
+            ++idle_;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<Task> pending_;
+    std::size_t threads_ = 0, idle_ = 0;
+};
+
+GlobalQueue& globalPool() {
+    static auto* q = new GlobalQueue;  // threads outlive static destruction
+    return *q;
+}
+
+// The serial queues the calling thread is running work of (innermost last).
+thread_local std::vector<const SerialQueue::Impl*> tHeldQueues;
+
+struct HoldQueue {
+    explicit HoldQueue(const SerialQueue::Impl* q) { tHeldQueues.push_back(q); }
+    ~HoldQueue() { tHeldQueues.pop_back(); }
+};
+}  // namespace
+
+Queue& mainQueue() {
+    static auto* q = new MainQueue;
+    return *q;
+}
+
+Queue& globalQueue() { return globalPool(); }
+
+// ---- serial queues
+//
+// async work runs on the queue's own thread; sync work runs on the calling thread once
+// everything queued before it has run, while the queue's thread waits. Either way one
+// item at a time, in order.
+
+struct SerialQueue::Impl {
+    // Shared: the worker may look at it after the sync caller has returned.
+    struct SyncTurn {
+        bool go = false;
+        bool finished = false;
+    };
+    struct Item {
+        Task task;  // async work; empty for a sync turn
+        std::shared_ptr<SyncTurn> turn;
+    };
+
+    std::string label;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<Item> items;
+    bool stopping = false;
+    std::thread thread;
+
+    void loop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            cv.wait(lock, [&] { return stopping || !items.empty(); });
+            if (items.empty()) return;  // stopping and drained
+            Item item = std::move(items.front());
+            items.pop_front();
+            if (item.task) {
+                lock.unlock();
+                {
+                    HoldQueue hold(this);
+                    runLogged(item.task, label);
+                }
+                item.task = nullptr;
+                lock.lock();
+            } else {
+                item.turn->go = true;
+                cv.notify_all();
+                cv.wait(lock, [&] { return item.turn->finished; });
+            }
+        }
+    }
+};
+
+SerialQueue::SerialQueue(std::string label) : impl_(std::make_shared<Impl>()) {
+    impl_->label = std::move(label);
+    // The thread keeps the state alive: a queue may be destroyed by its own work.
+    impl_->thread = std::thread([impl = impl_] { impl->loop(); });
+}
+
+SerialQueue::~SerialQueue() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
+    }
+    impl_->cv.notify_all();
+    if (impl_->thread.get_id() == std::this_thread::get_id()) {
+        // Destroyed by its own work: the thread finishes the queue and exits by itself.
+        impl_->thread.detach();
+        return;
+    }
+    impl_->thread.join();
+}
+
+void SerialQueue::async(Task task) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->items.push_back({std::move(task), nullptr});
+    }
+    impl_->cv.notify_all();
+}
+
+void SerialQueue::sync(const Task& task) {
+    if (isCurrent())
+        throw std::logic_error("SerialQueue::sync called from inside queue \"" + impl_->label + "\"");
+    auto turn = std::make_shared<Impl::SyncTurn>();
+    std::unique_lock lock(impl_->mutex);
+    impl_->items.push_back({nullptr, turn});
+    impl_->cv.notify_all();
+    impl_->cv.wait(lock, [&] { return turn->go; });
+    lock.unlock();
+    struct Finish {
+        Impl& q;
+        Impl::SyncTurn& turn;
+        ~Finish() {
+            {
+                std::lock_guard lock(q.mutex);
+                turn.finished = true;
+            }
+            q.cv.notify_all();
+        }
+    } finish{*impl_, *turn};
+    HoldQueue hold(impl_.get());
+    task();
+}
+
+void SerialQueue::asyncAfter(double delaySeconds, Task task) {
+    std::weak_ptr<Impl> weak = impl_;
+    timerLoop()
+        .performAfterDelay(delaySeconds,
+                           [weak, task = std::move(task)]() mutable {
+                               auto impl = weak.lock();
+                               if (!impl) return;
+                               {
+                                   std::lock_guard lock(impl->mutex);
+                                   if (impl->stopping) return;
+                                   impl->items.push_back({std::move(task), nullptr});
+                               }
+                               impl->cv.notify_all();
+                           })
+        .detach();
+}
+
+std::string SerialQueue::label() const { return impl_->label; }
+
+bool SerialQueue::isCurrent() const {
+    return std::find(tHeldQueues.begin(), tHeldQueues.end(), impl_.get()) != tHeldQueues.end();
+}
+
+void drainQueuesForTesting(double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(timeoutSeconds));
+    RunLoop& loop = RunLoop::current();
+    // Quiet twice in a row: work finishing on a worker may just have posted to the main queue.
+    int quiet = 0;
+    while (quiet < 2 && std::chrono::steady_clock::now() < deadline) {
+        const bool ran = loop.runOnce(0);
+        if (!ran && globalPool().idle()) {
+            ++quiet;
+        } else {
+            quiet = 0;
+            if (!ran) loop.runOnce(0.001);
+        }
+    }
+}
+
+}  // namespace fnd

@@ -1,0 +1,83 @@
+#include "platform/foundation/UserDefaults.h"
+
+#include <cstdlib>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace fnd {
+
+namespace {
+constexpr const char* kDefaultsFile = "defaults.plist";
+
+bool writeValues(const std::string& path, const ValueMap& values) {
+    std::string error;
+    if (writePropertyList(path, Value(values), &error, 0600)) return true;
+    Log::line("user defaults not saved: " + error);
+    return false;
+}
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+    static auto* d = new UserDefaults;
+    return *d;
+}
+
+void UserDefaults::ensureLoaded() const {
+    if (loaded_) return;
+    auto* self = const_cast<UserDefaults*>(this);
+    self->path_ = Paths::preferences() + "/" + kDefaultsFile;
+    self->values_.clear();
+    std::string error;
+    if (auto v = readPropertyList(path_, &error); v && v->map()) self->values_ = *v->map();
+    self->loaded_ = true;
+}
+
+Value UserDefaults::object(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    auto it = values_.find(key);
+    return it == values_.end() ? Value() : it->second;
+}
+
+std::string UserDefaults::string(const std::string& key) const { return object(key).textOr(); }
+
+bool UserDefaults::boolean(const std::string& key) const {
+    const Value v = object(key);
+    if (auto t = v.text()) return *t == "YES" || *t == "yes" || *t == "true" || std::atoll(t->c_str()) != 0;
+    return v.boolean().value_or(false);
+}
+
+double UserDefaults::real(const std::string& key) const {
+    const Value v = object(key);
+    if (auto t = v.text()) return std::atof(t->c_str());
+    return v.real().value_or(v.boolean().value_or(false) ? 1.0 : 0.0);
+}
+
+void UserDefaults::set(const std::string& key, Value value) {
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    if (value.isAbsent() || value.isNull())
+        values_.erase(key);
+    else
+        values_[key] = std::move(value);
+    // Saved at once: a change is never lost to a crash or an early exit.
+    writeValues(path_, values_);
+}
+
+void UserDefaults::remove(const std::string& key) { set(key, Value()); }
+
+bool UserDefaults::synchronize() {
+    std::lock_guard lock(mutex_);
+    ensureLoaded();
+    return writeValues(path_, values_);
+}
+
+void UserDefaults::reload() {
+    std::lock_guard lock(mutex_);
+    loaded_ = false;
+    ensureLoaded();
+}
+
+}  // namespace fnd

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Regex.h"
+
+using namespace fnd;
+
+TEST(DateFormatter, FormatsAndParsesInShanghaiAndUtc) {
+    const WallTime t = ManualClock::defaultStart();  // 2026-03-02 00:00:00 UTC
+    struct Case {
+        const char* zone;
+        const char* text;
+    } cases[] = {{"Asia/Shanghai", "2026-03-02 08:00:00"}, {"UTC", "2026-03-02 00:00:00"}, {"GMT", "2026-03-02 00:00:00"}};
+    for (const auto& c : cases) {
+        DateFormatter f("yyyy-MM-dd HH:mm:ss", "zh_CN", c.zone);
+        EXPECT_EQ(f.format(t), c.text) << c.zone;
+        auto back = f.parse(c.text);
+        ASSERT_TRUE(back) << c.zone;
+        EXPECT_EQ(*back, t) << c.zone;
+        EXPECT_FALSE(f.parse(std::string(c.text) + "x")) << "trailing text";
+        EXPECT_FALSE(f.parse("2026-13-02 08:00:00")) << "month 13";
+    }
+}
+
+TEST(DateFormatter, WeekdayNamesAndTheDeviceZone) {
+    ScopedManualClock clock;  // device zone Asia/Shanghai
+    EXPECT_EQ(DateFormatter("EEEE", "zh_CN").format(clock->now()), "星期一");
+    EXPECT_EQ(DateFormatter("EEEE", "en_US_POSIX").format(clock->now()), "Monday");
+    DateFormatter device("HH:mm");
+    EXPECT_EQ(device.format(clock->now()), "08:00");
+    clock->setTimeZone("UTC");
+    EXPECT_EQ(device.format(clock->now()), "00:00");
+    const DateParts p = dateParts(clock->now(), "Asia/Shanghai");
+    EXPECT_EQ(p.year, 2026);
+    EXPECT_EQ(p.month, 3);
+    EXPECT_EQ(p.day, 2);
+    EXPECT_EQ(p.hour, 8);
+    EXPECT_EQ(p.weekday, 2);
+    EXPECT_EQ(fromDateParts(p, "Asia/Shanghai"), clock->now());
+}
+
+TEST(Regex, MatchesIsWholeString) {
+    EXPECT_TRUE(regexMatches("[0-9]{11}", "13800138000"));
+    EXPECT_FALSE(regexMatches("[0-9]{11}", "138001380001"));
+    EXPECT_FALSE(regexMatches("[0-9]{11}", "x13800138000"));
+    EXPECT_TRUE(Regex("[0-9]+").find("ab12"));
+    EXPECT_TRUE(Regex("abc", true).matches("ABC"));
+    EXPECT_EQ(Regex("\\s+").replaceAll("a  b\tc", " "), "a b c");
+    EXPECT_THROW(Regex("("), std::invalid_argument);
+    EXPECT_FALSE(regexMatches("(", "("));
+    EXPECT_TRUE(regexMatches("[\\u4e00-\\u9fa5]+", "校园"));
+}

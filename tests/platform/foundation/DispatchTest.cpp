@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+
+using namespace fnd;
+
+TEST(SerialQueue, RunsWorkFromEightThreadsOneAtATimeInOrderPerThread) {
+    SerialQueue q("test.serial");
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlap{false};
+    std::vector<std::vector<int>> seen(8);
+    std::vector<std::thread> threads;
+    constexpr int kPerThread = 200;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                auto work = [&, t, i] {
+                    if (inside.fetch_add(1) != 0) overlap = true;
+                    seen[t].push_back(i);  // unguarded on purpose: the queue is the lock
+                    std::this_thread::yield();
+                    inside.fetch_sub(1);
+                };
+                if (i % 3 == 0)
+                    q.sync(work);
+                else
+                    q.async(work);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    q.sync([] {});
+    EXPECT_FALSE(overlap);
+    for (int t = 0; t < 8; ++t) {
+        ASSERT_EQ(seen[t].size(), static_cast<size_t>(kPerThread));
+        for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(seen[t][i], i);
+    }
+}
+
+TEST(SerialQueue, SyncFromInsideTheSameQueueThrowsInsteadOfDeadlocking) {
+    SerialQueue a("a"), b("b");
+    bool threwDirect = false, threwViaOther = false;
+    a.sync([&] {
+        EXPECT_TRUE(a.isCurrent());
+        try {
+            a.sync([] {});
+        } catch (const std::logic_error&) {
+            threwDirect = true;
+        }
+        b.sync([&] {
+            try {
+                a.sync([] {});
+            } catch (const std::logic_error&) {
+                threwViaOther = true;
+            }
+        });
+    });
+    std::atomic<bool> threwAsync{false};
+    a.async([&] {
+        try {
+            a.sync([] {});
+        } catch (const std::logic_error&) {
+            threwAsync = true;
+        }
+    });
+    a.sync([] {});
+    EXPECT_TRUE(threwDirect);
+    EXPECT_TRUE(threwViaOther);
+    EXPECT_TRUE(threwAsync);
+    EXPECT_FALSE(a.isCurrent());
+}
+
+TEST(MainQueue, WorkRunsOnlyOnTheMainThread) {
+    std::atomic<int> offMain{0}, ran{0};
+    constexpr int kTasks = 100;
+    for (int i = 0; i < kTasks; ++i) {
+        globalQueue().async([&] {
+            mainQueue().async([&] {
+                if (!RunLoop::isMainThread()) ++offMain;
+                ++ran;
+            });
+        });
+    }
+    std::atomic<bool> syncOnMain{false};
+    std::thread worker([&] { mainQueue().sync([&] { syncOnMain = RunLoop::isMainThread(); }); });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == kTasks && syncOnMain; }, 10.0));
+    worker.join();
+    EXPECT_EQ(offMain, 0);
+}

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+
+using namespace fnd;
+
+namespace {
+std::string tempDir() {
+    auto dir = std::filesystem::temp_directory_path() / ("plist-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+}  // namespace
+
+TEST(PropertyList, RoundTripsEveryKind) {
+    const std::string path = tempDir() + "/round.plist";
+    Value v(ValueMap{{"text", "校园 <&>"},
+                     {"int", -42},
+                     {"big", std::int64_t{1} << 40},
+                     {"real", 2.5},
+                     {"yes", true},
+                     {"bytes", Bytes{0, 1, 255}},
+                     {"list", ValueList{1, "two", ValueMap{{"k", false}}}},
+                     {"empty", ValueMap{}}});
+    std::string error;
+    ASSERT_TRUE(writePropertyList(path, v, &error)) << error;
+    auto back = readPropertyList(path, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, v);
+}
+
+TEST(PropertyList, FailedWriteLeavesTheOldFileWhole) {
+    const std::string path = tempDir() + "/keep.plist";
+    const Value old(ValueMap{{"k", "old"}});
+    ASSERT_TRUE(writePropertyList(path, old));
+    std::string before;
+    ASSERT_TRUE(readFile(path, before));
+
+    // A file-size limit makes the write of a large list fail half-way, as a full disk would.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool ok = writePropertyList(path, Value(ValueMap{{"k", std::string(100000, 'x')}}), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    std::string after;
+    ASSERT_TRUE(readFile(path, after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(*readPropertyList(path), old);
+    // No temporary file is left behind.
+    int files = 0;
+    for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        files += e.path().filename().string().rfind("keep.plist", 0) == 0;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(PropertyList, UnreadableInputIsAnError) {
+    std::string error;
+    EXPECT_FALSE(readPropertyList(tempDir() + "/nope.plist", &error));
+    EXPECT_NE(error.find("nope.plist"), std::string::npos);
+    EXPECT_FALSE(parsePropertyList("<plist><dict><key>a</key>", &error));
+}

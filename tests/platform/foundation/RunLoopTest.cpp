@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+
+using namespace fnd;
+
+TEST(RunLoop, DelayedCallFiresInsideNestedRunUntilOnTheSystemClock) {
+    RunLoop& loop = RunLoop::main();
+    ASSERT_TRUE(RunLoop::isMainThread());
+    bool outerDone = false, innerFired = false, mainWorkRan = false;
+    int depthSeen = 0;
+    loop.perform([&] {
+        // A blocking call made from main-queue work: spins the loop again.
+        TimerToken t = loop.performAfterDelay(0.01, [&] {
+            innerFired = true;
+            depthSeen = loop.nestingDepth();
+        });
+        mainQueue().async([&] { mainWorkRan = true; });
+        EXPECT_TRUE(loop.runUntil([&] { return innerFired && mainWorkRan; }, 10.0));
+        outerDone = true;
+    });
+    ASSERT_TRUE(loop.runUntil([&] { return outerDone; }, 10.0));
+    EXPECT_TRUE(innerFired);
+    EXPECT_GE(depthSeen, 2);
+    EXPECT_EQ(loop.nestingDepth(), 0);
+}
+
+TEST(RunLoop, ManualClockFiresDelayedCallsInTimeOrderAndOnlyWhenDue) {
+    ScopedManualClock clock;
+    RunLoop& loop = RunLoop::current();
+    std::vector<std::pair<int, double>> fired;  // id, clock reading when it ran
+    const MonoTime start = clock->monotonic();
+    auto at = [&](int id) {
+        return [&, id] { fired.emplace_back(id, Seconds(clock->monotonic() - start).count()); };
+    };
+    // Scheduled out of order; two share a due time and keep their scheduling order.
+    TimerToken c = loop.performAfterDelay(3.0, at(3));
+    TimerToken a = loop.performAfterDelay(1.0, at(1));
+    TimerToken b1 = loop.performAfterDelay(2.0, at(21));
+    TimerToken b2 = loop.performAfterDelay(2.0, at(22));
+    TimerToken cancelled = loop.performAfterDelay(1.5, at(99));
+    cancelled.cancel();
+
+    clock->advance(0.999);
+    EXPECT_TRUE(fired.empty());
+    EXPECT_TRUE(a.active());
+    clock->advance(1.5);  // to 2.499
+    ASSERT_EQ(fired.size(), 3u);
+    EXPECT_EQ(fired[0], std::make_pair(1, 1.0));
+    EXPECT_EQ(fired[1], std::make_pair(21, 2.0));
+    EXPECT_EQ(fired[2], std::make_pair(22, 2.0));
+    EXPECT_FALSE(a.active());
+    EXPECT_TRUE(c.active());
+    {
+        TimerToken dropped = loop.performAfterDelay(0.1, at(98));
+    }  // destroying the token cancels
+    clock->advance(10);
+    ASSERT_EQ(fired.size(), 4u);
+    EXPECT_EQ(fired[3].first, 3);
+    EXPECT_NEAR(fired[3].second, 3.0, 1e-9);
+}
+
+TEST(RunLoop, RepeatingTimerUnderManualClockFiresOncePerInterval) {
+    ScopedManualClock clock;
+    int count = 0;
+    TimerToken t = RunLoop::current().addTimer(1.0, true, [&] { ++count; });
+    clock->advance(3.5);
+    EXPECT_EQ(count, 3);
+    t.cancel();
+    clock->advance(5);
+    EXPECT_EQ(count, 3);
+}
+
+TEST(RunLoop, AdvanceFromAnotherThreadWakesTheWaitingLoop) {
+    ScopedManualClock clock;
+    RunLoop& loop = RunLoop::current();
+    bool fired = false;
+    TimerToken t = loop.performAfterDelay(30, [&] { fired = true; });
+    std::thread other([&] { clock->advance(30); });
+    // The deadline is on the manual clock: it is 60 s away and does not pass by itself.
+    EXPECT_TRUE(loop.runUntil([&] { return fired; }, 60.0));
+    other.join();
+}
+
+TEST(RunLoop, RunUntilDeadlineIsOnTheInstalledClock) {
+    ScopedManualClock clock;
+    RunLoop& loop = RunLoop::current();
+    // Advancing past the deadline from inside the loop ends the wait with pred false.
+    TimerToken t = loop.performAfterDelay(0, [&] { clock->advance(5); });
+    EXPECT_FALSE(loop.runUntil([] { return false; }, 5.0));
+}
+
+TEST(RunLoop, RealTimeWaitUnderManualClockStillReceivesPostedWork) {
+    ScopedManualClock clock;
+    RunLoop& loop = RunLoop::current();
+    std::atomic<bool> ran{false};
+    std::thread poster([&] { loop.perform([&] { ran = true; }); });
+    while (!ran) loop.runOnce(5.0);
+    poster.join();
+    EXPECT_TRUE(ran);
+}
