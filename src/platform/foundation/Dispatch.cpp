@@ -9,19 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoopInternal.h"
 
 namespace fnd {
 
 namespace {
 void runLogged(const Task& task, const std::string& label) {
-    try {
-        task();
-    } catch (const std::exception& e) {
-        Log::line(concat("uncaught exception on queue ", label, ": ", e.what()));
-    } catch (...) {
-        Log::line(concat("uncaught exception on queue ", label));
-    }
+    detail::runReportingExceptions(task, "queue " + label);
 }
 
 // One thread whose run loop holds the delays of the queues that have no loop of their own.

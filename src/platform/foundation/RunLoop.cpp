@@ -20,15 +20,7 @@ using RealClock = std::chrono::steady_clock;
 // Repeating timers fire at most this often, so a zero interval cannot spin a loop.
 constexpr double kMinRepeatInterval = 0.0001;
 
-void runGuarded(const Task& task, const char* what) {
-    try {
-        task();
-    } catch (const std::exception& e) {
-        Log::line(concat("uncaught exception in ", what, ": ", e.what()));
-    } catch (...) {
-        Log::line(concat("uncaught exception in ", what));
-    }
-}
+void runGuarded(const Task& task, const char* what) { detail::runReportingExceptions(task, what); }
 }  // namespace
 
 struct TimerToken::Impl {
@@ -369,6 +361,16 @@ bool fireOneDueTimerOnCurrentLoop() {
     if (!t) return false;
     RunLoop::Impl::fire(t);
     return true;
+}
+
+void runReportingExceptions(const Task& task, const std::string& where) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        Log::line(concat("uncaught exception in ", where, ": ", e.what()));
+    } catch (...) {
+        Log::line(concat("uncaught exception in ", where));
+    }
 }
 
 void wakeAllRunLoops() {

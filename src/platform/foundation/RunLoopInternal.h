@@ -1,8 +1,9 @@
 #pragma once
-// Between the run loop and the manual clock (not for other folders).
+// Between the run loop, the queues and the manual clock (not for other folders).
 #include <optional>
+#include <string>
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace fnd::detail {
 
@@ -12,5 +13,8 @@ std::optional<MonoTime> nextTimerDueOnCurrentLoop();
 bool fireOneDueTimerOnCurrentLoop();
 // Wakes every waiting loop so it looks at the clock again.
 void wakeAllRunLoops();
+
+// Runs work whose exceptions have nowhere to go: they are logged, the loop goes on.
+void runReportingExceptions(const Task& task, const std::string& where);
 
 }  // namespace fnd::detail
