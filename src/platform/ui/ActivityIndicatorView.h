@@ -1,0 +1,33 @@
+#pragma once
+// A spinner.
+#include "platform/ui/View.h"
+
+namespace ui {
+
+enum class ActivityIndicatorStyle { WhiteLarge, White, Gray };
+
+class ActivityIndicatorView : public View {
+public:
+    explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::White);
+    explicit ActivityIndicatorView(Rect frame);
+
+    ActivityIndicatorStyle style() const { return style_; }
+    void setStyle(ActivityIndicatorStyle s) { style_ = s; }
+    std::optional<Color> color() const { return color_; }
+    void setColor(std::optional<Color> c) { color_ = c; }
+    bool hidesWhenStopped() const { return hidesWhenStopped_; }
+    void setHidesWhenStopped(bool h);
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const { return animating_; }
+
+    std::string className() const override { return "ActivityIndicatorView"; }
+
+private:
+    ActivityIndicatorStyle style_;
+    std::optional<Color> color_;
+    bool hidesWhenStopped_ = true;
+    bool animating_ = false;
+};
+
+}  // namespace ui

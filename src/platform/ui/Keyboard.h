@@ -1,0 +1,41 @@
+#pragma once
+// The software keyboard's notifications. They are posted on the default notification
+// centre when a text input becomes first responder (will show, then did show on the next
+// run-loop turn) and when it stops being one (will hide, did hide). userInfo holds the
+// keys below; read them with keyboardInfo().
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+inline constexpr const char* kKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+inline constexpr const char* kKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+inline constexpr const char* kKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+inline constexpr const char* kKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+inline constexpr const char* kKeyboardWillChangeFrameNotification = "UIKeyboardWillChangeFrameNotification";
+
+inline constexpr const char* kKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+inline constexpr const char* kKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+inline constexpr const char* kKeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
+
+struct KeyboardInfo {
+    Rect frameBegin;    // screen coordinates
+    Rect frameEnd;
+    double animationDuration = 0.25;
+    int animationCurve = 7;
+};
+
+KeyboardInfo keyboardInfo(const fnd::Notification& n);
+
+class Keyboard {
+public:
+    static constexpr double kDefaultHeight = 216;
+    static constexpr double kAnimationDuration = 0.25;
+    static constexpr int kAnimationCurve = 7;
+    // Whether the keyboard (or an input view in its place) is up, and its frame.
+    static bool isVisible();
+    static Rect frame();
+};
+
+}  // namespace ui

@@ -1,0 +1,125 @@
+#pragma once
+// A one-line text field. Becoming first responder shows the keyboard (its input view,
+// when set, takes the keyboard's place) and posts the keyboard notifications.
+#include <optional>
+#include <string>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/TextMetrics.h"
+
+namespace ui {
+
+class TextField;
+
+class TextFieldDelegate : public virtual Object {
+public:
+    virtual bool textFieldShouldBeginEditing(TextField&) { return true; }
+    virtual void textFieldDidBeginEditing(TextField&) {}
+    virtual bool textFieldShouldEndEditing(TextField&) { return true; }
+    virtual void textFieldDidEndEditing(TextField&) {}
+    // range: UTF-16 units of the current text that the replacement is to take.
+    virtual bool textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range,
+                                                                         const std::string&) {
+        return true;
+    }
+    virtual bool textFieldShouldClear(TextField&) { return true; }
+    virtual bool textFieldShouldReturn(TextField&) { return true; }
+};
+
+enum class TextBorderStyle { None, Line, Bezel, RoundedRect };
+enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
+
+// Posted (object: the field) whenever the user changes the text.
+inline constexpr const char* kTextFieldTextDidChangeNotification = "UITextFieldTextDidChangeNotification";
+
+class TextField : public Control {
+public:
+    TextField();
+    explicit TextField(Rect frame);
+    ~TextField() override;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string t) { text_ = std::move(t); }
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
+    const Font& font() const { return font_; }
+    void setFont(Font f) { font_ = std::move(f); }
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color c) { textColor_ = c; }
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment a) { alignment_ = a; }
+    TextBorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(TextBorderStyle s) { borderStyle_ = s; }
+    const ImagePtr& background() const { return background_; }
+    void setBackground(ImagePtr i) { background_ = std::move(i); }
+    TextFieldViewMode clearButtonMode() const { return clearMode_; }
+    void setClearButtonMode(TextFieldViewMode m) { clearMode_ = m; }
+    bool clearsOnBeginEditing() const { return clearsOnBegin_; }
+    void setClearsOnBeginEditing(bool c) { clearsOnBegin_ = c; }
+    const ViewPtr& leftView() const { return leftView_; }
+    void setLeftView(ViewPtr v);
+    TextFieldViewMode leftViewMode() const { return leftMode_; }
+    void setLeftViewMode(TextFieldViewMode m) { leftMode_ = m; }
+    const ViewPtr& rightView() const { return rightView_; }
+    void setRightView(ViewPtr v);
+    TextFieldViewMode rightViewMode() const { return rightMode_; }
+    void setRightViewMode(TextFieldViewMode m) { rightMode_ = m; }
+
+    TextInputTraits& traits() { return traits_; }
+    KeyboardType keyboardType() const { return traits_.keyboardType; }
+    void setKeyboardType(KeyboardType k) { traits_.keyboardType = k; }
+    ReturnKeyType returnKeyType() const { return traits_.returnKeyType; }
+    void setReturnKeyType(ReturnKeyType r) { traits_.returnKeyType = r; }
+    bool isSecureTextEntry() const { return traits_.secureTextEntry; }
+    void setSecureTextEntry(bool s) { traits_.secureTextEntry = s; }
+
+    // A view shown in the keyboard's place while this field edits.
+    const ViewPtr& inputView() const { return inputView_; }
+    void setInputView(ViewPtr v) { inputView_ = std::move(v); }
+    const ViewPtr& inputAccessoryView() const { return accessoryView_; }
+    void setInputAccessoryView(ViewPtr v) { accessoryView_ = std::move(v); }
+    // Shows the input view now in place (posts the keyboard's will-show again).
+    void reloadInputViews();
+
+    std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(TextFieldDelegate* d) { delegate_.reset(d); }
+
+    bool isEditing() const { return isFirstResponder(); }
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    // The user's edits (the UI driver): each asks the delegate first and returns whether
+    // it was taken. insertText replaces the selection (the end of the text).
+    bool insertText(const std::string& text);
+    bool deleteBackward();
+    bool clearText();
+    // The return key: asks textFieldShouldReturn; then sends EditingDidEndOnExit, which
+    // (when the field has actions for it) ends editing.
+    void pressReturn();
+
+    std::string className() const override { return "TextField"; }
+    std::string displayedText() const override { return text_; }
+
+private:
+    bool replace(Range r, const std::string& s);
+
+    std::string text_, placeholder_;
+    Font font_ = Font::systemFont(17);
+    Color textColor_ = Color::black();
+    TextAlignment alignment_ = TextAlignment::Left;
+    TextBorderStyle borderStyle_ = TextBorderStyle::None;
+    ImagePtr background_;
+    TextFieldViewMode clearMode_ = TextFieldViewMode::Never;
+    bool clearsOnBegin_ = false;
+    ViewPtr leftView_, rightView_;
+    TextFieldViewMode leftMode_ = TextFieldViewMode::Never, rightMode_ = TextFieldViewMode::Never;
+    TextInputTraits traits_;
+    ViewPtr inputView_, accessoryView_;
+    Weak<TextFieldDelegate> delegate_;
+};
+
+}  // namespace ui

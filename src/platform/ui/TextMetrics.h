@@ -1,0 +1,56 @@
+#pragma once
+// The one deterministic text-metrics model. Views size and wrap their text with it and the
+// renderer lays text out with the same numbers, so what tests measure is what is drawn.
+//
+// A character's advance is the font's point size times a factor by character class:
+// CJK ideographs, kana, hangul and full-width forms 1.0; upper-case Latin 0.65; digits
+// 0.55; lower-case Latin 0.5; space 0.28; other ASCII punctuation 0.33; any other
+// character 0.6. Bold faces are 5 % wider. A line is ceil(1.2 × size) points high.
+// Wrapping breaks at spaces in word-wrap mode (a word longer than the line breaks by
+// character) and between any two characters in char-wrap mode; CJK text may break
+// between any two characters in both modes. A newline always breaks.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncatingHead, TruncatingTail, TruncatingMiddle };
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
+
+class TextMetrics {
+public:
+    static double advance(char32_t c, const Font& font);
+    static double lineHeight(const Font& font);
+    // Width of one line of text (newlines are ignored, as single characters of no width).
+    static double widthOf(std::string_view utf8, const Font& font);
+    // The lines the text breaks into within maxWidth (maxWidth <= 0: no limit).
+    static std::vector<std::string> lines(std::string_view utf8, const Font& font, double maxWidth,
+                                          LineBreakMode mode = LineBreakMode::WordWrap);
+    // Size of the text in a box maxWidth wide (<= 0: unbounded), at most maxLines lines
+    // (0: no limit). Width is the widest line; height is lines × line height, rounded up.
+    static Size measure(std::string_view utf8, const Font& font, double maxWidth = 0,
+                        int maxLines = 0, LineBreakMode mode = LineBreakMode::WordWrap);
+    // The phone's sizeWithFont:constrainedToSize:lineBreakMode: (height capped by the box).
+    static Size sizeWithFontConstrainedToSize(std::string_view utf8, const Font& font,
+                                              Size box, LineBreakMode mode = LineBreakMode::WordWrap);
+    // One line cut to maxWidth with an ellipsis "…" as the mode says.
+    static std::string truncate(std::string_view utf8, const Font& font, double maxWidth,
+                                LineBreakMode mode = LineBreakMode::TruncatingTail);
+};
+
+// UTF-8 helpers shared by text inputs (ranges in UTF-16 code units, as the phone counts).
+std::u32string decodeUtf8(std::string_view s);
+std::string encodeUtf8(std::u32string_view s);
+std::size_t utf16Length(std::string_view utf8);
+struct Range {
+    std::size_t location = 0, length = 0;
+    bool operator==(const Range&) const = default;
+};
+// Replaces a UTF-16 range of a UTF-8 text; a range outside the text is clamped to it.
+std::string replaceUtf16Range(std::string_view utf8, Range range, std::string_view replacement);
+
+}  // namespace ui

@@ -1,0 +1,92 @@
+#pragma once
+// A multi-line editable text area (a scroll view).
+#include <string>
+
+#include "platform/ui/Font.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/TextMetrics.h"
+
+namespace ui {
+
+class TextView;
+
+class TextViewDelegate : public ScrollViewDelegate {
+public:
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) {}
+    virtual bool textViewShouldEndEditing(TextView&) { return true; }
+    virtual void textViewDidEndEditing(TextView&) {}
+    virtual bool textViewShouldChangeTextInRangeReplacementText(TextView&, Range, const std::string&) {
+        return true;
+    }
+    virtual void textViewDidChange(TextView&) {}
+    virtual void textViewDidChangeSelection(TextView&) {}
+};
+
+inline constexpr const char* kTextViewTextDidChangeNotification = "UITextViewTextDidChangeNotification";
+
+class TextView : public ScrollView {
+public:
+    TextView();
+    explicit TextView(Rect frame);
+    ~TextView() override;
+
+    const std::string& text() const { return text_; }
+    void setText(std::string t) { text_ = std::move(t); }
+    const Font& font() const { return font_; }
+    void setFont(Font f) { font_ = std::move(f); }
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color c) { textColor_ = c; }
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment a) { alignment_ = a; }
+    bool isEditable() const { return editable_; }
+    void setEditable(bool e) { editable_ = e; }
+    bool isSelectable() const { return selectable_; }
+    void setSelectable(bool s) { selectable_ = s; }
+    Range selectedRange() const { return selected_; }
+    void setSelectedRange(Range r) { selected_ = r; }
+    EdgeInsets textContainerInset() const { return textInset_; }
+    void setTextContainerInset(EdgeInsets i) { textInset_ = i; }
+
+    TextInputTraits& traits() { return traits_; }
+    KeyboardType keyboardType() const { return traits_.keyboardType; }
+    void setKeyboardType(KeyboardType k) { traits_.keyboardType = k; }
+    ReturnKeyType returnKeyType() const { return traits_.returnKeyType; }
+    void setReturnKeyType(ReturnKeyType r) { traits_.returnKeyType = r; }
+    const ViewPtr& inputView() const { return inputView_; }
+    void setInputView(ViewPtr v) { inputView_ = std::move(v); }
+    void reloadInputViews();
+
+    std::shared_ptr<TextViewDelegate> textViewDelegate() const { return delegate_.lock(); }
+    // Also the scroll view's delegate.
+    void setDelegate(TextViewDelegate* d);
+
+    bool canBecomeFirstResponder() const override { return editable_ || selectable_; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    // The user's edits (the UI driver); each asks the delegate first.
+    bool insertText(const std::string& text);
+    bool deleteBackward();
+
+    Size sizeThatFits(Size size) const override;
+    std::string className() const override { return "TextView"; }
+    std::string displayedText() const override { return text_; }
+
+private:
+    bool replace(Range r, const std::string& s);
+
+    std::string text_;
+    Font font_ = Font::systemFont(12);
+    Color textColor_ = Color::black();
+    TextAlignment alignment_ = TextAlignment::Left;
+    bool editable_ = true, selectable_ = true;
+    Range selected_;
+    EdgeInsets textInset_{8, 0, 8, 0};
+    TextInputTraits traits_;
+    ViewPtr inputView_;
+    Weak<TextViewDelegate> delegate_;
+};
+
+}  // namespace ui

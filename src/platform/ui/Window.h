@@ -1,0 +1,34 @@
+#pragma once
+// A window: the root of a view tree on screen. Views entering or leaving a window tell
+// their controllers, which drives the appearance calls of controllers that are not held
+// by a container (the window's root controller, a controller whose view a screen lays
+// over its own).
+#include <memory>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class ViewController;
+
+class Window : public View {
+public:
+    Window();
+    explicit Window(Rect frame);
+    ~Window() override;
+
+    void makeKeyAndVisible();
+    void makeKeyWindow();
+    bool isKeyWindow() const;
+
+    std::shared_ptr<ViewController> rootViewController() const { return root_; }
+    // Puts the controller's view in the window (sized to it) in place of the old one.
+    void setRootViewController(std::shared_ptr<ViewController> vc);
+
+    std::string className() const override { return "Window"; }
+
+private:
+    std::shared_ptr<ViewController> root_;
+};
+
+}  // namespace ui
