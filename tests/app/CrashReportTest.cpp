@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "app/KTFUncaughtExceptionHandler.h"
 #include "platform/foundation/DateFormatter.h"
@@ -96,7 +97,7 @@ TEST_F(CrashReportDeathTest, EscapingExceptionsAreReportedBeforeTheProcessEnds) 
     EXPECT_DEATH(
         {
             KTFUncaughtExceptionHandler::setDefaultHandler();
-            throw AppException("NSInvalidArgumentException", "unrecognized selector");
+            std::thread([] { throw AppException("NSInvalidArgumentException", "unrecognized selector"); }).join();
         },
         "");
     std::string text = report();
@@ -107,7 +108,7 @@ TEST_F(CrashReportDeathTest, EscapingExceptionsAreReportedBeforeTheProcessEnds) 
     EXPECT_DEATH(
         {
             KTFUncaughtExceptionHandler::setDefaultHandler();
-            throw std::out_of_range("vector index");
+            std::thread([] { throw std::out_of_range("vector index"); }).join();
         },
         "");
     text = report();

@@ -65,7 +65,9 @@ TEST(NQFirstLetterTables, LevelOneRunsCoverTheAreaInSyllableOrder) {
         EXPECT_EQ(run.first, expectedFirst);
         EXPECT_LE(run.first, run.last);
         EXPECT_TRUE(run.first % 100 >= 1 && run.first % 100 <= 94);
-        if (!syllables.empty()) EXPECT_LT(*syllables.rbegin(), std::string(run.syllable));
+        if (!syllables.empty()) {
+            EXPECT_LT(*syllables.rbegin(), std::string(run.syllable));
+        }
         syllables.insert(run.syllable);
         expectedFirst = run.last % 100 == 94 ? run.last + 7 : run.last + 1;
     }
@@ -81,7 +83,9 @@ TEST(NQFirstLetterTables, LevelOneRunsCoverTheAreaInSyllableOrder) {
     for (const Telling& t : telling) {
         EXPECT_EQ(NQFirstLetter::syllableOfCode(t.first), t.syllable);
         EXPECT_EQ(NQFirstLetter::syllableOfCode(t.last), t.syllable);
-        if (t.first > 1601) EXPECT_NE(NQFirstLetter::syllableOfCode(t.first - 1), t.syllable);
+        if (t.first > 1601) {
+            EXPECT_NE(NQFirstLetter::syllableOfCode(t.first - 1), t.syllable);
+        }
         EXPECT_NE(NQFirstLetter::syllableOfCode(t.last + 1), t.syllable);
     }
     // ü is written U.
