@@ -1,0 +1,294 @@
+#include "store/DBManager.h"
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+
+namespace {
+
+constexpr const char* kClickStampFormat = "yyyyMMddHHmmss";
+constexpr const char* kPeriodTimeFormat = "yyyy-MM-dd HH:mm:ss";
+constexpr const char* kInsertError = "insertToTable error";
+constexpr const char* kUpdateError = "updateTable error";
+constexpr const char* kDropLogPrefix = "sqliteExecute sql is:";
+
+std::string nowFormatted(const char* pattern) {
+    return fnd::DateFormatter(pattern).format(fnd::Clock::current().now());
+}
+
+void logRefusedName(const char* what, const std::string& name) {
+    fnd::Log::line(std::string("DBManager: refused ") + what + " \"" + name + "\"");
+}
+
+std::mutex& sharedMutex() {
+    static std::mutex m;
+    return m;
+}
+DBManager*& sharedStore() {
+    static DBManager* store = nullptr;
+    return store;
+}
+
+}  // namespace
+
+struct DBManager::DbQueue {
+    explicit DbQueue(std::unique_ptr<SqliteConnection> c)
+        : queue("campus.store.db"), connection(std::move(c)) {}
+    fnd::SerialQueue queue;
+    std::unique_ptr<SqliteConnection> connection;
+};
+
+DBManager* DBManager::sharedInstance() {
+    std::lock_guard lock(sharedMutex());
+    DBManager*& store = sharedStore();
+    if (!store) store = new DBManager(fnd::Paths::inDocuments(StoreSchema::kDatabaseFileName));
+    return store;
+}
+
+void DBManager::resetSharedInstanceForTesting() {
+    std::lock_guard lock(sharedMutex());
+    delete sharedStore();
+    sharedStore() = nullptr;
+}
+
+DBManager::DBManager(std::string dbPath) : dbPath_(std::move(dbPath)) {
+    createDBQueue(dbPath_);
+    createSomeTables();
+}
+
+DBManager::~DBManager() = default;
+
+void DBManager::createDBQueue(const std::string& path) {
+    std::string error;
+    std::shared_ptr<DbQueue> q;
+    if (auto connection = SqliteConnection::open(path, &error)) {
+        q = std::make_shared<DbQueue>(std::move(connection));
+    } else {
+        fnd::Log::line("DBManager: cannot open " + path + ": " + error);
+    }
+    std::lock_guard lock(queueMutex_);
+    queue_ = std::move(q);
+}
+
+std::shared_ptr<DBManager::DbQueue> DBManager::currentQueue() const {
+    std::lock_guard lock(queueMutex_);
+    return queue_;
+}
+
+bool DBManager::isOpen() const { return currentQueue() != nullptr; }
+
+bool DBManager::inDatabase(const std::function<void(SqliteConnection&)>& body) {
+    std::shared_ptr<DbQueue> q = currentQueue();
+    if (!q) return false;
+    q->queue.sync([&] { body(*q->connection); });
+    return true;
+}
+
+bool DBManager::inTransaction(const std::function<bool(SqliteConnection&)>& body) {
+    bool committed = false;
+    inDatabase([&](SqliteConnection& db) {
+        SqliteTransaction transaction(db);
+        if (!transaction.began()) return;
+        if (body(db)) committed = transaction.commit();
+    });
+    return committed;
+}
+
+// ---------------------------------------------------------------- schema
+
+void DBManager::createSomeTables() {
+    for (const auto& table : StoreSchema::tables()) {
+        const std::string name = table.name;
+        if (name == StoreSchema::kClickOne) {
+            createInsertTableTable(table.format, name);
+        } else if (std::string_view(table.format) == StoreSchema::kCacheTableFormat) {
+            createTable(name);
+        } else {
+            createOtherTableTable(table.format, name);
+        }
+    }
+}
+
+void DBManager::createTable(const std::string& table) {
+    const char* format = StoreSchema::creationFormat(table);
+    if (!format || std::string_view(format) != StoreSchema::kCacheTableFormat) {
+        logRefusedName("cache table", table);
+        return;
+    }
+    inDatabase([&](SqliteConnection& db) { db.execute(StoreSchema::formatName(format, table)); });
+}
+
+void DBManager::createInsertTableTable(const std::string& format, const std::string& table) {
+    const char* known = StoreSchema::creationFormat(table);
+    if (table != StoreSchema::kClickOne || !known || format != known) {
+        logRefusedName("table", table);
+        return;
+    }
+    // Creation and the placeholder row together: a launch either adds both or neither.
+    inTransaction([&](SqliteConnection& db) {
+        if (!db.execute(StoreSchema::formatName(format, table))) return false;
+        insertClickRow(db, "");
+        return true;
+    });
+}
+
+void DBManager::createOtherTableTable(const std::string& format, const std::string& table) {
+    const char* known = StoreSchema::creationFormat(table);
+    if (!known || format != known) {
+        logRefusedName("table", table);
+        return;
+    }
+    inDatabase([&](SqliteConnection& db) { db.execute(StoreSchema::formatName(format, table)); });
+}
+
+void DBManager::dropTable(const std::string& table) {
+    if (!StoreSchema::isKnownTable(table)) {
+        logRefusedName("table", table);
+        return;
+    }
+    const std::string sql = "drop table " + table;
+    inDatabase([&](SqliteConnection& db) { db.execute(sql); });
+    fnd::Log::line(kDropLogPrefix + sql);
+}
+
+// ---------------------------------------------------------------- generic operations
+
+void DBManager::deleteTable(const std::string& table) {
+    if (!StoreSchema::isKnownTable(table)) {
+        logRefusedName("table", table);
+        return;
+    }
+    inDatabase([&](SqliteConnection& db) { db.execute("DELETE FROM " + table); });
+}
+
+void DBManager::deleteAllTable() {
+    inTransaction([](SqliteConnection& db) {
+        // A missing table is skipped, as when each was emptied on its own.
+        for (const char* table : StoreSchema::tablesEmptiedOnLogout()) db.execute(std::string("DELETE FROM ") + table);
+        return true;
+    });
+}
+
+void DBManager::insertToTableWithArray(const std::string& statement, const fnd::ValueList& values) {
+    fnd::Log::line(statement);
+    bool ok = false;
+    inDatabase([&](SqliteConnection& db) { ok = db.execute(statement, values); });
+    if (!ok) fnd::Log::line(kInsertError);
+}
+
+void DBManager::updateTableWithArray(const std::string& statement, const std::optional<fnd::ValueList>& values) {
+    bool ok = false;
+    inDatabase([&](SqliteConnection& db) { ok = db.execute(statement, values.value_or(fnd::ValueList{})); });
+    if (!ok) fnd::Log::line(kUpdateError);
+}
+
+DBRows DBManager::selectFromTable(const std::string& table) {
+    if (!StoreSchema::isKnownTable(table)) {
+        logRefusedName("table", table);
+        return {};
+    }
+    DBRows rows;
+    inDatabase([&](SqliteConnection& db) { rows = db.query("SELECT * FROM " + table).value_or(DBRows{}); });
+    return rows;
+}
+
+void DBManager::sqliteExecute(const std::string& statement) {
+    inDatabase([&](SqliteConnection& db) { db.execute(statement); });
+}
+
+DBRows DBManager::selectFromTableForKEY(const std::string& table, const std::string& time) {
+    if (!StoreSchema::isKnownTable(table)) {
+        logRefusedName("table", table);
+        return {};
+    }
+    DBRows rows;
+    inDatabase([&](SqliteConnection& db) {
+        rows = db.query("SELECT * FROM " + table + " WHERE time=?", {fnd::Value(time)}).value_or(DBRows{});
+    });
+    return rows;
+}
+
+fnd::ValueList DBManager::selectFromTableLimitOffset(const std::string& table, int limit, int offset) {
+    if (!StoreSchema::isKnownTable(table)) {
+        logRefusedName("table", table);
+        return {};
+    }
+    fnd::ValueList contents;
+    inDatabase([&](SqliteConnection& db) {
+        const std::string sql = "SELECT * FROM " + table + " ORDER BY time DESC LIMIT " + std::to_string(limit) +
+                                " OFFSET " + std::to_string(offset);
+        for (const DBRow& row : db.query(sql).value_or(DBRows{})) {
+            auto it = row.find("content");
+            contents.push_back(it == row.end() ? fnd::Value::null() : it->second);
+        }
+    });
+    return contents;
+}
+
+// ---------------------------------------------------------------- click records
+
+std::string DBManager::insertClickStatement() {
+    std::string columns, marks;
+    for (const char* key : StoreSchema::kClickKeys) {
+        columns += key;
+        columns += ',';
+        marks += "?,";
+    }
+    columns += StoreSchema::kClickTimeColumn;
+    marks += '?';
+    return std::string("insert into ") + StoreSchema::kClickOne + "(" + columns + ") values(" + marks + ")";
+}
+
+bool DBManager::insertClickRow(SqliteConnection& db, const std::string& time) {
+    static const std::string statement = insertClickStatement();
+    fnd::ValueList values(StoreSchema::kClickKeys.size(), fnd::Value(std::string()));
+    values.emplace_back(time);
+    return db.execute(statement, values);
+}
+
+void DBManager::insertClickTable(const std::string& time) {
+    inDatabase([&](SqliteConnection& db) { insertClickRow(db, time); });
+}
+
+void DBManager::updateClickTableValue(const std::string& column, const std::string& value) {
+    if (!StoreSchema::isClickKey(column) && column != StoreSchema::kClickTimeColumn) {
+        logRefusedName("click column", column);
+        return;
+    }
+    inDatabase([&](SqliteConnection& db) {
+        db.execute(std::string("UPDATE ") + StoreSchema::kClickOne + " SET " + column + " = ?", {fnd::Value(value)});
+    });
+}
+
+void DBManager::updateClickTableTime(const std::string& time) {
+    updateClickTableValue(StoreSchema::kClickTimeColumn, time);
+}
+
+void DBManager::saveClickNumByKey(const std::string& key) {
+    // Only a click column's own name is ever put into the statement; anything else is
+    // ignored before any SQL runs.
+    if (key.empty() || !StoreSchema::isClickKey(key)) return;
+    const std::string stamp = nowFormatted(kClickStampFormat);
+    // Read and update in one step, so concurrent recordings cannot lose a stamp.
+    inTransaction([&](SqliteConnection& db) {
+        const auto rows = db.query(std::string("SELECT * FROM ") + StoreSchema::kClickOne);
+        if (!rows || rows->empty()) return false;
+        const DBRow& first = rows->front();
+        auto it = first.find(key);
+        if (it == first.end()) return false;
+        const std::string* current = it->second.text();
+        const std::string value = (current && !current->empty()) ? *current + "|" + stamp : stamp;
+        return db.execute(std::string("UPDATE ") + StoreSchema::kClickOne + " SET " + key + " = ?", {fnd::Value(value)});
+    });
+}
+
+void DBManager::ClearClickTable() {
+    const std::string time = nowFormatted(kPeriodTimeFormat);
+    // Both statements in one transaction: a crash between them must not leave the
+    // table without its record.
+    inTransaction([&](SqliteConnection& db) {
+        return db.execute(std::string("DELETE FROM ") + StoreSchema::kClickOne) && insertClickRow(db, time);
+    });
+}

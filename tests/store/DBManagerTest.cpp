@@ -1,0 +1,324 @@
+#include "store/DBManager.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "support/store/TempDir.h"
+
+namespace {
+
+using fnd::Value;
+
+// The schema as it must appear on disk (SQLite keeps the statement without
+// "IF NOT EXISTS"). Written out here, not taken from the code, to catch a drifted letter.
+std::string clickTableSql() {
+    const char* keys[] = {
+        "s_school_loginverifystudent_B", "s_school_schedule", "s_school_news", "s_school_notice", "s_interflow",
+        "s_school_mycollege", "s_school_schedule_today", "s_school_schedule_timetable",
+        "s_school_schedule_today_to_information", "s_school_schedule_timetable_to_information",
+        "s_school_course_information_to_group", "s_school_course_information_to_personal", "s_school_news_click",
+        "s_school_notice_notice_all", "s_school_notice_notice_notify", "s_school_notice_notice_survey",
+        "s_school_notice_notice_vote", "s_school_notice_notice_lecture", "s_school_notice_notice_exercise",
+        "s_school_notice_notice_all_to_reply", "s_school_notice_notice_notify_to_reply",
+        "s_school_notice_notice_survey_to_reply", "s_school_notice_notice_vote_to_reply",
+        "s_school_notice_notice_lecture_to_reply", "s_school_notice_notice_exercise_to_reply",
+        "s_school_notice_reply_choice", "s_school_notice_reply_choice_send", "s_school_notice_reply_all",
+        "s_school_notice_reply_all_send", "s_interflow_to_group", "s_interflow_to_personal",
+        "s_interflow_group_member", "s_interflow_group_send", "s_interflow_group_mic",
+        "s_interflow_group_member_to_personal", "s_interflow_personal_send", "s_interflow_personal_refresh",
+        "s_interflow_personal_mic", "s_school_sec", "s_school_studystate", "s_school_nexttermylesson",
+        "s_school_mark", "s_school_exam", "s_school_classroomnextlesoon", "s_school_classroomday",
+        "s_school_classroommorning", "s_school_classroomafternoon", "s_school_classroomnight",
+        "s_school_classroomnextday", "s_school_bm", "s_school_xk", "s_school_getdeptphonebypage_s",
+        "s_school_where", "s_school_goschool", "s_school_bus", "s_school_food", "s_school_shopping",
+        "s_school_peripheralleisure", "s_set", "s_set_avatar", "s_set_modifyphone", "s_set_feedback",
+        "s_set_notice", "s_set_cancellation", "s_set_exit", "s_set_modifypassword", "s_set_modifymail",
+        "s_set_about", "s_set_clearcache", "s_set_sound", "s_set_download"};
+    static_assert(sizeof(keys) / sizeof(keys[0]) == 71);
+    std::string sql = "CREATE TABLE T_CLICK_ONE(";
+    for (const char* k : keys) sql += std::string(k) + " text,";
+    return sql + "time text)";
+}
+
+std::vector<std::pair<std::string, std::string>> expectedSchema() {
+    std::vector<std::pair<std::string, std::string>> s;
+    for (const char* cache : {"T_TEACHER_SCHEDUlE", "T_TEACHER_SCHEDUlE_NEXT", "T_NEXTTERMLESSON", "T_EXAM", "T_MARK",
+                              "T_STUDYSTATE", "T_STUDENTJCXX", "T_SEC", "T_TODAYLIST", "T_DEPTPHONE"})
+        s.emplace_back(cache, std::string("CREATE TABLE ") + cache + "(content text,time text)");
+    s.emplace_back("T_CLICK_ONE", clickTableSql());
+    s.emplace_back("T_GROUP",
+                   "CREATE TABLE T_GROUP(groupid text,groupname text,btype integer,intr text,newmsgflag integer, "
+                   "umcid integer,mynickname text)");
+    s.emplace_back("T_GROUP_MSG",
+                   "CREATE TABLE T_GROUP_MSG(groupid integer,dataid integer,msgid text,sendtime text,type integer,"
+                   "content text,groupmsgState integer, sendstate integer, receivecount text, timeorder double,"
+                   "senderid integer,sendername text,msgState integer)");
+    s.emplace_back("T_PERSON",
+                   "CREATE TABLE T_PERSON(umcid integer,groupid integer,cname text,newmsgflag integer,lastmsg "
+                   "text,information text)");
+    s.emplace_back("T_HEADLINE_MSG",
+                   "CREATE TABLE T_HEADLINE_MSG(umcid integer,umcidsender integer,msgid text,sendtime text,"
+                   "username text,content text,headlinestate integer,sendstate integer, timeorder double)");
+    s.emplace_back("T_SCHOOL_NOTIFY",
+                   "CREATE TABLE T_SCHOOL_NOTIFY(conid text,content text,umcid intger,msgtype intger,phoneno text,"
+                   "sendtime text,spname text,spno text,answerif text,begintime text,answerinfo text,endtime "
+                   "text,expire intger,host text,media text,multif intger,path text,replycontent text,source "
+                   "text,state intger,title text,classroom text,type intger)");
+    s.emplace_back("T_SCHOOL_REPLY",
+                   "CREATE TABLE T_SCHOOL_REPLY(umcid integer,content text,sendtime text,conid text)");
+    s.emplace_back("T_GROUPMSG_NEW", "CREATE TABLE T_GROUPMSG_NEW(umcid integer, groupid integer)");
+    s.emplace_back("T_HEADLINE_NEW", "CREATE TABLE T_HEADLINE_NEW(umcid integer, toumcid integer)");
+    s.emplace_back("T_RECENT_CONTACT",
+                   "CREATE TABLE T_RECENT_CONTACT(toumcid integer, content text,name text,sendtime text,umcid "
+                   "integer,type integer,btype integer,newmsgcount integer,mynickname text)");
+    s.emplace_back("T_SCHOOL_NEWS",
+                   "CREATE TABLE T_SCHOOL_NEWS (newsId integer,kcid text,newsBigImage text,newsDate text,"
+                   "newsDescription text,newsImage text,newsPublishDate text,newsTitle text,newsUrl text,"
+                   "hasImage text,hasRead integer)");
+    s.emplace_back("STUDENT_MARKS_SELECT",
+                   "CREATE TABLE STUDENT_MARKS_SELECT(courseName text,courseType text,courseMark text,"
+                   "courseTermCode text,courseYear text,courseTerm text,courseTime text,courseEnName text,"
+                   "courseXingZhi text,courseXuefen text,coureBeiZhu text,coureID text)");
+    return s;
+}
+
+// Reads the file directly, past the store, as another program would.
+DBRows rawQuery(const std::string& path, const std::string& sql) {
+    auto db = SqliteConnection::open(path);
+    EXPECT_TRUE(db);
+    return db ? db->query(sql).value_or(DBRows{}) : DBRows{};
+}
+
+class DBManagerTest : public ::testing::Test {
+protected:
+    campus_test::TempDir dir;
+    fnd::ScopedManualClock clock;
+    std::string path = dir.file("teacherCache.sqlite");
+};
+
+TEST_F(DBManagerTest, FirstUseCreatesTheExactSchemaAndOnePlaceholderClickRow) {
+    DBManager store(path);
+    ASSERT_TRUE(store.isOpen());
+
+    const DBRows master = rawQuery(path, "SELECT name, sql FROM sqlite_master WHERE type='table' ORDER BY rowid");
+    const auto expected = expectedSchema();
+    ASSERT_EQ(master.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(master[i].at("name"), Value(expected[i].first)) << i;
+        EXPECT_EQ(master[i].at("sql"), Value(expected[i].second)) << expected[i].first;
+    }
+    EXPECT_EQ(rawQuery(path, "SELECT count(*) AS n FROM sqlite_master WHERE type != 'table'").at(0).at("n"),
+              Value(0));  // no index, no trigger
+
+    const DBRows clicks = store.selectFromTable("T_CLICK_ONE");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].size(), 72u);
+    for (const auto& [column, value] : clicks[0]) EXPECT_EQ(value, Value("")) << column;
+}
+
+TEST_F(DBManagerTest, EachLaunchAddsOnePlaceholderRowAndTouchesNothingElse) {
+    {
+        DBManager store(path);
+        store.insertToTableWithArray("INSERT INTO T_GROUP (groupid,groupname) VALUES (?,?)", {Value(7), Value("g")});
+    }
+    {
+        DBManager store(path);
+        EXPECT_EQ(store.selectFromTable("T_CLICK_ONE").size(), 2u);
+        EXPECT_EQ(store.selectFromTable("T_GROUP").size(), 1u);
+    }
+    DBManager third(path);
+    EXPECT_EQ(third.selectFromTable("T_CLICK_ONE").size(), 3u);
+}
+
+TEST_F(DBManagerTest, RowsCarryEveryColumnWithNullAndStorageClassesKept) {
+    DBManager store(path);
+    // groupid is declared text: a number comes back as its digits.
+    store.insertToTableWithArray("INSERT INTO T_GROUP (groupid,btype,newmsgflag) VALUES (?,?,?)",
+                                 {Value(42), Value(true), Value::null()});
+    // dataid is declared integer: numeric text comes back as a number, other text stays text.
+    store.insertToTableWithArray(
+        "INSERT INTO T_GROUP_MSG (groupid,dataid,content,timeorder) VALUES (?,?,?,?)",
+        {Value(5), Value("123"), Value("it's \"quoted\"; DROP TABLE T_EXAM; --"), Value(20260302080000.0)});
+    store.insertToTableWithArray("INSERT INTO T_GROUP_MSG (groupid,dataid) VALUES (?,?)",
+                                 {Value(5), Value("msg-uuid")});
+
+    const DBRows groups = store.selectFromTable("T_GROUP");
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].size(), 7u);
+    EXPECT_EQ(groups[0].at("groupid"), Value("42"));
+    EXPECT_EQ(groups[0].at("btype"), Value(1));
+    EXPECT_TRUE(groups[0].at("newmsgflag").isNull());
+    EXPECT_TRUE(groups[0].at("groupname").isNull());  // a left-out column is NULL, its key present
+
+    const DBRows msgs = store.selectFromTable("T_GROUP_MSG");
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[0].at("groupid"), Value(5));
+    EXPECT_EQ(msgs[0].at("dataid"), Value(123));
+    EXPECT_EQ(msgs[0].at("content"), Value("it's \"quoted\"; DROP TABLE T_EXAM; --"));
+    EXPECT_EQ(msgs[0].at("timeorder"), Value(20260302080000.0));
+    EXPECT_EQ(msgs[1].at("dataid"), Value("msg-uuid"));
+    EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 0u);
+    EXPECT_EQ(rawQuery(path, "SELECT count(*) AS n FROM sqlite_master WHERE name='T_EXAM'").at(0).at("n"), Value(1));
+}
+
+TEST_F(DBManagerTest, FailedStatementsAreLoggedAndLeaveNoRows) {
+    DBManager store(path);
+    fnd::LogCapture log;
+    store.insertToTableWithArray("INSERT INTO T_GROUP (nosuchcolumn) VALUES (?)", {Value(1)});
+    store.insertToTableWithArray("INSERT INTO T_GROUP (groupid) VALUES (?)", {Value(1), Value(2)});  // count
+    store.updateTableWithArray("UPDATE T_GROUP SET groupname = ? WHERE nosuch = 1", fnd::ValueList{Value("x")});
+    // Two statements in one text: the second must not run behind the first's back.
+    store.updateTableWithArray("DELETE FROM T_CLICK_ONE; DROP TABLE T_EXAM", std::nullopt);
+    EXPECT_TRUE(log.contains("insertToTable error"));
+    EXPECT_TRUE(log.contains("updateTable error"));
+    EXPECT_EQ(store.selectFromTable("T_GROUP").size(), 0u);
+    EXPECT_EQ(store.selectFromTable("T_CLICK_ONE").size(), 1u);
+}
+
+TEST_F(DBManagerTest, TableNamesOutsideTheSchemaRunNothing) {
+    DBManager store(path);
+    store.insertToTableWithArray("INSERT INTO T_EXAM (content,time) VALUES (?,?)", {Value("c"), Value("t")});
+    for (const char* name : {"T_EXAM; DROP TABLE T_EXAM", "sqlite_master", "t_exam", ""}) {
+        EXPECT_TRUE(store.selectFromTable(name).empty()) << name;
+        store.deleteTable(name);
+        store.dropTable(name);
+        store.createTable(name);
+        store.createOtherTableTable("CREATE TABLE IF NOT EXISTS %@(x text)", name);
+    }
+    // A known name with a statement other than its own is refused too.
+    store.createOtherTableTable("CREATE TABLE IF NOT EXISTS %@(x text)", "T_GROUP_MSG");
+    EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1u);
+    EXPECT_EQ(rawQuery(path, "SELECT count(*) AS n FROM sqlite_master").at(0).at("n"), Value(22));
+}
+
+TEST_F(DBManagerTest, DroppedTableReadsEmptyAndIsRecreatedWithTheSameColumns) {
+    DBManager store(path);
+    store.insertToTableWithArray("INSERT INTO T_GROUP_MSG (groupid) VALUES (?)", {Value(1)});
+    const auto before = rawQuery(path, "SELECT sql FROM sqlite_master WHERE name='T_GROUP_MSG'");
+    store.dropTable("T_GROUP_MSG");
+    EXPECT_TRUE(store.selectFromTable("T_GROUP_MSG").empty());
+    store.createOtherTableTable(StoreSchema::kGroupMsgFormat, "T_GROUP_MSG");
+    EXPECT_TRUE(store.selectFromTable("T_GROUP_MSG").empty());
+    EXPECT_EQ(rawQuery(path, "SELECT sql FROM sqlite_master WHERE name='T_GROUP_MSG'"), before);
+    store.insertToTableWithArray("INSERT INTO T_GROUP_MSG (groupid) VALUES (?)", {Value(2)});
+    EXPECT_EQ(store.selectFromTable("T_GROUP_MSG").size(), 1u);
+}
+
+TEST_F(DBManagerTest, DeleteAllTableEmptiesAllButTheClickRecord) {
+    DBManager store(path);
+    store.saveClickNumByKey("s_set");
+    for (const auto& table : StoreSchema::tables()) {
+        if (std::string(table.name) == "T_CLICK_ONE") continue;
+        store.inDatabase([&](SqliteConnection& db) {
+            ASSERT_TRUE(db.execute(std::string("INSERT INTO ") + table.name + " DEFAULT VALUES"));
+        });
+    }
+    store.deleteAllTable();
+    for (const auto& table : StoreSchema::tables()) {
+        const std::size_t expected = std::string(table.name) == "T_CLICK_ONE" ? 1u : 0u;
+        EXPECT_EQ(store.selectFromTable(table.name).size(), expected) << table.name;
+    }
+    EXPECT_EQ(store.selectFromTable("T_CLICK_ONE")[0].at("s_set"), Value("20260302080000"));
+}
+
+TEST_F(DBManagerTest, DeleteAllTableGoesOnPastAMissingTable) {
+    DBManager store(path);
+    store.insertToTableWithArray("INSERT INTO T_MARK (content) VALUES (?)", {Value("x")});
+    store.insertToTableWithArray("INSERT INTO STUDENT_MARKS_SELECT (courseName) VALUES (?)", {Value("x")});
+    store.dropTable("T_GROUP_MSG");
+    store.deleteAllTable();
+    EXPECT_TRUE(store.selectFromTable("T_MARK").empty());
+    EXPECT_TRUE(store.selectFromTable("STUDENT_MARKS_SELECT").empty());
+}
+
+TEST_F(DBManagerTest, CacheQueriesByTimeAndNewestFirst) {
+    DBManager store(path);
+    for (const char* t : {"2026-03-01 10:00:00", "2026-03-03 10:00:00", "2026-03-02 10:00:00"})
+        store.insertToTableWithArray("INSERT INTO T_SEC (content,time) VALUES (?,?)",
+                                     {Value(std::string("c ") + t), Value(t)});
+    const DBRows hit = store.selectFromTableForKEY("T_SEC", "2026-03-02 10:00:00");
+    ASSERT_EQ(hit.size(), 1u);
+    EXPECT_EQ(hit[0].at("content"), Value("c 2026-03-02 10:00:00"));
+    EXPECT_TRUE(store.selectFromTableForKEY("T_SEC", "' OR '1'='1").empty());
+    EXPECT_EQ(store.selectFromTableLimitOffset("T_SEC", 2, 1),
+              (fnd::ValueList{Value("c 2026-03-02 10:00:00"), Value("c 2026-03-01 10:00:00")}));
+}
+
+TEST_F(DBManagerTest, ConcurrentCallersAreSerialisedAndLoseNothing) {
+    DBManager store(path);
+    constexpr int kThreads = 8, kRows = 60;
+    std::atomic<int> badReads{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string tag = "thread " + std::to_string(t);
+            for (int i = 0; i < kRows; ++i) {
+                store.insertToTableWithArray(
+                    "INSERT INTO T_SCHOOL_REPLY (umcid,content,sendtime,conid) VALUES (?,?,?,?)",
+                    {Value(i), Value("new"), Value("t"), Value(tag)});
+                store.updateTableWithArray("UPDATE T_SCHOOL_REPLY SET content = ? WHERE conid = ? AND umcid = ?",
+                                           fnd::ValueList{Value("seen"), Value(tag), Value(i)});
+                for (const DBRow& row : store.selectFromTable("T_SCHOOL_REPLY"))
+                    if (row.size() != 4) ++badReads;
+                if (i % 2 == 1)
+                    store.updateTableWithArray("DELETE FROM T_SCHOOL_REPLY WHERE conid = ? AND umcid = ?",
+                                               fnd::ValueList{Value(tag), Value(i)});
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(badReads.load(), 0);
+    const DBRows rows = store.selectFromTable("T_SCHOOL_REPLY");
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(kThreads * kRows / 2));
+    for (const DBRow& row : rows) {
+        EXPECT_EQ(row.at("content"), Value("seen"));
+        EXPECT_EQ(*row.at("umcid").integer() % 2, 0);
+    }
+}
+
+TEST_F(DBManagerTest, InnerCallsDoNotReenterTheQueue) {
+    DBManager store(path);
+    bool refused = false;
+    store.inDatabase([&](SqliteConnection&) {
+        try {
+            store.selectFromTable("T_EXAM");
+        } catch (const std::logic_error&) {
+            refused = true;
+        }
+    });
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(store.selectFromTable("T_CLICK_ONE").size(), 1u);  // still usable afterwards
+}
+
+TEST_F(DBManagerTest, AFileThatCannotBeOpenedGivesAnInertStore) {
+    DBManager store(dir.file("missing/folder/teacherCache.sqlite"));
+    EXPECT_FALSE(store.isOpen());
+    store.saveClickNumByKey("s_set");
+    store.deleteAllTable();
+    store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("x")});
+    EXPECT_TRUE(store.selectFromTable("T_EXAM").empty());
+    EXPECT_TRUE(store.selectFromTable("T_CLICK_ONE").empty());
+}
+
+TEST_F(DBManagerTest, TransactionRollsBackWhenTheBodyFails) {
+    DBManager store(path);
+    const bool committed = store.inTransaction([](SqliteConnection& db) {
+        db.execute("INSERT INTO T_EXAM (content) VALUES (?)", {Value("a")});
+        return false;
+    });
+    EXPECT_FALSE(committed);
+    EXPECT_TRUE(store.selectFromTable("T_EXAM").empty());
+    EXPECT_TRUE(store.inTransaction([](SqliteConnection& db) {
+        return db.execute("INSERT INTO T_EXAM (content) VALUES (?)", {Value("b")});
+    }));
+    EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1u);
+}
+
+}  // namespace
