@@ -1,0 +1,100 @@
+// 10,000 inserts into a cache table: through the store's queue one transaction each,
+// through the queue in one batch, and a raw SQLite loop on the same table for scale.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "platform/foundation/Log.h"
+#include "store/DBManager.h"
+#include "support/store/TempDir.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+const std::string kInsert = "INSERT INTO T_TODAYLIST (content,time) VALUES (?,?)";
+
+fnd::ValueList rowValues(int i) {
+    return {fnd::Value("{\"Id_\":\"" + std::to_string(i) + "\",\"bname\":\"row\"}"),
+            fnd::Value("2026-03-02 08:00:00")};
+}
+
+void setRate(benchmark::State& state) {
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
+                                                  benchmark::Counter::kIsRate);
+}
+
+// Each insert logs its statement; keep the console out of the measurement.
+struct QuietLog {
+    QuietLog() { previous = fnd::Log::setSink([](const std::string&) {}); }
+    ~QuietLog() { fnd::Log::setSink(previous); }
+    fnd::Log::Sink previous;
+};
+
+void BM_StoreInsertEach(benchmark::State& state) {
+    QuietLog quiet;
+    campus_test::TempDir dir;
+    DBManager store(dir.file("teacherCache.sqlite"));
+    for (auto _ : state) {
+        for (int i = 0; i < kRows; ++i) store.insertToTableWithArray(kInsert, rowValues(i));
+        state.PauseTiming();
+        store.deleteTable("T_TODAYLIST");
+        state.ResumeTiming();
+    }
+    setRate(state);
+}
+
+void BM_StoreInsertBatched(benchmark::State& state) {
+    QuietLog quiet;
+    campus_test::TempDir dir;
+    DBManager store(dir.file("teacherCache.sqlite"));
+    for (auto _ : state) {
+        store.inTransaction([](SqliteConnection& db) {
+            for (int i = 0; i < kRows; ++i)
+                if (!db.execute(kInsert, rowValues(i))) return false;
+            return true;
+        });
+        state.PauseTiming();
+        store.deleteTable("T_TODAYLIST");
+        state.ResumeTiming();
+    }
+    setRate(state);
+}
+
+void rawLoop(benchmark::State& state, bool batched) {
+    campus_test::TempDir dir;
+    { DBManager schema(dir.file("teacherCache.sqlite")); }
+    sqlite3* db = nullptr;
+    sqlite3_open(dir.file("teacherCache.sqlite").c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, kInsert.c_str(), -1, &stmt, nullptr);
+    for (auto _ : state) {
+        if (batched) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            const std::string content = "{\"Id_\":\"" + std::to_string(i) + "\",\"bname\":\"row\"}";
+            sqlite3_bind_text(stmt, 1, content.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 2, "2026-03-02 08:00:00", -1, SQLITE_STATIC);
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+        if (batched) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_exec(db, "DELETE FROM T_TODAYLIST", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    setRate(state);
+}
+
+void BM_RawSqliteEach(benchmark::State& state) { rawLoop(state, false); }
+void BM_RawSqliteBatched(benchmark::State& state) { rawLoop(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_StoreInsertEach)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawSqliteEach)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StoreInsertBatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawSqliteBatched)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
