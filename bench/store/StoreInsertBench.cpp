@@ -92,9 +92,9 @@ void BM_RawSqliteBatched(benchmark::State& state) { rawLoop(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_StoreInsertEach)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RawSqliteEach)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StoreInsertBatched)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawSqliteBatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreInsertEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RawSqliteEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_StoreInsertBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawSqliteBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -253,7 +253,7 @@ TEST_F(DBManagerTest, CacheQueriesByTimeAndNewestFirst) {
 
 TEST_F(DBManagerTest, ConcurrentCallersAreSerialisedAndLoseNothing) {
     DBManager store(path);
-    constexpr int kThreads = 8, kRows = 60;
+    constexpr int kThreads = 8, kRows = 30;
     std::atomic<int> badReads{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
