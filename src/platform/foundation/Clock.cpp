@@ -51,6 +51,9 @@ void Clock::install(std::shared_ptr<Clock> clock) {
     {
         std::lock_guard lock(i.mutex);
         if (!clock) clock = std::make_shared<SystemClock>();
+        // Pending timers keep the time they have left; the two clocks' monotonic readings
+        // have nothing in common.
+        detail::rebaseAllTimers(i.current->monotonic(), clock->monotonic());
         i.current = clock;
         i.keep.push_back(clock);
         currentPtr().store(clock.get(), std::memory_order_release);

@@ -31,7 +31,8 @@ public:
     static Clock& current();
     static std::shared_ptr<Clock> currentShared();
     // Installs a clock for the whole process; nullptr restores the system clock.
-    // Posts nothing by itself; a zone change is announced by ManualClock::setTimeZone.
+    // Pending timers keep the time they have left. Posts nothing by itself; a zone change
+    // is announced by ManualClock::setTimeZone.
     static void install(std::shared_ptr<Clock> clock);
 };
 

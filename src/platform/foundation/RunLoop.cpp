@@ -253,7 +253,8 @@ TimerToken RunLoop::addTimer(double intervalSeconds, bool repeats, Task task) {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->schedule(t, due);
-        impl_->woken = true;  // a waiting loop recomputes how long to sleep
+        // A loop waiting on another thread recomputes how long it may sleep.
+        if (impl_->thread != std::this_thread::get_id()) impl_->woken = true;
     }
     impl_->cv.notify_all();
     return TimerToken(std::move(t));
@@ -373,15 +374,32 @@ void runReportingExceptions(const Task& task, const std::string& where) {
     }
 }
 
-void wakeAllRunLoops() {
+namespace {
+std::vector<std::shared_ptr<RunLoop::Impl>> allLoops() {
     std::vector<std::shared_ptr<RunLoop::Impl>> loops;
-    {
-        auto& r = registry();
-        std::lock_guard lock(r.mutex);
-        for (auto& w : r.loops)
-            if (auto l = w.lock()) loops.push_back(std::move(l));
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (auto& w : r.loops)
+        if (auto l = w.lock()) loops.push_back(std::move(l));
+    return loops;
+}
+}  // namespace
+
+void wakeAllRunLoops() {
+    for (auto& l : allLoops()) l->wake();
+}
+
+void rebaseAllTimers(MonoTime oldNow, MonoTime newNow) {
+    const auto shift = newNow - oldNow;
+    for (auto& l : allLoops()) {
+        std::lock_guard lock(l->mutex);
+        auto timers = std::move(l->timers);
+        l->timers.clear();
+        for (auto& [key, t] : timers) {
+            t->due += shift;
+            l->timers.emplace(std::make_pair(t->due, t->seq), t);
+        }
     }
-    for (auto& l : loops) l->wake();
 }
 
 }  // namespace detail

@@ -14,6 +14,10 @@ bool fireOneDueTimerOnCurrentLoop();
 // Wakes every waiting loop so it looks at the clock again.
 void wakeAllRunLoops();
 
+// Moves every pending timer from one clock's time line to another's, keeping the time
+// each has left.
+void rebaseAllTimers(MonoTime oldNow, MonoTime newNow);
+
 // Runs work whose exceptions have nowhere to go: they are logged, the loop goes on.
 void runReportingExceptions(const Task& task, const std::string& where);
 
