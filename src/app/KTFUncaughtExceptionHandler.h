@@ -7,7 +7,6 @@
 #include "common/AppException.h"
 #include "platform/foundation/Clock.h"
 
-inline constexpr const char* kCrashReportFileName = "Exception.txt";
 inline constexpr const char* kCrashReportFormatTitle = "==异常崩溃报告==";
 // The time of the report: 12-hour clock without an am/pm marker, device zone.
 inline constexpr const char* kCrashReportTimePattern = "yyyy/MM/dd hh:mm:ss";

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// The crash report's file in the documents folder: written when an exception escapes
+// (app/KTFUncaughtExceptionHandler), read whole by the feedback screen.
+inline constexpr const char* kCrashReportFileName = "Exception.txt";
+
 class AppException : public std::exception {
 public:
     AppException(std::string name, std::string reason);
