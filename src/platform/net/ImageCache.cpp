@@ -1,1 +1,165 @@
 #include "platform/net/ImageCache.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include "platform/foundation/Paths.h"
+#include "platform/net/Http.h"
+#include "platform/net/ImageCodec.h"
+#include "platform/net/Sha256.h"
+
+namespace net {
+
+ImageCache& ImageCache::shared() {
+    static ImageCache* cache = new ImageCache(fnd::Paths::caches() + "/ImageCache");
+    return *cache;
+}
+
+ImageCache::ImageCache(std::string folder) : folder_(std::move(folder)) {}
+
+std::string ImageCache::pathForKey(const std::string& key) const { return folder_ + "/" + sha256Hex(key); }
+
+void ImageCache::storeImage(ImagePtr image, const std::string& key, bool toDisk) {
+    if (!image) return;
+    {
+        std::lock_guard lock(mutex_);
+        memory_[key] = image;
+    }
+    if (toDisk) {
+        auto bytes = encodePNG(*image);
+        if (!bytes.empty() && fnd::Paths::makeDirectories(folder_)) fnd::writeFileAtomically(pathForKey(key), bytes);
+    }
+}
+
+void ImageCache::storeImageData(const std::string& bytes, ImagePtr image, const std::string& key) {
+    if (image) {
+        std::lock_guard lock(mutex_);
+        memory_[key] = image;
+    }
+    if (!bytes.empty() && fnd::Paths::makeDirectories(folder_)) fnd::writeFileAtomically(pathForKey(key), bytes);
+}
+
+ImagePtr ImageCache::imageFromMemoryCacheForKey(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = memory_.find(key);
+    return it == memory_.end() ? nullptr : it->second;
+}
+
+ImagePtr ImageCache::imageFromDiskCacheForKey(const std::string& key) {
+    if (auto hit = imageFromMemoryCacheForKey(key)) return hit;
+    std::string bytes;
+    if (!fnd::readFile(pathForKey(key), bytes)) return nullptr;
+    auto decoded = decodeImage(bytes);
+    if (!decoded) return nullptr;
+    auto image = std::make_shared<const ui::Image>(std::move(*decoded));
+    std::lock_guard lock(mutex_);
+    memory_[key] = image;
+    return image;
+}
+
+bool ImageCache::diskImageExistsWithKey(const std::string& key) const {
+    return ::access(pathForKey(key).c_str(), F_OK) == 0;
+}
+
+void ImageCache::removeImageForKey(const std::string& key, bool fromDisk) {
+    {
+        std::lock_guard lock(mutex_);
+        memory_.erase(key);
+    }
+    if (fromDisk) ::unlink(pathForKey(key).c_str());
+}
+
+void ImageCache::clearMemory() {
+    std::lock_guard lock(mutex_);
+    memory_.clear();
+}
+
+void ImageCache::clearDisk() {
+    // Only the files this cache names (64 hex digits) go; the folder itself stays.
+    if (DIR* dir = ::opendir(folder_.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() == 64 && name.find_first_not_of("0123456789abcdef") == std::string::npos)
+                ::unlink((folder_ + "/" + name).c_str());
+        }
+        ::closedir(dir);
+    }
+}
+
+struct ImageLoadToken::Impl {
+    bool cancelled = false;
+    std::unique_ptr<HttpConnection> connection;
+    std::string body;
+};
+
+ImageLoadToken::~ImageLoadToken() { cancel(); }
+
+void ImageLoadToken::cancel() {
+    if (!impl_) return;
+    impl_->cancelled = true;
+    impl_->connection.reset();
+    impl_.reset();
+}
+
+ImageManager& ImageManager::shared() {
+    static ImageManager* manager = new ImageManager(ImageCache::shared());
+    return *manager;
+}
+
+ImageManager::ImageManager(ImageCache& cache) : cache_(cache) {}
+
+ImageLoadToken ImageManager::loadImage(const std::string& url, ImagePtr placeholder,
+                                       std::function<void(ImagePtr)> apply, ImageCompletion completion,
+                                       ImageLoadOptions options) {
+    if (placeholder && apply) apply(placeholder);
+    if (url.empty()) {
+        if (completion) completion(nullptr, "bad URL", url);
+        return {};
+    }
+    if (auto hit = cache_.imageFromDiskCacheForKey(url)) {
+        if (apply) apply(hit);
+        if (completion) completion(hit, {}, url);
+        return {};
+    }
+    if (options == ImageLoadOptions::CacheOnly) {
+        if (completion) completion(nullptr, "not in the cache", url);
+        return {};
+    }
+    auto impl = std::make_shared<ImageLoadToken::Impl>();
+    std::weak_ptr<ImageLoadToken::Impl> weak = impl;
+    auto status = std::make_shared<int>(0);
+    HttpRequest request(url);
+    request.timeoutSeconds = timeout_;
+    HttpHandlers h;
+    h.onResponse = [status](const HttpResponse& head) { *status = head.statusCode; };
+    h.onData = [weak](std::string_view bytes) {
+        if (auto self = weak.lock()) self->body.append(bytes);
+    };
+    h.onFailure = [weak, completion, url](const HttpError& error) {
+        auto self = weak.lock();
+        if (!self || self->cancelled) return;
+        if (completion) completion(nullptr, error.description, url);
+    };
+    h.onFinish = [weak, completion, apply, url, status, &cache = cache_] {
+        auto self = weak.lock();
+        if (!self || self->cancelled) return;
+        std::string bytes = std::move(self->body);
+        if (*status >= 400) {
+            if (completion) completion(nullptr, reasonPhrase(*status), url);
+            return;
+        }
+        auto decoded = decodeImage(bytes);
+        if (!decoded) {
+            if (completion) completion(nullptr, "not an image", url);
+            return;
+        }
+        auto image = std::make_shared<const ui::Image>(std::move(*decoded));
+        cache.storeImageData(bytes, image, url);
+        if (apply) apply(image);
+        if (completion) completion(image, {}, url);
+    };
+    impl->connection = HttpConnection::start(std::move(request), std::move(h));
+    return ImageLoadToken(impl);
+}
+
+}  // namespace net

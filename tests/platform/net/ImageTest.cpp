@@ -1,0 +1,208 @@
+// Image decoding, encoding and scaling, the disk and memory cache, and URL loading.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/ImageCache.h"
+#include "platform/net/ImageCodec.h"
+#include "support/http/FakeHttpServer.h"
+
+using testsupport::Answer;
+using testsupport::FakeHttpServer;
+
+namespace {
+
+ui::Image checker(int w, int h) {
+    ui::Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            auto* p = img.pixel(x, y);
+            bool on = (x + y) % 2 == 0;
+            p[0] = on ? 255 : 0;
+            p[1] = static_cast<std::uint8_t>(x * 10);
+            p[2] = static_cast<std::uint8_t>(y * 10);
+            p[3] = 255;
+        }
+    return img;
+}
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/net-image-XXXXXX";
+        path = ::mkdtemp(tmpl);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+TEST(ImageCodec, PngRoundTripsExactlyAndJpegClosely) {
+    ui::Image img = checker(7, 5);
+    img.pixel(3, 2)[3] = 10;  // PNG keeps alpha
+    auto png = net::encodePNG(img);
+    auto back = net::decodeImage(png);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, img);
+
+    ui::Image flat(16, 16);
+    for (int i = 0; i < 16 * 16; ++i) {
+        flat.rgba[i * 4] = 200, flat.rgba[i * 4 + 1] = 100, flat.rgba[i * 4 + 2] = 50, flat.rgba[i * 4 + 3] = 255;
+    }
+    auto high = net::encodeJPEG(flat, 0.9);
+    auto low = net::encodeJPEG(checker(64, 64), 0.1);
+    ASSERT_FALSE(high.empty());
+    EXPECT_LT(low.size(), net::encodeJPEG(checker(64, 64), 1.0).size());
+    auto decoded = net::decodeImage(high);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 16);
+    EXPECT_EQ(decoded->height, 16);
+    EXPECT_NEAR(decoded->pixel(8, 8)[0], 200, 4);
+    EXPECT_NEAR(decoded->pixel(8, 8)[1], 100, 4);
+    EXPECT_EQ(decoded->pixel(8, 8)[3], 255);
+}
+
+TEST(ImageCodec, RefusesWhatIsNotAWholeImage) {
+    auto png = net::encodePNG(checker(20, 20));
+    auto jpeg = net::encodeJPEG(checker(20, 20), 0.8);
+    for (const std::string& bytes : {std::string(), std::string("GIF89a..."), png.substr(0, png.size() / 2),
+                                     jpeg.substr(0, 40), std::string("\x89PNG\r\n\x1a\n", 8)}) {
+        EXPECT_FALSE(net::decodeImage(bytes)) << bytes.size();
+    }
+    EXPECT_TRUE(net::encodeJPEG(ui::Image(), 0.5).empty());
+}
+
+TEST(ImageCodec, ScalesToTheAskedSizeAveragingAreas) {
+    ui::Image img(4, 2);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 2; ++y) {
+            auto* p = img.pixel(x, y);
+            p[0] = x < 2 ? 0 : 200;
+            p[3] = 255;
+        }
+    auto half = net::scaleImage(img, 2, 1);
+    ASSERT_EQ(half.width, 2);
+    ASSERT_EQ(half.height, 1);
+    EXPECT_EQ(half.pixel(0, 0)[0], 0);
+    EXPECT_EQ(half.pixel(1, 0)[0], 200);
+    auto one = net::scaleImage(img, 1, 1);
+    EXPECT_EQ(one.pixel(0, 0)[0], 100);
+    auto big = net::scaleImage(img, 8, 4);
+    EXPECT_EQ(big.width, 8);
+    EXPECT_EQ(big.pixel(7, 3)[0], 200);
+    // A transparent pixel lends no colour to its neighbours.
+    ui::Image pair(2, 1);
+    pair.pixel(0, 0)[0] = 255, pair.pixel(0, 0)[3] = 255;
+    pair.pixel(1, 0)[2] = 255, pair.pixel(1, 0)[3] = 0;
+    auto merged = net::scaleImage(pair, 1, 1);
+    EXPECT_EQ(merged.pixel(0, 0)[0], 255);
+    EXPECT_EQ(merged.pixel(0, 0)[2], 0);
+    EXPECT_TRUE(net::scaleImage(img, 0, 3).empty());
+}
+
+TEST(ImageCache, KeepsImagesAcrossRestartsUntilRemoved) {
+    TempDir dir;
+    const std::string folder = dir.path + "/cache";
+    auto img = std::make_shared<const ui::Image>(checker(3, 3));
+    {
+        net::ImageCache cache(folder);
+        cache.storeImage(img, "http://school/head/42.jpg");
+        EXPECT_EQ(cache.imageFromMemoryCacheForKey("http://school/head/42.jpg"), img);
+    }
+    net::ImageCache again(folder);
+    EXPECT_FALSE(again.imageFromMemoryCacheForKey("http://school/head/42.jpg"));
+    auto fromDisk = again.imageFromDiskCacheForKey("http://school/head/42.jpg");
+    ASSERT_TRUE(fromDisk);
+    EXPECT_EQ(*fromDisk, *img);
+    again.removeImageForKey("http://school/head/42.jpg");
+    EXPECT_FALSE(again.imageFromDiskCacheForKey("http://school/head/42.jpg"));
+    EXPECT_FALSE(net::ImageCache(folder).imageFromDiskCacheForKey("http://school/head/42.jpg"));
+}
+
+TEST(ImageCache, KeysNeverLeaveTheFolder) {
+    TempDir dir;
+    const std::string folder = dir.path + "/cache";
+    net::ImageCache cache(folder);
+    auto img = std::make_shared<const ui::Image>(checker(2, 2));
+    for (const std::string key : {"../../escape", "a/b/c", "/etc/passwd", "..", ""}) {
+        cache.storeImage(img, key);
+        auto path = cache.pathForKey(key);
+        EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(folder)) << key;
+        EXPECT_EQ(path.find(key.empty() ? "\x01" : key), std::string::npos) << key;
+        EXPECT_TRUE(cache.diskImageExistsWithKey(key)) << key;
+    }
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path)) files += e.is_regular_file();
+    EXPECT_EQ(files, 5u);
+    cache.clearDisk();
+    cache.clearMemory();
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_FALSE(cache.imageFromDiskCacheForKey("a/b/c"));
+}
+
+TEST(ImageManager, LoadsIntoAViewWithPlaceholderThenServesFromTheCache) {
+    TempDir dir;
+    FakeHttpServer server;
+    const auto picture = checker(6, 4);
+    server.enqueueFor("/news/1.png", Answer::ok(net::encodePNG(picture), "image/png"));
+    server.enqueueFor("/broken.jpg", Answer::ok("not a picture", "image/jpeg"));
+    net::ImageCache cache(dir.path + "/cache");
+    net::ImageManager manager(cache);
+    auto placeholder = std::make_shared<const ui::Image>(ui::Image(1, 1));
+
+    std::vector<net::ImagePtr> shown;  // what the view displayed, in order
+    net::ImagePtr completed;
+    bool done = false;
+    auto token = manager.loadImage(
+        server.url("/news/1.png"), placeholder, [&](net::ImagePtr i) { shown.push_back(i); },
+        [&](net::ImagePtr i, const std::string& error, const std::string&) {
+            EXPECT_TRUE(error.empty()) << error;
+            completed = i;
+            done = true;
+        });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], placeholder);
+    ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return done; }, 10.0));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(*shown[1], picture);
+    EXPECT_EQ(completed, shown[1]);
+
+    // Cached now: a second view gets it at once, with no request.
+    net::ImagePtr second;
+    auto token2 = manager.loadImage(server.url("/news/1.png"), nullptr, [&](net::ImagePtr i) { second = i; });
+    EXPECT_EQ(second, completed);
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    // A cache-only load of an unknown picture and a download that is no picture both fail.
+    std::vector<std::string> errors;
+    auto record = [&](net::ImagePtr i, const std::string& error, const std::string&) {
+        EXPECT_FALSE(i);
+        errors.push_back(error);
+    };
+    auto t3 = manager.loadImage(server.url("/x.png"), nullptr, {}, record, net::ImageLoadOptions::CacheOnly);
+    auto t4 = manager.loadImage(server.url("/broken.jpg"), nullptr, {}, record);
+    ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return errors.size() == 2; }, 10.0));
+    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_FALSE(cache.diskImageExistsWithKey(server.url("/broken.jpg")));
+}
+
+TEST(ImageManager, DroppedTokenCallsNothing) {
+    TempDir dir;
+    FakeHttpServer server;
+    server.enqueueFor("/a.png", Answer::ok(net::encodePNG(checker(2, 2)), "image/png").delay(0.05));
+    net::ImageCache cache(dir.path + "/cache");
+    net::ImageManager manager(cache);
+    int calls = 0;
+    {
+        auto token = manager.loadImage(server.url("/a.png"), nullptr, [&](net::ImagePtr) { ++calls; },
+                                       [&](net::ImagePtr, const std::string&, const std::string&) { ++calls; });
+    }
+    ASSERT_TRUE(server.waitForRequests(1));
+    fnd::RunLoop::current().runOnce(0.3);
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
