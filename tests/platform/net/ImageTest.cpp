@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/Http.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/ImageCodec.h"
 #include "support/http/FakeHttpServer.h"
@@ -192,17 +193,22 @@ TEST(ImageManager, LoadsIntoAViewWithPlaceholderThenServesFromTheCache) {
 TEST(ImageManager, DroppedTokenCallsNothing) {
     TempDir dir;
     FakeHttpServer server;
-    server.enqueueFor("/a.png", Answer::ok(net::encodePNG(checker(2, 2)), "image/png").delay(0.05));
+    server.enqueueFor("/a.png", Answer::ok(net::encodePNG(checker(2, 2)), "image/png").delay(0.1));
+    server.enqueueFor("/witness", Answer::ok("w"));
     net::ImageCache cache(dir.path + "/cache");
     net::ImageManager manager(cache);
     int calls = 0;
     {
+        // The view goes away while its picture is on the way.
         auto token = manager.loadImage(server.url("/a.png"), nullptr, [&](net::ImagePtr) { ++calls; },
                                        [&](net::ImagePtr, const std::string&, const std::string&) { ++calls; });
+        ASSERT_TRUE(server.waitForRequests(1));
     }
-    ASSERT_TRUE(server.waitForRequests(1));
-    fnd::RunLoop::current().runOnce(0.3);
+    auto witness = net::HttpClient::sendSynchronous(net::HttpRequest(server.url("/witness")));
+    EXPECT_TRUE(witness.ok());
+    fnd::RunLoop::current().runOnce(0.2);
     EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(cache.diskImageExistsWithKey(server.url("/a.png")));
 }
 
 }  // namespace
