@@ -1,4 +1,5 @@
 #include "platform/net/Cookie.h"
+#include "platform/net/TextUtil.h"
 
 #include <curl/curl.h>
 
@@ -9,17 +10,8 @@ namespace net {
 
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-std::string trim(std::string_view s) {
-    auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(" \t");
-    return std::string(s.substr(b, e - b + 1));
-}
+using detail::lower;
+using detail::trim;
 
 bool isIPAddress(const std::string& host) {
     if (host.find(':') != std::string::npos) return true;
