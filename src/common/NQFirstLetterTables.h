@@ -19,7 +19,7 @@ struct SyllableCode {
     const char* syllable;
 };
 
-inline constexpr std::size_t kLevelOneRunCount = 394;    // rows 16..55, one run per syllable
+inline constexpr std::size_t kLevelOneRunCount = 395;    // rows 16..55, one run per syllable
 inline constexpr std::size_t kLevelTwoCodeCount = 3008;  // rows 56..87, one entry per code
 
 extern const char kFirstLetters[kFirstLetterCount + 1];

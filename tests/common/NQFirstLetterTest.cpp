@@ -90,6 +90,8 @@ TEST(NQFirstLetterTables, LevelOneRunsCoverTheAreaInSyllableOrder) {
     }
     // ü is written U.
     EXPECT_EQ(NQFirstLetter::pinyinFromChiniseString("驴女略虐"), "LUNULUENUE");
+    // A run's place in the code order wins over a reading that disagrees with it.
+    EXPECT_EQ(NQFirstLetter::pinyinFromChiniseString("佛否勒卜"), "FOFOULEBU");
 }
 
 TEST(NQFirstLetterTables, LevelTwoCodesAndEmptyAreas) {
@@ -106,6 +108,8 @@ TEST(NQFirstLetterTables, LevelTwoCodesAndEmptyAreas) {
         syllables.insert(entry.syllable);
     }
     EXPECT_EQ(syllables.size(), 372u);
+    // Surname readings reach the level-2 codes too.
+    EXPECT_EQ(NQFirstLetter::pinyinFromChiniseString("覃阚隗缪"), "QINKANWEIMIAO");
     for (int code : {101, 1594, 5590, 5594, 5600, 8795, 8801, 9494, 0})
         EXPECT_EQ(NQFirstLetter::syllableOfCode(code), "") << code;
 }

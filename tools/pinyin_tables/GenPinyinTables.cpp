@@ -29,7 +29,7 @@ const std::map<std::u16string, std::string> kOverrides = {
     {u"曾", "zeng"}, {u"单", "shan"}, {u"解", "xie"},  {u"仇", "qiu"}, {u"区", "ou"},
     {u"朴", "piao"}, {u"查", "zha"},  {u"覃", "qin"},  {u"翟", "zhai"}, {u"缪", "miao"},
     {u"阚", "kan"},  {u"隗", "wei"},  {u"盖", "ge"},   {u"秘", "bi"},  {u"繁", "po"},
-    {u"召", "shao"},
+    {u"召", "shao"}, {u"卜", "bu"},
 };
 
 // Characters ICU has no reading for: unit compounds read as their two syllables, and
@@ -82,8 +82,25 @@ struct Run {
     std::string syllable;
 };
 
+int editDistance(const std::string& a, const std::string& b) {
+    std::vector<int> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
 // Fits non-decreasing syllables to the level-1 codes: fewest disagreements with the
-// readings; on a tie a code stays with the run before it.
+// readings; among those, a code that agrees with neither neighbouring run joins the one
+// spelt most like its reading (勒 "lei" between LAO and LE joins LE), and on a full tie
+// it stays with the run before it.
 std::vector<Run> levelOneRuns() {
     std::vector<int> codes;
     std::vector<std::string> readings;
@@ -92,14 +109,19 @@ std::vector<Run> levelOneRuns() {
             int code = row * 100 + pos;
             char32_t c = fromGb2312(code);
             if (!c) continue;  // the tail of row 55 is unassigned
-            icu::UnicodeString s(static_cast<UChar32>(c));
-            gTranslit->transliterate(s);  // position order follows the plain reading
-            std::string r;
-            s.toUTF8String(r);
             codes.push_back(code);
-            readings.push_back(upper(r));
+            readings.push_back(upper(reading(c)));
         }
+    // Every syllable ICU reads anywhere may label a run: a syllable whose only GB2312
+    // character ICU reads otherwise (佛 "fu" between FENG and FOU) still gets its run.
     std::set<std::string> set(readings.begin(), readings.end());
+    for (char32_t c = 0x4E00; c <= 0x9FA5; ++c) {
+        icu::UnicodeString s(static_cast<UChar32>(c));
+        gTranslit->transliterate(s);
+        std::string r;
+        s.toUTF8String(r);
+        if (!r.empty() && r.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) set.insert(upper(r));
+    }
     std::vector<std::string> labels(set.begin(), set.end());
     const size_t n = codes.size(), m = labels.size();
     std::vector<std::vector<int>> cost(n, std::vector<int>(m));
@@ -111,7 +133,7 @@ std::vector<Run> levelOneRuns() {
                 best = cost[i - 1][s];
                 bestAt = static_cast<int>(s);
             }
-            cost[i][s] = best + (labels[s] != readings[i]);
+            cost[i][s] = best + (labels[s] == readings[i] ? 0 : 1000 + editDistance(labels[s], readings[i]));
             from[i][s] = bestAt;
         }
     }
@@ -125,6 +147,8 @@ std::vector<Run> levelOneRuns() {
     }
     std::vector<Run> runs;
     for (size_t i = 0; i < n; ++i) {
+        if (labels[label[i]] != readings[i])  // for review when the readings change
+            std::fprintf(stderr, "%d read %s, placed in %s\n", codes[i], readings[i].c_str(), labels[label[i]].c_str());
         if (runs.empty() || runs.back().syllable != labels[label[i]])
             runs.push_back({codes[i], codes[i], labels[label[i]]});
         else
