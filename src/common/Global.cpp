@@ -2,9 +2,11 @@
 
 #include <sys/utsname.h>
 
+#include <mutex>
 #include <utility>
 
 #include "platform/foundation/Settings.h"
+#include "platform/net/NetworkReachability.h"
 
 namespace {
 
@@ -13,7 +15,6 @@ const fnd::SettingKey kCheckHost{"network.checkHost", "www.example.com",
 
 struct Hooks {
     std::mutex mutex;
-    Global::ReachabilityProbe probe;
     Global::WifiSink wifi;
     Global::TextSource machine;
     Global::TextSource version;
@@ -65,10 +66,10 @@ constexpr ModelName kModels[] = {
 std::string Global::checkHost() { return kCheckHost.text(); }
 
 bool Global::checkNetWork() {
-    const ReachabilityProbe probe = copyOf(&Hooks::probe);
-    const NetworkStatus status = probe ? probe(checkHost()) : NetworkStatus::NotReachable;
-    if (const WifiSink sink = copyOf(&Hooks::wifi)) sink(status == NetworkStatus::ReachableViaWiFi);
-    return status != NetworkStatus::NotReachable;
+    const net::NetworkStatus status =
+        net::NetworkReachability::reachabilityWithHostName(checkHost())->currentReachabilityStatus();
+    if (const WifiSink sink = copyOf(&Hooks::wifi)) sink(status == net::NetworkStatus::ReachableViaWiFi);
+    return status != net::NetworkStatus::NotReachable;
 }
 
 std::string Global::getDeviceVersion() {
@@ -84,7 +85,6 @@ std::string Global::getOSVersion() {
     return source ? source() : std::string(systemName().release);
 }
 
-void Global::setReachabilityProbe(ReachabilityProbe probe) { store(&Hooks::probe, std::move(probe)); }
 void Global::setWifiSink(WifiSink sink) { store(&Hooks::wifi, std::move(sink)); }
 void Global::setMachineIdentifierSource(TextSource source) { store(&Hooks::machine, std::move(source)); }
 void Global::setSystemVersionSource(TextSource source) { store(&Hooks::version, std::move(source)); }

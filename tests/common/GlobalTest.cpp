@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/Global.h"
+#include "platform/net/NetworkReachability.h"
 
 namespace {
 
@@ -14,7 +15,6 @@ protected:
         Global::setWifiSink([this](bool wifi) { isWifi = wifi; });
     }
     void TearDown() override {
-        Global::setReachabilityProbe(nullptr);
         Global::setWifiSink(nullptr);
         Global::setMachineIdentifierSource(nullptr);
         Global::setSystemVersionSource(nullptr);
@@ -25,28 +25,20 @@ protected:
 }  // namespace
 
 TEST_F(GlobalTest, CheckNetWorkSetsTheWifiFlagFromTheRoute) {
-    using S = Global::NetworkStatus;
+    using S = net::NetworkStatus;
     struct Case {
         S status;
         bool reachable, wifi;
     } cases[] = {{S::ReachableViaWiFi, true, true}, {S::ReachableViaWWAN, true, false}, {S::NotReachable, false, false}};
+    net::ScopedScriptedReachability reachability(S::NotReachable);
     for (const Case& c : cases) {
-        std::string askedHost;
-        Global::setReachabilityProbe([&](const std::string& host) {
-            askedHost = host;
-            return c.status;
-        });
+        // Only the check host's route counts.
+        reachability->setStatus(c.status == S::NotReachable ? S::ReachableViaWiFi : S::NotReachable);
+        reachability->setHostStatus(Global::checkHost(), c.status);
         isWifi = !c.wifi;
         EXPECT_EQ(Global::checkNetWork(), c.reachable);
         EXPECT_EQ(isWifi, c.wifi);
-        EXPECT_EQ(askedHost, Global::checkHost());
     }
-}
-
-TEST_F(GlobalTest, WithoutAProbeTheNetworkCountsAsUnreachable) {
-    isWifi = true;
-    EXPECT_FALSE(Global::checkNetWork());
-    EXPECT_EQ(isWifi, false);
 }
 
 TEST_F(GlobalTest, DeviceModelNames) {
