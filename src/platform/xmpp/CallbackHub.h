@@ -1,0 +1,58 @@
+#pragma once
+// Delivery of a stream's callbacks: to the main queue (stream and room delegates) or to
+// the worker pool (ping delegate), never after the stream was silenced. Posted tasks hold
+// the hub weakly and look the delegate up when they run, so a delegate removed in between
+// is not called.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/xmpp/Stream.h"
+
+namespace xmpp::detail {
+
+class CallbackHub : public std::enable_shared_from_this<CallbackHub> {
+public:
+    explicit CallbackHub(Stream& owner) : owner_(owner) {}
+
+    void setDelegate(StreamDelegate* d);
+    // Starts a new ping generation with this delegate; returns the generation.
+    std::uint64_t beginPing(PingDelegate* d);
+    // Stops the ping. dropQueued: callbacks already posted are dropped too (stopPing);
+    // otherwise they are still delivered (the time-out that ended it).
+    void endPing(bool dropQueued);
+    bool pingActive(std::uint64_t generation) const;
+    // Rooms by bare address (compared without regard to ASCII case).
+    void addRoom(const std::string& room, const std::string& nickname, RoomDelegate* d);
+    void removeRoomDelegate(const std::string& room);
+    std::optional<std::string> roomNickname(const std::string& room) const;
+    // Reports join or leave when the presence is a registered room's self-presence.
+    void handlePresence(const Element& presence);
+    void silence();
+    bool silenced() const;
+
+    // Any thread.
+    void post(std::function<void(StreamDelegate&, Stream&)> call);
+    void postPing(std::uint64_t generation, std::function<void(PingDelegate&)> call);
+    void postRoom(const std::string& room, std::function<void(RoomDelegate&, Stream&)> call);
+
+private:
+    Stream& owner_;
+    mutable std::mutex mutex_;
+    bool silenced_ = false;
+    StreamDelegate* delegate_ = nullptr;
+    PingDelegate* ping_ = nullptr;
+    std::uint64_t pingGeneration_ = 0;
+    bool pingRunning_ = false;
+    struct Room {
+        std::string nickname;
+        RoomDelegate* delegate = nullptr;
+    };
+    std::map<std::string, Room> rooms_;
+};
+
+}  // namespace xmpp::detail
