@@ -150,10 +150,13 @@ std::string cookieHeaderValue(const std::vector<Cookie>& cookies) {
     return out;
 }
 
-CookieStorage& CookieStorage::shared() {
-    static CookieStorage* storage = new CookieStorage;
+std::shared_ptr<CookieStorage> CookieStorage::sharedPtr() {
+    // Never destroyed: transfers may still store cookies while the process exits.
+    static auto* storage = new std::shared_ptr<CookieStorage>(std::make_shared<CookieStorage>());
     return *storage;
 }
+
+CookieStorage& CookieStorage::shared() { return *sharedPtr(); }
 
 void CookieStorage::setCookies(const std::vector<Cookie>& cookies) {
     const auto now = fnd::Clock::current().now();

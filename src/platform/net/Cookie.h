@@ -1,6 +1,7 @@
 #pragma once
 // HTTP cookies: parsing Set-Cookie fields, the "Cookie" field of a request, and a store that
 // sends answers' cookies again to the same host.
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ std::string cookieHeaderValue(const std::vector<Cookie>& cookies);
 class CookieStorage {
 public:
     static CookieStorage& shared();
+    static std::shared_ptr<CookieStorage> sharedPtr();
 
     // Stores (or replaces by name, domain and path) each cookie; an expired one removes its
     // match.

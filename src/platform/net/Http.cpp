@@ -140,7 +140,7 @@ struct Transfer {
     curl_slist* headerList = nullptr;
     std::string url;
     std::string body;
-    CookieStorage* cookies = nullptr;
+    std::shared_ptr<CookieStorage> cookies;
     fnd::RunLoop* loop = nullptr;
     std::atomic<std::int64_t> lastActivity{0};
 
@@ -416,7 +416,7 @@ void Engine::run() {
 
 // The header lines handed to curl: the caller's in order (the transport's own Host,
 // an exact Content-Length), curl's Accept and Expect removed, stored cookies last.
-curl_slist* buildHeaderList(const HttpRequest& r, bool sendsBody, CookieStorage* cookies) {
+curl_slist* buildHeaderList(const HttpRequest& r, bool sendsBody, const std::shared_ptr<CookieStorage>& cookies) {
     curl_slist* list = nullptr;
     bool hasLength = false, hasType = false, hasCookie = false;
     for (const auto& [name, value] : r.headers) {
@@ -495,7 +495,7 @@ std::unique_ptr<HttpConnection> HttpConnection::start(HttpRequest request, HttpH
     t->easy = curl_easy_init();
     t->url = r.url;
     t->body = r.body;
-    t->cookies = r.cookieStorage ? r.cookieStorage : (r.useSharedCookieStorage ? &CookieStorage::shared() : nullptr);
+    t->cookies = r.cookieStorage ? r.cookieStorage : (r.useSharedCookieStorage ? CookieStorage::sharedPtr() : nullptr);
     t->loop = &fnd::RunLoop::current();
     t->owner = impl;
     t->touch();

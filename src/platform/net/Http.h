@@ -81,9 +81,9 @@ struct HttpRequest {
     CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
     // Offered once when the server answers 401.
     std::optional<Credential> credential;
-    // Cookies from this store are sent to matching hosts and answers' cookies are kept in
-    // it. nullptr: no store. Defaults to CookieStorage::shared().
-    CookieStorage* cookieStorage = nullptr;
+    // Cookies from a store are sent to matching hosts and answers' cookies are kept in it:
+    // this one when set, else the shared store unless useSharedCookieStorage is off.
+    std::shared_ptr<CookieStorage> cookieStorage;
     bool useSharedCookieStorage = true;
 
     HttpRequest() = default;

@@ -126,10 +126,10 @@ TEST(HttpConnection, CookieStoreSendsAnswersCookiesAgainToTheSameHost) {
     FakeHttpServer server;
     server.enqueue(Answer::ok("1").header("Set-Cookie", "sid=abc; Path=/"));
     server.enqueue(Answer::ok("2"));
-    net::CookieStorage store;
+    auto store = std::make_shared<net::CookieStorage>();
     for (int i = 0; i < 2; ++i) {
         auto request = plainRequest(server.url("/x"));
-        request.cookieStorage = &store;
+        request.cookieStorage = store;
         request.addHeader("User-Agent", "Gen");
         Recorder rec;
         auto c = net::HttpConnection::start(request, rec.handlers());
