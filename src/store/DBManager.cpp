@@ -5,6 +5,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "store/StoreStatement.h"
 
 namespace {
 
@@ -291,4 +292,34 @@ void DBManager::ClearClickTable() {
     inTransaction([&](SqliteConnection& db) {
         return db.execute(std::string("DELETE FROM ") + StoreSchema::kClickOne) && insertClickRow(db, time);
     });
+}
+
+// ---------------------------------------------------------------- helpers of the table operations
+
+DBRows DBManager::rows(const std::string& sql, const fnd::ValueList& values) {
+    DBRows result;
+    inDatabase([&](SqliteConnection& db) { result = db.query(sql, values).value_or(DBRows{}); });
+    return result;
+}
+
+bool DBManager::run(const std::string& sql, const fnd::ValueList& values) {
+    bool ok = false;
+    inDatabase([&](SqliteConnection& db) { ok = db.execute(sql, values); });
+    return ok;
+}
+
+std::int64_t leadingInteger(const fnd::Value& v) {
+    if (v.isNumber() || v.isBoolean()) return v.integer().value_or(0);
+    const std::string* s = v.text();
+    if (!s) return 0;
+    std::size_t i = 0;
+    while (i < s->size() && ((*s)[i] == ' ' || (*s)[i] == '\t' || (*s)[i] == '\n')) ++i;
+    bool negative = false;
+    if (i < s->size() && ((*s)[i] == '-' || (*s)[i] == '+')) negative = (*s)[i++] == '-';
+    std::int64_t n = 0;
+    for (; i < s->size() && (*s)[i] >= '0' && (*s)[i] <= '9'; ++i) {
+        if (n > (INT64_MAX - 9) / 10) break;
+        n = n * 10 + ((*s)[i] - '0');
+    }
+    return negative ? -n : n;
 }

@@ -3,13 +3,22 @@
 // one connection that is used only on the store's serial queue. Every operation runs
 // synchronously on that queue, from whatever thread calls. Values are always bound; table
 // and column names come only from StoreSchema's fixed lists.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "messaging/records/GroupMemberXMPP.h"
+#include "messaging/records/GroupMsgXMPP.h"
+#include "messaging/records/GroupXMPP.h"
+#include "messaging/records/HeadLineXMPP.h"
+#include "messaging/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/Value.h"
+#include "screens/notices/records/PelxSchoolNewsModel.h"
+#include "screens/timetable/records/PelxStudentMarkModel.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreSchema.h"
 
@@ -62,6 +71,100 @@ public:
     void ClearClickTable();
     void updateClickTableTime(const std::string& time);
 
+    // --- chat groups ("T_GROUP") ---
+    void insertGroupTableUmcid(const GroupXMPP& group, std::optional<std::int64_t> umcid);
+    void deleteGroupByUmcid(std::int64_t umcid);
+    DBRows queryGroup(std::int64_t umcid);
+    void setGroupNewMsgFlagUmcidNewMsgFlag(std::int64_t groupid, std::int64_t umcid, std::int64_t flag);
+
+    // --- group messages ("T_GROUP_MSG") ---
+    void insertGroupMsgTable(const GroupMsgXMPP& message);
+    // Updates dataid, sendtime, timeorder, groupmsgState and msgState of the message named
+    // by "msgid" (and "groupid"); marking it failed (groupmsgState 2) applies only while it
+    // is still unsent.
+    void updategroupMsg(const fnd::ValueMap& values);
+    void updategroupMsgReciveCount(const fnd::ValueMap& values);
+    void deleteGroupMsgByDataid(const std::string& dataid);
+    void deleteGroupMsgByGroupid(std::int64_t groupid);
+    // The 20 latest messages of the group, oldest first.
+    DBRows queryGroupMessage(std::int64_t groupid);
+    DBRows queryGroupMessageBydataId(const std::string& dataid);
+    DBRows querySendGroupMessageDataId(std::int64_t groupid);
+    DBRows queryALLGroupMessage();
+    DBRows queryGroupMsgFromGroupByCurrentIdAndNextId(std::int64_t groupid, std::int64_t upper, std::int64_t lower);
+
+    // --- group members ("T_PERSON") ---
+    void insertGroupMemberTable(const GroupMemberXMPP& member);
+    void deleteGroupMember(std::int64_t groupid);
+    DBRows queryGroupMember(std::int64_t groupid);
+    void setGroupMemberLastMsgUmcid(const std::optional<std::string>& lastmsg, std::int64_t umcid);
+    DBRows queryGroupMemberByUmcid(std::int64_t umcid);
+    void setGroupMemberNewMsgFlagNewMsgFlag(std::int64_t umcid, std::int64_t flag);
+    // "initials pinyin name", what the member list searches.
+    static std::string memberSearchText(const std::optional<std::string>& cname);
+
+    // --- one-to-one messages ("T_HEADLINE_MSG") ---
+    void insertHeadLineMsgTable(const HeadLineXMPP& message);
+    // Updates sendtime, timeorder, headlinestate and sendstate of the message named by
+    // "msgid"; marking it failed (headlinestate 2) applies only while it is still unsent.
+    void updateHeadLineMsg(const fnd::ValueMap& values);
+    void deleteHeadLineMsgByMsgid(const std::string& msgid);
+    void deleteHeadLineMsgWithSomeOne(std::int64_t partner);
+    // One page counted from the newest, oldest first.
+    DBRows queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient, int limit, int offset);
+    DBRows queryHeadLineByMsgID(const std::string& msgid);
+
+    // --- unread markers ("T_GROUPMSG_NEW", "T_HEADLINE_NEW") ---
+    void insertGroupMsgNewGroupid(std::optional<std::int64_t> umcid, std::int64_t groupid);
+    void deleteGroupMsgNewByUmcidGroupid(std::int64_t umcid, std::int64_t groupid);
+    DBRows queryGroupMsgNewByUmcidGroupid(std::int64_t umcid, std::int64_t groupid);
+    void insertHeadLineNewToumcid(std::optional<std::int64_t> umcid, std::optional<std::int64_t> toumcid);
+    void deleteHeadLineNewByUmcidToumcid(std::int64_t umcid, std::int64_t toumcid);
+    DBRows queryHeadLineNewToumcid(std::int64_t umcid, std::int64_t toumcid);
+
+    // --- the conversation list ("T_RECENT_CONTACT") ---
+    void insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
+        std::optional<std::int64_t> toumcid, const std::optional<std::string>& content,
+        const std::optional<std::string>& name, const std::optional<std::string>& sendtime,
+        std::optional<std::int64_t> umcid, std::optional<std::int64_t> type, std::optional<std::int64_t> btype,
+        const std::optional<std::string>& nickname);
+    // values needs "toumcid" and "umcid"; gains "newmsgcount" when it has none.
+    void updateRecentContactTypeIsNewMessage(fnd::ValueMap& values, std::int64_t type, bool isNewMessage);
+    DBRows queryRecentContactByUmcid(std::int64_t umcid);
+    DBRows queryRecentContactIsExistUmcidType(std::int64_t toumcid, std::int64_t umcid, std::int64_t type);
+    DBRows queryRecentContactItemByIdType(std::int64_t toumcid, std::int64_t type);
+    std::int64_t queryRecentContactNewMessageCountUmcidType(std::int64_t toumcid, std::int64_t umcid,
+                                                            std::int64_t type);
+    void deleteRecentContactToUmcidType(std::int64_t umcid, std::int64_t toumcid, std::int64_t type);
+    // Deletes the user's group conversations whose group is not among groups (rows of
+    // "T_GROUP"); one-to-one conversations stay.
+    void deleteRemovedRecentGroupTypeGroup(std::int64_t umcid, std::int64_t type, const DBRows& groups);
+    void deleteRecentGroupType(std::int64_t umcid, std::int64_t type);
+
+    // --- school notifications ("T_SCHOOL_NOTIFY", "T_SCHOOL_REPLY") ---
+    void insertSchoolNotifyTable(const SchoolNotifyXMPP& notify);
+    // Writes expire, multif, replycontent (when not empty) and state to every row with the
+    // record's spno and conid.
+    void updateSchoolNotifyTable(const SchoolNotifyXMPP& notify);
+    void deleteSchoolNotifyUmcid(const std::string& conid, std::int64_t umcid);
+    DBRows querySchoolNotify(std::int64_t umcid);
+    void deleteSchoolNotifyReplyByUmcidConid(std::int64_t umcid, const std::string& conid);
+    void insertSchoolNotifyReplyContentSendTimeConid(std::optional<std::int64_t> umcid,
+                                                     const std::optional<std::string>& content,
+                                                     const std::optional<std::string>& sendtime,
+                                                     const std::optional<std::string>& conid);
+    DBRows querySchoolNotifyReplyByUmcidConid(std::int64_t umcid, const std::string& conid);
+
+    // --- school news ("T_SCHOOL_NEWS") ---
+    void insertSchoolNews(const PelxSchoolNewsModel& news);
+    std::vector<PelxSchoolNewsModel> querySchoolNewsByNewsId(std::int64_t newsId);
+    std::vector<PelxSchoolNewsModel> querySchoolNewsOrderByIdLimitOffset(int limit, int offset);
+    void updateSchoolNewsWithNewsId(std::int64_t newsId);
+
+    // --- grades ("STUDENT_MARKS_SELECT") ---
+    void insertStudentMark(const PelxStudentMarkModel& mark);
+    DBRows selectMarksFromTableForKEY(const std::string& table, const std::string& courseType);
+
     // --- for the store's own table operations ---
     // Runs body as one step of the store's queue. false when the store is not open.
     // body must not call back into the store (the queue is not re-entrant).
@@ -72,6 +175,8 @@ public:
 
 private:
     struct DbQueue;
+    DBRows rows(const std::string& sql, const fnd::ValueList& values = {});
+    bool run(const std::string& sql, const fnd::ValueList& values = {});
     std::shared_ptr<DbQueue> currentQueue() const;
     // The steps' own bodies, run on the queue.
     static bool insertClickRow(SqliteConnection& db, const std::string& time);

@@ -1,0 +1,401 @@
+// The chat tables: groups, group messages, members, one-to-one messages, unread markers
+// and the conversation list.
+#include <algorithm>
+#include <array>
+
+#include "common/NQFirstLetter.h"
+#include "messaging/records/RecentCommon.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
+#include "store/DBManager.h"
+#include "store/StoreStatement.h"
+
+namespace {
+
+using fnd::Value;
+
+constexpr std::int64_t kStateSending = 0;
+constexpr std::int64_t kStateFailed = 2;
+constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+const Value* find(const fnd::ValueMap& map, const char* key) {
+    auto it = map.find(key);
+    return it == map.end() || it->second.isAbsent() ? nullptr : &it->second;
+}
+
+// "SET a = ?,b = ?" for the keys of values found in columns, in the columns' order, and
+// their values appended to bound.
+template <std::size_t N>
+std::string assignments(const fnd::ValueMap& values, const std::array<const char*, N>& columns,
+                        fnd::ValueList& bound) {
+    std::string set;
+    for (const char* column : columns) {
+        const Value* v = find(values, column);
+        if (!v) continue;
+        set += set.empty() ? " SET " : ",";
+        set += column;
+        set += " = ?";
+        bound.push_back(*v);
+    }
+    return set;
+}
+
+// An update that marks a message failed must not overwrite a confirmation that won the race.
+bool marksFailed(const fnd::ValueMap& values, const char* stateColumn) {
+    const Value* state = find(values, stateColumn);
+    return state && leadingInteger(*state) == kStateFailed;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- T_GROUP
+
+void DBManager::insertGroupTableUmcid(const GroupXMPP& group, std::optional<std::int64_t> umcid) {
+    InsertBuilder insert(StoreSchema::kGroup);
+    insert.integer("groupid", std::int64_t{group.groupid})
+        .text("groupname", group.groupname)
+        .integer("btype", group.btype)
+        .text("intr", group.intr)
+        .integer("newmsgflag", group.newmsgflag)
+        .integer("umcid", umcid)
+        .text("mynickname", group.myNickName);
+    insertToTableWithArray(insert.statement(), insert.values());
+}
+
+void DBManager::deleteGroupByUmcid(std::int64_t umcid) { run("DELETE FROM T_GROUP WHERE umcid = ?", {Value(umcid)}); }
+
+DBRows DBManager::queryGroup(std::int64_t umcid) { return rows("SELECT * FROM T_GROUP WHERE umcid = ?", {Value(umcid)}); }
+
+void DBManager::setGroupNewMsgFlagUmcidNewMsgFlag(std::int64_t groupid, std::int64_t umcid, std::int64_t flag) {
+    updateTableWithArray("UPDATE T_GROUP SET newmsgflag=? WHERE umcid=? AND groupid=?",
+                         fnd::ValueList{Value(flag), Value(umcid), Value(groupid)});
+}
+
+// ---------------------------------------------------------------- T_GROUP_MSG
+
+void DBManager::insertGroupMsgTable(const GroupMsgXMPP& m) {
+    InsertBuilder insert(StoreSchema::kGroupMsg);
+    insert.integer("groupid", m.groupid)
+        .text("dataid", m.dataid)
+        .text("msgid", m.msgid)
+        .text("sendtime", m.sendtime)
+        .integer("type", m.type)
+        .text("content", m.content)
+        .text("sendername", m.senderName)
+        .integer("senderid", m.senderid)
+        .integer("groupmsgState", m.groupMsgState)
+        .integer("msgState", m.msgState)
+        .integer("sendstate", m.sendOrReceive)
+        .text("receivecount", m.receivecount)
+        .real("timeorder", m.timeOrder);
+    insertToTableWithArray(insert.statement(), insert.values());
+}
+
+void DBManager::updategroupMsg(const fnd::ValueMap& values) {
+    const Value* msgid = find(values, "msgid");
+    const Value* groupid = find(values, "groupid");
+    if (!msgid || !groupid) return;
+    static constexpr std::array<const char*, 5> kColumns = {"dataid", "sendtime", "timeorder", "groupmsgState",
+                                                            "msgState"};
+    fnd::ValueList bound;
+    const std::string set = assignments(values, kColumns, bound);
+    if (set.empty()) return;
+    std::string sql = "UPDATE T_GROUP_MSG" + set + " WHERE msgid = ?";
+    bound.push_back(*msgid);
+    if (marksFailed(values, "groupmsgState")) {
+        sql += " AND groupmsgState = ?";
+        bound.push_back(Value(kStateSending));
+    }
+    inTransaction([&](SqliteConnection& db) {
+        const auto stored = db.query("SELECT 1 FROM T_GROUP_MSG WHERE groupid = ? LIMIT 1",
+                                     {Value(leadingInteger(*groupid))});
+        if (!stored || stored->empty()) return false;
+        return db.execute(sql, bound);
+    });
+}
+
+void DBManager::updategroupMsgReciveCount(const fnd::ValueMap& values) {
+    const Value* dataid = find(values, "dataid");
+    const Value* count = find(values, "receivecount");
+    if (!dataid || !count) return;
+    const Value key = dataid->isText() ? *dataid : Value(std::to_string(leadingInteger(*dataid)));
+    run("UPDATE T_GROUP_MSG SET receivecount = ? WHERE dataid = ?", {*count, key});
+}
+
+void DBManager::deleteGroupMsgByDataid(const std::string& dataid) {
+    run("DELETE FROM T_GROUP_MSG WHERE dataid = ?", {Value(dataid)});
+}
+
+void DBManager::deleteGroupMsgByGroupid(std::int64_t groupid) {
+    run("DELETE FROM T_GROUP_MSG WHERE groupid = ?", {Value(groupid)});
+}
+
+DBRows DBManager::queryGroupMessage(std::int64_t groupid) {
+    return rows(
+        "SELECT * FROM  (SELECT * FROM T_GROUP_MSG WHERE groupid = ? ORDER BY timeorder desc,dataid limit 20) "
+        "ORDER BY timeorder",
+        {Value(groupid)});
+}
+
+DBRows DBManager::queryGroupMessageBydataId(const std::string& dataid) {
+    return rows("SELECT * FROM T_GROUP_MSG WHERE dataid = ?", {Value(dataid)});
+}
+
+DBRows DBManager::querySendGroupMessageDataId(std::int64_t groupid) {
+    return rows("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND sendstate = 1", {Value(groupid)});
+}
+
+DBRows DBManager::queryALLGroupMessage() {
+    return rows("SELECT * FROM T_GROUP_MSG WHERE sendstate = 1  AND groupmsgState = 0");
+}
+
+DBRows DBManager::queryGroupMsgFromGroupByCurrentIdAndNextId(std::int64_t groupid, std::int64_t upper,
+                                                             std::int64_t lower) {
+    return rows("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND dataid < ?  AND dataid >=? ORDER BY timeorder,dataid",
+                {Value(groupid), Value(upper), Value(lower)});
+}
+
+// ---------------------------------------------------------------- T_PERSON
+
+std::string DBManager::memberSearchText(const std::optional<std::string>& cname) {
+    const std::string name = cname.value_or(std::string());
+    return NQFirstLetter::firstLetters(name) + " " + NQFirstLetter::pinyinFromChiniseString(name).value_or("") + " " +
+           name;
+}
+
+void DBManager::insertGroupMemberTable(const GroupMemberXMPP& member) {
+    InsertBuilder insert(StoreSchema::kPerson);
+    insert.integer("umcid", member.umcid)
+        .integer("groupid", member.groupid)
+        .text("cname", member.cname)
+        .integer("newmsgflag", member.newmsgflag)
+        .text("lastmsg", member.lastmsg)
+        .add("information", Value(memberSearchText(member.cname)));
+    insertToTableWithArray(insert.statement(), insert.values());
+}
+
+void DBManager::deleteGroupMember(std::int64_t groupid) {
+    run("DELETE FROM T_PERSON WHERE groupid = ?", {Value(groupid)});
+}
+
+DBRows DBManager::queryGroupMember(std::int64_t groupid) {
+    return rows("SELECT * FROM T_PERSON WHERE groupid = ?", {Value(groupid)});
+}
+
+void DBManager::setGroupMemberLastMsgUmcid(const std::optional<std::string>& lastmsg, std::int64_t umcid) {
+    updateTableWithArray("UPDATE T_PERSON SET lastmsg=? WHERE umcid=?",
+                         fnd::ValueList{lastmsg ? Value(*lastmsg) : Value::null(), Value(umcid)});
+}
+
+DBRows DBManager::queryGroupMemberByUmcid(std::int64_t umcid) {
+    return rows("SELECT * FROM T_PERSON WHERE umcid = ?", {Value(umcid)});
+}
+
+void DBManager::setGroupMemberNewMsgFlagNewMsgFlag(std::int64_t umcid, std::int64_t flag) {
+    updateTableWithArray("UPDATE T_PERSON SET newmsgflag=? WHERE umcid=?", fnd::ValueList{Value(flag), Value(umcid)});
+}
+
+// ---------------------------------------------------------------- T_HEADLINE_MSG
+
+void DBManager::insertHeadLineMsgTable(const HeadLineXMPP& m) {
+    InsertBuilder insert(StoreSchema::kHeadlineMsg);
+    insert.integer("umcid", m.umcid)
+        .integer("umcidsender", m.umcidsender)
+        .text("msgid", m.msgid)
+        .text("sendtime", m.sendtime)
+        .text("username", m.username)
+        .text("content", m.content)
+        .integer("headlinestate", m.headLineState)
+        .integer("sendstate", m.sendOrReceive)
+        .real("timeorder", m.timeOrder);
+    insertToTableWithArray(insert.statement(), insert.values());
+}
+
+void DBManager::updateHeadLineMsg(const fnd::ValueMap& values) {
+    const Value* msgid = find(values, "msgid");
+    if (!msgid) return;
+    static constexpr std::array<const char*, 4> kColumns = {"sendtime", "timeorder", "headlinestate", "sendstate"};
+    fnd::ValueList bound;
+    const std::string set = assignments(values, kColumns, bound);
+    if (set.empty()) return;
+    std::string sql = "UPDATE T_HEADLINE_MSG" + set + " WHERE msgid = ?";
+    bound.push_back(*msgid);
+    if (marksFailed(values, "headlinestate")) {
+        sql += " AND headlinestate = ?";
+        bound.push_back(Value(kStateSending));
+    }
+    run(sql, bound);
+}
+
+void DBManager::deleteHeadLineMsgByMsgid(const std::string& msgid) {
+    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ?", {Value(msgid)});
+}
+
+void DBManager::deleteHeadLineMsgWithSomeOne(std::int64_t partner) {
+    run("DELETE FROM T_HEADLINE_MSG WHERE umcid = ? OR umcidsender = ?", {Value(partner), Value(partner)});
+}
+
+DBRows DBManager::queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient, int limit, int offset) {
+    return rows("SELECT * FROM ( SELECT * FROM T_HEADLINE_MSG WHERE umcid=? OR umcidsender=? ORDER BY timeorder  DESC  "
+                "limit ? offset ? )  ORDER BY timeorder",
+                {Value(recipient), Value(sender), Value(limit), Value(offset)});
+}
+
+DBRows DBManager::queryHeadLineByMsgID(const std::string& msgid) {
+    return rows("SELECT * FROM T_HEADLINE_MSG WHERE msgid = ?", {Value(msgid)});
+}
+
+// ---------------------------------------------------------------- unread markers
+
+void DBManager::insertGroupMsgNewGroupid(std::optional<std::int64_t> umcid, std::int64_t groupid) {
+    InsertBuilder insert(StoreSchema::kGroupMsgNew);
+    insert.integer("umcid", umcid).integer("groupid", groupid);
+    insertToTableWithArray(insert.statement(), insert.values());
+}
+
+void DBManager::deleteGroupMsgNewByUmcidGroupid(std::int64_t umcid, std::int64_t groupid) {
+    run("DELETE FROM T_GROUPMSG_NEW WHERE umcid = ? AND groupid = ?", {Value(umcid), Value(groupid)});
+}
+
+DBRows DBManager::queryGroupMsgNewByUmcidGroupid(std::int64_t umcid, std::int64_t groupid) {
+    return rows("SELECT * FROM T_GROUPMSG_NEW WHERE umcid = ? AND groupid = ?", {Value(umcid), Value(groupid)});
+}
+
+void DBManager::insertHeadLineNewToumcid(std::optional<std::int64_t> umcid, std::optional<std::int64_t> toumcid) {
+    InsertBuilder insert(StoreSchema::kHeadlineNew);
+    insert.integer("umcid", umcid).integer("toumcid", toumcid);
+    if (insert.values().empty()) return;  // nothing to insert: "INSERT ... () VALUES ()" is no statement
+    insertToTableWithArray(insert.statement(), insert.values());
+}
+
+void DBManager::deleteHeadLineNewByUmcidToumcid(std::int64_t umcid, std::int64_t toumcid) {
+    run("DELETE FROM T_HEADLINE_NEW WHERE umcid = ? AND toumcid = ?", {Value(umcid), Value(toumcid)});
+}
+
+DBRows DBManager::queryHeadLineNewToumcid(std::int64_t umcid, std::int64_t toumcid) {
+    return rows("SELECT * FROM T_HEADLINE_NEW WHERE umcid = ? AND toumcid = ?", {Value(umcid), Value(toumcid)});
+}
+
+// ---------------------------------------------------------------- T_RECENT_CONTACT
+
+void DBManager::insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
+    std::optional<std::int64_t> toumcid, const std::optional<std::string>& content,
+    const std::optional<std::string>& name, const std::optional<std::string>& sendtime,
+    std::optional<std::int64_t> umcid, std::optional<std::int64_t> type, std::optional<std::int64_t> btype,
+    const std::optional<std::string>& nickname) {
+    InsertBuilder insert(StoreSchema::kRecentContact);
+    insert.integer("toumcid", toumcid)
+        .text("content", content)
+        .text("name", name)
+        .integer("umcid", umcid)
+        .text("sendtime", sendtime)
+        .integer("type", type)
+        .integer("btype", btype)
+        .text("mynickname", nickname)
+        .integer("newmsgcount", std::int64_t{0});
+    insertToTableWithArray(insert.statement(), insert.values());
+}
+
+namespace {
+
+std::int64_t storedNewMessageCount(SqliteConnection& db, const Value& toumcid, const Value& umcid, std::int64_t type) {
+    const auto counts = db.query("SELECT newmsgcount FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?",
+                                 {toumcid, umcid, Value(type)});
+    if (!counts || counts->empty()) return 0;
+    return counts->back().at("newmsgcount").integer().value_or(0);
+}
+
+}  // namespace
+
+void DBManager::updateRecentContactTypeIsNewMessage(fnd::ValueMap& values, std::int64_t type, bool isNewMessage) {
+    const Value* toumcid = find(values, "toumcid");
+    const Value* umcid = find(values, "umcid");
+    if (!toumcid || !umcid) return;
+    const Value to = *toumcid, user = *umcid;
+    const fnd::DateFormatter parser(kTimeFormat);
+    // The count, the comparison and the writes form one step: a message arriving meanwhile
+    // cannot be counted twice or lost.
+    inTransaction([&](SqliteConnection& db) {
+        if (!find(values, "newmsgcount"))
+            values["newmsgcount"] = Value(isNewMessage ? storedNewMessageCount(db, to, user, type) + 1 : 0);
+        const auto found =
+            db.query("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND type = ?", {to, Value(type)});
+        if (!found || found->empty()) return false;
+        const DBRow& row = found->front();
+
+        bool rowIsNewer = false;
+        const std::string* stored = row.at("sendtime").text();
+        const Value* given = find(values, "sendtime");
+        if (stored && !stored->empty() && given && given->text()) {
+            const auto storedTime = parser.parse(*stored);
+            const auto givenTime = parser.parse(*given->text());
+            rowIsNewer = storedTime && givenTime && *givenTime <= *storedTime;
+        }
+        fnd::Log::line(Value(fnd::ValueList(found->begin(), found->end())).debugString());
+        fnd::Log::line("===" + Value(row).debugString());
+        fnd::Log::line("===" + Value(values).debugString());
+
+        fnd::ValueList bound;
+        std::string set = " SET newmsgcount = ?";
+        bound.push_back(values.at("newmsgcount"));
+        if (!rowIsNewer) {
+            for (const char* column : {"content", "sendtime", "name", "mynickname"}) {
+                if (const Value* v = find(values, column)) {
+                    set += std::string(",") + column + " = ?";
+                    bound.push_back(*v);
+                }
+            }
+        }
+        bound.insert(bound.end(), {to, user, Value(type)});
+        return db.execute("UPDATE T_RECENT_CONTACT" + set + " WHERE toumcid = ? AND umcid = ? AND type = ?", bound);
+    });
+}
+
+DBRows DBManager::queryRecentContactByUmcid(std::int64_t umcid) {
+    return rows("SELECT * FROM T_RECENT_CONTACT WHERE  umcid = ?", {Value(umcid)});
+}
+
+DBRows DBManager::queryRecentContactIsExistUmcidType(std::int64_t toumcid, std::int64_t umcid, std::int64_t type) {
+    return rows("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?",
+                {Value(toumcid), Value(umcid), Value(type)});
+}
+
+DBRows DBManager::queryRecentContactItemByIdType(std::int64_t toumcid, std::int64_t type) {
+    return rows("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND type = ?", {Value(toumcid), Value(type)});
+}
+
+std::int64_t DBManager::queryRecentContactNewMessageCountUmcidType(std::int64_t toumcid, std::int64_t umcid,
+                                                                   std::int64_t type) {
+    std::int64_t count = 0;
+    inDatabase([&](SqliteConnection& db) { count = storedNewMessageCount(db, Value(toumcid), Value(umcid), type); });
+    return count;
+}
+
+void DBManager::deleteRecentContactToUmcidType(std::int64_t umcid, std::int64_t toumcid, std::int64_t type) {
+    run("DELETE FROM T_RECENT_CONTACT WHERE  umcid = ? AND toumcid = ? AND type = ?",
+        {Value(umcid), Value(toumcid), Value(type)});
+}
+
+void DBManager::deleteRemovedRecentGroupTypeGroup(std::int64_t umcid, std::int64_t /*type*/, const DBRows& groups) {
+    std::vector<std::int64_t> kept;
+    for (const DBRow& group : groups) {
+        auto it = group.find("groupid");
+        if (it != group.end()) kept.push_back(leadingInteger(it->second));
+    }
+    inTransaction([&](SqliteConnection& db) {
+        const auto conversations = db.query("SELECT * FROM T_RECENT_CONTACT WHERE  umcid = ?", {Value(umcid)});
+        if (!conversations) return false;
+        for (const DBRow& row : *conversations) {
+            if (row.at("type").integer() != RecentCommon::kGroupConversation) continue;
+            const std::int64_t toumcid = leadingInteger(row.at("toumcid"));
+            if (std::find(kept.begin(), kept.end(), toumcid) != kept.end()) continue;
+            db.execute("DELETE FROM T_RECENT_CONTACT WHERE  umcid = ? AND toumcid = ? AND type = ?",
+                       {Value(umcid), Value(toumcid), Value(RecentCommon::kGroupConversation)});
+        }
+        return true;
+    });
+}
+
+void DBManager::deleteRecentGroupType(std::int64_t umcid, std::int64_t type) {
+    run("DELETE FROM T_RECENT_CONTACT WHERE  umcid = ? AND type = ?", {Value(umcid), Value(type)});
+}
