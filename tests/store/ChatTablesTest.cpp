@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/Clock.h"
+#include "store/DBManager.h"
+#include "support/store/TempDir.h"
+
+namespace {
+
+using fnd::Value;
+
+class ChatTablesTest : public ::testing::Test {
+protected:
+    campus_test::TempDir dir;
+    fnd::ScopedManualClock clock;
+    DBManager store{dir.file("teacherCache.sqlite")};
+
+    void groupMessage(std::int64_t group, const std::string& dataid, double timeOrder, std::int64_t state = 1,
+                      const std::string& msgid = "") {
+        GroupMsgXMPP m;
+        m.groupid = group;
+        m.dataid = dataid;
+        m.msgid = msgid.empty() ? "m" + dataid : msgid;
+        m.timeOrder = timeOrder;
+        m.groupMsgState = state;
+        m.sendOrReceive = state == 1 ? 0 : 1;
+        store.insertGroupMsgTable(m);
+    }
+    std::vector<std::string> dataids(const DBRows& rows) {
+        std::vector<std::string> ids;
+        for (const DBRow& r : rows) ids.push_back(r.at("dataid").isText() ? *r.at("dataid").text()
+                                                                          : std::to_string(*r.at("dataid").integer()));
+        return ids;
+    }
+};
+
+TEST_F(ChatTablesTest, LatestTwentyGroupMessagesOldestFirstWithTheLowerDataidKeptOnATie) {
+    for (int i = 1; i <= 25; ++i) {
+        // Messages 5 and 6 share a time, right at the edge of the page.
+        const double t = 20260302080000.0 + (i == 6 ? 5 : i);
+        groupMessage(7, std::to_string(i), t);
+    }
+    groupMessage(8, "100", 20260302090000.0);
+    std::vector<std::string> expected = {"5"};
+    for (int i = 7; i <= 25; ++i) expected.push_back(std::to_string(i));
+    EXPECT_EQ(dataids(store.queryGroupMessage(7)), expected);
+    EXPECT_EQ(dataids(store.queryGroupMsgFromGroupByCurrentIdAndNextId(7, 9, 6)),
+              (std::vector<std::string>{"6", "7", "8"}));
+}
+
+TEST_F(ChatTablesTest, OneToOnePagesCountFromTheNewestAndReadOldestFirst) {
+    for (int i = 1; i <= 50; ++i) {
+        HeadLineXMPP m;
+        const bool own = i % 2 == 0;
+        m.umcid = own ? 2 : 1;
+        m.umcidsender = own ? 1 : 2;
+        m.msgid = "h" + std::to_string(i);
+        m.timeOrder = 20260302080000.0 + i;
+        store.insertHeadLineMsgTable(m);
+    }
+    HeadLineXMPP other;
+    other.umcid = 3;
+    other.umcidsender = 1;
+    other.msgid = "other";
+    other.timeOrder = 20260302090000.0;
+    store.insertHeadLineMsgTable(other);
+
+    const DBRows page = store.queryHeadLineOtherLimitOffset(2, 2, 20, 20);
+    ASSERT_EQ(page.size(), 20u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(page[i].at("msgid"), Value("h" + std::to_string(11 + i)));
+    EXPECT_EQ(store.queryHeadLineOtherLimitOffset(2, 2, 20, 40).size(), 10u);
+
+    store.deleteHeadLineMsgWithSomeOne(2);
+    EXPECT_EQ(store.selectFromTable("T_HEADLINE_MSG").size(), 1u);
+}
+
+TEST_F(ChatTablesTest, RecordsAreStoredWithTheirDefaultsAndTheColumnsAffinity) {
+    GroupXMPP group;
+    group.groupid = 42;
+    group.groupname = "软件1班";
+    store.insertGroupTableUmcid(group, 9);
+    store.insertGroupMsgTable(GroupMsgXMPP{});
+    groupMessage(42, "123", 1);
+
+    const DBRows groups = store.queryGroup(9);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].at("groupid"), Value("42"));
+    EXPECT_TRUE(groups[0].at("intr").isNull());
+    EXPECT_TRUE(groups[0].at("mynickname").isNull());
+
+    const DBRows msgs = store.selectFromTable("T_GROUP_MSG");
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[0].at("groupmsgState"), Value(0));
+    EXPECT_EQ(msgs[0].at("sendstate"), Value(0));
+    EXPECT_EQ(msgs[0].at("receivecount"), Value(""));
+    EXPECT_EQ(msgs[0].at("sendername"), Value(""));
+    EXPECT_EQ(msgs[0].at("msgState"), Value(1));
+    EXPECT_TRUE(msgs[0].at("senderid").isNull());
+    EXPECT_TRUE(msgs[0].at("dataid").isNull());
+    EXPECT_EQ(msgs[1].at("groupid"), Value(42));
+    EXPECT_EQ(msgs[1].at("dataid"), Value(123));
+    EXPECT_EQ(store.queryGroupMessageBydataId("123").size(), 1u);
+}
+
+TEST_F(ChatTablesTest, GroupMessageUpdatesNeedAStoredGroupAndTakeOnlyTheirColumns) {
+    const fnd::ValueMap echo = {{"msgid", Value("own")},         {"groupid", Value("7")},
+                                {"dataid", Value("555")},        {"sendtime", Value("2026-03-02 08:00:05")},
+                                {"groupmsgState", Value("1")},   {"msgState", Value("1")},
+                                {"timeorder", Value("20260302080005")}, {"sendername", Value("ignored")}};
+    store.updategroupMsg(echo);  // no message of group 7 yet
+    EXPECT_TRUE(store.selectFromTable("T_GROUP_MSG").empty());
+
+    groupMessage(7, "own", 20260302080000.0, 0, "own");
+    store.updategroupMsg(fnd::ValueMap{{"msgid", Value("own")}, {"dataid", Value("9")}});  // no groupid
+    store.updategroupMsg(echo);
+    const DBRows rows = store.queryGroupMessageBydataId("555");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("groupmsgState"), Value(1));
+    EXPECT_EQ(rows[0].at("timeorder"), Value(20260302080005.0));
+    EXPECT_EQ(rows[0].at("sendtime"), Value("2026-03-02 08:00:05"));
+    EXPECT_EQ(rows[0].at("sendername"), Value(""));
+
+    store.updategroupMsgReciveCount(fnd::ValueMap{{"dataid", Value(555)}, {"receivecount", Value("[3/40]")}});
+    EXPECT_EQ(store.queryGroupMessageBydataId("555")[0].at("receivecount"), Value("[3/40]"));
+}
+
+TEST_F(ChatTablesTest, AFailureMarkNeverOverwritesAConfirmation) {
+    groupMessage(7, "a", 1, 0, "confirmed");
+    groupMessage(7, "b", 2, 0, "unsent");
+    store.updategroupMsg(fnd::ValueMap{{"msgid", Value("confirmed")}, {"groupid", Value(7)}, {"groupmsgState", Value(1)}});
+    for (const char* id : {"confirmed", "unsent"})
+        store.updategroupMsg(fnd::ValueMap{{"msgid", Value(id)}, {"groupid", Value(7)}, {"groupmsgState", Value(2)}});
+    const DBRows rows = store.selectFromTable("T_GROUP_MSG");
+    EXPECT_EQ(rows[0].at("groupmsgState"), Value(1));
+    EXPECT_EQ(rows[1].at("groupmsgState"), Value(2));
+    EXPECT_EQ(store.queryALLGroupMessage().size(), 0u);
+
+    for (const char* id : {"receipted", "pending"}) {
+        HeadLineXMPP m;
+        m.msgid = id;
+        m.sendOrReceive = 1;
+        m.sendtime = "2026-03-02 08:00:00";
+        store.insertHeadLineMsgTable(m);
+    }
+    store.updateHeadLineMsg(fnd::ValueMap{{"msgid", Value("receipted")}, {"headlinestate", Value(1)}});
+    for (const char* id : {"receipted", "pending"})
+        store.updateHeadLineMsg(fnd::ValueMap{{"msgid", Value(id)},
+                                              {"headlinestate", Value(2)},
+                                              {"sendtime", Value("2026-03-02 08:00:09")}});
+    EXPECT_EQ(store.queryHeadLineByMsgID("receipted")[0].at("headlinestate"), Value(1));
+    EXPECT_EQ(store.queryHeadLineByMsgID("receipted")[0].at("sendtime"), Value("2026-03-02 08:00:00"));
+    EXPECT_EQ(store.queryHeadLineByMsgID("pending")[0].at("headlinestate"), Value(2));
+    EXPECT_EQ(store.queryHeadLineByMsgID("pending")[0].at("sendtime"), Value("2026-03-02 08:00:09"));
+}
+
+TEST_F(ChatTablesTest, ConversationRowTakesOnlyNewerMessages) {
+    struct Case {
+        const char* stored;
+        const char* given;
+        bool contentChanges;
+    };
+    const Case cases[] = {
+        {"2026-03-02 10:00:00", "2026-03-02 09:59:59", false},
+        {"2026-03-02 10:00:00", "2026-03-02 10:00:00", false},
+        {"2026-03-02 10:00:00", "2026-03-02 10:00:01", true},
+        {"", "2026-03-01 00:00:00", true},
+        {"2026-03-02 10:00:00", "not a time", true},
+    };
+    for (const Case& c : cases) {
+        store.deleteTable("T_RECENT_CONTACT");
+        store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(5, "old", "Old name", c.stored, 1, 113,
+                                                                         -2, std::nullopt);
+        fnd::ValueMap update = {{"toumcid", Value(5)}, {"umcid", Value(1)},       {"content", Value("it's new")},
+                                {"sendtime", Value(c.given)}, {"name", Value("New name")}, {"newmsgcount", Value(4)}};
+        store.updateRecentContactTypeIsNewMessage(update, 113, true);
+        const DBRow row = store.queryRecentContactIsExistUmcidType(5, 1, 113).at(0);
+        EXPECT_EQ(row.at("newmsgcount"), Value(4)) << c.given;
+        EXPECT_EQ(row.at("content"), Value(c.contentChanges ? "it's new" : "old")) << c.given;
+        EXPECT_EQ(row.at("name"), Value(c.contentChanges ? "New name" : "Old name")) << c.given;
+        EXPECT_EQ(row.at("sendtime"), Value(c.contentChanges ? c.given : c.stored)) << c.given;
+    }
+}
+
+TEST_F(ChatTablesTest, UnreadCountRisesByOneOrResets) {
+    store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(7, "intro", "Group", "", 1, 112, 3, "me");
+    EXPECT_EQ(store.queryRecentContactNewMessageCountUmcidType(7, 1, 112), 0);
+    for (int i = 0; i < 2; ++i) {
+        fnd::ValueMap update = {{"toumcid", Value(7)}, {"umcid", Value(1)}};
+        store.updateRecentContactTypeIsNewMessage(update, 112, true);
+        EXPECT_EQ(update.at("newmsgcount"), Value(i + 1));  // the caller's map gains the count
+    }
+    EXPECT_EQ(store.queryRecentContactNewMessageCountUmcidType(7, 1, 112), 2);
+    fnd::ValueMap read = {{"toumcid", Value(7)}, {"umcid", Value(1)}};
+    store.updateRecentContactTypeIsNewMessage(read, 112, false);
+    EXPECT_EQ(store.queryRecentContactNewMessageCountUmcidType(7, 1, 112), 0);
+
+    fnd::ValueMap incomplete = {{"toumcid", Value(7)}};
+    store.updateRecentContactTypeIsNewMessage(incomplete, 112, true);
+    EXPECT_EQ(incomplete.count("newmsgcount"), 0u);
+}
+
+TEST_F(ChatTablesTest, RemovedGroupsLoseTheirConversationsButPeopleStay) {
+    auto add = [&](std::int64_t to, std::int64_t user, std::int64_t type) {
+        store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(to, std::nullopt, std::nullopt, "", user,
+                                                                         type, std::nullopt, std::nullopt);
+    };
+    add(7, 1, 112);
+    add(8, 1, 112);
+    add(7, 1, 113);
+    add(9, 2, 112);
+    GroupXMPP kept;
+    kept.groupid = 8;
+    store.insertGroupTableUmcid(kept, 1);
+
+    store.deleteRemovedRecentGroupTypeGroup(1, 112, store.queryGroup(1));
+    DBRows left = store.queryRecentContactByUmcid(1);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].at("toumcid"), Value(8));
+    EXPECT_EQ(left[1].at("type"), Value(113));
+
+    store.deleteRemovedRecentGroupTypeGroup(1, 112, {});
+    left = store.queryRecentContactByUmcid(1);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].at("type"), Value(113));
+    EXPECT_EQ(store.queryRecentContactByUmcid(2).size(), 1u);
+    EXPECT_EQ(left[0].at("newmsgcount"), Value(0));
+}
+
+TEST_F(ChatTablesTest, MembersCarryTheirSearchText) {
+    GroupMemberXMPP member;
+    member.umcid = 31;
+    member.groupid = 7;
+    member.cname = "张三";
+    store.insertGroupMemberTable(member);
+    const DBRows rows = store.queryGroupMember(7);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("information"), Value("zs ZHANGSAN 张三"));
+    EXPECT_EQ(rows[0].at("lastmsg"), Value(""));
+
+    store.setGroupMemberLastMsgUmcid("see you", 31);
+    EXPECT_EQ(store.queryGroupMemberByUmcid(31)[0].at("lastmsg"), Value("see you"));
+}
+
+TEST_F(ChatTablesTest, UnreadMarkersAreAddedAndRemovedPerConversation) {
+    store.insertGroupMsgNewGroupid(1, 7);
+    store.insertGroupMsgNewGroupid(1, 7);
+    store.insertGroupMsgNewGroupid(std::nullopt, 7);
+    store.insertHeadLineNewToumcid(1, 5);
+    EXPECT_EQ(store.queryGroupMsgNewByUmcidGroupid(1, 7).size(), 2u);
+    store.deleteGroupMsgNewByUmcidGroupid(1, 7);
+    EXPECT_TRUE(store.queryGroupMsgNewByUmcidGroupid(1, 7).empty());
+    EXPECT_EQ(store.selectFromTable("T_GROUPMSG_NEW").size(), 1u);
+    store.deleteHeadLineNewByUmcidToumcid(1, 5);
+    EXPECT_TRUE(store.queryHeadLineNewToumcid(1, 5).empty());
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/foundation/Clock.h"
+#include "store/DBManager.h"
+#include "support/store/TempDir.h"
+
+namespace {
+
+using fnd::Value;
+
+class NotifyNewsMarksTest : public ::testing::Test {
+protected:
+    campus_test::TempDir dir;
+    fnd::ScopedManualClock clock;
+    DBManager store{dir.file("teacherCache.sqlite")};
+
+    static SchoolNotifyXMPP notify(const std::string& conid, const std::string& spno, std::int64_t umcid) {
+        SchoolNotifyXMPP n;
+        n.conid = conid;
+        n.spno = spno;
+        n.umcid = umcid;
+        n.spname = "投票";
+        n.content = "It's the \"class\" vote; DROP TABLE T_SCHOOL_NOTIFY; --";
+        n.answerinfo = "1|Yes#2|No";
+        n.multif = 0;
+        return n;
+    }
+};
+
+TEST_F(NotifyNewsMarksTest, NotificationsStoreSetTextsAndEveryInteger) {
+    store.insertSchoolNotifyTable(notify("15", "3", 1));
+    const DBRows rows = store.querySchoolNotify(1);
+    ASSERT_EQ(rows.size(), 1u);
+    const DBRow& row = rows[0];
+    EXPECT_EQ(row.size(), 23u);
+    EXPECT_EQ(row.at("conid"), Value("15"));
+    EXPECT_EQ(row.at("content"), Value("It's the \"class\" vote; DROP TABLE T_SCHOOL_NOTIFY; --"));
+    EXPECT_TRUE(row.at("title").isNull());
+    EXPECT_TRUE(row.at("replycontent").isNull());
+    for (const char* integer : {"umcid", "msgtype", "expire", "multif", "state", "type"})
+        EXPECT_TRUE(row.at(integer).isInteger()) << integer;
+    EXPECT_EQ(row.at("state"), Value(0));
+}
+
+TEST_F(NotifyNewsMarksTest, UpdatesGoToEveryRowWithTheSameKindAndId) {
+    store.insertSchoolNotifyTable(notify("15", "3", 1));
+    store.insertSchoolNotifyTable(notify("15", "3", 2));  // received twice (another user)
+    store.insertSchoolNotifyTable(notify("15", "4", 1));  // same id, other kind
+    SchoolNotifyXMPP answered = notify("15", "3", 1);
+    answered.expire = 1;
+    answered.multif = 2;
+    answered.state = 1;
+    answered.replycontent = "1|3#2|O'Brien's";
+    store.updateSchoolNotifyTable(answered);
+
+    answered.replycontent = "";  // an empty count keeps what is stored
+    answered.state = 1;
+    store.updateSchoolNotifyTable(answered);
+
+    const DBRows rows = store.selectFromTable("T_SCHOOL_NOTIFY");
+    ASSERT_EQ(rows.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(rows[i].at("expire"), Value(1));
+        EXPECT_EQ(rows[i].at("multif"), Value(2));
+        EXPECT_EQ(rows[i].at("state"), Value(1));
+        EXPECT_EQ(rows[i].at("replycontent"), Value("1|3#2|O'Brien's"));
+    }
+    EXPECT_EQ(rows[2].at("state"), Value(0));
+    EXPECT_TRUE(rows[2].at("replycontent").isNull());
+
+    store.deleteSchoolNotifyUmcid("15", 1);
+    EXPECT_EQ(store.querySchoolNotify(1).size(), 0u);
+    EXPECT_EQ(store.querySchoolNotify(2).size(), 1u);
+}
+
+TEST_F(NotifyNewsMarksTest, NewsPagesByDescendingIdAndKeepsTheReadFlag) {
+    std::vector<int> ids(25);
+    for (int i = 0; i < 25; ++i) ids[i] = i + 1;
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(7));
+    for (int id : ids) {
+        PelxSchoolNewsModel news;
+        news.newsId = id;
+        news.newsTitle = "News " + std::to_string(id);
+        news.hasImage = "0";
+        if (id != 3) news.hasRead = false;
+        store.insertSchoolNews(news);
+    }
+    const auto page = store.querySchoolNewsOrderByIdLimitOffset(10, 10);
+    ASSERT_EQ(page.size(), 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(page[i].newsId, 15 - i);
+    EXPECT_EQ(page[0].newsTitle, "News 15");
+    EXPECT_EQ(page[0].newsUrl, "");  // a NULL text column reads as the empty text...
+    EXPECT_EQ(page[0].hasRead, false);
+
+    const auto unsetRead = store.querySchoolNewsByNewsId(3);
+    ASSERT_EQ(unsetRead.size(), 1u);
+    EXPECT_EQ(unsetRead[0].hasRead, std::nullopt);  // ...and no number: unread
+
+    store.updateSchoolNewsWithNewsId(15);
+    store.updateSchoolNewsWithNewsId(15);
+    const auto opened = store.querySchoolNewsByNewsId(15);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].hasRead, true);
+    EXPECT_EQ(store.querySchoolNewsByNewsId(15)[0].newsId, 15);
+    EXPECT_TRUE(store.querySchoolNewsByNewsId(99).empty());
+}
+
+TEST_F(NotifyNewsMarksTest, NewsRowsBecomeRecords) {
+    const PelxSchoolNewsModel m = PelxSchoolNewsModel::schoolNewsModelFromDic(
+        {{"newsId", Value(7)}, {"kcid", Value::null()}, {"newsTitle", Value("t")}, {"hasRead", Value::null()}});
+    EXPECT_EQ(m.newsId, 7);
+    EXPECT_EQ(m.kcid, "");
+    EXPECT_EQ(m.newsTitle, "t");
+    EXPECT_EQ(m.newsUrl, std::nullopt);
+    EXPECT_EQ(m.hasRead, std::nullopt);
+}
+
+TEST_F(NotifyNewsMarksTest, MarksAreReadByTermGroup) {
+    auto mark = [](const char* name, const char* type, std::optional<std::string> fetched) {
+        PelxStudentMarkModel m;
+        m.courseName = name;
+        m.courseType = type;
+        m.courseMark = "85";
+        m.dateString = std::move(fetched);
+        m.coureID = "C-1";
+        return m;
+    };
+    store.insertStudentMark(mark("高等数学", "一", "2026-03-02 08:00:00"));
+    store.insertStudentMark(mark("线性代数", "二", std::nullopt));
+    store.insertStudentMark(mark("Rock 'n' roll", "it's", "2026-03-02 08:00:00"));
+
+    const DBRows first = store.selectMarksFromTableForKEY("STUDENT_MARKS_SELECT", "一");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].at("courseName"), Value("高等数学"));
+    EXPECT_EQ(first[0].at("courseTime"), Value("2026-03-02 08:00:00"));
+    EXPECT_EQ(first[0].at("coureID"), Value("C-1"));
+    EXPECT_TRUE(first[0].at("courseEnName").isNull());
+    EXPECT_TRUE(store.selectMarksFromTableForKEY("STUDENT_MARKS_SELECT", "二")[0].at("courseTime").isNull());
+    EXPECT_EQ(store.selectMarksFromTableForKEY("STUDENT_MARKS_SELECT", "it's").size(), 1u);
+    EXPECT_TRUE(store.selectMarksFromTableForKEY("STUDENT_MARKS_SELECT", "' OR '1'='1").empty());
+}
+
+}  // namespace
