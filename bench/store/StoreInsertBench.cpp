@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/foundation/Log.h"
+#include "QuietLog.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
 
@@ -23,13 +23,6 @@ void setRate(benchmark::State& state) {
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
                                                   benchmark::Counter::kIsRate);
 }
-
-// Each insert logs its statement; keep the console out of the measurement.
-struct QuietLog {
-    QuietLog() { previous = fnd::Log::setSink([](const std::string&) {}); }
-    ~QuietLog() { fnd::Log::setSink(previous); }
-    fnd::Log::Sink previous;
-};
 
 void BM_StoreInsertEach(benchmark::State& state) {
     QuietLog quiet;
@@ -97,4 +90,4 @@ BENCHMARK(BM_RawSqliteEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 BENCHMARK(BM_StoreInsertBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawSqliteBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+

@@ -83,6 +83,11 @@ bool DBManager::isOpen() const { return currentQueue() != nullptr; }
 bool DBManager::inDatabase(const std::function<void(SqliteConnection&)>& body) {
     std::shared_ptr<DbQueue> q = currentQueue();
     if (!q) return false;
+    if (q->queue.isCurrent()) {
+        // A store operation called from inside a step (a batch) joins that step.
+        body(*q->connection);
+        return true;
+    }
     q->queue.sync([&] { body(*q->connection); });
     return true;
 }

@@ -100,8 +100,6 @@ public:
     void setGroupMemberLastMsgUmcid(const std::optional<std::string>& lastmsg, std::int64_t umcid);
     DBRows queryGroupMemberByUmcid(std::int64_t umcid);
     void setGroupMemberNewMsgFlagNewMsgFlag(std::int64_t umcid, std::int64_t flag);
-    // "initials pinyin name", what the member list searches.
-    static std::string memberSearchText(const std::optional<std::string>& cname);
 
     // --- one-to-one messages ("T_HEADLINE_MSG") ---
     void insertHeadLineMsgTable(const HeadLineXMPP& message);
@@ -167,10 +165,11 @@ public:
 
     // --- for the store's own table operations ---
     // Runs body as one step of the store's queue. false when the store is not open.
-    // body must not call back into the store (the queue is not re-entrant).
+    // Store operations that body calls run inside the same step, never queued again.
     bool inDatabase(const std::function<void(SqliteConnection&)>& body);
     // Runs body as one step inside one transaction; committed when body returns true,
-    // rolled back otherwise (and when the process dies before the commit).
+    // rolled back otherwise (and when the process dies before the commit). Nested inside
+    // another transaction it is a savepoint of it.
     bool inTransaction(const std::function<bool(SqliteConnection&)>& body);
 
 private:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "common/NQFirstLetter.h"
 #include "messaging/records/RecentCommon.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
@@ -157,12 +156,6 @@ DBRows DBManager::queryGroupMsgFromGroupByCurrentIdAndNextId(std::int64_t groupi
 
 // ---------------------------------------------------------------- T_PERSON
 
-std::string DBManager::memberSearchText(const std::optional<std::string>& cname) {
-    const std::string name = cname.value_or(std::string());
-    return NQFirstLetter::firstLetters(name) + " " + NQFirstLetter::pinyinFromChiniseString(name).value_or("") + " " +
-           name;
-}
-
 void DBManager::insertGroupMemberTable(const GroupMemberXMPP& member) {
     InsertBuilder insert(StoreSchema::kPerson);
     insert.integer("umcid", member.umcid)
@@ -170,7 +163,7 @@ void DBManager::insertGroupMemberTable(const GroupMemberXMPP& member) {
         .text("cname", member.cname)
         .integer("newmsgflag", member.newmsgflag)
         .text("lastmsg", member.lastmsg)
-        .add("information", Value(memberSearchText(member.cname)));
+        .add("information", Value(GroupMemberXMPP::searchText(member.cname)));
     insertToTableWithArray(insert.statement(), insert.values());
 }
 
@@ -312,7 +305,8 @@ void DBManager::updateRecentContactTypeIsNewMessage(fnd::ValueMap& values, std::
     const Value* umcid = find(values, "umcid");
     if (!toumcid || !umcid) return;
     const Value to = *toumcid, user = *umcid;
-    const fnd::DateFormatter parser(kTimeFormat);
+    // Only the order of two local times matters, so one zone serves; one parser per thread.
+    thread_local const fnd::DateFormatter parser(kTimeFormat, "en_US_POSIX", "UTC");
     // The count, the comparison and the writes form one step: a message arriving meanwhile
     // cannot be counted twice or lost.
     inTransaction([&](SqliteConnection& db) {

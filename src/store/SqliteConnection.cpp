@@ -189,17 +189,24 @@ bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_
 
 std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); }
 
-SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : connection_(connection) {
-    began_ = connection_.execute("BEGIN IMMEDIATE");
+SqliteTransaction::SqliteTransaction(SqliteConnection& connection)
+    : connection_(connection), nested_(connection.inTransaction()) {
+    began_ = connection_.execute(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
 }
 
 SqliteTransaction::~SqliteTransaction() {
-    if (began_ && !done_) connection_.execute("ROLLBACK");
+    if (!began_ || done_) return;
+    if (nested_) {
+        connection_.execute("ROLLBACK TO nested");
+        connection_.execute("RELEASE nested");
+    } else {
+        connection_.execute("ROLLBACK");
+    }
 }
 
 bool SqliteTransaction::commit() {
     if (!began_ || done_) return false;
-    if (connection_.execute("COMMIT")) {
+    if (connection_.execute(nested_ ? "RELEASE nested" : "COMMIT")) {
         done_ = true;
         return true;
     }

@@ -47,7 +47,8 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
-// BEGIN IMMEDIATE on construction; rolls back on destruction unless commit() succeeded.
+// BEGIN IMMEDIATE on construction (a savepoint when a transaction is already open); rolls
+// back on destruction unless commit() succeeded.
 class SqliteTransaction {
 public:
     explicit SqliteTransaction(SqliteConnection& connection);
@@ -59,6 +60,7 @@ public:
 
 private:
     SqliteConnection& connection_;
+    bool nested_ = false;
     bool began_ = false;
     bool done_ = false;
 };

@@ -283,18 +283,25 @@ TEST_F(DBManagerTest, ConcurrentCallersAreSerialisedAndLoseNothing) {
     }
 }
 
-TEST_F(DBManagerTest, InnerCallsDoNotReenterTheQueue) {
+TEST_F(DBManagerTest, OperationsInsideATransactionJoinItAndRollBackWithIt) {
     DBManager store(path);
-    bool refused = false;
-    store.inDatabase([&](SqliteConnection&) {
-        try {
-            store.selectFromTable("T_EXAM");
-        } catch (const std::logic_error&) {
-            refused = true;
-        }
-    });
-    EXPECT_TRUE(refused);
-    EXPECT_EQ(store.selectFromTable("T_CLICK_ONE").size(), 1u);  // still usable afterwards
+    auto batch = [&](bool keep) {
+        return store.inTransaction([&](SqliteConnection&) {
+            store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("a")});
+            store.saveClickNumByKey("s_set");  // itself a transaction: nested
+            store.deleteTable("T_MARK");
+            return keep;
+        });
+    };
+    store.insertToTableWithArray("INSERT INTO T_MARK (content) VALUES (?)", {Value("m")});
+    EXPECT_FALSE(batch(false));
+    EXPECT_TRUE(store.selectFromTable("T_EXAM").empty());
+    EXPECT_EQ(store.selectFromTable("T_MARK").size(), 1u);
+    EXPECT_EQ(store.selectFromTable("T_CLICK_ONE")[0].at("s_set"), Value(""));
+    EXPECT_TRUE(batch(true));
+    EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1u);
+    EXPECT_TRUE(store.selectFromTable("T_MARK").empty());
+    EXPECT_EQ(store.selectFromTable("T_CLICK_ONE")[0].at("s_set"), Value("20260302080000"));
 }
 
 TEST_F(DBManagerTest, AFileThatCannotBeOpenedGivesAnInertStore) {

@@ -11,4 +11,9 @@ struct GroupMemberXMPP {
     std::int64_t newmsgflag = 0;
     std::optional<std::string> lastmsg = std::string();
     std::optional<std::string> information;  // "initials pinyin name", written by the store
+
+    // "initials pinyin name" of a name: what the member list searches by.
+    static std::string searchText(const std::optional<std::string>& cname);
+    // The search text of cname; also written to the console.
+    std::string description() const;
 };

@@ -1,21 +1,24 @@
 #include "screens/notices/records/PelxSchoolNewsModel.h"
 
+#include "common/NullHelpers.h"
+
 namespace {
 
-std::optional<std::string> textColumn(const fnd::ValueMap& row, const char* key) {
+const fnd::Value& column(const fnd::ValueMap& row, const char* key) {
+    static const fnd::Value absent;
     auto it = row.find(key);
-    if (it == row.end() || it->second.isAbsent()) return std::nullopt;
-    if (it->second.isNull()) return std::string();
-    if (const std::string* s = it->second.text()) return *s;
-    if (auto i = it->second.integer(); i && it->second.isInteger()) return std::to_string(*i);
+    return it == row.end() ? absent : it->second;
+}
+
+std::optional<std::string> textColumn(const fnd::ValueMap& row, const char* key) {
+    const fnd::Value v = NULLToString(column(row, key));
+    if (const std::string* s = v.text()) return *s;
     return std::nullopt;
 }
 
 std::optional<std::int64_t> numberColumn(const fnd::ValueMap& row, const char* key) {
-    auto it = row.find(key);
-    if (it == row.end() || it->second.isNull()) return std::nullopt;
-    if (it->second.isNumber() || it->second.isBoolean()) return it->second.integer();
-    return std::nullopt;
+    const fnd::Value v = NULLToNumber(column(row, key));
+    return v.isNumber() || v.isBoolean() ? v.integer() : std::nullopt;
 }
 
 }  // namespace

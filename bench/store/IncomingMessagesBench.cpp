@@ -1,0 +1,181 @@
+// 1,000 incoming one-to-one messages, each stored with its conversation-row update and
+// unread marker: one transaction per message and all in one batch, through the store,
+// beside the same statements in a raw SQLite loop.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "QuietLog.h"
+#include "store/DBManager.h"
+#include "support/store/TempDir.h"
+
+namespace {
+
+constexpr int kMessages = 1000;
+constexpr std::int64_t kUser = 1;
+constexpr int kPartners = 20;
+
+HeadLineXMPP message(int i) {
+    HeadLineXMPP m;
+    m.umcid = kUser;
+    m.umcidsender = 100 + i % kPartners;
+    m.msgid = "msg-" + std::to_string(i);
+    m.sendtime = "2026-03-02 08:00:00";
+    m.username = "同学" + std::to_string(i % kPartners);
+    m.content = "今天的作业是第" + std::to_string(i) + "题";
+    m.headLineState = 1;
+    m.timeOrder = 20260302080000.0 + i;
+    return m;
+}
+
+// What the messaging layer does for one received message.
+void receive(DBManager& store, const HeadLineXMPP& m) {
+    store.insertHeadLineMsgTable(m);
+    store.setGroupMemberLastMsgUmcid(m.content, m.umcidsender);
+    if (store.queryRecentContactIsExistUmcidType(m.umcidsender, kUser, 113).empty()) {
+        store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(m.umcidsender, m.content, m.username,
+                                                                         m.sendtime, kUser, 113, -2, std::nullopt);
+    } else {
+        fnd::ValueMap update = {{"toumcid", fnd::Value(m.umcidsender)},
+                                {"umcid", fnd::Value(kUser)},
+                                {"content", fnd::Value(*m.content)},
+                                {"sendtime", fnd::Value(*m.sendtime)}};
+        store.updateRecentContactTypeIsNewMessage(update, 113, true);
+    }
+    store.insertHeadLineNewToumcid(kUser, m.umcidsender);
+}
+
+void clear(DBManager& store) {
+    for (const char* t : {"T_HEADLINE_MSG", "T_RECENT_CONTACT", "T_HEADLINE_NEW"}) store.deleteTable(t);
+}
+
+void setRate(benchmark::State& state) {
+    state.counters["messages/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMessages,
+                                                      benchmark::Counter::kIsRate);
+}
+
+void BM_StoreMessageEach(benchmark::State& state) {
+    QuietLog quiet;
+    campus_test::TempDir dir;
+    DBManager store(dir.file("teacherCache.sqlite"));
+    for (auto _ : state) {
+        for (int i = 0; i < kMessages; ++i) {
+            const HeadLineXMPP m = message(i);
+            store.inTransaction([&](SqliteConnection&) {
+                receive(store, m);
+                return true;
+            });
+        }
+        state.PauseTiming();
+        clear(store);
+        state.ResumeTiming();
+    }
+    setRate(state);
+}
+
+void BM_StoreMessageBatched(benchmark::State& state) {
+    QuietLog quiet;
+    campus_test::TempDir dir;
+    DBManager store(dir.file("teacherCache.sqlite"));
+    for (auto _ : state) {
+        store.inTransaction([&](SqliteConnection&) {
+            for (int i = 0; i < kMessages; ++i) receive(store, message(i));
+            return true;
+        });
+        state.PauseTiming();
+        clear(store);
+        state.ResumeTiming();
+    }
+    setRate(state);
+}
+
+void exec(sqlite3_stmt* s) {
+    sqlite3_step(s);
+    sqlite3_reset(s);
+}
+
+void rawLoop(benchmark::State& state, bool batched) {
+    campus_test::TempDir dir;
+    { DBManager schema(dir.file("teacherCache.sqlite")); }
+    sqlite3* db = nullptr;
+    sqlite3_open(dir.file("teacherCache.sqlite").c_str(), &db);
+    auto prepare = [&](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        return s;
+    };
+    sqlite3_stmt* insertMsg = prepare(
+        "INSERT INTO T_HEADLINE_MSG (umcid,umcidsender,msgid,sendtime,username,content,headlinestate,sendstate,"
+        "timeorder) VALUES (?,?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* lastMsg = prepare("UPDATE T_PERSON SET lastmsg=? WHERE umcid=?");
+    sqlite3_stmt* exists = prepare("SELECT newmsgcount FROM T_RECENT_CONTACT WHERE toumcid=? AND umcid=? AND type=113");
+    sqlite3_stmt* insertRecent = prepare(
+        "INSERT INTO T_RECENT_CONTACT (toumcid,content,name,umcid,sendtime,type,btype,newmsgcount) VALUES "
+        "(?,?,?,?,?,113,-2,0)");
+    sqlite3_stmt* updateRecent = prepare(
+        "UPDATE T_RECENT_CONTACT SET newmsgcount=?,content=?,sendtime=? WHERE toumcid=? AND umcid=? AND type=113");
+    sqlite3_stmt* marker = prepare("INSERT INTO T_HEADLINE_NEW (umcid,toumcid) VALUES (?,?)");
+    for (auto _ : state) {
+        if (batched) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 0; i < kMessages; ++i) {
+            const HeadLineXMPP m = message(i);
+            if (!batched) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            sqlite3_bind_int64(insertMsg, 1, m.umcid);
+            sqlite3_bind_int64(insertMsg, 2, m.umcidsender);
+            sqlite3_bind_text(insertMsg, 3, m.msgid->c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insertMsg, 4, m.sendtime->c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insertMsg, 5, m.username->c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insertMsg, 6, m.content->c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insertMsg, 7, m.headLineState);
+            sqlite3_bind_int64(insertMsg, 8, m.sendOrReceive);
+            sqlite3_bind_double(insertMsg, 9, m.timeOrder);
+            exec(insertMsg);
+            sqlite3_bind_text(lastMsg, 1, m.content->c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(lastMsg, 2, m.umcidsender);
+            exec(lastMsg);
+            sqlite3_bind_int64(exists, 1, m.umcidsender);
+            sqlite3_bind_int64(exists, 2, kUser);
+            const bool found = sqlite3_step(exists) == SQLITE_ROW;
+            const std::int64_t count = found ? sqlite3_column_int64(exists, 0) : 0;
+            sqlite3_reset(exists);
+            if (!found) {
+                sqlite3_bind_int64(insertRecent, 1, m.umcidsender);
+                sqlite3_bind_text(insertRecent, 2, m.content->c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insertRecent, 3, m.username->c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(insertRecent, 4, kUser);
+                sqlite3_bind_text(insertRecent, 5, m.sendtime->c_str(), -1, SQLITE_TRANSIENT);
+                exec(insertRecent);
+            } else {
+                sqlite3_bind_int64(updateRecent, 1, count + 1);
+                sqlite3_bind_text(updateRecent, 2, m.content->c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(updateRecent, 3, m.sendtime->c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(updateRecent, 4, m.umcidsender);
+                sqlite3_bind_int64(updateRecent, 5, kUser);
+                exec(updateRecent);
+            }
+            sqlite3_bind_int64(marker, 1, kUser);
+            sqlite3_bind_int64(marker, 2, m.umcidsender);
+            exec(marker);
+            if (!batched) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        if (batched) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_exec(db, "DELETE FROM T_HEADLINE_MSG; DELETE FROM T_RECENT_CONTACT; DELETE FROM T_HEADLINE_NEW",
+                     nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+    for (sqlite3_stmt* s : {insertMsg, lastMsg, exists, insertRecent, updateRecent, marker}) sqlite3_finalize(s);
+    sqlite3_close(db);
+    setRate(state);
+}
+
+void BM_RawMessageEach(benchmark::State& state) { rawLoop(state, false); }
+void BM_RawMessageBatched(benchmark::State& state) { rawLoop(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_StoreMessageEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RawMessageEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_StoreMessageBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawMessageBatched)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,16 @@
+#include "messaging/records/GroupMemberXMPP.h"
+
+#include "common/NQFirstLetter.h"
+#include "platform/foundation/Log.h"
+
+std::string GroupMemberXMPP::searchText(const std::optional<std::string>& cname) {
+    const std::string name = cname.value_or(std::string());
+    return NQFirstLetter::firstLetters(name) + " " + NQFirstLetter::pinyinFromChiniseString(name).value_or("") + " " +
+           name;
+}
+
+std::string GroupMemberXMPP::description() const {
+    std::string text = searchText(cname);
+    fnd::Log::line("description  ==== " + text);
+    return text;
+}
