@@ -122,6 +122,20 @@ TEST(HttpConnection, DeliversHeadDataAndFinishInOrder) {
     EXPECT_TRUE(c->isFinished());
 }
 
+TEST(HttpConnection, FollowsRedirectsAndReportsOnlyTheLastHead) {
+    FakeHttpServer server;
+    server.enqueueFor("/old", Answer::withStatus(302, "moved away", "text/html").header("Location", "/new"));
+    server.enqueueFor("/new", Answer::ok("here", "text/plain"));
+    Recorder rec;
+    auto c = net::HttpConnection::start(plainRequest(server.url("/old")), rec.handlers());
+    ASSERT_TRUE(rec.waitEnd());
+    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "head"), 1);
+    ASSERT_TRUE(rec.head);
+    EXPECT_EQ(rec.head->statusCode, 200);
+    EXPECT_EQ(rec.head->url, server.url("/new"));
+    EXPECT_EQ(rec.body, "here");
+}
+
 TEST(HttpConnection, CookieStoreSendsAnswersCookiesAgainToTheSameHost) {
     FakeHttpServer server;
     server.enqueue(Answer::ok("1").header("Set-Cookie", "sid=abc; Path=/"));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -121,8 +122,11 @@ struct FakeHttpServer::Impl {
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
-    std::vector<std::thread> workers;
-    std::vector<int> openFds;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> workers;
     std::deque<Answer> anyQueue;
     std::map<std::string, std::deque<Answer>> pathQueues;
     Answer fallback = Answer::withStatus(404, "not found");
@@ -315,8 +319,22 @@ struct FakeHttpServer::Impl {
                 return;
             }
             ++connections;
-            openFds.push_back(fd);
-            workers.emplace_back([this, fd] { serve(fd); ::shutdown(fd, SHUT_RDWR); });
+            // Threads whose exchange is over are joined as new ones come.
+            for (auto it = workers.begin(); it != workers.end();) {
+                if (it->done->load()) {
+                    it->thread.join();
+                    it = workers.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            auto done = std::make_shared<std::atomic<bool>>(false);
+            workers.push_back(Worker{std::thread([this, fd, done] {
+                                         serve(fd);
+                                         ::close(fd);
+                                         done->store(true);
+                                     }),
+                                     done});
         }
     }
 };
@@ -348,13 +366,12 @@ FakeHttpServer::~FakeHttpServer() {
     char c = 1;
     (void)!::write(impl_->stopPipe[1], &c, 1);
     impl_->acceptThread.join();
-    std::vector<std::thread> workers;
+    std::vector<Impl::Worker> workers;
     {
         std::lock_guard lock(impl_->mutex);
         workers.swap(impl_->workers);
     }
-    for (auto& t : workers) t.join();
-    for (int fd : impl_->openFds) ::close(fd);
+    for (auto& w : workers) w.thread.join();
     ::close(impl_->listenFd);
     ::close(impl_->stopPipe[0]);
     ::close(impl_->stopPipe[1]);
