@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -21,21 +22,15 @@ void runLogged(const Task& task, const std::string& label) {
 // One thread whose run loop holds the delays of the queues that have no loop of their own.
 RunLoop& timerLoop() {
     static RunLoop* loop = [] {
-        std::mutex m;
-        std::condition_variable cv;
-        RunLoop* ready = nullptr;
-        std::thread([&] {
+        // Shared, so the thread may still be inside set_value when the caller moves on.
+        auto ready = std::make_shared<std::promise<RunLoop*>>();
+        auto future = ready->get_future();
+        std::thread([ready] {
             RunLoop& l = RunLoop::current();
-            {
-                std::lock_guard lock(m);
-                ready = &l;
-            }
-            cv.notify_all();
+            ready->set_value(&l);
             l.run();
         }).detach();
-        std::unique_lock lock(m);
-        cv.wait(lock, [&] { return ready != nullptr; });
-        return ready;
+        return future.get();
     }();
     return *loop;
 }

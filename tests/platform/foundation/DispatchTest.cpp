@@ -5,7 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 using namespace fnd;
@@ -91,4 +93,44 @@ TEST(MainQueue, WorkRunsOnlyOnTheMainThread) {
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == kTasks && syncOnMain; }, 10.0));
     worker.join();
     EXPECT_EQ(offMain, 0);
+}
+
+TEST(Dispatch, AsyncAfterOnEveryQueueWaitsForTheManualClock) {
+    ScopedManualClock clock;
+    SerialQueue serial("test.after");
+    Queue* queues[] = {&mainQueue(), &globalQueue(), &serial};
+    for (Queue* q : queues) {
+        std::atomic<bool> ran{false};
+        q->asyncAfter(2.0, [&] { ran = true; });
+        clock->advance(1.9);
+        drainQueuesForTesting();
+        serial.sync([] {});
+        EXPECT_FALSE(ran) << q->label();
+        clock->advance(0.2);
+        // Delays of queues other than the main one fire on their own thread.
+        EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran.load(); }, 3600.0 * 24)) << q->label();
+    }
+}
+
+TEST(SerialQueue, DestructionRunsWhatWasQueued) {
+    std::vector<int> seen;
+    {
+        SerialQueue q("test.drain");
+        q.async([] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+        for (int i = 0; i < 50; ++i) q.async([&seen, i] { seen.push_back(i); });
+    }
+    EXPECT_EQ(seen.size(), 50u);
+}
+
+TEST(SerialQueue, SyncPassesExceptionsBackAndAsyncOnesAreLogged) {
+    LogCapture log;
+    SerialQueue q("test.errors");
+    EXPECT_THROW(q.sync([] { throw std::runtime_error("sync failure"); }), std::runtime_error);
+    q.async([] { throw std::runtime_error("async failure"); });
+    int after = 0;
+    q.sync([&] { after = 1; });
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(log.contains("async failure"));
+    EXPECT_TRUE(log.contains("test.errors"));
+    EXPECT_THROW(mainQueue().sync([] { throw std::runtime_error("x"); }), std::runtime_error);
 }

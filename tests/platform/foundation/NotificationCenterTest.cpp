@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -64,4 +65,19 @@ TEST(NotificationCenter, ResetWaitsForACallInProgressOnAnotherThread) {
     EXPECT_TRUE(finished);  // not a timing check: reset must not return before the call ends
     poster.join();
     releaser.join();
+}
+
+TEST(NotificationCenter, BlockMayRemoveItselfAndTheClockAnnouncesChanges) {
+    auto& center = NotificationCenter::defaultCenter();
+    int calls = 0;
+    ObserverToken t;
+    t = center.addObserver(kClockChangedNotification, [&](const Notification&) {
+        ++calls;
+        t.reset();  // from inside its own call: no deadlock, no later call
+    });
+    ScopedManualClock clock;
+    clock->setTimeZone("UTC");
+    clock->setNow(clock->now() + std::chrono::hours(1));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(t);
 }

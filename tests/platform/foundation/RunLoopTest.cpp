@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
 using namespace fnd;
@@ -104,4 +107,55 @@ TEST(RunLoop, RealTimeWaitUnderManualClockStillReceivesPostedWork) {
     while (!ran) loop.runOnce(5.0);
     poster.join();
     EXPECT_TRUE(ran);
+}
+
+TEST(RunLoop, OuterWaitResumesOnlyAfterANestedWaitReturns) {
+    RunLoop& loop = RunLoop::main();
+    std::vector<std::string> order;
+    bool firstAnswered = false, secondAnswered = false;
+    // The first call's answer arrives while the second call waits; the first wait still
+    // ends only after the second has returned.
+    loop.perform([&] {
+        loop.perform([&] { firstAnswered = true; });
+        loop.perform([&] { secondAnswered = true; });
+        loop.runUntil([&] { return secondAnswered; }, 10.0);
+        order.push_back("second returned");
+    });
+    loop.runUntil([&] { return firstAnswered && !order.empty(); }, 10.0);
+    order.push_back("first returned");
+    EXPECT_EQ(order, (std::vector<std::string>{"second returned", "first returned"}));
+}
+
+TEST(RunLoop, RunEndsWhenStoppedFromAnotherThread) {
+    RunLoop& loop = RunLoop::current();
+    std::atomic<int> ran{0};
+    std::thread other([&] {
+        loop.perform([&] { ++ran; });
+        loop.perform([&] { loop.stop(); });
+    });
+    loop.run();
+    other.join();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(loop.nestingDepth(), 0);
+}
+
+TEST(RunLoop, TimersKeepTheirRemainingTimeWhenAClockIsInstalled) {
+    RunLoop& loop = RunLoop::current();
+    bool fired = false;
+    TimerToken t = loop.performAfterDelay(3600, [&] { fired = true; });  // on the system clock
+    ScopedManualClock clock;
+    clock->advance(3599);
+    EXPECT_FALSE(fired);
+    clock->advance(2);
+    EXPECT_TRUE(fired);
+}
+
+TEST(RunLoop, ExceptionEscapingATaskIsLoggedAndTheLoopGoesOn) {
+    LogCapture log;
+    RunLoop& loop = RunLoop::current();
+    bool after = false;
+    loop.perform([] { throw std::runtime_error("boom"); });
+    loop.perform([&] { after = true; });
+    EXPECT_TRUE(loop.runUntil([&] { return after; }, 10.0));
+    EXPECT_TRUE(log.contains("boom"));
 }
