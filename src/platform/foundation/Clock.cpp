@@ -118,7 +118,7 @@ std::string ManualClock::timeZone() const {
 }
 
 void ManualClock::advance(double seconds) {
-    if (!(seconds > 0)) return;
+    if (!(seconds >= 0)) return;  // time never runs backwards (NaN included)
     MonoTime target;
     {
         std::lock_guard lock(state_->mutex);

@@ -46,7 +46,8 @@ public:
 // Time that moves only when a test says so. Advancing fires the due timers and delayed
 // calls of every run loop in time order (each at its own due time), on their threads;
 // advance() returns once those due on the calling thread have run and the others have
-// been handed to their threads.
+// been handed to their threads. Posted work (perform, main-queue async) is not run by
+// advance(): it runs when its loop runs. advance(0) fires what is already due.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(WallTime start = defaultStart(), std::string zone = "Asia/Shanghai");
