@@ -1,0 +1,22 @@
+#pragma once
+// The process-wide map from a namespace URI to the type-name prefix of the service that
+// registered it last. Read while records are decoded (any thread), written when a service
+// class is first used; every access takes the lock.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class SoapNamespaceRegistry {
+public:
+    static SoapNamespaceRegistry& sharedInstance();
+
+    void setPrefixForNamespace(std::string_view uri, std::string_view prefix);
+    std::optional<std::string> prefixForNamespace(std::string_view uri) const;
+    void clearForTesting();
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string, std::less<>> entries_;
+};
