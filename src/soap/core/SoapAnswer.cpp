@@ -19,7 +19,7 @@ bool samePrefix(const xmlNs* a, const xmlNs* b) {
 }  // namespace
 
 ParsedAnswer parseAnswer(std::string_view bytes, std::string_view responseElement,
-                         ResponseDecoder decode) {
+                         const ResponseDecoder& decode) {
     ParsedAnswer result;
     XmlDocPtr doc = parseDocument(bytes);
     if (!doc) return result;

@@ -2,6 +2,7 @@
 // Reading an answer document: the records of the last SOAP Body, or the XML error.
 #include <libxml/tree.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -12,7 +13,7 @@
 namespace soap {
 
 using BodyParts = std::vector<std::shared_ptr<SoapRecord>>;
-using ResponseDecoder = std::shared_ptr<SoapRecord> (*)(const xmlNode*);
+using ResponseDecoder = std::function<std::shared_ptr<SoapRecord>(const xmlNode*)>;
 
 struct ParsedAnswer {
     bool wellFormed = false;             // false: no bytes, not XML, or a DOCTYPE
@@ -23,6 +24,6 @@ struct ParsedAnswer {
 // named responseElement become decode(child), and Faults whose prefix is the Body's (both
 // with a namespace) become SoapFaultRecords; a later Body replaces an earlier one's list.
 ParsedAnswer parseAnswer(std::string_view bytes, std::string_view responseElement,
-                         ResponseDecoder decode);
+                         const ResponseDecoder& decode);
 
 }  // namespace soap

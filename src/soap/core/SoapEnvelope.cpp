@@ -23,6 +23,7 @@ void appendElements(xmlDocPtr doc, xmlNodePtr parent, const ElementList& element
 std::string serializeEnvelope(SoapVersion version, std::string_view servicePrefix,
                               const ElementList& headerElements, const ElementList& bodyElements,
                               bool logFailure) {
+    ensureXmlInitialised();
     XmlDocPtr doc(xmlNewDoc(x("1.0")));
     if (!doc) {
         if (logFailure) fnd::Log::line("Error creating the xml document tree");

@@ -1,5 +1,10 @@
 #include "soap/core/SoapNamespaceRegistry.h"
 
+#include <set>
+
+#include "soap/core/ServiceTraits.h"
+#include "soap/core/SoapXml.h"
+
 SoapNamespaceRegistry& SoapNamespaceRegistry::sharedInstance() {
     static SoapNamespaceRegistry registry;
     return registry;
@@ -20,4 +25,14 @@ std::optional<std::string> SoapNamespaceRegistry::prefixForNamespace(std::string
 void SoapNamespaceRegistry::clearForTesting() {
     std::lock_guard lock(mutex_);
     entries_.clear();
+}
+
+void SoapNamespaceRegistry::registerServiceClass(std::string_view servicePrefix) {
+    static std::mutex mutex;
+    static std::set<std::string, std::less<>> done;
+    std::lock_guard lock(mutex);
+    if (!done.insert(std::string(servicePrefix)).second) return;
+    auto& registry = sharedInstance();
+    registry.setPrefixForNamespace(soap::kXsdNamespace, "xsd");
+    registry.setPrefixForNamespace(soap::kServiceNamespaceURI, servicePrefix);
 }

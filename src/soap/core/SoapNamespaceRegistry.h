@@ -16,6 +16,10 @@ public:
     std::optional<std::string> prefixForNamespace(std::string_view uri) const;
     void clearForTesting();
 
+    // What a service class does when it is first used: "xsd" for the XML Schema namespace
+    // and the service's prefix for the shared service namespace. Once per prefix.
+    static void registerServiceClass(std::string_view servicePrefix);
+
 private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string, std::less<>> entries_;

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 
 #include <climits>
+#include <mutex>
 
 namespace soap {
 namespace {
@@ -24,7 +25,13 @@ void quietStructured(void*, xmlErrorPtr) {}
 
 }  // namespace
 
+void ensureXmlInitialised() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
 XmlDocPtr parseDocument(std::string_view bytes) {
+    ensureXmlInitialised();
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
     std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
     if (!ctxt || !ctxt->sax) return nullptr;

@@ -23,4 +23,8 @@ using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
 // The document's declaration decides the encoding (UTF-8 without one).
 XmlDocPtr parseDocument(std::string_view bytes);
 
+// Initialises libxml2 once per process (before threads use it); never torn down, since
+// other subsystems parse with it too.
+void ensureXmlInitialised();
+
 }  // namespace soap

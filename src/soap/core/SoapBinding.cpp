@@ -1,0 +1,266 @@
+#include "soap/core/SoapBinding.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/Cookie.h"
+
+namespace soap {
+namespace {
+
+const fnd::SettingKey kUserAgent{"soap.userAgent", "CampusSoap",
+                                 "User-Agent product token of every SOAP request"};
+
+// A blocking call waits for its answer, not for a clock: the transport's idle time-out
+// ends every call. This bound only keeps the deadline arithmetic finite.
+constexpr double kNoDeadline = 1e7;
+
+constexpr std::string_view kMask = "******";
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool isSecretElement(std::string_view qname) {
+    auto colon = qname.rfind(':');
+    std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+    return local == "loginpass" || local == "tgpass" || local == "tgpassnew" || local == "pass";
+}
+
+}  // namespace
+
+bool ServiceInfo::logsResponseBody(std::string_view operation) const {
+    if (logPolicy == LogPolicy::All) return true;
+    if (logPolicy == LogPolicy::None) return false;
+    return std::find(loggedResponseBodies.begin(), loggedResponseBodies.end(), operation) !=
+           loggedResponseBodies.end();
+}
+
+std::string userAgent() { return kUserAgent.text(); }
+
+std::string maskedBody(std::string_view xml) {
+    std::string out;
+    out.reserve(xml.size());
+    std::size_t i = 0;
+    while (i < xml.size()) {
+        std::size_t lt = xml.find('<', i);
+        if (lt == std::string_view::npos) {
+            out.append(xml.substr(i));
+            break;
+        }
+        std::size_t gt = xml.find('>', lt);
+        if (gt == std::string_view::npos) {
+            out.append(xml.substr(i));
+            break;
+        }
+        out.append(xml.substr(i, gt + 1 - i));
+        i = gt + 1;
+        std::string_view tag = xml.substr(lt + 1, gt - lt - 1);
+        if (tag.empty() || tag.back() == '/' || tag[0] == '/' || tag[0] == '!' || tag[0] == '?') continue;
+        std::size_t nameEnd = 0;
+        while (nameEnd < tag.size() && !std::isspace(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
+        if (!isSecretElement(tag.substr(0, nameEnd))) continue;
+        std::size_t next = xml.find('<', i);
+        if (next == std::string_view::npos) next = xml.size();
+        if (next > i) {
+            out.append(kMask);
+            i = next;
+        }
+    }
+    return out;
+}
+
+std::string maskedHeaders(const net::HeaderFields& headers) {
+    std::string out;
+    for (const auto& [name, value] : headers) {
+        if (!out.empty()) out += '\n';
+        out += name;
+        out += ": ";
+        bool secret = equalsIgnoringCase(name, "Cookie") || equalsIgnoringCase(name, "Set-Cookie");
+        out += secret ? std::string(kMask) : value;
+    }
+    return out;
+}
+
+// ---- BindingCore ----
+
+BindingCore::BindingCore(const ServiceInfo& info) : info_(info), defaultTimeout_(info.defaultTimeout) {}
+
+BindingCore::BindingCore(const ServiceInfo& info, const std::string& addressText) : BindingCore(info) {
+    setAddress(addressText);
+}
+
+BindingCore::~BindingCore() {
+    for (const auto& op : running_) {
+        op->urlConnection_.reset();
+        op->binding_ = nullptr;
+    }
+}
+
+void BindingCore::setAddress(const std::string& text) {
+    auto parts = net::parseURL(text);
+    if (parts && (parts->scheme == "http" || parts->scheme == "https") && !parts->host.empty())
+        address_ = text;
+    else
+        address_.reset();
+}
+
+void BindingCore::addCookie(const std::optional<net::Cookie>& cookie) {
+    if (!cookie) return;
+    if (!cookies_) cookies_.emplace();
+    cookies_->push_back(*cookie);
+}
+
+void BindingCore::sendHTTPCallUsingBodySoapActionForOperation(const std::string& body,
+                                                              const std::string& soapAction,
+                                                              OperationCore& operation) {
+    net::HttpRequest request(address_.value_or(std::string()));
+    request.method = "POST";
+    request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalAndRemoteCacheData;
+    request.timeoutSeconds = defaultTimeout_;
+    request.body = body;
+    if (cookies_ && !cookies_->empty()) request.headers.emplace_back("Cookie", net::cookieHeaderValue(*cookies_));
+    request.headers.emplace_back("User-Agent", userAgent());
+    request.headers.emplace_back("SOAPAction", soapAction);
+    request.headers.emplace_back("Content-Type", std::string(contentTypeFor(info_.version)));
+    request.headers.emplace_back("Content-Length", std::to_string(body.size()));
+    if (auto parts = address_ ? net::parseURL(*address_) : std::nullopt) {
+        std::string host = parts->host.find(':') != std::string::npos ? "[" + parts->host + "]" : parts->host;
+        bool defaultPort = parts->port == 0 || (parts->scheme == "http" && parts->port == 80) ||
+                           (parts->scheme == "https" && parts->port == 443);
+        request.headers.emplace_back("Host", defaultPort ? host : host + ":" + std::to_string(parts->port));
+    }
+    // Offered once; a second challenge fails the call with the authentication error.
+    request.credential = net::Credential{authUsername_.value_or(std::string()), authPassword_.value_or(std::string())};
+    request.useSharedCookieStorage = true;
+
+    if (logXMLInOut_ && info_.logsExchange()) {
+        fnd::Log::line("OutputHeaders:\n" + maskedHeaders(request.headers));
+        fnd::Log::line("OutputBody:\n" + maskedBody(body));
+    }
+
+    if (!address_) {
+        operation.connectionDidFailWithError(
+            net::HttpError{net::kURLErrorDomain, net::kURLErrorBadURL, "unsupported URL"});
+        return;
+    }
+    net::HttpHandlers handlers;
+    OperationCore* op = &operation;
+    handlers.onResponse = [op](const net::HttpResponse& head) { op->connectionDidReceiveResponse(head); };
+    handlers.onData = [op](std::string_view bytes) { op->connectionDidReceiveData(bytes); };
+    handlers.onFailure = [op](const net::HttpError& error) { op->connectionDidFailWithError(error); };
+    handlers.onFinish = [op] { op->connectionDidFinishLoading(); };
+    operation.urlConnection_ = net::HttpConnection::start(std::move(request), std::move(handlers));
+}
+
+std::shared_ptr<SoapBindingResponse> BindingCore::runSynchronously(const std::shared_ptr<OperationCore>& op) {
+    synchronousOperationComplete_ = false;
+    op->start();
+    if (!synchronousOperationComplete_)
+        fnd::RunLoop::current().runUntil([this] { return synchronousOperationComplete_; }, kNoDeadline);
+    return op->response();
+}
+
+void BindingCore::runAsynchronously(const std::shared_ptr<OperationCore>& op) {
+    running_.insert(op);
+    op->start();
+}
+
+void BindingCore::finished(OperationCore* op) {
+    auto it = std::find_if(running_.begin(), running_.end(), [op](const auto& p) { return p.get() == op; });
+    if (it == running_.end()) return;
+    // The operation is inside one of its own events: let it go once that has returned.
+    fnd::RunLoop::current().perform([keep = *it] {});
+    running_.erase(it);
+}
+
+// ---- OperationCore ----
+
+OperationCore::OperationCore(BindingCore* binding) : binding_(binding) {}
+
+OperationCore::~OperationCore() = default;
+
+void OperationCore::main() {
+    response_ = std::make_shared<SoapBindingResponse>();
+    responseData_.clear();
+    completed_ = false;
+    const ServiceInfo& info = binding_->info();
+    ElementList bodyElements;
+    if (const SoapRecord* request = requestRecord())
+        bodyElements.emplace_back(std::string(operationName()), request);
+    std::string envelope =
+        serializeEnvelope(info.version, info.servicePrefix, {}, bodyElements, info.logsExchange());
+    std::string action = std::string(kServiceNamespaceURI) + std::string(operationName());
+    binding_->sendHTTPCallUsingBodySoapActionForOperation(envelope, action, *this);
+}
+
+void OperationCore::connectionDidReceiveResponse(const net::HttpResponse& head) {
+    if (completed_ || !binding_) return;
+    const ServiceInfo& info = binding_->info();
+    if (binding_->logXMLInOut() && info.logsExchange()) {
+        fnd::Log::line("ResponseStatus: " + std::to_string(head.statusCode) + "\n");
+        fnd::Log::line("ResponseHeaders:\n" + maskedHeaders(head.headers));
+    }
+    binding_->setCookies(head.cookies);
+    if (head.mimeType.find(answerMimeTypeFor(info.version)) != std::string::npos) return;
+    if (urlConnection_) urlConnection_->cancel();
+    net::HttpError error;
+    error.domain = std::string(info.bindingName) + "ResponseHTTP";
+    if (head.statusCode < 400) {
+        error.code = 1;
+        error.description = "Unexpected response MIME type to SOAP call:" + head.mimeType;
+    } else {
+        error.code = head.statusCode;
+        error.description = net::reasonPhrase(head.statusCode);
+    }
+    connectionDidFailWithError(error);
+}
+
+void OperationCore::connectionDidReceiveData(std::string_view bytes) {
+    if (completed_) return;
+    responseData_.append(bytes);
+}
+
+void OperationCore::connectionDidFailWithError(const net::HttpError& error) {
+    if (completed_ || !binding_) return;
+    if (binding_->logXMLInOut() && binding_->info().logsExchange())
+        fnd::Log::line("ResponseError:\n" + error.toString());
+    response_->error = error;
+    complete();
+}
+
+void OperationCore::connectionDidFinishLoading() {
+    if (completed_ || !binding_) return;
+    if (!hasDelegate()) {
+        completed_ = true;
+        binding_->finished(this);
+        return;
+    }
+    const ServiceInfo& info = binding_->info();
+    if (!responseData_.empty() && binding_->logXMLInOut() && info.logsResponseBody(operationName()))
+        fnd::Log::line("ResponseBody:\n" + maskedBody(responseData_));
+    ParsedAnswer parsed =
+        parseAnswer(responseData_, std::string(operationName()) + "Response",
+                    [this](const xmlNode* node) { return deserializeResponse(node); });
+    if (!parsed.wellFormed) {
+        response_->error = net::HttpError{std::string(info.bindingName) + "ResponseXML", 1,
+                                          "Errors while parsing returned XML"};
+    } else {
+        response_->bodyParts = std::move(parsed.bodyParts);
+    }
+    complete();
+}
+
+void OperationCore::complete() {
+    completed_ = true;
+    notifyDelegate();
+    if (binding_) binding_->finished(this);
+}
+
+}  // namespace soap

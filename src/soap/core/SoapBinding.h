@@ -1,0 +1,268 @@
+#pragma once
+// The binding and the per-call operation of every service, as templates over the
+// service's traits (ServiceTraits.h). The work is done once, in soap::BindingCore and
+// soap::OperationCore; the templates only give each service its own names.
+//
+// A call blocks its thread by spinning that thread's run loop until the answer has been
+// read, so timers, delayed calls, main-queue work and nested calls go on meanwhile.
+#include <libxml/tree.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/net/Http.h"
+#include "soap/core/ServiceTraits.h"
+#include "soap/core/SoapAnswer.h"
+#include "soap/core/SoapEnvelope.h"
+#include "soap/core/SoapRecord.h"
+
+// The answer holder that every call returns.
+class SoapBindingResponse {
+public:
+    std::optional<std::vector<std::shared_ptr<SoapRecord>>> headers;  // never filled
+    std::optional<soap::BodyParts> bodyParts;  // the records of the last Body read
+    std::optional<net::HttpError> error;       // why the call failed
+
+    // The first body part of type R, or nullptr.
+    template <class R>
+    std::shared_ptr<R> firstBodyPart() const {
+        if (!bodyParts) return nullptr;
+        for (const auto& part : *bodyParts)
+            if (auto r = std::dynamic_pointer_cast<R>(part)) return r;
+        return nullptr;
+    }
+};
+
+namespace soap {
+
+// The constants of one binding, as the shared code reads them.
+struct ServiceInfo {
+    std::string_view servicePrefix;
+    std::string_view bindingName;
+    SoapVersion version;
+    double defaultTimeout;
+    LogPolicy logPolicy;
+    std::span<const std::string_view> loggedResponseBodies;
+
+    bool logsExchange() const { return logPolicy == LogPolicy::All; }
+    bool logsResponseBody(std::string_view operation) const;
+};
+
+template <class Traits>
+const ServiceInfo& serviceInfo() {
+    static const ServiceInfo info{Traits::servicePrefix, Traits::bindingName, Traits::version,
+                                  Traits::defaultTimeout, Traits::logPolicy,
+                                  std::span<const std::string_view>(Traits::loggedResponseBodies)};
+    return info;
+}
+
+// The value of the User-Agent field (the setting "soap.userAgent").
+std::string userAgent();
+// Console forms with secrets masked: the texts of password elements, cookie values.
+std::string maskedBody(std::string_view xml);
+std::string maskedHeaders(const net::HeaderFields& headers);
+
+class OperationCore;
+
+// What a binding holds between calls.
+class BindingCore {
+public:
+    explicit BindingCore(const ServiceInfo& info);
+    BindingCore(const ServiceInfo& info, const std::string& addressText);
+    virtual ~BindingCore();
+    BindingCore(const BindingCore&) = delete;
+    BindingCore& operator=(const BindingCore&) = delete;
+
+    const std::optional<std::string>& address() const { return address_; }
+    void setAddress(const std::string& text);  // text that is no http(s) URL leaves none
+    double defaultTimeout() const { return defaultTimeout_; }
+    void setDefaultTimeout(double seconds) { defaultTimeout_ = seconds; }
+    const std::optional<std::vector<net::Cookie>>& cookies() const { return cookies_; }
+    void setCookies(std::optional<std::vector<net::Cookie>> cookies) { cookies_ = std::move(cookies); }
+    void addCookie(const std::optional<net::Cookie>& cookie);
+    bool logXMLInOut() const { return logXMLInOut_; }
+    void setLogXMLInOut(bool on) { logXMLInOut_ = on; }
+    const std::optional<std::string>& authUsername() const { return authUsername_; }
+    void setAuthUsername(std::optional<std::string> v) { authUsername_ = std::move(v); }
+    const std::optional<std::string>& authPassword() const { return authPassword_; }
+    void setAuthPassword(std::optional<std::string> v) { authPassword_ = std::move(v); }
+    bool synchronousOperationComplete() const { return synchronousOperationComplete_; }
+
+    const ServiceInfo& info() const { return info_; }
+
+    // Builds and starts the POST of one call; the operation receives its events.
+    void sendHTTPCallUsingBodySoapActionForOperation(const std::string& body,
+                                                     const std::string& soapAction,
+                                                     OperationCore& operation);
+
+protected:
+    std::shared_ptr<SoapBindingResponse> runSynchronously(const std::shared_ptr<OperationCore>& op);
+    void runAsynchronously(const std::shared_ptr<OperationCore>& op);
+    void markComplete() { synchronousOperationComplete_ = true; }
+
+private:
+    friend class OperationCore;
+    void finished(OperationCore* op);
+
+    const ServiceInfo& info_;
+    std::optional<std::string> address_;
+    double defaultTimeout_;
+    std::optional<std::vector<net::Cookie>> cookies_;
+    bool logXMLInOut_ = false;
+    bool synchronousOperationComplete_ = false;
+    std::optional<std::string> authUsername_, authPassword_;
+    // Non-blocking calls stay alive here until they end.
+    std::set<std::shared_ptr<OperationCore>> running_;
+};
+
+// One call: writes the envelope, receives the connection's events, reads the answer.
+class OperationCore {
+public:
+    OperationCore(BindingCore* binding);
+    virtual ~OperationCore();
+
+    virtual std::string_view operationName() const = 0;
+    virtual const SoapRecord* requestRecord() const = 0;
+    virtual std::shared_ptr<SoapRecord> deserializeResponse(const xmlNode* node) const = 0;
+
+    BindingCore* bindingCore() const { return binding_; }
+    const std::shared_ptr<SoapBindingResponse>& response() const { return response_; }
+    const std::string& responseData() const { return responseData_; }
+    net::HttpConnection* urlConnection() const { return urlConnection_.get(); }
+
+    // Runs main() at once on the calling thread.
+    void start() { main(); }
+    void main();
+
+    // Connection events (also used for the engine's own failures).
+    void connectionDidReceiveResponse(const net::HttpResponse& head);
+    void connectionDidReceiveData(std::string_view bytes);
+    void connectionDidFailWithError(const net::HttpError& error);
+    void connectionDidFinishLoading();
+
+protected:
+    virtual bool hasDelegate() const = 0;
+    virtual void notifyDelegate() = 0;
+
+private:
+    friend class BindingCore;
+    void complete();
+
+    BindingCore* binding_;
+    std::shared_ptr<SoapBindingResponse> response_;
+    std::string responseData_;
+    std::unique_ptr<net::HttpConnection> urlConnection_;
+    bool completed_ = false;
+};
+
+}  // namespace soap
+
+template <class Traits>
+class SoapBindingOperation;
+
+// The completion interface of non-blocking calls (and of the binding's own blocking ones).
+template <class Traits>
+class SoapBindingResponseDelegate {
+public:
+    virtual ~SoapBindingResponseDelegate() = default;
+    virtual void operationCompletedWithResponse(SoapBindingOperation<Traits>& operation,
+                                                const std::shared_ptr<SoapBindingResponse>& response) = 0;
+};
+
+template <class Traits>
+class SoapBinding : public soap::BindingCore, public SoapBindingResponseDelegate<Traits> {
+public:
+    using Operation = SoapBindingOperation<Traits>;
+    using Delegate = SoapBindingResponseDelegate<Traits>;
+
+    SoapBinding() : BindingCore(soap::serviceInfo<Traits>()) {}
+    explicit SoapBinding(const std::string& address) : BindingCore(soap::serviceInfo<Traits>(), address) {}
+
+    std::shared_ptr<SoapBindingResponse> performSynchronousOperation(const std::shared_ptr<Operation>& op) {
+        return runSynchronously(op);
+    }
+    void performAsynchronousOperation(const std::shared_ptr<Operation>& op) { runAsynchronously(op); }
+
+    void operationCompletedWithResponse(Operation&, const std::shared_ptr<SoapBindingResponse>&) override {
+        markComplete();
+    }
+};
+
+template <class Traits>
+class SoapBindingOperation : public soap::OperationCore {
+public:
+    using Binding = SoapBinding<Traits>;
+    using Delegate = SoapBindingResponseDelegate<Traits>;
+
+    SoapBindingOperation(Binding* binding, Delegate* delegate) : OperationCore(binding), delegate_(delegate) {}
+
+    Binding* binding() const { return static_cast<Binding*>(bindingCore()); }
+    Delegate* delegate() const { return delegate_; }
+    void setDelegate(Delegate* d) { delegate_ = d; }
+
+protected:
+    bool hasDelegate() const override { return delegate_ != nullptr; }
+    void notifyDelegate() override {
+        if (delegate_) delegate_->operationCompletedWithResponse(*this, response());
+    }
+
+private:
+    Delegate* delegate_;  // not owned
+};
+
+// Per-service classes from the service's table: S##SoapBinding with a blocking call
+// opUsingParameters(request) and a non-blocking opAsyncUsingParametersDelegate(request,
+// delegate) per operation, one operation class S##SoapBinding_op each, and the aliases
+// S##SoapBindingOperation, S##SoapBindingResponse, S##SoapBindingResponseDelegate and
+// S##SoapBinding_envelope. Needs the records (SOAP_RECORDS(S)) and S##SoapBindingTraits.
+#define SOAP_X_OPCLASS_REQ(S, op)                                                                 \
+    std::shared_ptr<S##_##op> parameters;                                                         \
+    S##SoapBinding_##op(Binding* binding, Delegate* delegate, std::shared_ptr<S##_##op> request)   \
+        : SoapBindingOperation(binding, delegate), parameters(std::move(request)) {}              \
+    const SoapRecord* requestRecord() const override { return parameters.get(); }
+#define SOAP_X_OPCLASS_NOREQ(S, op)                                                               \
+    S##SoapBinding_##op(Binding* binding, Delegate* delegate) : SoapBindingOperation(binding, delegate) {} \
+    const SoapRecord* requestRecord() const override { return nullptr; }
+#define SOAP_X_OPCLASS(S, req, op, ...)                                                           \
+    class S##SoapBinding_##op final : public SoapBindingOperation<S##SoapBindingTraits> {         \
+    public:                                                                                       \
+        SOAP_X_OPCLASS_##req(S, op)                                                               \
+        std::string_view operationName() const override { return #op; }                          \
+        std::shared_ptr<SoapRecord> deserializeResponse(const xmlNode* node) const override {     \
+            return S##_##op##Response::deserializeNode(node);                                    \
+        }                                                                                         \
+    };
+#define SOAP_X_CALLS_REQ(S, op)                                                                   \
+    std::shared_ptr<SoapBindingResponse> op##UsingParameters(std::shared_ptr<S##_##op> request) { \
+        return performSynchronousOperation(                                                       \
+            std::make_shared<S##SoapBinding_##op>(this, this, std::move(request)));               \
+    }                                                                                             \
+    void op##AsyncUsingParametersDelegate(std::shared_ptr<S##_##op> request, Delegate* delegate) { \
+        performAsynchronousOperation(                                                             \
+            std::make_shared<S##SoapBinding_##op>(this, delegate, std::move(request)));           \
+    }
+#define SOAP_X_CALLS_NOREQ(S, op)                                                                 \
+    std::shared_ptr<SoapBindingResponse> op##UsingParameters() {                                  \
+        return performSynchronousOperation(std::make_shared<S##SoapBinding_##op>(this, this));    \
+    }                                                                                             \
+    void op##AsyncUsingParametersDelegate(Delegate* delegate) {                                   \
+        performAsynchronousOperation(std::make_shared<S##SoapBinding_##op>(this, delegate));      \
+    }
+#define SOAP_X_CALLS(S, req, op, ...) SOAP_X_CALLS_##req(S, op)
+
+#define SOAP_BINDING(S)                                                        \
+    using S##SoapBindingOperation = SoapBindingOperation<S##SoapBindingTraits>; \
+    using S##SoapBindingResponse = SoapBindingResponse;                        \
+    using S##SoapBindingResponseDelegate = SoapBindingResponseDelegate<S##SoapBindingTraits>; \
+    using S##SoapBinding_envelope = SoapEnvelope<S##SoapBindingTraits>;        \
+    S##_OPERATIONS(SOAP_X_OPCLASS, S)                                          \
+    class S##SoapBinding : public SoapBinding<S##SoapBindingTraits> {          \
+    public:                                                                    \
+        using SoapBinding::SoapBinding;                                        \
+        S##_OPERATIONS(SOAP_X_CALLS, S)                                        \
+    };
