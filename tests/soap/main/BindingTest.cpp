@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/Cookie.h"
+#include "soap/core/SoapFaultRecord.h"
+#include "soap/core/SoapNamespaceRegistry.h"
+#include "soap/core/SoapXml.h"
+#include "soap/main/PELXMainService.h"
+#include "soap/main/PELXMainServiceV2.h"
+#include "support/http/FakeHttpServer.h"
+
+using testsupport::Answer;
+
+namespace {
+
+const std::string kLoginPath = "/PELXWebService/PELXMainServiceV2.asmx";
+const std::string kMainPath = "/PelxWebService/PELXMainService.asmx";
+const std::string kSoap12Type = "application/soap+xml; charset=utf-8";
+const std::string kSoap11Type = "text/xml; charset=utf-8";
+
+std::string loginAnswer(const std::string& result) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+           "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+           "<loginverifystudent_V2Response xmlns=\"http://www.pelx.example/pelxwebservice/\">"
+           "<loginverifystudent_V2Result>" + result +
+           "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>";
+}
+
+std::shared_ptr<PELXMainServiceV2_loginverifystudent_V2> loginRequest() {
+    auto r = std::make_shared<PELXMainServiceV2_loginverifystudent_V2>();
+    r->loginname = "20260001";
+    r->loginpass = "s3cret<pw>";
+    r->tec = "iphone";
+    r->logininfo = "iPhone|1|7.1|";
+    r->strbak = "";
+    return r;
+}
+
+std::shared_ptr<PELXMainServiceV2_LoginDataNew> loginOf(const SoapBindingResponse& response) {
+    auto part = response.firstBodyPart<PELXMainServiceV2_loginverifystudent_V2Response>();
+    return part ? part->loginverifystudent_V2Result : nullptr;
+}
+
+class SoapBindingTest : public ::testing::Test {
+protected:
+    void SetUp() override { net::CookieStorage::shared().clear(); }
+    void TearDown() override { net::CookieStorage::shared().clear(); }
+    testsupport::FakeHttpServer server;
+};
+
+}  // namespace
+
+TEST_F(SoapBindingTest, LoginPostsExactRequestAndReadsTheAnswer) {
+    server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bname>http://school/</bname><bid>12</bid>"
+                                                         "<umcid>345</umcid><username>张三</username>"),
+                                             kSoap12Type));
+    fnd::LogCapture log;
+    PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+    binding.setLogXMLInOut(true);
+    auto response = binding.loginverifystudent_V2UsingParameters(loginRequest());
+
+    ASSERT_TRUE(response);
+    EXPECT_FALSE(response->error);
+    ASSERT_TRUE(response->bodyParts);
+    EXPECT_EQ(response->bodyParts->size(), 1u);
+    auto login = loginOf(*response);
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->bname, "http://school/");
+    EXPECT_EQ(login->bid, 12);
+    EXPECT_EQ(login->umcid, 345);
+    EXPECT_EQ(login->username, "张三");
+
+    ASSERT_EQ(server.requestCount(), 1u);
+    auto request = server.requests().at(0);
+    EXPECT_EQ(request.requestLine, "POST " + kLoginPath + " HTTP/1.1");
+    EXPECT_EQ(request.headerNames(), (std::vector<std::string>{"Host", "User-Agent", "SOAPAction",
+                                                               "Content-Type", "Content-Length"}));
+    EXPECT_EQ(request.header("Host"), server.hostAndPort());
+    EXPECT_EQ(request.header("User-Agent"), "CampusSoap");
+    EXPECT_EQ(request.header("SOAPAction"), "http://www.pelx.example/pelxwebservice/loginverifystudent_V2");
+    EXPECT_EQ(request.header("Content-Type"), kSoap12Type);
+    EXPECT_EQ(request.header("Content-Length"), std::to_string(request.body.size()));
+    EXPECT_EQ(request.body, SoapEnvelope<PELXMainServiceV2SoapBindingTraits>::sharedInstance()
+                                .serializedFormUsingHeaderElementsBodyElements(
+                                    {}, {{"loginverifystudent_V2", loginRequest().get()}}));
+    EXPECT_NE(request.body.find("s3cret&amp;lt;pw&amp;gt;"), std::string::npos);
+
+    // The six console lines, with the password masked.
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 5u) << log.joined();  // no error line on success
+    EXPECT_EQ(lines[0].rfind("OutputHeaders:\n", 0), 0u);
+    EXPECT_NE(lines[0].find("SOAPAction: http://www.pelx.example/pelxwebservice/loginverifystudent_V2"), std::string::npos);
+    EXPECT_EQ(lines[1].rfind("OutputBody:\n<?xml", 0), 0u);
+    EXPECT_NE(lines[1].find("<PELXMainServiceV2:loginpass>******</PELXMainServiceV2:loginpass>"), std::string::npos);
+    EXPECT_EQ(lines[2], "ResponseStatus: 200\n");
+    EXPECT_EQ(lines[3].rfind("ResponseHeaders:\n", 0), 0u);
+    EXPECT_EQ(lines[4].rfind("ResponseBody:\n<?xml", 0), 0u);
+    EXPECT_FALSE(log.contains("s3cret"));
+}
+
+TEST_F(SoapBindingTest, RejectedAnswersCarryTheBindingsDomainCodeAndText) {
+    struct Case { int status; std::string type; long code; std::string description; };
+    const Case cases[] = {
+        {200, "text/xml", 1, "Unexpected response MIME type to SOAP call:text/xml"},
+        {200, "text/html", 1, "Unexpected response MIME type to SOAP call:text/html"},
+        {404, "text/html", 404, "Not Found"},
+        {500, "text/html", 500, "Internal Server Error"},
+    };
+    for (const auto& c : cases) {
+        server.enqueueFor(kLoginPath, Answer::withStatus(c.status, loginAnswer("<bid>1</bid>"), c.type));
+        PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+        auto response = binding.loginverifystudent_V2UsingParameters(loginRequest());
+        ASSERT_TRUE(response->error) << c.type;
+        EXPECT_EQ(response->error->domain, "PELXMainServiceV2SoapBindingResponseHTTP");
+        EXPECT_EQ(response->error->code, c.code);
+        EXPECT_EQ(response->error->description, c.description);
+        EXPECT_FALSE(response->bodyParts);
+    }
+    // The main service accepts text/xml and refuses the SOAP 1.2 type under its own name.
+    server.enqueueFor(kMainPath, Answer::ok("<a/>", kSoap12Type));
+    PELXMainServiceSoapBinding main(server.url(kMainPath));
+    auto response = main.ververify_BUsingParameters(std::make_shared<PELXMainService_ververify_B>());
+    ASSERT_TRUE(response->error);
+    EXPECT_EQ(response->error->domain, "PELXMainServiceSoapBindingResponseHTTP");
+    EXPECT_EQ(response->error->description, "Unexpected response MIME type to SOAP call:application/soap+xml");
+}
+
+TEST_F(SoapBindingTest, FaultsOfBothVersionsAreBodyPartsNotErrors) {
+    server.enqueueFor(kMainPath, Answer::withStatus(500,
+        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<soap:Body><soap:Fault><faultcode>soap:Server</faultcode><faultstring>"
+        "System.Web.Services.Protocols.SoapException: Server was unable to process request.\n   at X.Y()"
+        "</faultstring><detail/></soap:Fault></soap:Body></soap:Envelope>", kSoap11Type));
+    PELXMainServiceSoapBinding main(server.url(kMainPath));
+    auto v11 = main.ververify_BUsingParameters(std::make_shared<PELXMainService_ververify_B>());
+    EXPECT_FALSE(v11->error);
+    ASSERT_TRUE(v11->bodyParts && v11->bodyParts->size() == 1);
+    auto f11 = v11->firstBodyPart<SoapFaultRecord>();
+    ASSERT_TRUE(f11);
+    EXPECT_EQ(f11->faultcode, "soap:Server");
+    EXPECT_EQ(f11->simpleFaultString(), "Server was unable to process request.");
+    EXPECT_FALSE(v11->firstBodyPart<PELXMainService_ververify_BResponse>());
+
+    server.enqueueFor(kLoginPath, Answer::withStatus(400,
+        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code>"
+        "<soap:Reason><soap:Text xml:lang=\"en\"> Unable to handle request. </soap:Text></soap:Reason>"
+        "</soap:Fault></soap:Body></soap:Envelope>", kSoap12Type));
+    PELXMainServiceV2SoapBinding login(server.url(kLoginPath));
+    auto v12 = login.loginverifystudent_V2UsingParameters(loginRequest());
+    EXPECT_FALSE(v12->error);
+    auto f12 = v12->firstBodyPart<SoapFaultRecord>();
+    ASSERT_TRUE(f12);
+    EXPECT_EQ(f12->faultcode, "soap:Sender");
+    EXPECT_EQ(f12->simpleFaultString(), " Unable to handle request. ");
+}
+
+TEST_F(SoapBindingTest, EmptyAndTruncatedAnswersEndWithTheXmlError) {
+    const std::string full = loginAnswer("<bid>1</bid>");
+    for (const std::string& body : {std::string(), full.substr(0, full.size() / 2)}) {
+        server.enqueueFor(kLoginPath, Answer::ok(body, kSoap12Type));
+        PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+        auto response = binding.loginverifystudent_V2UsingParameters(loginRequest());
+        ASSERT_TRUE(response->error) << body.size();
+        EXPECT_EQ(response->error->domain, "PELXMainServiceV2SoapBindingResponseXML");
+        EXPECT_EQ(response->error->code, 1);
+        EXPECT_EQ(response->error->description, "Errors while parsing returned XML");
+        EXPECT_FALSE(response->bodyParts);
+    }
+    // A connection cut in the middle of the body is the transport's error.
+    server.enqueueFor(kLoginPath, Answer::cut(full, full.size() / 2, kSoap12Type));
+    PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+    auto cut = binding.loginverifystudent_V2UsingParameters(loginRequest());
+    ASSERT_TRUE(cut->error);
+    EXPECT_EQ(cut->error->domain, net::kURLErrorDomain);
+}
+
+TEST_F(SoapBindingTest, CookiesAreReplacedByEachAnswerAndMaskedInTheLog) {
+    server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type).header("Set-Cookie", "sid=one; Path=/"));
+    server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type).header("Set-Cookie", "other=two; Path=/"));
+    server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type));
+    PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+    binding.setLogXMLInOut(true);
+    EXPECT_FALSE(binding.cookies());
+    fnd::LogCapture log;
+
+    binding.loginverifystudent_V2UsingParameters(loginRequest());
+    ASSERT_TRUE(binding.cookies());
+    ASSERT_EQ(binding.cookies()->size(), 1u);
+    EXPECT_EQ(binding.cookies()->at(0).name, "sid");
+
+    binding.loginverifystudent_V2UsingParameters(loginRequest());
+    ASSERT_EQ(binding.cookies()->size(), 1u);
+    EXPECT_EQ(binding.cookies()->at(0).name, "other");
+
+    binding.loginverifystudent_V2UsingParameters(loginRequest());
+    ASSERT_TRUE(binding.cookies());
+    EXPECT_TRUE(binding.cookies()->empty());
+
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_FALSE(requests[0].header("Cookie"));
+    ASSERT_TRUE(requests[1].header("Cookie"));
+    EXPECT_NE(requests[1].header("Cookie")->find("sid=one"), std::string::npos);
+    EXPECT_EQ(requests[1].headerNames().at(1), "Cookie");  // before every field of the engine
+    EXPECT_FALSE(log.contains("sid=one"));
+    EXPECT_FALSE(log.contains("other=two"));
+    EXPECT_TRUE(log.contains("Set-Cookie: ******"));
+}
+
+TEST_F(SoapBindingTest, IdleTimeOutIsTheBindingsDefault) {
+    struct Case { const char* name; double timeout; };
+    for (const Case c : {Case{"login", 10.0}, Case{"main", 30.0}}) {
+        fnd::ScopedManualClock clock;
+        server.setDefault(Answer::silent());
+        std::atomic<bool> returned{false};
+        std::thread driver([&] {
+            ASSERT_TRUE(server.waitForRequests(1));
+            clock->advance(c.timeout - 0.5);
+            EXPECT_FALSE(returned.load()) << c.name;
+            clock->advance(1.0);
+        });
+        std::shared_ptr<SoapBindingResponse> response;
+        if (std::string(c.name) == "login") {
+            PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+            EXPECT_EQ(binding.defaultTimeout(), c.timeout);
+            response = binding.loginverifystudent_V2UsingParameters(loginRequest());
+        } else {
+            PELXMainServiceSoapBinding binding(server.url(kMainPath));
+            EXPECT_EQ(binding.defaultTimeout(), c.timeout);
+            response = binding.ververify_BUsingParameters(std::make_shared<PELXMainService_ververify_B>());
+        }
+        returned = true;
+        driver.join();
+        ASSERT_TRUE(response->error) << c.name;
+        EXPECT_EQ(response->error->domain, net::kURLErrorDomain);
+        EXPECT_EQ(response->error->code, net::kURLErrorTimedOut);
+        server.clearRequests();
+    }
+}
+
+TEST_F(SoapBindingTest, SecondAuthenticationChallengeFailsTheCallOnce) {
+    server.setDefault(Answer::withStatus(401, "no", "text/html").header("WWW-Authenticate", "Basic realm=\"school\""));
+    PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+    fnd::LogCapture log;
+    binding.setLogXMLInOut(true);
+    auto response = binding.loginverifystudent_V2UsingParameters(loginRequest());
+    ASSERT_TRUE(response->error);
+    EXPECT_EQ(response->error->domain, "Connection Authentication");
+    EXPECT_EQ(response->error->code, 0);
+    EXPECT_EQ(response->error->description, "Authentication Error");
+    EXPECT_FALSE(response->bodyParts);
+    int errorLines = 0;
+    for (const auto& l : log.lines()) errorLines += l.rfind("ResponseError:\n", 0) == 0;
+    EXPECT_EQ(errorLines, 1);
+}
+
+TEST_F(SoapBindingTest, BlockingCallFromAWorkerThread) {
+    server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>7</bid>"), kSoap12Type));
+    std::optional<double> bid;
+    bool onMainThread = true;
+    std::thread worker([&] {
+        onMainThread = fnd::RunLoop::isMainThread();
+        PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+        auto login = loginOf(*binding.loginverifystudent_V2UsingParameters(loginRequest()));
+        if (login) bid = login->bid;
+    });
+    worker.join();
+    EXPECT_FALSE(onMainThread);
+    EXPECT_EQ(bid, 7);
+}
+
+TEST_F(SoapBindingTest, NestedBlockingCallReturnsFirstAndReleasesTheOuterWait) {
+    const std::string outerPath = "/outer", innerPath = "/inner";
+    server.enqueueFor(outerPath, Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type));
+    server.enqueueFor(innerPath, Answer::ok(loginAnswer("<bid>2</bid>"), kSoap12Type).delay(0.2));
+    std::vector<std::string> order;
+    std::optional<double> innerBid;
+    // Work of the main thread that runs while the outer call waits, as a UI event would.
+    fnd::RunLoop::main().perform([&] {
+        PELXMainServiceV2SoapBinding inner(server.url(innerPath));
+        auto login = loginOf(*inner.loginverifystudent_V2UsingParameters(loginRequest()));
+        if (login) innerBid = login->bid;
+        order.push_back("inner");
+    });
+    PELXMainServiceV2SoapBinding outer(server.url(outerPath));
+    auto login = loginOf(*outer.loginverifystudent_V2UsingParameters(loginRequest()));
+    order.push_back("outer");
+    EXPECT_EQ(order, (std::vector<std::string>{"inner", "outer"}));
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->bid, 1);
+    EXPECT_EQ(innerBid, 2);
+}
+
+namespace {
+struct Recorder : PELXMainServiceV2SoapBindingResponseDelegate {
+    int calls = 0;
+    std::shared_ptr<SoapBindingResponse> last;
+    void operationCompletedWithResponse(PELXMainServiceV2SoapBindingOperation&,
+                                        const std::shared_ptr<SoapBindingResponse>& r) override {
+        ++calls;
+        last = r;
+    }
+};
+}  // namespace
+
+TEST_F(SoapBindingTest, NonBlockingCallTellsItsDelegateOnce) {
+    server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>3</bid>"), kSoap12Type));
+    PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+    Recorder recorder;
+    binding.loginverifystudent_V2AsyncUsingParametersDelegate(loginRequest(), &recorder);
+    EXPECT_EQ(recorder.calls, 0);
+    fnd::RunLoop::current().runUntil([&] { return recorder.calls > 0; }, 10.0);
+    fnd::RunLoop::current().runOnce(0);
+    EXPECT_EQ(recorder.calls, 1);
+    ASSERT_TRUE(recorder.last);
+    EXPECT_EQ(loginOf(*recorder.last)->bid, 3);
+}
+
+TEST_F(SoapBindingTest, MainServiceLogsOnlyTheListedAnswerBodies) {
+    server.enqueueFor(kMainPath, Answer::ok(
+        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<soap:Body><ververify_BResponse><ververify_BResult><string>9</string><string/>"
+        "<string>notice</string><string>True</string></ververify_BResult></ververify_BResponse>"
+        "</soap:Body></soap:Envelope>", kSoap11Type));
+    fnd::LogCapture log;
+    PELXMainServiceSoapBinding binding(server.url(kMainPath));
+    binding.setLogXMLInOut(true);
+    auto request = std::make_shared<PELXMainService_ververify_B>();
+    request->type = "pelxstudent";
+    request->tec = "iphone";
+    request->ver = 8;
+    auto response = binding.ververify_BUsingParameters(request);
+    auto result = response->firstBodyPart<PELXMainService_ververify_BResponse>();
+    ASSERT_TRUE(result && result->ververify_BResult);
+    EXPECT_EQ(result->ververify_BResult->string, (std::vector<std::string>{"9", "notice", "True"}));
+    ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+    EXPECT_EQ(log.lines()[0].rfind("ResponseBody:\n<?xml", 0), 0u);
+    auto sent = server.requests().at(0);
+    EXPECT_EQ(sent.header("SOAPAction"), "http://www.pelx.example/pelxwebservice/ververify_B");
+    EXPECT_EQ(sent.header("Content-Type"), kSoap11Type);
+
+    const auto& info = soap::serviceInfo<PELXMainServiceSoapBindingTraits>();
+    EXPECT_TRUE(info.logsResponseBody("getPelxSmsRecv"));
+    EXPECT_FALSE(info.logsResponseBody("GetHas"));
+    EXPECT_FALSE(soap::serviceInfo<PELXBmServiceSoapBindingTraits>().logsResponseBody("x"));
+}
+
+TEST_F(SoapBindingTest, AddressThatIsNoUrlFailsWithoutSending) {
+    PELXMainServiceV2SoapBinding binding("not a url");
+    EXPECT_FALSE(binding.address());
+    auto response = binding.loginverifystudent_V2UsingParameters(loginRequest());
+    ASSERT_TRUE(response->error);
+    EXPECT_EQ(response->error->code, net::kURLErrorBadURL);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST(SoapServiceClass, FactoryRegistersItsPrefixAndUsesTheDefaultAddress) {
+    auto binding = PELXMainServiceV2::PELXMainServiceV2SoapBinding();
+    ASSERT_TRUE(binding);
+    EXPECT_EQ(binding->address(), "http://school.example/PELXWebService/PELXMainServiceV2.asmx");
+    EXPECT_EQ(SoapNamespaceRegistry::sharedInstance().prefixForNamespace(soap::kServiceNamespaceURI),
+              "PELXMainServiceV2");
+    EXPECT_EQ(SoapNamespaceRegistry::sharedInstance().prefixForNamespace(soap::kXsdNamespace), "xsd");
+}
