@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include "platform/foundation/Base64.h"
 #include "soap/core/SoapNamespaceRegistry.h"
 #include "soap/core/SoapValue.h"
 #include "soap/core/SoapXml.h"
@@ -32,7 +33,7 @@ std::string textOf(const T& v) {
     if constexpr (std::is_same_v<T, std::string>) return v;
     else if constexpr (std::is_same_v<T, double>) return numberText(v);
     else if constexpr (std::is_same_v<T, XsdBoolean>) return v.stringValue();
-    else return base64Encode(v);
+    else return fnd::base64Encode(v);
 }
 
 template <class T>

@@ -28,9 +28,9 @@ std::optional<std::string> rawElementText(const xmlNode* element);
 
 // Text of simple values.
 std::string numberText(double value);
-std::string base64Encode(const fnd::Bytes& bytes);
-// Lenient decoding of the wire: white space and "=" skipped anywhere; any other foreign
-// character, or a last group of one character, gives nullopt.
+// Bytes are sent as fnd::base64Encode writes them and read leniently: white space and
+// "=" skipped anywhere; any other foreign character, or a last group of one character,
+// gives nullopt.
 std::optional<fnd::Bytes> base64Decode(std::string_view text);
 // Leading white space skipped, the longest decimal prefix taken, 0 when there is none.
 double parseNumber(std::string_view text);

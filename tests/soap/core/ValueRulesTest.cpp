@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
+#include "platform/foundation/Base64.h"
 #include "soap/core/SoapValue.h"
 #include "soap/core/SoapXml.h"
 
@@ -71,9 +72,9 @@ TEST(SoapValueRules, Base64IsLenientOnlyAboutPaddingAndWhiteSpace) {
         {"QQ\xC3\xA9", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(base64Decode(c.text), c.bytes) << c.text;
-    EXPECT_EQ(base64Encode({}), "");
-    EXPECT_EQ(base64Encode({0x41}), "QQ==");
-    EXPECT_EQ(base64Encode({0xFF, 0xFE, 0xFD, 0x00}), "//79AA==");
+    EXPECT_EQ(fnd::base64Encode(fnd::Bytes{}), "");
+    EXPECT_EQ(fnd::base64Encode(fnd::Bytes{0x41}), "QQ==");
+    EXPECT_EQ(fnd::base64Encode(fnd::Bytes{0xFF, 0xFE, 0xFD, 0x00}), "//79AA==");
 }
 
 TEST(SoapValueRules, ElementReadersFollowTheirKinds) {
