@@ -5,6 +5,7 @@
 #include "soap/core/SoapAnswer.h"
 #include "soap/core/SoapEnvelope.h"
 #include "soap/core/SoapNamespaceRegistry.h"
+#include "soap/core/SoapValue.h"
 #include "soap/core/SoapXml.h"
 #include "TestTable.h"
 
@@ -180,6 +181,30 @@ TEST(SoapRecords, WrittenRecordsReadBackEqual) {
     ASSERT_TRUE(parsed.wellFormed);
     ASSERT_TRUE(parsed.bodyParts && parsed.bodyParts->size() == 1);
     EXPECT_TRUE(recordsEqual(*parsed.bodyParts->at(0), h));
+}
+
+TEST(SoapRecords, ServerParserReadsEachSpecialCharacterAsTheEscapingTableSays) {
+    struct Case { const char* value; const char* serverReads; };
+    const Case cases[] = {
+        {"a&b", "a&b"}, {"\"", "&quot;"}, {"'", "&apos;"}, {"a<b", "a&lt;b"}, {">", "&gt;"},
+        {"&lt;", "&lt;"}, {"中", "中"},
+    };
+    for (const auto& c : cases) {
+        TestSvc_Holder h;
+        h.title = c.value;
+        std::string text = writeBody(h, "getAllResult");
+        EXPECT_EQ(text.find_first_of("\x80\xFF"), std::string::npos) << "the envelope is ASCII";
+        XmlDocPtr doc = parseDocument(text);
+        ASSERT_TRUE(doc);
+        const xmlNode* title = xmlDocGetRootElement(doc.get());
+        for (const char* name : {"Body", "getAllResult", "title"}) {
+            title = title->children;
+            while (title && !(title->type == XML_ELEMENT_NODE && hasLocalName(title, name))) title = title->next;
+            ASSERT_TRUE(title) << name;
+        }
+        EXPECT_EQ(rawElementText(title), c.serverReads) << c.value;
+        EXPECT_EQ(readText(title), c.value == std::string("&lt;") ? "<" : c.value);
+    }
 }
 
 TEST(SoapRecords, VisitFieldsHandsOutEveryFieldWithItsValue) {
