@@ -45,6 +45,7 @@ struct RunLoop::Impl {
     int stopRequests = 0;
     std::atomic<int> depth{0};
     bool preferTimer = false;  // alternates so neither posted work nor timers starve
+    bool retired = false;      // the thread has ended
     std::thread::id thread;
 
     void wake() {
@@ -138,6 +139,30 @@ struct RunLoop::Impl {
     }
 };
 
+namespace detail {
+struct RunLoopAccess {
+    static RunLoop::Impl& of(RunLoop& loop) { return *loop.impl_; }
+
+    // Drops what the ended thread left behind, outside the lock: the tasks' captures may
+    // post elsewhere while they are destroyed.
+    static void retire(RunLoop& loop) {
+        auto& impl = *loop.impl_;
+        std::deque<Task> tasks;
+        std::map<std::pair<MonoTime, std::uint64_t>, std::shared_ptr<TimerToken::Impl>> timers;
+        {
+            std::lock_guard lock(impl.mutex);
+            impl.retired = true;
+            tasks.swap(impl.tasks);
+            timers.swap(impl.timers);
+            for (auto& [key, t] : timers) {
+                t->scheduled = false;
+                t->done = true;
+            }
+        }
+    }
+};
+}  // namespace detail
+
 namespace {
 struct Registry {
     std::mutex mutex;
@@ -152,12 +177,36 @@ Registry& registry() {
 std::atomic<RunLoop*> gMainLoop{nullptr};
 std::atomic<std::thread::id> gMainThread{};
 
+// Loops of threads that have ended. They are kept (small) rather than deleted, because
+// other threads may still hold a reference and post to them; such work is dropped.
+struct Retired {
+    std::mutex mutex;
+    std::vector<RunLoop*> loops;
+};
+
+Retired& retired() {
+    static auto* r = new Retired;
+    return *r;
+}
+
 struct ThreadLoop {
     RunLoop* loop = nullptr;
     ~ThreadLoop() {
-        // The main thread's loop is never destroyed: other threads may still post to it
-        // while the process exits.
-        if (loop && loop != gMainLoop.load()) delete loop;
+        // The main thread's loop stays alive and working while the process exits.
+        if (!loop || loop == gMainLoop.load()) return;
+        detail::RunLoopAccess::retire(*loop);
+        {
+            auto& reg = registry();
+            const RunLoop::Impl* impl = &detail::RunLoopAccess::of(*loop);
+            std::lock_guard lock(reg.mutex);
+            std::erase_if(reg.loops, [impl](const auto& w) {
+                auto l = w.lock();
+                return !l || l.get() == impl;
+            });
+        }
+        auto& r = retired();
+        std::lock_guard lock(r.mutex);
+        r.loops.push_back(loop);
     }
 };
 thread_local ThreadLoop tThreadLoop;
@@ -237,6 +286,7 @@ bool RunLoop::isMainThread() {
 void RunLoop::perform(Task task) {
     {
         std::lock_guard lock(impl_->mutex);
+        if (impl_->retired) return;  // its thread has ended; task is destroyed here
         impl_->tasks.push_back(std::move(task));
     }
     impl_->cv.notify_all();
@@ -252,6 +302,7 @@ TimerToken RunLoop::addTimer(double intervalSeconds, bool repeats, Task task) {
     const MonoTime due = Clock::current().monotonic() + toDuration(t->interval);
     {
         std::lock_guard lock(impl_->mutex);
+        if (impl_->retired) return TimerToken();
         impl_->schedule(t, due);
         // A loop waiting on another thread recomputes how long it may sleep.
         if (impl_->thread != std::this_thread::get_id()) impl_->woken = true;
@@ -341,9 +392,6 @@ int RunLoop::nestingDepth() const { return impl_->depth.load(); }
 
 namespace detail {
 
-struct RunLoopAccess {
-    static RunLoop::Impl& of(RunLoop& loop) { return *loop.impl_; }
-};
 
 std::optional<MonoTime> nextTimerDueOnCurrentLoop() {
     auto& impl = RunLoopAccess::of(RunLoop::current());

@@ -159,3 +159,19 @@ TEST(RunLoop, ExceptionEscapingATaskIsLoggedAndTheLoopGoesOn) {
     EXPECT_TRUE(loop.runUntil([&] { return after; }, 10.0));
     EXPECT_TRUE(log.contains("boom"));
 }
+
+TEST(RunLoop, WorkForTheLoopOfAnEndedThreadIsDroppedNotRun) {
+    RunLoop* loop = nullptr;
+    TimerToken pending;
+    std::thread([&] {
+        loop = &RunLoop::current();
+        pending = loop->performAfterDelay(1, [] {});
+    }).join();
+    EXPECT_FALSE(pending.active());
+    auto captured = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = captured;
+    loop->perform([captured] { ADD_FAILURE() << "ran on a dead loop"; });
+    captured.reset();
+    EXPECT_TRUE(watch.expired());  // the dropped task let go of what it held
+    EXPECT_FALSE(loop->performAfterDelay(0, [] {}).active());
+}
