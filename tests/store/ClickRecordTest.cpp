@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
 
 #include "platform/foundation/Clock.h"
 #include "store/DBManager.h"
+#include "DieDuring.h"
 #include "support/store/TempDir.h"
 
 namespace {
@@ -120,38 +116,14 @@ TEST_F(ClickRecordTest, ColumnUpdatesTakeOnlyClickColumns) {
     EXPECT_EQ(column(store, "time"), Value("2026-01-01 00:00:00"));
 }
 
-// Kills the process as soon as the click row's insert starts: the delete has already run
-// inside the same transaction.
-void killOnClickInsert(sqlite3* db) {
-    sqlite3_trace_v2(
-        db, SQLITE_TRACE_STMT,
-        [](unsigned, void*, void*, void* sql) -> int {
-            if (std::strncmp(static_cast<const char*>(sql), "insert into T_CLICK_ONE", 23) == 0) ::raise(SIGKILL);
-            return 0;
-        },
-        nullptr);
-}
-
 TEST_F(ClickRecordTest, ClearIsAtomicWhenTheProcessDiesHalfway) {
     {
         DBManager store(path);
         store.saveClickNumByKey("s_set");
         store.updateClickTableTime("2026-03-01 07:00:00");
     }
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        {
-            // Open without the hook first: the launch's placeholder row must get in.
-            DBManager store(path);
-            store.inDatabase([](SqliteConnection& db) { killOnClickInsert(db.handle()); });
-            store.ClearClickTable();
-        }
-        ::_exit(0);  // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    // The delete has run inside the transaction when the new row's insert starts.
+    store_test::dieDuring(path, "insert into T_CLICK_ONE", [](DBManager& store) { store.ClearClickTable(); });
 
     auto check = SqliteConnection::open(path);
     const DBRows rows = check->query("SELECT s_set, time FROM T_CLICK_ONE").value_or(DBRows{});
@@ -159,6 +131,10 @@ TEST_F(ClickRecordTest, ClearIsAtomicWhenTheProcessDiesHalfway) {
     EXPECT_EQ(rows[0].at("s_set"), Value("20260302080000"));
     EXPECT_EQ(rows[0].at("time"), Value("2026-03-01 07:00:00"));
     EXPECT_EQ(rows[1].at("time"), Value(""));
+
+    DBManager store(path);
+    store.ClearClickTable();
+    EXPECT_EQ(store.selectFromTable("T_CLICK_ONE").size(), 1u);
 }
 
 }  // namespace

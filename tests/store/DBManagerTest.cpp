@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "DieDuring.h"
 #include "support/store/TempDir.h"
 
 namespace {
@@ -226,6 +227,19 @@ TEST_F(DBManagerTest, DeleteAllTableEmptiesAllButTheClickRecord) {
         EXPECT_EQ(store.selectFromTable(table.name).size(), expected) << table.name;
     }
     EXPECT_EQ(store.selectFromTable("T_CLICK_ONE")[0].at("s_set"), Value("20260302080000"));
+}
+
+TEST_F(DBManagerTest, DeleteAllTableIsAtomicWhenTheProcessDiesHalfway) {
+    {
+        DBManager store(path);
+        for (const char* table : {"T_TEACHER_SCHEDUlE", "T_GROUP", "STUDENT_MARKS_SELECT"})
+            store.inDatabase([&](SqliteConnection& db) {
+                db.execute(std::string("INSERT INTO ") + table + " DEFAULT VALUES");
+            });
+    }
+    store_test::dieDuring(path, "DELETE FROM T_GROUP_MSG", [](DBManager& store) { store.deleteAllTable(); });
+    for (const char* table : {"T_TEACHER_SCHEDUlE", "T_GROUP", "STUDENT_MARKS_SELECT"})
+        EXPECT_EQ(rawQuery(path, std::string("SELECT * FROM ") + table).size(), 1u) << table;
 }
 
 TEST_F(DBManagerTest, DeleteAllTableGoesOnPastAMissingTable) {
