@@ -5,6 +5,7 @@
 // keys below; read them with keyboardInfo().
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/View.h"
 
 namespace ui {
 
@@ -36,6 +37,18 @@ public:
     // Whether the keyboard (or an input view in its place) is up, and its frame.
     static bool isVisible();
     static Rect frame();
+    // The view shown in the keyboard's place (a text input's input view), if any.
+    static ViewPtr inputView();
+
+    // For text inputs: editing began (the keyboard shows, or changes to another input
+    // view) or ended (it hides, unless another input takes over at once).
+    static void inputBegan(const ViewPtr& inputView, const ViewPtr& accessoryView);
+    static void inputEnded();
+    // While a new input takes the focus from another, the old one's end hides nothing.
+    struct FocusSwitch {
+        FocusSwitch();
+        ~FocusSwitch();
+    };
 };
 
 }  // namespace ui

@@ -49,10 +49,9 @@ public:
     void setDelegate(NavigationControllerDelegate* d) { delegate_.reset(d); }
 
     void loadView() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
+    // The root screen's item unless this container has its own.
+    const TabBarItemPtr& tabBarItem() override;
+    void setOwnTabBarItem(TabBarItemPtr item) { ownTabItem_ = true; setTabBarItem(std::move(item)); }
     std::string className() const override { return "NavigationController"; }
 
     // The frame a screen's view gets below the bar and above the tab bar.
@@ -71,7 +70,7 @@ private:
     std::vector<ViewControllerPtr> stack_;
     std::shared_ptr<NavigationBar> bar_;
     ViewPtr container_;
-    bool barHidden_ = false, dragBack_ = true, transitioning_ = false;
+    bool barHidden_ = false, dragBack_ = true, transitioning_ = false, ownTabItem_ = false;
     Weak<NavigationControllerDelegate> delegate_;
 };
 

@@ -42,17 +42,14 @@ public:
     void tabBarDidSelectItem(TabBar&, TabBarItem&) override {}
 
     void loadView() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
     std::string className() const override { return "TabBarController"; }
 
     // Called by the tab bar on a user's tap.
     bool handleUserSelection(int index);
     // The frame of a tab's view (the whole container less the visible tab bar).
     Rect contentFrame() const;
-    void setTabBarHidden(bool hidden);
+    // Shows or hides the tab bar as the selected stack asks (after a push or pop).
+    void updateTabBarVisibility();
 
 protected:
     std::vector<ViewControllerPtr> appearanceChildren() const override;

@@ -57,7 +57,7 @@ public:
 
     // Called before a reused cell is handed out again.
     virtual void prepareForReuse() {}
-    virtual void awakeFromNib() {}
+    void awakeFromNib() override {}
 
     void setFrame(Rect frame) override;
     void layoutSubviews() override;

@@ -173,6 +173,8 @@ public:
     virtual void willMoveToWindow(Window* /*newWindow*/) {}
     virtual void didMoveToWindow() {}
     virtual void didAddSubview(View* /*subview*/) {}
+    // Called once after a view is made from a named layout (Nib).
+    virtual void awakeFromNib() {}
     virtual void willRemoveSubview(View* /*subview*/) {}
 
     // The controller whose root view this is (set by the controller).

@@ -56,7 +56,7 @@ public:
     // Also the navigation item's title.
     void setTitle(std::string t);
     const NavigationItemPtr& navigationItem();
-    const TabBarItemPtr& tabBarItem();
+    virtual const TabBarItemPtr& tabBarItem();
     void setTabBarItem(TabBarItemPtr item) { tabBarItem_ = std::move(item); }
     bool hidesBottomBarWhenPushed() const { return hidesBottomBar_; }
     void setHidesBottomBarWhenPushed(bool h) { hidesBottomBar_ = h; }
@@ -103,7 +103,9 @@ protected:
     friend class TabBarController;
 
 private:
-    void viewEnteredWindow(bool entered);
+    void viewEnteredWindowBegin(bool inNewWindow, bool wasInWindow);
+    void viewEnteredWindowEnd();
+    bool windowTransition_ = false;
 
     ViewPtr view_;
     bool loading_ = false;

@@ -28,6 +28,7 @@ public:
     std::string className() const override { return "Window"; }
 
 private:
+    void installRoot();
     std::shared_ptr<ViewController> root_;
 };
 

@@ -1,0 +1,128 @@
+#include "platform/ui/Button.h"
+
+namespace ui {
+
+Button::Button(ButtonType type) : Button(Rect(), type) {}
+
+Button::Button(Rect frame, ButtonType type) : Control(frame), type_(type) {
+    titleLabel_ = std::make_shared<Label>();
+    titleLabel_->setBackgroundColor(std::nullopt);
+    titleLabel_->setFont(Font::systemFont(type == ButtonType::Custom ? 15 : 15));
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    titleLabel_->setUserInteractionEnabled(false);
+    imageView_ = std::make_shared<ImageView>();
+    addSubview(imageView_);
+    addSubview(titleLabel_);
+    if (type == ButtonType::System || type == ButtonType::RoundedRect)
+        titleColors_[ControlStateNormal] = Color::rgb(0, 122, 255);
+    else
+        titleColors_[ControlStateNormal] = Color::white();
+    refresh();
+}
+
+template <class T>
+std::optional<T> Button::lookup(const std::map<unsigned, T>& m, unsigned state) {
+    if (auto it = m.find(state); it != m.end()) return it->second;
+    if ((state & ControlStateSelected) && state != ControlStateSelected)
+        if (auto it = m.find(ControlStateSelected); it != m.end()) return it->second;
+    if (auto it = m.find(ControlStateNormal); it != m.end()) return it->second;
+    return std::nullopt;
+}
+
+void Button::setTitleForState(std::optional<std::string> title, unsigned state) {
+    if (title) titles_[state] = *title;
+    else titles_.erase(state);
+    refresh();
+}
+
+std::optional<std::string> Button::titleForState(unsigned state) const { return lookup(titles_, state); }
+
+void Button::setTitleColorForState(std::optional<Color> color, unsigned state) {
+    if (color) titleColors_[state] = *color;
+    else titleColors_.erase(state);
+    refresh();
+}
+
+std::optional<Color> Button::titleColorForState(unsigned state) const { return lookup(titleColors_, state); }
+
+void Button::setTitleShadowColorForState(std::optional<Color> color, unsigned state) {
+    if (color) shadowColors_[state] = *color;
+    else shadowColors_.erase(state);
+    refresh();
+}
+
+std::optional<Color> Button::titleShadowColorForState(unsigned state) const { return lookup(shadowColors_, state); }
+
+void Button::setImageForState(ImagePtr image, unsigned state) {
+    if (image) images_[state] = std::move(image);
+    else images_.erase(state);
+    refresh();
+}
+
+ImagePtr Button::imageForState(unsigned state) const { return lookup(images_, state).value_or(nullptr); }
+
+void Button::setBackgroundImageForState(ImagePtr image, unsigned state) {
+    if (image) backgrounds_[state] = std::move(image);
+    else backgrounds_.erase(state);
+    refresh();
+}
+
+ImagePtr Button::backgroundImageForState(unsigned state) const { return lookup(backgrounds_, state).value_or(nullptr); }
+
+std::string Button::currentTitle() const { return titleForState(state()).value_or(""); }
+std::optional<Color> Button::currentTitleColor() const { return titleColorForState(state()); }
+ImagePtr Button::currentImage() const { return imageForState(state()); }
+ImagePtr Button::currentBackgroundImage() const { return backgroundImageForState(state()); }
+
+void Button::setEnabled(bool e) {
+    Control::setEnabled(e);
+    refresh();
+}
+
+void Button::setSelected(bool s) {
+    Control::setSelected(s);
+    refresh();
+}
+
+void Button::setHighlighted(bool h) {
+    Control::setHighlighted(h);
+    refresh();
+}
+
+void Button::refresh() {
+    titleLabel_->setText(currentTitle());
+    if (auto c = currentTitleColor()) titleLabel_->setTextColor(*c);
+    titleLabel_->setShadowColor(titleShadowColorForState(state()));
+    imageView_->setImage(currentImage());
+    setNeedsLayout();
+}
+
+void Button::layoutSubviews() {
+    // Image then title, side by side, centred in the content rectangle.
+    Rect content = insetRect(bounds(), contentInsets_);
+    Size img = currentImage() ? currentImage()->size() : Size{};
+    Size txt = TextMetrics::measure(titleLabel_->text(), titleLabel_->font());
+    txt.width = std::min(txt.width, std::max(0.0, content.width() - img.width));
+    double total = img.width + txt.width;
+    double x = content.x();
+    switch (contentHorizontalAlignment()) {
+    case ContentHorizontalAlignment::Left: break;
+    case ContentHorizontalAlignment::Right: x = content.maxX() - total; break;
+    default: x = content.x() + (content.width() - total) / 2; break;
+    }
+    imageView_->setFrame(insetRect(Rect(x, content.y() + (content.height() - img.height) / 2, img.width, img.height),
+                                   imageInsets_));
+    titleLabel_->setFrame(insetRect(
+        Rect(x + img.width, content.y() + (content.height() - txt.height) / 2, txt.width, txt.height), titleInsets_));
+}
+
+Size Button::sizeThatFits(Size) const {
+    Size img = currentImage() ? currentImage()->size() : Size{};
+    Size txt = TextMetrics::measure(titleLabel_->text(), titleLabel_->font());
+    Size bg = currentBackgroundImage() ? currentBackgroundImage()->size() : Size{};
+    double w = img.width + txt.width + contentInsets_.left + contentInsets_.right;
+    double h = std::max(img.height, txt.height) + contentInsets_.top + contentInsets_.bottom;
+    return Size{std::max(w, bg.width), std::max(h, bg.height)};
+}
+
+}  // namespace ui

@@ -1,0 +1,16 @@
+#pragma once
+// Names of the main storyboard and of the scenes that screens open by identifier. The
+// screens' own folders register factories for them (Storyboard::registerScene).
+namespace ui::scenes {
+
+inline constexpr const char* kStoryboard = "MainStoryboard";
+inline constexpr const char* kMainTabbarVC = "MainTabbarVC";
+inline constexpr const char* kMessageTableView = "MessageTableView";
+inline constexpr const char* kContactVctr = "contactVctr";
+inline constexpr const char* kCommonTable = "commonTable";
+inline constexpr const char* kHuoDong = "HuoDong";
+inline constexpr const char* kJiangZuo = "JiangZuo";
+inline constexpr const char* kSuggestionVctr = "suggestionVctr";
+inline constexpr const char* kAboutVctr = "aboutVctr";
+
+}  // namespace ui::scenes

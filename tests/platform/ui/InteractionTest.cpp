@@ -1,0 +1,262 @@
+// Alerts, action sheets, gesture recognisers, controls and the keyboard.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextField.h"
+#include "support/ui/UiDriver.h"
+
+namespace {
+
+using namespace ui;
+
+class AlertWatcher : public AlertViewDelegate {
+public:
+    std::vector<std::pair<int, long>> clicks;  // (button index, alert tag)
+    std::vector<std::string> order;
+    void alertViewClickedButtonAtIndex(AlertView& a, int i) override {
+        clicks.emplace_back(i, a.tag());
+        order.push_back("clicked");
+    }
+    void alertViewWillDismissWithButtonIndex(AlertView&, int) override { order.push_back("will"); }
+    void alertViewDidDismissWithButtonIndex(AlertView&, int) override { order.push_back("did"); }
+};
+
+TEST(AlertTest, ButtonPressReachesDelegateWithIndexAndTag) {
+    test::UiEnvironment env;
+    auto watcher = std::make_shared<AlertWatcher>();
+    auto alert = std::make_shared<AlertView>("发现新版本 V2", "text", watcher.get(), "跳过",
+                                             std::vector<std::string>{"升级"});
+    alert->setTag(222);
+    alert->show();
+    alert.reset();  // shown alerts keep themselves alive
+    ASSERT_NE(test::frontAlert(), nullptr);
+    EXPECT_EQ(test::frontAlert()->cancelButtonIndex(), 0);
+    EXPECT_TRUE(test::pressAlertButton("升级"));
+    EXPECT_EQ(watcher->clicks, (std::vector<std::pair<int, long>>{{1, 222}}));
+    EXPECT_EQ(watcher->order, (std::vector<std::string>{"clicked", "will", "did"}));
+    EXPECT_EQ(test::frontAlert(), nullptr);
+    EXPECT_FALSE(test::pressAlertButton("升级"));
+}
+
+TEST(AlertTest, AlertWithoutDelegateOrWithAGoneDelegateIsDismissedSilently) {
+    test::UiEnvironment env;
+    auto plain = std::make_shared<AlertView>("提示", "msg", nullptr, "确定");
+    plain->show();
+    EXPECT_EQ(AlertView::shownAlerts().back()->message(), "msg");
+    EXPECT_TRUE(test::pressAlertButton("确定"));
+    EXPECT_FALSE(plain->isVisible());
+
+    auto watcher = std::make_shared<AlertWatcher>();
+    auto alert = std::make_shared<AlertView>("t", "m", watcher.get(), "确定");
+    alert->show();
+    std::weak_ptr<AlertWatcher> gone = watcher;
+    watcher.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_TRUE(test::pressAlertButton("确定"));
+    EXPECT_TRUE(AlertView::visibleAlerts().empty());
+}
+
+class SheetWatcher : public ActionSheetDelegate {
+public:
+    std::vector<std::string> events;
+    void actionSheetClickedButtonAtIndex(ActionSheet& s, int i) override {
+        events.push_back("clicked " + std::to_string(i) + " tag " + std::to_string(s.tag()));
+    }
+    void actionSheetDidDismissWithButtonIndex(ActionSheet&, int i) override {
+        events.push_back("dismissed " + std::to_string(i));
+    }
+};
+
+TEST(ActionSheetTest, DestructiveFirstCancelLastShownFromTabBar) {
+    test::UiEnvironment env;
+    auto watcher = std::make_shared<SheetWatcher>();
+    auto bar = std::make_shared<TabBar>();
+    auto sheet = std::make_shared<ActionSheet>("", watcher.get(), "取消", "删除", std::vector<std::string>{"复制"});
+    sheet->setTag(7);
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(1), "复制");
+    EXPECT_EQ(sheet->cancelButtonIndex(), 2);
+    sheet->showFromTabBar(bar);
+    EXPECT_EQ(test::frontActionSheet()->shownFrom(), "tabBar");
+    EXPECT_TRUE(test::pressActionSheetButton("复制"));
+    EXPECT_EQ(watcher->events, (std::vector<std::string>{"clicked 1 tag 7", "dismissed 1"}));
+}
+
+class Target : public Object {
+public:
+    std::vector<std::string> hits;
+};
+
+TEST(GestureTest, LongPressFiresAfterItsDurationOnTheManualClockAndNotBefore) {
+    fnd::ScopedManualClock clock;
+    test::UiEnvironment env;
+    auto row = std::make_shared<View>(Rect(0, 0, 320, 60));
+    env.window()->addSubview(row);
+    auto target = std::make_shared<Target>();
+    auto press = std::make_shared<LongPressGestureRecognizer>(target.get(), [&](GestureRecognizer& g) {
+        target->hits.push_back(g.state() == GestureState::Began ? "began" : g.state() == GestureState::Ended ? "ended" : "other");
+    });
+    press->setMinimumPressDuration(1.0);
+    row->addGestureRecognizer(press);
+
+    {
+        test::Touch finger(row);
+        ASSERT_TRUE(finger.active());
+        test::advance(0.999);
+        EXPECT_TRUE(target->hits.empty());
+        test::advance(0.001);
+        EXPECT_EQ(target->hits, std::vector<std::string>{"began"});
+        finger.release();
+        EXPECT_EQ(target->hits, (std::vector<std::string>{"began", "ended"}));
+    }
+    // A short press is no long press.
+    target->hits.clear();
+    {
+        test::Touch finger(row);
+        test::advance(0.5);
+        finger.release();
+        test::advance(2);
+    }
+    EXPECT_TRUE(target->hits.empty());
+    // Its target gone, the recogniser calls nothing.
+    target.reset();
+    EXPECT_TRUE(test::longPress(row, 1.5));
+}
+
+TEST(GestureTest, ButtonKeepsItsTapFromATapRecogniserAboveIt) {
+    test::UiEnvironment env;
+    auto table = std::make_shared<View>(Rect(0, 0, 320, 400));
+    env.window()->addSubview(table);
+    auto button = std::make_shared<Button>(Rect(10, 10, 100, 40));
+    table->addSubview(button);
+    int taps = 0, presses = 0, downs = 0;
+    table->addGestureRecognizer(std::make_shared<TapGestureRecognizer>(nullptr, [&](GestureRecognizer&) { ++taps; }));
+    button->addAction([&](Control&) { ++presses; }, ControlEventTouchUpInside);
+    button->addAction([&](Control&) { ++downs; }, ControlEventTouchDown);
+
+    EXPECT_TRUE(test::tap(button));
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(taps, 0);
+    EXPECT_TRUE(test::tap(table, Point{200, 300}));
+    EXPECT_EQ(taps, 1);
+
+    // Disabled, hidden or covered buttons do not act.
+    button->setEnabled(false);
+    test::tap(button);
+    button->setEnabled(true);
+    button->setHidden(true);
+    EXPECT_FALSE(test::tap(button));
+    button->setHidden(false);
+    auto cover = std::make_shared<View>(table->bounds());
+    table->addSubview(cover);
+    test::tap(button);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(downs, 1);
+}
+
+TEST(ControlTest, ActionOfAGoneTargetIsNotRun) {
+    test::UiEnvironment env;
+    auto button = std::make_shared<Button>(Rect(0, 0, 50, 50));
+    env.window()->addSubview(button);
+    auto target = std::make_shared<Target>();
+    int runs = 0;
+    button->addTarget(target.get(), [&](Control&) { ++runs; }, ControlEventTouchUpInside);
+    test::tap(button);
+    target.reset();
+    test::tap(button);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(ButtonTest, StateValuesFallBackToSelectedThenNormal) {
+    auto b = std::make_shared<Button>();
+    b->setTitleForState("normal", ControlStateNormal);
+    b->setTitleForState("selected", ControlStateSelected);
+    b->setTitleColorForState(Color::rgb(1, 2, 3), ControlStateHighlighted);
+    b->setBackgroundImageForState(Image::named("segment_btn.png"), ControlStateSelected);
+    EXPECT_EQ(b->currentTitle(), "normal");
+    b->setSelected(true);
+    EXPECT_EQ(b->currentTitle(), "selected");
+    EXPECT_EQ(b->titleLabel()->text(), "selected");
+    b->setHighlighted(true);  // selected | highlighted: no own title, the selected one shows
+    EXPECT_EQ(b->currentTitle(), "selected");
+    EXPECT_EQ(b->currentBackgroundImage()->name, "segment_btn.png");
+    b->setSelected(false);
+    EXPECT_EQ(b->currentTitleColor(), Color::rgb(1, 2, 3));
+    b->setHighlighted(false);
+    EXPECT_EQ(b->currentTitleColor(), Color::white());
+    EXPECT_EQ(b->currentBackgroundImage(), nullptr);
+}
+
+class FieldWatcher : public TextFieldDelegate {
+public:
+    int maxLength = 4;
+    int returns = 0;
+    bool textFieldShouldChangeCharactersInRangeReplacementString(TextField& f, Range r,
+                                                                 const std::string& s) override {
+        return utf16Length(f.text()) - r.length + utf16Length(s) <= static_cast<std::size_t>(maxLength);
+    }
+    bool textFieldShouldReturn(TextField&) override {
+        ++returns;
+        return true;
+    }
+};
+
+TEST(KeyboardTest, FirstResponderChangesPostKeyboardNotificationsWithFrames) {
+    test::UiEnvironment env;
+    std::vector<std::string> seen;
+    std::vector<KeyboardInfo> infos;
+    auto& nc = fnd::NotificationCenter::defaultCenter();
+    auto t1 = nc.addObserver(kKeyboardWillShowNotification, [&](const fnd::Notification& n) {
+        seen.push_back("willShow");
+        infos.push_back(keyboardInfo(n));
+    });
+    auto t2 = nc.addObserver(kKeyboardWillHideNotification, [&](const fnd::Notification& n) {
+        seen.push_back("willHide");
+        infos.push_back(keyboardInfo(n));
+    });
+    auto t3 = nc.addObserver(kKeyboardDidHideNotification, [&](const fnd::Notification&) { seen.push_back("didHide"); });
+
+    auto a = std::make_shared<TextField>(Rect(0, 0, 200, 30));
+    auto b = std::make_shared<TextField>(Rect(0, 40, 200, 30));
+    env.window()->addSubview(a);
+    env.window()->addSubview(b);
+    auto watcher = std::make_shared<FieldWatcher>();
+    a->setDelegate(watcher.get());
+
+    EXPECT_EQ(test::type(a, "12345"), 4);  // the delegate keeps four characters
+    EXPECT_EQ(a->text(), "1234");
+    ASSERT_EQ(seen, std::vector<std::string>{"willShow"});
+    EXPECT_EQ(infos[0].frameEnd, Rect(0, 568 - 216, 320, 216));
+    EXPECT_EQ(infos[0].frameBegin.y(), 568);
+    EXPECT_DOUBLE_EQ(infos[0].animationDuration, 0.25);
+
+    // Moving the focus keeps the keyboard up: a new will-show, no hide.
+    auto custom = std::make_shared<View>(Rect(0, 0, 320, 180));
+    b->setInputView(custom);
+    EXPECT_TRUE(b->becomeFirstResponder());
+    EXPECT_FALSE(a->isFirstResponder());
+    EXPECT_EQ(seen, (std::vector<std::string>{"willShow", "willShow"}));
+    EXPECT_EQ(infos[1].frameEnd, Rect(0, 568 - 180, 320, 180));
+    EXPECT_EQ(custom->superview(), env.window());
+
+    EXPECT_TRUE(Application::sharedApplication().resignFirstResponderAnywhere());
+    test::runUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"willShow", "willShow", "willHide", "didHide"}));
+    EXPECT_EQ(infos[2].frameEnd.y(), 568);
+    EXPECT_FALSE(Keyboard::isVisible());
+    EXPECT_EQ(custom->superview(), nullptr);
+
+    test::type(a, "\n");
+    EXPECT_EQ(watcher->returns, 1);
+}
+
+}  // namespace
