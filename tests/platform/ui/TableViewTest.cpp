@@ -41,13 +41,19 @@ public:
     void scrollViewDidScroll(ScrollView& s) override { scrolls.push_back(s.contentOffset().y); }
 };
 
+// A 320 x 440 table in the window, fed by the rows.
+std::shared_ptr<TableView> tableIn(test::UiEnvironment& env, Rows& rows) {
+    auto table = std::make_shared<TableView>(Rect(0, 0, 320, 440));
+    table->setDataSource(&rows);
+    table->setDelegate(&rows);
+    env.window()->addSubview(table);
+    return table;
+}
+
 TEST(TableViewTest, HundredRowsConfigureOnlyVisibleCellsAndReuseThemOnScroll) {
     test::UiEnvironment env;
     auto rows = std::make_shared<Rows>();
-    auto table = std::make_shared<TableView>(Rect(0, 0, 320, 440));
-    table->setDataSource(rows.get());
-    table->setDelegate(rows.get());
-    env.window()->addSubview(table);
+    auto table = tableIn(env, *rows);
     table->reloadData();
 
     // Every height is asked for before the first cell.
@@ -77,10 +83,7 @@ TEST(TableViewTest, HundredRowsConfigureOnlyVisibleCellsAndReuseThemOnScroll) {
 TEST(TableViewTest, TapSelectsVisibleRowAndScrollsToAFarOne) {
     test::UiEnvironment env;
     auto rows = std::make_shared<Rows>();
-    auto table = std::make_shared<TableView>(Rect(0, 0, 320, 440));
-    table->setDataSource(rows.get());
-    table->setDelegate(rows.get());
-    env.window()->addSubview(table);
+    auto table = tableIn(env, *rows);
 
     EXPECT_TRUE(test::tapRow(table, IndexPath{0, 3}));
     EXPECT_TRUE(test::tapRow(table, IndexPath{0, 80}));
