@@ -1,45 +1,21 @@
 // Image decoding, encoding and scaling, the disk and memory cache, and URL loading.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Http.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/ImageCodec.h"
+#include "platform/net/TestImages.h"
 #include "support/http/FakeHttpServer.h"
 
 using testsupport::Answer;
 using testsupport::FakeHttpServer;
+using nettest::checker;
+using nettest::TempDir;
 
 namespace {
-
-ui::Image checker(int w, int h) {
-    ui::Image img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            auto* p = img.pixel(x, y);
-            bool on = (x + y) % 2 == 0;
-            p[0] = on ? 255 : 0;
-            p[1] = static_cast<std::uint8_t>(x * 10);
-            p[2] = static_cast<std::uint8_t>(y * 10);
-            p[3] = 255;
-        }
-    return img;
-}
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/net-image-XXXXXX";
-        path = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 TEST(ImageCodec, PngRoundTripsExactlyAndJpegClosely) {
     ui::Image img = checker(7, 5);
