@@ -118,9 +118,18 @@ std::optional<WallTime> DateFormatter::parse(const std::string& text) const {
     auto* f = impl_->formatter();
     if (!f) return std::nullopt;
     const icu::UnicodeString s = u(text);
+    // Fields the pattern leaves out come from 2000-01-01 00:00:00 in the formatter's zone,
+    // as on the phone ("HH:mm" gives a time on that day, not in 1970).
+    std::unique_ptr<icu::Calendar> cal(f->getCalendar()->clone());
+    UErrorCode status = U_ZERO_ERROR;
+    cal->clear();
+    cal->set(2000, UCAL_JANUARY, 1, 0, 0, 0);
+    cal->getTime(status);
     icu::ParsePosition pos(0);
-    const UDate d = f->parse(s, pos);
+    f->parse(s, *cal, pos);
     if (pos.getErrorIndex() >= 0 || pos.getIndex() != s.length()) return std::nullopt;
+    const UDate d = cal->getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
     return fromUDate(d);
 }
 

@@ -23,7 +23,9 @@ public:
     const std::string& pattern() const;
 
     std::string format(WallTime t) const;
-    // Strict whole-text parse; nullopt when the text does not match the pattern.
+    // Strict whole-text parse (ICU's non-lenient rules: "dd" and "mm" want two digits);
+    // nullopt when the text does not match the pattern. Fields the pattern lacks are taken
+    // from 2000-01-01 00:00:00 in the formatter's zone.
     std::optional<WallTime> parse(const std::string& text) const;
 
     // Short date and time styles of the locale (for "last updated" lines).

@@ -51,3 +51,12 @@ TEST(Regex, MatchesIsWholeString) {
     EXPECT_FALSE(regexMatches("(", "("));
     EXPECT_TRUE(regexMatches("[\\u4e00-\\u9fa5]+", "校园"));
 }
+
+TEST(DateFormatter, ParseIsStrictAndTakesMissingFieldsFromTheYear2000) {
+    const DateFormatter full("yyyy-MM-dd HH:mm:ss", "zh_CN", "Asia/Shanghai");
+    const auto t = DateFormatter("HH:mm", "zh_CN", "Asia/Shanghai").parse("08:30");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(full.format(*t), "2000-01-01 08:30:00");
+    for (const char* bad : {"2026-02-30 08:00:00", "2026-03-02 24:00:01", "2026-03-02", "", "2026-03-02 08:00:00 "})
+        EXPECT_FALSE(full.parse(bad)) << bad;
+}
