@@ -11,11 +11,8 @@
 using namespace fnd;
 
 namespace {
-std::string tempDir() {
-    auto dir = std::filesystem::temp_directory_path() / ("plist-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
+// The test program's own documents folder, removed when it ends.
+std::string tempDir() { return Paths::documents(); }
 }  // namespace
 
 TEST(PropertyList, RoundTripsEveryKind) {
@@ -72,4 +69,23 @@ TEST(PropertyList, UnreadableInputIsAnError) {
     EXPECT_FALSE(readPropertyList(tempDir() + "/nope.plist", &error));
     EXPECT_NE(error.find("nope.plist"), std::string::npos);
     EXPECT_FALSE(parsePropertyList("<plist><dict><key>a</key>", &error));
+}
+
+TEST(Paths, AtomicWriteSetsTheModeAndCreatesFoldersPrivately) {
+    const std::string dir = tempDir() + "/a/b/c";
+    ASSERT_TRUE(Paths::makeDirectories(dir, 0700));
+    const std::string path = dir + "/secret";
+    ASSERT_TRUE(writeFileAtomically(path, "x", 0600));
+    ASSERT_TRUE(writeFileAtomically(path, "y", 0600));  // replacing keeps the mode asked for
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(std::filesystem::status(dir).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    std::string text;
+    ASSERT_TRUE(readFile(path, text));
+    EXPECT_EQ(text, "y");
+    EXPECT_FALSE(readFile(dir, text));  // a folder is not a file
+    std::string error;
+    EXPECT_FALSE(writeFileAtomically(tempDir() + "/missing/dir/f", "z", 0644, &error));
+    EXPECT_NE(error.find("missing/dir/f"), std::string::npos);
 }

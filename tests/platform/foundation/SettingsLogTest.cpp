@@ -16,9 +16,9 @@ const SettingKey kHost{"test.host", "127.0.0.1"};
 const SettingKey kRatio{"test.ratio", 0.5};
 
 std::string writeTemp(const std::string& name, const std::string& text) {
-    auto path = std::filesystem::temp_directory_path() / (name + std::to_string(::getpid()));
+    const std::string path = Paths::inDocuments(name + ".json");
     std::ofstream(path) << text;
-    return path.string();
+    return path;
 }
 }  // namespace
 
