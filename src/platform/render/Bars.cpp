@@ -1,0 +1,218 @@
+// Navigation bars, tab bars, tool bars and search bars.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/TreePainter.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/Toolbar.h"
+
+namespace render::detail {
+
+namespace {
+
+constexpr double kBarMargin = 8;
+constexpr double kItemGap = 8;
+const ui::Font kBarItemFont = ui::Font::systemFont(17);
+
+std::string systemItemTitle(ui::BarButtonSystemItem item) {
+    using S = ui::BarButtonSystemItem;
+    switch (item) {
+    case S::Done: return "Done";
+    case S::Cancel: return "Cancel";
+    case S::Edit: return "Edit";
+    case S::Save: return "Save";
+    case S::Add: return "+";
+    case S::Search: return "Search";
+    case S::Refresh: return "Refresh";
+    default: return {};
+    }
+}
+
+std::string itemTitle(const ui::BarButtonItem& item) {
+    return item.title().empty() ? systemItemTitle(item.systemItem()) : item.title();
+}
+
+}  // namespace
+
+double TreePainter::barItemWidth(const ui::BarButtonItem& item) {
+    if (item.customView()) return item.customView()->frame().width();
+    if (item.width() > 0) return item.width();
+    if (item.image()) return item.image()->empty() ? 24 : item.image()->pointWidth();
+    return ui::TextMetrics::widthOf(itemTitle(item), item.titleTextAttributes().font.value_or(kBarItemFont));
+}
+
+void TreePainter::drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, ui::Color tint) {
+    if (const auto& cv = item.customView()) {
+        drawView(*cv, ui::Point{x, bar.y() + (bar.height() - cv->frame().height()) / 2});
+        return;
+    }
+    double w = barItemWidth(item);
+    if (item.backgroundImage()) p_.drawImage(*item.backgroundImage(), ui::Rect(x, bar.y() + 7, w, bar.height() - 14));
+    if (const auto& img = item.image()) {
+        ui::Size s = img->empty() ? ui::Size{24, 24} : img->size();
+        p_.drawImage(*img, ui::Rect(x + (w - s.width) / 2, bar.y() + (bar.height() - s.height) / 2, s.width, s.height));
+        return;
+    }
+    const auto& attrs = item.titleTextAttributes();
+    TextStyle st{attrs.font.value_or(kBarItemFont), attrs.textColor.value_or(item.tintColor().value_or(tint)),
+                 ui::TextAlignment::Center, attrs.shadowColor, attrs.shadowOffset.value_or(ui::Size{0, -1})};
+    if (!item.isEnabled()) st.color.alpha *= 0.35;
+    p_.drawLines({itemTitle(item)}, st, ui::Rect(x, bar.y(), w, bar.height()));
+}
+
+void TreePainter::drawNavigationBar(ui::NavigationBar& bar, ui::Rect b) {
+    // A bar just under the status bar colours the status bar too, as the phone does.
+    ui::Rect fill = b;
+    if (bar.frame().y() == ui::Screen::kStatusBarHeight)
+        fill = ui::Rect(b.x(), b.y() - ui::Screen::kStatusBarHeight, b.width(), b.height() + ui::Screen::kStatusBarHeight);
+    if (auto img = bar.backgroundImageForBarMetrics(ui::BarMetrics::Default)) p_.drawImage(*img, b);
+    else if (auto tint = bar.barTintColor()) p_.fillRect(fill, *tint);
+    else if (!bar.backgroundColor()) p_.fillRect(fill, palette::kBar);
+    if (!bar.shadowImage()) p_.line(ui::Point{b.x(), b.maxY() - 0.25}, ui::Point{b.maxX(), b.maxY() - 0.25}, palette::kBarLine);
+
+    auto top = bar.topItem();
+    if (!top) return;
+    ui::Color tint = bar.tintColor().value_or(palette::kTint);
+    double left = b.x() + kBarMargin, right = b.maxX() - kBarMargin;
+    bool back = bar.showsBackButton();
+    if (back) {
+        cairo_t* cr = p_.cr();
+        double cy = b.midY();
+        cairo_move_to(cr, left + 10, cy - 8);
+        cairo_line_to(cr, left + 2, cy);
+        cairo_line_to(cr, left + 10, cy + 8);
+        p_.setColor(tint);
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+        left += 18;
+        std::string title = bar.backButtonTitle();
+        if (!title.empty()) {
+            TextStyle st{kBarItemFont, tint};
+            title = ui::TextMetrics::truncate(title, st.font, b.width() / 3);
+            p_.drawLines({title}, st, ui::Rect(left, b.y(), b.width() / 3, b.height()));
+            left += ui::TextMetrics::widthOf(title, st.font);
+        }
+        left += kItemGap;
+    }
+    if (!back || top->leftItemsSupplementBackButton())
+        for (const auto& item : top->leftBarButtonItems()) {
+            if (!item) continue;
+            drawBarItem(*item, left, b, tint);
+            left += barItemWidth(*item) + kItemGap;
+        }
+    for (const auto& item : top->rightBarButtonItems()) {
+        if (!item) continue;
+        double w = barItemWidth(*item);
+        drawBarItem(*item, right - w, b, tint);
+        right -= w + kItemGap;
+    }
+
+    // The title sits in the middle of the bar unless the items crowd it aside.
+    auto centred = [&](double w) { return std::clamp(b.midX() - w / 2, left, std::max(left, right - w)); };
+    if (const auto& tv = top->titleView()) {
+        ui::Size s = tv->frame().size;
+        drawView(*tv, ui::Point{centred(s.width), b.y() + (b.height() - s.height) / 2});
+        return;
+    }
+    if (top->title().empty()) return;
+    const auto& attrs = bar.titleTextAttributes();
+    TextStyle st{attrs.font.value_or(ui::Font::boldSystemFont(17)), attrs.textColor.value_or(ui::Color::black()),
+                 ui::TextAlignment::Left, attrs.shadowColor, attrs.shadowOffset.value_or(ui::Size{0, -1})};
+    std::string title = ui::TextMetrics::truncate(top->title(), st.font, std::max(0.0, right - left));
+    double w = ui::TextMetrics::widthOf(title, st.font);
+    p_.drawLines({title}, st, ui::Rect(centred(w), b.y(), w, b.height()));
+}
+
+void TreePainter::drawTabBar(ui::TabBar& bar, ui::Rect b) {
+    if (const auto& img = bar.backgroundImage()) p_.drawImage(*img, b);
+    else if (auto tint = bar.barTintColor()) p_.fillRect(b, *tint);
+    else if (!bar.backgroundColor()) p_.fillRect(b, palette::kBar);
+    if (!bar.backgroundImage()) p_.line(ui::Point{b.x(), b.y() + 0.25}, ui::Point{b.maxX(), b.y() + 0.25}, palette::kBarLine);
+
+    const auto& items = bar.items();
+    if (items.empty()) return;
+    auto selected = bar.selectedItem();
+    ui::Color selectedTint = bar.selectedImageTintColor().value_or(bar.tintColor().value_or(palette::kTint));
+    double iw = b.width() / static_cast<double>(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        if (!item) continue;
+        ui::Rect cell(b.x() + iw * static_cast<double>(i), b.y(), iw, b.height());
+        bool isSelected = item == selected;
+        if (isSelected && bar.selectionIndicatorImage()) p_.drawImage(*bar.selectionIndicatorImage(), cell);
+        ui::Color tint = isSelected ? selectedTint : palette::kInactive;
+        bool hasTitle = !item->title().empty();
+
+        // Finished images show as drawn; the others are shapes filled with the tint.
+        ui::ImagePtr finished = isSelected ? item->finishedSelectedImage() : item->finishedUnselectedImage();
+        ui::ImagePtr img = finished ? finished
+                                    : (isSelected && item->selectedImage() ? item->selectedImage() : item->image());
+        if (img) {
+            ui::Size s = img->empty() ? ui::Size{30, 30} : img->size();
+            double y = hasTitle ? cell.y() + 4 : cell.midY() - s.height / 2;
+            ui::Rect r = ui::insetRect(ui::Rect(cell.midX() - s.width / 2, y, s.width, s.height), item->imageInsets());
+            if (finished) p_.drawImage(*img, r);
+            else p_.drawTinted(*img, r, tint);
+        }
+        if (hasTitle) {
+            auto attrs = item->titleTextAttributesForState(isSelected ? ui::ControlStateSelected : ui::ControlStateNormal);
+            TextStyle st{ui::Font::systemFont(10), tint, ui::TextAlignment::Center};
+            if (attrs) {
+                st.font = attrs->font.value_or(st.font);
+                st.color = attrs->textColor.value_or(st.color);
+                st.shadowColor = attrs->shadowColor;
+                st.shadowOffset = attrs->shadowOffset.value_or(st.shadowOffset);
+            }
+            double lh = ui::TextMetrics::lineHeight(st.font);
+            ui::Point adj = item->titlePositionAdjustment();
+            std::string title = ui::TextMetrics::truncate(item->title(), st.font, cell.width() - 4);
+            p_.drawLines({title}, st, ui::Rect(cell.x() + adj.x, cell.maxY() - 3 - lh + adj.y, cell.width(), lh));
+        }
+        if (const auto& badge = item->badgeValue()) {
+            ui::Font f = ui::Font::systemFont(13);
+            double h = 18, w = std::max(h, ui::TextMetrics::widthOf(*badge, f) + 10);
+            ui::Rect r(cell.midX() + 6, cell.y() + 2, w, h);
+            p_.fillRect(r, palette::kRed, h / 2);
+            p_.drawLines({*badge}, TextStyle{f, ui::Color::white(), ui::TextAlignment::Center}, r);
+        }
+    }
+}
+
+void TreePainter::drawToolbar(ui::Toolbar& bar, ui::Rect b) {
+    if (auto img = bar.backgroundImage(ui::BarPosition::Any, ui::BarMetrics::Default)) p_.drawImage(*img, b);
+    else if (auto tint = bar.barTintColor()) p_.fillRect(b, *tint);
+    else if (!bar.backgroundColor()) p_.fillRect(b, palette::kBar);
+    if (!bar.backgroundImage(ui::BarPosition::Any, ui::BarMetrics::Default))
+        p_.line(ui::Point{b.x(), b.y() + 0.25}, ui::Point{b.maxX(), b.y() + 0.25}, palette::kBarLine);
+}
+
+void TreePainter::drawSearchBar(ui::SearchBar& bar, ui::Rect b) {
+    if (const auto& img = bar.backgroundImage()) p_.drawImage(*img, b);
+    else p_.fillRect(b, bar.barTintColor().value_or(ui::Color::rgb(201, 201, 206)));
+    // The field's rounded box and the magnifier; the field draws its own text.
+    const auto& field = bar.searchField();
+    if (!field || field->isHidden()) return;
+    ui::Rect f = field->frame();
+    p_.fillRect(f, ui::Color::white(), 5);
+    ui::Rect icon(f.x() + 6, f.midY() - 7, 14, 14);
+    if (auto img = bar.imageForSearchBarIconState(ui::SearchBarIcon::Search, ui::ControlStateNormal)) {
+        ui::Size s = img->empty() ? icon.size : img->size();
+        p_.drawImage(*img, ui::Rect(icon.midX() - s.width / 2, icon.midY() - s.height / 2, s.width, s.height));
+    } else {
+        cairo_t* cr = p_.cr();
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, icon.x() + 5.5, icon.y() + 5.5, 4.5, 0, 2 * M_PI);
+        cairo_move_to(cr, icon.x() + 9, icon.y() + 9);
+        cairo_line_to(cr, icon.maxX() - 1, icon.maxY() - 1);
+        p_.setColor(palette::kInactive);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    }
+}
+
+}  // namespace render::detail

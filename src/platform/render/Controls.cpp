@@ -1,0 +1,234 @@
+// Text inputs, switches, segmented controls, page dots, spinners and the progress overlay.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/TreePainter.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+
+namespace render::detail {
+
+namespace {
+
+// What a secure field shows in place of each character.
+constexpr const char* kSecureDot = "\u2022";
+
+}  // namespace
+
+void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
+    double padLeft = 0, padRight = 0;
+    if (const auto& bg = field.background()) {
+        p_.drawImage(*bg, b);
+    } else {
+        switch (field.borderStyle()) {
+        case ui::TextBorderStyle::RoundedRect:
+            p_.fillRect(b, ui::Color::white(), 5);
+            p_.strokeRect(b, ui::Color::rgb(204, 204, 204), 0.5, 5);
+            padLeft = padRight = 7;
+            break;
+        case ui::TextBorderStyle::Line:
+            p_.strokeRect(b, ui::Color::black(), 1);
+            padLeft = padRight = 2;
+            break;
+        case ui::TextBorderStyle::Bezel:
+            p_.strokeRect(b, ui::Color::rgb(153, 153, 153), 1);
+            padLeft = padRight = 2;
+            break;
+        case ui::TextBorderStyle::None: break;
+        }
+    }
+    if (dynamic_cast<ui::SearchBar*>(field.superview().get())) padLeft = 26;
+    // Side views that show take their room from the text.
+    for (const auto& sub : field.subviews()) {
+        std::optional<ui::Point> at;
+        if (!sub || sub->isHidden() || !placeSubview(field, *sub, at) || !at) continue;
+        if (sub == field.leftView()) padLeft = std::max(padLeft, sub->frame().width());
+        if (sub == field.rightView()) padRight = std::max(padRight, sub->frame().width());
+    }
+    ui::Rect box(b.x() + padLeft, b.y(), std::max(0.0, b.width() - padLeft - padRight), b.height());
+
+    TextStyle st{field.font(), field.textColor(), field.textAlignment()};
+    std::string text = field.text();
+    if (text.empty()) {
+        text = field.placeholder();
+        st.color = palette::kPlaceholderText;
+    } else if (field.isSecureTextEntry()) {
+        std::string dots;
+        for (std::size_t i = 0, n = ui::decodeUtf8(text).size(); i < n; ++i) dots += kSecureDot;
+        text = dots;
+    }
+    if (text.empty()) return;
+    text = ui::TextMetrics::truncate(text, st.font, box.width(),
+                                     field.isEditing() ? ui::LineBreakMode::TruncatingHead
+                                                       : ui::LineBreakMode::TruncatingTail);
+    p_.drawLines({text}, st, box);
+}
+
+void TreePainter::drawTextView(ui::TextView& view, ui::Rect b) {
+    if (view.text().empty()) return;
+    ui::EdgeInsets in = view.textContainerInset();
+    TextStyle st{view.font(), view.textColor(), view.textAlignment()};
+    // Five points of padding on each side of the line, as the phone's text container has.
+    double width = std::max(1.0, view.bounds().width() - in.left - in.right - 10);
+    auto lines = ui::TextMetrics::lines(view.text(), st.font, width, ui::LineBreakMode::WordWrap);
+    double lh = ui::TextMetrics::lineHeight(st.font);
+    (void)b;
+    p_.drawLines(lines, st, ui::Rect(in.left + 5, in.top, width, lh * static_cast<double>(lines.size())));
+}
+
+void TreePainter::drawSwitch(ui::Switch& sw, ui::Rect b) {
+    double r = b.height() / 2;
+    if (sw.isOn()) {
+        p_.fillRect(b, sw.onTintColor().value_or(palette::kGreen), r);
+    } else {
+        p_.fillRect(b, ui::Color::white(), r);
+        p_.strokeRect(b, ui::Color::rgb(229, 229, 229), 1.5, r);
+    }
+    double d = b.height() - 4;
+    ui::Rect thumb(sw.isOn() ? b.maxX() - 2 - d : b.x() + 2, b.y() + 2, d, d);
+    p_.fillRect(thumb, sw.thumbTintColor().value_or(ui::Color::white()), d / 2);
+    p_.strokeRect(thumb, ui::Color{0, 0, 0, 0.15}, 0.5, d / 2);
+    if (!sw.isEnabled()) p_.fillRect(b, ui::Color::white(1, 0.5), r);
+}
+
+void TreePainter::drawSegmentedControl(ui::SegmentedControl& sc, ui::Rect b) {
+    int n = sc.numberOfSegments();
+    if (n <= 0) return;
+    ui::Color tint = sc.tintColor().value_or(palette::kTint);
+    auto normalBg = sc.backgroundImageForStateBarMetrics(ui::ControlStateNormal, ui::BarMetrics::Default);
+    auto selectedBg = sc.backgroundImageForStateBarMetrics(ui::ControlStateSelected, ui::BarMetrics::Default);
+    bool pictures = normalBg || selectedBg;
+    double sw = b.width() / n;
+    const double radius = 4;
+    cairo_t* cr = p_.cr();
+    for (int i = 0; i < n; ++i) {
+        ui::Rect r(b.x() + sw * i, b.y(), sw, b.height());
+        bool selected = i == sc.selectedSegmentIndex();
+        if (pictures) {
+            if (auto img = selected && selectedBg ? selectedBg : normalBg) p_.drawImage(*img, r);
+        } else if (selected) {
+            cairo_save(cr);
+            p_.roundedRectPath(b, radius);
+            cairo_clip(cr);
+            p_.fillRect(r, tint);
+            cairo_restore(cr);
+        }
+        if (!pictures && i > 0) p_.line(ui::Point{r.x(), b.y()}, ui::Point{r.x(), b.maxY()}, tint, 1);
+        if (auto img = sc.imageForSegmentAtIndex(i)) {
+            ui::Size s = img->empty() ? ui::Size{20, 20} : img->size();
+            p_.drawImage(*img, ui::Rect(r.midX() - s.width / 2, r.midY() - s.height / 2, s.width, s.height));
+            continue;
+        }
+        TextStyle st{ui::Font::systemFont(13), pictures ? ui::Color::black() : (selected ? ui::Color::white() : tint),
+                     ui::TextAlignment::Center};
+        if (auto attrs = sc.titleTextAttributesForState(selected ? ui::ControlStateSelected : ui::ControlStateNormal)) {
+            st.font = attrs->font.value_or(st.font);
+            st.color = attrs->textColor.value_or(st.color);
+            st.shadowColor = attrs->shadowColor;
+            st.shadowOffset = attrs->shadowOffset.value_or(st.shadowOffset);
+        }
+        if (!sc.isEnabledForSegmentAtIndex(i)) st.color.alpha *= 0.35;
+        std::string title = ui::TextMetrics::truncate(sc.titleForSegmentAtIndex(i), st.font, r.width() - 8);
+        p_.drawLines({title}, st, r);
+    }
+    if (!pictures) p_.strokeRect(b, tint, 1, radius);
+}
+
+void TreePainter::drawPageControl(ui::PageControl& pc, ui::Rect b) {
+    int n = pc.numberOfPages();
+    if (n <= 0 || (n == 1 && pc.hidesForSinglePage())) return;
+    const double step = 16, d = 7;
+    double x = b.midX() - step * n / 2 + (step - d) / 2;
+    for (int i = 0; i < n; ++i, x += step) {
+        ui::Color c = i == pc.currentPage() ? pc.currentPageIndicatorTintColor().value_or(ui::Color::white())
+                                            : pc.pageIndicatorTintColor().value_or(ui::Color::white(1, 0.3));
+        p_.fillRect(ui::Rect(x, b.midY() - d / 2, d, d), c, d / 2);
+    }
+}
+
+void TreePainter::drawSpinner(ui::Point c, double radius, ui::Color color) {
+    cairo_t* cr = p_.cr();
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int i = 0; i < 12; ++i) {
+        double a = i * M_PI / 6 - M_PI / 2;
+        ui::Color spoke = color;
+        spoke.alpha *= 0.25 + 0.75 * (12 - i) / 12.0;
+        p_.line(ui::Point{c.x + std::cos(a) * radius * 0.45, c.y + std::sin(a) * radius * 0.45},
+                ui::Point{c.x + std::cos(a) * radius, c.y + std::sin(a) * radius}, spoke, radius / 5);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void TreePainter::drawActivityIndicator(ui::ActivityIndicatorView& ai, ui::Rect b) {
+    if (!ai.isAnimating() && ai.hidesWhenStopped()) return;
+    bool large = ai.style() == ui::ActivityIndicatorStyle::WhiteLarge;
+    ui::Color c = ai.color().value_or(ai.style() == ui::ActivityIndicatorStyle::Gray ? ui::Color::rgb(153, 153, 153)
+                                                                                      : ui::Color::white());
+    drawSpinner(ui::Point{b.midX(), b.midY()}, large ? 18.5 : 10, c);
+}
+
+void TreePainter::drawProgressHUD(ui::ProgressHUD& hud, ui::Rect b) {
+    if (!hud.isShowing()) return;
+    if (hud.dimBackground()) p_.fillRect(b, ui::Color{0, 0, 0, 0.3});
+    double margin = hud.margin();
+    double maxWidth = std::max(1.0, b.width() - 4 * margin);
+    ui::Size indicator;
+    switch (hud.mode()) {
+    case ui::ProgressHUDMode::Text: break;
+    case ui::ProgressHUDMode::CustomView:
+        if (hud.customView()) indicator = hud.customView()->frame().size;
+        break;
+    default: indicator = ui::Size{37, 37}; break;
+    }
+    TextStyle label{hud.labelFont(), ui::Color::white(), ui::TextAlignment::Center};
+    TextStyle details{ui::Font::boldSystemFont(12), ui::Color::white(), ui::TextAlignment::Center};
+    std::string text = ui::TextMetrics::truncate(hud.labelText(), label.font, maxWidth);
+    auto detailLines = hud.detailsLabelText().empty()
+                           ? std::vector<std::string>{}
+                           : ui::TextMetrics::lines(hud.detailsLabelText(), details.font, maxWidth);
+    double lh = ui::TextMetrics::lineHeight(label.font), dlh = ui::TextMetrics::lineHeight(details.font);
+    double w = indicator.width, h = indicator.height;
+    if (!text.empty()) {
+        w = std::max(w, ui::TextMetrics::widthOf(text, label.font));
+        h += (h > 0 ? 4 : 0) + lh;
+    }
+    for (const auto& l : detailLines) w = std::max(w, ui::TextMetrics::widthOf(l, details.font));
+    if (!detailLines.empty()) h += 4 + dlh * static_cast<double>(detailLines.size());
+    ui::Rect box(b.midX() - w / 2 - margin, b.midY() + hud.yOffset() - h / 2 - margin, w + 2 * margin, h + 2 * margin);
+    p_.fillRect(box, ui::Color{0, 0, 0, 0.8}, 10);
+
+    double y = box.y() + margin;
+    if (hud.mode() == ui::ProgressHUDMode::CustomView && hud.customView()) {
+        drawView(*hud.customView(), ui::Point{box.midX() - indicator.width / 2, y});
+    } else if (hud.mode() == ui::ProgressHUDMode::Determinate || hud.mode() == ui::ProgressHUDMode::AnnularDeterminate) {
+        cairo_t* cr = p_.cr();
+        ui::Point c{box.midX(), y + indicator.height / 2};
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, c.x, c.y, 17, 0, 2 * M_PI);
+        p_.setColor(ui::Color::white());
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        cairo_move_to(cr, c.x, c.y);
+        cairo_arc(cr, c.x, c.y, 14, -M_PI / 2, -M_PI / 2 + 2 * M_PI * std::clamp(hud.progress(), 0.0, 1.0));
+        cairo_close_path(cr);
+        cairo_fill(cr);
+    } else if (indicator.height > 0) {
+        drawSpinner(ui::Point{box.midX(), y + indicator.height / 2}, 18.5, ui::Color::white());
+    }
+    y += indicator.height;
+    if (!text.empty()) {
+        if (indicator.height > 0) y += 4;
+        p_.drawLines({text}, label, ui::Rect(box.x(), y, box.width(), lh));
+        y += lh;
+    }
+    if (!detailLines.empty())
+        p_.drawLines(detailLines, details, ui::Rect(box.x(), y + 4, box.width(), dlh * static_cast<double>(detailLines.size())));
+}
+
+}  // namespace render::detail

@@ -1,0 +1,352 @@
+#include "platform/render/Painter.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include "platform/net/ImageCodec.h"
+#include "platform/render/Renderer.h"
+
+namespace render::detail {
+
+namespace {
+
+using SurfacePtr = std::shared_ptr<cairo_surface_t>;
+
+SurfacePtr adopt(cairo_surface_t* s) {
+    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        if (s) cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return SurfacePtr(s, cairo_surface_destroy);
+}
+
+// Cairo wants premultiplied native-endian ARGB; the kit keeps straight RGBA.
+SurfacePtr surfaceFromPixels(const ui::Image& img) {
+    if (!img.hasPixels()) return nullptr;
+    auto s = adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height));
+    if (!s) return nullptr;
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    int stride = cairo_image_surface_get_stride(s.get());
+    for (int y = 0; y < img.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < img.width; ++x) {
+            const std::uint8_t* p = img.pixel(x, y);
+            std::uint32_t a = p[3];
+            auto pm = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+            row[x] = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
+        }
+    }
+    cairo_surface_mark_dirty(s.get());
+    return s;
+}
+
+// Resource files are decoded once; a file that cannot be read or decoded is
+// remembered as missing.
+constexpr std::streamsize kMaxImageFileBytes = 32 << 20;
+
+SurfacePtr surfaceForFile(const std::string& path) {
+    static std::mutex mutex;
+    static std::map<std::string, SurfacePtr> cache;
+    std::lock_guard lock(mutex);
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    SurfacePtr surface;
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+        std::string bytes;
+        char buf[65536];
+        while (in && static_cast<std::streamsize>(bytes.size()) <= kMaxImageFileBytes) {
+            in.read(buf, sizeof buf);
+            bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+        }
+        if (static_cast<std::streamsize>(bytes.size()) <= kMaxImageFileBytes)
+            if (auto img = net::decodeImage(bytes)) surface = surfaceFromPixels(*img);
+    }
+    cache[path] = surface;
+    return surface;
+}
+
+SurfacePtr surfaceFor(const ui::Image& img) {
+    if (img.hasPixels()) return surfaceFromPixels(img);
+    if (!img.path.empty()) return surfaceForFile(img.path);
+    return nullptr;
+}
+
+// Pixels of the surface per point of the image.
+double pixelsPerPoint(const ui::Image& img, cairo_surface_t* s) {
+    if (img.empty()) return img.scale > 0 ? img.scale : 1.0;
+    double w = img.pointWidth();
+    return w > 0 ? cairo_image_surface_get_width(s) / w : 1.0;
+}
+
+// Draws the source rectangle (pixels) of the surface into the destination (points),
+// either as the picture or as a mask filled with the current source.
+void drawPart(cairo_t* cr, cairo_surface_t* surface, ui::Rect src, ui::Rect dst, bool asMask) {
+    if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(surface, src.x(), src.y(), src.width(), src.height());
+    cairo_save(cr);
+    cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
+    cairo_clip(cr);
+    cairo_translate(cr, dst.x(), dst.y());
+    cairo_scale(cr, dst.width() / src.width(), dst.height() / src.height());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    if (asMask) {
+        cairo_mask(cr, pattern);
+    } else {
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+    }
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+    cairo_surface_destroy(part);
+}
+
+// A resizable image: the corners keep their size, the edges and the middle stretch.
+void drawNineParts(cairo_t* cr, cairo_surface_t* surface, double ppp, ui::EdgeInsets caps, ui::Rect dst,
+                   bool asMask) {
+    double sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+    double l = std::max(0.0, caps.left), r = std::max(0.0, caps.right);
+    double t = std::max(0.0, caps.top), b = std::max(0.0, caps.bottom);
+    // Caps never take more than the picture or the destination has.
+    auto fit = [](double& a, double& c, double room) {
+        if (a + c > room && a + c > 0) {
+            double k = room / (a + c);
+            a *= k;
+            c *= k;
+        }
+    };
+    double L = l * ppp, R = r * ppp, T = t * ppp, B = b * ppp;
+    fit(L, R, sw);
+    fit(T, B, sh);
+    fit(l, r, dst.width());
+    fit(t, b, dst.height());
+    const double sx[4] = {0, L, sw - R, sw}, sy[4] = {0, T, sh - B, sh};
+    const double dx[4] = {dst.x(), dst.x() + l, dst.maxX() - r, dst.maxX()};
+    const double dy[4] = {dst.y(), dst.y() + t, dst.maxY() - b, dst.maxY()};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            drawPart(cr, surface, ui::Rect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]),
+                     ui::Rect(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]), asMask);
+}
+
+bool isInvisible(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c < 0x20; }
+
+}  // namespace
+
+ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode) {
+    using M = ui::ContentMode;
+    double iw = image.width, ih = image.height;
+    if (iw <= 0 || ih <= 0) return dst;
+    switch (mode) {
+    case M::ScaleToFill:
+    case M::Redraw: return dst;
+    case M::ScaleAspectFit:
+    case M::ScaleAspectFill: {
+        double k = mode == M::ScaleAspectFit ? std::min(dst.width() / iw, dst.height() / ih)
+                                             : std::max(dst.width() / iw, dst.height() / ih);
+        double w = iw * k, h = ih * k;
+        return ui::Rect(dst.midX() - w / 2, dst.midY() - h / 2, w, h);
+    }
+    default: break;
+    }
+    double x = dst.midX() - iw / 2, y = dst.midY() - ih / 2;
+    if (mode == M::Left || mode == M::TopLeft || mode == M::BottomLeft) x = dst.x();
+    if (mode == M::Right || mode == M::TopRight || mode == M::BottomRight) x = dst.maxX() - iw;
+    if (mode == M::Top || mode == M::TopLeft || mode == M::TopRight) y = dst.y();
+    if (mode == M::Bottom || mode == M::BottomLeft || mode == M::BottomRight) y = dst.maxY() - ih;
+    return ui::Rect(x, y, iw, ih);
+}
+
+Painter::Painter(cairo_t* cr) : cr_(cr), layout_(pango_cairo_create_layout(cr)) {
+    // No hinting, so that glyphs look the same at every position and on every machine.
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout_), fo);
+    cairo_font_options_destroy(fo);
+    pango_layout_context_changed(layout_);
+}
+
+Painter::~Painter() {
+    for (auto& [key, desc] : fonts_) pango_font_description_free(desc);
+    g_object_unref(layout_);
+}
+
+void Painter::setColor(ui::Color c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
+
+void Painter::roundedRectPath(ui::Rect r, double radius) {
+    radius = std::min({radius, r.width() / 2, r.height() / 2});
+    if (radius <= 0) {
+        cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+        return;
+    }
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, r.maxX() - radius, r.minY() + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr_, r.maxX() - radius, r.maxY() - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr_, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr_, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr_);
+}
+
+void Painter::fillRect(ui::Rect r, ui::Color c, double radius) {
+    if (c.alpha <= 0 || r.isEmpty()) return;
+    roundedRectPath(r, radius);
+    setColor(c);
+    cairo_fill(cr_);
+}
+
+void Painter::strokeRect(ui::Rect r, ui::Color c, double width, double radius) {
+    if (c.alpha <= 0 || width <= 0 || r.isEmpty()) return;
+    roundedRectPath(r.insetBy(width / 2, width / 2), std::max(0.0, radius - width / 2));
+    setColor(c);
+    cairo_set_line_width(cr_, width);
+    cairo_stroke(cr_);
+}
+
+void Painter::line(ui::Point a, ui::Point b, ui::Color c, double width) {
+    cairo_move_to(cr_, a.x, a.y);
+    cairo_line_to(cr_, b.x, b.y);
+    setColor(c);
+    cairo_set_line_width(cr_, width);
+    cairo_stroke(cr_);
+}
+
+PangoFontDescription* Painter::fontFor(const ui::Font& font) {
+    auto key = std::make_pair(font.isBold(), font.pointSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, kFontFamily);
+    pango_font_description_set_weight(desc, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_absolute_size(desc, std::max(1.0, font.pointSize) * PANGO_SCALE);
+    fonts_[key] = desc;
+    return desc;
+}
+
+Painter::FontMetrics Painter::metricsFor(const ui::Font& font) {
+    auto key = std::make_pair(font.isBold(), font.pointSize);
+    if (auto it = metrics_.find(key); it != metrics_.end()) return it->second;
+    PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(layout_), fontFor(font), nullptr);
+    FontMetrics out{pango_font_metrics_get_ascent(m) / double(PANGO_SCALE),
+                    pango_font_metrics_get_descent(m) / double(PANGO_SCALE)};
+    pango_font_metrics_unref(m);
+    metrics_[key] = out;
+    return out;
+}
+
+void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double top) {
+    if (color.alpha <= 0) return;
+    FontMetrics fm = metricsFor(font);
+    double baselineY = top + (ui::TextMetrics::lineHeight(font) - (fm.ascent + fm.descent)) / 2 + fm.ascent;
+    pango_layout_set_font_description(layout_, fontFor(font));
+    pango_cairo_update_layout(cr_, layout_);
+    setColor(color);
+    // Each glyph sits centred in the advance the metrics model gives its character.
+    for (char32_t c : ui::decodeUtf8(line)) {
+        double advance = ui::TextMetrics::advance(c, font);
+        if (!isInvisible(c)) {
+            std::string one = ui::encodeUtf8(std::u32string_view(&c, 1));
+            pango_layout_set_text(layout_, one.data(), static_cast<int>(one.size()));
+            PangoRectangle logical;
+            pango_layout_get_extents(layout_, nullptr, &logical);
+            double w = logical.width / double(PANGO_SCALE);
+            double baseline = pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
+            cairo_move_to(cr_, x + (advance - w) / 2, baselineY - baseline);
+            pango_cairo_show_layout(cr_, layout_);
+        }
+        x += advance;
+    }
+}
+
+void Painter::drawLine(std::string_view line, const TextStyle& style, double x, double top) {
+    if (style.shadowColor)
+        drawGlyphs(line, style.font, *style.shadowColor, x + style.shadowOffset.width, top + style.shadowOffset.height);
+    drawGlyphs(line, style.font, style.color, x, top);
+}
+
+void Painter::drawLines(const std::vector<std::string>& lines, const TextStyle& style, ui::Rect box) {
+    double lh = ui::TextMetrics::lineHeight(style.font);
+    double y = box.y() + (box.height() - lh * static_cast<double>(lines.size())) / 2;
+    for (const auto& l : lines) {
+        double w = ui::TextMetrics::widthOf(l, style.font);
+        double x = box.x();
+        if (style.alignment == ui::TextAlignment::Center) x = box.x() + (box.width() - w) / 2;
+        else if (style.alignment == ui::TextAlignment::Right) x = box.maxX() - w;
+        drawLine(l, style, x, y);
+        y += lh;
+    }
+}
+
+void Painter::drawWrapped(std::string_view text, const TextStyle& style, ui::Rect box, int maxLines) {
+    if (text.empty()) return;
+    auto lines = ui::TextMetrics::lines(text, style.font, box.width(), ui::LineBreakMode::WordWrap);
+    double lh = ui::TextMetrics::lineHeight(style.font);
+    int limit = maxLines;
+    if (limit == 0) limit = std::max(1, static_cast<int>(std::floor(box.height() / lh + 1e-9)));
+    if (limit > 0 && static_cast<int>(lines.size()) > limit) {
+        lines.resize(static_cast<std::size_t>(limit));
+        lines.back() = ui::TextMetrics::truncate(lines.back() + "\u2026", style.font, box.width(),
+                                                 ui::LineBreakMode::TruncatingTail);
+    }
+    drawLines(lines, style, box);
+}
+
+bool Painter::drawImage(const ui::Image& image, ui::Rect dst, ui::ContentMode mode) {
+    if (dst.isEmpty()) return true;
+    SurfacePtr s = surfaceFor(image);
+    if (!s) {
+        drawPlaceholder(dst);
+        return false;
+    }
+    double ppp = pixelsPerPoint(image, s.get());
+    double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
+    if (image.resizable) {
+        drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, false);
+        return true;
+    }
+    cairo_save(cr_);
+    cairo_rectangle(cr_, dst.x(), dst.y(), dst.width(), dst.height());
+    cairo_clip(cr_);
+    drawPart(cr_, s.get(), ui::Rect(0, 0, pw, ph), placeImage(ui::Size{pw / ppp, ph / ppp}, dst, mode), false);
+    cairo_restore(cr_);
+    return true;
+}
+
+bool Painter::drawTinted(const ui::Image& image, ui::Rect dst, ui::Color tint) {
+    SurfacePtr s = surfaceFor(image);
+    if (!s) {
+        drawPlaceholder(dst);
+        return false;
+    }
+    setColor(tint);
+    double ppp = pixelsPerPoint(image, s.get());
+    if (image.resizable) {
+        drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, true);
+        return true;
+    }
+    double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
+    drawPart(cr_, s.get(), ui::Rect(0, 0, pw, ph), dst, true);
+    return true;
+}
+
+void Painter::drawPlaceholder(ui::Rect r) {
+    if (r.isEmpty()) return;
+    cairo_save(cr_);
+    cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+    cairo_clip(cr_);
+    fillRect(r, palette::kMissingFill);
+    line(r.origin, ui::Point{r.maxX(), r.maxY()}, palette::kMissingLine, 1);
+    line(ui::Point{r.maxX(), r.minY()}, ui::Point{r.minX(), r.maxY()}, palette::kMissingLine, 1);
+    strokeRect(r, palette::kMissingLine, 1);
+    cairo_restore(cr_);
+}
+
+}  // namespace render::detail

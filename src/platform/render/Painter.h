@@ -1,0 +1,100 @@
+#pragma once
+// Drawing primitives over one cairo context in points: shapes, text laid out by the
+// kit's metrics model and drawn with pango, and images (resources decoded once).
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/View.h"
+
+namespace render::detail {
+
+// The system's default look where a view leaves a colour unset.
+namespace palette {
+inline constexpr ui::Color kTint = ui::Color::rgb(0, 122, 255);
+inline constexpr ui::Color kBar = ui::Color::rgb(247, 247, 247);
+inline constexpr ui::Color kBarLine = ui::Color::rgb(178, 178, 178);
+inline constexpr ui::Color kSeparator = ui::Color::rgb(200, 199, 204);
+inline constexpr ui::Color kPlaceholderText = ui::Color::rgb(199, 199, 205);
+inline constexpr ui::Color kInactive = ui::Color::rgb(146, 146, 146);
+inline constexpr ui::Color kRed = ui::Color::rgb(255, 59, 48);
+inline constexpr ui::Color kGreen = ui::Color::rgb(76, 217, 100);
+inline constexpr ui::Color kSelectedCell = ui::Color::rgb(217, 217, 217);
+inline constexpr ui::Color kMissingFill = ui::Color::rgb(216, 216, 216);
+inline constexpr ui::Color kMissingLine = ui::Color::rgb(160, 160, 160);
+}  // namespace palette
+
+struct TextStyle {
+    ui::Font font;
+    ui::Color color = ui::Color::black();
+    ui::TextAlignment alignment = ui::TextAlignment::Left;
+    std::optional<ui::Color> shadowColor;
+    ui::Size shadowOffset{0, -1};
+
+    TextStyle() = default;
+    TextStyle(ui::Font f, ui::Color c, ui::TextAlignment a = ui::TextAlignment::Left,
+              std::optional<ui::Color> shadow = std::nullopt, ui::Size offset = ui::Size{0, -1})
+        : font(std::move(f)), color(c), alignment(a), shadowColor(shadow), shadowOffset(offset) {}
+};
+
+class Painter {
+public:
+    explicit Painter(cairo_t* cr);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    cairo_t* cr() const { return cr_; }
+
+    void setColor(ui::Color c);
+    void roundedRectPath(ui::Rect r, double radius);
+    void fillRect(ui::Rect r, ui::Color c, double radius = 0);
+    void strokeRect(ui::Rect r, ui::Color c, double width, double radius = 0);
+    void line(ui::Point a, ui::Point b, ui::Color c, double width = 0.5);
+
+    // Lines of text in the box, vertically centred as a block, each aligned within the
+    // box's width. Glyph positions follow ui::TextMetrics exactly.
+    void drawLines(const std::vector<std::string>& lines, const TextStyle& style, ui::Rect box);
+    // One line with its top at y, starting at x.
+    void drawLine(std::string_view line, const TextStyle& style, double x, double top);
+    // Text broken within the box's width (word wrap), at most maxLines (0: as many as fit
+    // the box's height), the last kept line cut with an ellipsis when text is left over.
+    void drawWrapped(std::string_view text, const TextStyle& style, ui::Rect box, int maxLines = 0);
+
+    // An image into the rectangle as the content mode says; a resizable image is drawn
+    // as nine parts. An image without pixels or file gets the placeholder. Returns false
+    // when the placeholder was drawn.
+    bool drawImage(const ui::Image& image, ui::Rect dst, ui::ContentMode mode = ui::ContentMode::ScaleToFill);
+    // The image's shape filled with one colour (template images of tab items).
+    bool drawTinted(const ui::Image& image, ui::Rect dst, ui::Color tint);
+    // The neutral stand-in for a picture that is missing.
+    void drawPlaceholder(ui::Rect r);
+
+private:
+    struct FontMetrics {
+        double ascent = 0, descent = 0;
+    };
+    PangoFontDescription* fontFor(const ui::Font& font);
+    FontMetrics metricsFor(const ui::Font& font);
+    void drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double top);
+
+    cairo_t* cr_;
+    PangoLayout* layout_;
+    std::map<std::pair<bool, double>, PangoFontDescription*> fonts_;
+    std::map<std::pair<bool, double>, FontMetrics> metrics_;
+};
+
+// Where to place a picture of the given size in the rectangle for the content mode.
+ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode);
+
+}  // namespace render::detail

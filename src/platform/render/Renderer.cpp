@@ -1,0 +1,301 @@
+#include "platform/render/Renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "platform/net/ImageCodec.h"
+#include "platform/render/TreePainter.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Toolbar.h"
+
+namespace render {
+
+namespace detail {
+
+void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
+    if (v.isHidden() || v.alpha() <= 0) return;
+    cairo_t* cr = p_.cr();
+    ui::Rect f = v.frame();
+    ui::Point o = origin.value_or(f.origin);
+    double w = f.width(), h = f.height();
+    cairo_save(cr);
+    cairo_translate(cr, o.x, o.y);
+    ui::AffineTransform t = v.transform();
+    if (!t.isIdentity()) {
+        // The phone turns a view about its centre.
+        cairo_translate(cr, w / 2, h / 2);
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+        cairo_transform(cr, &m);
+        cairo_translate(cr, -w / 2, -h / 2);
+    }
+    bool group = v.alpha() < 1;
+    if (group) cairo_push_group(cr);
+
+    ui::Rect local(0, 0, w, h);
+    const ui::Layer& layer = v.layer();
+    if (auto bg = v.backgroundColor()) p_.fillRect(local, *bg, layer.cornerRadius);
+    if (v.clipsToBounds()) {
+        p_.roundedRectPath(local, layer.cornerRadius);
+        cairo_clip(cr);
+    }
+    cairo_save(cr);
+    ui::Rect b = v.bounds();
+    cairo_translate(cr, -b.x(), -b.y());
+    drawContent(v, b);
+    auto subs = v.subviews();
+    for (const auto& sub : subs) {
+        std::optional<ui::Point> at;
+        if (sub && placeSubview(v, *sub, at)) drawView(*sub, at);
+    }
+    drawOverContent(v, b);
+    cairo_restore(cr);
+    if (layer.borderWidth > 0) p_.strokeRect(local, layer.borderColor, layer.borderWidth, layer.cornerRadius);
+
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, v.alpha());
+    }
+    cairo_restore(cr);
+}
+
+void TreePainter::drawContent(ui::View& v, ui::Rect b) {
+    if (auto* l = dynamic_cast<ui::Label*>(&v)) return drawLabel(*l, b);
+    if (auto* iv = dynamic_cast<ui::ImageView*>(&v)) {
+        if (auto img = iv->currentImage()) p_.drawImage(*img, b, iv->contentMode());
+        return;
+    }
+    if (auto* bt = dynamic_cast<ui::Button*>(&v)) {
+        if (auto bg = bt->currentBackgroundImage()) p_.drawImage(*bg, b);
+        return;
+    }
+    if (auto* tf = dynamic_cast<ui::TextField*>(&v)) return drawTextField(*tf, b);
+    if (auto* tv = dynamic_cast<ui::TextView*>(&v)) return drawTextView(*tv, b);
+    if (auto* sw = dynamic_cast<ui::Switch*>(&v)) return drawSwitch(*sw, b);
+    if (auto* sc = dynamic_cast<ui::SegmentedControl*>(&v)) return drawSegmentedControl(*sc, b);
+    if (auto* pc = dynamic_cast<ui::PageControl*>(&v)) return drawPageControl(*pc, b);
+    if (auto* ai = dynamic_cast<ui::ActivityIndicatorView*>(&v)) return drawActivityIndicator(*ai, b);
+    if (auto* hud = dynamic_cast<ui::ProgressHUD*>(&v)) return drawProgressHUD(*hud, b);
+    if (auto* nb = dynamic_cast<ui::NavigationBar*>(&v)) return drawNavigationBar(*nb, b);
+    if (auto* tb = dynamic_cast<ui::TabBar*>(&v)) return drawTabBar(*tb, b);
+    if (auto* tl = dynamic_cast<ui::Toolbar*>(&v)) return drawToolbar(*tl, b);
+    if (auto* sb = dynamic_cast<ui::SearchBar*>(&v)) return drawSearchBar(*sb, b);
+    if (auto* cell = dynamic_cast<ui::TableViewCell*>(&v)) return drawCellBackground(*cell, b);
+}
+
+void TreePainter::drawOverContent(ui::View& v, ui::Rect b) {
+    if (auto* cell = dynamic_cast<ui::TableViewCell*>(&v)) return drawCellAccessory(*cell, b);
+    if (auto* table = dynamic_cast<ui::TableView*>(&v)) return drawTableDecorations(*table, b);
+}
+
+bool TreePainter::placeSubview(ui::View& parent, ui::View& sub, std::optional<ui::Point>& origin) {
+    auto* field = dynamic_cast<ui::TextField*>(&parent);
+    if (!field) return true;
+    // A text field shows its side views by their modes, at its edges.
+    auto shown = [&](ui::TextFieldViewMode m) {
+        return m == ui::TextFieldViewMode::Always ||
+               (m == ui::TextFieldViewMode::WhileEditing && field->isEditing()) ||
+               (m == ui::TextFieldViewMode::UnlessEditing && !field->isEditing());
+    };
+    ui::Rect b = field->bounds(), f = sub.frame();
+    if (field->leftView().get() == &sub) {
+        if (!shown(field->leftViewMode())) return false;
+        origin = ui::Point{b.x(), b.y() + (b.height() - f.height()) / 2};
+    } else if (field->rightView().get() == &sub) {
+        if (!shown(field->rightViewMode())) return false;
+        origin = ui::Point{b.maxX() - f.width(), b.y() + (b.height() - f.height()) / 2};
+    }
+    return true;
+}
+
+void TreePainter::drawLabel(ui::Label& l, ui::Rect b) {
+    TextStyle style;
+    style.font = l.font();
+    style.color = l.isHighlighted() && l.highlightedTextColor() ? *l.highlightedTextColor() : l.textColor();
+    style.alignment = l.textAlignment();
+    style.shadowColor = l.shadowColor();
+    style.shadowOffset = l.shadowOffset();
+    p_.drawLines(l.displayedLines(), style, b);
+}
+
+void TreePainter::drawCellBackground(ui::TableViewCell& cell, ui::Rect b) {
+    if (!(cell.isSelected() || cell.isHighlighted()) ||
+        cell.selectionStyle() == ui::TableViewCellSelectionStyle::None)
+        return;
+    if (const auto& sel = cell.selectedBackgroundView(); sel && !sel->frame().isEmpty())
+        drawView(*sel, b.origin);
+    else
+        p_.fillRect(b, palette::kSelectedCell);
+}
+
+void TreePainter::drawCellAccessory(ui::TableViewCell& cell, ui::Rect b) {
+    if (cell.accessoryView()) return;
+    cairo_t* cr = p_.cr();
+    double cx = b.maxX() - 15, cy = b.midY();
+    ui::Color tint = cell.tintColor().value_or(palette::kTint);
+    switch (cell.accessoryType()) {
+    case ui::TableViewCellAccessoryType::DisclosureIndicator:
+        cairo_move_to(cr, cx - 8, cy - 6.5);
+        cairo_line_to(cr, cx - 1.5, cy);
+        cairo_line_to(cr, cx - 8, cy + 6.5);
+        p_.setColor(palette::kSeparator);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        break;
+    case ui::TableViewCellAccessoryType::Checkmark:
+        cairo_move_to(cr, cx - 13, cy);
+        cairo_line_to(cr, cx - 8, cy + 5);
+        cairo_line_to(cr, cx, cy - 6);
+        p_.setColor(tint);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        break;
+    case ui::TableViewCellAccessoryType::DetailDisclosureButton:
+    case ui::TableViewCellAccessoryType::DetailButton:
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx - 9, cy, 9, 0, 2 * M_PI);
+        p_.setColor(tint);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        p_.drawLines({"i"}, TextStyle{ui::Font::systemFont(13), tint, ui::TextAlignment::Center},
+                     ui::Rect(cx - 18, cy - 9, 18, 18));
+        break;
+    case ui::TableViewCellAccessoryType::None: break;
+    }
+}
+
+void TreePainter::drawTableDecorations(ui::TableView& table, ui::Rect b) {
+    // Separators under the rows on show.
+    if (table.separatorStyle() != ui::TableViewCellSeparatorStyle::None) {
+        ui::Color c = table.separatorColor().value_or(palette::kSeparator);
+        for (const auto& sub : table.subviews()) {
+            auto* cell = dynamic_cast<ui::TableViewCell*>(sub.get());
+            if (!cell || cell->isHidden()) continue;
+            ui::Rect f = cell->frame();
+            double y = f.maxY() - 0.25;
+            p_.line(ui::Point{f.x() + table.separatorInset().left, y}, ui::Point{f.maxX() - table.separatorInset().right, y}, c);
+        }
+    }
+    // Section titles that no header view replaces.
+    if (auto ds = table.dataSource()) {
+        bool plain = table.style() == ui::TableViewStyle::Plain;
+        for (int s = 0; s < table.numberOfSections(); ++s) {
+            ui::Rect r = table.rectForHeaderInSection(s);
+            if (!r.intersects(b) || table.headerViewForSection(s)) continue;
+            auto title = ds->tableViewTitleForHeaderInSection(table, s);
+            if (!title || title->empty()) continue;
+            if (plain) p_.fillRect(r, palette::kBar);
+            TextStyle st{plain ? ui::Font::boldSystemFont(14) : ui::Font::systemFont(14),
+                         plain ? ui::Color::black() : ui::Color::rgb(109, 109, 114)};
+            std::string line = ui::TextMetrics::truncate(*title, st.font, r.width() - 30);
+            p_.drawLines({line}, st, ui::Rect(r.x() + 15, r.y(), r.width() - 30, r.height()));
+        }
+    }
+    // The section index down the right edge.
+    const auto& titles = table.sectionIndexTitles();
+    if (!titles.empty()) {
+        ui::Rect column(b.maxX() - 15, b.y(), 15, b.height());
+        if (auto bg = table.sectionIndexBackgroundColor()) p_.fillRect(column, *bg);
+        TextStyle st{ui::Font::systemFont(11), table.sectionIndexColor().value_or(palette::kTint),
+                     ui::TextAlignment::Center};
+        double lh = ui::TextMetrics::lineHeight(st.font);
+        double y = b.midY() - lh * static_cast<double>(titles.size()) / 2;
+        for (const auto& t : titles) {
+            p_.drawLines({t}, st, ui::Rect(column.x(), y, column.width(), lh));
+            y += lh;
+        }
+    }
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+ui::Image toImage(cairo_surface_t* s, double scale) {
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    ui::Image img(w, h, scale);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t px = row[x];
+            std::uint32_t a = px >> 24;
+            auto un = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+            std::uint8_t* out = img.pixel(x, y);
+            out[0] = static_cast<std::uint8_t>(un((px >> 16) & 0xFF));
+            out[1] = static_cast<std::uint8_t>(un((px >> 8) & 0xFF));
+            out[2] = static_cast<std::uint8_t>(un(px & 0xFF));
+            out[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    return img;
+}
+
+}  // namespace
+
+ui::Image renderView(const ui::ViewPtr& root, const Options& options) {
+    const ui::Screen& screen = ui::Screen::mainScreen();
+    double scale = options.scale > 0 ? options.scale : (screen.scale() > 0 ? screen.scale() : 2.0);
+    ui::Size size = options.size.value_or(screen.bounds().size);
+    int pw = std::clamp(static_cast<int>(std::lround(size.width * scale)), 1, kMaxSide);
+    int ph = std::clamp(static_cast<int>(std::lround(size.height * scale)), 1, kMaxSide);
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    {
+        detail::Painter painter(cr);
+        detail::TreePainter tree(painter);
+        if (root) {
+            root->layoutIfNeeded();
+            tree.drawView(*root);
+        }
+        if (options.overlays) {
+            for (const auto& sheet : ui::ActionSheet::visibleSheets()) tree.drawActionSheet(*sheet, size);
+            for (const auto& alert : ui::AlertView::visibleAlerts()) tree.drawAlert(*alert, size);
+        }
+    }
+    cairo_destroy(cr);
+    ui::Image out = toImage(surface, scale);
+    cairo_surface_destroy(surface);
+    return out;
+}
+
+std::string renderPNG(const ui::ViewPtr& root, const Options& options) {
+    return net::encodePNG(renderView(root, options));
+}
+
+bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& options) {
+    std::string bytes = renderPNG(root, options);
+    if (bytes.empty()) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace render

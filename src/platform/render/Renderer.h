@@ -1,0 +1,31 @@
+#pragma once
+// Draws a view tree to pixels or PNG with cairo and pango, so that a person can look at
+// any screen. The canvas is the screen (its size in points times its scale, 2 unless
+// told otherwise); the root is drawn at its frame's origin, then the alerts and action
+// sheets on show are laid over it. Text is placed by ui::TextMetrics, so what the tests
+// measure is what is drawn; glyphs come from one CJK font.
+#include <optional>
+#include <string>
+
+#include "platform/ui/Image.h"
+#include "platform/ui/View.h"
+
+namespace render {
+
+inline constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
+
+struct Options {
+    double scale = 0;                  // pixels per point; 0: the main screen's scale
+    std::optional<ui::Size> size;      // canvas in points; default: the main screen's size
+    bool overlays = true;              // draw the alerts and action sheets on show
+};
+
+// Lays the tree out first (as the phone does before it draws). The result is opaque
+// 8-bit RGBA at the options' scale.
+ui::Image renderView(const ui::ViewPtr& root, const Options& options = {});
+// The same picture as PNG bytes.
+std::string renderPNG(const ui::ViewPtr& root, const Options& options = {});
+// Writes the PNG; false when the file cannot be written.
+bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& options = {});
+
+}  // namespace render

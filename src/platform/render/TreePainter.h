@@ -1,0 +1,73 @@
+#pragma once
+// Walks a view tree and draws each view by its kind, in subview order, with its frame,
+// transform, alpha, background, corner radius, clipping and border.
+#include <optional>
+
+#include "platform/render/Painter.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+class ActionSheet;
+class ActivityIndicatorView;
+class AlertView;
+class BarButtonItem;
+class Label;
+class NavigationBar;
+class PageControl;
+class ProgressHUD;
+class SearchBar;
+class SegmentedControl;
+class Switch;
+class TabBar;
+class TableView;
+class TableViewCell;
+class TextField;
+class TextView;
+class Toolbar;
+}  // namespace ui
+
+namespace render::detail {
+
+class TreePainter {
+public:
+    explicit TreePainter(Painter& painter) : p_(painter) {}
+
+    // Draws the view at its frame's origin in the current coordinates, or at `origin`
+    // for views that their holder places (bar items, title views, alert fields).
+    void drawView(ui::View& view, std::optional<ui::Point> origin = std::nullopt);
+
+    // Laid over the whole screen.
+    void drawAlert(ui::AlertView& alert, ui::Size screen);
+    void drawActionSheet(ui::ActionSheet& sheet, ui::Size screen);
+
+private:
+    void drawContent(ui::View& v, ui::Rect bounds);
+    void drawOverContent(ui::View& v, ui::Rect bounds);
+    // Whether a subview shows, and where when its holder places it.
+    bool placeSubview(ui::View& parent, ui::View& sub, std::optional<ui::Point>& origin);
+
+    void drawLabel(ui::Label& label, ui::Rect b);
+    void drawCellBackground(ui::TableViewCell& cell, ui::Rect b);
+    void drawCellAccessory(ui::TableViewCell& cell, ui::Rect b);
+    void drawTableDecorations(ui::TableView& table, ui::Rect b);
+
+    void drawNavigationBar(ui::NavigationBar& bar, ui::Rect b);
+    double barItemWidth(const ui::BarButtonItem& item);
+    void drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, ui::Color tint);
+    void drawTabBar(ui::TabBar& bar, ui::Rect b);
+    void drawToolbar(ui::Toolbar& bar, ui::Rect b);
+    void drawSearchBar(ui::SearchBar& bar, ui::Rect b);
+
+    void drawTextField(ui::TextField& field, ui::Rect b);
+    void drawTextView(ui::TextView& view, ui::Rect b);
+    void drawSwitch(ui::Switch& sw, ui::Rect b);
+    void drawSegmentedControl(ui::SegmentedControl& sc, ui::Rect b);
+    void drawPageControl(ui::PageControl& pc, ui::Rect b);
+    void drawActivityIndicator(ui::ActivityIndicatorView& ai, ui::Rect b);
+    void drawProgressHUD(ui::ProgressHUD& hud, ui::Rect b);
+    void drawSpinner(ui::Point centre, double radius, ui::Color color);
+
+    Painter& p_;
+};
+
+}  // namespace render::detail

@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/net/ImageCodec.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "support/render/ImageCompare.h"
+#include "support/store/TempDir.h"
+
+namespace {
+
+using ui::Color;
+using ui::Rect;
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+    return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+// The pixel under a point (scale 2).
+Rgb at(const ui::Image& img, double x, double y) {
+    const std::uint8_t* p = img.pixel(static_cast<int>(x * img.scale), static_cast<int>(y * img.scale));
+    return Rgb{p[0], p[1], p[2]};
+}
+
+bool isWhite(const Rgb& c) { return c.r == 255 && c.g == 255 && c.b == 255; }
+
+// Columns (in points) that hold any non-white pixel.
+std::pair<double, double> inkColumns(const ui::Image& img) {
+    int lo = img.width, hi = -1;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            const std::uint8_t* p = img.pixel(x, y);
+            if (p[0] < 250 || p[1] < 250 || p[2] < 250) {
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+            }
+        }
+    return {lo / img.scale, (hi + 1) / img.scale};
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override { clearModals(); }
+    void TearDown() override { clearModals(); }
+    static void clearModals() {
+        ui::AlertView::clearShownAlerts();
+        ui::ActionSheet::clearShownSheets();
+    }
+
+    static ui::ViewPtr canvas(double w = 100, double h = 100) {
+        auto v = std::make_shared<ui::View>(Rect(0, 0, w, h));
+        v->setBackgroundColor(Color::white());
+        return v;
+    }
+    static ui::Image draw(const ui::ViewPtr& root, double w = 100, double h = 100) {
+        render::Options o;
+        o.size = ui::Size{w, h};
+        return render::renderView(root, o);
+    }
+    static std::string data(const std::string& name) { return std::string(CAMPUS_TEST_DATA_DIR) + "/" + name; }
+};
+
+// A timetable-like screen: navigation bar, table of rows, tab bar with a badge.
+class Rows : public ui::TableViewDataSource {
+public:
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 30; }
+    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override {
+        auto cell = t.dequeueReusableCellWithIdentifier("row");
+        if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "row");
+        static const char* courses[] = {"高等数学", "大学英语", "数据结构", "信息中心值班"};
+        cell->textLabel()->setText(std::string(courses[ip.row % 4]) + " 第" + std::to_string(ip.row + 1) + "节");
+        cell->detailTextLabel()->setText("教学楼 A" + std::to_string(101 + ip.row) + " · 08:00-09:40");
+        cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+        return cell;
+    }
+};
+
+TEST_F(RendererTest, ScreenWithBarsTableAndChineseTextMatchesItsReference) {
+    auto window = std::make_shared<ui::Window>(Rect(0, 0, 320, 568));
+    window->setBackgroundColor(Color::white());
+    window->makeKeyAndVisible();
+
+    auto bar = std::make_shared<ui::NavigationBar>(Rect(0, 20, 320, 44));
+    bar->setBarTintColor(Color::rgb(0x8c, 0xbf, 0x3a));
+    ui::TextAttributes title;
+    title.textColor = Color::white();
+    bar->setTitleTextAttributes(title);
+    auto item = std::make_shared<ui::NavigationItem>("日程安排");
+    auto settings = std::make_shared<ui::Button>(Rect(0, 0, 32, 32));
+    settings->setBackgroundImageForState(ui::Image::named("set.png"), ui::ControlStateNormal);
+    item->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(settings));
+    auto avatar = std::make_shared<ui::ImageView>(Rect(6, 2, 40, 40));
+    avatar->setImage(ui::Image::named("default_icon.png"));
+    avatar->layer().cornerRadius = 20;
+    avatar->setClipsToBounds(true);
+    item->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(avatar));
+    bar->setItems({item});
+    window->addSubview(bar);
+
+    Rows rows;
+    auto table = std::make_shared<ui::TableView>(Rect(0, 64, 320, 455));
+    table->setRowHeight(56);
+    table->setDataSource(&rows);
+    window->addSubview(table);
+    table->reloadData();
+
+    auto tabs = std::make_shared<ui::TabBar>(Rect(0, 519, 320, 49));
+    std::vector<ui::TabBarItemPtr> items;
+    for (const char* t : {"日程安排", "校园新闻", "信息中心", "学习交流", "我的大学"})
+        items.push_back(std::make_shared<ui::TabBarItem>(t, ui::Image::named(std::string("no-tab-icon-") + t)));
+    items[2]->setBadgeValue("new");
+    tabs->setItems(items);
+    tabs->setSelectedItem(items[0]);
+    tabs->setSelectedImageTintColor(Color::rgb(0x8c, 0xbf, 0x3a));
+    window->addSubview(tabs);
+
+    ui::Image img = render::renderView(window);
+    EXPECT_EQ(img.width, 640);
+    EXPECT_EQ(img.height, 1136);
+    EXPECT_TRUE(campus_test::matchesReference(img, data("timetable-screen.png"), "timetable-screen"));
+}
+
+TEST_F(RendererTest, ControlsMatchTheirReference) {
+    auto root = canvas(320, 240);
+    auto heading = std::make_shared<ui::Label>(Rect(10, 8, 300, 30));
+    heading->setText("信息中心");
+    heading->setFont(ui::Font::boldSystemFont(24));
+    heading->setTextAlignment(ui::TextAlignment::Center);
+    heading->setTextColor(Color::rgb(0x58, 0xb3, 0xdd));
+    heading->setShadowColor(Color::rgb(200, 200, 200));
+    heading->setShadowOffset(ui::Size{1, 1});
+    root->addSubview(heading);
+
+    auto body = std::make_shared<ui::Label>(Rect(10, 40, 300, 54));
+    body->setText("今天有 3 节课，明天有 2 节课。Remember the lecture at 14:00 in room B204 and bring your notes.");
+    body->setFont(ui::Font::systemFont(14));
+    body->setNumberOfLines(0);
+    body->setTextColor(Color::rgb(0x66, 0x66, 0x66));
+    root->addSubview(body);
+
+    auto name = std::make_shared<ui::TextField>(Rect(10, 100, 145, 32));
+    name->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    name->setPlaceholder("请输入学号");
+    root->addSubview(name);
+    auto password = std::make_shared<ui::TextField>(Rect(165, 100, 145, 32));
+    password->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    password->setSecureTextEntry(true);
+    password->setText("pa55word");
+    root->addSubview(password);
+
+    auto login = std::make_shared<ui::Button>(Rect(10, 142, 145, 40));
+    login->setBackgroundColor(Color::rgb(0x8c, 0xbf, 0x3a));
+    login->layer().cornerRadius = 6;
+    login->setTitleForState("登录", ui::ControlStateNormal);
+    root->addSubview(login);
+
+    auto sw = std::make_shared<ui::Switch>(Rect(165, 146, 0, 0));
+    sw->setOn(true);
+    root->addSubview(sw);
+    auto off = std::make_shared<ui::Switch>(Rect(236, 146, 0, 0));
+    root->addSubview(off);
+
+    auto seg = std::make_shared<ui::SegmentedControl>(std::vector<std::string>{"本周", "下周", "今日"});
+    seg->setFrame(Rect(10, 195, 200, 30));
+    seg->setSelectedSegmentIndex(0);
+    root->addSubview(seg);
+
+    auto missing = std::make_shared<ui::ImageView>(Rect(230, 190, 40, 40));
+    missing->setImage(ui::Image::named("no-such-picture.png"));
+    root->addSubview(missing);
+
+    auto bordered = std::make_shared<ui::View>(Rect(280, 190, 30, 40));
+    bordered->setBackgroundColor(Color::rgb(0xff, 0xc9, 0x27));
+    bordered->layer().borderWidth = 2;
+    bordered->layer().borderColor = Color::rgb(0x33, 0x33, 0x33);
+    bordered->layer().cornerRadius = 8;
+    root->addSubview(bordered);
+
+    EXPECT_TRUE(campus_test::matchesReference(draw(root, 320, 240), data("controls.png"), "controls"));
+}
+
+TEST_F(RendererTest, HiddenAndTransparentViewsAreNotDrawn) {
+    struct Case {
+        const char* what;
+        bool hideChild, hideParent;
+        double alpha;
+    };
+    for (const Case& c : {Case{"hidden", true, false, 1.0}, Case{"alpha 0", false, false, 0.0},
+                          Case{"hidden parent", false, true, 1.0}}) {
+        SCOPED_TRACE(c.what);
+        auto root = canvas();
+        auto parent = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+        auto child = std::make_shared<ui::View>(Rect(25, 25, 50, 50));
+        child->setBackgroundColor(Color::rgb(255, 0, 0));
+        child->setHidden(c.hideChild);
+        child->setAlpha(c.alpha);
+        parent->setHidden(c.hideParent);
+        parent->addSubview(child);
+        root->addSubview(parent);
+        EXPECT_EQ(campus_test::compareImages(draw(root), draw(canvas()), 0).differing, 0u);
+    }
+
+    // Half alpha blends the whole subtree once, over what lies below.
+    auto root = canvas();
+    auto half = std::make_shared<ui::View>(Rect(25, 25, 50, 50));
+    half->setBackgroundColor(Color::rgb(255, 0, 0));
+    half->setAlpha(0.5);
+    auto inner = std::make_shared<ui::View>(Rect(0, 0, 25, 50));
+    inner->setBackgroundColor(Color::rgb(0, 0, 255));
+    half->addSubview(inner);
+    root->addSubview(half);
+    ui::Image img = draw(root);
+    Rgb red = at(img, 60, 50), blue = at(img, 30, 50);
+    EXPECT_EQ(red.r, 255);
+    EXPECT_NEAR(red.g, 128, 2);
+    EXPECT_NEAR(blue.r, 128, 2);
+    EXPECT_NEAR(blue.b, 255, 2);
+    EXPECT_TRUE(isWhite(at(img, 10, 10)));
+}
+
+TEST_F(RendererTest, ClippingAndCornerRadius) {
+    auto make = [](bool clips) {
+        auto root = canvas();
+        auto box = std::make_shared<ui::View>(Rect(20, 20, 40, 40));
+        box->setBackgroundColor(Color::rgb(0, 0, 255));
+        box->layer().cornerRadius = 20;
+        box->setClipsToBounds(clips);
+        auto overflow = std::make_shared<ui::View>(Rect(20, 20, 60, 60));
+        overflow->setBackgroundColor(Color::rgb(255, 0, 0));
+        box->addSubview(overflow);
+        root->addSubview(box);
+        return draw(root);
+    };
+    ui::Image clipped = make(true), open = make(false);
+    EXPECT_EQ(at(clipped, 50, 50), (Rgb{255, 0, 0}));  // inside the circle
+    EXPECT_TRUE(isWhite(at(clipped, 70, 70)));         // outside the box
+    EXPECT_TRUE(isWhite(at(clipped, 57, 57)));         // box corner cut off by the radius
+    EXPECT_TRUE(isWhite(at(clipped, 22, 22)));
+    EXPECT_EQ(at(open, 70, 70), (Rgb{255, 0, 0}));
+    EXPECT_TRUE(isWhite(at(open, 22, 22)));  // the background keeps its round corners
+}
+
+TEST_F(RendererTest, ImagesAndThePlaceholderForMissingOnes) {
+    campus_test::TempDir dir;
+    ui::Image blue(4, 4, 2);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* p = blue.pixel(x, y);
+            p[2] = p[3] = 255;
+        }
+    {
+        std::ofstream(dir.file("blue-dot@2x.png"), std::ios::binary) << net::encodePNG(blue);
+        std::ofstream(dir.file("broken.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n not really a picture";
+    }
+    ui::Image::addSearchDirectory(dir.path());
+
+    struct Case {
+        const char* what;
+        ui::ImagePtr image;
+        std::optional<Rgb> expected;  // at the middle of the image view; nullopt: nothing drawn
+    };
+    const Rgb placeholder{216, 216, 216};
+    for (const Case& c : {Case{"resource", ui::Image::named("blue-dot"), Rgb{0, 0, 255}},
+                          Case{"decoded pixels", std::make_shared<ui::Image>(blue), Rgb{0, 0, 255}},
+                          Case{"missing file", ui::Image::named("no-such-picture.png"), placeholder},
+                          Case{"not a picture", ui::Image::named("broken.png"), placeholder},
+                          Case{"no image", nullptr, std::nullopt}}) {
+        SCOPED_TRACE(c.what);
+        auto root = canvas();
+        auto iv = std::make_shared<ui::ImageView>(Rect(10, 10, 40, 40));
+        iv->setImage(c.image);
+        root->addSubview(iv);
+        ui::Image img = draw(root);
+        // Off the placeholder's diagonals.
+        Rgb mid = at(img, 30, 20);
+        if (c.expected) EXPECT_EQ(mid, *c.expected);
+        else EXPECT_TRUE(isWhite(mid));
+        EXPECT_TRUE(isWhite(at(img, 60, 60)));
+    }
+    ui::Image::clearNamedCache();
+}
+
+TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {
+    // Four ideographs at 20 points are 80 points wide in the model.
+    struct Case {
+        ui::TextAlignment alignment;
+        double left, right;
+    };
+    for (const Case& c : {Case{ui::TextAlignment::Left, 0, 80}, Case{ui::TextAlignment::Center, 60, 140},
+                          Case{ui::TextAlignment::Right, 120, 200}}) {
+        SCOPED_TRACE(static_cast<int>(c.alignment));
+        auto root = canvas(200, 40);
+        auto label = std::make_shared<ui::Label>(Rect(0, 0, 200, 40));
+        label->setText("日程安排");
+        label->setFont(ui::Font::systemFont(20));
+        label->setTextAlignment(c.alignment);
+        root->addSubview(label);
+        auto [lo, hi] = inkColumns(draw(root, 200, 40));
+        EXPECT_GE(lo, c.left);
+        EXPECT_LE(lo, c.left + 4);
+        EXPECT_LE(hi, c.right);
+        EXPECT_GE(hi, c.right - 4);
+    }
+}
+
+TEST_F(RendererTest, SecureFieldShowsDotsAndAnEmptyFieldItsPlaceholder) {
+    auto field = [&](const std::string& text, bool secure, const std::string& placeholder = {}) {
+        auto root = canvas(200, 40);
+        auto f = std::make_shared<ui::TextField>(Rect(0, 0, 200, 40));
+        f->setText(text);
+        f->setSecureTextEntry(secure);
+        f->setPlaceholder(placeholder);
+        root->addSubview(f);
+        return draw(root, 200, 40);
+    };
+    auto same = [](const ui::Image& a, const ui::Image& b) { return campus_test::compareImages(a, b, 0).differing == 0; };
+    EXPECT_TRUE(same(field("abc", true), field("xyz", true)));
+    EXPECT_FALSE(same(field("abc", false), field("xyz", false)));
+    EXPECT_FALSE(same(field("abc", true), field("abcd", true)));
+    EXPECT_FALSE(same(field("", false, "请输入密码"), field("", false)));
+    EXPECT_TRUE(same(field("", false), draw(canvas(200, 40), 200, 40)));
+}
+
+TEST_F(RendererTest, AlertsAndActionSheetsAreLaidOverTheScreen) {
+    auto root = canvas(320, 568);
+    auto alert = std::make_shared<ui::AlertView>("提示", "网络不可用，请检查网络设置！", nullptr, "确定");
+    alert->show();
+    render::Options plain;
+    plain.overlays = false;
+
+    ui::Image shown = render::renderView(root);
+    Rgb corner = at(shown, 5, 5);
+    EXPECT_NEAR(corner.r, 153, 2);  // white under 40 % black
+    EXPECT_GT(at(shown, 160, 250).r, 230);  // the alert's box in the middle
+    EXPECT_TRUE(isWhite(at(render::renderView(root, plain), 5, 5)));
+
+    alert->pressButtonAtIndex(0);
+    EXPECT_TRUE(isWhite(at(render::renderView(root), 5, 5)));
+
+    auto owned = std::make_shared<ui::ActionSheet>("", nullptr, "取消", "注销", std::vector<std::string>{"拍照", "从相册选择"});
+    owned->showInView(root);
+    ui::Image withSheet = render::renderView(root);
+    EXPECT_NEAR(at(withSheet, 5, 5).r, 153, 2);
+    EXPECT_GT(at(withSheet, 160, 568 - 30).r, 230);  // the cancel button's row at the bottom
+}
+
+}  // namespace
