@@ -10,7 +10,7 @@ namespace render::detail {
 namespace {
 
 constexpr ui::Color kDim{0, 0, 0, 0.4};
-constexpr ui::Color kSheet{0.97, 0.97, 0.97, 0.98};
+constexpr ui::Color kSheet{0.97, 0.97, 0.97, 1};
 constexpr double kRow = 44;
 
 }  // namespace
