@@ -7,7 +7,7 @@
 
 namespace xmpp {
 
-FakeStream::FakeStream() : hub_(std::make_shared<detail::CallbackHub>(*this)) {}
+FakeStream::FakeStream() = default;
 
 FakeStream::~FakeStream() {
     hub_->silence();
@@ -22,8 +22,6 @@ StreamFactory FakeStream::factory(std::shared_ptr<std::vector<FakeStream*>> crea
         return s;
     };
 }
-
-void FakeStream::setDelegate(StreamDelegate* delegate) { hub_->setDelegate(delegate); }
 
 bool FakeStream::connect(const ConnectOptions& options, std::string* error) {
     auto fail = [&](const char* why) {
@@ -56,7 +54,7 @@ std::string FakeStream::myJid() const {
 }
 
 void FakeStream::send(const Element& stanza) {
-    if (!isConnected()) return;  // as on the wire: nothing goes out without a connection
+    if (!isAuthenticated()) return;  // as on the wire: nothing goes out before authentication
     std::lock_guard lock(sentMutex_);
     sent_.push_back(stanza);
 }
@@ -92,7 +90,7 @@ void FakeStream::startPing(PingDelegate* delegate, double intervalSeconds, doubl
 void FakeStream::pingTick() {
     if (!isConnected() || pingTimeoutTimer_.active()) return;
     const std::uint64_t generation = pingGeneration_;
-    send(pingRequest("ping-" + std::to_string(++nextId_)));
+    send(pingRequest(nextId("ping-")));
     hub_->postPing(generation, [](PingDelegate& d) { d.pingDidSend(); });
     if (answersPings_) {
         hub_->postPing(generation, [](PingDelegate& d) { d.pingDidReceivePong(); });
@@ -109,23 +107,6 @@ void FakeStream::stopPing() {
     pingTimer_.cancel();
     pingTimeoutTimer_.cancel();
     hub_->endPing(true);
-}
-
-void FakeStream::joinRoom(const std::string& roomJid, const std::string& nickname, RoomDelegate* delegate) {
-    hub_->addRoom(roomJid, nickname, delegate);
-    send(roomJoinPresence(roomJid, nickname));
-}
-
-void FakeStream::leaveRoom(const std::string& roomJid) {
-    if (auto nick = hub_->roomNickname(roomJid)) send(roomLeavePresence(roomJid, *nick));
-}
-
-void FakeStream::removeRoomDelegate(const std::string& roomJid) { hub_->removeRoomDelegate(roomJid); }
-
-std::string FakeStream::requestMemberList(const std::string& roomJid) {
-    std::string id = "members-" + std::to_string(++nextId_);
-    send(memberListRequest(roomJid, id));
-    return id;
 }
 
 void FakeStream::teardown() {

@@ -12,31 +12,22 @@
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/xmpp/Stream.h"
+#include "platform/xmpp/StreamBase.h"
 
 namespace xmpp {
 
-namespace detail {
-class CallbackHub;
-}
-
-class FakeStream final : public Stream {
+class FakeStream final : public detail::StreamBase {
 public:
     FakeStream();
     ~FakeStream() override;
 
     // Stream
-    void setDelegate(StreamDelegate* delegate) override;
     bool connect(const ConnectOptions& options, std::string* error = nullptr) override;
     bool authenticate(const std::string& password) override;
     std::string myJid() const override;
     void send(const Element& stanza) override;
     void startPing(PingDelegate* delegate, double intervalSeconds = 30.0, double timeoutSeconds = 5.0) override;
     void stopPing() override;
-    void joinRoom(const std::string& roomJid, const std::string& nickname, RoomDelegate* delegate) override;
-    void leaveRoom(const std::string& roomJid) override;
-    void removeRoomDelegate(const std::string& roomJid) override;
-    std::string requestMemberList(const std::string& roomJid) override;
     void teardown() override;
 
     // What the code under test did.
@@ -51,6 +42,7 @@ public:
     void clearSent();
     bool tornDown() const { return tornDown_; }
     bool isConnected() const { return state_ == State::Connected || state_ == State::Authenticated; }
+    bool isAuthenticated() const { return state_ == State::Authenticated; }
     bool pingRunning() const;
     double pingInterval() const { return pingInterval_; }
     double pingTimeout() const { return pingTimeout_; }
@@ -80,7 +72,6 @@ private:
     void end(DisconnectError error);
     void pingTick();
 
-    std::shared_ptr<detail::CallbackHub> hub_;
     State state_ = State::Idle;
     bool connectCalled_ = false;
     bool tornDown_ = false;
@@ -96,7 +87,6 @@ private:
     std::uint64_t pingGeneration_ = 0;
     double pingInterval_ = 0;
     double pingTimeout_ = 0;
-    int nextId_ = 0;
     std::shared_ptr<std::vector<FakeStream*>> registry_;
 };
 

@@ -32,7 +32,7 @@
 // IQ through streamDidReceiveIQ. No room is ever destroyed from here.
 //
 // Sends may come from any thread; they are queued in order on the stream's I/O thread. A
-// send before the stream is connected, or after it ended, is dropped.
+// send before the stream is authenticated, or after it ended, is dropped.
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,7 +53,6 @@ struct ConnectOptions {
     // Trust: the system's CA bundle plus this optional PEM file; the certificate's name is
     // checked against `domain`.
     std::string caFile;
-    bool useSystemCAs = true;
     // Writes the XML traffic to the log (SASL data masked). Off in normal runs.
     bool logTraffic = false;
 };
@@ -140,5 +139,8 @@ public:
 };
 
 using StreamFactory = std::function<std::unique_ptr<Stream>()>;
+
+// The real stream: gloox over TCP, STARTTLS required, SASL with the password.
+std::unique_ptr<Stream> makeGlooxStream();
 
 }  // namespace xmpp

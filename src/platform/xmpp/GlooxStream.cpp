@@ -1,0 +1,478 @@
+// The chat stream over gloox. One I/O thread owns the gloox client for the whole attempt:
+// it connects (with its own time-out), reads, runs the queued sends and keeps the ping.
+// gloox turns message types it does not know into "invalid", so every <message> is taken
+// as a raw element before gloox sees it; the rest goes on to gloox (roster, disco, SASL,
+// resource binding) and is also reported raw.
+#include <gloox/client.h>
+#include <gloox/connectionlistener.h>
+#include <gloox/connectiontcpclient.h>
+#include <gloox/jid.h>
+#include <gloox/loghandler.h>
+#include <gloox/rostermanager.h>
+#include <gloox/rosterlistener.h>
+#include <gloox/tag.h>
+#include <gloox/tlsdefault.h>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "platform/xmpp/GlooxTags.h"
+#include "platform/xmpp/Stanza.h"
+#include "platform/xmpp/StreamBase.h"
+
+namespace xmpp {
+namespace {
+
+using detail::fromTag;
+using detail::toTag;
+
+constexpr int kRecvSliceMicros = 10000;  // how long one read waits before queued work runs
+
+// A TCP connection that gives up after a time-out (gloox's own connect waits as long as
+// the system does) and can be cancelled by a teardown.
+class TimedTcpConnection : public gloox::ConnectionTCPClient {
+public:
+    TimedTcpConnection(gloox::ConnectionDataHandler* handler, const gloox::LogSink& log, const std::string& host,
+                       int port, double timeoutSeconds, const std::atomic<bool>& cancel)
+        : gloox::ConnectionTCPClient(handler, log, host, port), timeout_(timeoutSeconds), cancel_(cancel) {}
+
+    gloox::ConnectionError connect() override {
+        if (m_state > gloox::StateDisconnected) return gloox::ConnNoError;
+        m_state = gloox::StateConnecting;
+        int fd = open();
+        if (fd < 0) {
+            m_state = gloox::StateDisconnected;
+            return failure_;
+        }
+        m_socket = fd;
+        m_state = gloox::StateConnected;
+        m_cancel = false;
+        m_handler->handleConnect(this);
+        return gloox::ConnNoError;
+    }
+
+    gloox::ConnectionBase* newInstance() const override {
+        return new TimedTcpConnection(m_handler, m_logInstance, m_server, m_port, timeout_, cancel_);
+    }
+
+    bool timedOut() const { return timedOut_; }
+
+private:
+    int open() {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* list = nullptr;
+        const std::string port = std::to_string(m_port);
+        if (getaddrinfo(m_server.c_str(), port.c_str(), &hints, &list) != 0 || !list) {
+            failure_ = gloox::ConnDnsError;
+            return -1;
+        }
+        const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(timeout_);
+        failure_ = gloox::ConnConnectionRefused;
+        int result = -1;
+        for (addrinfo* a = list; a && result < 0 && !cancel_; a = a->ai_next) {
+            int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+            if (fd < 0) continue;
+            const int flags = fcntl(fd, F_GETFL, 0);
+            fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+            int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+            if (rc != 0 && errno == EINPROGRESS) {
+                rc = -1;
+                while (!cancel_) {
+                    const auto left = deadline - fnd::Clock::current().monotonic();
+                    if (left <= decltype(left)::zero()) {
+                        timedOut_ = true;
+                        break;
+                    }
+                    pollfd p{fd, POLLOUT, 0};
+                    // Short slices so that a teardown is noticed.
+                    if (::poll(&p, 1, 50) > 0) {
+                        int err = 0;
+                        socklen_t len = sizeof err;
+                        getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                        rc = err == 0 ? 0 : -1;
+                        break;
+                    }
+                }
+            }
+            if (rc == 0) {
+                fcntl(fd, F_SETFL, flags);
+                result = fd;
+            } else {
+                ::close(fd);
+            }
+            if (timedOut_) break;
+        }
+        freeaddrinfo(list);
+        return result;
+    }
+
+    double timeout_;
+    const std::atomic<bool>& cancel_;
+    gloox::ConnectionError failure_ = gloox::ConnConnectionRefused;
+    bool timedOut_ = false;
+};
+
+class GlooxStream;
+
+class CampusClient : public gloox::Client {
+public:
+    CampusClient(GlooxStream& owner, const gloox::JID& jid) : gloox::Client(jid, std::string()), owner_(owner) {}
+    void handleTag(gloox::Tag* tag) override;
+    void passOn(gloox::Tag* tag) { gloox::Client::handleTag(tag); }
+    bool encrypted() const { return m_encryptionActive; }
+
+private:
+    GlooxStream& owner_;
+};
+
+class GlooxStream final : public detail::StreamBase,
+                          public gloox::ConnectionListener,
+                          public gloox::RosterListener,
+                          public gloox::LogHandler {
+public:
+    ~GlooxStream() override { teardown(); }
+
+    bool connect(const ConnectOptions& options, std::string* error) override {
+        auto fail = [&](std::string why) {
+            if (error) *error = std::move(why);
+            return false;
+        };
+        if (started_.exchange(true)) return fail("stream already used");
+        if (options.host.empty() || options.user.empty() || options.domain.empty())
+            return fail("incomplete address");
+        gloox::JID jid;
+        if (!jid.setJID(options.user + "@" + options.domain +
+                        (options.resource.empty() ? "" : "/" + options.resource)))
+            return fail("address rejected by string preparation");
+        options_ = options;
+        {
+            std::lock_guard lock(mutex_);
+            jid_ = jid.full();
+        }
+        thread_ = std::thread([this, jid] { run(jid); });
+        return true;
+    }
+
+    bool authenticate(const std::string& password) override {
+        if (state_ != State::Connected) return false;
+        enqueue([this, password](CampusClient& c) {
+            c.setPassword(password);
+            authRequested_ = true;
+            if (features_) c.passOn(features_.get());
+        });
+        return true;
+    }
+
+    std::string myJid() const override {
+        std::lock_guard lock(mutex_);
+        return jid_;
+    }
+
+    void send(const Element& stanza) override {
+        if (state_ != State::Authenticated) return;
+        enqueue([stanza](CampusClient& c) { c.send(toTag(stanza)); });
+    }
+
+    void startPing(PingDelegate* delegate, double intervalSeconds, double timeoutSeconds) override {
+        const std::uint64_t generation = hub_->beginPing(delegate);
+        enqueue([this, generation, intervalSeconds, timeoutSeconds](CampusClient&) {
+            ping_ = Ping{};
+            ping_.active = true;
+            ping_.generation = generation;
+            ping_.interval = intervalSeconds;
+            ping_.timeout = timeoutSeconds;
+            ping_.next = fnd::Clock::current().monotonic() + fnd::toDuration(intervalSeconds);
+        });
+    }
+
+    void stopPing() override {
+        hub_->endPing(true);
+        enqueue([this](CampusClient&) { ping_.active = false; });
+    }
+
+    void teardown() override {
+        hub_->silence();
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // gloox::ConnectionListener (I/O thread)
+    void onConnect() override {
+        state_ = State::Authenticated;
+        hub_->post([](StreamDelegate& d, Stream& s) { d.streamDidAuthenticate(s); });
+    }
+
+    void onDisconnect(gloox::ConnectionError e) override { reportDisconnect(e); }
+
+    bool onTLSConnect(const gloox::CertInfo& info) override {
+        if (info.status == gloox::CertOk) return true;
+        certificateRejected_ = true;
+        fnd::Log::line("xmpp: server certificate rejected (" + describeCertificate(info) + ")");
+        return false;
+    }
+
+    // gloox::RosterListener (I/O thread): only known contacts may subscribe.
+    bool handleSubscriptionRequest(const gloox::JID& jid, const std::string&) override {
+        gloox::RosterManager* roster = client_ ? client_->rosterManager() : nullptr;
+        return roster && roster->getRosterItem(jid.bareJID()) != nullptr;
+    }
+    bool handleUnsubscriptionRequest(const gloox::JID&, const std::string&) override { return true; }
+    void handleItemAdded(const gloox::JID&) override {}
+    void handleItemSubscribed(const gloox::JID&) override {}
+    void handleItemRemoved(const gloox::JID&) override {}
+    void handleItemUpdated(const gloox::JID&) override {}
+    void handleItemUnsubscribed(const gloox::JID&) override {}
+    void handleRoster(const gloox::Roster&) override {}
+    void handleRosterPresence(const gloox::RosterItem&, const std::string&, gloox::Presence::PresenceType,
+                              const std::string&) override {}
+    void handleSelfPresence(const gloox::RosterItem&, const std::string&, gloox::Presence::PresenceType,
+                            const std::string&) override {}
+    void handleNonrosterPresence(const gloox::Presence&) override {}
+    void handleRosterError(const gloox::IQ&) override {}
+
+    // gloox::LogHandler (I/O thread)
+    void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override {
+        const bool traffic = area == gloox::LogAreaXmlIncoming || area == gloox::LogAreaXmlOutgoing;
+        if (level == gloox::LogLevelDebug && !(traffic && options_.logTraffic)) return;
+        const char* dir = area == gloox::LogAreaXmlIncoming ? "<- " : area == gloox::LogAreaXmlOutgoing ? "-> " : "";
+        fnd::Log::line("xmpp: " + std::string(dir) + maskSecrets(message));
+    }
+
+    // Every top-level element read from the server (I/O thread).
+    void handleTag(CampusClient& c, gloox::Tag* tag) {
+        const std::string& name = tag->name();
+        const std::string ns = tag->xmlns();
+        if (name == "features" && !c.authed() && c.encrypted() && tag->findChild("mechanisms")) {
+            features_.reset(tag->clone());
+            if (state_ == State::Connecting) {
+                state_ = State::Connected;
+                hub_->post([](StreamDelegate& d, Stream& s) { d.streamDidConnect(s); });
+            }
+            if (authRequested_) c.passOn(tag);
+            return;  // held until authenticate()
+        }
+        if (name == "failure" && ns == kNamespaceSasl) {
+            // The session keeps a connected, unauthenticated stream; gloox would hang up.
+            authRequested_ = false;
+            Element failure = fromTag(*tag);
+            hub_->post([failure](StreamDelegate& d, Stream& s) { d.streamDidNotAuthenticate(s, failure); });
+            return;
+        }
+        const bool online = state_ == State::Authenticated;
+        if (name == "message") {
+            if (online) {
+                Element m = fromTag(*tag);
+                hub_->post([m](StreamDelegate& d, Stream& s) { d.streamDidReceiveMessage(s, m); });
+            }
+            return;
+        }
+        if (name == "iq") {
+            const std::string id = tag->findAttribute("id");
+            if (!ping_.outstanding.empty() && id == ping_.outstanding) {
+                pong();
+                return;
+            }
+            if (online) {
+                Element iq = fromTag(*tag);
+                hub_->post([iq](StreamDelegate& d, Stream& s) { d.streamDidReceiveIQ(s, iq); });
+            }
+        } else if (name == "presence") {
+            if (online) {
+                Element p = fromTag(*tag);
+                hub_->handlePresence(p);
+                hub_->post([p](StreamDelegate& d, Stream& s) { d.streamDidReceivePresence(s, p); });
+            }
+        } else if (name == "error" && tag->prefix() == "stream") {
+            Element e = fromTag(*tag);
+            hub_->post([e](StreamDelegate& d, Stream& s) { d.streamDidReceiveError(s, e); });
+        }
+        c.passOn(tag);
+    }
+
+private:
+    enum class State { Idle, Connecting, Connected, Authenticated, Ended };
+    struct Ping {
+        bool active = false;
+        std::uint64_t generation = 0;
+        double interval = 30, timeout = 5;
+        fnd::MonoTime next{}, deadline{};
+        std::string outstanding;
+    };
+    using Command = std::function<void(CampusClient&)>;
+
+    void enqueue(Command command) {
+        std::lock_guard lock(mutex_);
+        commands_.push_back(std::move(command));
+    }
+
+    void run(gloox::JID jid) {
+        state_ = State::Connecting;
+        client_ = std::make_unique<CampusClient>(*this, jid);
+        CampusClient& c = *client_;
+        c.registerConnectionListener(this);
+        c.rosterManager()->registerRosterListener(this, false);
+        c.logInstance().registerLogHandler(options_.logTraffic ? gloox::LogLevelDebug : gloox::LogLevelWarning,
+                                           gloox::LogAreaAll, this);
+        c.setTls(gloox::TLSRequired);
+        c.setCompression(false);
+        // The session sends its own presence once online: gloox's initial one is made
+        // invalid, which gloox then skips (its extensions would be added to nothing).
+        std::vector<int> extensionTypes;
+        for (const gloox::StanzaExtension* se : c.presenceExtensions()) extensionTypes.push_back(se->extensionType());
+        for (int type : extensionTypes) c.removePresenceExtension(type);
+        c.presence().setPresence(gloox::Presence::Invalid);
+        // The TLS object verifies against the system's CAs and the extra file, and checks
+        // the name against the domain (the connection itself goes to `host`).
+        auto* tls = new gloox::TLSDefault(&c, options_.domain, gloox::TLSDefault::VerifyingClient);
+        gloox::StringList cas;
+        if (!options_.caFile.empty()) cas.push_back(options_.caFile);
+        tls->init(std::string(), std::string(), cas);
+        tls->setCACerts(cas);
+        c.setEncryptionImpl(tls);
+        auto* connection = new TimedTcpConnection(&c, c.logInstance(), options_.host, options_.port,
+                                                  options_.connectTimeout, stop_);
+        c.setConnectionImpl(connection);
+        connectDeadline_ = fnd::Clock::current().monotonic() + fnd::toDuration(options_.connectTimeout);
+
+        if (!c.connect(false)) {
+            reportDisconnect(connection->timedOut() ? gloox::ConnUserDisconnected : gloox::ConnConnectionRefused,
+                             connection->timedOut());
+        } else {
+            while (!stop_ && state_ != State::Ended) {
+                runCommands(c);
+                if (stop_ || state_ == State::Ended) break;
+                if (c.recv(kRecvSliceMicros) != gloox::ConnNoError) break;
+                checkTimers(c);
+            }
+            if (state_ != State::Ended) {
+                // Teardown (silent), or the read failed without gloox saying so.
+                if (!stop_) reportDisconnect(gloox::ConnIoError);
+                c.disconnect();
+            }
+        }
+        state_ = State::Ended;
+        client_.reset();
+        features_.reset();
+    }
+
+    void runCommands(CampusClient& c) {
+        std::deque<Command> batch;
+        {
+            std::lock_guard lock(mutex_);
+            batch.swap(commands_);
+        }
+        for (auto& command : batch) command(c);
+    }
+
+    void checkTimers(CampusClient& c) {
+        const auto now = fnd::Clock::current().monotonic();
+        if (state_ == State::Connecting && now >= connectDeadline_) {
+            connectTimedOut_ = true;
+            c.disconnect();
+            return;
+        }
+        if (!ping_.active || state_ != State::Authenticated) return;
+        if (ping_.outstanding.empty() && now >= ping_.next) {
+            ping_.outstanding = nextId("ping-");
+            ping_.deadline = now + fnd::toDuration(ping_.timeout);
+            ping_.next = now + fnd::toDuration(ping_.interval);
+            c.send(toTag(pingRequest(ping_.outstanding)));
+            hub_->postPing(ping_.generation, [](PingDelegate& d) { d.pingDidSend(); });
+        } else if (!ping_.outstanding.empty() && now >= ping_.deadline) {
+            ping_.active = false;
+            ping_.outstanding.clear();
+            hub_->endPing(false);
+            hub_->postPing(ping_.generation, [](PingDelegate& d) { d.pingDidTimeout(); });
+        }
+    }
+
+    void pong() {
+        ping_.outstanding.clear();
+        if (ping_.active) hub_->postPing(ping_.generation, [](PingDelegate& d) { d.pingDidReceivePong(); });
+    }
+
+    void reportDisconnect(gloox::ConnectionError e, bool timedOut = false) {
+        if (state_ == State::Ended) return;
+        state_ = State::Ended;
+        ping_.active = false;
+        hub_->endPing(true);
+        DisconnectError error = describe(e);
+        if (timedOut || connectTimedOut_) error = {DisconnectReason::ConnectTimeout, "connect timed out"};
+        if (certificateRejected_) error = {DisconnectReason::CertificateRejected, "server certificate rejected"};
+        fnd::Log::line("xmpp: disconnected: " + error.description);
+        hub_->post([error](StreamDelegate& d, Stream& s) { d.streamDidDisconnect(s, error); });
+    }
+
+    DisconnectError describe(gloox::ConnectionError e) const {
+        switch (e) {
+            case gloox::ConnStreamError: {
+                std::string text = client_ ? client_->streamErrorText() : std::string();
+                return {DisconnectReason::StreamError, text.empty() ? "stream error" : "stream error: " + text};
+            }
+            case gloox::ConnConnectionRefused: return {DisconnectReason::ConnectionRefused, "connection refused"};
+            case gloox::ConnDnsError: return {DisconnectReason::HostNotFound, "host not found"};
+            case gloox::ConnTlsFailed: return {DisconnectReason::TlsFailed, "TLS handshake failed"};
+            case gloox::ConnTlsNotAvailable: return {DisconnectReason::TlsFailed, "server offers no TLS"};
+            case gloox::ConnStreamClosed: return {DisconnectReason::ConnectionLost, "connection closed by the server"};
+            case gloox::ConnIoError: return {DisconnectReason::ConnectionLost, "connection lost"};
+            case gloox::ConnParseError: return {DisconnectReason::ConnectionLost, "unreadable data from the server"};
+            default: return {DisconnectReason::Other, "disconnected (" + std::to_string(static_cast<int>(e)) + ")"};
+        }
+    }
+
+    static std::string describeCertificate(const gloox::CertInfo& info) {
+        std::string out;
+        auto add = [&](int flag, const char* what) {
+            if (info.status & flag) out += (out.empty() ? "" : ", ") + std::string(what);
+        };
+        add(gloox::CertInvalid, "not trusted");
+        add(gloox::CertSignerUnknown, "unknown issuer");
+        add(gloox::CertRevoked, "revoked");
+        add(gloox::CertExpired, "expired");
+        add(gloox::CertNotActive, "not yet valid");
+        add(gloox::CertWrongPeer, "issued for another name");
+        add(gloox::CertSignerNotCa, "signer is no CA");
+        return out.empty() ? "status " + std::to_string(info.status) : out;
+    }
+
+    ConnectOptions options_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> stop_{false};
+    std::atomic<State> state_{State::Idle};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::string jid_;
+    std::deque<Command> commands_;
+    // I/O thread only:
+    std::unique_ptr<CampusClient> client_;
+    std::unique_ptr<gloox::Tag> features_;
+    bool authRequested_ = false;
+    bool certificateRejected_ = false;
+    bool connectTimedOut_ = false;
+    fnd::MonoTime connectDeadline_{};
+    Ping ping_;
+};
+
+void CampusClient::handleTag(gloox::Tag* tag) { static_cast<GlooxStream&>(owner_).handleTag(*this, tag); }
+
+}  // namespace
+
+std::unique_ptr<Stream> makeGlooxStream() { return std::make_unique<GlooxStream>(); }
+
+}  // namespace xmpp

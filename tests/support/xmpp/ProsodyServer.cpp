@@ -1,0 +1,124 @@
+#include "support/xmpp/ProsodyServer.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/xmpp/Stanza.h"
+#include "support/xmpp/Process.h"
+
+namespace xmpp::testing {
+namespace {
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// An EC key and certificate: quick to make, and what both TLS ends speak.
+bool makeCa(const std::string& dir, const std::string& name, const std::string& cn, std::string* out) {
+    return runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                       "-nodes", "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".crt", "-days",
+                       "30", "-subj", "/CN=" + cn, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                       "keyUsage=critical,keyCertSign,cRLSign"},
+                      out) == 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ProsodyServer> ProsodyServer::start(const std::vector<Account>& accounts, std::string* error) {
+    std::unique_ptr<ProsodyServer> server(new ProsodyServer());
+    if (!server->setUp(accounts, error)) return nullptr;
+    return server;
+}
+
+bool ProsodyServer::setUp(const std::vector<Account>& accounts, std::string* error) {
+    auto fail = [&](const std::string& why, const std::string& detail = {}) {
+        if (error) *error = why + (detail.empty() ? "" : ": " + detail);
+        return false;
+    };
+    char tmpl[] = "/tmp/campus-prosody-XXXXXX";
+    if (!mkdtemp(tmpl)) return fail("no temporary folder");
+    dir_ = tmpl;
+    std::filesystem::create_directories(dir_ + "/data");
+
+    std::string out;
+    if (!makeCa(dir_, "ca", "Campus Test CA", &out)) return fail("openssl (CA)", out);
+    if (!makeCa(dir_, "other-ca", "Unrelated CA", &out)) return fail("openssl (other CA)", out);
+    if (runProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                    "-keyout", dir_ + "/server.key", "-out", dir_ + "/server.csr", "-subj", "/CN=" + domain_},
+                   &out) != 0)
+        return fail("openssl (request)", out);
+    writeText(dir_ + "/server.ext", "subjectAltName=DNS:" + domain_ + ",DNS:" + groupDomain() +
+                                        "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+    if (runProgram({"openssl", "x509", "-req", "-in", dir_ + "/server.csr", "-CA", dir_ + "/ca.crt", "-CAkey",
+                    dir_ + "/ca.key", "-CAcreateserial", "-out", dir_ + "/server.crt", "-days", "30", "-extfile",
+                    dir_ + "/server.ext"},
+                   &out) != 0)
+        return fail("openssl (sign)", out);
+
+    c2sPort_ = freeLoopbackPort();
+    componentPort_ = freeLoopbackPort();
+    componentSecret_ = newMessageId();
+    std::filesystem::copy_file(CAMPUS_XMPP_SUPPORT_DIR "/mod_campus_harness.lua", dir_ + "/mod_campus_harness.lua");
+
+    std::ostringstream cfg;
+    cfg << "pidfile = \"" << dir_ << "/prosody.pid\"\n"
+        << "data_path = \"" << dir_ << "/data\"\n"
+        << "plugin_paths = { \"" << dir_ << "\" }\n"
+        << "run_as_root = true\n"
+        << "daemonize = false\n"
+        << "log = { { levels = { min = \"info\" }, to = \"file\", filename = \"" << dir_ << "/prosody.log\" } }\n"
+        << "interfaces = { \"127.0.0.1\" }\n"
+        << "local_interfaces = { \"127.0.0.1\" }\n"
+        << "c2s_ports = { " << c2sPort_ << " }\n"
+        << "c2s_interfaces = { \"127.0.0.1\" }\n"
+        << "s2s_ports = { }\n"
+        << "component_ports = { " << componentPort_ << " }\n"
+        << "component_interfaces = { \"127.0.0.1\" }\n"
+        << "http_ports = { }\nhttps_ports = { }\n"
+        << "c2s_require_encryption = true\n"
+        << "authentication = \"internal_hashed\"\n"
+        << "storage = \"internal\"\n"
+        << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", \"campus_harness\" }\n"
+        << "modules_disabled = { \"s2s\", \"offline\" }\n"
+        << "ssl = { key = \"" << dir_ << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
+        << "campus_harness_jid = \"" << harnessJid() << "\"\n"
+        << "VirtualHost \"" << domain_ << "\"\n"
+        << "Component \"" << groupDomain() << "\"\n"
+        << "    component_secret = \"" << componentSecret_ << "\"\n";
+    config_ = dir_ + "/prosody.cfg.lua";
+    writeText(config_, cfg.str());
+
+    for (const auto& a : accounts) {
+        if (runProgram({"prosodyctl", "--config", config_, "register", a.user, domain_, a.password}, &out) != 0)
+            return fail("prosodyctl register " + a.user, out);
+    }
+    pid_ = startProgram({"prosody", "--config", config_, "-F"}, dir_ + "/prosody.out");
+    if (pid_ < 0) return fail("prosody did not start");
+    if (!waitForPort(c2sPort_, 15, pid_) || !waitForPort(componentPort_, 5, pid_))
+        return fail("prosody is not listening", readText(dir_ + "/prosody.out") + log());
+    return true;
+}
+
+std::string ProsodyServer::log() const { return readText(dir_ + "/prosody.log"); }
+
+ProsodyServer::~ProsodyServer() {
+    stopProgram(pid_);
+    if (!dir_.empty() && !getenv("CAMPUS_KEEP_PROSODY")) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+}
+
+}  // namespace xmpp::testing
