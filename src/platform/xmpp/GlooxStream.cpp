@@ -415,7 +415,7 @@ private:
         DisconnectError error = describe(e);
         if (timedOut || connectTimedOut_) error = {DisconnectReason::ConnectTimeout, "connect timed out"};
         if (certificateRejected_) error = {DisconnectReason::CertificateRejected, "server certificate rejected"};
-        fnd::Log::line("xmpp: disconnected: " + error.description);
+        if (!stop_) fnd::Log::line("xmpp: disconnected: " + error.description);
         hub_->post([error](StreamDelegate& d, Stream& s) { d.streamDidDisconnect(s, error); });
     }
 

@@ -19,8 +19,15 @@ namespace {
 
 constexpr const char* kResource = "iphone_student_1.0.8";
 
+// Runs the main loop until pred holds. Ping callbacks arrive on the worker pool, which
+// does not wake the main loop, so it looks again every few milliseconds.
 bool waitFor(const std::function<bool()>& pred, double seconds = 10) {
-    return fnd::RunLoop::current().runUntil(pred, seconds);
+    const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(seconds);
+    while (!pred()) {
+        if (fnd::Clock::current().monotonic() >= deadline) return false;
+        fnd::RunLoop::current().runUntil(pred, 0.02);
+    }
+    return true;
 }
 
 class GlooxStreamTest : public ::testing::Test {
@@ -88,4 +95,200 @@ TEST_F(GlooxStreamTest, ConnectsOverTlsAuthenticatesAndGoesOnline) {
     EXPECT_FALSE(log.contains("pluto"));
     EXPECT_FALSE(log.contains("AHBsdXRv"));
     EXPECT_FALSE(log.contains("-> <presence")) << log.joined();
+}
+
+TEST_F(GlooxStreamTest, RefusesAServerCertificateFromAnUnknownCaBeforeAuthentication) {
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    s->setDelegate(&rec);
+    ConnectOptions o = clientOptions();
+    o.caFile = server->otherCaFile();
+    ASSERT_TRUE(s->connect(o));
+    ASSERT_TRUE(waitFor([&] { return rec.has("disconnect"); }));
+    EXPECT_EQ(rec.events(), std::vector<std::string>{"disconnect"});
+    EXPECT_EQ(rec.lastError().reason, DisconnectReason::CertificateRejected);
+    EXPECT_FALSE(s->authenticate("pluto"));
+}
+
+TEST_F(GlooxStreamTest, RefusedPasswordLeavesTheStreamConnected) {
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    EXPECT_FALSE(bringOnline(*s, rec, clientOptions(), "wrong"));
+    EXPECT_TRUE(rec.has("not-authenticate"));
+    // Nothing else follows: no disconnect while we look.
+    fnd::RunLoop::current().runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(rec.events(), (std::vector<std::string>{"connect", "not-authenticate"}));
+}
+
+TEST_F(GlooxStreamTest, CustomMessagesTravelIntactBothWays) {
+    startHarness();
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    ASSERT_TRUE(bringOnline(*s, rec, clientOptions(), "pluto"));
+    s->send(Element("presence"));
+
+    // School side to client: every custom type, with its attributes and children.
+    std::vector<std::string> types = {"webchat", "webreply"};
+    for (int i = 1; i <= 9; ++i) types.push_back("expansion" + std::to_string(i));
+    for (const auto& type : types) {
+        Element m("message");
+        m.setAttribute("type", type);
+        m.setAttribute("to", clientJid());
+        m.setAttribute("id", "id-" + type);
+        m.addChild(Element("body", "{\"conid\":\"7\",\"title\":\"通知 <1> & 2\"}"));
+        m.addChild(Element("subject", "张三/" + type));
+        m.addChild(Element("createDate", "2026-03-02 08:00:00"));
+        harness->send(m);
+    }
+    auto messages = [](const RecordingDelegate& r) {
+        std::vector<Element> out;
+        for (const auto& e : r.stanzas())
+            if (e.name() == "message") out.push_back(e);
+        return out;
+    };
+    ASSERT_TRUE(waitFor([&] { return messages(rec).size() >= types.size(); }));
+    auto got = messages(rec);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const Element& m = got[i];
+        EXPECT_EQ(m.attributeValue("type"), types[i]);
+        EXPECT_EQ(m.attributeValue("id"), "id-" + types[i]);
+        EXPECT_EQ(m.attributeValue("from"), server->harnessJid());
+        EXPECT_EQ(m.childText("body"), "{\"conid\":\"7\",\"title\":\"通知 <1> & 2\"}");
+        EXPECT_EQ(m.childText("subject"), "张三/" + types[i]);
+        EXPECT_EQ(m.childText("createDate"), "2026-03-02 08:00:00");
+    }
+
+    // Client to school side: to-less requests and a receipt with its custom child "to".
+    Element receipt("message");
+    receipt.setAttribute("type", "expansion3");
+    receipt.addChild(Element("body", "MSG-1"));
+    receipt.addChild(Element("to", "1001"));
+    s->send(receipt);
+    Element request("message");
+    request.setAttribute("type", "expansion5");
+    s->send(request);
+    ASSERT_TRUE(waitFor([&] { return harnessRec.count("message:expansion5") == 1; }));
+    auto seen = messages(harnessRec);
+    ASSERT_GE(seen.size(), 2u);
+    const Element& r = seen[seen.size() - 2];
+    EXPECT_EQ(r.attributeValue("type"), "expansion3");
+    EXPECT_EQ(r.attributeValue("from"), clientJid());
+    EXPECT_EQ(r.childText("body"), "MSG-1");
+    EXPECT_EQ(r.childText("to"), "1001");
+}
+
+TEST_F(GlooxStreamTest, JoinsARoomOfTheGroupComponentAndGetsItsMembers) {
+    xmpp::testing::GroupComponent component(server->groupDomain(), server->componentPort(), server->componentSecret());
+    ASSERT_TRUE(component.waitConnected(10));
+    const std::string room = "77@" + server->groupDomain();
+    component.setMembers(room, {{"2002@" + server->domain(), "张三"}, {"2003@" + server->domain(), "李四"}});
+
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    ASSERT_TRUE(bringOnline(*s, rec, clientOptions(), "pluto"));
+    s->joinRoom(room, "小明", &rec);
+    ASSERT_TRUE(waitFor([&] { return rec.has("joined:" + room); }));
+    const std::string id = s->requestMemberList(room);
+    ASSERT_TRUE(waitFor([&] { return rec.has("iq:result"); }));
+
+    const Element* answer = nullptr;
+    auto stanzas = rec.stanzas();
+    for (const auto& e : stanzas)
+        if (e.name() == "iq" && e.attributeValue("id") == id) answer = &e;
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->attributeValue("from"), room);
+    const Element* query = answer->child("query", kNamespaceMucAdmin);
+    ASSERT_NE(query, nullptr);
+    auto items = query->childrenNamed("item");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->attributeValue("jid"), "2002@" + server->domain());
+    EXPECT_EQ(items[1]->attributeValue("nick"), "李四");
+
+    // The component saw a join without a history request, and the room message with
+    // its custom "from" comes through as it was sent.
+    auto received = component.received();
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received[0].attributeValue("to"), room + "/小明");
+    ASSERT_NE(received[0].child("x", kNamespaceMuc), nullptr);
+    EXPECT_TRUE(received[0].child("x")->children().empty());
+    Element group("message");
+    group.setAttribute("type", "groupchat");
+    group.setAttribute("id", "G1");
+    group.setAttribute("from", room + "/张三/2002/9001");
+    group.setAttribute("to", clientJid());
+    group.addChild(Element("subject", "张三/M-1"));
+    group.addChild(Element("body", "大家好"));
+    Element& delay = group.addChild(Element("delay"));
+    delay.setAttribute("xmlns", kNamespaceDelay);
+    delay.setAttribute("stamp", "2026-03-02T00:00:00Z");
+    component.send(group);
+    ASSERT_TRUE(waitFor([&] { return rec.has("message:groupchat"); }));
+    for (const auto& e : rec.stanzas()) {
+        if (e.attributeValue("type") != "groupchat") continue;
+        EXPECT_EQ(e.attributeValue("from"), room + "/张三/2002/9001");
+        EXPECT_EQ(e.childText("body"), "大家好");
+        EXPECT_TRUE(delayedDeliveryTime(e));
+    }
+
+    s->leaveRoom(room);
+    EXPECT_TRUE(waitFor([&] { return rec.has("left:" + room); }));
+}
+
+TEST_F(GlooxStreamTest, ACutConnectionReportsTheDisconnect) {
+    xmpp::testing::TcpForwarder forwarder(server->c2sPort());
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    ASSERT_TRUE(bringOnline(*s, rec, clientOptions(forwarder.port()), "pluto"));
+    forwarder.cut();
+    ASSERT_TRUE(waitFor([&] { return rec.has("disconnect"); }));
+    EXPECT_EQ(rec.lastError().reason, DisconnectReason::ConnectionLost);
+    EXPECT_EQ(rec.count("disconnect"), 1);
+}
+
+TEST_F(GlooxStreamTest, PingsAndReportsATimeOutOnAStalledConnection) {
+    xmpp::testing::TcpForwarder forwarder(server->c2sPort());
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    ASSERT_TRUE(bringOnline(*s, rec, clientOptions(forwarder.port()), "pluto"));
+    // Short interval and time-out: the real clock runs here.
+    s->startPing(&rec, 0.2, 0.5);
+    ASSERT_TRUE(waitFor([&] { return rec.has("pong"); }));
+    forwarder.stall();
+    ASSERT_TRUE(waitFor([&] { return rec.has("ping-timeout"); }));
+    const int sent = rec.count("ping-sent");
+    fnd::RunLoop::current().runUntil([] { return false; }, 0.6);
+    EXPECT_EQ(rec.count("ping-sent"), sent);  // that ping is over
+    EXPECT_EQ(rec.count("ping-timeout"), 1);
+    EXPECT_FALSE(rec.has("disconnect"));
+}
+
+TEST_F(GlooxStreamTest, TeardownReportsNothing) {
+    startHarness();
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    ASSERT_TRUE(bringOnline(*s, rec, clientOptions(), "pluto"));
+    s->startPing(&rec, 0.1, 5);
+    rec.clear();
+    Element m("message");
+    m.setAttribute("type", "webchat");
+    m.setAttribute("to", clientJid());
+    harness->send(m);
+    s->teardown();
+    fnd::RunLoop::current().runUntil([] { return false; }, 0.5);
+    fnd::drainQueuesForTesting();
+    EXPECT_TRUE(rec.events().empty());
+}
+
+TEST_F(GlooxStreamTest, ConnectTimesOutWhenNothingAnswers) {
+    // A listener that accepts but never speaks XMPP.
+    xmpp::testing::TcpForwarder silent(server->c2sPort());
+    silent.stall();
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    s->setDelegate(&rec);
+    ConnectOptions o = clientOptions(silent.port());
+    o.connectTimeout = 0.5;
+    ASSERT_TRUE(s->connect(o));
+    ASSERT_TRUE(waitFor([&] { return rec.has("disconnect"); }));
+    EXPECT_EQ(rec.lastError().reason, DisconnectReason::ConnectTimeout);
 }
