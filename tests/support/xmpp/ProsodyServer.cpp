@@ -2,7 +2,9 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -67,48 +69,70 @@ bool ProsodyServer::setUp(const std::vector<Account>& accounts, std::string* err
                    &out) != 0)
         return fail("openssl (sign)", out);
 
-    c2sPort_ = freeLoopbackPort();
-    componentPort_ = freeLoopbackPort();
     componentSecret_ = newMessageId();
     std::filesystem::copy_file(CAMPUS_XMPP_SUPPORT_DIR "/mod_campus_harness.lua", dir_ + "/mod_campus_harness.lua");
-
-    std::ostringstream cfg;
-    cfg << "pidfile = \"" << dir_ << "/prosody.pid\"\n"
-        << "data_path = \"" << dir_ << "/data\"\n"
-        << "plugin_paths = { \"" << dir_ << "\" }\n"
-        << "run_as_root = true\n"
-        << "daemonize = false\n"
-        << "log = { { levels = { min = \"info\" }, to = \"file\", filename = \"" << dir_ << "/prosody.log\" } }\n"
-        << "interfaces = { \"127.0.0.1\" }\n"
-        << "local_interfaces = { \"127.0.0.1\" }\n"
-        << "c2s_ports = { " << c2sPort_ << " }\n"
-        << "c2s_interfaces = { \"127.0.0.1\" }\n"
-        << "s2s_ports = { }\n"
-        << "component_ports = { " << componentPort_ << " }\n"
-        << "component_interfaces = { \"127.0.0.1\" }\n"
-        << "http_ports = { }\nhttps_ports = { }\n"
-        << "c2s_require_encryption = true\n"
-        << "authentication = \"internal_hashed\"\n"
-        << "storage = \"internal\"\n"
-        << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", \"campus_harness\" }\n"
-        << "modules_disabled = { \"s2s\", \"offline\" }\n"
-        << "ssl = { key = \"" << dir_ << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
-        << "campus_harness_jid = \"" << harnessJid() << "\"\n"
-        << "VirtualHost \"" << domain_ << "\"\n"
-        << "Component \"" << groupDomain() << "\"\n"
-        << "    component_secret = \"" << componentSecret_ << "\"\n";
     config_ = dir_ + "/prosody.cfg.lua";
-    writeText(config_, cfg.str());
+    auto writeConfig = [&] {
+        c2sPort_ = freeLoopbackPort();
+        componentPort_ = freeLoopbackPort();
+        std::ostringstream cfg;
+        cfg << "pidfile = \"" << dir_ << "/prosody.pid\"\n"
+            << "data_path = \"" << dir_ << "/data\"\n"
+            << "plugin_paths = { \"" << dir_ << "\" }\n"
+            << "run_as_root = true\n"
+            << "daemonize = false\n"
+            << "log = { { levels = { min = \"info\" }, to = \"file\", filename = \"" << dir_ << "/prosody.log\" } }\n"
+            << "interfaces = { \"127.0.0.1\" }\n"
+            << "local_interfaces = { \"127.0.0.1\" }\n"
+            << "c2s_ports = { " << c2sPort_ << " }\n"
+            << "c2s_interfaces = { \"127.0.0.1\" }\n"
+            << "s2s_ports = { }\n"
+            << "component_ports = { " << componentPort_ << " }\n"
+            << "component_interfaces = { \"127.0.0.1\" }\n"
+            << "http_ports = { }\nhttps_ports = { }\n"
+            << "c2s_require_encryption = true\n"
+            << "authentication = \"internal_hashed\"\n"
+            << "storage = \"internal\"\n"
+            << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", \"campus_harness\" }\n"
+            << "modules_disabled = { \"s2s\", \"offline\" }\n"
+            << "ssl = { key = \"" << dir_ << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
+            << "campus_harness_jid = \"" << harnessJid() << "\"\n"
+            << "VirtualHost \"" << domain_ << "\"\n"
+            << "Component \"" << groupDomain() << "\"\n"
+            << "    component_secret = \"" << componentSecret_ << "\"\n";
+
+        writeText(config_, cfg.str());
+    };
+    writeConfig();
 
     for (const auto& a : accounts) {
         if (runProgram({"prosodyctl", "--config", config_, "register", a.user, domain_, a.password}, &out) != 0)
             return fail("prosodyctl register " + a.user, out);
     }
-    pid_ = startProgram({"prosody", "--config", config_, "-F"}, dir_ + "/prosody.out");
-    if (pid_ < 0) return fail("prosody did not start");
-    if (!waitForPort(c2sPort_, 15, pid_) || !waitForPort(componentPort_, 5, pid_))
-        return fail("prosody is not listening", readText(dir_ + "/prosody.out") + log());
-    return true;
+    // A port found free may be taken by another test before Prosody binds it (Prosody
+    // then runs on without it); only ports that Prosody reports as its own count.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0) {
+            stopProgram(pid_);
+            std::filesystem::remove(dir_ + "/prosody.log");
+            writeConfig();
+        }
+        pid_ = startProgram({"prosody", "--config", config_, "-F"}, dir_ + "/prosody.out");
+        if (pid_ < 0) return fail("prosody did not start");
+        if (!waitForPort(c2sPort_, 15, pid_) || !waitForPort(componentPort_, 5, pid_)) continue;
+        const std::string c2s = "'c2s' on [127.0.0.1]:" + std::to_string(c2sPort_);
+        const std::string component = "'component' on [127.0.0.1]:" + std::to_string(componentPort_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string started = log();
+            if (started.find(c2s) != std::string::npos && started.find(component) != std::string::npos) return true;
+            if (started.find("'c2s' on no ports") != std::string::npos ||
+                started.find("'component' on no ports") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    return fail("prosody is not listening on its ports", readText(dir_ + "/prosody.out") + log());
 }
 
 std::string ProsodyServer::log() const { return readText(dir_ + "/prosody.log"); }
