@@ -86,7 +86,10 @@ double pixelsPerPoint(const ui::Image& img, cairo_surface_t* s) {
 
 // Draws the source rectangle (pixels) of the surface into the destination (points),
 // either as the picture or as a mask filled with the current source.
-void drawPart(cairo_t* cr, cairo_surface_t* surface, ui::Rect src, ui::Rect dst, bool asMask) {
+// With a tile size (points per source pixel), the part repeats at its own size instead
+// of stretching.
+void drawPart(cairo_t* cr, cairo_surface_t* surface, ui::Rect src, ui::Rect dst, bool asMask,
+              double tilePointsPerPixel = 0) {
     if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
     cairo_surface_t* part =
         cairo_surface_create_for_rectangle(surface, src.x(), src.y(), src.width(), src.height());
@@ -94,9 +97,10 @@ void drawPart(cairo_t* cr, cairo_surface_t* surface, ui::Rect src, ui::Rect dst,
     cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
     cairo_clip(cr);
     cairo_translate(cr, dst.x(), dst.y());
-    cairo_scale(cr, dst.width() / src.width(), dst.height() / src.height());
+    if (tilePointsPerPixel > 0) cairo_scale(cr, tilePointsPerPixel, tilePointsPerPixel);
+    else cairo_scale(cr, dst.width() / src.width(), dst.height() / src.height());
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_extend(pattern, tilePointsPerPixel > 0 ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
     if (asMask) {
         cairo_mask(cr, pattern);
@@ -109,9 +113,10 @@ void drawPart(cairo_t* cr, cairo_surface_t* surface, ui::Rect src, ui::Rect dst,
     cairo_surface_destroy(part);
 }
 
-// A resizable image: the corners keep their size, the edges and the middle stretch.
+// A resizable image: the corners keep their size, the edges and the middle stretch or
+// repeat.
 void drawNineParts(cairo_t* cr, cairo_surface_t* surface, double ppp, ui::EdgeInsets caps, ui::Rect dst,
-                   bool asMask) {
+                   bool tile, bool asMask) {
     double sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
     double l = std::max(0.0, caps.left), r = std::max(0.0, caps.right);
     double t = std::max(0.0, caps.top), b = std::max(0.0, caps.bottom);
@@ -134,8 +139,11 @@ void drawNineParts(cairo_t* cr, cairo_surface_t* surface, double ppp, ui::EdgeIn
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
             drawPart(cr, surface, ui::Rect(sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]),
-                     ui::Rect(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]), asMask);
+                     ui::Rect(dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]), asMask,
+                     tile && (i == 1 || j == 1) ? 1 / ppp : 0);
 }
+
+bool tiles(const ui::Image& img) { return img.resizingMode == ui::ImageResizingMode::Tile; }
 
 bool isInvisible(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c < 0x20; }
 
@@ -309,7 +317,7 @@ bool Painter::drawImage(const ui::Image& image, ui::Rect dst, ui::ContentMode mo
     double ppp = pixelsPerPoint(image, s.get());
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
     if (image.resizable) {
-        drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, false);
+        drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), false);
         return true;
     }
     cairo_save(cr_);
@@ -329,7 +337,7 @@ bool Painter::drawTinted(const ui::Image& image, ui::Rect dst, ui::Color tint) {
     setColor(tint);
     double ppp = pixelsPerPoint(image, s.get());
     if (image.resizable) {
-        drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, true);
+        drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), true);
         return true;
     }
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());

@@ -230,7 +230,7 @@ void TreePainter::drawTableDecorations(ui::TableView& table, ui::Rect b) {
 
 namespace {
 
-constexpr int kMaxSide = 16384;
+constexpr int kMaxSide = 8192;
 
 ui::Image toImage(cairo_surface_t* s, double scale) {
     cairo_surface_flush(s);

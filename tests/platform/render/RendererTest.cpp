@@ -298,6 +298,40 @@ TEST_F(RendererTest, ImagesAndThePlaceholderForMissingOnes) {
     ui::Image::clearNamedCache();
 }
 
+TEST_F(RendererTest, ResizableImagesKeepTheirCornersAndStretchOrRepeatTheMiddle) {
+    // 4 x 4 pixels: green corners, a middle of a red and a blue column, caps of one point.
+    ui::Image img(4, 4, 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* p = img.pixel(x, y);
+            bool corner = (x == 0 || x == 3) && (y == 0 || y == 3);
+            p[0] = !corner && x % 2 == 1 ? 255 : 0;
+            p[1] = corner ? 255 : 0;
+            p[2] = !corner && x % 2 == 0 ? 255 : 0;
+            p[3] = 255;
+        }
+    auto drawn = [&](ui::ImageResizingMode mode) {
+        auto root = canvas();
+        auto iv = std::make_shared<ui::ImageView>(Rect(0, 0, 40, 40));
+        iv->setImage(img.resizableImageWithCapInsets(ui::EdgeInsets{1, 1, 1, 1}, mode));
+        root->addSubview(iv);
+        return draw(root);
+    };
+    auto redder = [](Rgb c) { return c.r > c.b + 80; };
+    auto bluer = [](Rgb c) { return c.b > c.r + 80; };
+    ui::Image stretched = drawn(ui::ImageResizingMode::Stretch), tiled = drawn(ui::ImageResizingMode::Tile);
+    for (const ui::Image* i : {&stretched, &tiled}) {
+        EXPECT_EQ(at(*i, 0.25, 0.25), (Rgb{0, 255, 0}));
+        EXPECT_EQ(at(*i, 39.75, 39.75), (Rgb{0, 255, 0}));
+    }
+    EXPECT_TRUE(redder(at(stretched, 5, 20)));
+    EXPECT_TRUE(redder(at(stretched, 6, 20)));
+    EXPECT_TRUE(bluer(at(stretched, 35, 20)));
+    EXPECT_TRUE(redder(at(tiled, 5.5, 20)));
+    EXPECT_TRUE(bluer(at(tiled, 6.5, 20)));
+    EXPECT_TRUE(redder(at(tiled, 35.5, 20)));
+}
+
 TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {
     // Four ideographs at 20 points are 80 points wide in the model.
     struct Case {
