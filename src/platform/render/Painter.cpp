@@ -262,6 +262,8 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
         double advance = ui::TextMetrics::advance(c, font);
         if (!isInvisible(c)) {
             std::string one = ui::encodeUtf8(std::u32string_view(&c, 1));
+            // Surrogates and code points beyond Unicode may come out of damaged text.
+            if (!g_utf8_validate(one.data(), static_cast<gssize>(one.size()), nullptr)) one = "\uFFFD";
             pango_layout_set_text(layout_, one.data(), static_cast<int>(one.size()));
             PangoRectangle logical;
             pango_layout_get_extents(layout_, nullptr, &logical);

@@ -1,3 +1,4 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -353,6 +354,33 @@ TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {
         EXPECT_LE(hi, c.right);
         EXPECT_GE(hi, c.right - 4);
     }
+}
+
+TEST_F(RendererTest, DamagedTextDrawsReplacementGlyphs) {
+    // Pango complains (and may drop the text) when handed invalid UTF-8.
+    // GLib takes one log writer per process; this test is the only one that sets it.
+    static int complaints = 0;
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        g_log_set_writer_func(
+            [](GLogLevelFlags level, const GLogField* fields, gsize n, gpointer data) {
+                if (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)) ++complaints;
+                return g_log_writer_default(level, fields, n, data);
+            },
+            nullptr, nullptr);
+    }
+    complaints = 0;
+    // A lone surrogate, a code point beyond Unicode and a stray byte.
+    for (const char* text : {"\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff"}) {
+        auto root = canvas(100, 40);
+        auto label = std::make_shared<ui::Label>(Rect(0, 0, 100, 40));
+        label->setText(text);
+        root->addSubview(label);
+        auto [lo, hi] = inkColumns(draw(root, 100, 40));
+        EXPECT_LT(lo, hi) << "nothing drawn";
+    }
+    EXPECT_EQ(complaints, 0);
 }
 
 TEST_F(RendererTest, SecureFieldShowsDotsAndAnEmptyFieldItsPlaceholder) {
