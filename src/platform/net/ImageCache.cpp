@@ -19,11 +19,47 @@ ImageCache::ImageCache(std::string folder) : folder_(std::move(folder)) {}
 
 std::string ImageCache::pathForKey(const std::string& key) const { return folder_ + "/" + sha256Hex(key); }
 
+namespace {
+
+std::size_t costOf(const ImagePtr& image) { return image ? image->rgba.size() : 0; }
+
+}  // namespace
+
+void ImageCache::remember(const std::string& key, ImagePtr image) {
+    if (auto it = memory_.find(key); it != memory_.end()) {
+        memoryCost_ -= costOf(it->second.first);
+        memory_.erase(it);
+    }
+    memoryCost_ += costOf(image);
+    memory_[key] = {std::move(image), ++useCounter_};
+    while (memoryCost_ > maxMemoryCost_ && memory_.size() > 1) {
+        auto oldest = memory_.begin();
+        for (auto it = memory_.begin(); it != memory_.end(); ++it)
+            if (it->second.second < oldest->second.second) oldest = it;
+        memoryCost_ -= costOf(oldest->second.first);
+        memory_.erase(oldest);
+    }
+}
+
+void ImageCache::setMaxMemoryCost(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    maxMemoryCost_ = bytes;
+    if (!memory_.empty()) {
+        // Re-inserting the most recent image applies the new limit.
+        auto newest = memory_.begin();
+        for (auto it = memory_.begin(); it != memory_.end(); ++it)
+            if (it->second.second > newest->second.second) newest = it;
+        std::string key = newest->first;
+        ImagePtr image = newest->second.first;
+        remember(key, std::move(image));
+    }
+}
+
 void ImageCache::storeImage(ImagePtr image, const std::string& key, bool toDisk) {
     if (!image) return;
     {
         std::lock_guard lock(mutex_);
-        memory_[key] = image;
+        remember(key, image);
     }
     if (toDisk) {
         auto bytes = encodePNG(*image);
@@ -34,7 +70,7 @@ void ImageCache::storeImage(ImagePtr image, const std::string& key, bool toDisk)
 void ImageCache::storeImageData(const std::string& bytes, ImagePtr image, const std::string& key) {
     if (image) {
         std::lock_guard lock(mutex_);
-        memory_[key] = image;
+        remember(key, image);
     }
     if (!bytes.empty() && fnd::Paths::makeDirectories(folder_)) fnd::writeFileAtomically(pathForKey(key), bytes);
 }
@@ -42,7 +78,9 @@ void ImageCache::storeImageData(const std::string& bytes, ImagePtr image, const 
 ImagePtr ImageCache::imageFromMemoryCacheForKey(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto it = memory_.find(key);
-    return it == memory_.end() ? nullptr : it->second;
+    if (it == memory_.end()) return nullptr;
+    it->second.second = ++useCounter_;
+    return it->second.first;
 }
 
 ImagePtr ImageCache::imageFromDiskCacheForKey(const std::string& key) {
@@ -53,7 +91,7 @@ ImagePtr ImageCache::imageFromDiskCacheForKey(const std::string& key) {
     if (!decoded) return nullptr;
     auto image = std::make_shared<const ui::Image>(std::move(*decoded));
     std::lock_guard lock(mutex_);
-    memory_[key] = image;
+    remember(key, image);
     return image;
 }
 
@@ -64,7 +102,10 @@ bool ImageCache::diskImageExistsWithKey(const std::string& key) const {
 void ImageCache::removeImageForKey(const std::string& key, bool fromDisk) {
     {
         std::lock_guard lock(mutex_);
-        memory_.erase(key);
+        if (auto it = memory_.find(key); it != memory_.end()) {
+            memoryCost_ -= costOf(it->second.first);
+            memory_.erase(it);
+        }
     }
     if (fromDisk) ::unlink(pathForKey(key).c_str());
 }
@@ -72,6 +113,7 @@ void ImageCache::removeImageForKey(const std::string& key, bool fromDisk) {
 void ImageCache::clearMemory() {
     std::lock_guard lock(mutex_);
     memory_.clear();
+    memoryCost_ = 0;
 }
 
 void ImageCache::clearDisk() {

@@ -1,6 +1,7 @@
 #pragma once
 // Image download and cache: a memory cache and a disk cache under the documents folder.
 // Disk files are named by a hash of the key, never by the key itself.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,10 +38,19 @@ public:
     void clearMemory();
     void clearDisk();
 
+    // Pixel bytes the memory cache keeps at most; the images used longest ago go first
+    // (they stay on disk).
+    void setMaxMemoryCost(std::size_t bytes);
+
 private:
+    void remember(const std::string& key, ImagePtr image);  // with mutex_ held
+
     std::string folder_;
     mutable std::mutex mutex_;
-    std::map<std::string, ImagePtr> memory_;
+    mutable std::map<std::string, std::pair<ImagePtr, std::uint64_t>> memory_;  // image, last use
+    mutable std::uint64_t useCounter_ = 0;
+    std::size_t memoryCost_ = 0;
+    std::size_t maxMemoryCost_ = 64u * 1024u * 1024u;
 };
 
 // Cancels its load when destroyed: a view holds the token of its current load, so a view

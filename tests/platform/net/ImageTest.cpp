@@ -99,6 +99,27 @@ TEST(ImageCache, KeepsImagesAcrossRestartsUntilRemoved) {
     EXPECT_FALSE(net::ImageCache(folder).imageFromDiskCacheForKey("http://school/head/42.jpg"));
 }
 
+TEST(ImageCache, MemoryLimitDropsTheLeastRecentlyUsedButKeepsTheDisk) {
+    TempDir dir;
+    net::ImageCache cache(dir.path + "/cache");
+    auto img = [](int n) { return std::make_shared<const ui::Image>(checker(n, 10)); };  // n * 40 bytes
+    cache.setMaxMemoryCost(1000);
+    cache.storeImage(img(10), "a");
+    cache.storeImage(img(10), "b");
+    EXPECT_TRUE(cache.imageFromMemoryCacheForKey("a"));  // now b is the oldest in use
+    cache.storeImage(img(10), "c");
+    EXPECT_TRUE(cache.imageFromMemoryCacheForKey("a"));
+    EXPECT_FALSE(cache.imageFromMemoryCacheForKey("b"));
+    EXPECT_TRUE(cache.imageFromMemoryCacheForKey("c"));
+    EXPECT_TRUE(cache.imageFromDiskCacheForKey("b"));  // back from disk, pushing out a
+    EXPECT_FALSE(cache.imageFromMemoryCacheForKey("a"));
+    cache.storeImage(img(30), "big");  // over the limit alone: kept, everything else goes
+    EXPECT_TRUE(cache.imageFromMemoryCacheForKey("big"));
+    EXPECT_FALSE(cache.imageFromMemoryCacheForKey("c"));
+    cache.setMaxMemoryCost(0);
+    EXPECT_TRUE(cache.imageFromMemoryCacheForKey("big"));
+}
+
 TEST(ImageCache, KeysNeverLeaveTheFolder) {
     TempDir dir;
     const std::string folder = dir.path + "/cache";
