@@ -230,19 +230,23 @@ TEST(HttpConnection, SlowServerThatKeepsSendingIsNotTimedOut) {
     fnd::ScopedManualClock clock;
     FakeHttpServer server;
     Answer a = Answer::ok("", "text/plain");
-    for (int i = 0; i < 5; ++i) a.pieces.emplace_back(0.02, std::string(1, char('a' + i)));
+    for (int i = 0; i < 5; ++i) a.pieces.emplace_back(0.1, std::string(1, char('a' + i)));
     server.enqueue(a);
     auto request = plainRequest(server.url("/trickle"));
     request.timeoutSeconds = 10;
     Recorder rec;
     auto c = net::HttpConnection::start(request, rec.handlers());
-    // Each piece arrives, then 6 s pass: 30 s in all, never 10 s without a byte.
-    for (std::size_t i = 1; i <= 5; ++i) {
-        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return rec.body.size() >= i || rec.ended; }, 10.0));
+    // Each time bytes arrive, 6 s pass: never 10 s without a byte, whatever the pieces'
+    // grouping on the wire.
+    std::size_t seen = 0;
+    while (!rec.ended) {
+        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return rec.body.size() > seen || rec.ended; }, 10.0));
         ASSERT_FALSE(rec.error) << rec.error->description;
-        clock->advance(6);
+        if (rec.body.size() > seen) {
+            seen = rec.body.size();
+            clock->advance(6);
+        }
     }
-    ASSERT_TRUE(rec.waitEnd());
     EXPECT_FALSE(rec.error);
     EXPECT_EQ(rec.body, "abcde");
 }
