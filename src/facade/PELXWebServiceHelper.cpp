@@ -1,0 +1,302 @@
+#include "facade/PELXWebServiceHelper.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "common/Global.h"
+#include "facade/ChatSessionLink.h"
+#include "platform/device/SecretStore.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Settings.h"
+#include "soap/main/PELXMainService.h"
+
+namespace {
+
+const fnd::SettingKey kSchoolHost{"school.host", "school.example",
+                                  "host (and port) of the school's fixed login and main-service addresses"};
+
+constexpr const char* kLoginServicePath = "/PELXWebService/PELXMainServiceV2.asmx";
+constexpr const char* kMainServicePath = "/PelxWebService/PELXMainService.asmx";
+constexpr unsigned kSessionFileMode = 0600;
+
+// Keys of "data.plist", in the order they were always written. The password is no longer
+// one of them: it lives in the secret store.
+enum class Kind { Text, Number };
+struct SessionKey {
+    const char* key;
+    Kind kind;
+};
+constexpr SessionKey kLoadOrder[] = {
+    {"loginname", Kind::Text},        {"loginpass", Kind::Text},
+    {"autologin", Kind::Text},        {"loginusername", Kind::Text},
+    {"mcid", Kind::Number},           {"umcid", Kind::Number},
+    {"bname", Kind::Text},            {"xhsid", Kind::Text},
+    {"xmppip", Kind::Text},           {"hksq", Kind::Text},
+    {"PELXBmServiceUrl", Kind::Text}, {"PELXMainServiceUrl_Key", Kind::Text},
+    {"PELXMainServiceUrl_ORCL", Kind::Text}, {"PELXMutualServiceUrl", Kind::Text},
+    {"PELXNewsServiceUrl_Key", Kind::Text},  {"PELXEvaluationUrl", Kind::Text},
+};
+
+// The session field that a key of "data.plist" holds.
+PELXWebServiceHelper::Text* textField(PELXWebServiceHelper::Session& s, std::string_view key) {
+    if (key == "loginname") return &s.loginname;
+    if (key == "loginpass") return &s.loginpass;
+    if (key == "autologin") return &s.autologin;
+    if (key == "loginusername") return &s.loginusername;
+    if (key == "bname") return &s.bname;
+    if (key == "xhsid") return &s.xhsid;
+    if (key == "xmppip") return &s.xmppip;
+    if (key == "hksq") return &s.hksq;
+    if (key == "PELXBmServiceUrl") return &s.PELXBmServiceUrl;
+    if (key == "PELXMainServiceUrl_Key") return &s.PELXMainServiceUrl_Key;
+    if (key == "PELXMainServiceUrl_ORCL") return &s.PELXMainServiceUrl_ORCL;
+    if (key == "PELXMutualServiceUrl") return &s.PELXMutualServiceUrl;
+    if (key == "PELXNewsServiceUrl_Key") return &s.PELXNewsServiceUrl_Key;
+    if (key == "PELXEvaluationUrl") return &s.PELXEvaluationUrl;
+    return nullptr;
+}
+PELXWebServiceHelper::Number* numberField(PELXWebServiceHelper::Session& s, std::string_view key) {
+    if (key == "mcid") return &s.mcid;
+    if (key == "umcid") return &s.umcid;
+    return nullptr;
+}
+
+// The shared instance; the recursive lock also serialises creation.
+struct Shared {
+    std::recursive_mutex mutex;
+    std::shared_ptr<PELXWebServiceHelper> instance;
+    std::mutex linkMutex;
+    std::weak_ptr<ChatSessionLink> link;
+};
+Shared& shared() {
+    static Shared s;
+    return s;
+}
+
+// Every password this process has held is masked in the console lines, in the forms the
+// SOAP engine may print it (plain, escaped once, escaped twice).
+class PasswordMasker {
+public:
+    static PasswordMasker& instance() {
+        static PasswordMasker m;
+        return m;
+    }
+    void remember(const std::string& password) {
+        if (password.empty()) return;
+        std::call_once(registered_, [this] {
+            fnd::Log::addMasker([this](std::string line) { return mask(std::move(line)); });
+        });
+        std::lock_guard lock(mutex_);
+        for (const std::string& form : {password, escaped(password), escaped(escaped(password))})
+            if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) forms_.push_back(form);
+        // Longest first, so that a password inside another's escaped form is not half-masked.
+        std::sort(forms_.begin(), forms_.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    }
+
+private:
+    static std::string escaped(const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            switch (c) {
+                case '&': out += "&amp;"; break;
+                case '<': out += "&lt;"; break;
+                case '>': out += "&gt;"; break;
+                case '"': out += "&quot;"; break;
+                case '\'': out += "&apos;"; break;
+                default: out += c;
+            }
+        }
+        return out;
+    }
+    std::string mask(std::string line) {
+        std::lock_guard lock(mutex_);
+        for (const std::string& form : forms_) {
+            for (std::size_t at = line.find(form); at != std::string::npos; at = line.find(form, at + 6))
+                line.replace(at, form.size(), "******");
+        }
+        return line;
+    }
+
+    std::once_flag registered_;
+    std::mutex mutex_;
+    std::vector<std::string> forms_;
+};
+
+}  // namespace
+
+// --- creation ---------------------------------------------------------------------------
+
+std::shared_ptr<PELXWebServiceHelper> PELXWebServiceHelper::getSingletonInstance() {
+    auto& s = shared();
+    std::lock_guard lock(s.mutex);
+    if (!s.instance) alloc();
+    return s.instance;
+}
+
+std::shared_ptr<PELXWebServiceHelper> PELXWebServiceHelper::alloc() {
+    std::shared_ptr<PELXWebServiceHelper> made(new PELXWebServiceHelper());
+    auto& s = shared();
+    {
+        std::lock_guard lock(s.mutex);
+        s.instance = made;
+    }
+    // The network check reports the route to whichever facade is current.
+    Global::setWifiSink([](bool isWifi) { getSingletonInstance()->setIsWifi(isWifi); });
+    return made;
+}
+
+PELXWebServiceHelper::PELXWebServiceHelper() { s_.PELXMainServiceUrl_M = mainServiceURL(); }
+
+PELXWebServiceHelper::~PELXWebServiceHelper() = default;
+
+void PELXWebServiceHelper::setChatSessionLink(std::weak_ptr<ChatSessionLink> link) {
+    auto& s = shared();
+    std::lock_guard lock(s.linkMutex);
+    s.link = std::move(link);
+}
+
+std::shared_ptr<ChatSessionLink> PELXWebServiceHelper::chatSessionLink() {
+    auto& s = shared();
+    std::lock_guard lock(s.linkMutex);
+    return s.link.lock();
+}
+
+std::string PELXWebServiceHelper::loginServiceURL() { return "http://" + kSchoolHost.text() + kLoginServicePath; }
+std::string PELXWebServiceHelper::mainServiceURL() { return "http://" + kSchoolHost.text() + kMainServicePath; }
+
+// --- accessors --------------------------------------------------------------------------
+
+namespace {
+template <class T>
+void maskIfPassword(std::string_view, const T&) {}
+void maskIfPassword(std::string_view field, const PELXWebServiceHelper::Text& value) {
+    if (field == PELXWebServiceHelper::kPasswordSecretName && value) PasswordMasker::instance().remember(*value);
+}
+}  // namespace
+
+#define PELX_SESSION_ACCESSOR_DEFS(name, Name, Type)         \
+    auto PELXWebServiceHelper::name() const -> Type {        \
+        std::lock_guard lock(mutex_);                        \
+        return s_.name;                                      \
+    }                                                        \
+    void PELXWebServiceHelper::set##Name(Type value) {       \
+        maskIfPassword(#name, value);                        \
+        std::lock_guard lock(mutex_);                        \
+        s_.name = std::move(value);                          \
+    }
+PELX_SESSION_FIELDS(PELX_SESSION_ACCESSOR_DEFS)
+#undef PELX_SESSION_ACCESSOR_DEFS
+
+PELXWebServiceHelper::Session PELXWebServiceHelper::session() const {
+    std::lock_guard lock(mutex_);
+    return s_;
+}
+
+// --- the session file -------------------------------------------------------------------
+
+std::string PELXWebServiceHelper::dataFilePath() const { return fnd::Paths::inDocuments(kSessionFileName); }
+
+void PELXWebServiceHelper::saveUserData() {
+    const Session now = session();
+    Session copy = now;
+    fnd::ValueMap dict;
+    for (const SessionKey& k : kLoadOrder) {
+        if (std::string_view(k.key) == kPasswordSecretName) continue;
+        if (k.kind == Kind::Number) {
+            if (const Number* n = numberField(copy, k.key); n && *n) dict[k.key] = **n;
+        } else if (const Text* t = textField(copy, k.key); t && *t) {
+            dict[k.key] = **t;
+        }
+    }
+    auto& secrets = device::SecretStore::shared();
+    if (now.loginpass)
+        secrets.setSecret(kPasswordSecretName, *now.loginpass);
+    else
+        secrets.removeSecret(kPasswordSecretName);
+    std::string error;
+    if (!fnd::writePropertyList(dataFilePath(), fnd::Value(dict), &error, kSessionFileMode))
+        fnd::Log::line("saveUserData: " + error);
+}
+
+bool PELXWebServiceHelper::loadUserData() {
+    const std::string path = dataFilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return false;
+    const std::optional<fnd::Value> file = fnd::readPropertyList(path);
+    const fnd::ValueMap empty;
+    const fnd::ValueMap& dict = file && file->isMap() ? *file->map() : empty;
+
+    // A password still in the file (written before it moved out) wins over the store's:
+    // it belongs to this session. It is moved to the store and dropped from the file.
+    const fnd::Value& oldPassword = dict.count(kPasswordSecretName) ? dict.at(kPasswordSecretName) : fnd::Value();
+    if (oldPassword.isText()) migratePasswordOutOf(path, *oldPassword.text());
+
+    bool restored = false;
+    {
+        std::lock_guard lock(mutex_);
+        for (const SessionKey& k : kLoadOrder) {
+            auto it = dict.find(k.key);
+            const fnd::Value stored = it == dict.end() ? fnd::Value() : it->second;
+            if (k.kind == Kind::Number) {
+                *numberField(s_, k.key) = stored.isNumber() ? stored.real() : std::nullopt;
+            } else if (std::string_view(k.key) == kPasswordSecretName) {
+                if (oldPassword.isText())
+                    s_.loginpass = *oldPassword.text();
+                else if (file && file->isMap())
+                    s_.loginpass = device::SecretStore::shared().secret(kPasswordSecretName);
+                else
+                    s_.loginpass.reset();
+            } else {
+                *textField(s_, k.key) = stored.isText() ? Text(*stored.text()) : std::nullopt;
+            }
+        }
+        restored = s_.umcid.has_value();
+        if (s_.loginpass) PasswordMasker::instance().remember(*s_.loginpass);
+    }
+    return restored;
+}
+
+void PELXWebServiceHelper::migratePasswordOutOf(const std::string& filePath, const std::string& password) {
+    PasswordMasker::instance().remember(password);
+    if (!device::SecretStore::shared().setSecret(kPasswordSecretName, password)) return;  // keep the file whole
+    auto file = fnd::readPropertyList(filePath);
+    if (!file || !file->isMap()) return;
+    fnd::ValueMap dict = *file->map();
+    dict.erase(kPasswordSecretName);
+    std::string error;
+    if (!fnd::writePropertyList(filePath, fnd::Value(dict), &error, kSessionFileMode))
+        fnd::Log::line("loadUserData: " + error);
+}
+
+void PELXWebServiceHelper::emptyUserData() {
+    std::error_code ec;
+    std::filesystem::remove(dataFilePath(), ec);
+    // The password was part of the saved session; it goes with it.
+    device::SecretStore::shared().removeSecret(kPasswordSecretName);
+}
+
+// --- small helpers ----------------------------------------------------------------------
+
+std::string PELXWebServiceHelper::today() const {
+    return fnd::DateFormatter("YYYY-MM-dd").format(fnd::Clock::current().now());
+}
+
+std::string PELXWebServiceHelper::getServerAddress() const {
+    const std::string address = PELXMainService::PELXMainServiceSoapBinding()->address().value_or("");
+    std::size_t from = 0;
+    for (int slash = 0; slash < 2 && from != std::string::npos; ++slash) {
+        from = address.find('/', from);
+        if (from != std::string::npos) ++from;
+    }
+    if (from == std::string::npos) return {};
+    std::string host = address.substr(from, address.find('/', from) - from);
+    return host.substr(0, host.find(':'));
+}

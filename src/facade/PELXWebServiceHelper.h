@@ -1,0 +1,154 @@
+#pragma once
+// The one object through which the client talks to the school's services. It holds the
+// student's session (who is logged in, where the school's services are, the chat host, a
+// few flags, the push token), keeps it in "data.plist" across launches, logs in, and
+// offers the alerts that many screens share.
+//
+// Every session field lives behind one mutex: the facade is used from the main thread and
+// from the global queues of screens that call services in the background, so readers get
+// a copy, never a string that another thread is writing.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/View.h"
+
+class ChatSessionLink;
+
+class PELXWebServiceHelper : public ui::AlertViewDelegate {
+public:
+    using Text = std::optional<std::string>;  // nullopt: unset
+    using Number = std::optional<double>;     // nullopt: unset; login numbers are doubles
+
+    // Session fields: (member, capitalised name for the setter, type).
+#define PELX_SESSION_FIELDS(F)                        \
+    F(mcid, Mcid, Number)                             \
+    F(umcid, Umcid, Number)                           \
+    F(xhsid, Xhsid, Text)                             \
+    F(xmppip, Xmppip, Text)                           \
+    F(hksq, Hksq, Text)                               \
+    F(umas, Umas, Text)                               \
+    F(bname, Bname, Text)                             \
+    F(mailAddress, MailAddress, Text)                 \
+    F(loginname, Loginname, Text)                     \
+    F(loginpass, Loginpass, Text)                     \
+    F(autologin, Autologin, Text)                     \
+    F(deviceToken, DeviceToken, Text)                 \
+    F(loginusername, Loginusername, Text)             \
+    F(online, Online, bool)                           \
+    F(logined, Logined, bool)                         \
+    F(isWifi, IsWifi, bool)                           \
+    F(isServerFailed, IsServerFailed, bool)           \
+    F(inIMTab, InIMTab, unsigned long)                \
+    F(newGroupMsgTomcid, NewGroupMsgTomcid, unsigned long) \
+    F(newPersonalMsgTomcid, NewPersonalMsgTomcid, unsigned long) \
+    F(newSchoolMsg, NewSchoolMsg, unsigned long)      \
+    F(PELXNewsServiceUrl_Key, PELXNewsServiceUrl_Key, Text) \
+    F(PELXBmServiceUrl, PELXBmServiceUrl, Text)       \
+    F(PELXMainServiceUrl_M, PELXMainServiceUrl_M, Text) \
+    F(PELXMainServiceUrl_Key, PELXMainServiceUrl_Key, Text) \
+    F(PELXMainServiceUrl_ORCL, PELXMainServiceUrl_ORCL, Text) \
+    F(PELXMutualServiceUrl, PELXMutualServiceUrl, Text) \
+    F(PELXEvaluationUrl, PELXEvaluationUrl, Text)     \
+    F(hostIp, HostIp, Text)                           \
+    F(isInfomation, IsInfomation, Number)
+
+    // A copy of the whole session, taken under the lock.
+    struct Session {
+#define PELX_SESSION_MEMBER(name, Name, Type) Type name{};
+        PELX_SESSION_FIELDS(PELX_SESSION_MEMBER)
+#undef PELX_SESSION_MEMBER
+    };
+
+    // Texts of the system.
+    static constexpr const char* kSessionFileName = "data.plist";
+    static constexpr const char* kPasswordSecretName = "loginpass";
+    static constexpr const char* kAutologinYes = "YES";
+    static constexpr const char* kAutologinNo = "NO";
+    static constexpr const char* kClientKind = "iphone";
+    static constexpr const char* kWifiYes = "ture";  // as the school's server has always read it
+    static constexpr const char* kWifiNo = "false";
+    static constexpr const char* kLoginFailedTitle = "登录失败";
+    static constexpr const char* kNoServerMessage = "无法连接服务器。";
+    static constexpr const char* kWrongClientMessage =
+        "身份验证失败。教师请使用教师版登录，学生请使用学生版登录。";
+    static constexpr const char* kWrongPasswordMessage = "账号或密码错误";
+    static constexpr const char* kNoticeTitle = "提示";
+    static constexpr const char* kMailNotVerifiedFormat = "您的邮箱未验证，请到您的邮箱%@验证";
+    static constexpr const char* kOkButton = "确定";
+    static constexpr const char* kReminderTitle = "温馨提示";
+    static constexpr const char* kReconnectMessage = "与服务器断开连接，是否重新连接？";
+    static constexpr const char* kCancelButton = "取消";
+    static constexpr const char* kReconnectButton = "重连";
+    static constexpr const char* kOfflineMessage = "网络连接失败,请检查网络";
+    static constexpr const char* kNoNetworkBannerTitle = "网络不可用，请检查网络设置！";
+    static constexpr long kReconnectAlertTag = 100;
+    static constexpr long kNoNetworkBannerTag = 1823;
+    static constexpr double kReconnectDelay = 0.3;
+
+    // The shared facade, created on first use.
+    static std::shared_ptr<PELXWebServiceHelper> getSingletonInstance();
+    // Creates a facade and makes it the shared one, replacing any earlier.
+    static std::shared_ptr<PELXWebServiceHelper> alloc();
+
+    // The chat session that reconnect and logout drive (held weakly; set by its owner).
+    static void setChatSessionLink(std::weak_ptr<ChatSessionLink> link);
+    static std::shared_ptr<ChatSessionLink> chatSessionLink();
+
+    // The fixed addresses on the school's server (setting "school.host").
+    static std::string loginServiceURL();
+    static std::string mainServiceURL();
+
+    ~PELXWebServiceHelper() override;
+
+    // Accessors: mcid() / setMcid(...), one pair per session field.
+#define PELX_SESSION_ACCESSORS(name, Name, Type) \
+    Type name() const;                           \
+    void set##Name(Type value);
+    PELX_SESSION_FIELDS(PELX_SESSION_ACCESSORS)
+#undef PELX_SESSION_ACCESSORS
+
+    Session session() const;
+
+    // The session file.
+    std::string dataFilePath() const;
+    void saveUserData();
+    bool loadUserData();
+    void emptyUserData();
+
+    // The current date as "YYYY-MM-dd" (week-based year) in the device's zone.
+    std::string today() const;
+    // The host of the fixed address on the school's network (nothing calls it).
+    std::string getServerAddress() const;
+
+    // The login of the version-2 login service; true when the session is filled.
+    bool loginStudentV();
+    // The device-information text sent with a login ("model|ture|version|").
+    std::string loginInfo() const;
+
+    // The one-button alert "确定".
+    void showResultShowMessage(const std::string& title, const std::string& message);
+    // The sliding no-network banner at the top of the view.
+    void showNetDisconnetAlertInView(const ui::ViewPtr& view);
+    // The banner's tap: moves it above the view's edge at once.
+    void closeAlertView(ui::View& banner);
+    // The question whether to reconnect the chat session.
+    void showXMPPOfflineAlert();
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+    // Closes the chat stream and, with a user id, connects it again.
+    void reconnect();
+    // Forgets the saved session: the file goes, logined false, autologin "NO".
+    void Logout();
+    void showOfflineAlert();
+
+private:
+    PELXWebServiceHelper();
+
+    void setDerivedURLs(const Text& base);
+    void migratePasswordOutOf(const std::string& filePath, const std::string& password);
+
+    mutable std::mutex mutex_;
+    Session s_;
+};

@@ -1,0 +1,123 @@
+// The login: the version-2 login service fills the session and the service addresses.
+#include <cmath>
+#include <cstdint>
+
+#include "common/Global.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "soap/main/PELXMainServiceV2.h"
+
+namespace {
+
+// Paths after the school base URL, glued on exactly as written (no separator added).
+constexpr const char* kBmServicePath = "Key/PELXBmService.asmx";
+constexpr const char* kMainServiceKeyPath = "KEY/PELXNewsService.asmx";
+constexpr const char* kMainServiceOrclPath = "ORCL/PELXMainService.asmx";
+constexpr const char* kMutualServicePath = "Key/PELXMutualService.asmx";
+constexpr const char* kNewsServicePath = "key/PELXNewsService.asmx";
+constexpr const char* kEvaluationPath = "PELXJxpcWebServiceNew/PelxJxpcWebService.asmx";
+
+// The integer value of a number from an answer; absent reads as 0.
+std::int64_t integerOf(const std::optional<double>& n) {
+    if (!n || !std::isfinite(*n)) return 0;
+    return static_cast<std::int64_t>(*n);
+}
+
+std::string replacePlaceholder(std::string format, const std::string& value) {
+    const auto at = format.find("%@");
+    if (at != std::string::npos) format.replace(at, 2, value);
+    return format;
+}
+
+}  // namespace
+
+std::string PELXWebServiceHelper::loginInfo() const {
+    return Global::getDeviceVersion() + "|" + (isWifi() ? kWifiYes : kWifiNo) + "|" + Global::getOSVersion() + "|";
+}
+
+void PELXWebServiceHelper::setDerivedURLs(const Text& base) {
+    std::lock_guard lock(mutex_);
+    if (!base) {  // no base URL, no service addresses
+        s_.PELXBmServiceUrl = s_.PELXMainServiceUrl_Key = s_.PELXMainServiceUrl_ORCL = std::nullopt;
+        s_.PELXMutualServiceUrl = s_.PELXNewsServiceUrl_Key = s_.PELXEvaluationUrl = std::nullopt;
+        return;
+    }
+    s_.PELXBmServiceUrl = *base + kBmServicePath;
+    s_.PELXMainServiceUrl_Key = *base + kMainServiceKeyPath;
+    s_.PELXMainServiceUrl_ORCL = *base + kMainServiceOrclPath;
+    s_.PELXMutualServiceUrl = *base + kMutualServicePath;
+    s_.PELXNewsServiceUrl_Key = *base + kNewsServicePath;
+    s_.PELXEvaluationUrl = *base + kEvaluationPath;
+}
+
+bool PELXWebServiceHelper::loginStudentV() {
+    setIsServerFailed(false);
+    PELXMainServiceV2::initialize();
+    PELXMainServiceV2SoapBinding binding(loginServiceURL());
+    binding.setLogXMLInOut(true);
+
+    auto request = std::make_shared<PELXMainServiceV2_loginverifystudent_V2>();
+    request->loginname = loginname();
+    request->loginpass = loginpass();
+    request->tec = kClientKind;
+    Global::checkNetWork();  // refreshes isWifi for the device text
+    request->logininfo = loginInfo();
+    request->strbak = "";
+
+    const auto response = binding.loginverifystudent_V2UsingParameters(request);
+    const auto part = response ? response->firstBodyPart<PELXMainServiceV2_loginverifystudent_V2Response>() : nullptr;
+    if (!part) {
+        setIsServerFailed(true);
+        showResultShowMessage(kLoginFailedTitle, kNoServerMessage);
+        return false;
+    }
+
+    // A response without its result record reads as a record with every field absent.
+    const auto result = part->loginverifystudent_V2Result
+                             ? part->loginverifystudent_V2Result
+                             : std::make_shared<PELXMainServiceV2_LoginDataNew>();
+    {
+        std::lock_guard lock(mutex_);
+        s_.bname = result->bname;
+        s_.mcid = result->bid;
+        s_.umcid = result->umcid;
+        s_.umas = result->intr;
+        s_.mailAddress = result->mail;
+        s_.xhsid = result->sid;
+        s_.loginusername = result->username;
+        s_.xmppip = result->xmppip;
+        s_.hksq = result->hksq;
+    }
+
+    if (integerOf(result->bid) == -3) {
+        showResultShowMessage(kLoginFailedTitle, kWrongClientMessage);
+        return false;
+    }
+    if (integerOf(mcid()) < 1) {
+        showResultShowMessage(kLoginFailedTitle, kWrongPasswordMessage);
+        return false;
+    }
+
+    setDerivedURLs(result->bname);
+
+    switch (integerOf(result->isinformation)) {
+        case 1:
+            setIsInfomation(1.0);
+            if (integerOf(result->ismail) == 0) {
+                Text address = mailAddress();
+                if (!address) {
+                    address = std::string();
+                    setMailAddress(address);
+                }
+                showResultShowMessage(kNoticeTitle, replacePlaceholder(kMailNotVerifiedFormat, *address));
+            }
+            break;
+        case 0:
+            setIsInfomation(0.0);
+            break;
+        default:
+            break;
+    }
+
+    setLogined(true);
+    return true;
+}

@@ -1,0 +1,83 @@
+#include "platform/device/SecretStore.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <utility>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Value.h"
+
+namespace device {
+
+namespace {
+
+constexpr unsigned kFileMode = 0600;
+constexpr unsigned kFolderMode = 0700;
+
+fnd::ValueMap readAll(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    std::string error;
+    auto value = fnd::readPropertyList(path, &error);
+    if (!value || !value->isMap()) {
+        fnd::Log::line("SecretStore: unreadable file " + path);
+        return {};
+    }
+    return *value->map();
+}
+
+bool writeAll(const std::string& path, const fnd::ValueMap& secrets) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!folder.empty() && !fnd::Paths::makeDirectories(folder, kFolderMode)) return false;
+    std::string error;
+    if (!fnd::writePropertyList(path, fnd::Value(secrets), &error, kFileMode)) {
+        fnd::Log::line("SecretStore: " + error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SecretStore& SecretStore::shared() {
+    static SecretStore store{std::string()};
+    return store;
+}
+
+SecretStore::SecretStore(std::string path) : path_(std::move(path)) {}
+
+std::string SecretStore::path() const {
+    return path_.empty() ? fnd::Paths::inDocuments("Library/secrets.plist") : path_;
+}
+
+std::optional<std::string> SecretStore::secret(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    const fnd::ValueMap all = readAll(path());
+    auto it = all.find(name);
+    if (it == all.end() || !it->second.isText()) return std::nullopt;
+    return *it->second.text();
+}
+
+bool SecretStore::setSecret(const std::string& name, const std::string& value) {
+    std::lock_guard lock(mutex_);
+    fnd::ValueMap all = readAll(path());
+    all[name] = value;
+    return writeAll(path(), all);
+}
+
+bool SecretStore::removeSecret(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    fnd::ValueMap all = readAll(path());
+    if (all.erase(name) == 0) return true;
+    if (all.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(path(), ec);
+        return !ec;
+    }
+    return writeAll(path(), all);
+}
+
+}  // namespace device

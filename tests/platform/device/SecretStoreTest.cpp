@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/device/SecretStore.h"
+#include "platform/foundation/Paths.h"
+#include "support/store/TempDir.h"
+
+namespace {
+
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 0777;
+}
+
+}  // namespace
+
+TEST(SecretStoreTest, KeepsSecretsInAFileOnlyTheUserCanRead) {
+    campus_test::TempDir dir;
+    const std::string path = dir.file("Library/secrets.plist");
+    device::SecretStore store(path);
+    EXPECT_EQ(store.secret("loginpass"), std::nullopt);
+
+    ASSERT_TRUE(store.setSecret("loginpass", "pa&ss<1>"));
+    ASSERT_TRUE(store.setSecret("other", "x"));
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(modeOf(dir.file("Library")), 0700u);
+
+    // A second object over the same file sees what the first wrote.
+    device::SecretStore again(path);
+    EXPECT_EQ(again.secret("loginpass"), "pa&ss<1>");
+    EXPECT_EQ(again.secret("other"), "x");
+
+    ASSERT_TRUE(again.setSecret("loginpass", "new"));
+    EXPECT_EQ(store.secret("loginpass"), "new");
+    ASSERT_TRUE(store.removeSecret("loginpass"));
+    EXPECT_EQ(store.secret("loginpass"), std::nullopt);
+    EXPECT_EQ(store.secret("other"), "x");
+    EXPECT_TRUE(store.removeSecret("missing"));
+}
+
+TEST(SecretStoreTest, WidePermissionsOfAnOldFileAreNarrowedOnWrite) {
+    campus_test::TempDir dir;
+    const std::string path = dir.file("secrets.plist");
+    device::SecretStore store(path);
+    ASSERT_TRUE(store.setSecret("a", "1"));
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(store.setSecret("a", "2"));
+    EXPECT_EQ(modeOf(path), 0600u);
+}
+
+TEST(SecretStoreTest, DamagedFileReadsAsNoSecretAndIsReplacedByTheNextWrite) {
+    campus_test::TempDir dir;
+    const std::string path = dir.file("secrets.plist");
+    { std::ofstream(path) << "not a property list"; }
+    device::SecretStore store(path);
+    EXPECT_EQ(store.secret("loginpass"), std::nullopt);
+    ASSERT_TRUE(store.setSecret("loginpass", "p"));
+    EXPECT_EQ(store.secret("loginpass"), "p");
+}
+
+TEST(SecretStoreTest, SharedStoreLivesUnderTheDocumentsFolder) {
+    EXPECT_EQ(device::SecretStore::shared().path(), fnd::Paths::inDocuments("Library/secrets.plist"));
+}
