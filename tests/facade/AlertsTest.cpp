@@ -1,0 +1,165 @@
+#include <filesystem>
+
+#include "facade/FacadeTestSupport.h"
+#include "platform/ui/Button.h"
+
+using facadetest::FacadeTest;
+namespace drive = ui::test;
+
+namespace {
+
+std::vector<ui::ViewPtr> bannersIn(const ui::ViewPtr& view) {
+    std::vector<ui::ViewPtr> out;
+    for (const auto& v : view->subviews())
+        if (v->tag() == PELXWebServiceHelper::kNoNetworkBannerTag) out.push_back(v);
+    return out;
+}
+
+ui::ViewPtr screenView() {
+    auto view = std::make_shared<ui::View>(ui::Rect{ui::Point{0, 0}, ui::Size{320, 480}});
+    return view;
+}
+
+}  // namespace
+
+TEST_F(FacadeTest, OneButtonAlertShowsTitleAndMessage) {
+    facade->showResultShowMessage("提示", "保存成功");
+    auto alert = drive::frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "保存成功");
+    EXPECT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
+    EXPECT_TRUE(drive::pressAlertButton("确定"));
+    EXPECT_FALSE(drive::frontAlert());
+}
+
+TEST_F(FacadeTest, NoNetworkBannerSlidesInWaitsAndSlidesOut) {
+    auto view = screenView();
+    view->addSubview(std::make_shared<ui::View>());
+    facade->showNetDisconnetAlertInView(view);
+
+    auto banners = bannersIn(view);
+    ASSERT_EQ(banners.size(), 1u);
+    auto banner = std::dynamic_pointer_cast<ui::Button>(banners[0]);
+    ASSERT_TRUE(banner);
+    EXPECT_EQ(view->subviews().back(), banner);  // on top of the view's others
+    EXPECT_EQ(banner->currentTitle(), "网络不可用，请检查网络设置！");
+    EXPECT_DOUBLE_EQ(banner->alpha(), 0.8);
+    EXPECT_EQ(banner->titleLabel()->font(), ui::Font::systemFont(15));
+    EXPECT_EQ(banner->titleEdgeInsets(), (ui::EdgeInsets{0, 5, 0, 41}));
+    EXPECT_EQ(banner->imageEdgeInsets(), (ui::EdgeInsets{0, 260, 0, 5}));
+    ASSERT_TRUE(banner->backgroundImageForState(ui::ControlStateNormal));
+    EXPECT_EQ(banner->backgroundImageForState(ui::ControlStateNormal)->name, "night_alert_subscribe_btn.png");
+    EXPECT_EQ(banner->backgroundImageForState(ui::ControlStateHighlighted)->name,
+              "night_alert_subscribe_btn_hl.png");
+    EXPECT_EQ(banner->imageForState(ui::ControlStateNormal)->name, "toast_close.png");
+
+    const ui::Rect shown{ui::Point{5, 5}, ui::Size{310, 45}};
+    const ui::Rect hidden{ui::Point{5, -45}, ui::Size{310, 45}};
+    EXPECT_EQ(banner->frame(), shown);
+    drive::advance(1.5);
+    EXPECT_EQ(banner->frame(), shown);
+    drive::advance(0.1);
+    EXPECT_EQ(banner->frame(), hidden);
+    drive::advance(5);
+    EXPECT_EQ(banner->frame(), hidden);
+    EXPECT_EQ(bannersIn(view).size(), 1u);  // it stays in its view, out of sight
+}
+
+TEST_F(FacadeTest, NoNetworkBannerIsOnePerViewAndRestartsOnEachCall) {
+    auto first = screenView();
+    auto second = screenView();
+    facade->showNetDisconnetAlertInView(first);
+    drive::advance(1.0);
+    facade->showNetDisconnetAlertInView(first);  // while it is still showing
+    facade->showNetDisconnetAlertInView(second);
+    ASSERT_EQ(bannersIn(first).size(), 1u);
+    ASSERT_EQ(bannersIn(second).size(), 1u);
+    EXPECT_NE(bannersIn(first)[0], bannersIn(second)[0]);
+
+    // The first cycle was cut short: the banner stays for the whole new cycle.
+    drive::advance(1.0);
+    EXPECT_EQ(bannersIn(first)[0]->frame().origin.y, 5);
+    drive::advance(0.6);
+    EXPECT_EQ(bannersIn(first)[0]->frame().origin.y, -45);
+    EXPECT_EQ(bannersIn(second)[0]->frame().origin.y, -45);
+}
+
+TEST_F(FacadeTest, TappingTheBannerHidesItAtOnce) {
+    auto view = screenView();
+    ui.window()->addSubview(view);
+    facade->showNetDisconnetAlertInView(view);
+    auto banner = bannersIn(view).at(0);
+    ASSERT_EQ(banner->frame().origin.y, 5);
+    EXPECT_TRUE(drive::tap(banner));
+    EXPECT_EQ(banner->frame(), (ui::Rect{ui::Point{5, -45}, ui::Size{310, 45}}));
+    drive::advance(2);  // the pending slide-up changes nothing visible
+    EXPECT_EQ(banner->frame(), (ui::Rect{ui::Point{5, -45}, ui::Size{310, 45}}));
+}
+
+TEST_F(FacadeTest, ReconnectQuestionReconnectsAfterAPause) {
+    facade->setUmcid(345.0);
+    facade->showXMPPOfflineAlert();
+    auto alert = drive::frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "温馨提示");
+    EXPECT_EQ(alert->message(), "与服务器断开连接，是否重新连接？");
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "取消");
+    EXPECT_EQ(alert->buttonTitleAtIndex(1), "重连");
+    EXPECT_EQ(alert->tag(), 100);
+
+    ASSERT_TRUE(drive::pressAlertButton("重连"));
+    drive::advance(0.29);
+    EXPECT_TRUE(chat->calls.empty());
+    drive::advance(0.01);
+    EXPECT_EQ(chat->calls, (std::vector<std::string>{"teardownStream", "connect"}));
+
+    // Each call asks again; "取消" leaves the chat alone.
+    chat->calls.clear();
+    facade->showXMPPOfflineAlert();
+    facade->showXMPPOfflineAlert();
+    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 2u);
+    ASSERT_TRUE(drive::pressAlertButton("取消"));
+    drive::advance(1);
+    EXPECT_TRUE(chat->calls.empty());
+}
+
+TEST_F(FacadeTest, ReconnectWithoutAUserLeavesTheStreamDown) {
+    facade->showXMPPOfflineAlert();
+    ASSERT_TRUE(drive::pressAlertButton("重连"));
+    drive::advance(0.3);
+    EXPECT_EQ(chat->calls, (std::vector<std::string>{"teardownStream"}));
+}
+
+TEST_F(FacadeTest, OtherAlertsOfTheFacadeAreIgnored) {
+    facade->setUmcid(1.0);
+    auto alert = std::make_shared<ui::AlertView>("x", "y", facade.get(), "a", std::vector<std::string>{"b"});
+    alert->setTag(7);
+    alert->show();
+    ASSERT_TRUE(drive::pressAlertButton("b"));
+    drive::advance(1);
+    EXPECT_TRUE(chat->calls.empty());
+}
+
+TEST_F(FacadeTest, LogoutForgetsTheSavedSessionButNotTheFields) {
+    facade->setUmcid(345.0);
+    facade->setLoginname(std::string("20260001"));
+    facade->setLoginpass(std::string("pw"));
+    facade->setAutologin(std::string("YES"));
+    facade->setLogined(true);
+    facade->setPELXNewsServiceUrl_Key(std::string("http://h/key/PELXNewsService.asmx"));
+    facade->saveUserData();
+    ASSERT_TRUE(std::filesystem::exists(facade->dataFilePath()));
+
+    facade->Logout();
+    EXPECT_FALSE(std::filesystem::exists(facade->dataFilePath()));
+    EXPECT_EQ(device::SecretStore::shared().secret("loginpass"), std::nullopt);
+    EXPECT_EQ(facade->autologin(), "NO");
+    EXPECT_FALSE(facade->logined());
+    EXPECT_EQ(facade->umcid(), 345.0);
+    EXPECT_EQ(facade->loginname(), "20260001");
+    EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://h/key/PELXNewsService.asmx");
+    EXPECT_FALSE(PELXWebServiceHelper::alloc()->loadUserData());
+    facade->Logout();  // no file: nothing to report
+}

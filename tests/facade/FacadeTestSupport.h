@@ -1,0 +1,86 @@
+#pragma once
+// The ground every facade test stands on: a fresh facade, the school's host pointed at
+// the scripted HTTP server, a scripted network route, a fixed device, a manual clock and
+// a clean UI, with no session file or stored password left from an earlier case.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Global.h"
+#include "facade/ChatSessionLink.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "platform/device/SecretStore.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/NetworkReachability.h"
+#include "support/http/FakeHttpServer.h"
+#include "support/ui/UiDriver.h"
+
+namespace facadetest {
+
+inline const std::string kLoginPath = "/PELXWebService/PELXMainServiceV2.asmx";
+inline const std::string kSoap12Type = "application/soap+xml; charset=utf-8";
+
+// A login answer whose result record holds the given elements.
+inline std::string loginAnswer(const std::string& fields) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+           "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+           "<loginverifystudent_V2Response xmlns=\"http://www.pelx.example/pelxwebservice/\">"
+           "<loginverifystudent_V2Result>" + fields +
+           "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>";
+}
+
+// The chat session as the facade sees it; records what it was asked, in order.
+class RecordingChatLink : public ChatSessionLink {
+public:
+    bool connect() override { calls.push_back("connect"); if (onCall) onCall("connect"); return true; }
+    void teardownStream() override { calls.push_back("teardownStream"); if (onCall) onCall("teardownStream"); }
+    void sendLogout() override { calls.push_back("sendLogout"); if (onCall) onCall("sendLogout"); }
+    bool isXmppConnected() const override { return connected; }
+    std::vector<std::string> calls;
+    std::function<void(const std::string&)> onCall;
+    bool connected = true;
+};
+
+class FacadeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::error_code ec;
+        std::filesystem::remove(fnd::Paths::inDocuments(PELXWebServiceHelper::kSessionFileName), ec);
+        device::SecretStore::shared().removeSecret(PELXWebServiceHelper::kPasswordSecretName);
+        fnd::Settings::instance().set("school.host", server.hostAndPort());
+        Global::setMachineIdentifierSource([] { return std::string("iPhone4,1"); });
+        Global::setSystemVersionSource([] { return std::string("7.1"); });
+        facade = PELXWebServiceHelper::alloc();
+        PELXWebServiceHelper::setChatSessionLink(chat);
+    }
+    void TearDown() override {
+        PELXWebServiceHelper::setChatSessionLink({});
+        Global::setMachineIdentifierSource(nullptr);
+        Global::setSystemVersionSource(nullptr);
+        fnd::Settings::instance().reset();
+    }
+
+    // Queues one login answer and logs in with the given account.
+    bool loginWith(const std::string& fields, const std::string& password = "pw123456") {
+        server.enqueueFor(kLoginPath, testsupport::Answer::ok(loginAnswer(fields), kSoap12Type));
+        facade->setLoginname(std::string("20260001"));
+        facade->setLoginpass(password);
+        return facade->loginStudentV();
+    }
+
+    std::vector<std::shared_ptr<ui::AlertView>> alerts() const { return ui::AlertView::shownAlerts(); }
+
+    fnd::ScopedManualClock clock;
+    net::ScopedScriptedReachability route{net::NetworkStatus::ReachableViaWiFi};
+    ui::test::UiEnvironment ui;
+    testsupport::FakeHttpServer server;
+    std::shared_ptr<RecordingChatLink> chat = std::make_shared<RecordingChatLink>();
+    std::shared_ptr<PELXWebServiceHelper> facade;
+};
+
+}  // namespace facadetest

@@ -1,0 +1,319 @@
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "facade/FacadeTestSupport.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+
+using facadetest::FacadeTest;
+using facadetest::kLoginPath;
+using testsupport::Answer;
+
+namespace {
+
+const std::string kFullAnswer =
+    "<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid><intr>hello</intr>"
+    "<isinformation>1</isinformation><ismail>1</ismail><mail>a@b.example</mail><sid>2026000101</sid>"
+    "<username>张三</username><xmppip>chat.school.example</xmppip><hksq>1</hksq>";
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+}  // namespace
+
+TEST_F(FacadeTest, SuccessfulLoginFillsTheSessionAndDerivesTheServiceAddresses) {
+    ASSERT_TRUE(loginWith(kFullAnswer));
+
+    const auto s = facade->session();
+    EXPECT_EQ(s.bname, "http://jw.school.example/");
+    EXPECT_EQ(s.mcid, 12.0);
+    EXPECT_EQ(s.umcid, 345.0);
+    EXPECT_EQ(s.umas, "hello");
+    EXPECT_EQ(s.mailAddress, "a@b.example");
+    EXPECT_EQ(s.xhsid, "2026000101");
+    EXPECT_EQ(s.loginusername, "张三");
+    EXPECT_EQ(s.xmppip, "chat.school.example");
+    EXPECT_EQ(s.hksq, "1");
+    EXPECT_EQ(s.isInfomation, 1.0);
+    EXPECT_TRUE(s.logined);
+    EXPECT_FALSE(s.isServerFailed);
+    EXPECT_EQ(s.PELXBmServiceUrl, "http://jw.school.example/Key/PELXBmService.asmx");
+    EXPECT_EQ(s.PELXMainServiceUrl_Key, "http://jw.school.example/KEY/PELXNewsService.asmx");
+    EXPECT_EQ(s.PELXMainServiceUrl_ORCL, "http://jw.school.example/ORCL/PELXMainService.asmx");
+    EXPECT_EQ(s.PELXMutualServiceUrl, "http://jw.school.example/Key/PELXMutualService.asmx");
+    EXPECT_EQ(s.PELXNewsServiceUrl_Key, "http://jw.school.example/key/PELXNewsService.asmx");
+    EXPECT_EQ(s.PELXEvaluationUrl, "http://jw.school.example/PELXJxpcWebServiceNew/PelxJxpcWebService.asmx");
+    EXPECT_EQ(s.PELXMainServiceUrl_M, "http://" + server.hostAndPort() + "/PelxWebService/PELXMainService.asmx");
+    EXPECT_TRUE(alerts().empty());
+
+    // The request went to the fixed login address with the account and the device text.
+    ASSERT_EQ(server.requestCount(), 1u);
+    const auto request = server.requests().at(0);
+    EXPECT_EQ(request.requestLine, "POST " + kLoginPath + " HTTP/1.1");
+    for (const char* element :
+         {"<PELXMainServiceV2:loginname>20260001</PELXMainServiceV2:loginname>",
+          "<PELXMainServiceV2:loginpass>pw123456</PELXMainServiceV2:loginpass>",
+          "<PELXMainServiceV2:tec>iphone</PELXMainServiceV2:tec>",
+          "<PELXMainServiceV2:logininfo>iPhone 4S|ture|7.1|</PELXMainServiceV2:logininfo>",
+          "<PELXMainServiceV2:strbak/>"})
+        EXPECT_NE(request.body.find(element), std::string::npos) << element << "\n" << request.body;
+}
+
+TEST_F(FacadeTest, DerivedAddressesAreTheBaseAndThePathGluedTogether) {
+    ASSERT_TRUE(loginWith("<bname>http://h/app</bname><bid>1</bid><umcid>2</umcid>"));
+    EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://h/appkey/PELXNewsService.asmx");
+    EXPECT_EQ(facade->PELXEvaluationUrl(), "http://h/appPELXJxpcWebServiceNew/PelxJxpcWebService.asmx");
+}
+
+TEST_F(FacadeTest, RejectedAccountsShowTheirReasonAndKeepTheEarlierAddresses) {
+    struct Case {
+        std::string bid;  // the answer's element, empty for none
+        std::string message;
+    };
+    const Case cases[] = {
+        {"<bid>-3</bid>", "身份验证失败。教师请使用教师版登录，学生请使用学生版登录。"},
+        {"<bid>0</bid>", "账号或密码错误"},
+        {"<bid>-1</bid>", "账号或密码错误"},
+        {"<bid>0.5</bid>", "账号或密码错误"},
+        {"", "账号或密码错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bid);
+        ui::AlertView::clearShownAlerts();
+        facade->setPELXNewsServiceUrl_Key(std::string("http://old/key/PELXNewsService.asmx"));
+        facade->setIsInfomation(std::nullopt);
+        facade->setLogined(false);
+
+        EXPECT_FALSE(loginWith("<bname>http://new/</bname>" + c.bid + "<umcid>77</umcid><username>李四</username>"
+                               "<isinformation>1</isinformation>"));
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_EQ(alerts()[0]->title(), "登录失败");
+        EXPECT_EQ(alerts()[0]->message(), c.message);
+        EXPECT_EQ(alerts()[0]->buttonTitleAtIndex(0), "确定");
+        EXPECT_FALSE(alerts()[0]->hasDelegate());
+        // The answer's fields were taken before the refusal; nothing after it was.
+        EXPECT_EQ(facade->bname(), "http://new/");
+        EXPECT_EQ(facade->umcid(), 77.0);
+        EXPECT_EQ(facade->loginusername(), "李四");
+        EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://old/key/PELXNewsService.asmx");
+        EXPECT_EQ(facade->isInfomation(), std::nullopt);
+        EXPECT_FALSE(facade->logined());
+    }
+}
+
+TEST_F(FacadeTest, NoAnswerIsReportedAsAnUnreachableServerAndChangesNoAddress) {
+    const Answer failures[] = {Answer::closeWithoutAnswer(), Answer::withStatus(500, "oops", "text/html"),
+                               Answer::ok("<not soap/>", facadetest::kSoap12Type)};
+    facade->setPELXNewsServiceUrl_Key(std::string("http://old/key/PELXNewsService.asmx"));
+    facade->setBname(std::string("http://old/"));
+    facade->setUmcid(5.0);
+    for (const Answer& failure : failures) {
+        ui::AlertView::clearShownAlerts();
+        server.enqueueFor(kLoginPath, failure);
+        facade->setLoginpass(std::string("pw"));
+        EXPECT_FALSE(facade->loginStudentV());
+        EXPECT_TRUE(facade->isServerFailed());
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_EQ(alerts()[0]->title(), "登录失败");
+        EXPECT_EQ(alerts()[0]->message(), "无法连接服务器。");
+        EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://old/key/PELXNewsService.asmx");
+        EXPECT_EQ(facade->bname(), "http://old/");
+        EXPECT_EQ(facade->umcid(), 5.0);
+    }
+    // The next login starts by clearing the flag.
+    ASSERT_TRUE(loginWith(kFullAnswer));
+    EXPECT_FALSE(facade->isServerFailed());
+}
+
+TEST_F(FacadeTest, UnverifiedMailIsNoticedAndTheLoginGoesOn) {
+    struct Case {
+        std::string fields;
+        std::string message;
+        PELXWebServiceHelper::Text mailAfter;
+    };
+    const Case cases[] = {
+        {"<ismail>0</ismail><mail>x@y.example</mail>", "您的邮箱未验证，请到您的邮箱x@y.example验证", "x@y.example"},
+        {"<mail>x@y.example</mail>", "您的邮箱未验证，请到您的邮箱x@y.example验证", "x@y.example"},
+        {"<ismail>0</ismail>", "您的邮箱未验证，请到您的邮箱验证", std::string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        ui::AlertView::clearShownAlerts();
+        ASSERT_TRUE(loginWith("<bname>http://h/</bname><bid>3</bid><umcid>4</umcid><isinformation>1</isinformation>" +
+                              c.fields));
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_EQ(alerts()[0]->title(), "提示");
+        EXPECT_EQ(alerts()[0]->message(), c.message);
+        EXPECT_EQ(facade->mailAddress(), c.mailAfter);
+        EXPECT_EQ(facade->isInfomation(), 1.0);
+    }
+}
+
+TEST_F(FacadeTest, ProfileFlagFollowsTheAnswerAndKeepsItsValueForUnknownStates) {
+    ASSERT_TRUE(loginWith("<bid>3</bid><umcid>4</umcid><isinformation>2</isinformation>"));
+    EXPECT_EQ(facade->isInfomation(), std::nullopt);
+    ASSERT_TRUE(loginWith("<bid>3</bid><umcid>4</umcid><isinformation>0</isinformation>"));
+    EXPECT_EQ(facade->isInfomation(), 0.0);
+    ASSERT_TRUE(loginWith("<bid>3</bid><umcid>4</umcid><isinformation>7</isinformation>"));
+    EXPECT_EQ(facade->isInfomation(), 0.0);
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(FacadeTest, DeviceTextCarriesTheRouteOfTheNetworkCheck) {
+    const std::pair<net::NetworkStatus, std::string> cases[] = {
+        {net::NetworkStatus::ReachableViaWiFi, "iPhone 4S|ture|7.1|"},
+        {net::NetworkStatus::ReachableViaWWAN, "iPhone 4S|false|7.1|"},
+        {net::NetworkStatus::NotReachable, "iPhone 4S|false|7.1|"},
+    };
+    for (const auto& [status, text] : cases) {
+        route->setStatus(status);
+        server.clearRequests();
+        ASSERT_TRUE(loginWith(kFullAnswer));
+        EXPECT_EQ(facade->isWifi(), status == net::NetworkStatus::ReachableViaWiFi);
+        EXPECT_EQ(facade->loginInfo(), text);
+        EXPECT_NE(server.requests().at(0).body.find(">" + text + "<"), std::string::npos);
+    }
+}
+
+TEST_F(FacadeTest, SessionSurvivesARestart) {
+    ASSERT_TRUE(loginWith(kFullAnswer));
+    facade->setAutologin(std::string("YES"));
+    facade->saveUserData();
+    const auto before = facade->session();
+
+    auto restarted = PELXWebServiceHelper::alloc();
+    EXPECT_EQ(PELXWebServiceHelper::getSingletonInstance(), restarted);
+    ASSERT_TRUE(restarted->loadUserData());
+    const auto after = restarted->session();
+    EXPECT_EQ(after.loginname, before.loginname);
+    EXPECT_EQ(after.loginpass, "pw123456");
+    EXPECT_EQ(after.autologin, "YES");
+    EXPECT_EQ(after.loginusername, before.loginusername);
+    EXPECT_EQ(after.xhsid, before.xhsid);
+    EXPECT_EQ(after.mcid, 12.0);
+    EXPECT_EQ(after.umcid, 345.0);
+    EXPECT_EQ(after.bname, before.bname);
+    EXPECT_EQ(after.xmppip, before.xmppip);
+    EXPECT_EQ(after.hksq, before.hksq);
+    EXPECT_EQ(after.PELXBmServiceUrl, before.PELXBmServiceUrl);
+    EXPECT_EQ(after.PELXMainServiceUrl_Key, before.PELXMainServiceUrl_Key);
+    EXPECT_EQ(after.PELXMainServiceUrl_ORCL, before.PELXMainServiceUrl_ORCL);
+    EXPECT_EQ(after.PELXMutualServiceUrl, before.PELXMutualServiceUrl);
+    EXPECT_EQ(after.PELXNewsServiceUrl_Key, before.PELXNewsServiceUrl_Key);
+    EXPECT_EQ(after.PELXEvaluationUrl, before.PELXEvaluationUrl);
+    // What the file never held stays as a fresh facade has it.
+    EXPECT_EQ(after.isInfomation, std::nullopt);
+    EXPECT_EQ(after.mailAddress, std::nullopt);
+    EXPECT_EQ(after.umas, std::nullopt);
+    EXPECT_FALSE(after.logined);
+
+    // The file keeps its keys and kinds, holds no password, and only the user may read it.
+    const std::string path = facade->dataFilePath();
+    auto file = fnd::readPropertyList(path);
+    ASSERT_TRUE(file && file->isMap());
+    EXPECT_EQ(file->size(), 15u);
+    EXPECT_TRUE((*file)["mcid"].isReal());
+    EXPECT_TRUE((*file)["umcid"].isReal());
+    EXPECT_TRUE((*file)["bname"].isText());
+    EXPECT_TRUE((*file)["loginpass"].isAbsent());
+    EXPECT_EQ(fileBytes(path).find("pw123456"), std::string::npos);
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(device::SecretStore::shared().secret("loginpass"), "pw123456");
+}
+
+TEST_F(FacadeTest, PartialAndDamagedSessionFiles) {
+    // No file: nothing changes.
+    facade->setLoginname(std::string("kept"));
+    EXPECT_FALSE(facade->loadUserData());
+    EXPECT_EQ(facade->loginname(), "kept");
+
+    // Unset fields are left out and come back unset; no user id means no session.
+    facade->setLoginusername(std::nullopt);
+    facade->setBname(std::string("http://h/"));
+    facade->saveUserData();
+    auto file = fnd::readPropertyList(facade->dataFilePath());
+    ASSERT_TRUE(file);
+    EXPECT_TRUE((*file)["loginusername"].isAbsent());
+    facade->setLoginusername(std::string("stale"));
+    EXPECT_FALSE(facade->loadUserData());
+    EXPECT_EQ(facade->loginname(), "kept");
+    EXPECT_EQ(facade->bname(), "http://h/");
+    EXPECT_EQ(facade->loginusername(), std::nullopt);
+
+    // A file that is no property list clears every kept field and reads as no session.
+    facade->setUmcid(9.0);
+    facade->setLoginpass(std::string("pw"));
+    facade->setIsInfomation(1.0);
+    { std::ofstream(facade->dataFilePath()) << "garbage"; }
+    EXPECT_FALSE(facade->loadUserData());
+    const auto s = facade->session();
+    EXPECT_EQ(s.umcid, std::nullopt);
+    EXPECT_EQ(s.loginname, std::nullopt);
+    EXPECT_EQ(s.loginpass, std::nullopt);
+    EXPECT_EQ(s.bname, std::nullopt);
+    EXPECT_EQ(s.isInfomation, 1.0);  // not a kept field
+    EXPECT_TRUE(s.PELXMainServiceUrl_M.has_value());
+}
+
+TEST_F(FacadeTest, PasswordInAnOldSessionFileMovesToTheSecretStore) {
+    const std::string path = facade->dataFilePath();
+    fnd::ValueMap old{{"loginname", "20260001"}, {"loginpass", "old&pw"}, {"umcid", 345.0},
+                      {"mcid", 12.0}, {"autologin", "YES"}};
+    ASSERT_TRUE(fnd::writePropertyList(path, fnd::Value(old), nullptr, 0644));
+
+    ASSERT_TRUE(facade->loadUserData());
+    EXPECT_EQ(facade->loginpass(), "old&pw");
+    EXPECT_EQ(device::SecretStore::shared().secret("loginpass"), "old&pw");
+    auto file = fnd::readPropertyList(path);
+    ASSERT_TRUE(file && file->isMap());
+    EXPECT_TRUE((*file)["loginpass"].isAbsent());
+    EXPECT_EQ((*file)["loginname"], fnd::Value("20260001"));
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    // Loaded again, the password comes from the store.
+    auto restarted = PELXWebServiceHelper::alloc();
+    ASSERT_TRUE(restarted->loadUserData());
+    EXPECT_EQ(restarted->loginpass(), "old&pw");
+}
+
+TEST_F(FacadeTest, NoConsoleLineShowsThePassword) {
+    fnd::LogCapture log;
+    const std::string password = "Sec<r&t>99";
+    ASSERT_TRUE(loginWith(kFullAnswer, password));
+    facade->saveUserData();
+    ASSERT_TRUE(facade->loadUserData());
+    fnd::Log::line("typed: " + password);  // any line, not only the SOAP engine's
+    EXPECT_FALSE(log.joined().empty());
+    for (const std::string& form : {std::string("Sec<r&t>99"), std::string("Sec&lt;r&amp;t&gt;99"),
+                                   std::string("Sec&amp;lt;r&amp;amp;t&amp;gt;99")})
+        EXPECT_FALSE(log.contains(form)) << form << "\n" << log.joined();
+}
+
+TEST_F(FacadeTest, OneSharedInstanceAlsoWhenAskedFromTwoThreads) {
+    std::shared_ptr<PELXWebServiceHelper> a, b;
+    std::thread t1([&] { a = PELXWebServiceHelper::getSingletonInstance(); });
+    std::thread t2([&] { b = PELXWebServiceHelper::getSingletonInstance(); });
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, facade);
+}
+
+TEST_F(FacadeTest, TodayUsesTheWeekBasedYear) {
+    clock->setNow(std::chrono::system_clock::from_time_t(1798675200));  // 2026-12-31 08:00 +08:00
+    EXPECT_EQ(facade->today(), "2027-12-31");
+    clock->setNow(std::chrono::system_clock::from_time_t(1781136000));  // 2026-06-11 08:00 +08:00
+    EXPECT_EQ(facade->today(), "2026-06-11");
+}
