@@ -15,6 +15,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Settings.h"
+#include "soap/core/SoapValue.h"
 #include "soap/main/PELXMainService.h"
 
 namespace {
@@ -81,20 +82,22 @@ Shared& shared() {
 }
 
 // Every password this process has held is masked in the console lines, in the forms the
-// SOAP engine may print it (plain, escaped once, escaped twice).
+// SOAP engine may print it: plain, as markup text, and in the doubly escaped wire form.
 class PasswordMasker {
 public:
     static PasswordMasker& instance() {
-        static PasswordMasker m;
-        return m;
+        static auto* m = new PasswordMasker;  // lives as long as the logger may call it
+        return *m;
     }
     void remember(const std::string& password) {
         if (password.empty()) return;
         std::call_once(registered_, [this] {
             fnd::Log::addMasker([this](std::string line) { return mask(std::move(line)); });
         });
+        const std::string wire = soap::wireText(password);
         std::lock_guard lock(mutex_);
-        for (const std::string& form : {password, escaped(password), escaped(escaped(password))})
+        for (const std::string& form : {password, markup(password, false), markup(password, true), wire,
+                                        markup(wire, false)})
             if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) forms_.push_back(form);
         // Longest first, so that a password inside another's escaped form is not half-masked.
         std::sort(forms_.begin(), forms_.end(),
@@ -102,17 +105,15 @@ public:
     }
 
 private:
-    static std::string escaped(const std::string& text) {
+    static std::string markup(const std::string& text, bool quotes) {
         std::string out;
         for (char c : text) {
-            switch (c) {
-                case '&': out += "&amp;"; break;
-                case '<': out += "&lt;"; break;
-                case '>': out += "&gt;"; break;
-                case '"': out += "&quot;"; break;
-                case '\'': out += "&apos;"; break;
-                default: out += c;
-            }
+            if (c == '&') out += "&amp;";
+            else if (c == '<') out += "&lt;";
+            else if (c == '>') out += "&gt;";
+            else if (quotes && c == '"') out += "&quot;";
+            else if (quotes && c == '\'') out += "&apos;";
+            else out += c;
         }
         return out;
     }

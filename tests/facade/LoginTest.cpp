@@ -297,7 +297,7 @@ TEST_F(FacadeTest, NoConsoleLineShowsThePassword) {
     fnd::Log::line("typed: " + password);  // any line, not only the SOAP engine's
     EXPECT_FALSE(log.joined().empty());
     for (const std::string& form : {std::string("Sec<r&t>99"), std::string("Sec&lt;r&amp;t&gt;99"),
-                                   std::string("Sec&amp;lt;r&amp;amp;t&amp;gt;99")})
+                                   std::string("Sec&amp;lt;r&amp;t&amp;gt;99"), std::string("Sec&lt;r&t&gt;99")})
         EXPECT_FALSE(log.contains(form)) << form << "\n" << log.joined();
 }
 
