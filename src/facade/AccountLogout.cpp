@@ -1,0 +1,33 @@
+#include "facade/AccountLogout.h"
+
+#include <memory>
+
+#include "facade/ChatSessionLink.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "platform/net/ImageCache.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "store/DBManager.h"
+#include "store/SettingHelper.h"
+
+bool AccountLogout::mayLogOut(bool isNetConnected) {
+    if (isNetConnected) return true;
+    auto alert = std::make_shared<ui::AlertView>(kNoticeTitle, kOfflineMessage, nullptr, kOkButton);
+    alert->setTag(kOfflineAlertTag);
+    alert->show();
+    return false;
+}
+
+void AccountLogout::run(const std::function<void()>& removeTabContainerView) {
+    auto facade = PELXWebServiceHelper::getSingletonInstance();
+    auto chat = PELXWebServiceHelper::chatSessionLink();
+    ui::Application::sharedApplication().cancelAllLocalNotifications();
+    if (chat) chat->sendLogout();
+    SettingHelper::sharedInstance()->resetDefault();
+    facade->Logout();
+    facade->setUmcid(std::nullopt);
+    DBManager::sharedInstance()->deleteAllTable();
+    net::ImageCache::shared().clearDisk();
+    if (chat) chat->teardownStream();
+    if (removeTabContainerView) removeTabContainerView();
+}

@@ -1,0 +1,89 @@
+#include <filesystem>
+
+#include "facade/AccountLogout.h"
+#include "facade/FacadeTestSupport.h"
+#include "platform/net/ImageCache.h"
+#include "platform/ui/Application.h"
+#include "store/DBManager.h"
+#include "store/SettingHelper.h"
+
+using facadetest::FacadeTest;
+
+namespace {
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+class AccountLogoutTest : public FacadeTest {
+protected:
+    void SetUp() override {
+        FacadeTest::SetUp();
+        facade->setUmcid(345.0);
+        facade->setAutologin(std::string("YES"));
+        facade->setLoginpass(std::string("pw"));
+        facade->saveUserData();
+        SettingHelper::sharedInstance()->setSound(false);
+        ui::LocalNotification reminder;
+        reminder.alertBody = "reminder";
+        ui::Application::sharedApplication().scheduleLocalNotification(reminder);
+        DBManager::sharedInstance()->deleteAllTable();
+        SchoolNotifyXMPP notify;
+        notify.umcid = 345;
+        notify.title = std::string("通知");
+        DBManager::sharedInstance()->insertSchoolNotifyTable(notify);
+        net::ImageCache::shared().storeImage(std::make_shared<ui::Image>(1, 1), "avatar");
+    }
+
+    std::size_t rows(const std::string& table) { return DBManager::sharedInstance()->selectFromTable(table).size(); }
+    std::string settingsFile() { return fnd::Paths::inDocuments(SettingHelper::kFileName); }
+};
+
+}  // namespace
+
+TEST_F(AccountLogoutTest, RefusedOfflineWithItsAlertAndNothingChanges) {
+    bool removed = false;
+    if (AccountLogout::mayLogOut(false)) AccountLogout::run([&] { removed = true; });
+
+    auto alert = ui::test::frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "无法连接服务器，注销失败，请联网后重试！");
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
+    EXPECT_EQ(alert->tag(), 800);
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(chat->calls.empty());
+    EXPECT_TRUE(exists(facade->dataFilePath()));
+    EXPECT_TRUE(exists(settingsFile()));
+    EXPECT_EQ(facade->umcid(), 345.0);
+    EXPECT_EQ(rows("T_SCHOOL_NOTIFY"), 1u);
+    EXPECT_EQ(ui::Application::sharedApplication().scheduledLocalNotifications().size(), 1u);
+}
+
+TEST_F(AccountLogoutTest, OnlineEveryStepRunsInOrder) {
+    ASSERT_TRUE(AccountLogout::mayLogOut(true));
+    EXPECT_TRUE(ui::AlertView::shownAlerts().empty());
+
+    std::vector<std::string> seen;
+    chat->onCall = [&](const std::string& call) {
+        seen.push_back(call);
+        if (call == "sendLogout") {
+            // Reminders are gone; the files, the user and the caches are still there.
+            EXPECT_TRUE(ui::Application::sharedApplication().scheduledLocalNotifications().empty());
+            EXPECT_TRUE(exists(settingsFile()));
+            EXPECT_TRUE(exists(facade->dataFilePath()));
+            EXPECT_EQ(facade->umcid(), 345.0);
+            EXPECT_EQ(rows("T_SCHOOL_NOTIFY"), 1u);
+            EXPECT_TRUE(net::ImageCache::shared().diskImageExistsWithKey("avatar"));
+        } else if (call == "teardownStream") {
+            EXPECT_FALSE(exists(settingsFile()));
+            EXPECT_FALSE(exists(facade->dataFilePath()));
+            EXPECT_EQ(facade->autologin(), "NO");
+            EXPECT_EQ(facade->umcid(), std::nullopt);
+            EXPECT_EQ(rows("T_SCHOOL_NOTIFY"), 0u);
+            EXPECT_EQ(rows("T_CLICK_ONE"), 1u);  // the click records stay
+            EXPECT_FALSE(net::ImageCache::shared().diskImageExistsWithKey("avatar"));
+        }
+    };
+    AccountLogout::run([&] { seen.push_back("removeTabContainerView"); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"sendLogout", "teardownStream", "removeTabContainerView"}));
+    EXPECT_EQ(device::SecretStore::shared().secret("loginpass"), std::nullopt);
+}
