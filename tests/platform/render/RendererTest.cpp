@@ -1,6 +1,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
@@ -198,6 +200,31 @@ TEST_F(RendererTest, ControlsMatchTheirReference) {
     EXPECT_TRUE(campus_test::matchesReference(draw(root, 320, 240), data("controls.png"), "controls"));
 }
 
+TEST_F(RendererTest, NavigationBarBackButtonFollowsTheStack) {
+    auto drawBar = [&](bool hideBack) {
+        auto root = canvas(320, 44);
+        auto bar = std::make_shared<ui::NavigationBar>(Rect(0, 0, 320, 44));
+        bar->setTintColor(Color::rgb(255, 0, 0));
+        auto below = std::make_shared<ui::NavigationItem>("信息中心");
+        auto top = std::make_shared<ui::NavigationItem>("详情");
+        top->setHidesBackButton(hideBack);
+        bar->setItems({below, top});
+        root->addSubview(bar);
+        return draw(root, 320, 44);
+    };
+    // Red ink (the tint of the chevron and of the back title) in the left third.
+    auto redInLeftThird = [](const ui::Image& img) {
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width / 3; ++x) {
+                const std::uint8_t* p = img.pixel(x, y);
+                if (p[0] > 200 && p[1] < 120 && p[2] < 120) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(redInLeftThird(drawBar(false)));
+    EXPECT_FALSE(redInLeftThird(drawBar(true)));
+}
+
 TEST_F(RendererTest, HiddenAndTransparentViewsAreNotDrawn) {
     struct Case {
         const char* what;
@@ -257,6 +284,33 @@ TEST_F(RendererTest, ClippingAndCornerRadius) {
     EXPECT_TRUE(isWhite(at(clipped, 22, 22)));
     EXPECT_EQ(at(open, 70, 70), (Rgb{255, 0, 0}));
     EXPECT_TRUE(isWhite(at(open, 22, 22)));  // the background keeps its round corners
+}
+
+TEST_F(RendererTest, RotationAboutTheCentreAndScrolledContent) {
+    // A 60 x 10 bar turned a quarter about its centre stands 10 x 60 at the same centre.
+    auto root = canvas();
+    auto bar = std::make_shared<ui::View>(Rect(20, 45, 60, 10));
+    bar->setBackgroundColor(Color::rgb(0, 0, 255));
+    bar->setTransform(ui::AffineTransform::rotation(M_PI / 2));
+    root->addSubview(bar);
+    ui::Image turned = draw(root);
+    EXPECT_EQ(at(turned, 50, 25), (Rgb{0, 0, 255}));
+    EXPECT_EQ(at(turned, 50, 75), (Rgb{0, 0, 255}));
+    EXPECT_TRUE(isWhite(at(turned, 25, 50)));
+    EXPECT_TRUE(isWhite(at(turned, 75, 50)));
+
+    // Content scrolled down by 50 points shows a row at y 60 at y 10.
+    root = canvas();
+    auto scroll = std::make_shared<ui::ScrollView>(Rect(0, 0, 100, 100));
+    scroll->setContentSize(ui::Size{100, 300});
+    auto row = std::make_shared<ui::View>(Rect(0, 60, 100, 10));
+    row->setBackgroundColor(Color::rgb(255, 0, 0));
+    scroll->addSubview(row);
+    scroll->setContentOffset(ui::Point{0, 50});
+    root->addSubview(scroll);
+    ui::Image scrolled = draw(root);
+    EXPECT_EQ(at(scrolled, 50, 15), (Rgb{255, 0, 0}));
+    EXPECT_TRUE(isWhite(at(scrolled, 50, 65)));
 }
 
 TEST_F(RendererTest, ImagesAndThePlaceholderForMissingOnes) {
