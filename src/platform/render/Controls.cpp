@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "platform/render/TreePainter.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SearchBar.h"
@@ -95,6 +97,23 @@ void TreePainter::drawSwitch(ui::Switch& sw, ui::Rect b) {
     p_.fillRect(thumb, sw.thumbTintColor().value_or(ui::Color::white()), d / 2);
     p_.strokeRect(thumb, ui::Color{0, 0, 0, 0.15}, 0.5, d / 2);
     if (!sw.isEnabled()) p_.fillRect(b, ui::Color::white(1, 0.5), r);
+}
+
+void TreePainter::drawDatePicker(ui::DatePicker& picker, ui::Rect b) {
+    // The wheels at rest: the chosen value between two lines across the middle.
+    const char* pattern = "yyyy-MM-dd HH:mm";
+    switch (picker.datePickerMode()) {
+    case ui::DatePickerMode::Time:
+    case ui::DatePickerMode::CountDownTimer: pattern = "HH:mm"; break;
+    case ui::DatePickerMode::Date: pattern = "yyyy-MM-dd"; break;
+    case ui::DatePickerMode::DateAndTime: break;
+    }
+    std::string text = fnd::DateFormatter(pattern, picker.locale(), picker.timeZone()).format(picker.date());
+    const double row = 36;
+    ui::Rect band(b.x(), b.midY() - row / 2, b.width(), row);
+    p_.line(ui::Point{band.x(), band.y()}, ui::Point{band.maxX(), band.y()}, palette::kSeparator);
+    p_.line(ui::Point{band.x(), band.maxY()}, ui::Point{band.maxX(), band.maxY()}, palette::kSeparator);
+    p_.drawLines({text}, TextStyle{ui::Font::systemFont(23), ui::Color::black(), ui::TextAlignment::Center}, band);
 }
 
 void TreePainter::drawSegmentedControl(ui::SegmentedControl& sc, ui::Rect b) {

@@ -10,6 +10,7 @@ namespace ui {
 class ActionSheet;
 class ActivityIndicatorView;
 class AlertView;
+class DatePicker;
 class BarButtonItem;
 class Label;
 class NavigationBar;
@@ -61,6 +62,7 @@ private:
     void drawTextField(ui::TextField& field, ui::Rect b);
     void drawTextView(ui::TextView& view, ui::Rect b);
     void drawSwitch(ui::Switch& sw, ui::Rect b);
+    void drawDatePicker(ui::DatePicker& picker, ui::Rect b);
     void drawSegmentedControl(ui::SegmentedControl& sc, ui::Rect b);
     void drawPageControl(ui::PageControl& pc, ui::Rect b);
     void drawActivityIndicator(ui::ActivityIndicatorView& ai, ui::Rect b);

@@ -9,7 +9,9 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -223,6 +225,16 @@ TEST_F(RendererTest, NavigationBarBackButtonFollowsTheStack) {
     };
     EXPECT_TRUE(redInLeftThird(drawBar(false)));
     EXPECT_FALSE(redInLeftThird(drawBar(true)));
+}
+
+TEST_F(RendererTest, TimePickerMatchesItsReference) {
+    auto root = canvas(320, 216);
+    auto picker = std::make_shared<ui::DatePicker>(Rect(0, 0, 320, 216));
+    picker->setDatePickerMode(ui::DatePickerMode::Time);
+    picker->setTimeZone("Asia/Shanghai");
+    picker->setDate(fnd::ManualClock::defaultStart() + std::chrono::minutes(90));  // 09:30 there
+    root->addSubview(picker);
+    EXPECT_TRUE(campus_test::matchesReference(draw(root, 320, 216), data("time-picker.png"), "time-picker"));
 }
 
 TEST_F(RendererTest, HiddenAndTransparentViewsAreNotDrawn) {
