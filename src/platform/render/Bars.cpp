@@ -33,6 +33,11 @@ std::string systemItemTitle(ui::BarButtonSystemItem item) {
     }
 }
 
+ui::Font itemFont(const ui::BarButtonItem& item) {
+    if (auto f = item.titleTextAttributes().font) return *f;
+    return item.style() == ui::BarButtonItemStyle::Done ? ui::Font::boldSystemFont(17) : kBarItemFont;
+}
+
 std::string itemTitle(const ui::BarButtonItem& item) {
     return item.title().empty() ? systemItemTitle(item.systemItem()) : item.title();
 }
@@ -43,7 +48,7 @@ double TreePainter::barItemWidth(const ui::BarButtonItem& item) {
     if (item.customView()) return item.customView()->frame().width();
     if (item.width() > 0) return item.width();
     if (item.image()) return item.image()->empty() ? 24 : item.image()->pointWidth();
-    return ui::TextMetrics::widthOf(itemTitle(item), item.titleTextAttributes().font.value_or(kBarItemFont));
+    return ui::TextMetrics::widthOf(itemTitle(item), itemFont(item));
 }
 
 void TreePainter::drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, ui::Color tint) {
@@ -59,7 +64,7 @@ void TreePainter::drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, u
         return;
     }
     const auto& attrs = item.titleTextAttributes();
-    TextStyle st{attrs.font.value_or(kBarItemFont), attrs.textColor.value_or(item.tintColor().value_or(tint)),
+    TextStyle st{itemFont(item), attrs.textColor.value_or(item.tintColor().value_or(tint)),
                  ui::TextAlignment::Center, attrs.shadowColor, attrs.shadowOffset.value_or(ui::Size{0, -1})};
     if (!item.isEnabled()) st.color.alpha *= 0.35;
     p_.drawLines({itemTitle(item)}, st, ui::Rect(x, bar.y(), w, bar.height()));
@@ -184,11 +189,43 @@ void TreePainter::drawTabBar(ui::TabBar& bar, ui::Rect b) {
 }
 
 void TreePainter::drawToolbar(ui::Toolbar& bar, ui::Rect b) {
-    if (auto img = bar.backgroundImage(ui::BarPosition::Any, ui::BarMetrics::Default)) p_.drawImage(*img, b);
+    bool black = bar.barStyle() == ui::BarStyle::Black;
+    auto background = bar.backgroundImage(ui::BarPosition::Any, ui::BarMetrics::Default);
+    if (background) p_.drawImage(*background, b);
     else if (auto tint = bar.barTintColor()) p_.fillRect(b, *tint);
+    else if (black) p_.fillRect(b, ui::Color{0, 0, 0, bar.isTranslucent() ? 0.85 : 1});
     else if (!bar.backgroundColor()) p_.fillRect(b, palette::kBar);
-    if (!bar.backgroundImage(ui::BarPosition::Any, ui::BarMetrics::Default))
-        p_.line(ui::Point{b.x(), b.y() + 0.25}, ui::Point{b.maxX(), b.y() + 0.25}, palette::kBarLine);
+    if (!background && !black) p_.line(ui::Point{b.x(), b.y() + 0.25}, ui::Point{b.maxX(), b.y() + 0.25}, palette::kBarLine);
+
+    // Items with a custom view are subviews the kit places; the others are drawn at the
+    // places the kit's layout gives them: fixed widths from a 12-point margin with gaps of
+    // 10, flexible spaces sharing what is left.
+    const auto& items = bar.items();
+    const double margin = 12, gap = 10;
+    auto flexible = [](const ui::BarButtonItemPtr& i) { return i && i->systemItem() == ui::BarButtonSystemItem::FlexibleSpace; };
+    auto width = [&](const ui::BarButtonItemPtr& i) {
+        if (!i || flexible(i)) return 0.0;
+        if (i->customView() || i->width() > 0) return barItemWidth(*i);
+        if (!i->title().empty()) return ui::TextMetrics::widthOf(i->title(), kBarItemFont) + 10;
+        return i->image() ? i->image()->size().width + 10 : 0.0;
+    };
+    double used = 0;
+    int flexibles = 0;
+    for (const auto& i : items) {
+        used += width(i);
+        flexibles += flexible(i) ? 1 : 0;
+    }
+    double n = static_cast<double>(items.size());
+    double room = b.width() - 2 * margin - used - (n > 1 ? (n - 1) * gap : 0);
+    double share = flexibles > 0 ? std::max(0.0, room / flexibles) : 0;
+    ui::Color tint = bar.tintColor().value_or(black ? ui::Color::white() : palette::kTint);
+    double x = b.x() + margin;
+    for (const auto& i : items) {
+        double w = flexible(i) ? share : width(i);
+        bool drawn = i && !flexible(i) && !i->customView() && i->systemItem() != ui::BarButtonSystemItem::FixedSpace;
+        if (drawn) drawBarItem(*i, x + (w - barItemWidth(*i)) / 2, b, tint);
+        x += w + gap;
+    }
 }
 
 void TreePainter::drawSearchBar(ui::SearchBar& bar, ui::Rect b) {

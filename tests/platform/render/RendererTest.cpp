@@ -21,6 +21,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/render/ImageCompare.h"
 #include "support/store/TempDir.h"
@@ -227,14 +228,20 @@ TEST_F(RendererTest, NavigationBarBackButtonFollowsTheStack) {
     EXPECT_FALSE(redInLeftThird(drawBar(true)));
 }
 
-TEST_F(RendererTest, TimePickerMatchesItsReference) {
-    auto root = canvas(320, 216);
-    auto picker = std::make_shared<ui::DatePicker>(Rect(0, 0, 320, 216));
+TEST_F(RendererTest, TimePickerUnderAToolbarMatchesItsReference) {
+    auto root = canvas(320, 260);
+    auto bar = std::make_shared<ui::Toolbar>(Rect(0, 0, 320, 44));
+    bar->setBarStyle(ui::BarStyle::Black);
+    bar->setItems({std::make_shared<ui::BarButtonItem>("取消", ui::BarButtonItemStyle::Bordered),
+                   std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::FlexibleSpace),
+                   std::make_shared<ui::BarButtonItem>("确定", ui::BarButtonItemStyle::Done)});
+    root->addSubview(bar);
+    auto picker = std::make_shared<ui::DatePicker>(Rect(0, 44, 320, 216));
     picker->setDatePickerMode(ui::DatePickerMode::Time);
     picker->setTimeZone("Asia/Shanghai");
     picker->setDate(fnd::ManualClock::defaultStart() + std::chrono::minutes(90));  // 09:30 there
     root->addSubview(picker);
-    EXPECT_TRUE(campus_test::matchesReference(draw(root, 320, 216), data("time-picker.png"), "time-picker"));
+    EXPECT_TRUE(campus_test::matchesReference(draw(root, 320, 260), data("time-picker.png"), "time-picker"));
 }
 
 TEST_F(RendererTest, HiddenAndTransparentViewsAreNotDrawn) {
