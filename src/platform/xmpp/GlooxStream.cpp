@@ -326,7 +326,7 @@ private:
         client_ = std::make_unique<CampusClient>(*this, jid);
         CampusClient& c = *client_;
         c.registerConnectionListener(this);
-        c.rosterManager()->registerRosterListener(this, false);
+        c.rosterManager()->registerRosterListener(this, true);  // answers from the return value
         c.logInstance().registerLogHandler(options_.logTraffic ? gloox::LogLevelDebug : gloox::LogLevelWarning,
                                            gloox::LogAreaAll, this);
         c.setTls(gloox::TLSRequired);

@@ -15,6 +15,13 @@
 using namespace xmpp;
 using xmpp::testing::RecordingDelegate;
 
+// gloox 1.0.24 never frees the GnuTLS credentials of its TLS client (one set, with the
+// system trust store, per connection); that is the library's, not a fault of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:gnutls_certificate_allocate_credentials\nleak:libtasn1.so\nleak:gnutls_x509_trust_list_init\n"
+           "leak:gnutls_session_channel_binding\n";
+}
+
 namespace {
 
 constexpr const char* kResource = "iphone_student_1.0.8";
@@ -34,7 +41,7 @@ class GlooxStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        server = xmpp::testing::ProsodyServer::start({{"1001", "pluto"}, {"school", "harness-secret"}}, &error);
+        server = xmpp::testing::ProsodyServer::start({{"1001", "pluto"}, {"school", "harness-secret"}, {"2002", "stranger"}}, &error);
         ASSERT_TRUE(server) << error;
     }
     void TearDown() override {
@@ -291,4 +298,52 @@ TEST_F(GlooxStreamTest, ConnectTimesOutWhenNothingAnswers) {
     ASSERT_TRUE(s->connect(o));
     ASSERT_TRUE(waitFor([&] { return rec.has("disconnect"); }));
     EXPECT_EQ(rec.lastError().reason, DisconnectReason::ConnectTimeout);
+}
+
+TEST_F(GlooxStreamTest, AcceptsSubscriptionRequestsOnlyFromKnownContacts) {
+    startHarness();
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    fnd::LogCapture log;
+    ConnectOptions co = clientOptions();
+    co.logTraffic = true;
+    ASSERT_TRUE(bringOnline(*s, rec, co, "pluto"));
+    // Subscription requests and answers go to available resources only.
+    s->send(Element("presence"));
+    harness->send(Element("presence"));
+    // The school is a contact of the roster, the stranger is not.
+    Element add("iq");
+    add.setAttribute("type", "set");
+    add.setAttribute("id", "roster-1");
+    Element& query = add.addChild(Element("query"));
+    query.setAttribute("xmlns", "jabber:iq:roster");
+    query.addChild(Element("item")).setAttribute("jid", "school@" + server->domain());
+    s->send(add);
+    ASSERT_TRUE(waitFor([&] { return rec.has("iq:result"); }));
+
+    RecordingDelegate strangerRec;
+    auto stranger = makeGlooxStream();
+    ConnectOptions o = clientOptions();
+    o.user = "2002";
+    o.resource = "r";
+    ASSERT_TRUE(bringOnline(*stranger, strangerRec, o, "stranger"));
+    stranger->send(Element("presence"));
+
+    auto subscribe = [&](Stream& from) {
+        Element p("presence");
+        p.setAttribute("type", "subscribe");
+        p.setAttribute("to", "1001@" + server->domain());
+        from.send(p);
+    };
+    auto answered = [](const RecordingDelegate& r, const std::string& type) {
+        for (const auto& e : r.stanzas())
+            if (e.name() == "presence" && e.attributeValue("type") == type) return true;
+        return false;
+    };
+    subscribe(*harness);
+    subscribe(*stranger);
+    EXPECT_TRUE(waitFor([&] { return answered(harnessRec, "subscribed"); }));
+    EXPECT_TRUE(waitFor([&] { return answered(strangerRec, "unsubscribed"); }));
+    EXPECT_FALSE(answered(strangerRec, "subscribed"));
+    if (HasFailure()) std::cerr << log.joined();
 }
