@@ -220,6 +220,10 @@ public:
 
     void onDisconnect(gloox::ConnectionError e) override { reportDisconnect(e); }
 
+    // Without a bound resource (or session) the stream is of no use: end it and say why.
+    void onResourceBindError(const gloox::Error*) override { endUnbound(); }
+    void onSessionCreateError(const gloox::Error*) override { endUnbound(); }
+
     bool onTLSConnect(const gloox::CertInfo& info) override {
         if (info.status == gloox::CertOk) return true;
         certificateRejected_ = true;
@@ -402,6 +406,11 @@ private:
         }
     }
 
+    void endUnbound() {
+        bindFailed_ = true;
+        if (client_) client_->disconnect();
+    }
+
     void pong() {
         ping_.outstanding.clear();
         if (ping_.active) hub_->postPing(ping_.generation, [](PingDelegate& d) { d.pingDidReceivePong(); });
@@ -415,6 +424,7 @@ private:
         DisconnectError error = describe(e);
         if (timedOut || connectTimedOut_) error = {DisconnectReason::ConnectTimeout, "connect timed out"};
         if (certificateRejected_) error = {DisconnectReason::CertificateRejected, "server certificate rejected"};
+        if (bindFailed_) error = {DisconnectReason::ResourceBindFailed, "resource binding failed"};
         if (!stop_) fnd::Log::line("xmpp: disconnected: " + error.description);
         hub_->post([error](StreamDelegate& d, Stream& s) { d.streamDidDisconnect(s, error); });
     }
@@ -465,6 +475,7 @@ private:
     bool authRequested_ = false;
     bool certificateRejected_ = false;
     bool connectTimedOut_ = false;
+    bool bindFailed_ = false;
     fnd::MonoTime connectDeadline_{};
     Ping ping_;
 };
