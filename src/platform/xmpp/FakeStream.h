@@ -4,6 +4,7 @@
 // and the password, deliver stanzas, cut the connection. Callbacks are posted exactly as
 // the real stream posts them (main queue; pings to the worker pool). Time-outs (connect,
 // ping) run on the installed clock, so a test drives them with the manual clock.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,7 +73,7 @@ private:
     void end(DisconnectError error);
     void pingTick();
 
-    State state_ = State::Idle;
+    std::atomic<State> state_{State::Idle};  // read by sends from any thread
     bool connectCalled_ = false;
     bool tornDown_ = false;
     bool refuseConnect_ = false;
