@@ -42,6 +42,7 @@ public:
     void async(Task task) override { RunLoop::main().perform(std::move(task)); }
 
     void sync(const Task& task) override {
+        RunLoop& main = RunLoop::main();  // first, in case this call is what picks the main thread
         if (RunLoop::isMainThread()) {
             task();
             return;
@@ -50,7 +51,7 @@ public:
         std::condition_variable cv;
         bool done = false;
         std::exception_ptr error;
-        RunLoop::main().perform([&] {
+        main.perform([&] {
             try {
                 task();
             } catch (...) {

@@ -279,8 +279,9 @@ RunLoop& RunLoop::main() {
 }
 
 bool RunLoop::isMainThread() {
-    (void)main();
-    return gMainThread.load() == std::this_thread::get_id();
+    // Asking does not make the caller the main thread; only main() does that.
+    return gMainLoop.load(std::memory_order_acquire) != nullptr &&
+           gMainThread.load() == std::this_thread::get_id();
 }
 
 void RunLoop::perform(Task task) {
