@@ -4,6 +4,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Value.h"
 
+#include <stdexcept>
 #include <vector>
 
 using namespace fnd;
@@ -42,4 +43,29 @@ TEST(Base64, RoundTripsAndRejectsGarbage) {
     EXPECT_TRUE(base64Decode("Zm9v\nYmFy"));
     EXPECT_FALSE(base64Decode("Zm9v*mFy"));
     EXPECT_FALSE(base64Decode("Zg==Zg=="));
+}
+
+TEST(Value, CopiesAreIndependentAndKindsConvertOnlyAsDocumented) {
+    Value a(ValueMap{{"list", ValueList{1, 2}}});
+    Value b = a;
+    b.mutableMap()["list"].mutableList().push_back(3);
+    b.mutableMap()["new"] = "x";
+    EXPECT_EQ(a["list"].size(), 2u);  // the copy's change did not reach the original
+    EXPECT_TRUE(a["new"].isAbsent());
+    EXPECT_EQ(b["list"].size(), 3u);
+
+    Value absent;
+    absent.mutableList().push_back(Value::null());
+    EXPECT_TRUE(absent.isList());
+    Value text("t");
+    EXPECT_THROW(text.mutableMap(), std::logic_error);
+
+    EXPECT_EQ(Value(1), Value(1.0));
+    EXPECT_NE(Value(1), Value(true));
+    EXPECT_NE(Value::null(), Value());
+    EXPECT_EQ(Value(2.9).integer(), 2);
+    EXPECT_FALSE(Value(1e300).integer());
+    EXPECT_EQ(Value(true).integer(), 1);
+    EXPECT_FALSE(Value("1").integer());
+    EXPECT_EQ(Value(0.0).boolean(), false);
 }
