@@ -75,6 +75,8 @@ public:
     static constexpr const char* kWrongClientMessage =
         "身份验证失败。教师请使用教师版登录，学生请使用学生版登录。";
     static constexpr const char* kWrongPasswordMessage = "账号或密码错误";
+    static constexpr const char* kNoServerMessageStaff = "无法连接服务器！";
+    static constexpr const char* kWrongPasswordMessageStaff = "用户名或密码不正确！";
     static constexpr const char* kNoticeTitle = "提示";
     static constexpr const char* kMailNotVerifiedFormat = "您的邮箱未验证，请到您的邮箱%@验证";
     static constexpr const char* kOkButton = "确定";
@@ -145,6 +147,16 @@ public:
 
 private:
     PELXWebServiceHelper();
+
+    // The fields of a login answer that the session takes, whichever service answered.
+    struct LoginAnswer {
+        Text bname, intr, mail, sid, username, xmppip, hksq;
+        Number bid, umcid, isinformation, ismail;
+    };
+    enum class LoginKind { StudentV2, Student, Staff };
+    // Checks an answer (nullopt: none came) and fills the session; shows the reason of a
+    // refusal.
+    bool finishLogin(const std::optional<LoginAnswer>& answer, LoginKind kind);
 
     void setDerivedURLs(const Text& base);
     void migratePasswordOutOf(const std::string& filePath, const std::string& password);

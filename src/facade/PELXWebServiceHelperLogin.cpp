@@ -65,44 +65,59 @@ bool PELXWebServiceHelper::loginStudentV() {
 
     const auto response = binding.loginverifystudent_V2UsingParameters(request);
     const auto part = response ? response->firstBodyPart<PELXMainServiceV2_loginverifystudent_V2Response>() : nullptr;
-    if (!part) {
+    std::optional<LoginAnswer> answer;
+    if (part) {
+        // A response without its result record reads as a record with every field absent.
+        answer.emplace();
+        if (const auto& r = part->loginverifystudent_V2Result)
+            *answer = LoginAnswer{.bname = r->bname, .intr = r->intr, .mail = r->mail, .sid = r->sid,
+                                  .username = r->username, .xmppip = r->xmppip, .hksq = r->hksq, .bid = r->bid,
+                                  .umcid = r->umcid, .isinformation = r->isinformation, .ismail = r->ismail};
+    }
+    return finishLogin(answer, LoginKind::StudentV2);
+}
+
+bool PELXWebServiceHelper::finishLogin(const std::optional<LoginAnswer>& answer, LoginKind kind) {
+    const bool staff = kind == LoginKind::Staff;
+    if (!answer) {
         setIsServerFailed(true);
-        showResultShowMessage(kLoginFailedTitle, kNoServerMessage);
+        showResultShowMessage(kLoginFailedTitle, staff ? kNoServerMessageStaff : kNoServerMessage);
         return false;
     }
 
-    // A response without its result record reads as a record with every field absent.
-    const auto result = part->loginverifystudent_V2Result
-                             ? part->loginverifystudent_V2Result
-                             : std::make_shared<PELXMainServiceV2_LoginDataNew>();
+    // Copied whatever the values: an absent one leaves its field unset.
     {
         std::lock_guard lock(mutex_);
-        s_.bname = result->bname;
-        s_.mcid = result->bid;
-        s_.umcid = result->umcid;
-        s_.umas = result->intr;
-        s_.mailAddress = result->mail;
-        s_.xhsid = result->sid;
-        s_.loginusername = result->username;
-        s_.xmppip = result->xmppip;
-        s_.hksq = result->hksq;
+        s_.bname = answer->bname;
+        s_.mcid = answer->bid;
+        s_.umcid = answer->umcid;
+        s_.umas = answer->intr;
+        s_.mailAddress = answer->mail;
+        if (!staff) {
+            s_.xhsid = answer->sid;
+            s_.loginusername = answer->username;
+        }
+        if (kind == LoginKind::StudentV2) {
+            s_.xmppip = answer->xmppip;
+            s_.hksq = answer->hksq;
+        }
     }
 
-    if (integerOf(result->bid) == -3) {
+    if (!staff && integerOf(answer->bid) == -3) {
         showResultShowMessage(kLoginFailedTitle, kWrongClientMessage);
         return false;
     }
     if (integerOf(mcid()) < 1) {
-        showResultShowMessage(kLoginFailedTitle, kWrongPasswordMessage);
+        showResultShowMessage(kLoginFailedTitle, staff ? kWrongPasswordMessageStaff : kWrongPasswordMessage);
         return false;
     }
 
-    setDerivedURLs(result->bname);
+    setDerivedURLs(answer->bname);
 
-    switch (integerOf(result->isinformation)) {
+    switch (integerOf(answer->isinformation)) {
         case 1:
             setIsInfomation(1.0);
-            if (integerOf(result->ismail) == 0) {
+            if (integerOf(answer->ismail) == 0) {
                 Text address = mailAddress();
                 if (!address) {
                     address = std::string();
