@@ -317,3 +317,9 @@ TEST_F(FacadeTest, TodayUsesTheWeekBasedYear) {
     clock->setNow(std::chrono::system_clock::from_time_t(1781136000));  // 2026-06-11 08:00 +08:00
     EXPECT_EQ(facade->today(), "2026-06-11");
 }
+
+TEST_F(FacadeTest, ServerAddressIsTheHostOfTheFixedSchoolNetworkAddress) {
+    EXPECT_EQ(facade->getServerAddress(), "192.168.0.10");
+    fnd::Settings::instance().set("soap.mainService.defaultAddress", "http://10.1.2.3:8080/svc/Main.asmx");
+    EXPECT_EQ(facade->getServerAddress(), "10.1.2.3");
+}
