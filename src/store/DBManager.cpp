@@ -169,6 +169,42 @@ void DBManager::deleteTable(const std::string& table) {
     inDatabase([&](SqliteConnection& db) { db.execute("DELETE FROM " + table); });
 }
 
+namespace {
+bool isCacheTable(const std::string& table) {
+    const char* format = StoreSchema::creationFormat(table);
+    return format && std::string_view(format) == StoreSchema::kCacheTableFormat;
+}
+const char* const kInsertContent = "insert into %@(content, time) values(?,?)";
+}  // namespace
+
+void DBManager::insertContentTableContentTime(const std::string& table, const std::string& content,
+                                              const std::string& time) {
+    if (!isCacheTable(table)) {
+        logRefusedName("cache table", table);
+        return;
+    }
+    inDatabase([&](SqliteConnection& db) {
+        db.execute(StoreSchema::formatName(kInsertContent, table), {fnd::Value(content), fnd::Value(time)});
+    });
+}
+
+void DBManager::replaceCacheRows(const std::string& table, const std::vector<std::string>& contents,
+                                 const std::string& time) {
+    if (!isCacheTable(table)) {
+        logRefusedName("cache table", table);
+        return;
+    }
+    if (contents.empty()) return;
+    inTransaction([&](SqliteConnection& db) {
+        if (!db.execute("DELETE FROM " + table)) return false;
+        const std::string insert = StoreSchema::formatName(kInsertContent, table);
+        for (const std::string& content : contents) {
+            if (!db.execute(insert, {fnd::Value(content), fnd::Value(time)})) return false;
+        }
+        return true;
+    });
+}
+
 void DBManager::deleteAllTable() {
     inTransaction([](SqliteConnection& db) {
         // A missing table is skipped, as when each was emptied on its own.

@@ -64,6 +64,14 @@ public:
     // `content` of the rows, newest `time` first.
     fnd::ValueList selectFromTableLimitOffset(const std::string& table, int limit, int offset);
 
+    // --- cache rows: one service answer, one JSON row per record ---
+    void insertContentTableContentTime(const std::string& table, const std::string& content,
+                                       const std::string& time);
+    // One fetch's rows replace the table's rows in one transaction, so no reader sees a
+    // half-filled table; a fetch without rows keeps the old rows and their time.
+    void replaceCacheRows(const std::string& table, const std::vector<std::string>& contents,
+                          const std::string& time);
+
     // --- click records ---
     void saveClickNumByKey(const std::string& key);
     void insertClickTable(const std::string& time);

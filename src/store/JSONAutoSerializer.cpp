@@ -1,0 +1,134 @@
+#include "store/JSONAutoSerializer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Log.h"
+#include "soap/core/SoapRecord.h"
+
+namespace {
+
+void appendString(std::string& out, std::string_view s) {
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '/': out += "\\/"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+void appendNumber(std::string& out, double d) {
+    if (!std::isfinite(d)) {  // JSON has no such number
+        out += "null";
+        return;
+    }
+    char buf[32];
+    if (d == std::trunc(d) && std::fabs(d) < 9.0e15) {
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(d));
+        out.append(buf, r.ptr);
+    } else {
+        auto r = std::to_chars(buf, buf + sizeof buf, d);
+        out.append(buf, r.ptr);
+    }
+}
+
+// The console line of each field names its declared type and storage, as the
+// property attributes of the record class read.
+std::string attributeText(const soap::FieldDescriptor& f) {
+    std::string type;
+    switch (f.kind) {
+        case soap::FieldKind::Text: type = "NSString"; break;
+        case soap::FieldKind::Number: type = "NSNumber"; break;
+        case soap::FieldKind::Boolean: type = "USBoolean"; break;
+        case soap::FieldKind::Bytes: type = "NSData"; break;
+        case soap::FieldKind::Record: type = f.recordType ? std::string(f.recordType().name) : "NSObject"; break;
+    }
+    if (f.repeated) type = "NSMutableArray";
+    return "T@\"" + type + "\",&,N,V_" + std::string(f.name);
+}
+
+void appendRecord(std::string& out, const SoapRecord& record, bool logFields);
+
+struct MemberWriter {
+    std::string& out;
+
+    void operator()(const soap::FieldDescriptor&, const std::optional<std::string>& v) const {
+        if (v) appendString(out, *v); else out += "null";
+    }
+    void operator()(const soap::FieldDescriptor&, const std::optional<double>& v) const {
+        if (v) appendNumber(out, *v); else out += "null";
+    }
+    void operator()(const soap::FieldDescriptor&, const std::optional<XsdBoolean>& v) const {
+        if (v) out += v->boolValue() ? "true" : "false"; else out += "null";
+    }
+    void operator()(const soap::FieldDescriptor&, const std::optional<fnd::Bytes>& v) const {
+        if (v) appendString(out, fnd::base64Encode(*v)); else out += "null";
+    }
+    void operator()(const soap::FieldDescriptor&, soap::RecordRef r) const {
+        if (r.record) appendRecord(out, *r.record, false); else out += "null";
+    }
+    template <class T>
+    void operator()(const soap::FieldDescriptor& f, const std::vector<T>& items) const {
+        out += '[';
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (i) out += ',';
+            (*this)(f, std::optional<T>(items[i]));
+        }
+        out += ']';
+    }
+    void operator()(const soap::FieldDescriptor&, soap::RecordListRef list) const {
+        out += '[';
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i) out += ',';
+            appendRecord(out, list[i], false);
+        }
+        out += ']';
+    }
+};
+
+void appendRecord(std::string& out, const SoapRecord& record, bool logFields) {
+    out += '{';
+    bool first = true;
+    soap::visitFields(record, [&](const soap::FieldDescriptor& f, const auto& value) {
+        if (logFields) fnd::Log::line(std::string(f.name) + " " + attributeText(f) + "\n");
+        if (!first) out += ',';
+        first = false;
+        appendString(out, f.name);
+        out += ':';
+        MemberWriter{out}(f, value);
+    });
+    out += '}';
+}
+
+}  // namespace
+
+JSONAutoSerializer& JSONAutoSerializer::sharedSerializer() {
+    static JSONAutoSerializer serializer;  // thread-safe first use; it keeps no state
+    return serializer;
+}
+
+std::string JSONAutoSerializer::serializeObject(const SoapRecord& record) const {
+    std::string out;
+    appendRecord(out, record, true);
+    return out;
+}
