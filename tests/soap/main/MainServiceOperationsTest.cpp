@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "http/FakeHttpServer.h"
+#include "support/http/FakeHttpServer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "soap/main/PELXMainService.h"
@@ -207,7 +207,9 @@ TEST(MainServiceOperations, EveryOperationGoesOutAndComesBack) {
         ASSERT_TRUE(r->bodyParts);
         ASSERT_EQ(r->bodyParts->size(), 1u);
         EXPECT_EQ(r->bodyParts->at(0)->typeName(), "PELXMainService_" + o.name + "Response");
-        if (!std::string(listed.result).empty()) EXPECT_TRUE(resultPresent(*r->bodyParts->at(0)));
+        if (!std::string(listed.result).empty()) {
+            EXPECT_TRUE(resultPresent(*r->bodyParts->at(0)));
+        }
 
         std::vector<std::string> lines = log.lines();
         if (listed.logsResponseBody) {
