@@ -236,8 +236,13 @@ TEST(MainServiceOperations, EveryOperationGoesOutAndComesBack) {
                           std::string::npos)
                     << req.body;
             } else {
-                EXPECT_EQ(req.body.find("Body"), std::string::npos) << req.body;
-                EXPECT_NE(req.body.find("xsl:version=\"1.0\"/>\n"), std::string::npos) << req.body;
+                EXPECT_EQ(req.body,
+                          "<?xml version=\"1.0\"?>\n<soap:Envelope "
+                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                          "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:PELXMainService=\"" +
+                              std::string(soap::kServiceNamespaceURI) + "\" xsl:version=\"1.0\"/>\n");
             }
         }
     }
