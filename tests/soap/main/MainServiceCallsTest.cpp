@@ -50,7 +50,7 @@ protected:
         if (!requests.empty()) sent = requests.back();
         server.clearRequests();
         EXPECT_TRUE(response);
-        if (response) EXPECT_FALSE(response->error) << response->error->description;
+        if (response && response->error) ADD_FAILURE() << response->error->description;
         EXPECT_EQ(sent.requestLine, "POST " + path + " HTTP/1.1");
         EXPECT_EQ(sent.header("SOAPAction"), kNs + op);
         EXPECT_EQ(sent.header("Content-Type"), "text/xml; charset=utf-8");
