@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/http/FakeHttpServer.h"
+#include "support/soap/ServiceClientTesting.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "soap/main/PELXMainService.h"
@@ -99,17 +100,6 @@ std::vector<Offered> offeredOperations() {
     return offered;
 }
 
-std::string kindName(const soap::FieldDescriptor& f) {
-    switch (f.kind) {
-        case soap::FieldKind::Text: return "text";
-        case soap::FieldKind::Number: return "number";
-        case soap::FieldKind::Boolean: return "boolean";
-        case soap::FieldKind::Bytes: return "bytes";
-        case soap::FieldKind::Record: return std::string(f.recordType().name);
-    }
-    return "?";
-}
-
 // A sample wire text of the result element for each kind.
 std::string sampleResult(const std::string& kind) {
     if (kind == "text") return "t";
@@ -131,26 +121,9 @@ bool resultPresent(const SoapRecord& response) {
 }
 
 std::string answerFor(const std::string& op, const std::string& result) {
-    std::string inner = result.empty() && op == "loginloginsert_B"
-                            ? ""
-                            : "<" + op + "Result>" + sampleResult(result) + "</" + op + "Result>";
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" +
-           op + "Response xmlns=\"" + std::string(soap::kServiceNamespaceURI) + "\">" + inner + "</" + op +
-           "Response></soap:Body></soap:Envelope>";
+    if (result.empty()) return testsupport::soap11Answer(op, "");
+    return testsupport::soap11Answer(op, "<" + op + "Result>" + sampleResult(result) + "</" + op + "Result>");
 }
-
-class Completion : public PELXMainServiceSoapBindingResponseDelegate {
-public:
-    void operationCompletedWithResponse(PELXMainServiceSoapBindingOperation& op, const Response& r) override {
-        name = std::string(op.operationName());
-        response = r;
-        ++calls;
-    }
-    std::string name;
-    Response response;
-    int calls = 0;
-};
 
 }  // namespace
 
@@ -176,7 +149,7 @@ TEST(MainServiceOperations, RecordsAndResultKindsFollowTheOperationList) {
             ASSERT_EQ(o.response->fields.size(), 1u);
             EXPECT_EQ(o.response->fields[0].name, o.name + "Result");
             EXPECT_EQ(o.response->fields[0].element, o.name + "Result");
-            EXPECT_EQ(kindName(o.response->fields[0]), listed.result);
+            EXPECT_EQ(testsupport::kindName(o.response->fields[0]), listed.result);
         }
         auto& traits = PELXMainServiceSoapBindingTraits::loggedResponseBodies;
         EXPECT_EQ(std::find(traits.begin(), traits.end(), o.name) != traits.end(), listed.logsResponseBody);
@@ -219,7 +192,7 @@ TEST(MainServiceOperations, EveryOperationGoesOutAndComesBack) {
             EXPECT_TRUE(lines.empty()) << log.joined();
         }
 
-        Completion done;
+        testsupport::RecordingDelegate<PELXMainServiceSoapBindingTraits> done;
         o.callAsync(binding, &done);
         ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return done.calls > 0; }, 10.0));
         EXPECT_EQ(done.name, o.name);

@@ -10,6 +10,7 @@
 #include "soap/core/SoapNamespaceRegistry.h"
 #include "soap/news/PELXNewsService.h"
 #include "support/http/FakeHttpServer.h"
+#include "support/soap/ServiceClientTesting.h"
 
 namespace {
 
@@ -141,17 +142,6 @@ std::vector<Offered> offeredOperations() {
     return offered;
 }
 
-std::string kindName(const soap::FieldDescriptor& f) {
-    switch (f.kind) {
-        case soap::FieldKind::Text: return "text";
-        case soap::FieldKind::Number: return "number";
-        case soap::FieldKind::Boolean: return "boolean";
-        case soap::FieldKind::Bytes: return "bytes";
-        case soap::FieldKind::Record: return std::string(f.recordType().name);
-    }
-    return "?";
-}
-
 // Sets every field of a request to a value of its own: text "v<i>", number 10+i.
 void fillRequest(SoapRecord& request) {
     int i = 0;
@@ -187,10 +177,7 @@ std::string sampleResult(const ListedOperation& op) {
 }
 
 std::string answerFor(const ListedOperation& op) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" +
-           std::string(op.name) + "Response xmlns=\"" + std::string(soap::kServiceNamespaceURI) + "\">" +
-           sampleResult(op) + "</" + op.name + "Response></soap:Body></soap:Envelope>";
+    return testsupport::soap11Answer(op.name, sampleResult(op));
 }
 
 // The result as read: "t" for a text, "<n> items" for a list.
@@ -211,18 +198,6 @@ std::string resultRead(const SoapRecord& response) {
     return out;
 }
 
-class Completion : public PELXNewsServiceSoapBindingResponseDelegate {
-public:
-    void operationCompletedWithResponse(PELXNewsServiceSoapBindingOperation& op, const Response& r) override {
-        name = std::string(op.operationName());
-        response = r;
-        ++calls;
-    }
-    std::string name;
-    Response response;
-    int calls = 0;
-};
-
 }  // namespace
 
 TEST(NewsServiceOperations, RecordsAndResultKindsFollowTheOperationList) {
@@ -241,13 +216,13 @@ TEST(NewsServiceOperations, RecordsAndResultKindsFollowTheOperationList) {
         for (std::size_t k = 0; k < l.fields.size(); ++k) {
             EXPECT_EQ(o.request->fields[k].name, l.fields[k].name);
             EXPECT_EQ(o.request->fields[k].element, l.fields[k].wireName());
-            EXPECT_EQ(kindName(o.request->fields[k]), l.fields[k].kind);
+            EXPECT_EQ(testsupport::kindName(o.request->fields[k]), l.fields[k].kind);
         }
         EXPECT_EQ(o.response->name, "PELXNewsService_" + o.name + "Response");
         ASSERT_EQ(o.response->fields.size(), 1u);
         EXPECT_EQ(o.response->fields[0].name, o.name + "Result");
         EXPECT_EQ(o.response->fields[0].element, o.name + "Result");
-        EXPECT_EQ(kindName(o.response->fields[0]), l.result);
+        EXPECT_EQ(testsupport::kindName(o.response->fields[0]), l.result);
     }
 }
 
@@ -279,7 +254,7 @@ TEST(NewsServiceOperations, EveryOperationGoesOutAndComesBack) {
         EXPECT_EQ(r->bodyParts->at(0)->typeName(), "PELXNewsService_" + o.name + "Response");
         EXPECT_EQ(resultRead(*r->bodyParts->at(0)), std::string(l.result) == "text" ? "t" : "1 items");
 
-        Completion done;
+        testsupport::RecordingDelegate<PELXNewsServiceSoapBindingTraits> done;
         o.callAsync(binding, request, &done);
         ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return done.calls > 0; }, 10.0));
         EXPECT_EQ(done.name, o.name);
