@@ -30,7 +30,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 bool isSecretElement(std::string_view qname) {
     auto colon = qname.rfind(':');
     std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-    return local == "loginpass" || local == "tgpass" || local == "tgpassnew" || local == "pass";
+    // Passwords, and the check-in and quiz codes that students type.
+    return local == "loginpass" || local == "tgpass" || local == "tgpassnew" || local == "pass" ||
+           local == "authcode" || local == "verifycode";
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ const ServiceInfo& serviceInfo() {
 
 // The value of the User-Agent field (the setting "soap.userAgent").
 std::string userAgent();
-// Console forms with secrets masked: the texts of password elements, cookie values.
+// Console forms with secrets masked: the texts of password and typed-code elements, cookie values.
 std::string maskedBody(std::string_view xml);
 std::string maskedHeaders(const net::HeaderFields& headers);
 
