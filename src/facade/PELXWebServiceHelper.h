@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/ui/AlertView.h"
+#include "soap/core/XsdBoolean.h"
 #include "platform/ui/View.h"
 
 class ChatSessionLink;
@@ -68,6 +69,8 @@ public:
     static constexpr const char* kAutologinYes = "YES";
     static constexpr const char* kAutologinNo = "NO";
     static constexpr const char* kClientKind = "iphone";
+    static constexpr const char* kInstructorType = "101";
+    static constexpr const char* kTeacherType = "100";
     static constexpr const char* kWifiYes = "ture";  // as the school's server has always read it
     static constexpr const char* kWifiNo = "false";
     static constexpr const char* kLoginFailedTitle = "登录失败";
@@ -129,6 +132,12 @@ public:
     bool loginStudentV();
     // The device-information text sent with a login ("model|ture|version|").
     std::string loginInfo() const;
+    // Older logins against the main service, and handing the push token to it (nothing
+    // in the client calls them).
+    bool loginStudent();
+    bool loginInstructor();
+    bool loginTeacher();
+    std::optional<XsdBoolean> sendDeviceToken(const std::string& token);
 
     // The one-button alert "确定".
     void showResultShowMessage(const std::string& title, const std::string& message);
@@ -154,9 +163,15 @@ private:
         Number bid, umcid, isinformation, ismail;
     };
     enum class LoginKind { StudentV2, Student, Staff };
+    template <class Record>
+    static LoginAnswer answerOf(const std::shared_ptr<Record>& record);
+    // A login request with the account, the client kind and the device text.
+    template <class Request>
+    std::shared_ptr<Request> loginRequest();
     // Checks an answer (nullopt: none came) and fills the session; shows the reason of a
     // refusal.
     bool finishLogin(const std::optional<LoginAnswer>& answer, LoginKind kind);
+    bool loginStaff(const char* type);
 
     void setDerivedURLs(const Text& base);
     void migratePasswordOutOf(const std::string& filePath, const std::string& password);

@@ -1,9 +1,12 @@
 // The login: the version-2 login service fills the session and the service addresses.
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "common/Global.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "soap/core/SoapValue.h"
+#include "soap/main/PELXMainService.h"
 #include "soap/main/PELXMainServiceV2.h"
 
 namespace {
@@ -49,32 +52,100 @@ void PELXWebServiceHelper::setDerivedURLs(const Text& base) {
     s_.PELXEvaluationUrl = *base + kEvaluationPath;
 }
 
-bool PELXWebServiceHelper::loginStudentV() {
-    setIsServerFailed(false);
-    PELXMainServiceV2::initialize();
-    PELXMainServiceV2SoapBinding binding(loginServiceURL());
-    binding.setLogXMLInOut(true);
-
-    auto request = std::make_shared<PELXMainServiceV2_loginverifystudent_V2>();
+template <class Request>
+std::shared_ptr<Request> PELXWebServiceHelper::loginRequest() {
+    auto request = std::make_shared<Request>();
     request->loginname = loginname();
     request->loginpass = loginpass();
     request->tec = kClientKind;
     Global::checkNetWork();  // refreshes isWifi for the device text
     request->logininfo = loginInfo();
     request->strbak = "";
+    return request;
+}
+
+bool PELXWebServiceHelper::loginStudentV() {
+    setIsServerFailed(false);
+    PELXMainServiceV2::initialize();
+    PELXMainServiceV2SoapBinding binding(loginServiceURL());
+    binding.setLogXMLInOut(true);
+
+    const auto request = loginRequest<PELXMainServiceV2_loginverifystudent_V2>();
 
     const auto response = binding.loginverifystudent_V2UsingParameters(request);
     const auto part = response ? response->firstBodyPart<PELXMainServiceV2_loginverifystudent_V2Response>() : nullptr;
-    std::optional<LoginAnswer> answer;
-    if (part) {
-        // A response without its result record reads as a record with every field absent.
-        answer.emplace();
-        if (const auto& r = part->loginverifystudent_V2Result)
-            *answer = LoginAnswer{.bname = r->bname, .intr = r->intr, .mail = r->mail, .sid = r->sid,
-                                  .username = r->username, .xmppip = r->xmppip, .hksq = r->hksq, .bid = r->bid,
-                                  .umcid = r->umcid, .isinformation = r->isinformation, .ismail = r->ismail};
+    return finishLogin(part ? std::optional(answerOf(part->loginverifystudent_V2Result)) : std::nullopt,
+                       LoginKind::StudentV2);
+}
+
+template <class Record>
+PELXWebServiceHelper::LoginAnswer PELXWebServiceHelper::answerOf(const std::shared_ptr<Record>& r) {
+    // A response without its result record reads as a record with every field absent.
+    if (!r) return {};
+    LoginAnswer a;
+    a.bname = r->bname;
+    a.intr = r->intr;
+    a.mail = r->mail;
+    a.sid = r->sid;
+    a.username = r->username;
+    a.bid = r->bid;
+    a.umcid = r->umcid;
+    a.isinformation = r->isinformation;
+    a.ismail = r->ismail;
+    if constexpr (requires { r->xmppip; r->hksq; }) {
+        a.xmppip = r->xmppip;
+        a.hksq = r->hksq;
     }
-    return finishLogin(answer, LoginKind::StudentV2);
+    return a;
+}
+
+bool PELXWebServiceHelper::loginStudent() {
+    setIsServerFailed(false);
+    PELXMainService::initialize();
+    PELXMainServiceSoapBinding binding(PELXMainServiceUrl_M().value_or(""));
+    binding.setLogXMLInOut(true);
+
+    const auto request = loginRequest<PELXMainService_loginverifystudent_B>();
+
+    const auto response = binding.loginverifystudent_BUsingParameters(request);
+    const auto part = response ? response->firstBodyPart<PELXMainService_loginverifystudent_BResponse>() : nullptr;
+    return finishLogin(part ? std::optional(answerOf(part->loginverifystudent_BResult)) : std::nullopt,
+                       LoginKind::Student);
+}
+
+bool PELXWebServiceHelper::loginInstructor() { return loginStaff(kInstructorType); }
+bool PELXWebServiceHelper::loginTeacher() { return loginStaff(kTeacherType); }
+
+bool PELXWebServiceHelper::loginStaff(const char* type) {
+    setIsServerFailed(false);
+    PELXMainService::initialize();
+    PELXMainServiceSoapBinding binding(PELXMainServiceUrl_M().value_or(""));
+    binding.setLogXMLInOut(true);
+
+    const auto request = loginRequest<PELXMainService_loginverifyteacherfd_B>();
+    request->type = type;
+
+    const auto response = binding.loginverifyteacherfd_BUsingParameters(request);
+    const auto part = response ? response->firstBodyPart<PELXMainService_loginverifyteacherfd_BResponse>() : nullptr;
+    return finishLogin(part ? std::optional(answerOf(part->loginverifyteacherfd_BResult)) : std::nullopt,
+                       LoginKind::Staff);
+}
+
+std::optional<XsdBoolean> PELXWebServiceHelper::sendDeviceToken(const std::string& token) {
+    PELXMainService::initialize();
+    PELXMainServiceSoapBinding binding(PELXMainServiceUrl_M().value_or(""));
+    binding.setLogXMLInOut(true);
+    auto request = std::make_shared<PELXMainService_modifyApns_iphoneid_B>();
+    const Number id = mcid();
+    request->mcid = id ? soap::numberText(*id) : std::string("(null)");
+    request->iphoneid = token;
+    const auto response = binding.modifyApns_iphoneid_BUsingParameters(request);
+    if (!response || !response->bodyParts) return std::nullopt;
+    // The last answer part of the operation's kind.
+    std::shared_ptr<PELXMainService_modifyApns_iphoneid_BResponse> last;
+    for (const auto& part : *response->bodyParts)
+        if (auto r = std::dynamic_pointer_cast<PELXMainService_modifyApns_iphoneid_BResponse>(part)) last = r;
+    return last ? last->modifyApns_iphoneid_BResult : std::nullopt;
 }
 
 bool PELXWebServiceHelper::finishLogin(const std::optional<LoginAnswer>& answer, LoginKind kind) {

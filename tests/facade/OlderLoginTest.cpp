@@ -1,0 +1,88 @@
+// The logins against the main service and the push-token operation, which the client
+// keeps but never calls.
+#include "facade/FacadeTestSupport.h"
+#include "support/soap/ServiceClientTesting.h"
+
+using facadetest::FacadeTest;
+using testsupport::Answer;
+
+namespace {
+
+const std::string kMainPath = "/PelxWebService/PELXMainService.asmx";
+
+// The main service's answer with its result element.
+std::string mainAnswer(const std::string& operation, const std::string& result) {
+    return testsupport::soap11Answer(operation, "<" + operation + "Result>" + result + "</" + operation + "Result>");
+}
+
+const std::string kAnswer =
+    "<bname>http://jw/</bname><bid>12</bid><umcid>345</umcid><intr>i</intr><isinformation>0</isinformation>"
+    "<ismail>1</ismail><mail>m@x</mail><sid>S1</sid><username>王五</username>";
+
+bool contains(const std::string& body, const std::string& part) { return body.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(FacadeTest, MainServiceStudentLoginTakesAllButTheChatFields) {
+    facade->setXmppip(std::string("old.chat"));
+    facade->setHksq(std::string("0"));
+    server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifystudent_B", kAnswer), "text/xml"));
+    facade->setLoginname(std::string("20260001"));
+    facade->setLoginpass(std::string("pw"));
+    ASSERT_TRUE(facade->loginStudent());
+
+    EXPECT_EQ(facade->umcid(), 345.0);
+    EXPECT_EQ(facade->xhsid(), "S1");
+    EXPECT_EQ(facade->loginusername(), "王五");
+    EXPECT_EQ(facade->xmppip(), "old.chat");
+    EXPECT_EQ(facade->hksq(), "0");
+    EXPECT_EQ(facade->isInfomation(), 0.0);
+    EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://jw/key/PELXNewsService.asmx");
+    const auto body = server.requests().at(0).body;
+    EXPECT_TRUE(contains(body, ">iphone<"));
+    EXPECT_TRUE(contains(body, ">iPhone 4S|ture|7.1|<"));
+}
+
+TEST_F(FacadeTest, StaffLoginsSendTheirTypeAndTakeOnlyTheAccountFields) {
+    const std::pair<bool (PELXWebServiceHelper::*)(), std::string> logins[] = {
+        {&PELXWebServiceHelper::loginInstructor, "101"}, {&PELXWebServiceHelper::loginTeacher, "100"}};
+    for (const auto& [login, type] : logins) {
+        SCOPED_TRACE(type);
+        server.clearRequests();
+        ui::AlertView::clearShownAlerts();
+        facade->setXhsid(std::nullopt);
+        facade->setLoginusername(std::nullopt);
+        server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifyteacherfd_B", kAnswer), "text/xml"));
+        ASSERT_TRUE(((*facade).*login)());
+        EXPECT_TRUE(contains(server.requests().at(0).body, ":type>" + type + "<"));
+        EXPECT_EQ(facade->umcid(), 345.0);
+        EXPECT_EQ(facade->mailAddress(), "m@x");
+        EXPECT_EQ(facade->xhsid(), std::nullopt);
+        EXPECT_EQ(facade->loginusername(), std::nullopt);
+
+        // -3 is only a wrong account here; no answer has its own wording.
+        server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifyteacherfd_B", "<bid>-3</bid>"), "text/xml"));
+        EXPECT_FALSE(((*facade).*login)());
+        server.enqueueFor(kMainPath, Answer::closeWithoutAnswer());
+        EXPECT_FALSE(((*facade).*login)());
+        ASSERT_EQ(alerts().size(), 2u);
+        EXPECT_EQ(alerts()[0]->message(), "用户名或密码不正确！");
+        EXPECT_EQ(alerts()[1]->message(), "无法连接服务器！");
+    }
+}
+
+TEST_F(FacadeTest, DeviceTokenGoesToTheMainServiceWithTheAccountId) {
+    facade->setMcid(12.0);
+    server.enqueueFor(kMainPath, Answer::ok(mainAnswer("modifyApns_iphoneid_B", "true"), "text/xml"));
+    const auto result = facade->sendDeviceToken("0a1b2c");
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->boolValue());
+    const auto body = server.requests().at(0).body;
+    EXPECT_TRUE(contains(body, ":mcid>12<"));
+    EXPECT_TRUE(contains(body, ":iphoneid>0a1b2c<"));
+    EXPECT_TRUE(alerts().empty());
+
+    server.enqueueFor(kMainPath, Answer::withStatus(500));
+    EXPECT_EQ(facade->sendDeviceToken("0a1b2c"), std::nullopt);
+    EXPECT_TRUE(alerts().empty());
+}
