@@ -11,9 +11,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/AlertView.h"
 #include "soap/core/XsdBoolean.h"
+#include "store/SqliteConnection.h"
 #include "platform/ui/View.h"
 
 class ChatSessionLink;
@@ -153,6 +155,17 @@ public:
     // Forgets the saved session: the file goes, logined false, autologin "NO".
     void Logout();
     void showOfflineAlert();
+
+    // The main service's version check: item 0 the newest version, 1 the text to show,
+    // 2 "True" for a forced update. Nothing without an answer.
+    std::optional<std::vector<std::string>> versionUpdateNew();
+    // Uploads the click record (the first row of "T_CLICK_ONE"); true when the server took
+    // it. The row that was read is handed back in *sent, so that the caller removes only
+    // those stamps and keeps the ones recorded while the call was under way.
+    bool submitClickRecord(DBRow* sent = nullptr);
+    // The upload text of a click row: "key|stamp|" per stamp in column order, the last
+    // "|" dropped; nothing when a column holds NULL.
+    static std::optional<std::string> clickRecordText(const DBRow& row);
 
 private:
     PELXWebServiceHelper();

@@ -335,6 +335,35 @@ void DBManager::ClearClickTable() {
     });
 }
 
+void DBManager::ClearUploadedClicks(const DBRow& uploaded) {
+    const std::string time = nowFormatted(kPeriodTimeFormat);
+    inTransaction([&](SqliteConnection& db) {
+        const auto rows = db.query(std::string("SELECT * FROM ") + StoreSchema::kClickOne);
+        if (!rows) return false;
+        // Stamps are only ever appended, so what was sent is a prefix of what is there now.
+        fnd::ValueList values;
+        for (const char* key : StoreSchema::kClickKeys) {
+            std::string rest;
+            if (!rows->empty()) {
+                const auto now = rows->front().find(key);
+                const std::string* current = now != rows->front().end() ? now->second.text() : nullptr;
+                const auto sentIt = uploaded.find(key);
+                const std::string* sent = sentIt != uploaded.end() ? sentIt->second.text() : nullptr;
+                if (current) rest = *current;
+                if (sent && !sent->empty() && rest.compare(0, sent->size(), *sent) == 0 &&
+                    (rest.size() == sent->size() || rest[sent->size()] == '|')) {
+                    rest.erase(0, sent->size());
+                    if (!rest.empty() && rest.front() == '|') rest.erase(0, 1);
+                }
+            }
+            values.emplace_back(rest);
+        }
+        values.emplace_back(time);
+        static const std::string statement = insertClickStatement();
+        return db.execute(std::string("DELETE FROM ") + StoreSchema::kClickOne) && db.execute(statement, values);
+    });
+}
+
 // ---------------------------------------------------------------- helpers of the table operations
 
 DBRows DBManager::rows(const std::string& sql, const fnd::ValueList& values) {

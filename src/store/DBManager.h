@@ -77,6 +77,9 @@ public:
     void insertClickTable(const std::string& time);
     void updateClickTableValue(const std::string& column, const std::string& value);
     void ClearClickTable();
+    // Starts a new period after an upload of `uploaded` (the first row as it was sent):
+    // each column keeps only the stamps recorded after that row was read. One transaction.
+    void ClearUploadedClicks(const DBRow& uploaded);
     void updateClickTableTime(const std::string& time);
 
     // --- chat groups ("T_GROUP") ---

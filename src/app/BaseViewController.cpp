@@ -1,0 +1,167 @@
+#include "app/BaseViewController.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/AppDelegate.h"
+#include "app/NormalBaseViewController.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/Http.h"
+#include "platform/net/ImageCodec.h"
+#include "platform/net/ViewImageLoading.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+BaseViewController::ScreenFactory& settingFactory() {
+    static BaseViewController::ScreenFactory f;
+    return f;
+}
+
+std::string replaceFirst(std::string text, const std::string& what, const std::string& with) {
+    const auto at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
+std::string decimal(double n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(n));
+    return buf;
+}
+
+}  // namespace
+
+void BaseViewController::setSettingScreenFactory(ScreenFactory factory) { settingFactory() = std::move(factory); }
+
+std::string BaseViewController::headImageURL(const PELXWebServiceHelper& facade) {
+    const auto umcid = facade.umcid();
+    std::string url = replaceFirst(kHeadImageFormat, "%@", facade.bname().value_or(""));
+    return replaceFirst(url, "%@", umcid ? decimal(*umcid) : "(null)");
+}
+
+void BaseViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    auto nav = navigationController();
+    if (nav) nav->navigationBar()->setTranslucent(false);
+    serviceHelper = PELXWebServiceHelper::getSingletonInstance();
+    m_dbSingleton = DBManager::sharedInstance();
+    basescreen::setUpBars(*this);
+
+    auto settings = std::make_shared<ui::Button>(ui::Rect{0, 0, 32, 32});
+    settings->setBackgroundImageForState(ui::Image::named(kSetImage), ui::ControlStateNormal);
+    settings->addTarget(this, [this](ui::Control&) { setButtonClicked(); }, ui::ControlEventTouchUpInside);
+    navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(settings));
+
+    headImage_ = std::make_shared<ui::ImageView>(ui::Rect{6, 2, 40, 40});
+    headImage_->setImage(ui::Image::named(kDefaultIcon));
+    headImage_->layer().cornerRadius = 20;
+    headImage_->setClipsToBounds(true);
+    navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>(headImage_));
+
+    updateHeadImage();
+    setTitle(navTitle());
+
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    ui::Weak<BaseViewController> self(this);
+    weekObserver_ = center.addObserver(kJiaoXueZhou, [self](const fnd::Notification&) {
+        if (auto s = self.lock()) s->updateNavTitle();
+    }, fnd::Delivery::MainQueue);
+    headObserver_ = center.addObserver(kHeadImageChanged, [self](const fnd::Notification&) {
+        if (auto s = self.lock()) s->reloadHeadImage();
+    }, fnd::Delivery::MainQueue);
+    timeObserver_ = center.addObserver(ui::kApplicationSignificantTimeChangeNotification,
+                                       [self](const fnd::Notification&) {
+                                           if (auto s = self.lock()) s->updateNavTitle();
+                                       }, fnd::Delivery::MainQueue);
+}
+
+void BaseViewController::setButtonClicked() {
+    if (m_dbSingleton) m_dbSingleton->saveClickNumByKey(kSettingClickKey);
+    ui::ViewControllerPtr screen = settingFactory() ? settingFactory()() : nullptr;
+    if (!screen) screen = std::make_shared<NormalBaseViewController>();
+    screen->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);
+}
+
+void BaseViewController::backUp() {
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}
+
+int BaseViewController::myWeekday(const std::string& name) {
+    static const char* const names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
+    for (int i = 0; i < 7; ++i)
+        if (name == names[i]) return i + 1;
+    return 1;
+}
+
+std::string BaseViewController::today() {
+    return fnd::DateFormatter("yyyy-MM-dd").format(fnd::Clock::current().now());
+}
+
+std::string BaseViewController::navTitle() const {
+    const auto app = AppDelegate::sharedAppDelegate();
+    if (!app || !app->WEEK()) return today();
+    fnd::Log::line("MYAPPDELEGATE.WEEK " + *app->WEEK());
+    fnd::Log::line(app->TERMSTART().value_or("(null)"));
+
+    const fnd::WallTime now = fnd::Clock::current().now();
+    const fnd::DateFormatter weekday("EEEE");
+    const std::string todayName = weekday.format(now);
+    const auto start = app->TERMSTART() ? fnd::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(*app->TERMSTART())
+                                        : std::nullopt;
+    // A calendar without a readable start counts as starting now (week 0).
+    const fnd::WallTime s = start.value_or(now);
+    const double d = fnd::secondsSince1970(now) - fnd::secondsSince1970(s);
+    if (d <= 0) return replaceFirst(replaceFirst(kWeekTitleFormat, "%d", "0"), "%@", todayName);
+
+    int n = std::abs(static_cast<int>(std::ceil(static_cast<float>(d / 604800.0))));
+    if (myWeekday(weekday.format(s)) > myWeekday(todayName)) n += 1;
+    if (n == 0) n = 1;
+    return replaceFirst(replaceFirst(kWeekTitleFormat, "%d", std::to_string(n)), "%@", todayName);
+}
+
+void BaseViewController::updateNavTitle() { setTitle(navTitle()); }
+
+void BaseViewController::reloadHeadImage() { updateHeadImage(); }
+
+void BaseViewController::updateHeadImage() {
+    if (!serviceHelper) return;
+    const std::string url = headImageURL(*serviceHelper);
+    // The download runs on a worker with a time-out, so the tab roots never freeze on a
+    // slow school server; the result is applied on the main thread if the screen is alive.
+    ui::Weak<BaseViewController> self(this);
+    fnd::globalQueue().async([self, url] {
+        net::ImagePtr downloaded;
+        if (auto bytes = net::HttpClient::download(url, kAvatarTimeout))
+            if (auto image = net::decodeImage(*bytes)) downloaded = std::make_shared<const ui::Image>(std::move(*image));
+        if (!downloaded) return;
+        fnd::mainQueue().async([self, url, downloaded] {
+            if (auto s = self.lock()) s->showDownloadedAvatar(url, downloaded);
+        });
+    });
+}
+
+void BaseViewController::showDownloadedAvatar(const std::string& url, net::ImagePtr downloaded) {
+    auto& cache = net::ImageCache::shared();
+    if (auto cached = cache.imageFromDiskCacheForKey(url)) {
+        headImage_->setImage(cached);
+        return;
+    }
+    std::weak_ptr<ui::ImageView> view = headImage_;
+    net::setImageWithURL(*headImage_, url, nullptr,
+                         [view, downloaded, url](net::ImagePtr image, const std::string& error, const std::string&) {
+                             auto v = view.lock();
+                             if (!v) return;
+                             if (!error.empty() || !image) {
+                                 v->setImage(downloaded);
+                                 return;
+                             }
+                             net::ImageCache::shared().storeImage(image, url, true);
+                         });
+}

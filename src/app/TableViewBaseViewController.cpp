@@ -1,0 +1,8 @@
+#include "app/TableViewBaseViewController.h"
+
+void TableViewBaseViewController::viewDidLoad() {
+    ui::TableViewController::viewDidLoad();
+    serviceHelper = PELXWebServiceHelper::getSingletonInstance();
+    m_dbSingleton = DBManager::sharedInstance();
+    basescreen::setUpBars(*this);
+}

@@ -1,0 +1,231 @@
+#include <filesystem>
+
+#include "account/PelxLoginViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ProgressHUD.h"
+#include "support/app/ShellTestSupport.h"
+
+using facadetest::kLoginPath;
+using shelltest::ShellTest;
+using testsupport::Answer;
+
+namespace {
+
+const std::string kAnswer =
+    "<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid><isinformation>1</isinformation>"
+    "<sid>2026000101</sid><username>张三</username><xmppip>chat.school.example</xmppip><hksq>1</hksq>";
+
+class LoginScreenTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        PelxLoginViewController::setCompleteInfoFactory(nullptr);
+    }
+    void TearDown() override {
+        PelxLoginViewController::setCompleteInfoFactory(nullptr);
+        ShellTest::TearDown();
+    }
+
+    // A session saved by an earlier run, then a fresh process's facade.
+    void savedSession(const char* autologin) {
+        facade->setLoginname(std::string("20260001"));
+        facade->setLoginpass(std::string("pw123456"));
+        facade->setUmcid(345.0);
+        facade->setMcid(12.0);
+        facade->setIsInfomation(1.0);
+        facade->setAutologin(std::string(autologin));
+        facade->saveUserData();
+        facade = PELXWebServiceHelper::alloc();
+    }
+    std::shared_ptr<PelxLoginViewController> show() {
+        login = std::make_shared<PelxLoginViewController>();
+        ui.show(login);
+        ui::test::runUntilIdle();
+        return login;
+    }
+    std::shared_ptr<ui::Button> rowButton(int row) {
+        auto cell = login->tableView()->cellForRowAtIndexPath({0, row});
+        if (!cell) return nullptr;
+        auto buttons = ui::test::findViewsOfClass(cell, "Button");
+        return buttons.empty() ? nullptr : std::dynamic_pointer_cast<ui::Button>(buttons.front());
+    }
+    bool tabsShown() const {
+        return login->m_vctrMain() && login->m_vctrMain()->view()->superview() == login->view();
+    }
+    std::shared_ptr<ui::ProgressHUD> overlay() const { return ui::ProgressHUD::HUDForView(login->view()); }
+    bool sessionFileExists() const { return std::filesystem::exists(facade->dataFilePath()); }
+    void fillIn(const std::string& account, const std::string& password) {
+        ui::test::type(login->usernameField(), account);
+        ui::test::type(login->passwordField(), password);
+    }
+
+    std::shared_ptr<PelxLoginViewController> login;
+};
+
+}  // namespace
+
+TEST_F(LoginScreenTest, SavedSessionLogsInAgainAtOnceWhenOnline) {
+    savedSession("YES");
+    server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(kAnswer), facadetest::kSoap12Type));
+    show();
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_TRUE(tabsShown());
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_EQ(facade->autologin(), "YES");
+    EXPECT_TRUE(sessionFileExists());
+    EXPECT_EQ(login->usernameField()->text(), "20260001");
+    EXPECT_EQ(login->passwordField()->text(), "");
+}
+
+TEST_F(LoginScreenTest, SavedSessionOpensTheTabsOfflineWithoutALogin) {
+    savedSession("YES");
+    app->setIsNetConnected(false);
+    facade->setIsInfomation(0.0);  // not even the profile state is asked
+    show();
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(tabsShown());
+}
+
+TEST_F(LoginScreenTest, WithoutAutologinTheFormShowsTheLastAccount) {
+    savedSession("NO");
+    show();
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(login->m_vctrMain(), nullptr);
+    EXPECT_EQ(login->usernameField()->text(), "20260001");
+    EXPECT_EQ(login->passwordField()->text(), "");
+    EXPECT_TRUE(login->passwordField()->isSecureTextEntry());
+}
+
+TEST_F(LoginScreenTest, EmptyFieldsShowAToastAndSendNothing) {
+    struct Case {
+        std::string account, password, toast;
+    };
+    const Case cases[] = {{"", "", "请输入账号"}, {"", "pw", "请输入账号"}, {"20260001", "", "请输入密码"}};
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toast + " " + c.account + "/" + c.password);
+        login->usernameField()->setText(c.account);
+        login->passwordField()->setText(c.password);
+        ASSERT_TRUE(ui::test::tap(rowButton(5)));
+        auto toast = overlay();
+        ASSERT_TRUE(toast);
+        EXPECT_EQ(toast->labelText(), c.toast);
+        EXPECT_EQ(toast->mode(), ui::ProgressHUDMode::CustomView);
+        ui::test::advance(1.0);
+        EXPECT_EQ(overlay(), nullptr);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    // Each press counts as a login attempt.
+    EXPECT_EQ(clickColumn("s_school_loginverifystudent_B").size(), 3 * 14u + 2);
+}
+
+TEST_F(LoginScreenTest, ReturnMovesToThePasswordAndThenLogsIn) {
+    show();
+    ui::test::type(login->usernameField(), "20260001");
+    ui::test::pressReturn(login->usernameField());
+    EXPECT_TRUE(login->passwordField()->isFirstResponder());
+    ui::test::type(login->passwordField(), "pw123456");
+    ui::test::pressReturn(login->passwordField());
+    ASSERT_TRUE(overlay());
+    EXPECT_EQ(overlay()->labelText(), "正在登录...");
+}
+
+TEST_F(LoginScreenTest, LoginRunsAMomentAfterTheOverlayAndOpensTheTabs) {
+    show();
+    fillIn("20260001", "pw123456");
+    server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(kAnswer), facadetest::kSoap12Type));
+    ASSERT_TRUE(ui::test::tap(rowButton(5)));
+
+    ASSERT_TRUE(overlay());
+    EXPECT_EQ(overlay()->labelText(), "正在登录...");
+    EXPECT_FALSE(login->view()->isUserInteractionEnabled());
+    EXPECT_EQ(facade->loginname(), "20260001");
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    ui::test::advance(0.1);
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_TRUE(tabsShown());
+    EXPECT_EQ(overlay(), nullptr);
+    EXPECT_TRUE(login->view()->isUserInteractionEnabled());
+    EXPECT_EQ(facade->autologin(), "YES");
+    EXPECT_TRUE(sessionFileExists());
+    EXPECT_EQ(login->passwordField()->text(), "");
+    EXPECT_EQ(login->usernameField()->text(), "20260001");
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(LoginScreenTest, IncompleteProfileOpensProfileCompletionFirst) {
+    PelxCompleteInfoDelegate* handedOver = nullptr;
+    auto profile = std::make_shared<ui::ViewController>();
+    PelxLoginViewController::setCompleteInfoFactory([&](PelxCompleteInfoDelegate* d) {
+        handedOver = d;
+        return profile;
+    });
+    show();
+    fillIn("20260001", "pw123456");
+    // Neither 0 nor 1: in a fresh process the profile state stays unset.
+    server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(
+        "<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid><isinformation>7</isinformation>"),
+        facadetest::kSoap12Type));
+    facade->setIsInfomation(std::nullopt);
+    ui::test::tap(rowButton(5));
+    ui::test::advance(0.1);
+    ASSERT_TRUE(login->m_navSelfInfo());
+    EXPECT_EQ(login->m_navSelfInfo()->topViewController(), profile);
+    EXPECT_EQ(login->m_navSelfInfo()->view()->superview(), login->view());
+    EXPECT_EQ(handedOver, static_cast<PelxCompleteInfoDelegate*>(login.get()));
+    EXPECT_EQ(login->m_vctrMain(), nullptr);
+
+    login->pelxCompleteInfoGoToMainTab();
+    EXPECT_TRUE(tabsShown());
+    EXPECT_EQ(login->view()->subviews().back(), login->m_vctrMain()->view());
+}
+
+TEST_F(LoginScreenTest, RefusedLoginForgetsTheSessionAndEmptiesThePassword) {
+    savedSession("YES");
+    app->setIsNetConnected(false);
+    show();  // offline start: tabs over the form
+    login->m_vctrMain()->view()->removeFromSuperview();  // as a logout does
+
+    fillIn("20260001", "wrong");
+    server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer("<bid>0</bid>"), facadetest::kSoap12Type));
+    ui::test::tap(rowButton(5));
+    ui::test::advance(0.1);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->message(), "账号或密码错误");
+    EXPECT_EQ(facade->autologin(), "NO");
+    EXPECT_FALSE(sessionFileExists());
+    EXPECT_EQ(login->passwordField()->text(), "");
+    EXPECT_TRUE(login->usernameField()->isFirstResponder());
+    EXPECT_EQ(overlay(), nullptr);
+}
+
+TEST_F(LoginScreenTest, NoAnswerKeepsTheTypedPasswordForAnotherTry) {
+    show();
+    fillIn("20260001", "pw123456");
+    server.enqueueFor(kLoginPath, Answer::closeWithoutAnswer());
+    ui::test::tap(rowButton(5));
+    ui::test::advance(0.1);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->message(), "无法连接服务器。");
+    EXPECT_EQ(login->passwordField()->text(), "pw123456");
+    EXPECT_FALSE(facade->isServerFailed());
+    EXPECT_EQ(login->m_vctrMain(), nullptr);
+    EXPECT_EQ(overlay(), nullptr);
+}
+
+TEST_F(LoginScreenTest, ForgottenPasswordAndTheVisibilitySwitch) {
+    show();
+    ASSERT_TRUE(ui::test::tap(rowButton(7)));
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->title(), "提示");
+    EXPECT_EQ(alerts()[0]->message(), "由于已和学校校园信息门户对接，本平台不再提供此功能!");
+
+    auto cell = std::dynamic_pointer_cast<PelxLoginCell>(login->tableView()->cellForRowAtIndexPath({0, 3}));
+    ASSERT_TRUE(cell && cell->secureSwitch());
+    EXPECT_TRUE(cell->secureSwitch()->isOn());
+    ASSERT_TRUE(ui::test::tap(cell->secureSwitch()));
+    EXPECT_FALSE(login->passwordField()->isSecureTextEntry());
+    cell->layoutSubviews();  // a later layout pass keeps the student's choice
+    EXPECT_FALSE(login->passwordField()->isSecureTextEntry());
+}
