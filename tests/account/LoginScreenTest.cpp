@@ -12,7 +12,7 @@ using testsupport::Answer;
 namespace {
 
 const std::string kAnswer =
-    "<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid><isinformation>1</isinformation>"
+    "<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid><isinformation>1</isinformation><ismail>1</ismail>"
     "<sid>2026000101</sid><username>张三</username><xmppip>chat.school.example</xmppip><hksq>1</hksq>";
 
 class LoginScreenTest : public ShellTest {
@@ -41,6 +41,7 @@ protected:
         login = std::make_shared<PelxLoginViewController>();
         ui.show(login);
         ui::test::runUntilIdle();
+        login->tableView()->layoutIfNeeded();  // also when the tabs cover the form
         return login;
     }
     std::shared_ptr<ui::Button> rowButton(int row) {

@@ -38,6 +38,11 @@ protected:
         ui::Storyboard::registerScene(ui::scenes::kStoryboard, "probe", [p = probe] { return p; });
         ui::Storyboard::setInitialScene(ui::scenes::kStoryboard, "probe");
         Global::setSystemVersionSource([this] { return osVersion; });
+        savedTerminate = std::get_terminate();
+    }
+    void TearDown() override {
+        std::set_terminate(savedTerminate);
+        ShellTest::TearDown();
     }
 
     bool launch(const fnd::Value& options = {}) {
@@ -52,6 +57,7 @@ protected:
     }
 
     std::shared_ptr<LaunchProbe> probe;
+    std::terminate_handler savedTerminate = nullptr;
     std::string osVersion = "8.1.2";
 };
 

@@ -74,6 +74,7 @@ TEST_F(BaseScreensTest, TeachingWeekTitle) {
 }
 
 TEST_F(BaseScreensTest, TitleFollowsTheTermCalendarAndMidnight) {
+    ui::Application::sharedApplication().watchSignificantTimeChanges();
     auto root = showRoot();
     EXPECT_EQ(root->title(), "2026-03-02");
     app->setWEEK(std::string("1"));
@@ -82,9 +83,15 @@ TEST_F(BaseScreensTest, TitleFollowsTheTermCalendarAndMidnight) {
     ui::test::runUntilIdle();
     EXPECT_EQ(root->title(), "第1周 星期一");
 
-    // Passing midnight into the next Monday moves the week without a new calendar.
-    clock->setNow(at("2026-03-09 00:00:01"));
-    ui::test::runUntilIdle();
+    // Midnight renews the title without a new calendar: Sunday becomes Monday. At that
+    // very second a whole week has passed, which still counts as the old week.
+    ui::test::advance(fnd::secondsSince1970(at("2026-03-08 23:00:00")) - fnd::secondsSince1970(clock->now()));
+    fnd::NotificationCenter::defaultCenter().post("JiaoXueZhou");
+    EXPECT_EQ(root->title(), "第1周 星期日");
+    ui::test::advance(3600);
+    EXPECT_EQ(root->title(), "第1周 星期一");
+    ui::test::advance(1);
+    fnd::NotificationCenter::defaultCenter().post("JiaoXueZhou");
     EXPECT_EQ(root->title(), "第2周 星期一");
 }
 
