@@ -1,5 +1,7 @@
 #include "app/KTFUncaughtExceptionHandler.h"
 
+#include "platform/foundation/RunLoop.h"
+
 #include <cxxabi.h>
 
 #include <atomic>
@@ -64,7 +66,11 @@ void UncaughtExceptionHandler(const AppException& exception) {
     fnd::writeFileAtomically(fnd::Paths::inDocuments(kCrashReportFileName), text);
 }
 
-void KTFUncaughtExceptionHandler::setDefaultHandler() { std::set_terminate(&onTerminate); }
+void KTFUncaughtExceptionHandler::setDefaultHandler() {
+    std::set_terminate(&onTerminate);
+    // Exceptions escaping queued work end the process too, so they reach the report.
+    fnd::setEscapingExceptionsTerminate(true);
+}
 
 std::terminate_handler KTFUncaughtExceptionHandler::getHandler() { return std::get_terminate(); }
 

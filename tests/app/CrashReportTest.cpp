@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -115,4 +118,15 @@ TEST_F(CrashReportDeathTest, EscapingExceptionsAreReportedBeforeTheProcessEnds) 
     EXPECT_NE(text.find("name:\nstd::out_of_range\nreason:\nvector index\ncallStackSymbols:\n"), std::string::npos)
         << text;
     EXPECT_FALSE(text.ends_with("callStackSymbols:\n")) << "the stack of the throw is missing";
+
+    // Work on a queue or the run loop is no exception: it reaches the report too.
+    EXPECT_DEATH(
+        {
+            KTFUncaughtExceptionHandler::setDefaultHandler();
+            fnd::globalQueue().async([] { throw AppException("NSRangeException", "index 3 beyond bounds"); });
+            fnd::RunLoop::current().runUntil([] { return false; }, 10.0);
+        },
+        "");
+    text = report();
+    EXPECT_NE(text.find("name:\nNSRangeException\nreason:\nindex 3 beyond bounds\n"), std::string::npos) << text;
 }

@@ -15,6 +15,12 @@
 namespace fnd {
 
 namespace {
+std::atomic<bool> escapingExceptionsTerminate{false};
+}  // namespace
+
+void setEscapingExceptionsTerminate(bool terminate) { escapingExceptionsTerminate = terminate; }
+
+namespace {
 using RealClock = std::chrono::steady_clock;
 
 // Repeating timers fire at most this often, so a zero interval cannot spin a loop.
@@ -418,8 +424,10 @@ void runReportingExceptions(const Task& task, const std::string& where) {
         task();
     } catch (const std::exception& e) {
         Log::line(concat("uncaught exception in ", where, ": ", e.what()));
+        if (escapingExceptionsTerminate.load()) std::terminate();
     } catch (...) {
         Log::line(concat("uncaught exception in ", where));
+        if (escapingExceptionsTerminate.load()) std::terminate();
     }
 }
 

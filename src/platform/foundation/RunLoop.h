@@ -36,6 +36,11 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
+// An exception that escapes posted work, a timer or an async block is logged and the loop
+// goes on, unless the program asks for the phone's behaviour: then it ends the process
+// through std::terminate, whose handler sees it as the current exception (crash report).
+void setEscapingExceptionsTerminate(bool terminate);
+
 class RunLoop {
 public:
     static RunLoop& current();  // the calling thread's loop
