@@ -69,7 +69,7 @@ TEST_F(LoginScreenTest, SavedSessionLogsInAgainAtOnceWhenOnline) {
     savedSession("YES");
     server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(kAnswer), facadetest::kSoap12Type));
     show();
-    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(requestsTo("loginverifystudent_V2"), 1u);
     EXPECT_TRUE(tabsShown());
     EXPECT_EQ(overlay(), nullptr);
     EXPECT_EQ(facade->autologin(), "YES");
@@ -83,14 +83,14 @@ TEST_F(LoginScreenTest, SavedSessionOpensTheTabsOfflineWithoutALogin) {
     app->setIsNetConnected(false);
     facade->setIsInfomation(0.0);  // not even the profile state is asked
     show();
-    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(requestsTo("loginverifystudent_V2"), 0u);
     EXPECT_TRUE(tabsShown());
 }
 
 TEST_F(LoginScreenTest, WithoutAutologinTheFormShowsTheLastAccount) {
     savedSession("NO");
     show();
-    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(requestsTo("loginverifystudent_V2"), 0u);
     EXPECT_EQ(login->m_vctrMain(), nullptr);
     EXPECT_EQ(login->usernameField()->text(), "20260001");
     EXPECT_EQ(login->passwordField()->text(), "");
@@ -115,7 +115,7 @@ TEST_F(LoginScreenTest, EmptyFieldsShowAToastAndSendNothing) {
         ui::test::advance(1.0);
         EXPECT_EQ(overlay(), nullptr);
     }
-    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(requestsTo("loginverifystudent_V2"), 0u);
     // Each press counts as a login attempt.
     EXPECT_EQ(clickColumn("s_school_loginverifystudent_B").size(), 3 * 14u + 2);
 }
@@ -141,10 +141,10 @@ TEST_F(LoginScreenTest, LoginRunsAMomentAfterTheOverlayAndOpensTheTabs) {
     EXPECT_EQ(overlay()->labelText(), "正在登录...");
     EXPECT_FALSE(login->view()->isUserInteractionEnabled());
     EXPECT_EQ(facade->loginname(), "20260001");
-    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(requestsTo("loginverifystudent_V2"), 0u);
 
     ui::test::advance(0.1);
-    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(requestsTo("loginverifystudent_V2"), 1u);
     EXPECT_TRUE(tabsShown());
     EXPECT_EQ(overlay(), nullptr);
     EXPECT_TRUE(login->view()->isUserInteractionEnabled());

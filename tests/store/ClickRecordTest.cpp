@@ -138,3 +138,28 @@ TEST_F(ClickRecordTest, ClearIsAtomicWhenTheProcessDiesHalfway) {
 }
 
 }  // namespace
+
+TEST_F(ClickRecordTest, ClearingAfterAnUploadKeepsTheStampsRecordedSince) {
+    DBManager store(path);
+    store.ClearClickTable();
+    store.saveClickNumByKey("s_set");
+    store.saveClickNumByKey("s_school_news");
+    const DBRow sent = store.selectFromTable("T_CLICK_ONE").front();
+    clock->advance(7);
+    store.saveClickNumByKey("s_set");         // after the upload read the row
+    store.saveClickNumByKey("s_interflow");
+    store.insertClickTable("");               // a later launch's placeholder
+
+    store.ClearUploadedClicks(sent);
+    const DBRows rows = store.selectFromTable("T_CLICK_ONE");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(column(store, "s_set"), Value(std::string("20260302080007")));
+    EXPECT_EQ(column(store, "s_interflow"), Value(std::string("20260302080007")));
+    EXPECT_EQ(column(store, "s_school_news"), Value(std::string()));
+    EXPECT_EQ(column(store, "time"), Value(std::string("2026-03-02 08:00:07")));
+
+    // Nothing new since the read: the same as a plain clear.
+    store.ClearUploadedClicks(store.selectFromTable("T_CLICK_ONE").front());
+    EXPECT_EQ(column(store, "s_set"), Value(std::string()));
+    EXPECT_EQ(store.selectFromTable("T_CLICK_ONE").size(), 1u);
+}

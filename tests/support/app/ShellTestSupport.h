@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "app/MainTabbarViewController.h"
 #include "platform/ui/MainStoryboard.h"
-#include "platform/ui/TabBarController.h"
 #include "facade/FacadeTestSupport.h"
 #include "platform/device/Location.h"
 #include "platform/foundation/UserDefaults.h"
@@ -58,8 +58,7 @@ protected:
         device::Geocoder::resetForTesting();
         mapkit::MapManager::resetForTesting();
         ui::Storyboard::resetRegistry();
-        ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kMainTabbarVC,
-                                      [] { return std::make_shared<ui::TabBarController>(); });
+        MainTabbarViewController::registerScene();
         app = std::make_shared<AppDelegate>();
         app->setChatSession(chat);
         app->setIsNetConnected(true);

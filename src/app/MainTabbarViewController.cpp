@@ -1,0 +1,246 @@
+#include "app/MainTabbarViewController.h"
+
+#include <array>
+#include <cstdio>
+
+#include "app/AppDelegate.h"
+#include "app/BaseViewController.h"
+#include "common/DateFormate.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "store/SettingHelper.h"
+#include "store/StoreSchema.h"
+
+namespace {
+
+const fnd::SettingKey kStoreAddress{"app.store.address", std::string("https://apps.example.com"),
+                                    "the app store's web address"};
+const fnd::SettingKey kStoreProductId{"app.store.productId", std::int64_t{900000001},
+                                      "the product's numeric identifier in the app store"};
+
+constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+std::array<MainTabbarViewController::RootFactory, 5>& rootFactories() {
+    static std::array<MainTabbarViewController::RootFactory, 5> f;
+    return f;
+}
+
+std::string fill(std::string format, const std::string& value) {
+    const auto at = format.find("%@");
+    if (at != std::string::npos) format.replace(at, 2, value);
+    return format;
+}
+
+}  // namespace
+
+const std::vector<std::string>& MainTabbarViewController::tabTitles() {
+    static const std::vector<std::string> t{"日程安排", "校园新闻", "信息中心", "学习交流", "我的大学"};
+    return t;
+}
+
+const std::vector<std::string>& MainTabbarViewController::tabClickKeys() {
+    static const std::vector<std::string> k{"s_school_schedule", "s_school_news", "s_school_notice", "s_interflow",
+                                            "s_school_mycollege"};
+    return k;
+}
+
+void MainTabbarViewController::setTabRootFactory(int index, RootFactory factory) {
+    if (index >= 0 && index < 5) rootFactories()[static_cast<std::size_t>(index)] = std::move(factory);
+}
+
+void MainTabbarViewController::registerScene() {
+    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kMainTabbarVC, [] {
+        auto tabs = std::make_shared<MainTabbarViewController>();
+        std::vector<ui::ViewControllerPtr> stacks;
+        for (int i = 0; i < 5; ++i) {
+            const auto& factory = rootFactories()[static_cast<std::size_t>(i)];
+            ui::ViewControllerPtr root = factory ? factory() : nullptr;
+            if (!root) {
+                root = std::make_shared<BaseViewController>();
+                root->setTabBarItem(std::make_shared<ui::TabBarItem>(tabTitles()[static_cast<std::size_t>(i)],
+                                                                     nullptr, i));
+            }
+            auto nav = std::make_shared<ui::NavigationController>(root);
+            nav->setTabBarItem(root->tabBarItem());
+            stacks.push_back(nav);
+        }
+        tabs->setViewControllers(std::move(stacks));
+        return tabs;
+    });
+}
+
+std::string MainTabbarViewController::storePageURL() {
+    return kStoreAddress.text() + "/us/app/id" + std::to_string(kStoreProductId.integer());
+}
+
+MainTabbarViewController::MainTabbarViewController() = default;
+
+void MainTabbarViewController::awakeFromNib() {
+    serviceHelper = PELXWebServiceHelper::getSingletonInstance();
+    m_dbSingleton = DBManager::sharedInstance();
+    shouldLoad_ = true;
+}
+
+void MainTabbarViewController::viewDidLoad() {
+    ui::TabBarController::viewDidLoad();
+    if (!serviceHelper) awakeFromNib();
+    scheduleDailyReminder();
+    startLocationFix();
+}
+
+void MainTabbarViewController::scheduleDailyReminder() {
+    auto& app = ui::Application::sharedApplication();
+    auto* settings = SettingHelper::sharedInstance();
+    if (!app.scheduledLocalNotifications().empty() || !settings->sec()) return;
+    ui::LocalNotification reminder;
+    reminder.fireDate = fnd::DateFormatter("HH:mm").parse(settings->secTime().value_or(""));
+    reminder.timeZone = fnd::Clock::current().timeZone();
+    reminder.repeatInterval = ui::CalendarUnit::Day;
+    reminder.soundName = ui::kLocalNotificationDefaultSoundName;
+    reminder.alertBody = fill(kReminderFormat, serviceHelper->loginusername().value_or("(null)"));
+    app.scheduleLocalNotification(reminder);
+}
+
+void MainTabbarViewController::startLocationFix() {
+    locationManager_ = std::make_unique<device::LocationManager>();
+    geocoder_ = std::make_unique<device::Geocoder>();
+    ui::Weak<MainTabbarViewController> self(this);
+    locationManager_->setUpdateHandler([self](const device::Location& location, const std::optional<device::Location>&) {
+        auto s = self.lock();
+        if (!s) return;
+        s->locationManager_->stopUpdatingLocation();
+        s->geocoder_->reverseGeocodeLocation(location, [](const std::vector<device::Placemark>& marks,
+                                                          const std::optional<std::string>& error) {
+            if (error) {
+                fnd::Log::line("failed with error: " + *error);
+                return;
+            }
+            if (marks.empty()) return;
+            const auto state = marks.front().addressDictionary.find("State");
+            auto& defaults = fnd::UserDefaults::standard();
+            defaults.set(kCurrentCityKey, state != marks.front().addressDictionary.end() ? state->second : fnd::Value());
+            defaults.synchronize();
+        });
+    });
+    locationManager_->setFailureHandler([](const device::LocationError& error) {
+        if (error.code == device::LocationError::Code::Denied)
+            std::make_shared<ui::AlertView>("", kLocationOff, nullptr, kOkButton)->show();
+    });
+    locationManager_->startUpdatingLocation();
+}
+
+void MainTabbarViewController::viewWillAppear(bool animated) {
+    ui::TabBarController::viewWillAppear(animated);
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    ui::Weak<MainTabbarViewController> self(this);
+    observers_.clear();
+    for (const char* name : {kReceiveGroupMsg, kReceiveHeadlineMsg, kReceiveSchoolNotify})
+        observers_.push_back(center.addObserver(name, [self](const fnd::Notification& n) {
+            if (auto s = self.lock()) s->reserviceMsg(n);
+        }, fnd::Delivery::MainQueue));
+    for (const char* name : kConnectionNotifications)
+        observers_.push_back(center.addObserver(name, [](const fnd::Notification&) {}, fnd::Delivery::MainQueue));
+    evaluationObserver_ = center.addObserver(kEvaluationJump, [self](const fnd::Notification&) {
+        if (auto s = self.lock()) s->selectedTabbarIndex();
+    }, fnd::Delivery::MainQueue);
+}
+
+void MainTabbarViewController::viewDidAppear(bool animated) {
+    ui::TabBarController::viewDidAppear(animated);
+    if (!shouldLoad_) return;
+    shouldLoad_ = false;
+    auto app = AppDelegate::sharedAppDelegate();
+    if (!app || !app->connect()) return;  // the chat session reported why; nothing more this time
+    checkUpdate();
+}
+
+void MainTabbarViewController::viewDidDisappear(bool animated) {
+    ui::TabBarController::viewDidDisappear(animated);
+    evaluationObserver_.reset();
+}
+
+void MainTabbarViewController::tabBarDidSelectItem(ui::TabBar& bar, ui::TabBarItem& item) {
+    const int index = bar.indexOfItem(&item);
+    if (index < 0) return;
+    if (index < static_cast<int>(tabClickKeys().size()))
+        m_dbSingleton->saveClickNumByKey(tabClickKeys()[static_cast<std::size_t>(index)]);
+    if (index == 2 || index == 3) item.setBadgeValue(std::nullopt);
+    currentSelectedItemIndex_ = static_cast<unsigned long>(index);
+}
+
+void MainTabbarViewController::badgeTab(int index) {
+    if (currentSelectedItemIndex_ == static_cast<unsigned long>(index)) return;
+    const auto& items = tabBar()->items();
+    if (index < static_cast<int>(items.size())) items[static_cast<std::size_t>(index)]->setBadgeValue(std::string(kBadgeNew));
+}
+
+void MainTabbarViewController::reserviceMsg(const fnd::Notification& note) {
+    if (note.name == kReceiveSchoolNotify)
+        badgeTab(2);
+    else if (note.name == kReceiveGroupMsg || note.name == kReceiveHeadlineMsg)
+        badgeTab(3);
+}
+
+void MainTabbarViewController::selectedTabbarIndex() {
+    currentSelectedItemIndex_ = 4;
+    setSelectedIndex(4);
+    ui::Weak<MainTabbarViewController> self(this);
+    evaluationTimer_ = fnd::RunLoop::main().performAfterDelay(kEvaluationPushDelay, [self] {
+        if (auto s = self.lock()) s->btypess();
+    });
+}
+
+void MainTabbarViewController::btypess() { fnd::NotificationCenter::defaultCenter().post(kEvaluationPush); }
+
+void MainTabbarViewController::checkUpdate() {
+    const auto answer = serviceHelper->versionUpdateNew();
+    if (answer && (answer->size() == 4 || answer->size() == 5)) {
+        const std::string title = fill(kNewVersionTitle, (*answer)[0]);
+        const std::string& message = (*answer)[1];
+        if ((*answer)[2] == kForcedFlag) {
+            auto alert = std::make_shared<ui::AlertView>(title, message, this, kOkButton);
+            alert->setTag(kForcedUpdateTag);
+            alert->show();
+            return;  // the student must update: no upload
+        }
+        auto alert = std::make_shared<ui::AlertView>(title, message, this, kSkipButton,
+                                                     std::vector<std::string>{kUpgradeButton});
+        alert->setTag(kOptionalUpdateTag);
+        alert->show();
+    }
+    checkClickRecord();
+}
+
+void MainTabbarViewController::checkClickRecord() {
+    const fnd::DateFormatter format(kTimeFormat);
+    const auto now = format.parse(DateFormate::GetCurrentTime(kTimeFormat));
+    const DBRows rows = m_dbSingleton->selectFromTable(StoreSchema::kClickOne);
+    if (rows.empty() || !now) return;
+    const auto it = rows.front().find(StoreSchema::kClickTimeColumn);
+    const std::string* time = it != rows.front().end() ? it->second.text() : nullptr;
+    if (time && time->empty()) {
+        m_dbSingleton->ClearClickTable();
+        return;
+    }
+    // A start that cannot be read has no age; it is uploaded rather than kept forever.
+    const auto start = time ? format.parse(*time) : std::nullopt;
+    if (start && fnd::secondsSince1970(*now) - fnd::secondsSince1970(*start) <= kClickUploadAge) return;
+    DBRow sent;
+    if (serviceHelper->submitClickRecord(&sent)) m_dbSingleton->ClearUploadedClicks(sent);
+}
+
+void MainTabbarViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    auto& app = ui::Application::sharedApplication();
+    if (alert.tag() == kForcedUpdateTag) {
+        app.openURL(storePageURL());
+        app.exitProcess(0);
+    } else if (alert.tag() == kOptionalUpdateTag && buttonIndex == 1) {
+        app.openURL(storePageURL());
+    }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The five-tab container a logged-in student works in: records a click per selected tab,
+// badges the notices and messaging tabs, jumps to the services tab on request, schedules
+// the daily reminder, takes one location fix, and on its first appearance connects the
+// chat session, checks the version and uploads the day's click record.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "facade/PELXWebServiceHelper.h"
+#include "platform/device/Location.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/TabBarController.h"
+#include "store/DBManager.h"
+
+class MainTabbarViewController : public ui::TabBarController, public ui::AlertViewDelegate {
+public:
+    static constexpr const char* kReceiveGroupMsg = "ReceiveGroupMsg";
+    static constexpr const char* kReceiveHeadlineMsg = "ReceiveHeadlineMsg";
+    static constexpr const char* kReceiveSchoolNotify = "ReceiveSchoolNotify";
+    static constexpr const char* kEvaluationJump = "EvaluationJump";
+    static constexpr const char* kEvaluationPush = "EvaluationPush";
+    static constexpr const char* kBadgeNew = "new";
+    static constexpr const char* kReminderFormat = "%@,您好,栖木学苑栗栗提醒您:看看今明两天的安排和通知哟";
+    static constexpr const char* kNewVersionTitle = "发现新版本 V%@";
+    static constexpr const char* kOkButton = "确定";
+    static constexpr const char* kSkipButton = "跳过";
+    static constexpr const char* kUpgradeButton = "升级";
+    static constexpr const char* kForcedFlag = "True";
+    static constexpr const char* kLocationOff = "定位未开启";
+    static constexpr const char* kCurrentCityKey = "currentCity";
+    static constexpr long kForcedUpdateTag = 111;
+    static constexpr long kOptionalUpdateTag = 222;
+    static constexpr double kEvaluationPushDelay = 0.5;
+    static constexpr double kClickUploadAge = 86400;
+    // The messaging session's connection notifications; observed, nothing done.
+    static constexpr const char* kConnectionNotifications[] = {
+        "kXMPPConnecttingNotification", "kXMPPConnectedNotification", "kXMPPDisConnectingNotification",
+        "kXMPPMessageReceivedNotification", "kXMPPMessageReceivingNotification"};
+
+    // Tab titles and the click key recorded when the user selects each tab.
+    static const std::vector<std::string>& tabTitles();
+    static const std::vector<std::string>& tabClickKeys();
+
+    // The roots of the five stacks: each tab's own screen once registered, else a plain
+    // base screen.
+    using RootFactory = std::function<ui::ViewControllerPtr()>;
+    static void setTabRootFactory(int index, RootFactory factory);
+    // Registers "MainTabbarVC" in the main storyboard.
+    static void registerScene();
+    // The product's page in the app store.
+    static std::string storePageURL();
+
+    MainTabbarViewController();
+
+    void awakeFromNib() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void tabBarDidSelectItem(ui::TabBar& bar, ui::TabBarItem& item) override;
+
+    void reserviceMsg(const fnd::Notification& note);
+    void selectedTabbarIndex();
+    void btypess();
+    void checkUpdate();
+    void checkClickRecord();
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
+    unsigned long currentSelectedItemIndex() const { return currentSelectedItemIndex_; }
+    bool shouldLoad() const { return shouldLoad_; }
+    const device::LocationManager* locationManager() const { return locationManager_.get(); }
+
+    std::string className() const override { return "MainTabbarViewController"; }
+
+private:
+    void scheduleDailyReminder();
+    void startLocationFix();
+    void badgeTab(int index);
+
+    std::shared_ptr<PELXWebServiceHelper> serviceHelper;
+    DBManager* m_dbSingleton = nullptr;
+    unsigned long currentSelectedItemIndex_ = 0;
+    bool shouldLoad_ = true;
+    std::unique_ptr<device::LocationManager> locationManager_;
+    std::unique_ptr<device::Geocoder> geocoder_;
+    std::vector<fnd::ObserverToken> observers_;
+    fnd::ObserverToken evaluationObserver_;
+    fnd::TimerToken evaluationTimer_;
+};
