@@ -1,0 +1,266 @@
+#include "messaging/XMPPSession.h"
+
+#include <cmath>
+
+#include "facade/PELXWebServiceHelper.h"
+#include "messaging/ChatSettings.h"
+#include "messaging/XMPPXmlManager.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace {
+
+std::mutex& currentMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::weak_ptr<XMPPSession>& currentSession() {
+    static std::weak_ptr<XMPPSession> s;
+    return s;
+}
+
+void post(const char* name) { XMPPXmlManager::postOnMain(name); }
+
+// The server ended the stream because another login took over the resource or the
+// account is not allowed: a new attempt would only repeat it.
+bool endsForGood(const xmpp::Element& error) {
+    return error.child("conflict") || error.child("not-authorized");
+}
+
+}  // namespace
+
+XMPPSession::XMPPSession(xmpp::StreamFactory factory) : factory_(std::move(factory)) {}
+
+XMPPSession::~XMPPSession() {
+    auto stream = std::move(stream_);
+    if (stream) {
+        stream->setDelegate(nullptr);
+        stream->stopPing();
+        stream->teardown();
+    }
+}
+
+std::shared_ptr<XMPPSession> XMPPSession::current() {
+    std::lock_guard lock(currentMutex());
+    return currentSession().lock();
+}
+
+void XMPPSession::setCurrent(std::weak_ptr<XMPPSession> session) {
+    std::lock_guard lock(currentMutex());
+    currentSession() = std::move(session);
+}
+
+std::shared_ptr<xmpp::Stream> XMPPSession::xmppStream() const {
+    std::lock_guard lock(streamMutex_);
+    return stream_;
+}
+
+void XMPPSession::setupStream() {
+    teardownStream();
+    std::shared_ptr<xmpp::Stream> stream = factory_();
+    stream->setDelegate(this);
+    std::lock_guard lock(streamMutex_);
+    stream_ = std::move(stream);
+}
+
+bool XMPPSession::connect() {
+    post(kConnectingNotification);
+    setupStream();
+    connected_ = false;
+    noAutoReconnect_ = false;
+
+    auto facade = PELXWebServiceHelper::getSingletonInstance();
+    xmpp::ConnectOptions options;
+    options.host = facade->xmppip().value_or("");
+    options.port = ChatSettings::port();
+    if (const auto umcid = facade->umcid(); umcid && std::isfinite(*umcid) && std::fabs(*umcid) < 9.0e15)
+        options.user = std::to_string(static_cast<long long>(*umcid));
+    options.domain = ChatSettings::domain();
+    options.resource = ChatSettings::resource();
+    options.connectTimeout = kConnectTimeout;
+    options.caFile = ChatSettings::caFile();
+
+    auto stream = xmppStream();
+    std::string error;
+    if (!stream->connect(options, &error)) {
+        fnd::Log::line("xmpp: connect not started: " + error);
+        facade->showXMPPOfflineAlert();
+        return false;
+    }
+    return true;
+}
+
+void XMPPSession::teardownStream() {
+    reconnectTimer_.cancel();
+    platformTimer_.cancel();
+    std::shared_ptr<xmpp::Stream> stream;
+    {
+        std::lock_guard lock(streamMutex_);
+        stream = std::move(stream_);
+    }
+    if (stream) {
+        stream->setDelegate(nullptr);
+        stream->stopPing();
+        stream->teardown();
+    }
+    // Without a stream nothing is connected: a message sent now is stored as failed.
+    connected_ = false;
+}
+
+void XMPPSession::sendLogout() { XMPPXmlManager::sendLogout(); }
+
+void XMPPSession::goOnline() {
+    auto stream = xmppStream();
+    if (!stream) return;
+    stream->send(xmpp::Element("presence"));
+    XMPPXmlManager::getGroupList();
+    stream->startPing(this, kPingInterval, kPingTimeout);
+    std::weak_ptr<XMPPSession> weak = weak_from_this();
+    platformTimer_ = fnd::RunLoop::main().performAfterDelay(kPlatformDelay, [weak] {
+        if (auto self = weak.lock()) self->sendPlatformAfterOnline();
+    });
+}
+
+void XMPPSession::sendPlatformAfterOnline() {
+    XMPPXmlManager::sendPlatform();
+    XMPPXmlManager::getOfflineMessage();
+}
+
+void XMPPSession::checkSendMessageState() { XMPPXmlManager::checkSendMessageState(); }
+
+// ---------------------------------------------------------------- stream callbacks
+
+void XMPPSession::streamDidConnect(xmpp::Stream& stream) {
+    connected_ = true;
+    post(kConnectedNotification);
+    post(kStateChangeNotification);
+    stream.authenticate(ChatSettings::password());
+}
+
+void XMPPSession::streamDidAuthenticate(xmpp::Stream&) {
+    goOnline();
+    XMPPXmlManager::getOfflineMessage();
+    post(kMessageReceivingNotification);
+    post(kIsOnlineNotification);
+}
+
+void XMPPSession::streamDidNotAuthenticate(xmpp::Stream&, const xmpp::Element&) {
+    // A refused login is not a connection: nothing may be sent as if it were, and trying
+    // again with the same password would only be refused again.
+    fnd::Log::line("xmpp: authentication refused");
+    connected_ = false;
+    noAutoReconnect_ = true;
+    post(kStateChangeNotification);
+}
+
+void XMPPSession::streamDidReceiveMessage(xmpp::Stream&, const xmpp::Element& message) {
+    dispatchMessage(message);
+}
+
+void XMPPSession::streamDidReceiveIQ(xmpp::Stream&, const xmpp::Element& iq) {
+    XMPPXmlManager::receiveGroupMember(iq);
+}
+
+void XMPPSession::streamDidReceiveError(xmpp::Stream&, const xmpp::Element& error) {
+    if (endsForGood(error)) noAutoReconnect_ = true;
+}
+
+void XMPPSession::streamDidDisconnect(xmpp::Stream&, const xmpp::DisconnectError& error) {
+    post(kDisconnectingNotification);
+    if (connected_) {
+        fnd::Log::line("xmpp: disconnected: " + error.description);
+        connected_ = false;
+        post(kStateChangeNotification);
+        if (!forceOffLine_ && !noAutoReconnect_ && PELXWebServiceHelper::getSingletonInstance()->umcid())
+            scheduleReconnect();
+    } else {
+        connected_ = false;
+        post(kStateChangeNotification);
+    }
+    forceOffLine_ = false;
+}
+
+void XMPPSession::scheduleReconnect() {
+    const auto now = fnd::Clock::current().monotonic();
+    const auto earliest = lastReconnect_ ? *lastReconnect_ + fnd::toDuration(kMinReconnectInterval) : now;
+    if (earliest <= now) {
+        reconnectNow();
+        return;
+    }
+    const double wait = std::chrono::duration<double>(earliest - now).count();
+    std::weak_ptr<XMPPSession> weak = weak_from_this();
+    // The stream is gone either way; the new one comes when the interval is over.
+    teardownStream();
+    reconnectTimer_ = fnd::RunLoop::main().performAfterDelay(wait, [weak] {
+        if (auto self = weak.lock())
+            if (PELXWebServiceHelper::getSingletonInstance()->umcid()) self->reconnectNow();
+    });
+}
+
+void XMPPSession::reconnectNow() {
+    lastReconnect_ = fnd::Clock::current().monotonic();
+    teardownStream();
+    connect();
+}
+
+// ---------------------------------------------------------------- dispatch
+
+void XMPPSession::dispatchMessage(const xmpp::Element& message) {
+    using M = XMPPXmlManager;
+    fnd::Log::line(message.xml());
+    const std::string type = message.attributeValue("type");
+    if (type.empty()) return;
+
+    // Only the server (and the group rooms) may send these.
+    const bool serverOnly = type == M::kTypeWebChat || type == M::kTypeGroupChat || type == M::kTypeReceipt ||
+                            type == M::kTypeOffline || type == M::kTypeGroupList || type == M::kTypeHistory ||
+                            type == M::kTypeGroupMsg || type == M::kTypeNegative;
+    if (serverOnly && !ChatSettings::isTrustedSender(message.attributeValue("from"))) {
+        fnd::Log::line("xmpp: dropped " + type + " from untrusted sender " + message.attributeValue("from"));
+        return;
+    }
+
+    if (type == M::kTypeChat) {
+        M::receiveHeadlineMsg(message);
+        M::playMsgSound();
+    } else if (type == M::kTypeGroupChat) {
+        if (M::isOwnGroupEcho(message)) {
+            M::receiveGroupNormal(message);
+        } else if (!message.attributeValue("id").empty()) {
+            M::receiveGroupMsg(message);
+            M::playMsgSound();
+        }
+    } else if (type == M::kTypeWebChat) {
+        M::receiveShoolNotify(message);
+        M::playMsgSound();
+    } else if (type == M::kTypePlatform) {
+        M::receivePlatform(message);
+    } else if (type == M::kTypeReceipt || type == M::kTypeNegative) {
+        M::receiveHeadlineReceipt(message);
+    } else if (type == M::kTypeOffline) {
+        M::receiveOfflineMessage2(message);
+        post(kMessageReceivedNotification);
+    } else if (type == M::kTypeGroupList) {
+        M::receiveGroupList(message);
+    } else if (type == M::kTypeHistory) {
+        M::receiveOfflineMessage(message);
+    } else if (type == M::kTypeGroupMsg) {
+        M::receiveGroupMsg(message);
+        M::playMsgSound();
+    }
+}
+
+// ---------------------------------------------------------------- keep-alive (worker pool)
+
+void XMPPSession::pingDidSend() {
+    if (fnd::UserDefaults::standard().boolean(XMPPXmlManager::kCheckDefaultsKey)) checkSendMessageState();
+    XMPPXmlManager::getOfflineMessage();
+}
+
+void XMPPSession::pingDidTimeout() {
+    // The stream stops this ping itself; the question waits until it is on screen.
+    fnd::mainQueue().sync([] { PELXWebServiceHelper::getSingletonInstance()->showXMPPOfflineAlert(); });
+}

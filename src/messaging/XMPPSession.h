@@ -1,0 +1,97 @@
+#pragma once
+// The chat session: the one connection to the chat server. It builds a new stream for
+// every connect, logs in with the user id, goes online, keeps the connection alive with a
+// ping, connects again when an established connection is lost, and routes every incoming
+// message by its type to XMPPXmlManager's handlers.
+//
+// The application delegate owns one session, makes it current (the stanza senders reach
+// the stream through XMPPSession::current()) and hands it to the facade as its chat link.
+// Main thread only, except the ping callbacks (worker pool) and isXmppConnected().
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "facade/ChatSessionLink.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/xmpp/Stream.h"
+
+class XMPPSession final : public ChatSessionLink,
+                          public xmpp::StreamDelegate,
+                          public xmpp::PingDelegate,
+                          public std::enable_shared_from_this<XMPPSession> {
+public:
+    // Notifications of the session.
+    static constexpr const char* kConnectingNotification = "kXMPPConnecttingNotification";
+    static constexpr const char* kConnectedNotification = "kXMPPConnectedNotification";
+    static constexpr const char* kDisconnectingNotification = "kXMPPDisConnectingNotification";
+    static constexpr const char* kStateChangeNotification = "XMPPStateChange";
+    static constexpr const char* kMessageReceivingNotification = "kXMPPMessageReceivingNotification";
+    static constexpr const char* kMessageReceivedNotification = "kXMPPMessageReceivedNotification";
+    static constexpr const char* kIsOnlineNotification = "XMPPIsOnline";
+
+    static constexpr double kConnectTimeout = 10.0;
+    static constexpr double kPingInterval = 30.0;
+    static constexpr double kPingTimeout = 5.0;
+    static constexpr double kPlatformDelay = 0.1;
+    // A server that drops every stream gets a new attempt at most this often.
+    static constexpr double kMinReconnectInterval = 10.0;
+
+    explicit XMPPSession(xmpp::StreamFactory factory = xmpp::makeGlooxStream);
+    ~XMPPSession() override;
+    XMPPSession(const XMPPSession&) = delete;
+    XMPPSession& operator=(const XMPPSession&) = delete;
+
+    // The session the stanza senders use (nullptr when none is set or it is gone).
+    static std::shared_ptr<XMPPSession> current();
+    static void setCurrent(std::weak_ptr<XMPPSession> session);
+
+    // ChatSessionLink
+    bool connect() override;
+    void teardownStream() override;
+    void sendLogout() override;
+    bool isXmppConnected() const override { return connected_.load(); }
+
+    void setupStream();
+    void goOnline();
+    void sendPlatformAfterOnline();
+    void checkSendMessageState();
+
+    // The current stream (nullptr when there is none); safe from any thread.
+    std::shared_ptr<xmpp::Stream> xmppStream() const;
+    bool isForceOffLine() const { return forceOffLine_; }
+    void setIsForceOffLine(bool value) { forceOffLine_ = value; }
+
+    // Routes one incoming message by its type; plays the sound where the type asks for it.
+    void dispatchMessage(const xmpp::Element& message);
+
+    // xmpp::StreamDelegate
+    void streamDidConnect(xmpp::Stream&) override;
+    void streamDidAuthenticate(xmpp::Stream&) override;
+    void streamDidNotAuthenticate(xmpp::Stream&, const xmpp::Element& failure) override;
+    void streamDidReceiveMessage(xmpp::Stream&, const xmpp::Element& message) override;
+    void streamDidReceiveIQ(xmpp::Stream&, const xmpp::Element& iq) override;
+    void streamDidReceiveError(xmpp::Stream&, const xmpp::Element& error) override;
+    void streamDidDisconnect(xmpp::Stream&, const xmpp::DisconnectError& error) override;
+
+    // xmpp::PingDelegate (worker pool)
+    void pingDidSend() override;
+    void pingDidTimeout() override;
+
+private:
+    void scheduleReconnect();
+    void reconnectNow();
+
+    xmpp::StreamFactory factory_;
+    mutable std::mutex streamMutex_;
+    std::shared_ptr<xmpp::Stream> stream_;
+    std::atomic<bool> connected_{false};
+    bool forceOffLine_ = false;
+    // No automatic reconnect for the current stream: its password was refused, or the
+    // server ended it because another login took over or the account is not allowed.
+    bool noAutoReconnect_ = false;
+    std::optional<fnd::MonoTime> lastReconnect_;
+    fnd::TimerToken reconnectTimer_;
+    fnd::TimerToken platformTimer_;
+};

@@ -1,0 +1,172 @@
+#include "messaging/XMPPXmlManager.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "facade/PELXWebServiceHelper.h"
+#include "messaging/ChatSettings.h"
+#include "messaging/XMPPSession.h"
+#include "platform/device/SystemSound.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/xmpp/Stanza.h"
+#include "store/SettingHelper.h"
+
+using xmpp::Element;
+
+namespace {
+
+// The facade's user id as decimal text ("" when unset).
+std::string umcidText() {
+    const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
+    if (!umcid) return {};
+    if (std::isfinite(*umcid) && *umcid == std::floor(*umcid)) return std::to_string(static_cast<long long>(*umcid));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", *umcid);
+    return buf;
+}
+
+Element message(const std::string& type) {
+    Element m("message");
+    m.setAttribute("type", type);
+    return m;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- addresses
+
+std::string XMPPXmlManager::userAddress(std::int64_t umcid) {
+    return std::to_string(umcid) + "@" + ChatSettings::domain();
+}
+
+std::string XMPPXmlManager::roomAddress(std::int64_t groupid) {
+    return std::to_string(groupid) + "@" + ChatSettings::groupDomain();
+}
+
+std::string XMPPXmlManager::ownAddress() {
+    const std::string id = umcidText();
+    return id.empty() ? std::string() : id + "@" + ChatSettings::domain();
+}
+
+// ---------------------------------------------------------------- stanzas
+
+Element XMPPXmlManager::bareTypeStanza(const std::string& type) { return message(type); }
+
+Element XMPPXmlManager::platformStanza() {
+    auto facade = PELXWebServiceHelper::getSingletonInstance();
+    auto token = facade->deviceToken();
+    if (!token) {
+        const fnd::Value saved = fnd::UserDefaults::standard().object(kDeviceTokenDefaultsKey);
+        token = saved.isText() ? *saved.text() : std::string();
+        facade->setDeviceToken(token);
+    }
+    fnd::ValueMap body{{"platform", fnd::Value(*token)}, {"identity", fnd::Value(kIdentityStudent)}};
+    Element m = message(kTypePlatform);
+    m.addChild(Element("body", fnd::toJson(fnd::Value(std::move(body)))));
+    return m;
+}
+
+Element XMPPXmlManager::headlineStanza(const HeadLineXMPP& h) {
+    const std::string msgid = h.msgid.value_or("");
+    Element m = message(h.umcid < 0 ? kTypeNegative : kTypeChat);
+    m.setAttribute("to", userAddress(h.umcid));
+    m.setAttribute("id", msgid);
+    m.setAttribute("from", ownAddress());
+    m.addChild(Element("body", h.content.value_or("")));
+    const auto name = PELXWebServiceHelper::getSingletonInstance()->loginusername().value_or("");
+    m.addChild(Element("subject", name + "/" + msgid));
+    return m;
+}
+
+Element XMPPXmlManager::groupStanza(const GroupMsgXMPP& g) {
+    const std::string msgid = g.msgid.value_or("");
+    Element m = message(g.groupid < 0 ? kTypeNegative : kTypeGroupChat);
+    m.setAttribute("to", roomAddress(g.groupid));
+    m.setAttribute("id", msgid);
+    m.addChild(Element("body", g.content.value_or("")));
+    m.addChild(Element("subject", g.senderName.value_or("") + "/" + msgid));
+    return m;
+}
+
+// ---------------------------------------------------------------- senders
+
+void XMPPXmlManager::send(const Element& stanza) {
+    auto session = XMPPSession::current();
+    if (!session) return;
+    if (auto stream = session->xmppStream()) stream->send(stanza);
+}
+
+void XMPPXmlManager::sendPlatform() { send(platformStanza()); }
+void XMPPXmlManager::sendLogout() { send(message(kTypeLogout)); }
+void XMPPXmlManager::getGroupList() { send(message(kTypeGroupList)); }
+void XMPPXmlManager::getOfflineMessage() { send(message(kTypeOffline)); }
+void XMPPXmlManager::sendHeadlineMsg(const HeadLineXMPP& message) { send(headlineStanza(message)); }
+void XMPPXmlManager::sendGroupMsg(const GroupMsgXMPP& message) { send(groupStanza(message)); }
+
+void XMPPXmlManager::sendSchoolReceipt(const std::string& conid) {
+    Element m = message(kTypeWebReply);
+    m.addChild(Element("body", conid));
+    send(m);
+}
+
+void XMPPXmlManager::sendNormalReceiptUmcidTo(const std::string& msgid, const std::string& to) {
+    Element m = message(kTypeReceipt);
+    m.addChild(Element("body", msgid));
+    m.addChild(Element("to", to.substr(0, to.find('@'))));
+    send(m);
+}
+
+void XMPPXmlManager::sendGroupHistoryRequest(std::int64_t groupid, const std::string& start, int count) {
+    Element m = message(kTypeGroupChat);
+    m.setAttribute("id", xmpp::newMessageId());
+    m.setAttribute("to", roomAddress(groupid));
+    m.addChild(Element("subject", std::to_string(groupid) + "/" + start + "/" + std::to_string(count) + "/" +
+                                      kTypeHistory));
+    send(m);
+}
+
+// ---------------------------------------------------------------- helpers
+
+std::vector<std::string> XMPPXmlManager::split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto at = text.find(separator, start);
+        if (at == std::string::npos) {
+            parts.push_back(text.substr(start));
+            return parts;
+        }
+        parts.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+std::string XMPPXmlManager::now() {
+    thread_local const fnd::DateFormatter formatter(kTimeFormat, "en_US_POSIX");
+    return formatter.format(fnd::Clock::current().now());
+}
+
+double XMPPXmlManager::timeOrderOf(const std::string& sendtime) {
+    thread_local const fnd::DateFormatter parser(kTimeFormat, "en_US_POSIX");
+    thread_local const fnd::DateFormatter writer(kTimeOrderFormat, "en_US_POSIX");
+    const auto t = parser.parse(sendtime);
+    if (!t) return 0;
+    return std::strtod(writer.format(*t).c_str(), nullptr);
+}
+
+void XMPPXmlManager::postOnMain(const std::string& name) {
+    if (fnd::RunLoop::isMainThread()) {
+        fnd::NotificationCenter::defaultCenter().post(name);
+        return;
+    }
+    fnd::mainQueue().async([name] { fnd::NotificationCenter::defaultCenter().post(name); });
+}
+
+void XMPPXmlManager::playMsgSound() {
+    if (SettingHelper::sharedInstance()->sound()) device::SystemSound::play(kSoundName, kSoundType);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The chat protocol: the custom message stanzas the client sends and the handlers of
+// what the server sends. No state of its own: senders build one stanza from their
+// arguments and the session facade and hand it to the current session's stream (lost when
+// there is none); handlers write the local store and post the named notifications.
+//
+// Every notification is delivered on the main thread: one posted from another thread (the
+// keep-alive queue, the member-list work) is handed to the main queue first, so screens
+// can observe them without caring where they came from.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "messaging/records/GroupMsgXMPP.h"
+#include "messaging/records/HeadLineXMPP.h"
+#include "platform/xmpp/Element.h"
+
+class XMPPXmlManager {
+public:
+    // Message types.
+    static constexpr const char* kTypeChat = "chat";
+    static constexpr const char* kTypeGroupChat = "groupchat";
+    static constexpr const char* kTypeWebChat = "webchat";
+    static constexpr const char* kTypeWebReply = "webreply";
+    static constexpr const char* kTypePlatform = "expansion1";
+    static constexpr const char* kTypeLogout = "expansion2";
+    static constexpr const char* kTypeReceipt = "expansion3";
+    static constexpr const char* kTypeOfflineGroupMsg = "expansion4";
+    static constexpr const char* kTypeOffline = "expansion5";
+    static constexpr const char* kTypeGroupList = "expansion6";
+    static constexpr const char* kTypeHistory = "expansion7";
+    static constexpr const char* kTypeGroupMsg = "expansion8";
+    static constexpr const char* kTypeNegative = "expansion9";
+
+    // Notifications.
+    static constexpr const char* kReceiveSchoolNotify = "ReceiveSchoolNotify";
+    static constexpr const char* kReceiveHeadlineMsg = "ReceiveHeadlineMsg";
+    static constexpr const char* kReceiveGroupMsg = "ReceiveGroupMsg";
+    static constexpr const char* kReceiveGroupNormal = "ReceiveGroupNormal";
+    static constexpr const char* kRecentChanged = "RecentChanged";
+    static constexpr const char* kGetGroupListOver = "GetGroupListOver";
+    static constexpr const char* kGetGroupMemberOver = "GetGroupMemberOver";
+    static constexpr const char* kExpansion7Message = "expansion7Message";
+    static constexpr const char* kCheckMessageSendState = "checkMessageSendState";
+
+    // Texts and keys.
+    static constexpr const char* kIdentityStudent = "学生";
+    static constexpr const char* kStrangerName = "陌生人";
+    static constexpr const char* kNewGroupName = "新群组,请刷新群组";
+    static constexpr const char* kCheckDefaultsKey = "check";
+    static constexpr const char* kDeviceTokenDefaultsKey = "deviceToken";
+    static constexpr const char* kSoundName = "newmail";
+    static constexpr const char* kSoundType = "wav";
+    static constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+    static constexpr const char* kTimeOrderFormat = "yyyyMMddHHmmss";
+    static constexpr std::int64_t kRecentTypeGroup = 112;
+    static constexpr std::int64_t kRecentTypeHeadline = 113;
+    static constexpr std::int64_t kRecentBTypeNew = -2;
+    static constexpr double kUnsentThreshold = 5.0;
+
+    // --- addresses ---
+    static std::string userAddress(std::int64_t umcid);  // "1001@<domain>"
+    static std::string roomAddress(std::int64_t groupid);  // "12@group.<domain>"
+    // The own bare address ("" without a user id).
+    static std::string ownAddress();
+
+    // --- senders ---
+    static void sendPlatform();
+    static void sendLogout();
+    static void getGroupList();
+    static void getOfflineMessage();
+    static void sendHeadlineMsg(const HeadLineXMPP& message);
+    static void sendGroupMsg(const GroupMsgXMPP& message);
+    static void sendSchoolReceipt(const std::string& conid);
+    static void sendNormalReceiptUmcidTo(const std::string& msgid, const std::string& to);
+    // Asks a room for its messages from a sequence number on ("<group>/<start>/<count>/expansion7").
+    static void sendGroupHistoryRequest(std::int64_t groupid, const std::string& start, int count);
+
+    // The stanzas themselves (what the senders send).
+    static xmpp::Element platformStanza();
+    static xmpp::Element headlineStanza(const HeadLineXMPP& message);
+    static xmpp::Element groupStanza(const GroupMsgXMPP& message);
+    static xmpp::Element bareTypeStanza(const std::string& type);
+
+    // --- handlers (main queue) ---
+    static void receiveShoolNotify(const xmpp::Element& message);
+    static void receiveHeadlineMsg(const xmpp::Element& message);
+    static void receiveHeadlineReceipt(const xmpp::Element& message);
+    static void receiveGroupMsg(const xmpp::Element& message);
+    static void receiveGroupNormal(const xmpp::Element& message);
+    static void receiveGroupList(const xmpp::Element& message);
+    // Any IQ; only a member list from a room acts (its store work on the worker pool).
+    static void receiveGroupMember(const xmpp::Element& iq);
+    static void receiveOfflineMessage2(const xmpp::Element& message);
+    static void receiveOfflineMessage(const xmpp::Element& message);
+    static void receivePlatform(const xmpp::Element& message);
+
+    // The own-echo test of group messages: the subject has exactly two parts and a stored
+    // group message has the second as its dataid.
+    static bool isOwnGroupEcho(const xmpp::Element& message);
+
+    // --- the unsent-message check (keep-alive queue) ---
+    static void checkSendMessageState();
+    static void sendGroupMsgFaild(const GroupMsgXMPP& message);
+    static void sendHeadlineMsgFaild(const HeadLineXMPP& message);
+
+    static void playMsgSound();
+
+    // Helpers shared by the handlers.
+    static std::vector<std::string> split(const std::string& text, char separator);
+    static std::string now();  // "yyyy-MM-dd HH:mm:ss"
+    // The "yyyyMMddHHmmss" number of a time text; 0 when it does not parse.
+    static double timeOrderOf(const std::string& sendtime);
+    // Posts on the main thread (queued there when called elsewhere).
+    static void postOnMain(const std::string& name);
+
+private:
+    static void send(const xmpp::Element& stanza);
+};

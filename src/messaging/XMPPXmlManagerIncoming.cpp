@@ -1,0 +1,478 @@
+// The handlers of what the chat server sends, and the unsent-message check.
+#include <cmath>
+
+#include "facade/PELXWebServiceHelper.h"
+#include "messaging/ChatSettings.h"
+#include "messaging/XMPPXmlManager.h"
+#include "messaging/records/GroupMemberXMPP.h"
+#include "messaging/records/GroupXMPP.h"
+#include "messaging/records/SchoolNotifyXMPP.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/xmpp/Stanza.h"
+#include "store/DBManager.h"
+#include "store/StoreStatement.h"
+
+using fnd::Value;
+using fnd::ValueMap;
+using xmpp::Element;
+
+namespace {
+
+std::int64_t ownUmcid() {
+    const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
+    if (!umcid || !std::isfinite(*umcid) || std::fabs(*umcid) > 9.0e18) return 0;
+    return static_cast<std::int64_t>(*umcid);
+}
+
+std::int64_t integerOf(const std::string& text) { return leadingInteger(Value(text)); }
+
+// A JSON member as text: texts as they are, numbers and booleans written out, anything
+// else unset.
+std::optional<std::string> textOf(const Value& v) {
+    if (const std::string* s = v.text()) return *s;
+    if (v.isInteger() || v.isBoolean()) return std::to_string(*v.integer());
+    if (v.isReal()) {
+        const double d = *v.real();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return std::to_string(static_cast<long long>(d));
+        return fnd::toJson(v);
+    }
+    return std::nullopt;
+}
+
+// A store column that holds something.
+bool present(const DBRow& row, const char* column) {
+    auto it = row.find(column);
+    return it != row.end() && !it->second.isNull() && !it->second.isAbsent();
+}
+
+std::optional<std::string> columnText(const DBRow& row, const char* column) {
+    if (!present(row, column)) return std::nullopt;
+    return textOf(row.at(column));
+}
+
+std::string bodyOf(const Element& message) { return message.childText("body").value_or(""); }
+
+std::optional<fnd::ValueList> jsonArrayBody(const Element& message) {
+    auto parsed = fnd::parseJson(bodyOf(message));
+    if (!parsed || !parsed->isList()) return std::nullopt;
+    return *parsed->list();
+}
+
+// The message stanza held as text in one element of a batch.
+std::optional<Element> batchStanza(const Value& item) {
+    const std::string* text = item["stanza"].text();
+    if (!text) return std::nullopt;
+    return Element::parse(*text);
+}
+
+// Age in seconds of a stored time text; 0 when it does not parse.
+double ageOf(const std::optional<std::string>& sendtime) {
+    if (!sendtime) return 0;
+    thread_local const fnd::DateFormatter parser(XMPPXmlManager::kTimeFormat, "en_US_POSIX");
+    const auto t = parser.parse(*sendtime);
+    if (!t) return 0;
+    return std::chrono::duration<double>(fnd::Clock::current().now() - *t).count();
+}
+
+DBManager& store() { return *DBManager::sharedInstance(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- school notification
+
+void XMPPXmlManager::receiveShoolNotify(const Element& message) {
+    const Value parsed = fnd::parseJson(bodyOf(message)).value_or(Value());
+    const Value json = parsed.isMap() ? parsed : Value();
+    SchoolNotifyXMPP n;
+    n.conid = std::to_string(leadingInteger(json["conid"]));
+    n.content = textOf(json["content"]);
+    n.sendtime = textOf(json["sendtime"]);
+    n.phoneno = textOf(json["phoneno"]);
+    n.spno = textOf(json["spno"]);
+    n.spname = textOf(json["spname"]);
+    n.begintime = textOf(json["begintime"]);
+    n.endtime = textOf(json["endtime"]);
+    n.classroom = textOf(json["classroom"]);
+    n.source = textOf(json["source"]);
+    n.host = textOf(json["host"]);
+    n.answerif = textOf(json["answerif"]);
+    n.title = textOf(json["title"]);
+    n.answerinfo = textOf(json["answerinfo"]);
+    n.media = textOf(json["media"]);
+    n.path = textOf(json["path"]);
+    n.replycontent = textOf(json["replycontent"]);
+    n.msgtype = leadingInteger(json["msgType"]);
+    n.multif = leadingInteger(json["multif"]);
+    n.expire = leadingInteger(json["expire"]);
+    n.state = leadingInteger(json["state"]);
+    n.type = leadingInteger(json["type"]);
+    n.umcid = ownUmcid();
+    store().insertSchoolNotifyTable(n);
+    PELXWebServiceHelper::getSingletonInstance()->setNewSchoolMsg(1);
+    postOnMain(kReceiveSchoolNotify);
+    sendSchoolReceipt(*n.conid);
+}
+
+// ---------------------------------------------------------------- one-to-one
+
+void XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
+    const auto subject = split(message.childText("subject").value_or(""), '/');
+    const std::string name = subject.front();
+    const std::string msgid = subject.back();
+    std::string sendtime = message.childText("createDate").value_or("");
+    if (sendtime.empty()) sendtime = now();
+    const std::string to = message.attributeValue("to");
+
+    sendNormalReceiptUmcidTo(msgid, to);
+
+    HeadLineXMPP h;
+    h.umcidsender = integerOf(message.attributeValue("from"));
+    h.umcid = integerOf(to);
+    h.msgid = msgid;
+    h.username = name.empty() ? std::string(kStrangerName) : name;
+    h.content = bodyOf(message);
+    h.headLineState = 1;
+    h.sendtime = sendtime;
+    h.timeOrder = timeOrderOf(sendtime);
+    h.sendOrReceive = 0;
+
+    DBManager& db = store();
+    db.insertHeadLineNewToumcid(h.umcid, h.umcidsender);
+    db.setGroupMemberLastMsgUmcid(h.content, h.umcidsender);
+    db.insertHeadLineMsgTable(h);
+
+    const std::int64_t own = ownUmcid();
+    if (!db.queryRecentContactIsExistUmcidType(h.umcidsender, own, kRecentTypeHeadline).empty()) {
+        ValueMap values{{"umcid", Value(own)},
+                        {"toumcid", Value(h.umcidsender)},
+                        {"content", Value(*h.content)},
+                        {"sendtime", Value(sendtime)}};
+        db.updateRecentContactTypeIsNewMessage(values, kRecentTypeHeadline, true);
+    } else {
+        db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(h.umcidsender, h.content, h.username,
+                                                                        sendtime, own, kRecentTypeHeadline,
+                                                                        kRecentBTypeNew, std::nullopt);
+    }
+    postOnMain(kReceiveHeadlineMsg);
+}
+
+void XMPPXmlManager::receiveHeadlineReceipt(const Element& message) {
+    const std::string msgid = bodyOf(message);
+    DBManager& db = store();
+    if (!msgid.empty() && !db.queryHeadLineByMsgID(msgid).empty()) {
+        db.updateHeadLineMsg({{"msgid", Value(msgid)},
+                              {"headlinestate", Value(1)},
+                              {"sendstate", Value(1)},
+                              {"sendtime", Value(now())}});
+    }
+    postOnMain(kReceiveGroupNormal);
+}
+
+// ---------------------------------------------------------------- groups
+
+bool XMPPXmlManager::isOwnGroupEcho(const Element& message) {
+    const auto subject = split(message.childText("subject").value_or(""), '/');
+    return subject.size() == 2 && !store().queryGroupMessageBydataId(subject[1]).empty();
+}
+
+void XMPPXmlManager::receiveGroupMsg(const Element& message) {
+    std::string sendtime;
+    if (auto delayed = xmpp::delayedDeliveryTime(message)) {
+        thread_local const fnd::DateFormatter formatter(kTimeFormat, "en_US_POSIX");
+        sendtime = formatter.format(*delayed);
+    } else {
+        sendtime = now();
+    }
+    const auto subject = split(message.childText("subject").value_or(""), '/');
+    if (subject.size() != 2) return;
+    const auto from = split(message.attributeValue("from"), '/');
+    if (from.size() < 4) return;
+
+    DBManager& db = store();
+    if (!db.queryGroupMessageBydataId(subject[1]).empty()) {
+        receiveGroupNormal(message);
+        return;
+    }
+    if (!db.queryGroupMessageBydataId(from.back()).empty()) return;
+
+    const std::int64_t own = ownUmcid();
+    GroupMsgXMPP g;
+    g.groupid = integerOf(from[0]);
+    g.senderName = from[1];
+    g.senderid = integerOf(from[2]);
+    g.dataid = from.back();
+    g.msgid = subject[1];
+    g.sendtime = sendtime;
+    g.groupMsgState = 1;
+    g.msgState = 1;
+    g.sendOrReceive = *g.senderid == own ? 1 : 0;
+    g.content = bodyOf(message);
+    if (!sendtime.empty()) g.timeOrder = timeOrderOf(sendtime);
+
+    db.insertGroupMsgTable(g);
+    db.insertGroupMsgNewGroupid(own, g.groupid);
+
+    if (!db.queryRecentContactIsExistUmcidType(g.groupid, own, kRecentTypeGroup).empty()) {
+        ValueMap values{{"umcid", Value(own)},
+                        {"toumcid", Value(g.groupid)},
+                        {"sendtime", Value(sendtime)},
+                        {"content", Value(*g.senderName + " : " + *g.content)}};
+        db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, true);
+    } else {
+        getGroupList();
+        db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
+            g.groupid, g.content, std::string(kNewGroupName), sendtime, own, kRecentTypeGroup, kRecentBTypeNew,
+            std::nullopt);
+    }
+    postOnMain(kReceiveGroupMsg);
+}
+
+void XMPPXmlManager::receiveGroupNormal(const Element& message) {
+    if (message.attributeValue("id").empty()) return;
+    const auto subject = split(message.childText("subject").value_or(""), '/');
+    const std::string msgid = subject.size() == 2 ? subject[1] : std::string();
+    const auto from = split(message.attributeValue("from"), '/');
+    thread_local const fnd::DateFormatter order(kTimeOrderFormat, "en_US_POSIX");
+    store().updategroupMsg({{"msgid", Value(msgid)},
+                            {"dataid", Value(from.back())},
+                            {"groupid", Value(integerOf(from.front()))},
+                            {"sendtime", Value(now())},
+                            {"groupmsgState", Value("1")},
+                            {"msgState", Value("1")},
+                            {"timeorder", Value(std::strtod(order.format(fnd::Clock::current().now()).c_str(), nullptr))}});
+    postOnMain(kReceiveGroupNormal);
+}
+
+void XMPPXmlManager::receiveGroupList(const Element& message) {
+    // Parsed before anything is replaced: a damaged list must not wipe the stored groups.
+    const auto list = jsonArrayBody(message);
+    if (!list) {
+        fnd::Log::line("group list: body is not a JSON array, groups kept");
+        return;
+    }
+    const std::int64_t own = ownUmcid();
+    DBManager& db = store();
+    db.deleteGroupByUmcid(own);
+    for (const Value& item : *list) {
+        if (!item.isMap()) continue;
+        GroupXMPP g;
+        g.groupname = textOf(item["roomName"]);
+        g.btype = leadingInteger(item["btype"]);
+        g.groupid = static_cast<std::int32_t>(leadingInteger(item["roomId"]));
+        g.myNickName = textOf(item["username"]);
+        db.insertGroupTableUmcid(g, own);
+    }
+    const DBRows groups = db.queryGroup(own);
+    db.deleteRemovedRecentGroupTypeGroup(own, kRecentTypeGroup, groups);
+    for (const DBRow& row : groups) {
+        const auto groupidText = columnText(row, "groupid");
+        if (!groupidText || groupidText->empty()) continue;
+        const std::int64_t groupid = integerOf(*groupidText);
+        if (!db.queryRecentContactIsExistUmcidType(groupid, own, kRecentTypeGroup).empty()) {
+            ValueMap values{{"umcid", Value(own)}, {"toumcid", Value(groupid)}};
+            if (present(row, "intr")) values["content"] = row.at("intr");
+            if (present(row, "groupname")) values["name"] = row.at("groupname");
+            if (present(row, "btype")) values["btype"] = row.at("btype");
+            if (present(row, "mynickname")) values["mynickname"] = row.at("mynickname");
+            db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, false);
+        } else {
+            const std::optional<std::int64_t> rowUmcid =
+                present(row, "umcid") ? std::optional<std::int64_t>(leadingInteger(row.at("umcid"))) : std::nullopt;
+            const std::optional<std::int64_t> btype =
+                present(row, "btype") ? std::optional<std::int64_t>(leadingInteger(row.at("btype"))) : std::nullopt;
+            db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
+                groupid, columnText(row, "intr"), columnText(row, "groupname"), std::string(), rowUmcid,
+                kRecentTypeGroup, btype, columnText(row, "mynickname"));
+        }
+    }
+    postOnMain(kGetGroupListOver);
+}
+
+void XMPPXmlManager::receiveGroupMember(const Element& iq) {
+    const Element* query = iq.child("query", xmpp::kNamespaceMucAdmin);
+    if (!query) return;
+    // Only a room's answer to our request: a result from an address on the group domain.
+    const std::string from = iq.attributeValue("from");
+    const std::string bare = from.substr(0, from.find('/'));
+    const auto at = bare.find('@');
+    if (iq.attributeValue("type") != "result" || at == std::string::npos || at == 0 ||
+        bare.substr(at + 1) != ChatSettings::groupDomain()) {
+        fnd::Log::line("member list dropped: not a room's result (" + from + ")");
+        return;
+    }
+    const std::int64_t groupid = integerOf(bare);
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const Element* item : query->childrenNamed("item"))
+        items.emplace_back(item->attributeValue("jid"), item->attributeValue("nick"));
+    const std::int64_t own = ownUmcid();
+    fnd::globalQueue().async([groupid, items = std::move(items), own] {
+        DBManager& db = store();
+        db.deleteGroupMember(groupid);
+        for (const auto& [jid, nick] : items) {
+            if (jid.empty()) return;
+            GroupMemberXMPP member;
+            member.umcid = integerOf(jid);
+            member.cname = nick;
+            member.groupid = groupid;
+            if (member.umcid != own) db.insertGroupMemberTable(member);
+        }
+        fnd::mainQueue().sync([] {
+            ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+            fnd::NotificationCenter::defaultCenter().post(kGetGroupMemberOver);
+        });
+    });
+}
+
+// ---------------------------------------------------------------- batches
+
+void XMPPXmlManager::receiveOfflineMessage2(const Element& message) {
+    if (!message.child("body")) {
+        postOnMain(kExpansion7Message);
+        return;
+    }
+    const auto list = jsonArrayBody(message);
+    if (!list) return;
+    for (const Value& item : *list) {
+        const auto stanza = batchStanza(item);
+        if (!stanza) continue;
+        const std::string type = stanza->attributeValue("type");
+        if (type == kTypeOfflineGroupMsg) {
+            receiveGroupMsg(*stanza);
+        } else if (type == kTypeChat) {
+            receiveHeadlineMsg(*stanza);
+        } else if (type == kTypeGroupChat) {
+            if (isOwnGroupEcho(*stanza)) {
+                receiveGroupNormal(*stanza);
+            } else {
+                receiveGroupMsg(*stanza);
+                playMsgSound();
+            }
+        } else if (type == kTypeWebChat) {
+            receiveShoolNotify(*stanza);
+        } else if (type == kTypePlatform) {
+            receivePlatform(*stanza);
+        } else if (type == kTypeReceipt) {
+            receiveHeadlineReceipt(*stanza);
+        } else if (type == kTypeGroupList) {
+            receiveGroupList(*stanza);
+        } else if (type == kTypeHistory) {
+            receiveOfflineMessage(*stanza);
+        } else if (type == kTypeGroupMsg) {
+            receiveGroupMsg(*stanza);
+            playMsgSound();
+        }
+    }
+}
+
+void XMPPXmlManager::receiveOfflineMessage(const Element& message) {
+    if (!message.child("body")) {
+        postOnMain(kExpansion7Message);
+        return;
+    }
+    const auto list = jsonArrayBody(message);
+    if (!list) return;
+    for (const Value& item : *list) {
+        const auto stanza = batchStanza(item);
+        if (!stanza) continue;
+        const std::string type = stanza->attributeValue("type");
+        if (type == kTypeGroupChat) {
+            receiveGroupMsg(*stanza);
+        } else if (type == kTypeChat) {
+            receiveHeadlineMsg(*stanza);
+        }
+    }
+    postOnMain(kExpansion7Message);
+}
+
+void XMPPXmlManager::receivePlatform(const Element&) {}
+
+// ---------------------------------------------------------------- unsent-message check
+
+void XMPPXmlManager::checkSendMessageState() {
+    auto facade = PELXWebServiceHelper::getSingletonInstance();
+    const std::int64_t own = ownUmcid();
+    DBManager& db = store();
+    bool pending = false;
+
+    for (const DBRow& row : db.queryALLGroupMessage()) {
+        GroupMsgXMPP g;
+        if (present(row, "groupid")) g.groupid = leadingInteger(row.at("groupid"));
+        g.msgid = columnText(row, "msgid");
+        g.sendtime = columnText(row, "sendtime");
+        g.content = columnText(row, "content");
+        g.type = 0;
+        g.groupMsgState = 0;
+        g.sendOrReceive = 1;
+        g.senderid = own;
+        g.senderName = facade->loginusername();
+        if (ageOf(g.sendtime) > kUnsentThreshold) {
+            g.groupMsgState = 2;
+            sendGroupMsgFaild(g);
+        } else {
+            pending = true;
+        }
+    }
+
+    for (const DBRow& row : db.queryHeadLineOtherLimitOffset(own, own, 100, 0)) {
+        if (!present(row, "headlinestate") || leadingInteger(row.at("headlinestate")) != 0) continue;
+        if (!present(row, "sendstate") || leadingInteger(row.at("sendstate")) != 1) continue;
+        HeadLineXMPP h;
+        h.umcidsender = own;
+        if (present(row, "umcid")) h.umcid = leadingInteger(row.at("umcid"));
+        h.msgid = columnText(row, "msgid");
+        h.content = columnText(row, "content");
+        h.username = columnText(row, "username");
+        h.sendOrReceive = 1;
+        h.sendtime = columnText(row, "sendtime");
+        if (ageOf(h.sendtime) > kUnsentThreshold) {
+            h.headLineState = 2;
+            sendHeadlineMsgFaild(h);
+        } else {
+            pending = true;
+        }
+    }
+
+    if (!pending) fnd::UserDefaults::standard().set(kCheckDefaultsKey, Value(false));
+    postOnMain(kCheckMessageSendState);
+}
+
+void XMPPXmlManager::sendGroupMsgFaild(const GroupMsgXMPP& message) {
+    DBManager& db = store();
+    // The store marks it failed only while it is still unsent.
+    db.updategroupMsg({{"msgid", Value(message.msgid.value_or(""))},
+                       {"groupid", Value(message.groupid)},
+                       {"groupmsgState", Value(2)}});
+    const std::int64_t own = ownUmcid();
+    if (!db.queryRecentContactIsExistUmcidType(message.groupid, own, kRecentTypeGroup).empty()) {
+        ValueMap values{{"umcid", Value(own)}, {"toumcid", Value(message.groupid)}};
+        if (message.sendtime) values["sendtime"] = Value(*message.sendtime);
+        db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, false);
+    }
+    postOnMain(kReceiveGroupNormal);
+}
+
+void XMPPXmlManager::sendHeadlineMsgFaild(const HeadLineXMPP& message) {
+    DBManager& db = store();
+    const std::string msgid = message.msgid.value_or("");
+    if (!msgid.empty() && !db.queryHeadLineByMsgID(msgid).empty()) {
+        ValueMap update{{"msgid", Value(msgid)},
+                        {"headlinestate", Value(message.headLineState)},
+                        {"sendstate", Value(1)}};
+        if (message.sendtime) update["sendtime"] = Value(*message.sendtime);
+        db.updateHeadLineMsg(update);
+        if (!db.queryRecentContactIsExistUmcidType(message.umcid, message.umcidsender, kRecentTypeHeadline).empty()) {
+            ValueMap values{{"umcid", Value(message.umcidsender)}, {"toumcid", Value(message.umcid)}};
+            if (message.content) values["content"] = Value(*message.content);
+            if (message.sendtime) values["sendtime"] = Value(*message.sendtime);
+            db.updateRecentContactTypeIsNewMessage(values, kRecentTypeHeadline, false);
+        }
+    }
+    postOnMain(kRecentChanged);
+    postOnMain(kReceiveHeadlineMsg);
+}

@@ -1,0 +1,265 @@
+// The chat session on the fake stream: connect, online, keep-alive, reconnect, dispatch.
+#include "MessagingTestSupport.h"
+
+#include "platform/foundation/Json.h"
+#include "platform/ui/AlertView.h"
+
+using chattest::ChatTest;
+using Events = std::vector<std::string>;
+
+namespace {
+
+class XMPPSessionTest : public ChatTest {};
+
+TEST_F(XMPPSessionTest, ConnectsAuthenticatesAndGoesOnlineInOrder) {
+    ASSERT_TRUE(session->connect());
+    EXPECT_EQ(rec.events(), Events{"kXMPPConnecttingNotification"});
+    const auto& o = stream().connectOptions();
+    EXPECT_EQ(o.host, "127.0.0.1");
+    EXPECT_EQ(o.port, 5222);
+    EXPECT_EQ(o.user, "1001");
+    EXPECT_EQ(o.domain, "campus.test");
+    EXPECT_EQ(o.resource, "iphone_student_1.0.8");
+    EXPECT_EQ(o.connectTimeout, 10.0);
+    EXPECT_FALSE(session->isXmppConnected());
+
+    stream().acceptConnection();
+    drain();
+    EXPECT_TRUE(session->isXmppConnected());
+    EXPECT_EQ(stream().password(), "pluto");
+
+    stream().acceptAuthentication();
+    drain();
+    EXPECT_EQ(rec.events(), (Events{"kXMPPConnecttingNotification", "kXMPPConnectedNotification",
+                                    "XMPPStateChange", "kXMPPMessageReceivingNotification", "XMPPIsOnline"}));
+    EXPECT_EQ(sentTypes(), (Events{"presence", "expansion6", "expansion5"}));
+    EXPECT_TRUE(stream().pingRunning());
+    EXPECT_EQ(stream().pingInterval(), 30.0);
+    EXPECT_EQ(stream().pingTimeout(), 5.0);
+
+    clock->advance(0.09);
+    drain();
+    EXPECT_EQ(sentTypes().size(), 3u);
+    clock->advance(0.01);
+    drain();
+    EXPECT_EQ(sentTypes(), (Events{"presence", "expansion6", "expansion5", "expansion1", "expansion5"}));
+}
+
+TEST_F(XMPPSessionTest, ThePasswordComesFromTheSettings) {
+    fnd::Settings::instance().set("chat.password", "other");
+    ASSERT_TRUE(session->connect());
+    stream().acceptConnection();
+    drain();
+    EXPECT_EQ(stream().password(), "other");
+}
+
+TEST_F(XMPPSessionTest, EachPingAsksForOfflineMessagesAndRunsTheCheckWhileMessagesAreUnsent) {
+    online();
+    clock->advance(30);
+    drain();
+    EXPECT_EQ(sentTypes(), Events{"expansion5"});
+    EXPECT_FALSE(rec.has("checkMessageSendState"));
+
+    fnd::UserDefaults::standard().set("check", fnd::Value(true));
+    stream().clearSent();
+    clock->advance(30);
+    drain();
+    EXPECT_EQ(sentTypes(), Events{"expansion5"});
+    EXPECT_TRUE(rec.has("checkMessageSendState"));
+    // Nothing was pending, so the pings stop checking.
+    EXPECT_FALSE(fnd::UserDefaults::standard().boolean("check"));
+    EXPECT_FALSE(rec.sawOffMain());
+}
+
+TEST_F(XMPPSessionTest, APingTimeOutAsksWhetherToReconnect) {
+    online();
+    stream().setAnswersPings(false);
+    clock->advance(30);
+    drain();
+    clock->advance(5);
+    drain();
+    const auto& alerts = ui::AlertView::shownAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->message(), "与服务器断开连接，是否重新连接？");
+    EXPECT_FALSE(stream().pingRunning());
+    EXPECT_TRUE(session->isXmppConnected());
+}
+
+TEST_F(XMPPSessionTest, AConnectionThatCannotStartShowsTheQuestionAndReportsFalse) {
+    facade->setXmppip(std::nullopt);
+    EXPECT_FALSE(session->connect());
+    ASSERT_EQ(ui::AlertView::shownAlerts().size(), 1u);
+}
+
+TEST_F(XMPPSessionTest, ALostConnectionIsReconnectedAtOnceButAtMostEveryTenSeconds) {
+    online();
+    stream().dropConnection();
+    drain();
+    ASSERT_EQ(created->size(), 2u);  // a new stream, connecting
+    EXPECT_TRUE(stream().connectCalled());
+    EXPECT_EQ(rec.events(), (Events{"kXMPPDisConnectingNotification", "XMPPStateChange",
+                                    "kXMPPConnecttingNotification"}));
+
+    // The new one is dropped again at once: the next attempt waits for the interval.
+    stream().acceptConnection();
+    drain();
+    stream().dropConnection();
+    drain();
+    EXPECT_EQ(created->size(), 2u);
+    clock->advance(9.9);
+    drain();
+    EXPECT_EQ(created->size(), 2u);
+    clock->advance(0.1);
+    drain();
+    EXPECT_EQ(created->size(), 3u);
+    EXPECT_TRUE(stream().connectCalled());
+}
+
+TEST_F(XMPPSessionTest, NoAutomaticReconnectAfterRefusalsOrWithoutAUser) {
+    struct Case {
+        const char* what;
+        std::function<void(ChatTest&, xmpp::FakeStream&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"password refused",
+         [](ChatTest&, xmpp::FakeStream& s) {
+             s.rejectAuthentication();
+             chattest::ChatTest::drain();
+             s.dropConnection();
+         }},
+        {"conflict",
+         [](ChatTest&, xmpp::FakeStream& s) {
+             s.receiveXml("<stream:error xmlns:stream='http://etherx.jabber.org/streams'><conflict "
+                          "xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>");
+         }},
+        {"not-authorized",
+         [](ChatTest&, xmpp::FakeStream& s) {
+             s.receiveXml("<stream:error xmlns:stream='http://etherx.jabber.org/streams'><not-authorized "
+                          "xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(session->connect());
+        stream().acceptConnection();
+        drain();
+        const std::size_t streams = created->size();
+        c.end(*this, stream());
+        drain();
+        clock->advance(20);
+        drain();
+        EXPECT_FALSE(session->isXmppConnected());
+        EXPECT_EQ(created->size(), streams);
+        EXPECT_TRUE(rec.has("XMPPStateChange"));
+        rec.clear();
+    }
+
+    // A connection lost while nobody is logged in only reports the state.
+    online();
+    facade->setUmcid(std::nullopt);
+    const std::size_t streams = created->size();
+    stream().dropConnection();
+    drain();
+    EXPECT_EQ(created->size(), streams);
+    EXPECT_EQ(rec.events(), (Events{"kXMPPDisConnectingNotification", "XMPPStateChange"}));
+}
+
+TEST_F(XMPPSessionTest, AnAttemptThatNeverConnectsIsNotRepeated) {
+    ASSERT_TRUE(session->connect());
+    clock->advance(10);
+    drain();
+    EXPECT_EQ(created->size(), 1u);
+    EXPECT_EQ(rec.events(), (Events{"kXMPPConnecttingNotification", "kXMPPDisConnectingNotification",
+                                    "XMPPStateChange"}));
+}
+
+TEST_F(XMPPSessionTest, TeardownIsSilentAndLeavesTheSessionNotConnected) {
+    online();
+    xmpp::FakeStream& s = stream();
+    session->teardownStream();
+    EXPECT_TRUE(s.tornDown());
+    EXPECT_FALSE(session->isXmppConnected());
+    EXPECT_EQ(session->xmppStream(), nullptr);
+    drain();
+    EXPECT_TRUE(rec.events().empty());
+    // A send without a stream is lost, not a crash.
+    XMPPXmlManager::getGroupList();
+}
+
+TEST_F(XMPPSessionTest, DispatchesEveryTypeToItsHandlerWithTheSoundWhereMarked) {
+    online();
+    // A stored own group message, whose echo must not sound.
+    GroupMsgXMPP own;
+    own.groupid = 12;
+    own.dataid = "OWN-1";
+    own.msgid = "OWN-1";
+    own.groupMsgState = 0;
+    own.sendOrReceive = 1;
+    store().insertGroupMsgTable(own);
+
+    const std::string room = "12@group.campus.test/王五/2002/";
+    struct Case {
+        std::string xml;
+        Events expected;
+    };
+    const std::vector<Case> cases = {
+        {"<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H1</subject>"
+         "<body>hi</body></message>",
+         {"ReceiveHeadlineMsg", "sound:newmail.wav"}},
+        {"<message type='groupchat' id='G1' from='" + room + "501'><subject>王五/G1</subject><body>b</body></message>",
+         {"ReceiveGroupMsg", "sound:newmail.wav"}},
+        {"<message type='groupchat' id='OWN-1' from='" + room + "502'><subject>李雷/OWN-1</subject><body>b</body>"
+         "</message>",
+         {"ReceiveGroupNormal"}},
+        {"<message type='groupchat' from='" + room + "503'><subject>王五/G3</subject><body>b</body></message>", {}},
+        {"<message type='webchat' from='campus.test'><body>{\"conid\":7}</body></message>",
+         {"ReceiveSchoolNotify", "sound:newmail.wav"}},
+        {"<message type='expansion1' from='campus.test'><body>x</body></message>", {}},
+        {"<message type='expansion2' from='campus.test'/>", {}},
+        {"<message type='expansion3' from='campus.test'><body>H9</body></message>", {"ReceiveGroupNormal"}},
+        {"<message type='expansion4' from='" + room + "504'><subject>王五/G4</subject><body>b</body></message>", {}},
+        {"<message type='expansion5' from='campus.test'><body>[]</body></message>",
+         {"kXMPPMessageReceivedNotification"}},
+        {"<message type='expansion6' from='campus.test'><body>[]</body></message>", {"GetGroupListOver"}},
+        {"<message type='expansion7' from='campus.test'><body>[]</body></message>", {"expansion7Message"}},
+        {"<message type='expansion8' id='G5' from='" + room + "505'><subject>王五/G5</subject><body>b</body></message>",
+         {"ReceiveGroupMsg", "sound:newmail.wav"}},
+        {"<message type='expansion9' from='campus.test'><body>H9</body></message>", {"ReceiveGroupNormal"}},
+        {"<message type='normal' from='campus.test'><body>x</body></message>", {}},
+        {"<message from='campus.test'><body>x</body></message>", {}},
+        // Server-only types from anyone else are dropped.
+        {"<message type='webchat' from='3003@campus.test/r'><body>{\"conid\":8}</body></message>", {}},
+        {"<message type='expansion6' from='evil.example'><body>[]</body></message>", {}},
+        {"<message type='groupchat' id='G6' from='12@group.evil.example/x/2/506'><subject>x/G6</subject>"
+         "<body>b</body></message>",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        rec.clear();
+        deliver(c.xml);
+        auto events = rec.events();
+        // Receipts and list requests the handlers send are checked elsewhere.
+        EXPECT_EQ(events, c.expected);
+    }
+}
+
+TEST_F(XMPPSessionTest, NoSoundWhenTheSettingIsOff) {
+    online();
+    SettingHelper::sharedInstance()->setSound(false);
+    deliver("<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H1</subject>"
+            "<body>hi</body></message>");
+    EXPECT_EQ(rec.events(), Events{"ReceiveHeadlineMsg"});
+}
+
+TEST_F(XMPPSessionTest, IsTheFacadesChatLink) {
+    online();
+    PELXWebServiceHelper::chatSessionLink()->sendLogout();
+    EXPECT_EQ(sentTypes(), Events{"expansion2"});
+    facade->reconnect();
+    drain();
+    EXPECT_TRUE(created->size() >= 2u);
+    EXPECT_TRUE(stream().connectCalled());
+}
+
+}  // namespace
