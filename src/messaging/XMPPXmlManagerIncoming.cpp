@@ -331,63 +331,61 @@ void XMPPXmlManager::receiveGroupMember(const Element& iq) {
 
 // ---------------------------------------------------------------- batches
 
-void XMPPXmlManager::receiveOfflineMessage2(const Element& message) {
+// Runs handle on each message stanza of a batch, skipping items that do not parse. false
+// when there is nothing to run: no body ("expansion7Message" posted) or no JSON array.
+template <typename Handle>
+static bool forEachBatchStanza(const Element& message, Handle handle) {
     if (!message.child("body")) {
-        postOnMain(kExpansion7Message);
-        return;
+        XMPPXmlManager::postOnMain(XMPPXmlManager::kExpansion7Message);
+        return false;
     }
     const auto list = jsonArrayBody(message);
-    if (!list) return;
+    if (!list) return false;
     for (const Value& item : *list) {
-        const auto stanza = batchStanza(item);
-        if (!stanza) continue;
-        const std::string type = stanza->attributeValue("type");
+        if (const auto stanza = batchStanza(item)) handle(*stanza, stanza->attributeValue("type"));
+    }
+    return true;
+}
+
+void XMPPXmlManager::receiveOfflineMessage2(const Element& message) {
+    forEachBatchStanza(message, [](const Element& stanza, const std::string& type) {
         if (type == kTypeOfflineGroupMsg) {
-            receiveGroupMsg(*stanza);
+            receiveGroupMsg(stanza);
         } else if (type == kTypeChat) {
-            receiveHeadlineMsg(*stanza);
+            receiveHeadlineMsg(stanza);
         } else if (type == kTypeGroupChat) {
-            if (isOwnGroupEcho(*stanza)) {
-                receiveGroupNormal(*stanza);
+            if (isOwnGroupEcho(stanza)) {
+                receiveGroupNormal(stanza);
             } else {
-                receiveGroupMsg(*stanza);
+                receiveGroupMsg(stanza);
                 playMsgSound();
             }
         } else if (type == kTypeWebChat) {
-            receiveShoolNotify(*stanza);
+            receiveShoolNotify(stanza);
         } else if (type == kTypePlatform) {
-            receivePlatform(*stanza);
+            receivePlatform(stanza);
         } else if (type == kTypeReceipt) {
-            receiveHeadlineReceipt(*stanza);
+            receiveHeadlineReceipt(stanza);
         } else if (type == kTypeGroupList) {
-            receiveGroupList(*stanza);
+            receiveGroupList(stanza);
         } else if (type == kTypeHistory) {
-            receiveOfflineMessage(*stanza);
+            receiveOfflineMessage(stanza);
         } else if (type == kTypeGroupMsg) {
-            receiveGroupMsg(*stanza);
+            receiveGroupMsg(stanza);
             playMsgSound();
         }
-    }
+    });
 }
 
 void XMPPXmlManager::receiveOfflineMessage(const Element& message) {
-    if (!message.child("body")) {
-        postOnMain(kExpansion7Message);
-        return;
-    }
-    const auto list = jsonArrayBody(message);
-    if (!list) return;
-    for (const Value& item : *list) {
-        const auto stanza = batchStanza(item);
-        if (!stanza) continue;
-        const std::string type = stanza->attributeValue("type");
+    const bool handled = forEachBatchStanza(message, [](const Element& stanza, const std::string& type) {
         if (type == kTypeGroupChat) {
-            receiveGroupMsg(*stanza);
+            receiveGroupMsg(stanza);
         } else if (type == kTypeChat) {
-            receiveHeadlineMsg(*stanza);
+            receiveHeadlineMsg(stanza);
         }
-    }
-    postOnMain(kExpansion7Message);
+    });
+    if (handled) postOnMain(kExpansion7Message);
 }
 
 void XMPPXmlManager::receivePlatform(const Element&) {}

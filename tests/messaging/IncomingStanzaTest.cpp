@@ -1,0 +1,316 @@
+// The handlers of what the server sends, against a real store in a temporary folder.
+#include "MessagingTestSupport.h"
+
+#include "platform/foundation/Json.h"
+
+using chattest::ChatTest;
+using Events = std::vector<std::string>;
+using fnd::Value;
+
+namespace {
+
+xmpp::Element parse(const std::string& xml) {
+    auto e = xmpp::Element::parse(xml);
+    EXPECT_TRUE(e) << xml;
+    return e.value_or(xmpp::Element("message"));
+}
+
+std::string text(const DBRow& row, const char* column) {
+    const Value& v = row.at(column);
+    if (v.isText()) return *v.text();
+    if (v.isInteger()) return std::to_string(*v.integer());
+    if (v.isReal()) return std::to_string(static_cast<long long>(*v.real()));
+    return "<" + v.debugString() + ">";
+}
+
+std::int64_t number(const DBRow& row, const char* column) { return row.at(column).integer().value_or(-999); }
+
+class IncomingStanzaTest : public ChatTest {
+protected:
+    void SetUp() override {
+        ChatTest::SetUp();
+        online();
+    }
+    // "12@group.campus.test/<name>/<sender>/<seq>"
+    static std::string groupMessage(const std::string& id, const std::string& subject, const std::string& sender,
+                                    const std::string& seq, const std::string& body = "hello") {
+        return "<message type='groupchat' id='" + id + "' from='12@group.campus.test/王五/" + sender + "/" + seq +
+               "'><subject>" + subject + "</subject><body>" + body + "</body></message>";
+    }
+    void ownGroupMessage(const std::string& msgid, const std::string& sendtime) {
+        GroupMsgXMPP g;
+        g.groupid = 12;
+        g.dataid = msgid;
+        g.msgid = msgid;
+        g.sendtime = sendtime;
+        g.timeOrder = XMPPXmlManager::timeOrderOf(sendtime);
+        g.groupMsgState = 0;
+        g.sendOrReceive = 1;
+        g.content = "mine";
+        store().insertGroupMsgTable(g);
+    }
+    void ownHeadline(const std::string& msgid, const std::string& sendtime) {
+        HeadLineXMPP h;
+        h.umcid = 2002;
+        h.umcidsender = 1001;
+        h.msgid = msgid;
+        h.sendtime = sendtime;
+        h.content = "mine";
+        h.headLineState = 0;
+        h.sendOrReceive = 1;
+        h.timeOrder = XMPPXmlManager::timeOrderOf(sendtime);
+        store().insertHeadLineMsgTable(h);
+    }
+};
+
+TEST_F(IncomingStanzaTest, SchoolNotificationIsStoredAnnouncedAndAnswered) {
+    XMPPXmlManager::receiveShoolNotify(parse(
+        "<message type='webchat'><body>{\"conid\":\"42\",\"title\":\"停课通知\",\"msgType\":3,\"spname\":\"通知\","
+        "\"multif\":\"1\",\"sendtime\":\"2026-03-02 07:00:00\",\"phoneno\":13800,\"media\":null}</body></message>"));
+    XMPPXmlManager::receiveShoolNotify(parse("<message type='webchat'><body>[1,2]</body></message>"));
+    drain();
+    const DBRows rows = store().querySchoolNotify(1001);
+    ASSERT_EQ(rows.size(), 2u);
+    const DBRow* first = nullptr;
+    for (const auto& r : rows)
+        if (text(r, "conid") == "42") first = &r;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(text(*first, "title"), "停课通知");
+    EXPECT_EQ(text(*first, "spname"), "通知");
+    EXPECT_EQ(number(*first, "msgtype"), 3);
+    EXPECT_EQ(number(*first, "multif"), 1);
+    EXPECT_EQ(text(*first, "phoneno"), "13800");
+    EXPECT_EQ(facade->newSchoolMsg(), 1u);
+    EXPECT_EQ(rec.events(), (Events{"ReceiveSchoolNotify", "ReceiveSchoolNotify"}));
+    EXPECT_EQ(sentXml(), (Events{"<message type=\"webreply\"><body>42</body></message>",
+                                 "<message type=\"webreply\"><body>0</body></message>"}));
+}
+
+TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
+    const std::string m =
+        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/H1</subject>"
+        "<body>你好</body><createDate>2026-03-02 07:30:00</createDate></message>";
+    XMPPXmlManager::receiveHeadlineMsg(parse(m));
+    XMPPXmlManager::receiveHeadlineMsg(parse(m));  // twice delivered, twice stored
+    XMPPXmlManager::receiveHeadlineMsg(parse(
+        "<message type='chat' from='3003@campus.test' to='1001@campus.test'><subject>/a/H2</subject><body>x</body>"
+        "</message>"));
+    drain();
+
+    const DBRows rows = store().queryHeadLineOtherLimitOffset(1001, 1001, 10, 0);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(text(rows[0], "msgid"), "H1");
+    EXPECT_EQ(number(rows[0], "umcidsender"), 2002);
+    EXPECT_EQ(number(rows[0], "umcid"), 1001);
+    EXPECT_EQ(text(rows[0], "username"), "王五");
+    EXPECT_EQ(text(rows[0], "sendtime"), "2026-03-02 07:30:00");
+    EXPECT_EQ(number(rows[0], "headlinestate"), 1);
+    EXPECT_EQ(text(rows[0], "timeorder"), "20260302073000");
+    // No createDate: now; an empty name: the stranger.
+    EXPECT_EQ(text(rows[2], "msgid"), "H2");
+    EXPECT_EQ(text(rows[2], "username"), "陌生人");
+    EXPECT_EQ(text(rows[2], "sendtime"), "2026-03-02 08:00:00");
+
+    const DBRows recent = store().queryRecentContactIsExistUmcidType(2002, 1001, 113);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(text(recent[0], "name"), "王五");
+    EXPECT_EQ(number(recent[0], "newmsgcount"), 1);  // new entry 0, then one more
+    EXPECT_EQ(sentXml()[0], "<message type=\"expansion3\"><body>H1</body><to>1001</to></message>");
+    EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg", "ReceiveHeadlineMsg", "ReceiveHeadlineMsg"}));
+}
+
+TEST_F(IncomingStanzaTest, ReceiptConfirmsTheOwnMessage) {
+    ownHeadline("H7", "2026-03-02 07:59:58");
+    XMPPXmlManager::receiveHeadlineReceipt(parse("<message type='expansion3'><body>H7</body></message>"));
+    XMPPXmlManager::receiveHeadlineReceipt(parse("<message type='expansion3'><body>unknown</body></message>"));
+    drain();
+    const DBRows rows = store().queryHeadLineByMsgID("H7");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(number(rows[0], "headlinestate"), 1);
+    EXPECT_EQ(text(rows[0], "sendtime"), "2026-03-02 08:00:00");
+    EXPECT_EQ(rec.events(), (Events{"ReceiveGroupNormal", "ReceiveGroupNormal"}));
+}
+
+TEST_F(IncomingStanzaTest, GroupMessagesOwnEchoesDuplicatesAndNewGroups) {
+    XMPPXmlManager::receiveGroupMsg(parse(groupMessage("G1", "王五/G1", "2002", "501")));
+    EXPECT_EQ(sentXml(), Events{"<message type=\"expansion6\"/>"});  // unknown group: ask for the list
+    XMPPXmlManager::receiveGroupMsg(parse(groupMessage("G1", "王五/G1", "2002", "501")));  // duplicate
+    clock->advance(1);  // the conversation row takes only newer texts
+    XMPPXmlManager::receiveGroupMsg(parse(groupMessage("G2", "王五/G2", "2002", "502", "second")));
+    XMPPXmlManager::receiveGroupMsg(parse(groupMessage("G3", "a/b/G3", "2002", "503")));  // three parts
+    XMPPXmlManager::receiveGroupMsg(parse(
+        "<message type='groupchat' id='G4' from='12@group.campus.test/王五/2002'><subject>王五/G4</subject></message>"));
+    drain();
+
+    DBRows rows = store().queryGroupMessage(12);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(text(rows[0], "dataid"), "501");
+    EXPECT_EQ(text(rows[0], "msgid"), "G1");
+    EXPECT_EQ(number(rows[0], "senderid"), 2002);
+    EXPECT_EQ(number(rows[0], "sendstate"), 0);
+    const DBRows recent = store().queryRecentContactIsExistUmcidType(12, 1001, 112);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(text(recent[0], "name"), "新群组,请刷新群组");
+    EXPECT_EQ(text(recent[0], "content"), "王五 : second");
+    EXPECT_EQ(number(recent[0], "newmsgcount"), 1);
+
+    // The own message comes back: its provisional dataid becomes the server's number.
+    ownGroupMessage("OWN-1", "2026-03-02 07:59:59");
+    rec.clear();
+    XMPPXmlManager::receiveGroupMsg(parse(groupMessage("OWN-1", "李雷/OWN-1", "1001", "504")));
+    drain();
+    auto own = store().queryGroupMessageBydataId("504");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(text(own[0], "msgid"), "OWN-1");
+    EXPECT_EQ(number(own[0], "groupmsgState"), 1);
+    EXPECT_EQ(rec.events(), Events{"ReceiveGroupNormal"});
+    // ...and again: dropped as a duplicate sequence number.
+    XMPPXmlManager::receiveGroupMsg(parse(groupMessage("OWN-1", "李雷/OWN-1", "1001", "504")));
+    EXPECT_EQ(store().queryGroupMessage(12).size(), 3u);
+}
+
+TEST_F(IncomingStanzaTest, GroupListReplacesTheGroupsOnlyWhenItIsAList) {
+    auto list = [](const std::string& body) { return parse("<message type='expansion6'><body>" + body + "</body></message>"); };
+    XMPPXmlManager::receiveGroupList(list(
+        "[{\"roomId\":\"12\",\"roomName\":\"软件1班\",\"username\":\"小李\",\"btype\":1},"
+        "{\"roomId\":13,\"roomName\":\"软件2班\",\"btype\":\"2\"}, 5]"));
+    EXPECT_EQ(store().queryGroup(1001).size(), 2u);
+    auto recent = store().queryRecentContactIsExistUmcidType(12, 1001, 112);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(text(recent[0], "name"), "软件1班");
+    EXPECT_EQ(text(recent[0], "mynickname"), "小李");
+
+    // Not a list: nothing changes.
+    for (const char* bad : {"{\"roomId\":1}", "not json", ""}) {
+        XMPPXmlManager::receiveGroupList(list(bad));
+        EXPECT_EQ(store().queryGroup(1001).size(), 2u) << bad;
+    }
+    // A group gone from the list leaves the conversation list too.
+    XMPPXmlManager::receiveGroupList(list("[{\"roomId\":13,\"roomName\":\"软件2班\"}]"));
+    EXPECT_EQ(store().queryGroup(1001).size(), 1u);
+    EXPECT_TRUE(store().queryRecentContactIsExistUmcidType(12, 1001, 112).empty());
+    EXPECT_EQ(store().queryRecentContactIsExistUmcidType(13, 1001, 112).size(), 1u);
+    // An empty list clears them.
+    XMPPXmlManager::receiveGroupList(list("[]"));
+    EXPECT_TRUE(store().queryGroup(1001).empty());
+    EXPECT_TRUE(store().queryRecentContactIsExistUmcidType(13, 1001, 112).empty());
+    drain();
+    EXPECT_EQ(rec.events(), (Events{"GetGroupListOver", "GetGroupListOver", "GetGroupListOver"}));
+}
+
+TEST_F(IncomingStanzaTest, MemberListOnlyFromARoomsResult) {
+    const std::string query = "<query xmlns='http://jabber.org/protocol/muc#admin'>"
+                              "<item affiliation='member' jid='2002@campus.test' nick='王五'/>"
+                              "<item affiliation='member' jid='1001@campus.test' nick='李雷'/>"
+                              "<item affiliation='member' jid='3003@campus.test/x' nick='赵六'/></query>";
+    // Not a result, not from a room, a stranger's server: nothing.
+    for (const std::string& head :
+         {std::string("<iq type='error' from='12@group.campus.test' id='a'>"),
+          std::string("<iq type='result' from='12@campus.test' id='a'>"),
+          std::string("<iq type='result' from='group.campus.test' id='a'>"),
+          std::string("<iq type='set' from='12@group.campus.test' id='a'>"),
+          std::string("<iq type='result' from='12@group.evil.example' id='a'>")}) {
+        XMPPXmlManager::receiveGroupMember(parse(head + query + "</iq>"));
+    }
+    drain();
+    EXPECT_TRUE(store().queryGroupMember(12).empty());
+    EXPECT_TRUE(rec.events().empty());
+
+    XMPPXmlManager::receiveGroupMember(parse("<iq type='result' from='12@group.campus.test' id='a'>" + query + "</iq>"));
+    drain();
+    const DBRows members = store().queryGroupMember(12);
+    ASSERT_EQ(members.size(), 2u);  // not the user
+    EXPECT_EQ(rec.events(), Events{"GetGroupMemberOver"});
+    EXPECT_FALSE(rec.sawOffMain());
+
+    // An item without jid first: the old members go, nothing is posted.
+    rec.clear();
+    XMPPXmlManager::receiveGroupMember(parse(
+        "<iq type='result' from='12@group.campus.test' id='b'><query xmlns='http://jabber.org/protocol/muc#admin'>"
+        "<item nick='无名'/><item jid='2002@campus.test' nick='王五'/></query></iq>"));
+    drain();
+    EXPECT_TRUE(store().queryGroupMember(12).empty());
+    EXPECT_TRUE(rec.events().empty());
+}
+
+TEST_F(IncomingStanzaTest, OfflineAndHistoryBatchesSkipWhatDoesNotParse) {
+    auto item = [](const std::string& xml) {
+        return fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(xml)}});
+    };
+    fnd::ValueList items = {
+        item("<message type='chat' from='2002@campus.test' to='1001@campus.test'><subject>王五/H1</subject>"
+             "<body>a</body></message>"),
+        item("<message type='chat'><unclosed>"),
+        fnd::Value(42),
+        item("<message type='expansion4' id='G1' from='12@group.campus.test/王五/2002/601'><subject>王五/G1</subject>"
+             "<body>b</body></message>"),
+        item("<message type='webchat'><body>{\"conid\":5}</body></message>"),
+        item("<message type='expansion9'><body>x</body></message>"),
+    };
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
+    XMPPXmlManager::receiveOfflineMessage2(batch);
+    XMPPXmlManager::receiveOfflineMessage2(parse("<message type='expansion5'><body>{}</body></message>"));
+    XMPPXmlManager::receiveOfflineMessage2(parse("<message type='expansion5'/>"));
+    drain();
+    EXPECT_EQ(store().queryHeadLineByMsgID("H1").size(), 1u);
+    EXPECT_EQ(store().queryGroupMessageBydataId("601").size(), 1u);
+    EXPECT_EQ(store().querySchoolNotify(1001).size(), 1u);
+    EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg", "ReceiveGroupMsg", "ReceiveSchoolNotify",
+                                    "expansion7Message"}));
+
+    rec.clear();
+    batch.setAttribute("type", "expansion7");
+    batch.children()[0].setText(fnd::toJson(fnd::Value(fnd::ValueList{
+        item("<message type='groupchat' id='G2' from='12@group.campus.test/王五/2002/602'><subject>王五/G2</subject>"
+             "<body>c</body></message>"),
+        item("<message type='webchat'><body>{\"conid\":6}</body></message>"),
+    })));
+    XMPPXmlManager::receiveOfflineMessage(batch);
+    XMPPXmlManager::receiveOfflineMessage(parse("<message type='expansion7'><body>nope</body></message>"));
+    drain();
+    EXPECT_EQ(store().queryGroupMessageBydataId("602").size(), 1u);
+    EXPECT_EQ(store().querySchoolNotify(1001).size(), 1u);
+    EXPECT_EQ(rec.events(), (Events{"ReceiveGroupMsg", "expansion7Message"}));
+}
+
+TEST_F(IncomingStanzaTest, UnsentCheckFailsOnlyWhatIsOlderThanFiveSecondsAndStillUnsent) {
+    ownGroupMessage("OLD-G", "2026-03-02 07:59:54");  // 6 s
+    ownGroupMessage("NEW-G", "2026-03-02 07:59:56");  // 4 s
+    ownHeadline("OLD-H", "2026-03-02 07:59:54");
+    store().insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(2002, std::string("mine"), std::string("王五"),
+                                                                        std::string("2026-03-02 07:59:54"), 1001, 113,
+                                                                        -2, std::nullopt);
+    fnd::UserDefaults::standard().set("check", Value(true));
+    XMPPXmlManager::checkSendMessageState();
+    drain();
+    EXPECT_EQ(number(store().queryGroupMessageBydataId("OLD-G")[0], "groupmsgState"), 2);
+    EXPECT_EQ(text(store().queryGroupMessageBydataId("OLD-G")[0], "timeorder"), "20260302075954");
+    EXPECT_EQ(number(store().queryGroupMessageBydataId("NEW-G")[0], "groupmsgState"), 0);
+    EXPECT_EQ(number(store().queryHeadLineByMsgID("OLD-H")[0], "headlinestate"), 2);
+    EXPECT_TRUE(fnd::UserDefaults::standard().boolean("check"));
+    EXPECT_EQ(rec.events(), (Events{"ReceiveGroupNormal", "RecentChanged", "ReceiveHeadlineMsg",
+                                    "checkMessageSendState"}));
+
+    // A receipt that lands first is not overwritten by a late failure marker.
+    ownHeadline("LATE-H", "2026-03-02 07:59:50");
+    HeadLineXMPP marker;
+    marker.umcid = 2002;
+    marker.umcidsender = 1001;
+    marker.msgid = "LATE-H";
+    marker.headLineState = 2;
+    marker.sendtime = "2026-03-02 07:59:50";
+    XMPPXmlManager::receiveHeadlineReceipt(parse("<message type='expansion3'><body>LATE-H</body></message>"));
+    XMPPXmlManager::sendHeadlineMsgFaild(marker);
+    EXPECT_EQ(number(store().queryHeadLineByMsgID("LATE-H")[0], "headlinestate"), 1);
+
+    // Four more seconds: the rest fails and the check switches itself off.
+    clock->advance(4);
+    XMPPXmlManager::checkSendMessageState();
+    drain();
+    EXPECT_EQ(number(store().queryGroupMessageBydataId("NEW-G")[0], "groupmsgState"), 2);
+    EXPECT_FALSE(fnd::UserDefaults::standard().boolean("check"));
+}
+
+}  // namespace
