@@ -1,0 +1,58 @@
+// local-school: plays the school's services on 127.0.0.1 until it is stopped.
+//   local-school [--port N] [--settings FILE]
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "LocalSchool.h"
+
+int main(int argc, char** argv) {
+    int port = 0;
+    std::string settingsPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--port" && i + 1 < argc) {
+            port = std::atoi(argv[++i]);
+        } else if (arg == "--settings" && i + 1 < argc) {
+            settingsPath = argv[++i];
+        } else if (arg == "--help") {
+            std::cout << "usage: local-school [--port N] [--settings FILE]\n";
+            return 0;
+        } else {
+            std::cerr << "local-school: unknown option " << arg << " (try --help)\n";
+            return 2;
+        }
+    }
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // the server thread inherits the mask
+
+    try {
+        localschool::LocalSchool school(localschool::sampleData(), static_cast<std::uint16_t>(port));
+        if (!settingsPath.empty()) {
+            std::ofstream out(settingsPath);
+            out << school.settingsJSON();
+            if (!out) {
+                std::cerr << "local-school: cannot write " << settingsPath << "\n";
+                return 2;
+            }
+        }
+        const auto data = localschool::sampleData();
+        std::cout << "login service: " << school.baseURL() << "PELXWebService/PELXMainServiceV2.asmx\n"
+                  << "main service:  " << school.baseURL() << "PelxWebService/PELXMainService.asmx\n"
+                  << "news service:  " << school.baseURL() << "key/PELXNewsService.asmx\n"
+                  << "account:       " << data.loginname << " / " << data.password << "\n";
+        if (!settingsPath.empty()) std::cout << "settings:      " << settingsPath << "\n";
+        std::cout << "ready" << std::endl;
+        int sig = 0;
+        sigwait(&stop, &sig);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
