@@ -1,7 +1,10 @@
 // The program: the application loop with AppDelegate, the login screen as the main
-// storyboard's first scene. Options: --config FILE (settings), --documents DIR.
+// storyboard's first scene. Runs headless; --snapshot draws the key window to PNG.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "account/PelxLoginViewController.h"
@@ -10,29 +13,117 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/MainStoryboard.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: campus [--config FILE] [--documents DIR] [--snapshot FILE.png] [--exit-after SECONDS] [--help]\n"
+    "  --config FILE         settings (a JSON object of setting keys)\n"
+    "  --documents DIR       where the session, the store and the preferences live\n"
+    "  --snapshot FILE.png   draws the screen to FILE.png whenever it settles (the last one wins);\n"
+    "                        each settled screen is also kept as FILE-1.png, FILE-2.png, ...\n"
+    "  --exit-after SECONDS  ends the program after that time\n";
+
+constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "campus: %s (try --help)\n", message.c_str());
+    return 2;
+}
+
+// Draws the key window whenever it has stayed the same for one tick and differs from the
+// last one written.
+class Snapshots {
+public:
+    explicit Snapshots(std::string path) : path_(std::move(path)) {
+        const auto dot = path_.rfind(".png");
+        stem_ = dot != std::string::npos && dot + 4 == path_.size() ? path_.substr(0, dot) : path_;
+    }
+
+    void start() {
+        timer_ = fnd::RunLoop::main().addTimer(kSnapshotTick, true, [this] { look(false); });
+    }
+
+    // force: writes the current frame even if it has not settled (at exit).
+    void look(bool force) {
+        const auto window = ui::Application::sharedApplication().keyWindow();
+        if (!window) return;
+        std::string frame = render::renderPNG(window);
+        const bool settled = frame == previous_;
+        previous_ = frame;
+        if ((!settled && !force) || frame.empty() || frame == written_) return;
+        written_ = frame;
+        write(path_, frame);
+        write(stem_ + "-" + std::to_string(++count_) + ".png", frame);
+    }
+
+private:
+    static void write(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out) std::fprintf(stderr, "campus: cannot write %s\n", path.c_str());
+    }
+
+    std::string path_, stem_, previous_, written_;
+    int count_ = 0;
+    fnd::TimerToken timer_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     (void)fnd::RunLoop::main();  // this thread is the main thread
+    std::string snapshotPath;
+    double exitAfter = -1;
     for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--config") == 0 && hasValue) {
+        const std::string option = argv[i];
+        if (option == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        const bool takesValue = option == "--config" || option == "--documents" || option == "--snapshot" ||
+                                option == "--exit-after";
+        if (!takesValue) return usageError("unknown option " + option);
+        if (i + 1 >= argc) return usageError(option + " needs a value");
+        const std::string value = argv[++i];
+        if (option == "--config") {
             std::string error;
-            if (!fnd::Settings::instance().load(argv[++i], &error)) {
-                std::fprintf(stderr, "%s\n", error.c_str());
+            if (!fnd::Settings::instance().load(value, &error)) {
+                std::fprintf(stderr, "campus: %s\n", error.c_str());
                 return 2;
             }
-        } else if (std::strcmp(argv[i], "--documents") == 0 && hasValue) {
-            fnd::Paths::setDocuments(argv[++i]);
+        } else if (option == "--documents") {
+            fnd::Paths::setDocuments(value);
+        } else if (option == "--snapshot") {
+            if (value.empty()) return usageError("--snapshot needs a file name");
+            snapshotPath = value;
         } else {
-            std::fprintf(stderr, "usage: %s [--config FILE] [--documents DIR]\n", argv[0]);
-            return 2;
+            char* end = nullptr;
+            exitAfter = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(exitAfter >= 0))
+                return usageError("--exit-after needs a number of seconds, not \"" + value + "\"");
         }
     }
+
     ui::Image::addSearchDirectory(CAMPUS_RESOURCE_DIR);
     PelxLoginViewController::registerScene();
     MainTabbarViewController::registerScene();
+
+    std::unique_ptr<Snapshots> snapshots;
+    if (!snapshotPath.empty()) {
+        snapshots = std::make_unique<Snapshots>(snapshotPath);
+        snapshots->start();
+    }
+    fnd::TimerToken exitTimer;
+    if (exitAfter >= 0)
+        exitTimer = fnd::RunLoop::main().performAfterDelay(exitAfter, [&snapshots] {
+            if (snapshots) snapshots->look(true);
+            ui::Application::sharedApplication().stop();
+        });
     return ui::Application::sharedApplication().run(std::make_shared<AppDelegate>(), ui::scenes::kStoryboard);
 }

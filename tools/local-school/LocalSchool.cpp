@@ -157,9 +157,6 @@ std::string LocalSchool::baseURL() const { return "http://" + hostAndPort() + "/
 std::string LocalSchool::settingsJSON() const {
     nlohmann::ordered_json j;
     j["school.host"] = hostAndPort();
-    j["soap.loginService.defaultAddress"] = baseURL() + "PELXWebService/PELXMainServiceV2.asmx";
-    j["soap.mainService.defaultAddress"] = baseURL() + "PelxWebService/PELXMainService.asmx";
-    j["soap.newsService.defaultAddress"] = baseURL() + "key/PELXNewsService.asmx";
     j["network.checkHost"] = "127.0.0.1";
     return j.dump(2) + "\n";
 }

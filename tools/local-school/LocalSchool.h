@@ -39,7 +39,8 @@ public:
     std::uint16_t port() const { return port_; }
     std::string hostAndPort() const;  // "127.0.0.1:<port>"
     std::string baseURL() const;      // "http://127.0.0.1:<port>/"
-    // The settings (fnd::Settings keys) that point the client at this school, as JSON.
+    // The settings that point the client at this school, as JSON: only keys every client
+    // program registers (the login gives the other services' addresses).
     std::string settingsJSON() const;
     std::size_t requestCount() const { return requests_; }
 

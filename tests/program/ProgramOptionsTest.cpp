@@ -1,0 +1,68 @@
+// The program refuses what it cannot run with: one clear line on stderr, exit code 2.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/Paths.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+Outcome runProgram(const std::string& arguments) {
+    const std::string errPath = fnd::Paths::inDocuments("campus.err");
+    const std::string command = std::string(CAMPUS_PROGRAM) + " " + arguments + " >/dev/null 2>" + errPath;
+    const int raw = std::system(command.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(errPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+TEST(ProgramOptions, BadOptionsAndBrokenSettingsEndWithOneLineAndCodeTwo) {
+    const std::string dir = fnd::Paths::documents();
+    writeFile(dir + "/broken.json", "{\"school.host\": ");
+    writeFile(dir + "/unknown.json", "{\"school.hots\": \"127.0.0.1:1\"}");
+    writeFile(dir + "/wrongkind.json", "{\"school.host\": 12}");
+    struct Case {
+        std::string arguments, mentions;
+    };
+    const Case cases[] = {
+        {"--bogus", "--bogus"},
+        {"--config", "--config"},
+        {"--exit-after soon", "soon"},
+        {"--exit-after -1", "-1"},
+        {"--config " + dir + "/missing.json", "missing.json"},
+        {"--config " + dir + "/broken.json", "broken.json"},
+        {"--config " + dir + "/unknown.json", "school.hots"},
+        {"--config " + dir + "/wrongkind.json", "school.host"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome r = runProgram(c.arguments);
+        EXPECT_EQ(r.status, 2);
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // exactly one line
+        EXPECT_EQ(r.err.rfind("campus: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    }
+}
+
+TEST(ProgramOptions, HelpIsNoError) {
+    const Outcome r = runProgram("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+}  // namespace
