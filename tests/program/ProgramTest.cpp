@@ -1,12 +1,15 @@
-// The program refuses what it cannot run with: one clear line on stderr, exit code 2.
+// The program run as a student runs it: what it refuses (one clear line on stderr, exit
+// code 2) and the first screen it draws.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/foundation/Paths.h"
+#include "support/render/ImageCompare.h"
 
 namespace {
 
@@ -63,6 +66,21 @@ TEST(ProgramOptions, HelpIsNoError) {
     const Outcome r = runProgram("--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+// A fresh start shows the login screen, drawn the same as the stored picture.
+TEST(ProgramSnapshot, AFreshStartDrawsTheLoginScreen) {
+    const std::string dir = fnd::Paths::documents() + "/fresh";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    writeFile(dir + "/settings.json", "{\"network.checkHost\": \"127.0.0.1\"}");
+    const Outcome r = runProgram("--config " + dir + "/settings.json --documents " + dir + " --snapshot " + dir +
+                                 "/screen.png --exit-after 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto picture = campus_test::readPNG(dir + "/screen.png");
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(campus_test::matchesReference(*picture, std::string(CAMPUS_TEST_DATA_DIR) + "/login-screen.png",
+                                              "program-login-screen"));
 }
 
 }  // namespace
