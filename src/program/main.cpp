@@ -10,6 +10,7 @@
 #include "account/PelxLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
+#include "messaging/XMPPSession.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -125,5 +126,10 @@ int main(int argc, char** argv) {
             if (snapshots) snapshots->look(true);
             ui::Application::sharedApplication().stop();
         });
-    return ui::Application::sharedApplication().run(std::make_shared<AppDelegate>(), ui::scenes::kStoryboard);
+    auto delegate = std::make_shared<AppDelegate>();
+    // The chat session over the real stream; the stanza senders reach it as the current one.
+    auto chat = std::make_shared<XMPPSession>();
+    XMPPSession::setCurrent(chat);
+    delegate->setChatSession(chat);
+    return ui::Application::sharedApplication().run(delegate, ui::scenes::kStoryboard);
 }
