@@ -2,6 +2,7 @@
 // Points, sizes and rectangles in points (the phone's coordinate system: y grows down).
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 namespace ui {
 
@@ -76,5 +77,10 @@ struct AffineTransform {
     bool isIdentity() const { return *this == AffineTransform{}; }
     bool operator==(const AffineTransform&) const = default;
 };
+
+// Readable test output.
+inline std::ostream& operator<<(std::ostream& os, const Point& p) { return os << "(" << p.x << ", " << p.y << ")"; }
+inline std::ostream& operator<<(std::ostream& os, const Size& s) { return os << "(" << s.width << " x " << s.height << ")"; }
+inline std::ostream& operator<<(std::ostream& os, const Rect& r) { return os << r.origin << " " << r.size; }
 
 }  // namespace ui

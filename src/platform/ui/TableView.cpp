@@ -430,6 +430,16 @@ bool TableView::userSelectRow(const IndexPath& ip) {
     return true;
 }
 
+bool TableView::tapped(View& hit, Point) {
+    for (const auto& [ip, cell] : visible_)
+        if (hit.isDescendantOfView(cell.get())) {
+            IndexPath path = ip;
+            userSelectRow(path);
+            return true;
+        }
+    return false;
+}
+
 bool TableView::userTapSectionIndexTitle(int index) {
     ensureModel();
     if (index < 0 || index >= static_cast<int>(indexTitles_.size())) return false;

@@ -170,6 +170,8 @@ public:
     // How many cells were made new (not from the pool) by dequeue with a registration.
     std::size_t reusePoolSize(const std::string& identifier) const;
 
+    // A tap in one of the cells selects its row.
+    bool tapped(View& hit, Point pointInSelf) override;
     void layoutSubviews() override;
     std::string className() const override { return "TableView"; }
 

@@ -148,6 +148,10 @@ public:
     virtual bool pointInside(Point p) const { return bounds().contains(p); }
     // The deepest visible, touchable view under the point (in this view's coordinates).
     virtual ViewPtr hitTest(Point p);
+    // A tap that no control or gesture recogniser took, offered to the views from the
+    // touched one up: tables select the touched row, grids the touched item. Return
+    // true when the tap was handled here.
+    virtual bool tapped(View& /*hit*/, Point /*pointInSelf*/) { return false; }
     // Hidden, transparent (alpha < 0.01) or untouchable itself or in an ancestor.
     bool isEffectivelyInteractive() const;
     bool isEffectivelyVisible() const;

@@ -131,18 +131,10 @@ void Touch::release() {
         return;
     }
     if (recognized) return;
-    // A tap that lands in a table cell selects its row.
+    // A tap no one took goes to the views from the touched one up (rows, grid items).
     if (std::hypot(window_.x - start_.x, window_.y - start_.y) > 10) return;
-    for (ViewPtr v = hit_; v; v = v->superview()) {
-        auto cell = std::dynamic_pointer_cast<TableViewCell>(v);
-        if (!cell) continue;
-        for (ViewPtr t = cell->superview(); t; t = t->superview())
-            if (auto table = std::dynamic_pointer_cast<TableView>(t)) {
-                if (auto ip = table->indexPathForCell(cell.get())) table->userSelectRow(*ip);
-                return;
-            }
-        return;
-    }
+    for (ViewPtr v = hit_; v; v = v->superview())
+        if (v->tapped(*hit_, v->convertPointFromView(window_, nullptr))) return;
 }
 
 void Touch::cancel() {
