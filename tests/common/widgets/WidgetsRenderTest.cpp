@@ -1,6 +1,7 @@
 // The widgets as drawn, against reference pictures a person has looked at.
 #include <gtest/gtest.h>
 
+#include "common/widgets/PELXNavgationMenuView.h"
 #include "common/widgets/VQDropdownView.h"
 #include "common/widgets/ZEBRefreshTableHeaderView.h"
 #include "platform/foundation/Clock.h"
@@ -56,6 +57,24 @@ TEST(WidgetsRender, DropdownOpen) {
     dropdown->contentBtnClick();
     auto picture = render::renderView(root, render::Options{2, ui::Size{240, 200}});
     EXPECT_TRUE(campus_test::matchesReference(picture, reference("dropdown-open"), "dropdown-open"));
+}
+
+TEST(WidgetsRender, TitleMenuOpen) {
+    ui::test::UiEnvironment env;
+    auto root = std::make_shared<ui::View>(Rect(0, 0, 320, 260));
+    root->setBackgroundColor(ui::Color::rgb(200, 220, 240));
+    auto bar = std::make_shared<ui::View>(Rect(0, 20, 320, 44));
+    bar->setBackgroundColor(ui::Color::white());
+    root->addSubview(bar);
+    auto menu = std::make_shared<PELXNavgationMenuView>(Rect(0, 0, 200, 44), "美食");
+    menu->setFrame(Rect(60, 0, 200, 44));  // the bar centres its title view
+    bar->addSubview(menu);
+    menu->setMenuItems({"中 餐", "西 餐", "火 锅", "小 吃", "快 餐"});
+    menu->displayMenuInView(root);
+    ASSERT_TRUE(ui::test::tap(menu->menuButton()));
+    ui::test::runUntilIdle();
+    auto picture = render::renderView(root, render::Options{2, ui::Size{320, 260}});
+    EXPECT_TRUE(campus_test::matchesReference(picture, reference("title-menu-open"), "title-menu-open"));
 }
 
 }  // namespace
