@@ -61,7 +61,11 @@ void ProgressHUD::show(bool animated) {
 
 void ProgressHUD::hide(bool animated) {
     hideTimer_.cancel();
-    if (!showing_) return;
+    if (!showing_) {
+        // Already hidden: a later hide that asks for removal still takes it away.
+        if (removeOnHide_) removeFromSuperview();
+        return;
+    }
     auto keep = Weak<ProgressHUD>(this).lock();
     showing_ = false;
     finished_ = true;
