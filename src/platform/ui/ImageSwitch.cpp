@@ -1,0 +1,41 @@
+#include "platform/ui/ImageSwitch.h"
+
+namespace ui {
+
+ImageSwitch::ImageSwitch(Rect frame) : Control(frame) {
+    setClipsToBounds(true);
+    onLabel_ = std::make_shared<Label>();
+    offLabel_ = std::make_shared<Label>();
+    for (const auto& l : {onLabel_, offLabel_}) {
+        l->setBackgroundColor(std::nullopt);
+        l->setTextAlignment(TextAlignment::Center);
+        addSubview(l);
+    }
+    onLabel_->setText("ON");
+    offLabel_->setText("OFF");
+}
+
+ImagePtr ImageSwitch::currentTrackImage() const {
+    const ImagePtr& own = on_ ? trackOn_ : trackOff_;
+    return own ? own : track_;
+}
+
+void ImageSwitch::touchesEndedInside() {
+    on_ = !on_;
+    setNeedsLayout();
+    sendActionsForControlEvents(ControlEventValueChanged);
+}
+
+void ImageSwitch::layoutSubviews() {
+    // The label of the current state shows beside the thumb; the other is out of sight.
+    Rect b = bounds();
+    double thumbW = thumb_ ? thumb_->size().width : b.height();
+    Rect labelRect(labelInsets_.left, labelInsets_.top, b.width() - thumbW - labelInsets_.left - labelInsets_.right,
+                   b.height() - labelInsets_.top - labelInsets_.bottom);
+    onLabel_->setFrame(labelRect);
+    offLabel_->setFrame(labelRect.offsetBy(thumbW, 0));
+    onLabel_->setHidden(!on_);
+    offLabel_->setHidden(on_);
+}
+
+}  // namespace ui

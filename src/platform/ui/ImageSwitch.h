@@ -1,0 +1,62 @@
+#pragma once
+// A switch drawn from images: track images for on and off (or one track under a mask),
+// a thumb (and its pressed form), an overlay, and ON / OFF labels. A user's toggle sends
+// ValueChanged; setOn from code does not.
+#include <memory>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+
+namespace ui {
+
+class ImageSwitch : public Control {
+public:
+    explicit ImageSwitch(Rect frame = Rect(0, 0, 70, 24));
+
+    bool isOn() const { return on_; }
+    void setOn(bool on) { on_ = on; }
+    void setOnAnimated(bool on, bool /*animated*/) { on_ = on; }
+
+    const ImagePtr& thumbImage() const { return thumb_; }
+    void setThumbImage(ImagePtr i) { thumb_ = std::move(i); }
+    const ImagePtr& thumbHighlightImage() const { return thumbHighlight_; }
+    void setThumbHighlightImage(ImagePtr i) { thumbHighlight_ = std::move(i); }
+    const ImagePtr& trackMaskImage() const { return trackMask_; }
+    void setTrackMaskImage(ImagePtr i) { trackMask_ = std::move(i); }
+    const ImagePtr& trackImageOn() const { return trackOn_; }
+    void setTrackImageOn(ImagePtr i) { trackOn_ = std::move(i); }
+    const ImagePtr& trackImageOff() const { return trackOff_; }
+    void setTrackImageOff(ImagePtr i) { trackOff_ = std::move(i); }
+    // One track for both states (shown under the mask), and an image laid over it all.
+    const ImagePtr& trackImage() const { return track_; }
+    void setTrackImage(ImagePtr i) { track_ = std::move(i); }
+    const ImagePtr& overlayImage() const { return overlay_; }
+    void setOverlayImage(ImagePtr i) { overlay_ = std::move(i); }
+    // The thumb as shown now (pressed while tracking), the track for the current state.
+    ImagePtr currentThumbImage() const { return isTracking() && thumbHighlight_ ? thumbHighlight_ : thumb_; }
+    ImagePtr currentTrackImage() const;
+
+    const std::shared_ptr<Label>& onLabel() const { return onLabel_; }
+    const std::shared_ptr<Label>& offLabel() const { return offLabel_; }
+    EdgeInsets labelInsets() const { return labelInsets_; }
+    void setLabelInsets(EdgeInsets i) { labelInsets_ = i; }
+    double thumbInsetX() const { return thumbInsetX_; }
+    void setThumbInsetX(double x) { thumbInsetX_ = x; }
+    double thumbOffsetY() const { return thumbOffsetY_; }
+    void setThumbOffsetY(double y) { thumbOffsetY_ = y; }
+
+    void touchesEndedInside() override;  // flips and sends ValueChanged
+    void layoutSubviews() override;
+    std::string className() const override { return "ImageSwitch"; }
+    std::string displayedText() const override { return on_ ? onLabel_->text() : offLabel_->text(); }
+
+private:
+    bool on_ = false;
+    ImagePtr thumb_, thumbHighlight_, trackMask_, trackOn_, trackOff_, track_, overlay_;
+    std::shared_ptr<Label> onLabel_, offLabel_;
+    EdgeInsets labelInsets_;
+    double thumbInsetX_ = 0, thumbOffsetY_ = 0;
+};
+
+}  // namespace ui

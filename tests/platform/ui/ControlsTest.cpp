@@ -1,0 +1,97 @@
+// Small controls and the web view stand-in.
+#include <gtest/gtest.h>
+
+#include "platform/ui/ImageSwitch.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/WebView.h"
+#include "support/ui/UiDriver.h"
+
+namespace {
+
+using namespace ui;
+
+TEST(ControlsTest, SwitchesAndSegmentsChangeOnlyByTheUserWithValueChanged) {
+    test::UiEnvironment env;
+    auto sw = std::make_shared<ImageSwitch>(Rect(0, 0, 48, 20));
+    sw->setTrackImageOn(Image::named("switchGreen"));
+    sw->setTrackImageOff(Image::named("switchRed"));
+    env.window()->addSubview(sw);
+    int changes = 0;
+    sw->addAction([&](Control&) { ++changes; }, ControlEventValueChanged);
+    sw->setOn(true);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(sw->currentTrackImage()->name, "switchGreen");
+    EXPECT_TRUE(test::tap(sw));
+    EXPECT_FALSE(sw->isOn());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(sw->currentTrackImage()->name, "switchRed");
+
+    // New segmented controls take the registered look; a user's pick sends ValueChanged.
+    TextAttributes white;
+    white.textColor = Color::white();
+    SegmentedControl::appearance().titleTextAttributes[ControlStateNormal] = white;
+    SegmentedControl seg({"本周", "下周"});
+    EXPECT_EQ(seg.titleTextAttributesForState(ControlStateNormal), white);
+    int picks = 0;
+    seg.addAction([&](Control&) { ++picks; }, ControlEventValueChanged);
+    seg.setSelectedSegmentIndex(0);
+    seg.userSelectSegment(1);
+    seg.userSelectSegment(1);
+    EXPECT_EQ(seg.selectedSegmentIndex(), 1);
+    EXPECT_EQ(picks, 1);
+}
+
+TEST(ControlsTest, SearchBarPassesTypingAndTheSearchKeyToItsDelegate) {
+    test::UiEnvironment env;
+    struct Watcher : SearchBarDelegate {
+        std::vector<std::string> texts;
+        int searches = 0;
+        void searchBarTextDidChange(SearchBar&, const std::string& t) override { texts.push_back(t); }
+        void searchBarSearchButtonClicked(SearchBar&) override { ++searches; }
+    };
+    auto watcher = std::make_shared<Watcher>();
+    auto bar = std::make_shared<SearchBar>();
+    bar->setDelegate(watcher.get());
+    env.window()->addSubview(bar);
+    EXPECT_EQ(test::type(bar->searchField(), "餐厅\n"), 2);
+    EXPECT_EQ(watcher->texts, (std::vector<std::string>{"餐", "餐厅"}));
+    EXPECT_EQ(watcher->searches, 1);
+    EXPECT_EQ(bar->text(), "餐厅");
+}
+
+TEST(WebViewTest, RecordsLoadsAndReportsThemAsScripted) {
+    test::UiEnvironment env;
+    struct Watcher : WebViewDelegate {
+        std::vector<std::string> events;
+        bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const URLRequest& r,
+                                                              WebViewNavigationType) override {
+            return r.url.rfind("blocked:", 0) != 0;
+        }
+        void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
+        void webViewDidFinishLoad(WebView&) override { events.push_back("finish"); }
+        void webViewDidFailLoadWithError(WebView&, const Error& e) override {
+            events.push_back("fail " + std::to_string(e.code));
+        }
+    };
+    auto watcher = std::make_shared<Watcher>();
+    auto web = std::make_shared<WebView>(Rect(0, 0, 320, 400));
+    web->setDelegate(watcher.get());
+    WebView::setLoadOutcome([](const URLRequest& r) -> std::optional<Error> {
+        if (r.url.find("down") != std::string::npos) return Error{"NSURLErrorDomain", -1009, "offline"};
+        return std::nullopt;
+    });
+    web->loadRequest(URLRequest{"http://news.example/1"});
+    test::runUntilIdle();
+    web->loadRequest(URLRequest{"blocked:x"});
+    web->loadRequest(URLRequest{"http://down.example/"});
+    test::runUntilIdle();
+    EXPECT_EQ(watcher->events, (std::vector<std::string>{"start", "finish", "start", "fail -1009"}));
+    EXPECT_EQ(web->loadLog().size(), 2u);
+    EXPECT_TRUE(web->canGoBack());
+    web->goBack();
+    EXPECT_EQ(web->request()->url, "http://news.example/1");
+    WebView::setLoadOutcome(nullptr);
+}
+
+}  // namespace
