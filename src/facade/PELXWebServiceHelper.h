@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Image.h"
 #include "soap/core/XsdBoolean.h"
 #include "store/SqliteConnection.h"
 #include "platform/ui/View.h"
+#include "soap/main/PELXMainServiceRecords.h"
+#include "soap/news/PELXNewsServiceRecords.h"
 
 class ChatSessionLink;
 
@@ -166,6 +169,107 @@ public:
     // The upload text of a click row: "key|stamp|" per stamp in column order, the last
     // "|" dropped; nothing when a column holds NULL.
     static std::optional<std::string> clickRecordText(const DBRow& row);
+
+    // ---- Service wrappers. Each call makes its own binding on a session address, sends one
+    // request and blocks until the answer is in; the result is that of the answer's first
+    // response part, or nothing (no address yet, no answer, a fault, an HTTP error, a
+    // time-out, an unreadable answer). None shows anything.
+    using NewsRow = std::shared_ptr<PELXNewsService_PublicStruct>;
+    using NewsRowList = std::vector<NewsRow>;
+    using NewsRows = std::optional<NewsRowList>;
+    using Texts = std::optional<std::vector<std::string>>;
+    using PhoneGroupList = std::vector<std::shared_ptr<PELXNewsService_GroupName>>;
+    using MainGroupList = std::vector<std::shared_ptr<PELXMainService_GroupName>>;
+    using ObjList = std::vector<std::shared_ptr<PELXMainService_Obj>>;
+    using ProgList = std::vector<std::shared_ptr<PELXMainService_Prog>>;
+
+    static constexpr const char* kHeadImageChanged = "headImageChanged";
+    static constexpr const char* kHeadImageKeyFormat = "%@head/%@.jpg";
+    static constexpr const char* kNetworkTroubleMessage = "网络异常，请稍后再试";
+    static constexpr int kHeadImageSide = 200;
+    static constexpr double kHeadImageQuality = 1.0;
+
+    // News and teaching service: timetable, news, lists, free classrooms, directory.
+    NewsRows getScheduleList();
+    NewsRows getTodayList();
+    NewsRows getNewsWithNews_idAndTopnum(std::optional<double> newsId, std::optional<double> topnum);
+    NewsRows getMark();
+    NewsRows getExamList();  // rows without Extend1 removed
+    NewsRows getSec();
+    NewsRows getNexttermyLesson();
+    NewsRows getStudyState();
+    NewsRows getClassroomMorningOfJsmc(const Text& building);
+    NewsRows getClassRoomAfternoonOfJsmc(const Text& building);
+    NewsRows getClassroomNightOfJsmc(const Text& building);
+    NewsRows getClassroomDayOfJsmc(const Text& building);
+    NewsRows getClassroomNextlesoonOfJsmc(const Text& building);
+    NewsRows getClassroomnextDayOfJsmc(const Text& building);
+    std::optional<PhoneGroupList> getDeptPhoneByPage_S(std::optional<double> page);
+    Text getNewsDetailWithNewsId(std::optional<double> newsId);
+    std::optional<MainGroupList> viewDepartmentPhone();  // groups without bid removed
+    // The content text of a key, split by the key's rule; mcid is not used.
+    Texts viewContentMcid(const Text& key, std::optional<double> mcid);
+    Texts viewContent(const Text& key);
+    Texts viewWeather(const Text& city);
+
+    // Row filters: remove, in place, every row whose named field is absent.
+    void removeEmptyStudent(ProgList& rows);            // lid
+    void removeEmptyPhoneGroup(MainGroupList& rows);    // bid
+    void removeEmptyExam(NewsRowList& rows);            // Extend1
+    // The display lines of a weather answer (at least 20 items; fewer give nothing).
+    static std::vector<std::string> reformatWeather(const std::vector<std::string>& items);
+    // A content text cut by the rule of the key it was asked for.
+    static std::vector<std::string> splitContent(const std::string& key, const std::string& text);
+
+    // News and teaching service: the academic screens.
+    NewsRows getScheduleListOfWeekType(long type);
+    NewsRows getLessonProgressListOfKcid(const Text& kcid);
+    NewsRows studentAllTermMarkList();
+    NewsRows ketDianMingGetScheduList();
+    Text ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(const Text& kcid, const Text& bid, const Text& weeknum,
+                                                              const Text& week, const Text& jieci, const Text& xnxq);
+    Text ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
+    NewsRows jiangZGetJzlb();
+    Text jiangZJzStuGetStateOfJzbh(const Text& jzbh);
+    Text jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
+    NewsRows KetKaoshiGetKsScheduList();
+    NewsRows KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode);
+    NewsRows KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid);
+    Text KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode, const Text& ps, const Text& id);
+
+    // Main service: account, profile, feedback, avatar, notification answers.
+    // True only when the server answered true.
+    bool uploadHeadImageWithBinDataAndFileName(const Text& binData, const Text& fileName);
+    std::shared_ptr<PELXMainService_pelxSmsRecv> savePelxSmsRecvVlause(std::optional<double> id, const Text& value);
+    std::shared_ptr<PELXMainService_pelxSmsRecv> getPelxSmsRecv(std::optional<double> id);
+    bool addOpinion(const Text& text);
+    // bid of the answer (1 or more: changed, -1: wrong old password, -3: server being
+    // upgraded); kPasswordNoAnswer (0, read as a time-out) when no answer came.
+    static constexpr int kPasswordNoAnswer = 0;
+    int modifyPassworkdNewPassword(const Text& oldPassword, const Text& newPassword);
+    Text submitSelInfoPhoneQQ(const Text& mail, const Text& phone, const Text& qq);
+    std::string modifyMailNewMailPassWord(const Text& oldMail, const Text& newMail, const Text& password);
+    bool modifyPhoneNumPassword(const Text& newPhone, const Text& password);
+    // Wrappers that no screen calls.
+    std::optional<fnd::Bytes> downLoadFileOfPic();
+    bool replyMessagePhonenoDestaddrTime(const Text& content, const Text& phone, const Text& destaddr, const Text& time);
+    std::optional<ObjList> getAllClaimedClass();
+    bool deleteClaimedClassSchoolIP(const Text& classId, const Text& schoolIp);
+    std::optional<ObjList> getAcedemyClassesPage(const Text& collegeCode, long page);
+    bool submitClaimedClass(const Text& text);
+    std::optional<ObjList> getClaimedClass();
+    Text getClassInfo(const Text& classCode);
+    std::optional<ProgList> searchStudentsContentPage(const Text& type, const Text& content, long page);
+    Texts getStudyViewContent(std::optional<double> id);
+    bool modifyIntr(const Text& text);
+    Texts versionUpdate();
+
+    // The avatar's address on the school's server and its image-cache key.
+    std::string headImageKey() const;
+    // The avatar upload of the settings and profile screens: the image scaled to 200 by 200,
+    // JPEG at quality 1.0, Base64, sent as "<umcid>.jpg"; on success the cached avatar is
+    // dropped and "headImageChanged" posted (after postDelay seconds when given).
+    bool uploadHeadImage(const ui::Image& image, double postDelay = 0);
 
 private:
     PELXWebServiceHelper();

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "facade/PELXWebServiceHelper.h"
+#include "facade/ServiceCall.h"
 #include "soap/main/PELXMainService.h"
 #include "store/DBManager.h"
 #include "store/StoreSchema.h"
@@ -21,18 +22,13 @@ std::string decimalInteger(const std::optional<double>& n) {
 }  // namespace
 
 std::optional<std::vector<std::string>> PELXWebServiceHelper::versionUpdateNew() {
-    PELXMainService::initialize();
-    PELXMainServiceSoapBinding binding(PELXMainServiceUrl_M().value_or(mainServiceURL()));
-    binding.setLogXMLInOut(true);
     auto request = std::make_shared<PELXMainService_ververify_B>();
     request->type = kClientType;
     request->tec = kClientKind;
     request->ver = kVersionNumber;
     request->mcid = umcid();
-    const auto response = binding.ververify_BUsingParameters(request);
-    const auto part = response ? response->firstBodyPart<PELXMainService_ververify_BResponse>() : nullptr;
-    if (!part || !part->ververify_BResult) return std::nullopt;
-    return part->ververify_BResult->string;
+    return facade_detail::listOf(PELX_RESULT(PELXMainService, ververify_B, PELXMainServiceUrl_M(), request),
+                                 &PELXMainService_ArrayOfString::string);
 }
 
 std::optional<std::string> PELXWebServiceHelper::clickRecordText(const DBRow& row) {

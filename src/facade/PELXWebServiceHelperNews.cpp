@@ -1,0 +1,302 @@
+// The news and teaching service's wrappers: timetable, news, the generic lists, free
+// classrooms, the telephone directory and the academic screens; with them the row
+// filters and the main-service content and weather texts.
+#include <string_view>
+
+#include "facade/PELXWebServiceHelper.h"
+#include "facade/ServiceCall.h"
+#include "soap/core/SoapValue.h"
+#include "soap/main/PELXMainService.h"
+#include "soap/news/PELXNewsService.h"
+
+using facade_detail::listOf;
+
+namespace {
+
+constexpr const char* kContentKeysByFullStop[] = {"schooltraininfo", "masterexaminfo", "goabroadinfo"};
+constexpr const char* kStudyStateKey = "studystate";
+constexpr const char* kFullStop = "。";
+constexpr const char* kComma = "，";
+constexpr const char* kStarBar = "|*";
+constexpr const char* kBar = "|";
+constexpr const char* kCityLine = "所在城市: %@";
+constexpr const char* kTodayLine = "今日天气: %@ 气温: %@ 风力: %@";
+constexpr const char* kTomorrowLine = "明日天气: %@ 气温: %@ 风力: %@";
+constexpr const char* kDayAfterLine = "后天天气: %@ 气温: %@ 风力: %@";
+constexpr std::size_t kWeatherItems = 20;
+
+// Every piece between separators, empty ones included ("" gives one empty piece).
+std::vector<std::string> split(const std::string& text, std::string_view separator) {
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
+        pieces.push_back(text.substr(from, at - from));
+    pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+std::string fill(std::string format, std::initializer_list<std::string_view> values) {
+    std::size_t from = 0;
+    for (const auto value : values) {
+        const auto at = format.find("%@", from);
+        if (at == std::string::npos) break;
+        format.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return format;
+}
+
+PELXWebServiceHelper::NewsRows rowsOf(const std::shared_ptr<PELXNewsService_ArrayOfPublicStruct>& holder) {
+    return listOf(holder, &PELXNewsService_ArrayOfPublicStruct::PublicStruct);
+}
+
+// A request that names the student by the user id (as the record declares it).
+template <class Request, class Value>
+std::shared_ptr<Request> forUser(const Value& user) {
+    auto request = std::make_shared<Request>();
+    request->umcid = user;
+    return request;
+}
+
+}  // namespace
+
+// News-service operations that return rows; the URL is the session's news address.
+#define NEWS_ROWS(op, request) rowsOf(PELX_RESULT(PELXNewsService, op, PELXNewsServiceUrl_Key(), request))
+#define NEWS_TEXT(op, request) PELX_RESULT(PELXNewsService, op, PELXNewsServiceUrl_Key(), request)
+
+// ---------------------------------------------------------------- timetable, news, lists
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getScheduleList() {
+    return NEWS_ROWS(GetScheduleList, forUser<PELXNewsService_GetScheduleList>(umcid()));  // no type
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getTodayList() {
+    return NEWS_ROWS(GetTodayList, forUser<PELXNewsService_GetTodayList>(umcid()));
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getNewsWithNews_idAndTopnum(std::optional<double> newsId,
+                                                                                 std::optional<double> topnum) {
+    auto request = std::make_shared<PELXNewsService_GetNewsList>();
+    request->news_id = newsId;
+    request->topnum = topnum;
+    return NEWS_ROWS(GetNewsList, request);
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getMark() {
+    return NEWS_ROWS(Mark, forUser<PELXNewsService_Mark>(umcid()));
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getExamList() {
+    auto rows = NEWS_ROWS(Exam, forUser<PELXNewsService_Exam>(umcid()));
+    if (rows) removeEmptyExam(*rows);
+    return rows;
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getSec() {
+    return NEWS_ROWS(Sec, forUser<PELXNewsService_Sec>(umcid()));
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getNexttermyLesson() {
+    return NEWS_ROWS(NexttermyLesson, forUser<PELXNewsService_NexttermyLesson>(umcid()));
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getStudyState() {
+    return NEWS_ROWS(StudyState, forUser<PELXNewsService_StudyState>(umcid()));
+}
+
+// Free classrooms: the user id and the building.
+#define CLASSROOM_WRAPPER(method, op)                                           \
+    PELXWebServiceHelper::NewsRows PELXWebServiceHelper::method(const Text& building) { \
+        auto request = forUser<PELXNewsService_##op>(umcid());                  \
+        request->jsmc = building;                                               \
+        return NEWS_ROWS(op, request);                                          \
+    }
+CLASSROOM_WRAPPER(getClassroomMorningOfJsmc, ClassroomMorning)
+CLASSROOM_WRAPPER(getClassRoomAfternoonOfJsmc, ClassroomAfternoon)
+CLASSROOM_WRAPPER(getClassroomNightOfJsmc, ClassroomNight)
+CLASSROOM_WRAPPER(getClassroomDayOfJsmc, ClassroomDay)
+CLASSROOM_WRAPPER(getClassroomNextlesoonOfJsmc, ClassroomNextlesoon)
+CLASSROOM_WRAPPER(getClassroomnextDayOfJsmc, ClassroomNextday)
+#undef CLASSROOM_WRAPPER
+
+std::optional<PELXWebServiceHelper::PhoneGroupList> PELXWebServiceHelper::getDeptPhoneByPage_S(std::optional<double> page) {
+    auto request = forUser<PELXNewsService_GetDeptPhoneByPage_S>(umcid());
+    request->page = page;
+    return listOf(NEWS_TEXT(GetDeptPhoneByPage_S, request), &PELXNewsService_ArrayOfGroupName::GroupName);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::getNewsDetailWithNewsId(std::optional<double> newsId) {
+    auto request = std::make_shared<PELXNewsService_GetNewsDetail>();
+    request->newsid = newsId;
+    return NEWS_TEXT(GetNewsDetail, request);
+}
+
+// ---------------------------------------------------------------- main-service texts and lists
+
+std::optional<PELXWebServiceHelper::MainGroupList> PELXWebServiceHelper::viewDepartmentPhone() {
+    auto request = std::make_shared<PELXMainService_getDeptPhone_S>();
+    request->mcid = umcid();
+    auto groups = listOf(PELX_RESULT(PELXMainService, getDeptPhone_S, PELXMainServiceUrl_ORCL(), request),
+                         &PELXMainService_ArrayOfGroupName::GroupName);
+    if (groups) removeEmptyPhoneGroup(*groups);
+    return groups;
+}
+
+std::vector<std::string> PELXWebServiceHelper::splitContent(const std::string& key, const std::string& text) {
+    for (const char* fullStopKey : kContentKeysByFullStop)
+        if (key == fullStopKey) return split(text, kFullStop);
+    if (key == kStudyStateKey) return split(text, kComma);
+    return split(text, text.find(kStarBar) != std::string::npos ? kStarBar : kBar);
+}
+
+PELXWebServiceHelper::Texts PELXWebServiceHelper::viewContentMcid(const Text& key, std::optional<double>) {
+    auto request = std::make_shared<PELXMainService_viewContent>();
+    request->mcid = umcid();  // the server knows the student by the user id, whatever was passed
+    request->key = key;
+    const auto text = PELX_RESULT(PELXMainService, viewContent, PELXMainServiceUrl_Key(), request);
+    if (!text) return std::nullopt;
+    return splitContent(key.value_or(""), *text);
+}
+
+PELXWebServiceHelper::Texts PELXWebServiceHelper::viewContent(const Text& key) {
+    return viewContentMcid(key, umcid());
+}
+
+std::vector<std::string> PELXWebServiceHelper::reformatWeather(const std::vector<std::string>& items) {
+    if (items.size() < kWeatherItems) return {};
+    std::vector<std::string> lines{
+        fill(kCityLine, {items[1]}),
+        items[10],
+        fill(kTodayLine, {items[6], items[5], items[7]}),
+        fill(kTomorrowLine, {items[13], items[12], items[14]}),
+        fill(kDayAfterLine, {items[18], items[17], items[19]}),
+    };
+    for (auto& piece : split(items[11], "\n")) lines.push_back(std::move(piece));
+    return lines;
+}
+
+PELXWebServiceHelper::Texts PELXWebServiceHelper::viewWeather(const Text& city) {
+    auto request = std::make_shared<PELXMainService_viewWeather>();
+    request->city = city;
+    const auto items = listOf(PELX_RESULT(PELXMainService, viewWeather, PELXMainServiceUrl_M(), request),
+                              &PELXMainService_ArrayOfString::string);
+    if (!items) return std::nullopt;
+    return reformatWeather(*items);
+}
+
+PELXWebServiceHelper::Texts PELXWebServiceHelper::getStudyViewContent(std::optional<double> id) {
+    auto request = std::make_shared<PELXMainService_viewContent>();
+    request->mcid = id;
+    request->key = kStudyStateKey;
+    const auto text = PELX_RESULT(PELXMainService, viewContent, PELXMainServiceUrl_Key(), request);
+    if (!text) return std::nullopt;
+    return split(*text, kStarBar);
+}
+
+// ---------------------------------------------------------------- row filters
+
+void PELXWebServiceHelper::removeEmptyStudent(ProgList& rows) {
+    facade_detail::removeRows(rows, [](const auto& row) { return !row.lid; });
+}
+
+void PELXWebServiceHelper::removeEmptyPhoneGroup(MainGroupList& rows) {
+    facade_detail::removeRows(rows, [](const auto& row) { return !row.bid; });
+}
+
+void PELXWebServiceHelper::removeEmptyExam(NewsRowList& rows) {
+    facade_detail::removeRows(rows, [](const auto& row) { return !row.Extend1; });
+}
+
+// ---------------------------------------------------------------- academic screens
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getScheduleListOfWeekType(long type) {
+    auto request = forUser<PELXNewsService_GetScheduleList>(umcid());
+    request->type = soap::numberText(static_cast<double>(type));
+    return NEWS_ROWS(GetScheduleList, request);
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getLessonProgressListOfKcid(const Text& kcid) {
+    auto request = std::make_shared<PELXNewsService_GetLessonProgressList>();
+    request->kcid = kcid;  // no user id
+    return NEWS_ROWS(GetLessonProgressList, request);
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::studentAllTermMarkList() {
+    return NEWS_ROWS(GetMyGrades, forUser<PELXNewsService_GetMyGrades>(umcid()));
+}
+
+namespace {
+// The user id as the text that the roll-call, lecture and quiz records declare.
+PELXWebServiceHelper::Text userText(const PELXWebServiceHelper::Number& umcid) {
+    if (!umcid) return std::nullopt;
+    return soap::numberText(*umcid);
+}
+}  // namespace
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::ketDianMingGetScheduList() {
+    return NEWS_ROWS(GetDmScheduList, forUser<PELXNewsService_GetDmScheduList>(userText(umcid())));
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
+    const Text& kcid, const Text& bid, const Text& weeknum, const Text& week, const Text& jieci, const Text& xnxq) {
+    auto request = forUser<PELXNewsService_DmStuGetState>(userText(umcid()));
+    request->kcid = kcid;
+    request->bid = bid;
+    request->weeknum = weeknum;
+    request->week = week;
+    request->jieci = jieci;
+    request->xnxq = xnxq;
+    return NEWS_TEXT(DmStuGetState, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode,
+                                                                                         const Text& qdztid) {
+    auto request = forUser<PELXNewsService_Checkin_stu>(userText(umcid()));
+    request->authcode = authcode;
+    request->qdztid = qdztid;
+    return NEWS_TEXT(Checkin_stu, request);
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::jiangZGetJzlb() {
+    return NEWS_ROWS(GetJzlb, forUser<PELXNewsService_GetJzlb>(userText(umcid())));
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::jiangZJzStuGetStateOfJzbh(const Text& jzbh) {
+    auto request = forUser<PELXNewsService_JzStuGetState>(userText(umcid()));
+    request->jzbh = jzbh;
+    return NEWS_TEXT(JzStuGetState, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode,
+                                                                                   const Text& qdztid) {
+    auto request = forUser<PELXNewsService_jz_checkin>(userText(umcid()));
+    request->authcode = authcode;
+    request->qdztid = qdztid;
+    return NEWS_TEXT(jz_checkin, request);
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::KetKaoshiGetKsScheduList() {
+    return NEWS_ROWS(GetKsScheduList, forUser<PELXNewsService_GetKsScheduList>(userText(umcid())));
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode) {
+    auto request = forUser<PELXNewsService_KsStuPaperlist>(userText(umcid()));
+    request->jxbcode = jxbcode;
+    return NEWS_ROWS(KsStuPaperlist, request);
+}
+
+PELXWebServiceHelper::NewsRows PELXWebServiceHelper::KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid) {
+    auto request = forUser<PELXNewsService_KsStuSubjectlist>(userText(umcid()));
+    request->paperid = paperid;
+    return NEWS_ROWS(KsStuSubjectlist, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode,
+                                                                                              const Text& ps,
+                                                                                              const Text& id) {
+    auto request = forUser<PELXNewsService_KsStuAnswerCommit>(userText(umcid()));
+    request->verifycode = verifycode;
+    request->ps = ps;
+    request->id_ = id;
+    return NEWS_TEXT(KsStuAnswerCommit, request);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The one way the facade calls a school service: a new binding on the address, console
+// logging on, the request sent and waited for, and the first body part of the operation's
+// response class. Everything that went wrong (no address yet, no connection, a time-out,
+// an HTTP error, a fault, an unreadable answer) comes back as nullptr alike.
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "soap/core/SoapBinding.h"
+
+namespace facade_detail {
+
+template <class Service, class Response, class Binding, class Request>
+std::shared_ptr<Response> callService(const std::optional<std::string>& url,
+                                      std::shared_ptr<SoapBindingResponse> (Binding::*send)(std::shared_ptr<Request>),
+                                      std::shared_ptr<Request> request) {
+    if (!url) return nullptr;  // before a login or a restored session nothing is sent
+    Service::initialize();
+    Binding binding(*url);
+    binding.setLogXMLInOut(true);
+    const auto answer = (binding.*send)(std::move(request));
+    return answer ? answer->template firstBodyPart<Response>() : nullptr;
+}
+
+// The result field of a response part; the field's empty value without a part.
+template <class Response, class Field>
+Field resultOf(const std::shared_ptr<Response>& part, Field Response::*field) {
+    return part ? (*part).*field : Field{};
+}
+
+// The list inside an array holder; nothing without a holder.
+template <class Holder, class List>
+std::optional<List> listOf(const std::shared_ptr<Holder>& holder, List Holder::*list) {
+    if (!holder) return std::nullopt;
+    return (*holder).*list;
+}
+
+// Removes, keeping the order of the rest, every row for which absent(row) holds.
+template <class List, class Absent>
+void removeRows(List& rows, Absent absent) {
+    std::erase_if(rows, [&](const auto& row) { return !row || absent(*row); });
+}
+
+}  // namespace facade_detail
+
+// The response part of operation op of service S (PELXNewsService, PELXMainService).
+#define PELX_CALL(S, op, url, request) \
+    ::facade_detail::callService<S, S##_##op##Response>(url, &S##SoapBinding::op##UsingParameters, request)
+// The result field of that part (op##Result), or its empty value.
+#define PELX_RESULT(S, op, url, request) \
+    ::facade_detail::resultOf(PELX_CALL(S, op, url, request), &S##_##op##Response::op##Result)
