@@ -1,0 +1,571 @@
+// The facade's service wrappers against the scripted server: the one call pattern, what
+// each wrapper sends, the filters and text rules, the click upload and the avatar upload.
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "facade/FacadeTestSupport.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/ImageCache.h"
+#include "platform/net/ImageCodec.h"
+#include "store/DBManager.h"
+#include "store/StoreSchema.h"
+#include "support/soap/ServiceClientTesting.h"
+
+using facadetest::FacadeTest;
+using testsupport::Answer;
+using testsupport::soap11Answer;
+
+namespace {
+
+const std::string kNewsPath = "/key/PELXNewsService.asmx";
+const std::string kOrclPath = "/ORCL/PELXMainService.asmx";
+const std::string kKeyPath = "/KEY/PELXNewsService.asmx";
+const std::string kMainPath = "/PelxWebService/PELXMainService.asmx";
+const std::string kSoap11Type = "text/xml; charset=utf-8";
+const std::string kNamespace = "http://www.pelx.example/pelxwebservice/";
+
+Answer soapOk(const std::string& operation, const std::string& inner) {
+    return Answer::ok(soap11Answer(operation, inner), kSoap11Type);
+}
+
+std::string rows(const std::string& operation, const std::string& structs) {
+    return "<" + operation + "Result>" + structs + "</" + operation + "Result>";
+}
+
+// The operation element of a request and its fields as "name=value", in wire order.
+struct SentOperation {
+    std::string name;
+    std::vector<std::string> fields;
+};
+
+// (Scanned by hand: a regular expression overflows the stack on a picture's Base64.)
+SentOperation sentOperation(const std::string& body, const std::string& prefix) {
+    SentOperation sent;
+    const std::string open = "<" + prefix + ":";
+    auto at = body.find("<soap:Body>");
+    if (at == std::string::npos || (at = body.find(open, at)) == std::string::npos) return sent;
+    auto nameEnd = body.find_first_of(">/", at);
+    sent.name = body.substr(at + open.size(), nameEnd - at - open.size());
+    const std::string close = "</" + prefix + ":" + sent.name + ">";
+    const auto end = body.find(close, nameEnd);
+    for (at = body.find(open, nameEnd); at != std::string::npos && at < end; at = body.find(open, at + 1)) {
+        const auto tagEnd = body.find('>', at);
+        std::string name = body.substr(at + open.size(), tagEnd - at - open.size());
+        if (!name.empty() && name.back() == '/') {  // an empty element
+            name.pop_back();
+            sent.fields.push_back(name + "=");
+            continue;
+        }
+        const auto valueEnd = body.find("</" + prefix + ":" + name + ">", tagEnd);
+        sent.fields.push_back(name + "=" + body.substr(tagEnd + 1, valueEnd - tagEnd - 1));
+        at = valueEnd;
+    }
+    return sent;
+}
+
+class WrappersTest : public FacadeTest {
+protected:
+    void SetUp() override {
+        FacadeTest::SetUp();
+        facade->setUmcid(345.0);
+        facade->setMcid(12.0);
+        facade->setLoginname(std::string("20260001"));
+        facade->setBname(server.url("/"));
+        facade->setPELXNewsServiceUrl_Key(server.url(kNewsPath));
+        facade->setPELXMainServiceUrl_ORCL(server.url(kOrclPath));
+        facade->setPELXMainServiceUrl_Key(server.url(kKeyPath));
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- the call pattern
+
+TEST_F(WrappersTest, TheFirstResponsePartIsTakenAndEveryCallHasItsOwnBinding) {
+    const std::string twoParts =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<GetTodayListResponse xmlns=\"" + kNamespace + "\">" +
+        rows("GetTodayList", "<PublicStruct><Lesson>first</Lesson></PublicStruct>"
+                             "<PublicStruct><Lesson>second</Lesson></PublicStruct>") +
+        "</GetTodayListResponse><GetTodayListResponse xmlns=\"" + kNamespace + "\">" +
+        rows("GetTodayList", "<PublicStruct><Lesson>other</Lesson></PublicStruct>") +
+        "</GetTodayListResponse></soap:Body></soap:Envelope>";
+    server.enqueueFor(kNewsPath, Answer::ok(twoParts, kSoap11Type).delay(0.1));
+    server.enqueueFor(kMainPath, soapOk("ververify_B", "<ververify_BResult><string>v</string></ververify_BResult>"));
+    // A second call started while the first waits (the wait runs the main run loop) has a
+    // binding of its own and does not disturb the first.
+    std::optional<PELXWebServiceHelper::Texts> nested;
+    fnd::mainQueue().async([&] { nested = facade->versionUpdateNew(); });
+
+    const auto first = facade->getTodayList();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size(), 2u);
+    EXPECT_EQ((*first)[0]->Lesson, "first");
+    EXPECT_EQ((*first)[1]->Lesson, "second");
+
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(*nested, std::vector<std::string>{"v"});
+
+    EXPECT_EQ(server.requestCount(), 2u);
+}
+
+TEST_F(WrappersTest, EveryKindOfFailureGivesNothing) {
+    struct Case {
+        const char* name;
+        Answer answer;
+    };
+    const std::string fault =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+        "<faultcode>soap:Server</faultcode><faultstring>boom</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+    const std::vector<Case> cases = {
+        {"fault", Answer::withStatus(500, fault, kSoap11Type)},
+        {"http error", Answer::withStatus(404, "not here", "text/html")},
+        {"unparsable", Answer::ok("<soap:Envelope><soap:Body><GetTodayListResponse>", kSoap11Type)},
+        {"cut", Answer::cut(soap11Answer("GetTodayList", rows("GetTodayList", "<PublicStruct/>")), 40, kSoap11Type)},
+        {"closed", Answer::closeWithoutAnswer()},
+        {"no result", soapOk("GetTodayList", "")},
+    };
+    for (const auto& c : cases) {
+        server.enqueueFor(kNewsPath, c.answer);
+        EXPECT_FALSE(facade->getTodayList()) << c.name;
+        // The same holds for text, boolean and numeric results.
+        server.enqueueFor(kMainPath, c.answer);
+        EXPECT_FALSE(facade->addOpinion(std::string("x"))) << c.name;
+    }
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(WrappersTest, ASilentServerEndsInNothingAfterTheBindingsTimeOut) {
+    server.enqueueFor(kNewsPath, Answer::silent());
+    std::atomic<bool> returned{false};
+    std::thread driver([&] {
+        ASSERT_TRUE(server.waitForRequests(1));
+        clock->advance(9.5);
+        EXPECT_FALSE(returned.load());
+        clock->advance(1.0);
+    });
+    EXPECT_FALSE(facade->getNewsDetailWithNewsId(9.0));
+    returned = true;
+    driver.join();
+}
+
+TEST_F(WrappersTest, BeforeALoginNothingIsSent) {
+    facade = PELXWebServiceHelper::alloc();  // only the fixed main address is known
+    facade->setUmcid(345.0);
+    EXPECT_FALSE(facade->getTodayList());
+    EXPECT_FALSE(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("9")));
+    EXPECT_FALSE(facade->getPelxSmsRecv(5.0));
+    EXPECT_FALSE(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")));
+    EXPECT_FALSE(facade->viewContent(std::string("studystate")));
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// ---------------------------------------------------------------- what each wrapper sends
+
+TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrder) {
+    using H = PELXWebServiceHelper;
+    struct Case {
+        const char* wrapper;
+        std::function<void(H&)> call;
+        std::string path;
+        std::string prefix;
+        std::string operation;
+        std::vector<std::string> fields;
+    };
+    const std::string news = "PELXNewsService", main = "PELXMainService";
+    const std::vector<std::string> user{"umcid=345"};
+    const H::Text a{"A1"};
+    const std::vector<Case> cases = {
+        {"getScheduleList", [](H& h) { h.getScheduleList(); }, kNewsPath, news, "GetScheduleList", user},
+        {"getScheduleListOfWeekType 1", [](H& h) { h.getScheduleListOfWeekType(1); }, kNewsPath, news,
+         "GetScheduleList", {"umcid=345", "type=1"}},
+        {"getScheduleListOfWeekType 0", [](H& h) { h.getScheduleListOfWeekType(0); }, kNewsPath, news,
+         "GetScheduleList", {"umcid=345", "type=0"}},
+        {"getTodayList", [](H& h) { h.getTodayList(); }, kNewsPath, news, "GetTodayList", user},
+        {"getNewsWithNews_idAndTopnum", [](H& h) { h.getNewsWithNews_idAndTopnum(7.0, 20.0); }, kNewsPath, news,
+         "GetNewsList", {"news_id=7", "topnum=20"}},
+        {"getMark", [](H& h) { h.getMark(); }, kNewsPath, news, "Mark", user},
+        {"getExamList", [](H& h) { h.getExamList(); }, kNewsPath, news, "Exam", user},
+        {"getSec", [](H& h) { h.getSec(); }, kNewsPath, news, "Sec", user},
+        {"getNexttermyLesson", [](H& h) { h.getNexttermyLesson(); }, kNewsPath, news, "NexttermyLesson", user},
+        {"getStudyState", [](H& h) { h.getStudyState(); }, kNewsPath, news, "StudyState", user},
+        {"morning", [&](H& h) { h.getClassroomMorningOfJsmc(a); }, kNewsPath, news, "ClassroomMorning",
+         {"umcid=345", "jsmc=A1"}},
+        {"afternoon", [&](H& h) { h.getClassRoomAfternoonOfJsmc(a); }, kNewsPath, news, "ClassroomAfternoon",
+         {"umcid=345", "jsmc=A1"}},
+        {"night", [&](H& h) { h.getClassroomNightOfJsmc(a); }, kNewsPath, news, "ClassroomNight",
+         {"umcid=345", "jsmc=A1"}},
+        {"day", [&](H& h) { h.getClassroomDayOfJsmc(a); }, kNewsPath, news, "ClassroomDay", {"umcid=345", "jsmc=A1"}},
+        {"next lesson", [&](H& h) { h.getClassroomNextlesoonOfJsmc(a); }, kNewsPath, news, "ClassroomNextlesoon",
+         {"umcid=345", "jsmc=A1"}},
+        {"next day", [&](H& h) { h.getClassroomnextDayOfJsmc(a); }, kNewsPath, news, "ClassroomNextday",
+         {"umcid=345", "jsmc=A1"}},
+        {"getDeptPhoneByPage_S", [](H& h) { h.getDeptPhoneByPage_S(2.0); }, kNewsPath, news, "GetDeptPhoneByPage_S",
+         {"umcid=345", "page=2"}},
+        {"getNewsDetailWithNewsId", [](H& h) { h.getNewsDetailWithNewsId(9.0); }, kNewsPath, news, "GetNewsDetail",
+         {"newsid=9"}},
+        {"getLessonProgressListOfKcid", [](H& h) { h.getLessonProgressListOfKcid(std::string("K1")); }, kNewsPath,
+         news, "GetLessonProgressList", {"kcid=K1"}},
+        {"studentAllTermMarkList", [](H& h) { h.studentAllTermMarkList(); }, kNewsPath, news, "GetMyGrades", user},
+        {"ketDianMingGetScheduList", [](H& h) { h.ketDianMingGetScheduList(); }, kNewsPath, news, "GetDmScheduList",
+         user},
+        {"roll-call state",
+         [](H& h) {
+             h.ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(std::string("k"), std::nullopt, std::string("5"),
+                                                                    std::string("3"), std::string("1-2"),
+                                                                    std::string("2026-1"));
+         },
+         kNewsPath, news, "DmStuGetState",
+         {"umcid=345", "kcid=k", "weeknum=5", "week=3", "jieci=1-2", "xnxq=2026-1"}},  // a nil bid stays out
+        {"roll-call check-in",
+         [](H& h) { h.ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("q9")); }, kNewsPath,
+         news, "Checkin_stu", {"authcode=1234", "qdztid=q9", "umcid=345"}},
+        {"jiangZGetJzlb", [](H& h) { h.jiangZGetJzlb(); }, kNewsPath, news, "GetJzlb", user},
+        {"lecture state", [](H& h) { h.jiangZJzStuGetStateOfJzbh(std::string("j7")); }, kNewsPath, news,
+         "JzStuGetState", {"umcid=345", "jzbh=j7"}},
+        {"lecture check-in", [](H& h) { h.jiangZJz_checkinOfAuthcodeQdztid(std::string("55"), std::string("q1")); },
+         kNewsPath, news, "jz_checkin", {"authcode=55", "qdztid=q1", "umcid=345"}},
+        {"KetKaoshiGetKsScheduList", [](H& h) { h.KetKaoshiGetKsScheduList(); }, kNewsPath, news, "GetKsScheduList",
+         user},
+        {"paper list", [](H& h) { h.KetKaoshiKsStuPaperlistOfJxbcode(std::string("b1")); }, kNewsPath, news,
+         "KsStuPaperlist", {"umcid=345", "jxbcode=b1"}},
+        {"subject list", [](H& h) { h.KetKaoshiKsStuSubjectlistOfPaperid(std::string("p1")); }, kNewsPath, news,
+         "KsStuSubjectlist", {"umcid=345", "paperid=p1"}},
+        {"answer commit",
+         [](H& h) {
+             h.KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("v1"), std::string("1:A"), std::string("p1"));
+         },
+         kNewsPath, news, "KsStuAnswerCommit", {"ps=1:A", "umcid=345", "verifycode=v1", "id=p1"}},
+        {"avatar", [](H& h) { h.uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")); },
+         kOrclPath, main, "saveFileOfPic", {"binData=QUJD", "fileName=345.jpg", "mcid=345"}},
+        {"savePelxSmsRecv", [](H& h) { h.savePelxSmsRecvVlause(5.0, std::string("A")); }, kOrclPath, main,
+         "savePelxSmsRecv", {"id=5", "mcid=345", "value=A"}},
+        {"getPelxSmsRecv", [](H& h) { h.getPelxSmsRecv(5.0); }, kOrclPath, main, "getPelxSmsRecv", {"id=5"}},
+        {"viewDepartmentPhone", [](H& h) { h.viewDepartmentPhone(); }, kOrclPath, main, "getDeptPhone_S",
+         {"mcid=345"}},
+        {"downLoadFileOfPic", [](H& h) { h.downLoadFileOfPic(); }, kOrclPath, main, "downLoadFileOfPic",
+         {"mcid=345"}},
+        {"replyMessage",
+         [](H& h) {
+             h.replyMessagePhonenoDestaddrTime(std::string("hi"), std::string("138"), std::string("d"),
+                                               std::string("t"));
+         },
+         kOrclPath, main, "contentinsert_school",
+         {"content=hi", "mcid=345", "tomcid=-101", "sendtime=t", "phoneno=138", "destaddr=d", "msgcontent=hi"}},
+        {"addOpinion", [](H& h) { h.addOpinion(std::string("good")); }, kMainPath, main, "AddOpinion_B",
+         {"mcid=12", "opinioncontent=good"}},
+        {"versionUpdateNew", [](H& h) { h.versionUpdateNew(); }, kMainPath, main, "ververify_B",
+         {"type=pelxstudent", "tec=iphone", "ver=8", "mcid=345"}},
+        {"password", [](H& h) { h.modifyPassworkdNewPassword(std::string("old1"), std::string("new2")); }, kMainPath,
+         main, "pelxverifymod_B",
+         {"tgname=20260001", "tgpass=old1", "tgnamenew=20260001", "tgpassnew=new2", "mcid=12"}},
+        {"profile without QQ",
+         [](H& h) { h.submitSelInfoPhoneQQ(std::string("m@x"), std::string("138"), std::nullopt); }, kMainPath, main,
+         "InformationInsert_B",
+         {"mid=12", "mphone=138", "mail=m@x", "qq= ", "informationbak1=", "informationbak2=", "informationbak3=",
+          "informationbak4=", "isinformation=1"}},
+        {"profile with QQ",
+         [](H& h) { h.submitSelInfoPhoneQQ(std::string("m@x"), std::string("138"), std::string("777")); },
+         kMainPath, main, "InformationInsert_B",
+         {"mid=12", "mphone=138", "mail=m@x", "qq=777", "informationbak1=", "informationbak2=", "informationbak3=",
+          "informationbak4=", "isinformation=1"}},
+        {"mail", [](H& h) { h.modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")); },
+         kMainPath, main, "InformationMailUpdate_B", {"mid=12", "newmail=n@x", "pass=pw"}},
+        {"phone", [](H& h) { h.modifyPhoneNumPassword(std::string("139"), std::string("pw")); }, kMainPath, main,
+         "InformationPhoneUpdate_B", {"mid=12", "oldmphone=", "newmphone=139", "pass=pw"}},
+        {"modifyIntr", [](H& h) { h.modifyIntr(std::string("hello")); }, kMainPath, main, "ModifyIntrByMcid_B",
+         {"mcid=12", "intr=hello"}},
+        {"versionUpdate", [](H& h) { h.versionUpdate(); }, kMainPath, main, "ververifynew_B",
+         {"type=pelxstudent", "tec=iphone", "ver=8"}},
+        {"viewWeather", [](H& h) { h.viewWeather(std::string("Beijing")); }, kMainPath, main, "viewWeather",
+         {"city=Beijing"}},
+        {"viewContent", [](H& h) { h.viewContent(std::string("studystate")); }, kKeyPath, main, "viewContent",
+         {"mcid=345", "key=studystate"}},
+        {"viewContentMcid", [](H& h) { h.viewContentMcid(std::string("x"), 99.0); }, kKeyPath, main, "viewContent",
+         {"mcid=345", "key=x"}},
+        {"getStudyViewContent", [](H& h) { h.getStudyViewContent(77.0); }, kKeyPath, main, "viewContent",
+         {"mcid=77", "key=studystate"}},
+        {"getAllClaimedClass", [](H& h) { h.getAllClaimedClass(); }, kKeyPath, main, "GetAllData", {"mcid=345"}},
+        {"deleteClaimedClass", [](H& h) { h.deleteClaimedClassSchoolIP(std::string("c"), std::string("ip")); },
+         kKeyPath, main, "Delete", {"mcid=345", "classid=c", "uip=ip"}},
+        {"getAcedemyClasses", [](H& h) { h.getAcedemyClassesPage(std::string("x"), 3); }, kKeyPath, main,
+         "GetBjByXy", {"xydm=x", "page=3"}},
+        {"submitClaimedClass", [](H& h) { h.submitClaimedClass(std::string("o")); }, kKeyPath, main, "Insert",
+         {"obj_str=o"}},
+        {"getClaimedClass", [](H& h) { h.getClaimedClass(); }, kKeyPath, main, "GetHas", {"mcid=345"}},
+        {"getClassInfo", [](H& h) { h.getClassInfo(std::string("b")); }, kKeyPath, main, "GetStudyState", {"bjdm=b"}},
+        {"searchStudents", [](H& h) { h.searchStudentsContentPage(std::string("1"), std::string("Li"), 2); },
+         kKeyPath, main, "SearchStudentByPage", {"mcid=345", "type=1", "xh_or_xm=Li", "page=2"}},
+    };
+    server.setDefault(Answer::withStatus(500));
+    for (const auto& c : cases) {
+        server.clearRequests();
+        c.call(*facade);
+        ASSERT_EQ(server.requestCount(), 1u) << c.wrapper;
+        const auto request = server.requests().at(0);
+        EXPECT_EQ(request.target, c.path) << c.wrapper;
+        EXPECT_EQ(request.header("SOAPAction"), kNamespace + c.operation) << c.wrapper;
+        const auto sent = sentOperation(request.body, c.prefix);
+        EXPECT_EQ(sent.name, c.operation) << c.wrapper;
+        EXPECT_EQ(sent.fields, c.fields) << c.wrapper << "\n" << request.body;
+    }
+}
+
+TEST_F(WrappersTest, WithoutAUserIdTheUserElementIsLeftOut) {
+    facade->setUmcid(std::nullopt);
+    server.setDefault(Answer::withStatus(500));
+    facade->getTodayList();
+    facade->jiangZJzStuGetStateOfJzbh(std::string("j7"));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(sentOperation(requests[0].body, "PELXNewsService").fields.empty());
+    EXPECT_EQ(sentOperation(requests[1].body, "PELXNewsService").fields, std::vector<std::string>{"jzbh=j7"});
+}
+
+// ---------------------------------------------------------------- results, filters, texts
+
+TEST_F(WrappersTest, ExamRowsWithoutExtend1AreDroppedAndTheRestKeepTheirOrder) {
+    server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Lesson>a</Lesson><Extend1>x</Extend1></PublicStruct>"
+                                                             "<PublicStruct><Lesson>b</Lesson></PublicStruct>"
+                                                             "<PublicStruct><Lesson>c</Lesson></PublicStruct>"
+                                                             "<PublicStruct><Lesson>d</Lesson><Extend1>y</Extend1></PublicStruct>")));
+    server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Lesson>b</Lesson></PublicStruct>")));
+    const auto kept = facade->getExamList();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 2u);
+    EXPECT_EQ((*kept)[0]->Lesson, "a");
+    EXPECT_EQ((*kept)[1]->Lesson, "d");
+
+    const auto none = facade->getExamList();
+    ASSERT_TRUE(none);  // an empty list, not nothing
+    EXPECT_TRUE(none->empty());
+}
+
+TEST_F(WrappersTest, IncompleteMainServiceItemsAreDropped) {
+    server.enqueueFor(kOrclPath, soapOk("getDeptPhone_S", rows("getDeptPhone_S",
+                                                               "<GroupName><bname>a</bname><bid>1</bid></GroupName>"
+                                                               "<GroupName><bname>b</bname></GroupName>")));
+    server.enqueueFor(kKeyPath, soapOk("GetHas", rows("GetHas", "<Obj><obj_dm>1</obj_dm><obj_mc>A</obj_mc></Obj>"
+                                                                "<Obj><obj_dm>2</obj_dm></Obj><Obj><obj_mc>C</obj_mc></Obj>")));
+    server.enqueueFor(kKeyPath, soapOk("SearchStudentByPage",
+                                       rows("SearchStudentByPage", "<Prog><lname>n</lname><lid>1</lid><ch>0</ch></Prog>"
+                                                                   "<Prog><lname>m</lname><lid>2</lid></Prog>")));
+    const auto groups = facade->viewDepartmentPhone();
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->size(), 1u);
+    EXPECT_EQ(groups->at(0)->bname, "a");
+    const auto classes = facade->getClaimedClass();
+    ASSERT_TRUE(classes);
+    ASSERT_EQ(classes->size(), 1u);
+    EXPECT_EQ(classes->at(0)->obj_mc, "A");
+    const auto students = facade->searchStudentsContentPage(std::string("1"), std::string("n"), 1);
+    ASSERT_TRUE(students);
+    ASSERT_EQ(students->size(), 1u);
+    EXPECT_EQ(students->at(0)->lid, "1");
+}
+
+TEST_F(WrappersTest, ContentTextsAreCutByTheRuleOfTheirKey) {
+    struct Case {
+        std::string key, text;
+        std::vector<std::string> pieces;
+    };
+    const std::vector<Case> cases = {
+        {"schooltraininfo", "一。二|三。", {"一", "二|三", ""}},
+        {"masterexaminfo", "a。b", {"a", "b"}},
+        {"goabroadinfo", "a|*b", {"a|*b"}},
+        {"studystate", "甲，乙|丙|*丁", {"甲", "乙|丙|*丁"}},
+        {"other", "a|b|*c|d", {"a|b", "c|d"}},
+        {"other", "a|b||c", {"a", "b", "", "c"}},
+    };
+    for (const auto& c : cases) {
+        server.enqueueFor(kKeyPath, soapOk("viewContent", "<viewContentResult>" + c.text + "</viewContentResult>"));
+        EXPECT_EQ(facade->viewContent(c.key), c.pieces) << c.key << " " << c.text;
+    }
+    server.enqueueFor(kKeyPath, soapOk("viewContent", ""));
+    EXPECT_FALSE(facade->viewContent(std::string("other")));  // no text, nothing
+    server.enqueueFor(kKeyPath, soapOk("viewContent", "<viewContentResult>a|b</viewContentResult>"));
+    EXPECT_EQ(facade->getStudyViewContent(1.0), std::vector<std::string>{"a|b"});
+}
+
+TEST_F(WrappersTest, WeatherItemsBecomeDisplayLines) {
+    std::string items;
+    for (int i = 0; i < 20; ++i)
+        items += "<string>" + (i == 11 ? std::string("line1\nline2") : "i" + std::to_string(i)) + "</string>";
+    server.enqueueFor(kMainPath, soapOk("viewWeather", "<viewWeatherResult>" + items + "</viewWeatherResult>"));
+    const auto lines = facade->viewWeather(std::string("Beijing"));
+    ASSERT_TRUE(lines);
+    const std::vector<std::string> expected = {
+        "所在城市: i1", "i10", "今日天气: i6 气温: i5 风力: i7", "明日天气: i13 气温: i12 风力: i14",
+        "后天天气: i18 气温: i17 风力: i19", "line1", "line2"};
+    EXPECT_EQ(*lines, expected);
+    EXPECT_TRUE(PELXWebServiceHelper::reformatWeather({"a", "b"}).empty());
+}
+
+TEST_F(WrappersTest, AccountAnswersAndTheirValuesWithoutAnAnswer) {
+    auto loginData = [](const std::string& inner) {
+        return soapOk("pelxverifymod_B", "<pelxverifymod_BResult>" + inner + "</pelxverifymod_BResult>");
+    };
+    server.enqueueFor(kMainPath, loginData("<bid>3</bid>"));
+    server.enqueueFor(kMainPath, loginData("<bid>-1</bid>"));
+    server.enqueueFor(kMainPath, loginData("<bid>-3</bid>"));
+    server.enqueueFor(kMainPath, soapOk("pelxverifymod_B", ""));
+    server.enqueueFor(kMainPath, Answer::closeWithoutAnswer());
+    const std::vector<int> codes = {3, -1, -3, 0, PELXWebServiceHelper::kPasswordNoAnswer};
+    for (int expected : codes)
+        EXPECT_EQ(facade->modifyPassworkdNewPassword(std::string("o"), std::string("n")), expected);
+    EXPECT_EQ(PELXWebServiceHelper::kPasswordNoAnswer, 0);  // the screen reads 0 as a time-out, never -1
+
+    server.enqueueFor(kMainPath, Answer::closeWithoutAnswer());
+    EXPECT_EQ(facade->modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")),
+              "网络异常，请稍后再试");
+    server.enqueueFor(kMainPath, soapOk("InformationMailUpdate_B",
+                                        "<InformationMailUpdate_BResult>true</InformationMailUpdate_BResult>"));
+    EXPECT_EQ(facade->modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")), "true");
+
+    server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>false</saveFileOfPicResult>"));
+    EXPECT_FALSE(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")));
+    server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>true</saveFileOfPicResult>"));
+    EXPECT_TRUE(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")));
+
+    server.enqueueFor(kOrclPath, soapOk("getPelxSmsRecv", "<getPelxSmsRecvResult><Id>5</Id><Subcount>1|2</Subcount>"
+                                                          "</getPelxSmsRecvResult>"));
+    const auto stats = facade->getPelxSmsRecv(5.0);
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->Subcount, "1|2");
+
+    server.enqueueFor(kMainPath, soapOk("ververify_B", "<ververify_BResult><string>x</string><string>2.1</string>"
+                                                       "<string>new</string><string>True</string></ververify_BResult>"));
+    EXPECT_EQ(facade->versionUpdateNew(), (std::vector<std::string>{"x", "2.1", "new", "True"}));
+}
+
+// ---------------------------------------------------------------- the click upload
+
+namespace {
+
+class ClickUploadTest : public WrappersTest {
+protected:
+    void SetUp() override {
+        WrappersTest::SetUp();
+        store = DBManager::sharedInstance();
+        store->ClearClickTable();
+    }
+    std::string sentText(std::size_t at = 0) {
+        const auto fields = sentOperation(server.requests().at(at).body, "PELXMainService").fields;
+        return fields.empty() ? "?" : fields.front();
+    }
+    std::string column(const std::string& key) {
+        const auto row = store->selectFromTable(StoreSchema::kClickOne).at(0);
+        const std::string* text = row.at(key).text();
+        return text ? *text : "<not text>";
+    }
+    DBManager* store = nullptr;
+};
+
+const std::string kTrue = "<insertFunctionrecords_BResult>true</insertFunctionrecords_BResult>";
+
+}  // namespace
+
+TEST_F(ClickUploadTest, TheTextFollowsTheColumnOrderOfARealRow) {
+    store->saveClickNumByKey("s_set");
+    clock->advance(1);
+    store->saveClickNumByKey("s_school_news");
+    clock->advance(1);
+    store->saveClickNumByKey("s_set");
+    store->saveClickNumByKey("s_set_download");
+    const std::string set = column("s_set");
+    const auto bar = set.find('|');
+    ASSERT_NE(bar, std::string::npos);
+    const std::string expected = "s_school_news|" + column("s_school_news") + "|s_set|" + set.substr(0, bar) +
+                                 "|s_set|" + set.substr(bar + 1) + "|s_set_download|" + column("s_set_download");
+
+    server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", kTrue));
+    EXPECT_TRUE(facade->submitClickRecord());
+    ASSERT_EQ(server.requestCount(), 1u);
+    const auto fields = sentOperation(server.requests().at(0).body, "PELXMainService").fields;
+    EXPECT_EQ(fields, (std::vector<std::string>{"str=" + expected, "mcid=12", "type=pelxstudent", "tec=iphone",
+                                                 "ver=2.0.0"}));
+}
+
+TEST_F(ClickUploadTest, AnEmptyRowSendsAnEmptyTextAndAMissingAccountSendsZero) {
+    facade->setMcid(std::nullopt);
+    server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", "<insertFunctionrecords_BResult>false</insertFunctionrecords_BResult>"));
+    EXPECT_FALSE(facade->submitClickRecord());
+    const auto fields = sentOperation(server.requests().at(0).body, "PELXMainService").fields;
+    ASSERT_GE(fields.size(), 2u);
+    EXPECT_EQ(fields[0], "str=");
+    EXPECT_EQ(fields[1], "mcid=0");
+}
+
+TEST_F(ClickUploadTest, ANullColumnSendsNothing) {
+    store->saveClickNumByKey("s_set");
+    store->sqliteExecute("UPDATE T_CLICK_ONE SET s_school_news = NULL");
+    EXPECT_FALSE(facade->submitClickRecord());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(ClickUploadTest, AfterATrueAnswerOnlyTheUploadedStampsAreCleared) {
+    store->saveClickNumByKey("s_set");
+    store->saveClickNumByKey("s_school_news");
+    clock->advance(5);
+    // Recorded while the upload waits for its answer (the call runs the main run loop).
+    fnd::mainQueue().async([this] { store->saveClickNumByKey("s_set"); store->saveClickNumByKey("s_school_mark"); });
+    server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", kTrue).delay(0.05));
+    DBRow sent;
+    ASSERT_TRUE(facade->submitClickRecord(&sent));
+    const std::string uploaded = sent.at("s_set").text() ? *sent.at("s_set").text() : "";
+    ASSERT_FALSE(uploaded.empty());
+    ASSERT_GT(column("s_set").size(), uploaded.size());  // the later stamp is in the table
+    const std::string later = column("s_set").substr(uploaded.size() + 1);
+
+    store->ClearUploadedClicks(sent);
+    EXPECT_EQ(column("s_set"), later);
+    EXPECT_EQ(column("s_school_news"), "");
+    EXPECT_FALSE(column("s_school_mark").empty());
+    EXPECT_EQ(store->selectFromTable(StoreSchema::kClickOne).size(), 1u);
+    // The next upload carries only what came after the first.
+    server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", kTrue));
+    ASSERT_TRUE(facade->submitClickRecord());
+    EXPECT_EQ(sentText(1), "str=s_school_mark|" + column("s_school_mark") + "|s_set|" + later);
+}
+
+// ---------------------------------------------------------------- the avatar upload
+
+TEST_F(WrappersTest, TheAvatarGoesUpAsAJpegOf200By200AndTheOldOneIsForgotten) {
+    ui::Image picked(640, 480);
+    for (std::size_t i = 0; i < picked.rgba.size(); ++i) picked.rgba[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    const std::string key = facade->headImageKey();
+    EXPECT_EQ(key, server.url("/") + "head/345.jpg");
+    auto& cache = net::ImageCache::shared();
+    cache.storeImage(std::make_shared<ui::Image>(4, 4), key);
+    int posts = 0;
+    auto token = fnd::NotificationCenter::defaultCenter().addObserver(PELXWebServiceHelper::kHeadImageChanged,
+                                                                     [&](const fnd::Notification&) { ++posts; });
+
+    server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>false</saveFileOfPicResult>"));
+    EXPECT_FALSE(facade->uploadHeadImage(picked));
+    EXPECT_TRUE(cache.imageFromDiskCacheForKey(key));  // a refused upload changes nothing
+    EXPECT_EQ(posts, 0);
+
+    server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>true</saveFileOfPicResult>"));
+    EXPECT_TRUE(facade->uploadHeadImage(picked));
+    EXPECT_FALSE(cache.imageFromDiskCacheForKey(key));
+    EXPECT_EQ(posts, 1);
+
+    const auto fields = sentOperation(server.requests().at(1).body, "PELXMainService").fields;
+    ASSERT_EQ(fields.size(), 3u);
+    const std::string expectedJpeg = net::encodeJPEG(net::scaleImage(picked, 200, 200), 1.0);
+    EXPECT_EQ(fields[0], "binData=" + fnd::base64Encode(expectedJpeg));
+    EXPECT_EQ(fields[1], "fileName=345.jpg");
+    EXPECT_EQ(fields[2], "mcid=345");
+    const auto decoded = fnd::base64Decode(fields[0].substr(8));
+    ASSERT_TRUE(decoded);
+    const auto image = net::decodeImage(std::string(decoded->begin(), decoded->end()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 200);
+    EXPECT_EQ(image->height, 200);
+}
