@@ -1,8 +1,6 @@
 // The daily upload of the click record: every stamp of the first row of "T_CLICK_ONE" as
 // "key|stamp", keys in column order, sent to the main service in one text.
-#include <cmath>
-#include <cstdint>
-
+#include "facade/FormatText.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "soap/main/PELXMainService.h"
@@ -28,8 +26,7 @@ bool PELXWebServiceHelper::submitClickRecord(DBRow* sent) {
 
     auto request = std::make_shared<PELXMainService_insertFunctionrecords_B>();
     request->str = text;
-    const auto account = mcid();
-    request->mcid = std::to_string(account && std::isfinite(*account) ? static_cast<std::int64_t>(*account) : 0);
+    request->mcid = facade_detail::integerText(mcid());
     request->type = kClientType;
     request->tec = kClientKind;
     request->ver = kClickClientVersion;

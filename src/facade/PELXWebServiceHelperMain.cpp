@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "facade/FormatText.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "platform/foundation/Base64.h"
@@ -13,6 +14,7 @@
 #include "soap/core/SoapValue.h"
 #include "soap/main/PELXMainService.h"
 
+using facade_detail::integerText;
 using facade_detail::listOf;
 using facade_detail::removeRows;
 
@@ -25,12 +27,6 @@ constexpr const char* kNoQQ = " ";  // the server wants a blank, not an empty el
 constexpr double kProfileComplete = 1;
 constexpr const char* kHeadImageExtension = ".jpg";
 
-// A number as a "%d" text field: its integer value, 0 when unset.
-std::string integerText(const std::optional<double>& n) {
-    if (!n || !std::isfinite(*n)) return "0";
-    return std::to_string(static_cast<std::int64_t>(*n));
-}
-
 bool boolOf(const std::optional<XsdBoolean>& b) { return b && b->boolValue(); }
 
 // The claimed-class lists drop items without a code or a name.
@@ -38,15 +34,6 @@ std::optional<PELXWebServiceHelper::ObjList> completeObjects(const std::shared_p
     auto items = listOf(holder, &PELXMainService_ArrayOfObj::Obj);
     if (items) removeRows(*items, [](const auto& o) { return !o.obj_dm || !o.obj_mc; });
     return items;
-}
-
-std::string replacePlaceholders(std::string format, const std::string& first, const std::string& second) {
-    for (const auto* value : {&first, &second}) {
-        const auto at = format.find("%@");
-        if (at == std::string::npos) break;
-        format.replace(at, 2, *value);
-    }
-    return format;
 }
 
 }  // namespace
@@ -230,7 +217,7 @@ PELXWebServiceHelper::Texts PELXWebServiceHelper::versionUpdate() {
 
 std::string PELXWebServiceHelper::headImageKey() const {
     const auto user = umcid();
-    return replacePlaceholders(kHeadImageKeyFormat, bname().value_or(""), user ? soap::numberText(*user) : "");
+    return facade_detail::fillFormat(kHeadImageKeyFormat, {bname().value_or(""), user ? soap::numberText(*user) : ""});
 }
 
 bool PELXWebServiceHelper::uploadHeadImage(const ui::Image& image, double postDelay) {

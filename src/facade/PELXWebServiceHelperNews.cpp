@@ -3,12 +3,14 @@
 // filters and the main-service content and weather texts.
 #include <string_view>
 
+#include "facade/FormatText.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "soap/core/SoapValue.h"
 #include "soap/main/PELXMainService.h"
 #include "soap/news/PELXNewsService.h"
 
+using facade_detail::fillFormat;
 using facade_detail::listOf;
 
 namespace {
@@ -33,17 +35,6 @@ std::vector<std::string> split(const std::string& text, std::string_view separat
         pieces.push_back(text.substr(from, at - from));
     pieces.push_back(text.substr(from));
     return pieces;
-}
-
-std::string fill(std::string format, std::initializer_list<std::string_view> values) {
-    std::size_t from = 0;
-    for (const auto value : values) {
-        const auto at = format.find("%@", from);
-        if (at == std::string::npos) break;
-        format.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return format;
 }
 
 PELXWebServiceHelper::NewsRows rowsOf(const std::shared_ptr<PELXNewsService_ArrayOfPublicStruct>& holder) {
@@ -165,11 +156,11 @@ PELXWebServiceHelper::Texts PELXWebServiceHelper::viewContent(const Text& key) {
 std::vector<std::string> PELXWebServiceHelper::reformatWeather(const std::vector<std::string>& items) {
     if (items.size() < kWeatherItems) return {};
     std::vector<std::string> lines{
-        fill(kCityLine, {items[1]}),
+        fillFormat(kCityLine, {items[1]}),
         items[10],
-        fill(kTodayLine, {items[6], items[5], items[7]}),
-        fill(kTomorrowLine, {items[13], items[12], items[14]}),
-        fill(kDayAfterLine, {items[18], items[17], items[19]}),
+        fillFormat(kTodayLine, {items[6], items[5], items[7]}),
+        fillFormat(kTomorrowLine, {items[13], items[12], items[14]}),
+        fillFormat(kDayAfterLine, {items[18], items[17], items[19]}),
     };
     for (auto& piece : split(items[11], "\n")) lines.push_back(std::move(piece));
     return lines;

@@ -1,0 +1,29 @@
+#pragma once
+// The facade's two text formats: "%@" places filled in order, and "%d" of a number.
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace facade_detail {
+
+inline std::string fillFormat(std::string format, std::initializer_list<std::string_view> values) {
+    std::size_t from = 0;
+    for (const auto value : values) {
+        const auto at = format.find("%@", from);
+        if (at == std::string::npos) break;
+        format.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return format;
+}
+
+// A number as a "%d" text field: its integer value, 0 when unset.
+inline std::string integerText(const std::optional<double>& n) {
+    if (!n || !std::isfinite(*n)) return "0";
+    return std::to_string(static_cast<std::int64_t>(*n));
+}
+
+}  // namespace facade_detail
