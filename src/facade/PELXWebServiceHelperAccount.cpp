@@ -1,6 +1,5 @@
 // The main service's version check and the daily click-record upload.
-#include <cstdio>
-
+#include "facade/FormatText.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "soap/main/PELXMainService.h"
@@ -12,12 +11,6 @@ namespace {
 constexpr const char* kClientType = "pelxstudent";
 constexpr double kVersionNumber = 8;
 constexpr const char* kClickRecordVersion = "2.0.0";
-
-std::string decimalInteger(const std::optional<double>& n) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d", n ? static_cast<int>(*n) : 0);
-    return buf;
-}
 
 }  // namespace
 
@@ -56,28 +49,21 @@ std::optional<std::string> PELXWebServiceHelper::clickRecordText(const DBRow& ro
 }
 
 bool PELXWebServiceHelper::submitClickRecord(DBRow* sent) {
-    PELXMainService::initialize();
-    PELXMainServiceSoapBinding binding(PELXMainServiceUrl_M().value_or(mainServiceURL()));
-    binding.setLogXMLInOut(true);
-    auto request = std::make_shared<PELXMainService_insertFunctionrecords_B>();
-    request->mcid = decimalInteger(mcid());
-    request->type = kClientType;
-    request->tec = kClientKind;
-    request->ver = kClickRecordVersion;
-
     const DBRows rows = DBManager::sharedInstance()->selectFromTable(StoreSchema::kClickOne);
     std::string text;
     if (!rows.empty()) {
         const auto t = clickRecordText(rows.front());
-        if (!t) return false;
+        if (!t) return false;  // a NULL column: nothing is sent
         text = *t;
-        if (sent) *sent = rows.front();
-    } else if (sent) {
-        sent->clear();
     }
-    request->str = text;
+    if (sent) *sent = rows.empty() ? DBRow{} : rows.front();
 
-    const auto response = binding.insertFunctionrecords_BUsingParameters(request);
-    const auto part = response ? response->firstBodyPart<PELXMainService_insertFunctionrecords_BResponse>() : nullptr;
-    return part && part->insertFunctionrecords_BResult && part->insertFunctionrecords_BResult->boolValue();
+    auto request = std::make_shared<PELXMainService_insertFunctionrecords_B>();
+    request->str = text;
+    request->mcid = facade_detail::integerText(mcid());
+    request->type = kClientType;
+    request->tec = kClientKind;
+    request->ver = kClickRecordVersion;
+    const auto result = PELX_RESULT(PELXMainService, insertFunctionrecords_B, PELXMainServiceUrl_M(), request);
+    return result && result->boolValue();
 }
