@@ -75,7 +75,9 @@ TEST_F(MainTabbarTest, SelectingATabRecordsItsKeyAndClearsItsBadge) {
         ASSERT_TRUE(ui::test::tapTab(tabs, i));
         EXPECT_EQ(tabs->currentSelectedItemIndex(), static_cast<unsigned long>(i));
         EXPECT_EQ(clickColumn(keys[static_cast<std::size_t>(i)]).size(), 14u);
-        if (i == 2 || i == 3) EXPECT_EQ(badge(i), "-");
+        if (i == 2 || i == 3) {
+            EXPECT_EQ(badge(i), "-");
+        }
     }
 }
 
@@ -274,7 +276,9 @@ TEST_F(MainTabbarTest, TheClickRecordIsUploadedOnlyWhenMoreThanADayOld) {
         server.enqueueFor(kMainServicePath, clickAnswer(true));
         open();
         EXPECT_EQ(requestsTo("insertFunctionrecords_B"), c.uploads ? 1u : 0u);
-        if (c.age < 0) EXPECT_EQ(clickColumn("time"), "2026-03-02 08:00:00");  // a period begins now
+        if (c.age < 0) {
+            EXPECT_EQ(clickColumn("time"), "2026-03-02 08:00:00");  // a period begins now
+        }
     }
 }
 

@@ -13,7 +13,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
-#include "support/xmpp/ProsodyServer.h"
+#include "chat-server/ProsodyServer.h"
 #include "support/xmpp/RecordingDelegate.h"
 
 namespace {
@@ -36,7 +36,9 @@ std::vector<std::string> messageTypes(const xmpp::testing::RecordingDelegate& re
 
 TEST(ChatProsodyTest, LogsInGoesOnlineStoresASchoolNotificationAndAnswersIt) {
     std::string error;
-    auto server = xmpp::testing::ProsodyServer::start({{"1001", "pluto"}, {"school", "harness-secret"}}, &error);
+    chatserver::ProsodyServer::Options options;
+    options.accounts = {{"1001", "pluto"}, {"school", "harness-secret"}};
+    auto server = chatserver::ProsodyServer::start(options, &error);
     ASSERT_TRUE(server) << error;
 
     campus_test::TempDir dir;

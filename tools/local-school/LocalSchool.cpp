@@ -1,12 +1,16 @@
 #include "LocalSchool.h"
 
+#include "chat-server/ProsodyServer.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -154,11 +158,38 @@ LocalSchool::~LocalSchool() {
 std::string LocalSchool::hostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }
 std::string LocalSchool::baseURL() const { return "http://" + hostAndPort() + "/"; }
 
-std::string LocalSchool::settingsJSON() const {
+std::string LocalSchool::settingsJSON(const chatserver::ProsodyServer* chat) const {
     nlohmann::ordered_json j;
     j["school.host"] = hostAndPort();
     j["network.checkHost"] = "127.0.0.1";
+    if (chat) {
+        j["chat.domain"] = chat->domain();
+        j["chat.port"] = chat->c2sPort();
+        j["chat.caFile"] = chat->caFile();
+        j["chat.password"] = data_.chatPassword;
+    }
     return j.dump(2) + "\n";
+}
+
+std::vector<std::string> LocalSchool::operations() const {
+    std::lock_guard lock(mutex_);
+    return operations_;
+}
+
+bool LocalSchool::waitForOperation(const std::string& operation, double seconds, std::size_t count) const {
+    std::unique_lock lock(mutex_);
+    return asked_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+        return static_cast<std::size_t>(std::count(operations_.begin(), operations_.end(), operation)) >= count;
+    });
+}
+
+std::unique_ptr<chatserver::ProsodyServer> startChat(const SampleData& data, std::string* error) {
+    chatserver::ProsodyServer::Options options;
+    for (const auto& [name, value] : data.login)
+        if (name == "umcid") options.accounts.push_back({value, data.chatPassword});
+    options.harnessClient = false;
+    options.schoolNotice = data.schoolNotice;
+    return chatserver::ProsodyServer::start(options, error);
 }
 
 void LocalSchool::serve() {
@@ -196,7 +227,8 @@ void LocalSchool::handle(int fd) {
     }
     ++requests_;
     bool soap12 = false;
-    const std::string body = answerFor(in.substr(headEnd + 4, length), baseURL(), data_, &soap12);
+    const std::string request = in.substr(headEnd + 4, length);
+    const std::string body = answerFor(request, baseURL(), data_, &soap12);
     const std::string out = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") +
                             (soap12 ? "application/soap+xml" : "text/xml") + "; charset=utf-8\r\nContent-Length: " +
                             std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -205,6 +237,12 @@ void LocalSchool::handle(int fd) {
         if (n <= 0) return;
         sent += static_cast<std::size_t>(n);
     }
+    {
+        // Recorded once answered, so a waiter sees the client's next step come after it.
+        std::lock_guard lock(mutex_);
+        operations_.push_back(operationOf(request));
+    }
+    asked_.notify_all();
 }
 
 }  // namespace localschool

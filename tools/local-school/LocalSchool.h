@@ -3,11 +3,18 @@
 // request is one SOAP call; the answer is chosen by the first element of the Body, so the
 // address path does not matter (the client glues several spellings of it together).
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace chatserver {
+class ProsodyServer;
+}
 
 namespace localschool {
 
@@ -21,6 +28,8 @@ struct SampleData {
     std::vector<Row> directory;                         // GroupName rows
     std::map<std::string, std::string> newsTexts;       // news operation -> text result
     std::vector<std::string> version;                   // the version check's items
+    std::string chatPassword;                           // every chat account's password
+    std::string schoolNotice;                           // "webchat" body sent after the chat login
 };
 
 SampleData sampleData();
@@ -40,9 +49,14 @@ public:
     std::string hostAndPort() const;  // "127.0.0.1:<port>"
     std::string baseURL() const;      // "http://127.0.0.1:<port>/"
     // The settings that point the client at this school, as JSON: only keys every client
-    // program registers (the login gives the other services' addresses).
-    std::string settingsJSON() const;
+    // program registers (the login gives the other services' addresses). With a chat
+    // server, also its domain, port, CA and password.
+    std::string settingsJSON(const chatserver::ProsodyServer* chat = nullptr) const;
     std::size_t requestCount() const { return requests_; }
+    // The operations asked so far, in order.
+    std::vector<std::string> operations() const;
+    // Waits until `operation` has been asked `count` times in all.
+    bool waitForOperation(const std::string& operation, double seconds, std::size_t count = 1) const;
 
 private:
     void serve();
@@ -53,7 +67,15 @@ private:
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> requests_{0};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable asked_;
+    std::vector<std::string> operations_;
     std::thread thread_;
 };
+
+// The school's chat server: a Prosody on loopback with the sample student's account and
+// the harness that sends the sample notice after the chat login. nullptr with *error set
+// when it could not be started.
+std::unique_ptr<chatserver::ProsodyServer> startChat(const SampleData& data, std::string* error);
 
 }  // namespace localschool

@@ -1,6 +1,8 @@
 // The sample school: one student, a week's timetable, grades, news and a directory.
 #include "LocalSchool.h"
 
+#include <nlohmann/json.hpp>
+
 namespace localschool {
 
 namespace {
@@ -59,6 +61,18 @@ SampleData sampleData() {
         {{"bname", "校医院"}, {"bid", "4"}, {"intr", "010-62000120"}},
     };
     d.version = {"8", "已是最新版本", "False"};
+    d.chatPassword = "pluto";
+    nlohmann::ordered_json notice = {
+        {"conid", "1001"},         {"content", "各位同学：本学期期末考试安排已发布，请按时参加考试。"},
+        {"sendtime", "2026-12-12 09:00:00"},
+        {"phoneno", ""},           {"spno", "20261201"},       {"spname", "通知"},
+        {"msgType", "1"},          {"begintime", ""},          {"endtime", ""},
+        {"classroom", ""},         {"source", "教务处"},       {"host", ""},
+        {"answerif", "0"},         {"multif", "0"},            {"title", "期末考试安排"},
+        {"answerinfo", ""},        {"expire", "0"},            {"media", ""},
+        {"path", ""},              {"replycontent", ""},       {"state", "0"},
+        {"type", "1"}};
+    d.schoolNotice = notice.dump();
     return d;
 }
 

@@ -1,5 +1,6 @@
-// local-school: plays the school's services on 127.0.0.1 until it is stopped.
-//   local-school [--port N] [--settings FILE]
+// local-school: plays the school's services and its chat server on 127.0.0.1 until it is
+// stopped.
+//   local-school [--port N] [--settings FILE] [--no-chat]
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -7,18 +8,22 @@
 #include <string>
 
 #include "LocalSchool.h"
+#include "chat-server/ProsodyServer.h"
 
 int main(int argc, char** argv) {
     int port = 0;
     std::string settingsPath;
+    bool chat = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
             port = std::atoi(argv[++i]);
         } else if (arg == "--settings" && i + 1 < argc) {
             settingsPath = argv[++i];
+        } else if (arg == "--no-chat") {
+            chat = false;
         } else if (arg == "--help") {
-            std::cout << "usage: local-school [--port N] [--settings FILE]\n";
+            std::cout << "usage: local-school [--port N] [--settings FILE] [--no-chat]\n";
             return 0;
         } else {
             std::cerr << "local-school: unknown option " << arg << " (try --help)\n";
@@ -32,20 +37,33 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // the server thread inherits the mask
 
     try {
-        localschool::LocalSchool school(localschool::sampleData(), static_cast<std::uint16_t>(port));
+        const auto data = localschool::sampleData();
+        localschool::LocalSchool school(data, static_cast<std::uint16_t>(port));
+        std::unique_ptr<chatserver::ProsodyServer> chatServer;
+        if (chat) {
+            std::string error;
+            chatServer = localschool::startChat(data, &error);
+            if (!chatServer) {
+                std::cerr << "local-school: the chat server did not start (" << error
+                          << "); --no-chat runs without it\n";
+                return 1;
+            }
+        }
         if (!settingsPath.empty()) {
             std::ofstream out(settingsPath);
-            out << school.settingsJSON();
+            out << school.settingsJSON(chatServer.get());
             if (!out) {
                 std::cerr << "local-school: cannot write " << settingsPath << "\n";
                 return 2;
             }
         }
-        const auto data = localschool::sampleData();
         std::cout << "login service: " << school.baseURL() << "PELXWebService/PELXMainServiceV2.asmx\n"
                   << "main service:  " << school.baseURL() << "PelxWebService/PELXMainService.asmx\n"
                   << "news service:  " << school.baseURL() << "key/PELXNewsService.asmx\n"
                   << "account:       " << data.loginname << " / " << data.password << "\n";
+        if (chatServer)
+            std::cout << "chat server:   127.0.0.1:" << chatServer->c2sPort() << " (domain " << chatServer->domain()
+                      << "; one school notification after each chat login)\n";
         if (!settingsPath.empty()) std::cout << "settings:      " << settingsPath << "\n";
         std::cout << "ready" << std::endl;
         int sig = 0;

@@ -8,7 +8,7 @@
 #include "platform/xmpp/Stanza.h"
 #include "platform/xmpp/Stream.h"
 #include "support/xmpp/GroupComponent.h"
-#include "support/xmpp/ProsodyServer.h"
+#include "chat-server/ProsodyServer.h"
 #include "support/xmpp/RecordingDelegate.h"
 #include "support/xmpp/TcpForwarder.h"
 
@@ -41,7 +41,9 @@ class GlooxStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        server = xmpp::testing::ProsodyServer::start({{"1001", "pluto"}, {"school", "harness-secret"}, {"2002", "stranger"}}, &error);
+        chatserver::ProsodyServer::Options options;
+        options.accounts = {{"1001", "pluto"}, {"school", "harness-secret"}, {"2002", "stranger"}};
+        server = chatserver::ProsodyServer::start(options, &error);
         ASSERT_TRUE(server) << error;
     }
     void TearDown() override {
@@ -81,7 +83,7 @@ protected:
 
     std::string clientJid() const { return "1001@" + server->domain() + "/" + kResource; }
 
-    std::unique_ptr<xmpp::testing::ProsodyServer> server;
+    std::unique_ptr<chatserver::ProsodyServer> server;
     std::unique_ptr<Stream> harness;
     RecordingDelegate harnessRec;
 };

@@ -442,7 +442,9 @@ TEST(NewsServiceRows, StudentRows) {
     auto texts = textColumns(*rows[0]);
     ASSERT_EQ(texts.size(), 18u);
     for (std::size_t i = 0; i < kStudentColumns.size(); ++i)
-        if (kStudentColumns[i] != "ch") EXPECT_EQ(texts[kStudentColumns[i]], std::to_string(i + 1));
+        if (kStudentColumns[i] != "ch") {
+            EXPECT_EQ(texts[kStudentColumns[i]], std::to_string(i + 1));
+        }
     EXPECT_EQ(rows[0]->ch, 13);
     EXPECT_EQ(rows[1]->ch, 0) << "an empty number element reads as 0";
     EXPECT_EQ(rows[2]->ch, std::nullopt);

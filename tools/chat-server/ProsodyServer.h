@@ -1,13 +1,13 @@
 #pragma once
-// A real Prosody for the chat tests: its own folder under /tmp, loopback only, free ports,
-// a test CA with a server certificate for the domain, a component for group.<domain>,
-// the harness module, and the given accounts registered with prosodyctl. Stopped (and its
-// folder removed) when the object goes away.
+// A real Prosody on loopback for the tests and the local school: its own folder under /tmp,
+// free ports on 127.0.0.1 only, a throw-away CA with a server certificate for the domain, a
+// component for group.<domain>, the harness module, and the given accounts registered with
+// prosodyctl. Stopped (and its folder removed) when the object goes away.
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace xmpp::testing {
+namespace chatserver {
 
 class ProsodyServer {
 public:
@@ -16,8 +16,19 @@ public:
         std::string password;
     };
 
+    struct Options {
+        std::vector<Account> accounts;
+        // Where the clients' to-less messages go (offline request, group list request,
+        // receipts...). Empty: the server logs them ("campus: <type> from <jid>: <body>")
+        // and drops them.
+        bool harnessClient = true;
+        // When set, every client that comes online gets one "webchat" message from the
+        // server with this body (a school notification).
+        std::string schoolNotice;
+    };
+
     // Starts the server; nullptr with *error set when it could not be started.
-    static std::unique_ptr<ProsodyServer> start(const std::vector<Account>& accounts, std::string* error);
+    static std::unique_ptr<ProsodyServer> start(const Options& options, std::string* error);
     ~ProsodyServer();
 
     const std::string& domain() const { return domain_; }
@@ -35,7 +46,7 @@ public:
 
 private:
     ProsodyServer() = default;
-    bool setUp(const std::vector<Account>& accounts, std::string* error);
+    bool setUp(const Options& options, std::string* error);
 
     std::string domain_ = "campus.test";
     std::string dir_;
@@ -46,4 +57,4 @@ private:
     int pid_ = -1;
 };
 
-}  // namespace xmpp::testing
+}  // namespace chatserver

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace xmpp::testing {
+namespace chatserver {
 
 // Runs argv to completion; its output (stdout and stderr) goes to *output. Returns the
 // exit status (-1 when it could not be started).
@@ -21,4 +21,4 @@ int freeLoopbackPort();
 // True once something accepts TCP connections on 127.0.0.1:port (waits up to `seconds`).
 bool waitForPort(int port, double seconds, int pid = -1);
 
-}  // namespace xmpp::testing
+}  // namespace chatserver

@@ -1,17 +1,18 @@
-#include "support/xmpp/ProsodyServer.h"
+#include "chat-server/ProsodyServer.h"
 
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 #include <fstream>
 #include <sstream>
 
 #include "platform/xmpp/Stanza.h"
-#include "support/xmpp/Process.h"
+#include "chat-server/Process.h"
 
-namespace xmpp::testing {
+namespace chatserver {
 namespace {
 
 bool writeText(const std::string& path, const std::string& text) {
@@ -36,15 +37,33 @@ bool makeCa(const std::string& dir, const std::string& name, const std::string& 
                       out) == 0;
 }
 
+// A Lua string literal holding any text (the notice is JSON from the caller).
+std::string luaString(const std::string& text) {
+    std::string out = "\"";
+    for (const unsigned char c : text) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];  // three digits, so a following digit is not taken in
+            std::snprintf(buf, sizeof buf, "\\%03u", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
 }  // namespace
 
-std::unique_ptr<ProsodyServer> ProsodyServer::start(const std::vector<Account>& accounts, std::string* error) {
+std::unique_ptr<ProsodyServer> ProsodyServer::start(const Options& options, std::string* error) {
     std::unique_ptr<ProsodyServer> server(new ProsodyServer());
-    if (!server->setUp(accounts, error)) return nullptr;
+    if (!server->setUp(options, error)) return nullptr;
     return server;
 }
 
-bool ProsodyServer::setUp(const std::vector<Account>& accounts, std::string* error) {
+bool ProsodyServer::setUp(const Options& options, std::string* error) {
     auto fail = [&](const std::string& why, const std::string& detail = {}) {
         if (error) *error = why + (detail.empty() ? "" : ": " + detail);
         return false;
@@ -69,8 +88,8 @@ bool ProsodyServer::setUp(const std::vector<Account>& accounts, std::string* err
                    &out) != 0)
         return fail("openssl (sign)", out);
 
-    componentSecret_ = newMessageId();
-    std::filesystem::copy_file(CAMPUS_XMPP_SUPPORT_DIR "/mod_campus_harness.lua", dir_ + "/mod_campus_harness.lua");
+    componentSecret_ = xmpp::newMessageId();
+    std::filesystem::copy_file(CAMPUS_CHAT_SERVER_DIR "/mod_campus_harness.lua", dir_ + "/mod_campus_harness.lua");
     config_ = dir_ + "/prosody.cfg.lua";
     auto writeConfig = [&] {
         c2sPort_ = freeLoopbackPort();
@@ -96,7 +115,8 @@ bool ProsodyServer::setUp(const std::vector<Account>& accounts, std::string* err
             << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", \"campus_harness\" }\n"
             << "modules_disabled = { \"s2s\", \"offline\" }\n"
             << "ssl = { key = \"" << dir_ << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
-            << "campus_harness_jid = \"" << harnessJid() << "\"\n"
+            << (options.harnessClient ? "campus_harness_jid = " + luaString(harnessJid()) + "\n" : "")
+            << (options.schoolNotice.empty() ? "" : "campus_school_notice = " + luaString(options.schoolNotice) + "\n")
             << "VirtualHost \"" << domain_ << "\"\n"
             << "Component \"" << groupDomain() << "\"\n"
             << "    component_secret = \"" << componentSecret_ << "\"\n";
@@ -105,7 +125,7 @@ bool ProsodyServer::setUp(const std::vector<Account>& accounts, std::string* err
     };
     writeConfig();
 
-    for (const auto& a : accounts) {
+    for (const auto& a : options.accounts) {
         if (runProgram({"prosodyctl", "--config", config_, "register", a.user, domain_, a.password}, &out) != 0)
             return fail("prosodyctl register " + a.user, out);
     }
@@ -145,4 +165,4 @@ ProsodyServer::~ProsodyServer() {
     }
 }
 
-}  // namespace xmpp::testing
+}  // namespace chatserver

@@ -1,4 +1,4 @@
-#include "support/xmpp/Process.h"
+#include "chat-server/Process.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-namespace xmpp::testing {
+namespace chatserver {
 namespace {
 
 int spawn(const std::vector<std::string>& argv, const std::string& outFile, bool append) {
@@ -30,6 +30,11 @@ int spawn(const std::vector<std::string>& argv, const std::string& outFile, bool
         const int devnull = ::open("/dev/null", O_RDONLY);
         if (devnull >= 0) dup2(devnull, 0);
         setpgid(0, 0);
+        // A caller that blocks signals for sigwait must not pass the block on: the server
+        // would ignore the SIGTERM that stops it.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         // A test that crashes must not leave its server behind.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         execvp(args[0], args.data());
@@ -109,4 +114,4 @@ bool waitForPort(int port, double seconds, int pid) {
     return false;
 }
 
-}  // namespace xmpp::testing
+}  // namespace chatserver

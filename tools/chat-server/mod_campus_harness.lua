@@ -1,0 +1,36 @@
+-- The school's side of the chat protocol on a test server.
+--
+-- A client's to-less requests (offline request, group list request, receipts...) would
+-- come back to the client itself. With campus_harness_jid set they go to that client,
+-- which plays the server side; without it they are logged and dropped.
+--
+-- With campus_school_notice set, every client that comes online gets that text once as
+-- the body of a "webchat" message from the server: a school notification.
+local st = require "util.stanza";
+local harness = module:get_option_string("campus_harness_jid");
+local notice = module:get_option_string("campus_school_notice");
+
+module:hook("pre-message/bare", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	if stanza.attr.to ~= nil or not event.to_self then return; end
+	if origin.type ~= "c2s" then return; end
+	if harness then
+		if origin.full_jid == harness then return; end
+		stanza.attr.to = harness;
+		module:send(stanza, origin);
+	else
+		module:log("info", "campus: %s from %s: %s", stanza.attr.type or "normal",
+			origin.full_jid or "?", stanza:get_child_text("body") or "");
+	end
+	return true;
+end, 100);
+
+if notice then
+	module:hook("presence/initial", function(event)
+		local origin = event.origin;
+		if origin.type ~= "c2s" or origin.full_jid == harness then return; end
+		module:send(st.message({ type = "webchat", from = module.host, to = origin.full_jid,
+			id = "notice-" .. origin.username }):tag("body"):text(notice):up());
+		module:log("info", "campus: school notice sent to %s", origin.full_jid);
+	end);
+end
