@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/BaseViewController.h"
 #include "common/DateFormate.h"
+#include "common/HexStringToColor.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -30,6 +31,14 @@ std::array<MainTabbarViewController::RootFactory, 5>& rootFactories() {
     static std::array<MainTabbarViewController::RootFactory, 5> f;
     return f;
 }
+
+// The picture pair (unselected, selected) that each tab's root screen gives its item, drawn
+// in their own colours; the plain stand-in roots show the same until their screens exist.
+constexpr std::array<std::pair<const char*, const char*>, 5> kTabImages{{{"Daily.png", "DailyS.png"},
+                                                                         {"news.png", "newsS.png"},
+                                                                         {"message.png", "messageS.png"},
+                                                                         {"communication.png", "communicationS.png"},
+                                                                         {"school.png", "schoolS.png"}}};
 
 std::string fill(std::string format, const std::string& value) {
     const auto at = format.find("%@");
@@ -58,19 +67,27 @@ void MainTabbarViewController::registerScene() {
     ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kMainTabbarVC, [] {
         auto tabs = std::make_shared<MainTabbarViewController>();
         std::vector<ui::ViewControllerPtr> stacks;
+        bool standIns = false;
         for (int i = 0; i < 5; ++i) {
             const auto& factory = rootFactories()[static_cast<std::size_t>(i)];
             ui::ViewControllerPtr root = factory ? factory() : nullptr;
             if (!root) {
                 root = std::make_shared<BaseViewController>();
-                root->setTabBarItem(std::make_shared<ui::TabBarItem>(tabTitles()[static_cast<std::size_t>(i)],
-                                                                     nullptr, i));
+                const auto& [image, selected] = kTabImages[static_cast<std::size_t>(i)];
+                auto item = std::make_shared<ui::TabBarItem>(tabTitles()[static_cast<std::size_t>(i)],
+                                                             ui::Image::named(image), i);
+                item->setSelectedImage(ui::Image::named(selected));
+                item->setFinishedSelectedImageWithFinishedUnselectedImage(item->selectedImage(), item->image());
+                root->setTabBarItem(item);
+                standIns = true;
             }
             auto nav = std::make_shared<ui::NavigationController>(root);
             nav->setTabBarItem(root->tabBarItem());
             stacks.push_back(nav);
         }
         tabs->setViewControllers(std::move(stacks));
+        // Every tab root tints the bar so; the stand-ins do it for the roots not yet there.
+        if (standIns) tabs->tabBar()->setTintColor(pelxThemeGreenColor());
         return tabs;
     });
 }

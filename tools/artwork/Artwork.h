@@ -1,0 +1,21 @@
+#pragma once
+// Every picture the client's screens ask for by name, with its size in points and how it
+// is drawn. Sizes follow the frames the screens give the pictures; pictures that are
+// stretched keep their details inside the cap insets the screens stretch them with.
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace artwork {
+
+struct Picture {
+    std::string name;  // the file's stem, written as "<name>@2x.png"
+    double width = 0, height = 0;  // points
+    std::function<void(cairo_t*)> draw;  // in points, on a clear canvas
+};
+
+const std::vector<Picture>& pictures();
+
+}  // namespace artwork
