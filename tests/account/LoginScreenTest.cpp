@@ -1,6 +1,8 @@
 #include <filesystem>
+#include <set>
 
 #include "account/PelxLoginViewController.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
 #include "support/app/ShellTestSupport.h"
@@ -229,4 +231,27 @@ TEST_F(LoginScreenTest, ForgottenPasswordAndTheVisibilitySwitch) {
     EXPECT_FALSE(login->passwordField()->isSecureTextEntry());
     cell->layoutSubviews();  // a later layout pass keeps the student's choice
     EXPECT_FALSE(login->passwordField()->isSecureTextEntry());
+}
+
+TEST_F(LoginScreenTest, EveryPictureTheFormTheTabsAndTheirMessagesAskForIsInTheBundle) {
+    std::set<std::string> missing;
+    auto drawn = [&] {
+        render::Options options;
+        options.missingImages = &missing;
+        render::renderView(login->view(), options);
+    };
+    show();
+    ASSERT_TRUE(ui::test::tap(rowButton(5)));  // empty fields: the error toast
+    ASSERT_TRUE(overlay());
+    facade->showNetDisconnetAlertInView(login->view());
+    drawn();
+    ui::test::advance(1.0);
+
+    fillIn("20260001", "pw123456");
+    server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(kAnswer), facadetest::kSoap12Type));
+    ASSERT_TRUE(ui::test::tap(rowButton(5)));
+    ui::test::advance(0.1);
+    ASSERT_TRUE(tabsShown());
+    drawn();
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }

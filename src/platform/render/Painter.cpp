@@ -310,12 +310,13 @@ void Painter::drawWrapped(std::string_view text, const TextStyle& style, ui::Rec
 }
 
 bool Painter::drawImage(const ui::Image& image, ui::Rect dst, ui::ContentMode mode) {
-    if (dst.isEmpty()) return true;
     SurfacePtr s = surfaceFor(image);
+    // A missing picture that takes no room is still one that was asked for.
     if (!s) {
-        drawPlaceholder(dst);
-        return false;
+        missingImage(image, dst);
+        return dst.isEmpty();
     }
+    if (dst.isEmpty()) return true;
     double ppp = pixelsPerPoint(image, s.get());
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
     if (image.resizable) {
@@ -333,7 +334,7 @@ bool Painter::drawImage(const ui::Image& image, ui::Rect dst, ui::ContentMode mo
 bool Painter::drawTinted(const ui::Image& image, ui::Rect dst, ui::Color tint) {
     SurfacePtr s = surfaceFor(image);
     if (!s) {
-        drawPlaceholder(dst);
+        missingImage(image, dst);
         return false;
     }
     setColor(tint);
@@ -345,6 +346,11 @@ bool Painter::drawTinted(const ui::Image& image, ui::Rect dst, ui::Color tint) {
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
     drawPart(cr_, s.get(), ui::Rect(0, 0, pw, ph), dst, true);
     return true;
+}
+
+void Painter::missingImage(const ui::Image& image, ui::Rect dst) {
+    if (missing_ && !image.name.empty()) missing_->insert(image.name);
+    if (!dst.isEmpty()) drawPlaceholder(dst);
 }
 
 void Painter::drawPlaceholder(ui::Rect r) {

@@ -5,6 +5,7 @@
 #include <pango/pango.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,6 +80,8 @@ public:
     bool drawTinted(const ui::Image& image, ui::Rect dst, ui::Color tint);
     // The neutral stand-in for a picture that is missing.
     void drawPlaceholder(ui::Rect r);
+    // Where the names of named pictures drawn as the placeholder go (none: not recorded).
+    void reportMissingImagesTo(std::set<std::string>* names) { missing_ = names; }
 
 private:
     struct FontMetrics {
@@ -87,11 +90,13 @@ private:
     PangoFontDescription* fontFor(const ui::Font& font);
     FontMetrics metricsFor(const ui::Font& font);
     void drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double top);
+    void missingImage(const ui::Image& image, ui::Rect dst);
 
     cairo_t* cr_;
     PangoLayout* layout_;
     std::map<std::pair<bool, double>, PangoFontDescription*> fonts_;
     std::map<std::pair<bool, double>, FontMetrics> metrics_;
+    std::set<std::string>* missing_ = nullptr;
 };
 
 // Where to place a picture of the given size in the rectangle for the content mode.

@@ -272,6 +272,7 @@ ui::Image renderView(const ui::ViewPtr& root, const Options& options) {
     cairo_paint(cr);
     {
         detail::Painter painter(cr);
+        painter.reportMissingImagesTo(options.missingImages);
         detail::TreePainter tree(painter);
         if (root) {
             root->layoutIfNeeded();

@@ -5,6 +5,7 @@
 // sheets on show are laid over it. Text is placed by ui::TextMetrics, so what the tests
 // measure is what is drawn; glyphs come from one CJK font.
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/ui/Image.h"
@@ -18,6 +19,9 @@ struct Options {
     double scale = 0;                  // pixels per point; 0: the main screen's scale
     std::optional<ui::Size> size;      // canvas in points; default: the main screen's size
     bool overlays = true;              // draw the alerts and action sheets on show
+    // When set, receives the resource name of every named picture that was drawn as the
+    // placeholder because its file is missing or unreadable.
+    std::set<std::string>* missingImages = nullptr;
 };
 
 // Lays the tree out first (as the phone does before it draws). The result is opaque

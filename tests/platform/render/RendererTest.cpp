@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/net/ImageCodec.h"
 #include "platform/render/Renderer.h"
@@ -350,24 +351,41 @@ TEST_F(RendererTest, ImagesAndThePlaceholderForMissingOnes) {
         const char* what;
         ui::ImagePtr image;
         std::optional<Rgb> expected;  // at the middle of the image view; nullopt: nothing drawn
+        std::set<std::string> reported;  // names reported missing
     };
     const Rgb placeholder{216, 216, 216};
-    for (const Case& c : {Case{"resource", ui::Image::named("blue-dot"), Rgb{0, 0, 255}},
-                          Case{"decoded pixels", std::make_shared<ui::Image>(blue), Rgb{0, 0, 255}},
-                          Case{"missing file", ui::Image::named("no-such-picture.png"), placeholder},
-                          Case{"not a picture", ui::Image::named("broken.png"), placeholder},
-                          Case{"no image", nullptr, std::nullopt}}) {
+    for (const Case& c : {Case{"resource", ui::Image::named("blue-dot"), Rgb{0, 0, 255}, {}},
+                          Case{"decoded pixels", std::make_shared<ui::Image>(blue), Rgb{0, 0, 255}, {}},
+                          Case{"missing file", ui::Image::named("no-such-picture.png"), placeholder,
+                               {"no-such-picture.png"}},
+                          Case{"not a picture", ui::Image::named("broken.png"), placeholder, {"broken.png"}},
+                          Case{"no image", nullptr, std::nullopt, {}}}) {
         SCOPED_TRACE(c.what);
         auto root = canvas();
         auto iv = std::make_shared<ui::ImageView>(Rect(10, 10, 40, 40));
         iv->setImage(c.image);
         root->addSubview(iv);
-        ui::Image img = draw(root);
+        std::set<std::string> missing;
+        render::Options options;
+        options.size = ui::Size{100, 100};
+        options.missingImages = &missing;
+        ui::Image img = render::renderView(root, options);
+        EXPECT_EQ(missing, c.reported);
         // Off the placeholder's diagonals.
         Rgb mid = at(img, 30, 20);
         if (c.expected) EXPECT_EQ(mid, *c.expected);
         else EXPECT_TRUE(isWhite(mid));
         EXPECT_TRUE(isWhite(at(img, 60, 60)));
+    }
+    {
+        SCOPED_TRACE("missing file in a frame with no room");
+        auto root = canvas();
+        root->addSubview(std::make_shared<ui::ImageView>(ui::Image::named("no-such-picture.png")));
+        std::set<std::string> missing;
+        render::Options options;
+        options.missingImages = &missing;
+        render::renderView(root, options);
+        EXPECT_EQ(missing, std::set<std::string>{"no-such-picture.png"});
     }
     ui::Image::clearNamedCache();
 }
