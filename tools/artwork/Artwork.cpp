@@ -215,10 +215,11 @@ void bubbles(cairo_t* cr, Rgb c) {
     auto bubble = [&](double x, double y, double w, double h, bool tailLeft) {
         cairo_new_sub_path(cr);
         roundedRect(cr, x, y, w, h, 4);
-        double tx = tailLeft ? x + 4 : x + w - 4;
-        cairo_move_to(cr, tx - 2, y + h);
-        cairo_line_to(cr, tailLeft ? x + 1.5 : x + w - 1.5, y + h + 4);
-        cairo_line_to(cr, tx + (tailLeft ? 3 : -3), y + h);
+        // The tail: a small wedge below the near corner.
+        const double side = tailLeft ? 1 : -1, edge = tailLeft ? x : x + w;
+        cairo_move_to(cr, edge + side * 4, y + h);
+        cairo_line_to(cr, edge + side * 2.5, y + h + 4.5);
+        cairo_line_to(cr, edge + side * 9, y + h);
     };
     bubble(12, 11, 15, 11, false);
     stroke(cr, c);
