@@ -43,11 +43,13 @@ void PelxLoginCell::layoutSubviews() {
         textField_->setFrame({20, 14, 280, 20});
         if (!switch_) {
             // Made once: a layout pass must not undo what the student switched.
-            switch_ = std::make_shared<ui::Switch>(ui::Rect{0, 0, 48, 20});
-            switch_->setOnImage(ui::Image::named("denglu3.png"));
-            switch_->setOffImage(ui::Image::named("denglu4.png"));
+            switch_ = std::make_shared<ui::ImageSwitch>(ui::Rect{0, 0, 48, 20});
+            switch_->setTrackImage(ui::Image::named("denglu3.png"));
+            switch_->setOverlayImage(ui::Image::named("denglu4.png"));
+            switch_->setThumbImage(ui::Image::named("denglu34.png"));
+            switch_->setTrackMaskImage(ui::Image::named("denglu43.png"));
             switch_->setOn(true);
-            switch_->addTarget(this, [this](ui::Control& c) { securyChange(static_cast<ui::Switch&>(c)); },
+            switch_->addTarget(this, [this](ui::Control& c) { securyChange(static_cast<ui::ImageSwitch&>(c)); },
                                ui::ControlEventValueChanged);
         }
         textField_->setSecureTextEntry(switch_->isOn());
@@ -65,7 +67,7 @@ void PelxLoginCell::layoutSubviews() {
     }
 }
 
-void PelxLoginCell::securyChange(ui::Switch& sender) {
+void PelxLoginCell::securyChange(ui::ImageSwitch& sender) {
     sender.setOnAnimated(sender.isOn(), true);
     textField_->setSecureTextEntry(sender.isOn());
 }

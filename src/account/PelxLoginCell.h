@@ -3,7 +3,7 @@
 // with its show/hide switch (type 2), or an empty strip (type 1).
 #include <memory>
 
-#include "platform/ui/Switch.h"
+#include "platform/ui/ImageSwitch.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 
@@ -24,15 +24,15 @@ public:
     void setCellType(int t) { cellType_ = t; }
     const std::shared_ptr<ui::TextField>& textField() const { return textField_; }
     void setDelegate(PelxLoginCellDelegate* d) { delegate_.reset(d); }
-    const std::shared_ptr<ui::Switch>& secureSwitch() const { return switch_; }
+    const std::shared_ptr<ui::ImageSwitch>& secureSwitch() const { return switch_; }
 
     void layoutSubviews() override;
-    void securyChange(ui::Switch& sender);
+    void securyChange(ui::ImageSwitch& sender);
     bool textFieldShouldReturn(ui::TextField& field) override;
 
 private:
     int cellType_ = Account;
     std::shared_ptr<ui::TextField> textField_;
-    std::shared_ptr<ui::Switch> switch_;
+    std::shared_ptr<ui::ImageSwitch> switch_;
     ui::Weak<PelxLoginCellDelegate> delegate_;
 };

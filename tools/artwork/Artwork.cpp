@@ -94,8 +94,13 @@ void passwordIcon(cairo_t* cr) {
 }
 
 // The show-password switch, 48 by 20: a track seen through a pill-shaped mask, a thumb,
-// and a thin rim laid over it all.
-void switchTrack(cairo_t* cr) { fillRect(cr, 0, 0, 48, 20, hex(kThemeGreen), 10); }
+// and a thin rim laid over it all. The track is twice the switch less the thumb: green
+// on the left (seen when on), grey on the right (seen when off); both carry the switch's
+// white ON / OFF.
+void switchTrack(cairo_t* cr) {
+    fillRect(cr, 0, 0, 38, 20, hex(kThemeGreen));
+    fillRect(cr, 38, 0, 38, 20, hex(kTextLow));
+}
 
 void switchOverlay(cairo_t* cr) {
     roundedRect(cr, kHalfHair, kHalfHair, 48 - kHair, 20 - kHair, 10 - kHalfHair);
@@ -105,8 +110,9 @@ void switchOverlay(cairo_t* cr) {
 }
 
 void switchThumb(cairo_t* cr) {
-    fillCircle(cr, 10, 10, 9, hex(kWhite));
-    strokeCircle(cr, 10, 10, 9 - kHalfHair, kHair, hex(kLine));
+    // As round as the mask's ends, so no track shows beside it at either end.
+    fillCircle(cr, 10, 10, 10, hex(kWhite));
+    strokeCircle(cr, 10, 10, 10 - kHalfHair, kHair, hex(kLine));
 }
 
 void switchMask(cairo_t* cr) { fillRect(cr, 0, 0, 48, 20, Rgb{0, 0, 0, 1}, 10); }
@@ -294,7 +300,7 @@ const std::vector<Picture>& pictures() {
         // Login form.
         {"denglu1", 26, 20, accountIcon},
         {"denglu2", 26, 20, passwordIcon},
-        {"denglu3", 48, 20, switchTrack},
+        {"denglu3", 76, 20, switchTrack},
         {"denglu4", 48, 20, switchOverlay},
         {"denglu34", 20, 20, switchThumb},
         {"denglu43", 48, 20, switchMask},

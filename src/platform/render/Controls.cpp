@@ -6,6 +6,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/ImageSwitch.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SearchBar.h"
@@ -97,6 +98,33 @@ void TreePainter::drawSwitch(ui::Switch& sw, ui::Rect b) {
     p_.fillRect(thumb, sw.thumbTintColor().value_or(ui::Color::white()), d / 2);
     p_.strokeRect(thumb, ui::Color{0, 0, 0, 0.15}, 0.5, d / 2);
     if (!sw.isEnabled()) p_.fillRect(b, ui::Color::white(1, 0.5), r);
+}
+
+void TreePainter::drawImageSwitch(ui::ImageSwitch& sw, ui::Rect b) {
+    cairo_t* cr = p_.cr();
+    // The track: a picture per state fills the switch; a single track keeps its own size
+    // and slides, its left end showing when on and its right end when off. The mask, when
+    // there is one, cuts the track to the switch's shape.
+    cairo_push_group(cr);
+    if (sw.trackImageOn() || sw.trackImageOff()) {
+        if (auto track = sw.currentTrackImage()) p_.drawImage(*track, b);
+    } else if (const auto& track = sw.trackImage()) {
+        ui::Size s = track->empty() ? b.size : track->size();
+        double x = sw.isOn() ? b.x() : b.maxX() - s.width;
+        p_.drawImage(*track, ui::Rect(x, b.midY() - s.height / 2, s.width, s.height));
+    }
+    cairo_pop_group_to_source(cr);
+    if (const auto& mask = sw.trackMaskImage()) p_.paintThroughMask(*mask, b);
+    else cairo_paint(cr);
+
+    // The thumb sits at the right end when on, at the left end when off; the overlay lies
+    // over it all. The ON / OFF labels are subviews the switch places.
+    if (auto thumb = sw.currentThumbImage()) {
+        ui::Size s = thumb->empty() ? ui::Size{b.height(), b.height()} : thumb->size();
+        double x = sw.isOn() ? b.maxX() - s.width - sw.thumbInsetX() : b.x() + sw.thumbInsetX();
+        p_.drawImage(*thumb, ui::Rect(x, b.midY() - s.height / 2 + sw.thumbOffsetY(), s.width, s.height));
+    }
+    if (const auto& overlay = sw.overlayImage()) p_.drawImage(*overlay, b);
 }
 
 void TreePainter::drawDatePicker(ui::DatePicker& picker, ui::Rect b) {

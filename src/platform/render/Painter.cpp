@@ -332,12 +332,16 @@ bool Painter::drawImage(const ui::Image& image, ui::Rect dst, ui::ContentMode mo
 }
 
 bool Painter::drawTinted(const ui::Image& image, ui::Rect dst, ui::Color tint) {
+    setColor(tint);
+    return paintThroughMask(image, dst);
+}
+
+bool Painter::paintThroughMask(const ui::Image& image, ui::Rect dst) {
     SurfacePtr s = surfaceFor(image);
     if (!s) {
         missingImage(image, dst);
         return false;
     }
-    setColor(tint);
     double ppp = pixelsPerPoint(image, s.get());
     if (image.resizable) {
         drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), true);

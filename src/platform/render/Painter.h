@@ -78,6 +78,8 @@ public:
     bool drawImage(const ui::Image& image, ui::Rect dst, ui::ContentMode mode = ui::ContentMode::ScaleToFill);
     // The image's shape filled with one colour (template images of tab items).
     bool drawTinted(const ui::Image& image, ui::Rect dst, ui::Color tint);
+    // The current cairo source painted through the picture's alpha, laid over dst.
+    bool paintThroughMask(const ui::Image& mask, ui::Rect dst);
     // The neutral stand-in for a picture that is missing.
     void drawPlaceholder(ui::Rect r);
     // Where the names of named pictures drawn as the placeholder go (none: not recorded).

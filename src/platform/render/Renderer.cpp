@@ -13,6 +13,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/ImageSwitch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -92,6 +93,7 @@ void TreePainter::drawContent(ui::View& v, ui::Rect b) {
     if (auto* tf = dynamic_cast<ui::TextField*>(&v)) return drawTextField(*tf, b);
     if (auto* tv = dynamic_cast<ui::TextView*>(&v)) return drawTextView(*tv, b);
     if (auto* sw = dynamic_cast<ui::Switch*>(&v)) return drawSwitch(*sw, b);
+    if (auto* sw = dynamic_cast<ui::ImageSwitch*>(&v)) return drawImageSwitch(*sw, b);
     if (auto* dp = dynamic_cast<ui::DatePicker*>(&v)) return drawDatePicker(*dp, b);
     if (auto* sc = dynamic_cast<ui::SegmentedControl*>(&v)) return drawSegmentedControl(*sc, b);
     if (auto* pc = dynamic_cast<ui::PageControl*>(&v)) return drawPageControl(*pc, b);

@@ -11,6 +11,7 @@ class ActionSheet;
 class ActivityIndicatorView;
 class AlertView;
 class DatePicker;
+class ImageSwitch;
 class BarButtonItem;
 class Label;
 class NavigationBar;
@@ -62,6 +63,7 @@ private:
     void drawTextField(ui::TextField& field, ui::Rect b);
     void drawTextView(ui::TextView& view, ui::Rect b);
     void drawSwitch(ui::Switch& sw, ui::Rect b);
+    void drawImageSwitch(ui::ImageSwitch& sw, ui::Rect b);
     void drawDatePicker(ui::DatePicker& picker, ui::Rect b);
     void drawSegmentedControl(ui::SegmentedControl& sc, ui::Rect b);
     void drawPageControl(ui::PageControl& pc, ui::Rect b);

@@ -1,14 +1,21 @@
 #include "platform/ui/ImageSwitch.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 
 ImageSwitch::ImageSwitch(Rect frame) : Control(frame) {
     setClipsToBounds(true);
     onLabel_ = std::make_shared<Label>();
     offLabel_ = std::make_shared<Label>();
+    // The labels' own look fits them inside the switch: white, at half its height.
+    const Font font = Font::boldSystemFont(std::max(8.0, std::floor(frame.height() / 2)));
     for (const auto& l : {onLabel_, offLabel_}) {
         l->setBackgroundColor(std::nullopt);
         l->setTextAlignment(TextAlignment::Center);
+        l->setFont(font);
+        l->setTextColor(Color::white());
         addSubview(l);
     }
     onLabel_->setText("ON");

@@ -13,6 +13,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/ImageSwitch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -388,6 +389,50 @@ TEST_F(RendererTest, ImagesAndThePlaceholderForMissingOnes) {
         EXPECT_EQ(missing, std::set<std::string>{"no-such-picture.png"});
     }
     ui::Image::clearNamedCache();
+}
+
+TEST_F(RendererTest, ImageSwitchSlidesItsTrackUnderTheMaskAndMovesItsThumb) {
+    // Points at scale 1: a track twice the switch less the thumb, red then blue; a mask
+    // that hides the switch's first five columns; a green thumb.
+    auto filled = [](int w, int h, auto colour) {
+        auto img = std::make_shared<ui::Image>(w, h, 1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = img->pixel(x, y);
+                Rgb c = colour(x);
+                p[0] = static_cast<std::uint8_t>(c.r);
+                p[1] = static_cast<std::uint8_t>(c.g);
+                p[2] = static_cast<std::uint8_t>(c.b);
+                p[3] = c == Rgb{255, 255, 255} ? 0 : 255;  // white stands for clear
+            }
+        return img;
+    };
+    auto track = filled(60, 20, [](int x) { return x < 30 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}; });
+    auto mask = filled(40, 20, [](int x) { return x < 5 ? Rgb{255, 255, 255} : Rgb{0, 0, 0}; });
+    auto thumb = filled(20, 20, [](int) { return Rgb{0, 255, 0}; });
+
+    struct Case {
+        bool on;
+        Rgb at2, at12, at25, at35;  // along the switch's middle line; the thumb is not masked
+    };
+    const Rgb white{255, 255, 255}, red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0};
+    for (const Case& c : {Case{true, white, red, green, green}, Case{false, green, green, blue, blue}}) {
+        SCOPED_TRACE(c.on ? "on" : "off");
+        auto root = canvas();
+        auto sw = std::make_shared<ui::ImageSwitch>(Rect(10, 10, 40, 20));
+        sw->setTrackImage(track);
+        sw->setTrackMaskImage(mask);
+        sw->setThumbImage(thumb);
+        sw->onLabel()->setText("");
+        sw->offLabel()->setText("");
+        sw->setOn(c.on);
+        root->addSubview(sw);
+        ui::Image img = draw(root);
+        EXPECT_EQ(at(img, 12, 20), c.at2);
+        EXPECT_EQ(at(img, 22, 20), c.at12);
+        EXPECT_EQ(at(img, 35, 20), c.at25);
+        EXPECT_EQ(at(img, 45, 20), c.at35);
+    }
 }
 
 TEST_F(RendererTest, ResizableImagesKeepTheirCornersAndStretchOrRepeatTheMiddle) {
