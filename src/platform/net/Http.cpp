@@ -172,6 +172,11 @@ struct Transfer {
     }
 };
 
+// libcurl's global set-up (and OpenSSL's under it) is not safe beside other threads nor
+// while the process exits, and the first transfer may start on a worker just then (a tab
+// root's avatar download as a test ends): it runs once while the program loads instead.
+[[maybe_unused]] const bool kCurlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+
 class Engine {
 public:
     static Engine& instance() {
