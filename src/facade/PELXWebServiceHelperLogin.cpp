@@ -5,6 +5,7 @@
 
 #include "common/Global.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "facade/ServiceCall.h"
 #include "soap/core/SoapValue.h"
 #include "soap/main/PELXMainService.h"
 #include "soap/main/PELXMainServiceV2.h"
@@ -66,14 +67,8 @@ std::shared_ptr<Request> PELXWebServiceHelper::loginRequest() {
 
 bool PELXWebServiceHelper::loginStudentV() {
     setIsServerFailed(false);
-    PELXMainServiceV2::initialize();
-    PELXMainServiceV2SoapBinding binding(loginServiceURL());
-    binding.setLogXMLInOut(true);
-
-    const auto request = loginRequest<PELXMainServiceV2_loginverifystudent_V2>();
-
-    const auto response = binding.loginverifystudent_V2UsingParameters(request);
-    const auto part = response ? response->firstBodyPart<PELXMainServiceV2_loginverifystudent_V2Response>() : nullptr;
+    const auto part = PELX_CALL(PELXMainServiceV2, loginverifystudent_V2, loginServiceURL(),
+                                loginRequest<PELXMainServiceV2_loginverifystudent_V2>());
     return finishLogin(part ? std::optional(answerOf(part->loginverifystudent_V2Result)) : std::nullopt,
                        LoginKind::StudentV2);
 }
@@ -101,14 +96,8 @@ PELXWebServiceHelper::LoginAnswer PELXWebServiceHelper::answerOf(const std::shar
 
 bool PELXWebServiceHelper::loginStudent() {
     setIsServerFailed(false);
-    PELXMainService::initialize();
-    PELXMainServiceSoapBinding binding(PELXMainServiceUrl_M().value_or(""));
-    binding.setLogXMLInOut(true);
-
-    const auto request = loginRequest<PELXMainService_loginverifystudent_B>();
-
-    const auto response = binding.loginverifystudent_BUsingParameters(request);
-    const auto part = response ? response->firstBodyPart<PELXMainService_loginverifystudent_BResponse>() : nullptr;
+    const auto part = PELX_CALL(PELXMainService, loginverifystudent_B, PELXMainServiceUrl_M(),
+                                loginRequest<PELXMainService_loginverifystudent_B>());
     return finishLogin(part ? std::optional(answerOf(part->loginverifystudent_BResult)) : std::nullopt,
                        LoginKind::Student);
 }
@@ -118,15 +107,9 @@ bool PELXWebServiceHelper::loginTeacher() { return loginStaff(kTeacherType); }
 
 bool PELXWebServiceHelper::loginStaff(const char* type) {
     setIsServerFailed(false);
-    PELXMainService::initialize();
-    PELXMainServiceSoapBinding binding(PELXMainServiceUrl_M().value_or(""));
-    binding.setLogXMLInOut(true);
-
-    const auto request = loginRequest<PELXMainService_loginverifyteacherfd_B>();
+    auto request = loginRequest<PELXMainService_loginverifyteacherfd_B>();
     request->type = type;
-
-    const auto response = binding.loginverifyteacherfd_BUsingParameters(request);
-    const auto part = response ? response->firstBodyPart<PELXMainService_loginverifyteacherfd_BResponse>() : nullptr;
+    const auto part = PELX_CALL(PELXMainService, loginverifyteacherfd_B, PELXMainServiceUrl_M(), request);
     return finishLogin(part ? std::optional(answerOf(part->loginverifyteacherfd_BResult)) : std::nullopt,
                        LoginKind::Staff);
 }

@@ -175,6 +175,7 @@ TEST_F(XMPPSessionTest, AnAttemptThatNeverConnectsIsNotRepeated) {
 
 TEST_F(XMPPSessionTest, TeardownIsSilentAndLeavesTheSessionNotConnected) {
     online();
+    const auto keep = session->xmppStream();  // the session lets go of it
     xmpp::FakeStream& s = stream();
     session->teardownStream();
     EXPECT_TRUE(s.tornDown());

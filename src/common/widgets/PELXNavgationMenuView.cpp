@@ -48,7 +48,7 @@ void PELXNavgationMenuView::onShowMenu() {
         gridView_ = std::make_shared<PELXMenuCollectionView>(frame, menuItems_);
         gridView_->setDelegate(this);
     }
-    if (menuContainer_) menuContainer_->addSubview(gridView_);
+    if (auto container = menuContainer_.lock()) container->addSubview(gridView_);
     rotateArrow(static_cast<float>(M_PI));
     gridView_->show();
 }

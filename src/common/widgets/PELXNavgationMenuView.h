@@ -24,7 +24,8 @@ public:
     explicit PELXNavgationMenuView(ui::Rect frame) : ui::View(frame) {}
     PELXNavgationMenuView(ui::Rect frame, const std::string& title);
 
-    void displayMenuInView(std::shared_ptr<ui::View> view) { menuContainer_ = std::move(view); }
+    // Held weakly: the container is usually an ancestor of this view.
+    void displayMenuInView(const std::shared_ptr<ui::View>& view) { menuContainer_ = view; }
     void onHideMenu();
 
     const std::vector<std::string>& menuItems() const { return menuItems_; }
@@ -35,8 +36,8 @@ public:
     void setMenuButton(std::shared_ptr<PELXMenuButton> b) { menuButton_ = std::move(b); }
     const std::shared_ptr<PELXMenuCollectionView>& gridView() const { return gridView_; }
     void setGridView(std::shared_ptr<PELXMenuCollectionView> g) { gridView_ = std::move(g); }
-    const std::shared_ptr<ui::View>& menuContainer() const { return menuContainer_; }
-    void setMenuContainer(std::shared_ptr<ui::View> v) { menuContainer_ = std::move(v); }
+    std::shared_ptr<ui::View> menuContainer() const { return menuContainer_.lock(); }
+    void setMenuContainer(const std::shared_ptr<ui::View>& v) { menuContainer_ = v; }
 
     // As the item grid's delegate.
     void didSelectItemAtIndex(std::uint64_t index) override;
@@ -53,5 +54,5 @@ private:
     ui::Weak<PELXNavigationMenuDelegate> delegate_;
     std::shared_ptr<PELXMenuButton> menuButton_;
     std::shared_ptr<PELXMenuCollectionView> gridView_;
-    std::shared_ptr<ui::View> menuContainer_;
+    ui::Weak<ui::View> menuContainer_;
 };

@@ -225,6 +225,23 @@ TEST_F(MenuTest, ItemsAreFixedAtTheFirstOpening) {
     EXPECT_EQ(picks.picked, (std::vector<std::uint64_t>{1, 4}));
 }
 
+// The grid's container is usually an ancestor of the menu: holding it must not keep the
+// pair alive after the screen lets them go.
+TEST(MenuLifetime, TheMenuDoesNotKeepItsContainerAlive) {
+    auto container = std::make_shared<ui::View>(Rect(0, 0, 320, 480));
+    auto menu = std::make_shared<PELXNavgationMenuView>(Rect(60, 20, 200, 44), "美食");
+    container->addSubview(menu);
+    menu->displayMenuInView(container);
+    EXPECT_EQ(menu->menuContainer(), container);
+    std::weak_ptr<ui::View> containerGone = container;
+    std::weak_ptr<PELXNavgationMenuView> menuGone = menu;
+    container.reset();
+    EXPECT_TRUE(containerGone.expired());
+    EXPECT_EQ(menu->menuContainer(), nullptr);
+    menu.reset();
+    EXPECT_TRUE(menuGone.expired());
+}
+
 TEST(MenuGrid, HeightGrowsByARowForEveryThreeItems) {
     const struct {
         std::size_t items;

@@ -15,13 +15,6 @@
 using namespace xmpp;
 using xmpp::testing::RecordingDelegate;
 
-// gloox 1.0.24 never frees the GnuTLS credentials of its TLS client (one set, with the
-// system trust store, per connection); that is the library's, not a fault of ours.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:gnutls_certificate_allocate_credentials\nleak:libtasn1.so\nleak:gnutls_x509_trust_list_init\n"
-           "leak:gnutls_session_channel_binding\n";
-}
-
 namespace {
 
 constexpr const char* kResource = "iphone_student_1.0.8";
