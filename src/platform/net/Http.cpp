@@ -203,7 +203,6 @@ public:
 
 private:
     Engine() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
         multi_ = curl_multi_init();
         std::thread([this] { run(); }).detach();
     }
@@ -496,7 +495,6 @@ std::unique_ptr<HttpConnection> HttpConnection::start(HttpRequest request, HttpH
         return connection;
     }
 
-    Engine::instance();  // initialises curl before the first easy handle
     auto t = std::make_shared<Transfer>();
     t->easy = curl_easy_init();
     t->url = r.url;
