@@ -152,9 +152,7 @@ struct Transfer {
 
     // Worker-thread state.
     HttpResponse head;
-    bool headComplete = false;
     bool headPosted = false;
-    bool swallowBody = false;  // a 401 body: the transfer ends in the authentication error
     std::size_t received = 0;
     bool tooBig = false;
     curl_off_t lastUp = 0, lastDown = 0;
@@ -290,7 +288,6 @@ std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     if (line.rfind("HTTP/", 0) == 0) {
         // A new head (after 100 Continue, a redirect or an authentication round).
         t.head = HttpResponse{};
-        t.headComplete = false;
         auto sp = line.find(' ');
         if (sp != std::string::npos) t.head.statusCode = std::atoi(line.c_str() + sp + 1);
         return n;
@@ -298,7 +295,6 @@ std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* 
     std::string trimmed = trim(line);
     if (trimmed.empty()) {
         if (t.head.statusCode >= 100 && t.head.statusCode < 200) return n;
-        t.headComplete = true;
         char* effective = nullptr;
         curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
         t.head.url = effective ? effective : t.url;
@@ -348,10 +344,8 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     auto& t = *static_cast<Transfer*>(user);
     const std::size_t n = size * count;
     t.touch();
-    if (t.head.statusCode == 401) {
-        t.swallowBody = true;
-        return n;
-    }
+    // A 401 body is dropped: the transfer ends in the authentication error.
+    if (t.head.statusCode == 401) return n;
     t.received += n;
     if (t.received > kMaxAnswerBytes) {
         t.tooBig = true;
