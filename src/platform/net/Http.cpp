@@ -548,8 +548,8 @@ std::unique_ptr<HttpConnection> HttpConnection::start(HttpRequest request, HttpH
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
 
     impl->transfer = t;
-    impl->armIdleTimer(r.timeoutSeconds > 0 ? r.timeoutSeconds : 60.0);
-    if (r.timeoutSeconds <= 0) impl->request.timeoutSeconds = 60.0;
+    if (!(impl->request.timeoutSeconds > 0)) impl->request.timeoutSeconds = 60.0;
+    impl->armIdleTimer(impl->request.timeoutSeconds);
     Engine::instance().add(t);
     return connection;
 }
