@@ -477,15 +477,12 @@ std::unique_ptr<HttpConnection> HttpConnection::start(HttpRequest request, HttpH
         });
     };
     auto parts = parseURL(r.url);
-    if (!parts || parts->host.empty()) {
-        if (parts && parts->scheme != "http" && parts->scheme != "https")
-            failLater(urlError(kURLErrorUnsupportedURL, "unsupported URL"));
-        else
-            failLater(urlError(kURLErrorBadURL, "bad URL"));
+    if (parts && parts->scheme != "http" && parts->scheme != "https") {
+        failLater(urlError(kURLErrorUnsupportedURL, "unsupported URL"));
         return connection;
     }
-    if (parts->scheme != "http" && parts->scheme != "https") {
-        failLater(urlError(kURLErrorUnsupportedURL, "unsupported URL"));
+    if (!parts || parts->host.empty()) {
+        failLater(urlError(kURLErrorBadURL, "bad URL"));
         return connection;
     }
 
