@@ -25,13 +25,22 @@ std::size_t costOf(const ImagePtr& image) { return image ? image->rgba.size() : 
 
 }  // namespace
 
-void ImageCache::remember(const std::string& key, ImagePtr image) {
+void ImageCache::forget(const std::string& key) {
     if (auto it = memory_.find(key); it != memory_.end()) {
         memoryCost_ -= costOf(it->second.first);
         memory_.erase(it);
     }
+}
+
+void ImageCache::remember(const std::string& key, ImagePtr image) {
+    forget(key);
     memoryCost_ += costOf(image);
     memory_[key] = {std::move(image), ++useCounter_};
+    evictOverLimit();
+}
+
+void ImageCache::evictOverLimit() {
+    // The most recent image stays, even alone over the limit.
     while (memoryCost_ > maxMemoryCost_ && memory_.size() > 1) {
         auto oldest = memory_.begin();
         for (auto it = memory_.begin(); it != memory_.end(); ++it)
@@ -44,15 +53,7 @@ void ImageCache::remember(const std::string& key, ImagePtr image) {
 void ImageCache::setMaxMemoryCost(std::size_t bytes) {
     std::lock_guard lock(mutex_);
     maxMemoryCost_ = bytes;
-    if (!memory_.empty()) {
-        // Re-inserting the most recent image applies the new limit.
-        auto newest = memory_.begin();
-        for (auto it = memory_.begin(); it != memory_.end(); ++it)
-            if (it->second.second > newest->second.second) newest = it;
-        std::string key = newest->first;
-        ImagePtr image = newest->second.first;
-        remember(key, std::move(image));
-    }
+    evictOverLimit();
 }
 
 void ImageCache::storeImage(ImagePtr image, const std::string& key, bool toDisk) {
@@ -102,10 +103,7 @@ bool ImageCache::diskImageExistsWithKey(const std::string& key) const {
 void ImageCache::removeImageForKey(const std::string& key, bool fromDisk) {
     {
         std::lock_guard lock(mutex_);
-        if (auto it = memory_.find(key); it != memory_.end()) {
-            memoryCost_ -= costOf(it->second.first);
-            memory_.erase(it);
-        }
+        forget(key);
     }
     if (fromDisk) ::unlink(pathForKey(key).c_str());
 }

@@ -43,7 +43,10 @@ public:
     void setMaxMemoryCost(std::size_t bytes);
 
 private:
-    void remember(const std::string& key, ImagePtr image);  // with mutex_ held
+    // With mutex_ held.
+    void remember(const std::string& key, ImagePtr image);
+    void forget(const std::string& key);
+    void evictOverLimit();  // the images used longest ago go until the cost fits
 
     std::string folder_;
     mutable std::mutex mutex_;
