@@ -126,8 +126,8 @@ void ImageCache::clearDisk() {
     }
 }
 
+// Dropping the connection cancels it: none of its handlers runs afterwards.
 struct ImageLoadToken::Impl {
-    bool cancelled = false;
     std::unique_ptr<HttpConnection> connection;
     std::string body;
 };
@@ -136,7 +136,6 @@ ImageLoadToken::~ImageLoadToken() { cancel(); }
 
 void ImageLoadToken::cancel() {
     if (!impl_) return;
-    impl_->cancelled = true;
     impl_->connection.reset();
     impl_.reset();
 }
@@ -177,12 +176,12 @@ ImageLoadToken ImageManager::loadImage(const std::string& url, ImagePtr placehol
     };
     h.onFailure = [weak, completion, url](const HttpError& error) {
         auto self = weak.lock();
-        if (!self || self->cancelled) return;
+        if (!self) return;
         if (completion) completion(nullptr, error.description, url);
     };
     h.onFinish = [weak, completion, apply, url, status, &cache = cache_] {
         auto self = weak.lock();
-        if (!self || self->cancelled) return;
+        if (!self) return;
         std::string bytes = std::move(self->body);
         if (*status >= 400) {
             if (completion) completion(nullptr, reasonPhrase(*status), url);
