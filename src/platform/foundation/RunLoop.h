@@ -78,7 +78,6 @@ public:
 private:
     RunLoop();
     std::shared_ptr<Impl> impl_;
-    friend class ManualClock;
     friend struct detail::RunLoopAccess;
 };
 
