@@ -72,13 +72,7 @@ DateFormatter::DateFormatter(std::string pattern, std::string locale, std::strin
 DateFormatter::DateFormatter(const DateFormatter& other) : DateFormatter(other.impl_->pattern, other.impl_->locale, other.impl_->zone) {}
 
 DateFormatter& DateFormatter::operator=(const DateFormatter& other) {
-    if (this != &other) {
-        auto copy = std::make_unique<Impl>();
-        copy->pattern = other.impl_->pattern;
-        copy->locale = other.impl_->locale;
-        copy->zone = other.impl_->zone;
-        impl_ = std::move(copy);
-    }
+    if (this != &other) impl_ = DateFormatter(other).impl_;
     return *this;
 }
 
