@@ -325,21 +325,20 @@ TimerToken RunLoop::performAfterDelay(double delaySeconds, Task task) {
 bool RunLoop::runOnce(double maxWaitSeconds) {
     DepthGuard guard(impl_->depth);
     // Everything already due, but not work that this pass itself queues again.
-    std::size_t budget;
-    {
-        std::lock_guard lock(impl_->mutex);
-        budget = impl_->tasks.size() + impl_->timers.size() + 1;
-    }
-    bool ran = false;
-    while (budget-- > 0 && impl_->runOne()) ran = true;
+    auto runDue = [this] {
+        std::size_t budget;
+        {
+            std::lock_guard lock(impl_->mutex);
+            budget = impl_->tasks.size() + impl_->timers.size() + 1;
+        }
+        bool ran = false;
+        while (budget-- > 0 && impl_->runOne()) ran = true;
+        return ran;
+    };
+    const bool ran = runDue();
     if (ran || maxWaitSeconds <= 0) return ran;
     impl_->wait(realDeadline(maxWaitSeconds));
-    {
-        std::lock_guard lock(impl_->mutex);
-        budget = impl_->tasks.size() + impl_->timers.size() + 1;
-    }
-    while (budget-- > 0 && impl_->runOne()) ran = true;
-    return ran;
+    return runDue();
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& pred, MonoTime deadline) {
