@@ -131,7 +131,6 @@ struct FakeHttpServer::Impl {
     std::map<std::string, std::deque<Answer>> pathQueues;
     Answer fallback = Answer::withStatus(404, "not found");
     std::vector<RecordedRequest> recorded;
-    std::size_t connections = 0;
     bool stopping = false;
 
     // Waits up to seconds (real time) unless the server stops; false when stopping.
@@ -318,7 +317,6 @@ struct FakeHttpServer::Impl {
                 ::close(fd);
                 return;
             }
-            ++connections;
             // Threads whose exchange is over are joined as new ones come.
             for (auto it = workers.begin(); it != workers.end();) {
                 if (it->done->load()) {
@@ -412,11 +410,6 @@ bool FakeHttpServer::waitForRequests(std::size_t n, double timeoutSeconds) const
     std::unique_lock lock(impl_->mutex);
     return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
                                    [&] { return impl_->recorded.size() >= n; });
-}
-
-std::size_t FakeHttpServer::connectionCount() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->connections;
 }
 
 void FakeHttpServer::clearRequests() {

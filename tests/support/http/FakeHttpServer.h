@@ -83,8 +83,6 @@ public:
     std::size_t requestCount() const;
     // Waits (real time) until at least n requests were read.
     bool waitForRequests(std::size_t n, double timeoutSeconds = 5) const;
-    // Connections accepted so far (also those that sent nothing).
-    std::size_t connectionCount() const;
     void clearRequests();
 
     struct Impl;
