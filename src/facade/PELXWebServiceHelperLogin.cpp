@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "common/Global.h"
+#include "facade/FormatText.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "soap/core/SoapValue.h"
@@ -24,12 +25,6 @@ constexpr const char* kEvaluationPath = "PELXJxpcWebServiceNew/PelxJxpcWebServic
 std::int64_t integerOf(const std::optional<double>& n) {
     if (!n || !std::isfinite(*n)) return 0;
     return static_cast<std::int64_t>(*n);
-}
-
-std::string replacePlaceholder(std::string format, const std::string& value) {
-    const auto at = format.find("%@");
-    if (at != std::string::npos) format.replace(at, 2, value);
-    return format;
 }
 
 }  // namespace
@@ -177,7 +172,7 @@ bool PELXWebServiceHelper::finishLogin(const std::optional<LoginAnswer>& answer,
                     address = std::string();
                     setMailAddress(address);
                 }
-                showResultShowMessage(kNoticeTitle, replacePlaceholder(kMailNotVerifiedFormat, *address));
+                showResultShowMessage(kNoticeTitle, facade_detail::fillFormat(kMailNotVerifiedFormat, {*address}));
             }
             break;
         case 0:
