@@ -44,12 +44,7 @@ ProgressOverlay::HUD ProgressOverlay::showHUDAddedToAnimated(const ui::ViewPtr& 
 }
 
 bool ProgressOverlay::hideHUDForViewControllerAnimated(ui::ViewController& vc, bool animated) {
-    const auto& view = vc.view();
-    view->setUserInteractionEnabled(true);
-    auto hud = ui::ProgressHUD::HUDForView(view);
-    if (!hud) return false;
-    hud->setRemoveFromSuperViewOnHide(true);
-    hud->hide(animated);
+    if (!hideHUDForViewAnimated(vc.view(), animated)) return false;
     setBarsLocked(vc, false, true);
     return true;
 }
