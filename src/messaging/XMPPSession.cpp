@@ -34,14 +34,7 @@ bool endsForGood(const xmpp::Element& error) {
 
 XMPPSession::XMPPSession(xmpp::StreamFactory factory) : factory_(std::move(factory)) {}
 
-XMPPSession::~XMPPSession() {
-    auto stream = std::move(stream_);
-    if (stream) {
-        stream->setDelegate(nullptr);
-        stream->stopPing();
-        stream->teardown();
-    }
-}
+XMPPSession::~XMPPSession() { teardownStream(); }
 
 std::shared_ptr<XMPPSession> XMPPSession::current() {
     std::lock_guard lock(currentMutex());
