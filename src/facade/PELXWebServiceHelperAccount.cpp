@@ -1,4 +1,4 @@
-// The main service's version check and the daily click-record upload.
+// The main service's version checks and the daily click-record upload.
 #include "facade/FormatText.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
@@ -21,6 +21,15 @@ std::optional<std::vector<std::string>> PELXWebServiceHelper::versionUpdateNew()
     request->ver = kVersionNumber;
     request->mcid = umcid();
     return facade_detail::listOf(PELX_RESULT(PELXMainService, ververify_B, PELXMainServiceUrl_M(), request),
+                                 &PELXMainService_ArrayOfString::string);
+}
+
+PELXWebServiceHelper::Texts PELXWebServiceHelper::versionUpdate() {
+    auto request = std::make_shared<PELXMainService_ververifynew_B>();
+    request->type = kClientType;
+    request->tec = kClientKind;
+    request->ver = kVersionNumber;
+    return facade_detail::listOf(PELX_RESULT(PELXMainService, ververifynew_B, PELXMainServiceUrl_M(), request),
                                  &PELXMainService_ArrayOfString::string);
 }
 

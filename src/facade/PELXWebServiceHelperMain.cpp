@@ -1,5 +1,5 @@
-// The main service's wrappers: account and profile, feedback, version checks, the avatar,
-// the answers to school notifications, and the older calls that no screen makes.
+// The main service's wrappers: account and profile, feedback, the avatar, the answers to
+// school notifications, and the older calls that no screen makes.
 #include <cmath>
 #include <cstdint>
 
@@ -20,8 +20,6 @@ using facade_detail::removeRows;
 
 namespace {
 
-constexpr const char* kClientType = "pelxstudent";
-constexpr double kVersionNumber = 8;
 constexpr double kSchoolReplyTarget = -101;
 constexpr const char* kNoQQ = " ";  // the server wants a blank, not an empty element
 constexpr double kProfileComplete = 1;
@@ -203,14 +201,6 @@ bool PELXWebServiceHelper::modifyIntr(const Text& text) {
     request->mcid = integerText(mcid());
     request->intr = text;
     return boolOf(MAIN_RESULT(ModifyIntrByMcid_B, PELXMainServiceUrl_M(), request));
-}
-
-PELXWebServiceHelper::Texts PELXWebServiceHelper::versionUpdate() {
-    auto request = std::make_shared<PELXMainService_ververifynew_B>();
-    request->type = kClientType;
-    request->tec = kClientKind;
-    request->ver = kVersionNumber;
-    return listOf(MAIN_RESULT(ververifynew_B, PELXMainServiceUrl_M(), request), &PELXMainService_ArrayOfString::string);
 }
 
 // ---------------------------------------------------------------- the avatar upload
