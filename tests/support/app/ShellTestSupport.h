@@ -16,31 +16,25 @@
 #include "platform/ui/Storyboard.h"
 #include "store/DBManager.h"
 #include "store/SettingHelper.h"
+#include "support/soap/ServiceClientTesting.h"
 
 namespace shelltest {
 
 inline const std::string kMainServicePath = "/PelxWebService/PELXMainService.asmx";
 inline const std::string kSoap11Type = "text/xml; charset=utf-8";
 
-// A SOAP 1.1 answer of the main service.
-inline std::string mainAnswer(const std::string& operation, const std::string& inner) {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-           "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" +
-           operation + "Response xmlns=\"http://www.pelx.example/pelxwebservice/\">" + inner + "</" + operation +
-           "Response></soap:Body></soap:Envelope>";
-}
-
 inline testsupport::Answer versionAnswer(const std::vector<std::string>& items) {
     std::string inner = "<ververify_BResult>";
     for (const auto& i : items) inner += "<string>" + i + "</string>";
     inner += "</ververify_BResult>";
-    return testsupport::Answer::ok(mainAnswer("ververify_B", inner), kSoap11Type);
+    return testsupport::Answer::ok(testsupport::soap11Answer("ververify_B", inner), kSoap11Type);
 }
 
 inline testsupport::Answer clickAnswer(bool accepted) {
     return testsupport::Answer::ok(
-        mainAnswer("insertFunctionrecords_B", std::string("<insertFunctionrecords_BResult>") +
-                                                  (accepted ? "true" : "false") + "</insertFunctionrecords_BResult>"),
+        testsupport::soap11Answer("insertFunctionrecords_B", std::string("<insertFunctionrecords_BResult>") +
+                                                                 (accepted ? "true" : "false") +
+                                                                 "</insertFunctionrecords_BResult>"),
         kSoap11Type);
 }
 
