@@ -1,5 +1,5 @@
-// A cold start with a saved session against a local school server: from the launch to the
-// tab container on screen, the automatic login, version check and click upload included.
+// A cold start with a saved session against the local school: from the launch to the tab
+// container on screen, the automatic login, version check and click upload included.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "app/MainTabbarViewController.h"
 #include "facade/ChatSessionLink.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "local-school/LocalSchool.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Storyboard.h"
 #include "store/DBManager.h"
-#include "support/http/FakeHttpServer.h"
 
 namespace {
 
@@ -30,28 +30,15 @@ struct OnlineChat : ChatSessionLink {
     bool isXmppConnected() const override { return true; }
 };
 
-std::string soap(const char* ns, const std::string& op, const std::string& inner) {
-    return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") + ns +
-           "\"><soap:Body><" + op + "Response xmlns=\"http://www.pelx.example/pelxwebservice/\">" + inner + "</" +
-           op + "Response></soap:Body></soap:Envelope>";
-}
-
 void ColdStartToTabs(benchmark::State& state) {
     (void)fnd::RunLoop::main();
     char tmpl[] = "/tmp/campus-bench-XXXXXX";
     const char* dir = ::mkdtemp(tmpl);
     if (dir) fnd::Paths::setDocuments(dir);
     fnd::Log::setSink([](const std::string&) {});
-    testsupport::FakeHttpServer server;
-    fnd::Settings::instance().set("school.host", server.hostAndPort());
-    const std::string login = soap("http://www.w3.org/2003/05/soap-envelope", "loginverifystudent_V2",
-                                   "<loginverifystudent_V2Result><bname>" + server.url("/") +
-                                       "</bname><bid>12</bid><umcid>345</umcid><isinformation>1</isinformation>"
-                                       "<ismail>1</ismail><username>张三</username></loginverifystudent_V2Result>");
-    const std::string version = soap("http://schemas.xmlsoap.org/soap/envelope/", "ververify_B",
-                                     "<ververify_BResult></ververify_BResult>");
-    const std::string upload = soap("http://schemas.xmlsoap.org/soap/envelope/", "insertFunctionrecords_B",
-                                    "<insertFunctionrecords_BResult>true</insertFunctionrecords_BResult>");
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    fnd::Settings::instance().set("school.host", school.hostAndPort());
     auto chat = std::make_shared<OnlineChat>();
 
     for (auto _ : state) {
@@ -61,17 +48,14 @@ void ColdStartToTabs(benchmark::State& state) {
         PelxLoginViewController::registerScene();
         MainTabbarViewController::registerScene();
         auto facade = PELXWebServiceHelper::alloc();
-        facade->setLoginname(std::string("20260001"));
-        facade->setLoginpass(std::string("pw123456"));
+        facade->setLoginname(data.loginname);
+        facade->setLoginpass(data.password);
         facade->setUmcid(345.0);
         facade->setAutologin(std::string("YES"));
         facade->saveUserData();
         PELXWebServiceHelper::alloc();
         DBManager::sharedInstance()->ClearClickTable();
         DBManager::sharedInstance()->updateClickTableTime("2000-01-01 00:00:00");
-        server.enqueueFor("/PELXWebService/PELXMainServiceV2.asmx", testsupport::Answer::ok(login, "application/soap+xml"));
-        server.enqueueFor("/PelxWebService/PELXMainService.asmx", testsupport::Answer::ok(version, "text/xml"));
-        server.enqueueFor("/PelxWebService/PELXMainService.asmx", testsupport::Answer::ok(upload, "text/xml"));
         auto app = std::make_shared<AppDelegate>();
         app->setChatSession(chat);
         state.ResumeTiming();
