@@ -89,9 +89,7 @@ void BaseViewController::setButtonClicked() {
     if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);
 }
 
-void BaseViewController::backUp() {
-    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-}
+void BaseViewController::backUp() { basescreen::backUp(*this); }
 
 int BaseViewController::myWeekday(const std::string& name) {
     static const char* const names[] = {"星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"};
