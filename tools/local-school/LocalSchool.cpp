@@ -44,7 +44,7 @@ std::string element(const std::string& name, const std::string& inner) {
     return "<" + name + ">" + inner + "</" + name + ">";
 }
 
-std::string rowXML(const char* recordName, const Row& row) {
+std::string rowXML(const std::string& recordName, const Row& row) {
     std::string inner;
     for (const auto& [name, value] : row) inner += element(name, text(value));
     return element(recordName, inner);
@@ -102,9 +102,7 @@ std::string answerFor(const std::string& requestBody, const std::string& baseURL
         } else {
             fields = {{"bid", "0"}};
         }
-        std::string inner;
-        for (const auto& [name, value] : fields) inner += element(name, text(value));
-        result = element(resultName, inner);
+        result = rowXML(resultName, fields);
     } else if (op == "ververify_B" || op == "ververifynew_B") {
         std::string inner;
         for (const auto& item : data.version) inner += element("string", text(item));
