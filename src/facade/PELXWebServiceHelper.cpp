@@ -238,7 +238,7 @@ bool PELXWebServiceHelper::loadUserData() {
     // A password still in the file (written before it moved out) wins over the store's:
     // it belongs to this session. It is moved to the store and dropped from the file.
     const fnd::Value& oldPassword = dict.count(kPasswordSecretName) ? dict.at(kPasswordSecretName) : fnd::Value();
-    if (oldPassword.isText()) migratePasswordOutOf(path, *oldPassword.text());
+    if (oldPassword.isText()) migratePasswordOutOf(path, dict, *oldPassword.text());
 
     bool restored = false;
     {
@@ -265,12 +265,10 @@ bool PELXWebServiceHelper::loadUserData() {
     return restored;
 }
 
-void PELXWebServiceHelper::migratePasswordOutOf(const std::string& filePath, const std::string& password) {
+void PELXWebServiceHelper::migratePasswordOutOf(const std::string& filePath, fnd::ValueMap dict,
+                                                const std::string& password) {
     PasswordMasker::instance().remember(password);
     if (!device::SecretStore::shared().setSecret(kPasswordSecretName, password)) return;  // keep the file whole
-    auto file = fnd::readPropertyList(filePath);
-    if (!file || !file->isMap()) return;
-    fnd::ValueMap dict = *file->map();
     dict.erase(kPasswordSecretName);
     std::string error;
     if (!fnd::writePropertyList(filePath, fnd::Value(dict), &error, kSessionFileMode))

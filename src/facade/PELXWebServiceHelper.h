@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Image.h"
 #include "soap/core/XsdBoolean.h"
@@ -291,7 +292,8 @@ private:
     bool loginStaff(const char* type);
 
     void setDerivedURLs(const Text& base);
-    void migratePasswordOutOf(const std::string& filePath, const std::string& password);
+    // Moves the password out of the session file whose contents are dict (already read).
+    void migratePasswordOutOf(const std::string& filePath, fnd::ValueMap dict, const std::string& password);
 
     mutable std::mutex mutex_;
     Session s_;
