@@ -23,6 +23,13 @@ void logRefusedName(const char* what, const std::string& name) {
     fnd::Log::line(std::string("DBManager: refused ") + what + " \"" + name + "\"");
 }
 
+bool isCacheTable(const std::string& table) {
+    const char* format = StoreSchema::creationFormat(table);
+    return format && std::string_view(format) == StoreSchema::kCacheTableFormat;
+}
+
+const char* const kInsertContent = "insert into %@(content, time) values(?,?)";
+
 std::mutex& sharedMutex() {
     static std::mutex m;
     return m;
@@ -118,12 +125,11 @@ void DBManager::createSomeTables() {
 }
 
 void DBManager::createTable(const std::string& table) {
-    const char* format = StoreSchema::creationFormat(table);
-    if (!format || std::string_view(format) != StoreSchema::kCacheTableFormat) {
+    if (!isCacheTable(table)) {
         logRefusedName("cache table", table);
         return;
     }
-    inDatabase([&](SqliteConnection& db) { db.execute(StoreSchema::formatName(format, table)); });
+    run(StoreSchema::formatName(StoreSchema::kCacheTableFormat, table));
 }
 
 void DBManager::createInsertTableTable(const std::string& format, const std::string& table) {
@@ -146,7 +152,7 @@ void DBManager::createOtherTableTable(const std::string& format, const std::stri
         logRefusedName("table", table);
         return;
     }
-    inDatabase([&](SqliteConnection& db) { db.execute(StoreSchema::formatName(format, table)); });
+    run(StoreSchema::formatName(format, table));
 }
 
 void DBManager::dropTable(const std::string& table) {
@@ -155,7 +161,7 @@ void DBManager::dropTable(const std::string& table) {
         return;
     }
     const std::string sql = "drop table " + table;
-    inDatabase([&](SqliteConnection& db) { db.execute(sql); });
+    run(sql);
     fnd::Log::line(kDropLogPrefix + sql);
 }
 
@@ -166,16 +172,8 @@ void DBManager::deleteTable(const std::string& table) {
         logRefusedName("table", table);
         return;
     }
-    inDatabase([&](SqliteConnection& db) { db.execute("DELETE FROM " + table); });
+    run("DELETE FROM " + table);
 }
-
-namespace {
-bool isCacheTable(const std::string& table) {
-    const char* format = StoreSchema::creationFormat(table);
-    return format && std::string_view(format) == StoreSchema::kCacheTableFormat;
-}
-const char* const kInsertContent = "insert into %@(content, time) values(?,?)";
-}  // namespace
 
 void DBManager::insertContentTableContentTime(const std::string& table, const std::string& content,
                                               const std::string& time) {
@@ -183,9 +181,7 @@ void DBManager::insertContentTableContentTime(const std::string& table, const st
         logRefusedName("cache table", table);
         return;
     }
-    inDatabase([&](SqliteConnection& db) {
-        db.execute(StoreSchema::formatName(kInsertContent, table), {fnd::Value(content), fnd::Value(time)});
-    });
+    run(StoreSchema::formatName(kInsertContent, table), {fnd::Value(content), fnd::Value(time)});
 }
 
 void DBManager::replaceCacheRows(const std::string& table, const std::vector<std::string>& contents,
@@ -215,15 +211,11 @@ void DBManager::deleteAllTable() {
 
 void DBManager::insertToTableWithArray(const std::string& statement, const fnd::ValueList& values) {
     fnd::Log::line(statement);
-    bool ok = false;
-    inDatabase([&](SqliteConnection& db) { ok = db.execute(statement, values); });
-    if (!ok) fnd::Log::line(kInsertError);
+    if (!run(statement, values)) fnd::Log::line(kInsertError);
 }
 
 void DBManager::updateTableWithArray(const std::string& statement, const std::optional<fnd::ValueList>& values) {
-    bool ok = false;
-    inDatabase([&](SqliteConnection& db) { ok = db.execute(statement, values.value_or(fnd::ValueList{})); });
-    if (!ok) fnd::Log::line(kUpdateError);
+    if (!run(statement, values.value_or(fnd::ValueList{}))) fnd::Log::line(kUpdateError);
 }
 
 DBRows DBManager::selectFromTable(const std::string& table) {
@@ -231,13 +223,11 @@ DBRows DBManager::selectFromTable(const std::string& table) {
         logRefusedName("table", table);
         return {};
     }
-    DBRows rows;
-    inDatabase([&](SqliteConnection& db) { rows = db.query("SELECT * FROM " + table).value_or(DBRows{}); });
-    return rows;
+    return rows("SELECT * FROM " + table);
 }
 
 void DBManager::sqliteExecute(const std::string& statement) {
-    inDatabase([&](SqliteConnection& db) { db.execute(statement); });
+    run(statement);
 }
 
 DBRows DBManager::selectFromTableForKEY(const std::string& table, const std::string& time) {
@@ -245,11 +235,7 @@ DBRows DBManager::selectFromTableForKEY(const std::string& table, const std::str
         logRefusedName("table", table);
         return {};
     }
-    DBRows rows;
-    inDatabase([&](SqliteConnection& db) {
-        rows = db.query("SELECT * FROM " + table + " WHERE time=?", {fnd::Value(time)}).value_or(DBRows{});
-    });
-    return rows;
+    return rows("SELECT * FROM " + table + " WHERE time=?", {fnd::Value(time)});
 }
 
 fnd::ValueList DBManager::selectFromTableLimitOffset(const std::string& table, int limit, int offset) {
@@ -258,14 +244,11 @@ fnd::ValueList DBManager::selectFromTableLimitOffset(const std::string& table, i
         return {};
     }
     fnd::ValueList contents;
-    inDatabase([&](SqliteConnection& db) {
-        const std::string sql = "SELECT * FROM " + table + " ORDER BY time DESC LIMIT " + std::to_string(limit) +
-                                " OFFSET " + std::to_string(offset);
-        for (const DBRow& row : db.query(sql).value_or(DBRows{})) {
-            auto it = row.find("content");
-            contents.push_back(it == row.end() ? fnd::Value::null() : it->second);
-        }
-    });
+    for (const DBRow& row : rows("SELECT * FROM " + table + " ORDER BY time DESC LIMIT " + std::to_string(limit) +
+                                 " OFFSET " + std::to_string(offset))) {
+        auto it = row.find("content");
+        contents.push_back(it == row.end() ? fnd::Value::null() : it->second);
+    }
     return contents;
 }
 
