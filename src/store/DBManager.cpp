@@ -254,23 +254,25 @@ fnd::ValueList DBManager::selectFromTableLimitOffset(const std::string& table, i
 
 // ---------------------------------------------------------------- click records
 
-std::string DBManager::insertClickStatement() {
-    std::string columns, marks;
-    for (const char* key : StoreSchema::kClickKeys) {
-        columns += key;
-        columns += ',';
-        marks += "?,";
-    }
-    columns += StoreSchema::kClickTimeColumn;
-    marks += '?';
-    return std::string("insert into ") + StoreSchema::kClickOne + "(" + columns + ") values(" + marks + ")";
+const std::string& DBManager::insertClickStatement() {
+    static const std::string statement = [] {
+        std::string columns, marks;
+        for (const char* key : StoreSchema::kClickKeys) {
+            columns += key;
+            columns += ',';
+            marks += "?,";
+        }
+        columns += StoreSchema::kClickTimeColumn;
+        marks += '?';
+        return std::string("insert into ") + StoreSchema::kClickOne + "(" + columns + ") values(" + marks + ")";
+    }();
+    return statement;
 }
 
 bool DBManager::insertClickRow(SqliteConnection& db, const std::string& time) {
-    static const std::string statement = insertClickStatement();
     fnd::ValueList values(StoreSchema::kClickKeys.size(), fnd::Value(std::string()));
     values.emplace_back(time);
-    return db.execute(statement, values);
+    return db.execute(insertClickStatement(), values);
 }
 
 void DBManager::insertClickTable(const std::string& time) {
@@ -342,8 +344,8 @@ void DBManager::ClearUploadedClicks(const DBRow& uploaded) {
             values.emplace_back(rest);
         }
         values.emplace_back(time);
-        static const std::string statement = insertClickStatement();
-        return db.execute(std::string("DELETE FROM ") + StoreSchema::kClickOne) && db.execute(statement, values);
+        return db.execute(std::string("DELETE FROM ") + StoreSchema::kClickOne) &&
+               db.execute(insertClickStatement(), values);
     });
 }
 

@@ -190,7 +190,7 @@ private:
     std::shared_ptr<DbQueue> currentQueue() const;
     // The steps' own bodies, run on the queue.
     static bool insertClickRow(SqliteConnection& db, const std::string& time);
-    static std::string insertClickStatement();
+    static const std::string& insertClickStatement();
 
     std::string dbPath_;
     mutable std::mutex queueMutex_;
