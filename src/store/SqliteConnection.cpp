@@ -187,8 +187,6 @@ std::optional<DBRows> SqliteConnection::query(const std::string& sql, const fnd:
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 
-std::int64_t SqliteConnection::changes() const { return sqlite3_changes64(db_); }
-
 SqliteTransaction::SqliteTransaction(SqliteConnection& connection)
     : connection_(connection), nested_(connection.inTransaction()) {
     began_ = connection_.execute(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");

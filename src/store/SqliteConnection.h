@@ -32,7 +32,6 @@ public:
                                 std::string* error = nullptr);
 
     bool inTransaction() const;
-    std::int64_t changes() const;
     sqlite3* handle() const { return db_; }
 
     static constexpr int kBusyTimeoutMs = 5000;

@@ -88,6 +88,4 @@ std::string formatName(std::string_view format, std::string_view value) {
     return out;
 }
 
-std::string clickTableFormat() { return clickFormatStorage(); }
-
 }  // namespace StoreSchema

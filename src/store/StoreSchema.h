@@ -166,7 +166,5 @@ const char* creationFormat(std::string_view table);
 
 // Replaces every "%@" in format by value.
 std::string formatName(std::string_view format, std::string_view value);
-// The click table's creation statement format (71 keys and `time`, all text).
-std::string clickTableFormat();
 
 }  // namespace StoreSchema
