@@ -39,10 +39,22 @@ std::string assignments(const fnd::ValueMap& values, const std::array<const char
     return set;
 }
 
-// An update that marks a message failed must not overwrite a confirmation that won the race.
-bool marksFailed(const fnd::ValueMap& values, const char* stateColumn) {
+// "UPDATE table SET ... WHERE msgid = ?" for the columns that values sets, with their values
+// and msgid appended to bound; "" when it sets none. An update that marks the message failed
+// must not overwrite a confirmation that won the race, so it applies only while unsent.
+template <std::size_t N>
+std::string messageUpdate(const char* table, const fnd::ValueMap& values, const std::array<const char*, N>& columns,
+                          const char* stateColumn, const Value& msgid, fnd::ValueList& bound) {
+    const std::string set = assignments(values, columns, bound);
+    if (set.empty()) return set;
+    std::string sql = std::string("UPDATE ") + table + set + " WHERE msgid = ?";
+    bound.push_back(msgid);
     const Value* state = find(values, stateColumn);
-    return state && leadingInteger(*state) == kStateFailed;
+    if (state && leadingInteger(*state) == kStateFailed) {
+        sql += std::string(" AND ") + stateColumn + " = ?";
+        bound.push_back(Value(kStateSending));
+    }
+    return sql;
 }
 
 }  // namespace
@@ -97,14 +109,8 @@ void DBManager::updategroupMsg(const fnd::ValueMap& values) {
     static constexpr std::array<const char*, 5> kColumns = {"dataid", "sendtime", "timeorder", "groupmsgState",
                                                             "msgState"};
     fnd::ValueList bound;
-    const std::string set = assignments(values, kColumns, bound);
-    if (set.empty()) return;
-    std::string sql = "UPDATE T_GROUP_MSG" + set + " WHERE msgid = ?";
-    bound.push_back(*msgid);
-    if (marksFailed(values, "groupmsgState")) {
-        sql += " AND groupmsgState = ?";
-        bound.push_back(Value(kStateSending));
-    }
+    const std::string sql = messageUpdate(StoreSchema::kGroupMsg, values, kColumns, "groupmsgState", *msgid, bound);
+    if (sql.empty()) return;
     inTransaction([&](SqliteConnection& db) {
         const auto stored = db.query("SELECT 1 FROM T_GROUP_MSG WHERE groupid = ? LIMIT 1",
                                      {Value(leadingInteger(*groupid))});
@@ -209,14 +215,8 @@ void DBManager::updateHeadLineMsg(const fnd::ValueMap& values) {
     if (!msgid) return;
     static constexpr std::array<const char*, 4> kColumns = {"sendtime", "timeorder", "headlinestate", "sendstate"};
     fnd::ValueList bound;
-    const std::string set = assignments(values, kColumns, bound);
-    if (set.empty()) return;
-    std::string sql = "UPDATE T_HEADLINE_MSG" + set + " WHERE msgid = ?";
-    bound.push_back(*msgid);
-    if (marksFailed(values, "headlinestate")) {
-        sql += " AND headlinestate = ?";
-        bound.push_back(Value(kStateSending));
-    }
+    const std::string sql = messageUpdate(StoreSchema::kHeadlineMsg, values, kColumns, "headlinestate", *msgid, bound);
+    if (sql.empty()) return;
     run(sql, bound);
 }
 
