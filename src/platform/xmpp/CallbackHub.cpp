@@ -13,19 +13,12 @@ void CallbackHub::setDelegate(StreamDelegate* d) {
 std::uint64_t CallbackHub::beginPing(PingDelegate* d) {
     std::lock_guard lock(mutex_);
     ping_ = d;
-    pingRunning_ = true;
     return ++pingGeneration_;
 }
 
-void CallbackHub::endPing(bool dropQueued) {
+void CallbackHub::endPing() {
     std::lock_guard lock(mutex_);
-    pingRunning_ = false;
-    if (dropQueued) ++pingGeneration_;
-}
-
-bool CallbackHub::pingActive(std::uint64_t generation) const {
-    std::lock_guard lock(mutex_);
-    return pingRunning_ && generation == pingGeneration_ && !silenced_;
+    ++pingGeneration_;
 }
 
 namespace {
@@ -86,13 +79,7 @@ void CallbackHub::silence() {
     silenced_ = true;
     delegate_ = nullptr;
     ping_ = nullptr;
-    pingRunning_ = false;
     rooms_.clear();
-}
-
-bool CallbackHub::silenced() const {
-    std::lock_guard lock(mutex_);
-    return silenced_;
 }
 
 void CallbackHub::post(std::function<void(StreamDelegate&, Stream&)> call) {

@@ -22,10 +22,9 @@ public:
     void setDelegate(StreamDelegate* d);
     // Starts a new ping generation with this delegate; returns the generation.
     std::uint64_t beginPing(PingDelegate* d);
-    // Stops the ping. dropQueued: callbacks already posted are dropped too (stopPing);
-    // otherwise they are still delivered (the time-out that ended it).
-    void endPing(bool dropQueued);
-    bool pingActive(std::uint64_t generation) const;
+    // Stops the ping: callbacks already posted are dropped. A ping that ends by its own
+    // time-out does not call this, so the time-out is still delivered.
+    void endPing();
     // Rooms by bare address (compared without regard to ASCII case).
     void addRoom(const std::string& room, const std::string& nickname, RoomDelegate* d);
     void removeRoomDelegate(const std::string& room);
@@ -33,7 +32,6 @@ public:
     // Reports join or leave when the presence is a registered room's self-presence.
     void handlePresence(const Element& presence);
     void silence();
-    bool silenced() const;
 
     // Any thread.
     void post(std::function<void(StreamDelegate&, Stream&)> call);
@@ -47,7 +45,6 @@ private:
     StreamDelegate* delegate_ = nullptr;
     PingDelegate* ping_ = nullptr;
     std::uint64_t pingGeneration_ = 0;
-    bool pingRunning_ = false;
     struct Room {
         std::string nickname;
         RoomDelegate* delegate = nullptr;

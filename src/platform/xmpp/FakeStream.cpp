@@ -98,7 +98,6 @@ void FakeStream::pingTick() {
     }
     pingTimeoutTimer_ = fnd::RunLoop::current().performAfterDelay(pingTimeout_, [this, generation] {
         pingTimer_.cancel();
-        hub_->endPing(false);
         hub_->postPing(generation, [](PingDelegate& d) { d.pingDidTimeout(); });
     });
 }
@@ -106,7 +105,7 @@ void FakeStream::pingTick() {
 void FakeStream::stopPing() {
     pingTimer_.cancel();
     pingTimeoutTimer_.cancel();
-    hub_->endPing(true);
+    hub_->endPing();
 }
 
 void FakeStream::teardown() {
@@ -185,7 +184,7 @@ void FakeStream::end(DisconnectError error) {
     connectTimer_.cancel();
     pingTimer_.cancel();
     pingTimeoutTimer_.cancel();
-    hub_->endPing(true);
+    hub_->endPing();
     hub_->post([error](StreamDelegate& d, Stream& s) { d.streamDidDisconnect(s, error); });
 }
 

@@ -202,7 +202,7 @@ public:
     }
 
     void stopPing() override {
-        hub_->endPing(true);
+        hub_->endPing();
         enqueue([this](CampusClient&) { ping_.active = false; });
     }
 
@@ -401,7 +401,6 @@ private:
         } else if (!ping_.outstanding.empty() && now >= ping_.deadline) {
             ping_.active = false;
             ping_.outstanding.clear();
-            hub_->endPing(false);
             hub_->postPing(ping_.generation, [](PingDelegate& d) { d.pingDidTimeout(); });
         }
     }
@@ -420,7 +419,7 @@ private:
         if (state_ == State::Ended) return;
         state_ = State::Ended;
         ping_.active = false;
-        hub_->endPing(true);
+        hub_->endPing();
         DisconnectError error = describe(e);
         if (timedOut || connectTimedOut_) error = {DisconnectReason::ConnectTimeout, "connect timed out"};
         if (certificateRejected_) error = {DisconnectReason::CertificateRejected, "server certificate rejected"};
