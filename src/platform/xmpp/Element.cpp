@@ -35,10 +35,6 @@ Element& Element::setAttribute(std::string name, std::string value) {
     return *this;
 }
 
-void Element::removeAttribute(std::string_view name) {
-    std::erase_if(attributes_, [&](const Attribute& a) { return a.first == name; });
-}
-
 Element& Element::setText(std::string text) {
     text_ = std::move(text);
     return *this;

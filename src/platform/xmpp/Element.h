@@ -22,7 +22,6 @@ public:
 
     // The qualified name as written ("message", "stream:error").
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
     bool empty() const { return name_.empty(); }
 
     // Attributes in document order. Namespace declarations are attributes too
@@ -35,7 +34,6 @@ public:
     std::string attributeValue(std::string_view name) const;
     // Replaces the value in place, or appends a new attribute.
     Element& setAttribute(std::string name, std::string value);
-    void removeAttribute(std::string_view name);
     // The element's own "xmlns" attribute (the empty text when none is declared on it).
     std::string xmlns() const { return attributeValue("xmlns"); }
 
