@@ -73,7 +73,6 @@ void TcpForwarder::run() {
                 sockaddr_in addr = loopback(targetPort_);
                 if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
                     pairs.push_back({c, s});
-                    ++accepted_;
                 } else {
                     ::close(c);
                     ::close(s);

@@ -15,7 +15,6 @@ public:
     int port() const { return port_; }
     void cut();
     void stall();
-    int connections() const { return accepted_; }
 
 private:
     void run();
@@ -25,7 +24,6 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> cut_{false};
     std::atomic<bool> stalled_{false};
-    std::atomic<int> accepted_{0};
     std::thread thread_;
 };
 
