@@ -57,7 +57,6 @@ public:
     void teardownStream();
     bool isXmppConnected() const;
     void setChatSession(std::shared_ptr<ChatSessionLink> session);
-    const std::shared_ptr<ChatSessionLink>& chatSession() const { return chat_; }
 
     bool isNetConnected() const { return isNetConnected_; }
     void setIsNetConnected(bool c) { isNetConnected_ = c; }
