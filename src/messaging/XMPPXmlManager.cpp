@@ -55,8 +55,6 @@ std::string XMPPXmlManager::ownAddress() {
 
 // ---------------------------------------------------------------- stanzas
 
-Element XMPPXmlManager::bareTypeStanza(const std::string& type) { return message(type); }
-
 Element XMPPXmlManager::platformStanza() {
     auto facade = PELXWebServiceHelper::getSingletonInstance();
     auto token = facade->deviceToken();

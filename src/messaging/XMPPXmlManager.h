@@ -80,7 +80,6 @@ public:
     static xmpp::Element platformStanza();
     static xmpp::Element headlineStanza(const HeadLineXMPP& message);
     static xmpp::Element groupStanza(const GroupMsgXMPP& message);
-    static xmpp::Element bareTypeStanza(const std::string& type);
 
     // --- handlers (main queue) ---
     static void receiveShoolNotify(const xmpp::Element& message);
