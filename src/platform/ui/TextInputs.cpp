@@ -164,10 +164,7 @@ bool TextField::insertText(const std::string& text) {
 
 bool TextField::deleteBackward() {
     if (text_.empty()) return false;
-    std::u32string t = decodeUtf8(text_);
-    std::size_t last = t.back() >= 0x10000 ? 2 : 1;
-    std::size_t len = utf16Length(text_);
-    return replace(Range{len - last, last}, "");
+    return replace(lastCharacterRange(text_), "");
 }
 
 bool TextField::clearText() {
@@ -252,10 +249,7 @@ bool TextView::insertText(const std::string& text) {
 
 bool TextView::deleteBackward() {
     if (text_.empty()) return false;
-    std::u32string t = decodeUtf8(text_);
-    std::size_t last = t.back() >= 0x10000 ? 2 : 1;
-    std::size_t len = utf16Length(text_);
-    return replace(Range{len - last, last}, "");
+    return replace(lastCharacterRange(text_), "");
 }
 
 Size TextView::sizeThatFits(Size size) const {

@@ -234,4 +234,13 @@ std::string replaceUtf16Range(std::string_view utf8, Range range, std::string_vi
     return encodeUtf8(t.substr(0, a)) + std::string(replacement) + encodeUtf8(t.substr(b));
 }
 
+Range lastCharacterRange(std::string_view utf8) {
+    std::u32string t = decodeUtf8(utf8);
+    if (t.empty()) return Range{};
+    std::size_t units = 0;
+    for (char32_t c : t) units += c >= 0x10000 ? 2 : 1;
+    std::size_t last = t.back() >= 0x10000 ? 2 : 1;
+    return Range{units - last, last};
+}
+
 }  // namespace ui

@@ -52,5 +52,7 @@ struct Range {
 };
 // Replaces a UTF-16 range of a UTF-8 text; a range outside the text is clamped to it.
 std::string replaceUtf16Range(std::string_view utf8, Range range, std::string_view replacement);
+// The UTF-16 range of the text's last character (what a backspace takes); empty for "".
+Range lastCharacterRange(std::string_view utf8);
 
 }  // namespace ui

@@ -51,6 +51,10 @@ TEST(TextMetricsTest, Utf16RangesAsTheTextInputsCount) {
     EXPECT_EQ(replaceUtf16Range("a中😀b", Range{2, 2}, "x"), "a中xb");
     EXPECT_EQ(replaceUtf16Range("ab", Range{5, 3}, "c"), "abc");
     EXPECT_EQ(decodeUtf8("\xff" "a"), std::u32string(U"\uFFFDa"));
+    // A backspace takes both units of a character beyond the basic plane.
+    EXPECT_EQ(lastCharacterRange("a中😀"), (Range{2, 2}));
+    EXPECT_EQ(lastCharacterRange("a中"), (Range{1, 1}));
+    EXPECT_EQ(lastCharacterRange(""), (Range{0, 0}));
 }
 
 }  // namespace
