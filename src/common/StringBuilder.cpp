@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
+#include "common/TextAdditions.h"
 #include "common/Utf16.h"
 
 namespace {
@@ -177,11 +177,6 @@ std::string StringBuilder::buildStringByStartIndexEndIndexFromString(std::int32_
 std::string StringBuilder::md5(const std::string& text) {
     Md5 md5;
     md5.update(reinterpret_cast<const unsigned char*>(text.data()), strnlen(text.data(), text.size()));
-    std::string hex;
-    char two[3];
-    for (unsigned char byte : md5.finish()) {
-        std::snprintf(two, sizeof two, "%02x", byte);
-        hex += two;
-    }
-    return hex;
+    const std::array<unsigned char, 16> digest = md5.finish();
+    return stringWithHexBytes(fnd::Bytes(digest.begin(), digest.end()));
 }
