@@ -197,34 +197,16 @@ void TreePainter::drawToolbar(ui::Toolbar& bar, ui::Rect b) {
     else if (!bar.backgroundColor()) p_.fillRect(b, palette::kBar);
     if (!background && !black) p_.line(ui::Point{b.x(), b.y() + 0.25}, ui::Point{b.maxX(), b.y() + 0.25}, palette::kBarLine);
 
-    // Items with a custom view are subviews the kit places; the others are drawn at the
-    // places the kit's layout gives them: fixed widths from a 12-point margin with gaps of
-    // 10, flexible spaces sharing what is left.
+    // Items with a custom view are subviews the kit places; the others are drawn centred
+    // in the slots the kit's layout gives them.
     const auto& items = bar.items();
-    const double margin = 12, gap = 10;
-    auto flexible = [](const ui::BarButtonItemPtr& i) { return i && i->systemItem() == ui::BarButtonSystemItem::FlexibleSpace; };
-    auto width = [&](const ui::BarButtonItemPtr& i) {
-        if (!i || flexible(i)) return 0.0;
-        if (i->customView() || i->width() > 0) return barItemWidth(*i);
-        if (!i->title().empty()) return ui::TextMetrics::widthOf(i->title(), kBarItemFont) + 10;
-        return i->image() ? i->image()->size().width + 10 : 0.0;
-    };
-    double used = 0;
-    int flexibles = 0;
-    for (const auto& i : items) {
-        used += width(i);
-        flexibles += flexible(i) ? 1 : 0;
-    }
-    double n = static_cast<double>(items.size());
-    double room = b.width() - 2 * margin - used - (n > 1 ? (n - 1) * gap : 0);
-    double share = flexibles > 0 ? std::max(0.0, room / flexibles) : 0;
+    const auto slots = bar.itemSlots();
     ui::Color tint = bar.tintColor().value_or(black ? ui::Color::white() : palette::kTint);
-    double x = b.x() + margin;
-    for (const auto& i : items) {
-        double w = flexible(i) ? share : width(i);
-        bool drawn = i && !flexible(i) && !i->customView() && i->systemItem() != ui::BarButtonSystemItem::FixedSpace;
-        if (drawn) drawBarItem(*i, x + (w - barItemWidth(*i)) / 2, b, tint);
-        x += w + gap;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const auto& i = items[k];
+        bool drawn = i && i->systemItem() != ui::BarButtonSystemItem::FlexibleSpace && !i->customView() &&
+                     i->systemItem() != ui::BarButtonSystemItem::FixedSpace;
+        if (drawn) drawBarItem(*i, b.x() + slots[k].x + (slots[k].width - barItemWidth(*i)) / 2, b, tint);
     }
 }
 

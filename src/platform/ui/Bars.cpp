@@ -92,17 +92,18 @@ ImagePtr Toolbar::backgroundImage(BarPosition position, BarMetrics metrics) cons
     return it == backgrounds_.end() ? nullptr : it->second;
 }
 
-void Toolbar::layoutSubviews() {
+std::vector<Toolbar::ItemSlot> Toolbar::itemSlots() const {
     // Fixed widths first; flexible spaces share what is left.
     const double margin = 12, gap = 10;
-    std::vector<double> widths;
-    int flexible = 0;
+    auto flexible = [](const BarButtonItemPtr& i) { return i && i->systemItem() == BarButtonSystemItem::FlexibleSpace; };
+    std::vector<ItemSlot> slots;
+    int flexibles = 0;
     double used = 0;
     for (const auto& i : items_) {
         double w = 0;
         if (!i) {
-        } else if (i->systemItem() == BarButtonSystemItem::FlexibleSpace) {
-            ++flexible;
+        } else if (flexible(i)) {
+            ++flexibles;
         } else if (i->customView()) {
             w = i->customView()->frame().width();
         } else if (i->width() > 0) {
@@ -112,21 +113,29 @@ void Toolbar::layoutSubviews() {
         } else if (i->image()) {
             w = i->image()->size().width + 10;
         }
-        widths.push_back(w);
+        slots.push_back(ItemSlot{0, w});
         used += w;
     }
     double n = static_cast<double>(items_.size());
     double room = bounds().width() - 2 * margin - used - (n > 1 ? (n - 1) * gap : 0);
-    double flex = flexible > 0 ? std::max(0.0, room / flexible) : 0;
+    double share = flexibles > 0 ? std::max(0.0, room / flexibles) : 0;
     double x = margin;
     for (std::size_t k = 0; k < items_.size(); ++k) {
+        if (flexible(items_[k])) slots[k].width = share;
+        slots[k].x = x;
+        x += slots[k].width + gap;
+    }
+    return slots;
+}
+
+void Toolbar::layoutSubviews() {
+    const auto slots = itemSlots();
+    for (std::size_t k = 0; k < items_.size(); ++k) {
         const auto& i = items_[k];
-        double w = i && i->systemItem() == BarButtonSystemItem::FlexibleSpace ? flex : widths[k];
         if (i && i->customView()) {
             Rect f = i->customView()->frame();
-            i->customView()->setFrame(Rect(x, (bounds().height() - f.height()) / 2, f.width(), f.height()));
+            i->customView()->setFrame(Rect(slots[k].x, (bounds().height() - f.height()) / 2, f.width(), f.height()));
         }
-        x += w + gap;
     }
 }
 

@@ -31,7 +31,14 @@ public:
     std::optional<Color> barTintColor() const { return barTint_; }
     void setBarTintColor(std::optional<Color> c) { barTint_ = c; }
 
-    // Places the items' custom views from the left (flexible spaces share what is left).
+    // Where each item sits: its left edge and width along the bar, fixed widths from a
+    // 12-point margin with gaps of 10, flexible spaces sharing what is left. One slot per
+    // item, in order.
+    struct ItemSlot {
+        double x = 0, width = 0;
+    };
+    std::vector<ItemSlot> itemSlots() const;
+    // Places the items' custom views in their slots.
     void layoutSubviews() override;
     std::string className() const override { return "Toolbar"; }
 
