@@ -23,6 +23,19 @@ ViewPtr rootOf(const ViewPtr& v) {
     return r;
 }
 
+// Alerts and action sheets alike: the frontmost one on show that has the button takes the press.
+template <class Overlay>
+bool pressFrontmostButton(const std::vector<std::shared_ptr<Overlay>>& shown, const std::string& title) {
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        int i = (*it)->indexOfButtonWithTitle(title);
+        if (i >= 0) {
+            (*it)->pressButtonAtIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 UiEnvironment::UiEnvironment() {
@@ -271,28 +284,10 @@ std::shared_ptr<ActionSheet> frontActionSheet() {
     return v.empty() ? nullptr : v.back();
 }
 
-bool pressAlertButton(const std::string& title) {
-    auto alerts = AlertView::visibleAlerts();
-    for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
-        int i = (*it)->indexOfButtonWithTitle(title);
-        if (i >= 0) {
-            (*it)->pressButtonAtIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
+bool pressAlertButton(const std::string& title) { return pressFrontmostButton(AlertView::visibleAlerts(), title); }
 
 bool pressActionSheetButton(const std::string& title) {
-    auto sheets = ActionSheet::visibleSheets();
-    for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
-        int i = (*it)->indexOfButtonWithTitle(title);
-        if (i >= 0) {
-            (*it)->pressButtonAtIndex(i);
-            return true;
-        }
-    }
-    return false;
+    return pressFrontmostButton(ActionSheet::visibleSheets(), title);
 }
 
 std::shared_ptr<ImagePickerController> presentedImagePicker() {
