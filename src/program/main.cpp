@@ -16,7 +16,6 @@
 #include "platform/foundation/Settings.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Window.h"
 
@@ -111,7 +110,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    ui::Image::addSearchDirectory(CAMPUS_RESOURCE_DIR);
     PelxLoginViewController::registerScene();
     MainTabbarViewController::registerScene();
 

@@ -92,8 +92,7 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
     // clicks, in that order.
     ASSERT_TRUE(main.runUntil([&] { return online; }, kPatience)) << chatServer->log();
     EXPECT_TRUE(session->isXmppConnected());
-    ASSERT_TRUE(school.waitForOperation("insertFunctionrecords_B", 0) ||
-                main.runUntil([&] { return school.waitForOperation("insertFunctionrecords_B", 0); }, kPatience));
+    ASSERT_TRUE(main.runUntil([&] { return school.waitForOperation("insertFunctionrecords_B", 0); }, kPatience));
     const auto operations = school.operations();
     const auto loginAt = positionOf(operations, "loginverifystudent_V2");
     const auto versionAt = positionOf(operations, "ververify_B");
