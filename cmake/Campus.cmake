@@ -3,6 +3,15 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(GTest)
 
+# ccache, when installed, with paths taken relative to the source folder so that a
+# clone elsewhere (or a second work tree) reuses the objects another one compiled.
+find_program(CAMPUS_CCACHE ccache)
+if(CAMPUS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CAMPUS_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+endif()
+
 set(CAMPUS_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/src)
 set(CAMPUS_RESOURCE_DIR ${PROJECT_SOURCE_DIR}/resources)
 
