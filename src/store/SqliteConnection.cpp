@@ -53,6 +53,7 @@ SqliteConnection::~SqliteConnection() {
 }
 
 sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, std::string* error) {
+    FND_CHECK_SEQUENCE(sequence_, "SqliteConnection");
     if (auto it = cache_.find(sql); it != cache_.end()) {
         sqlite3_reset(it->second);
         sqlite3_clear_bindings(it->second);

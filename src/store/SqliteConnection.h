@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/foundation/Value.h"
 
 struct sqlite3;
@@ -44,6 +45,8 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    // Every statement runs on the sequence of the first (the store's queue).
+    fnd::SequenceChecker sequence_;
 };
 
 // BEGIN IMMEDIATE on construction (a savepoint when a transaction is already open); rolls

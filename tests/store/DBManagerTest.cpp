@@ -10,6 +10,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "DieDuring.h"
 #include "support/store/TempDir.h"
 
@@ -295,6 +296,17 @@ TEST_F(DBManagerTest, ConcurrentCallersAreSerialisedAndLoseNothing) {
         EXPECT_EQ(row.at("content"), Value("seen"));
         EXPECT_EQ(*row.at("umcid").integer() % 2, 0);
     }
+}
+
+// The connection belongs to the store's queue: a statement run on it from outside a
+// step (here: a reference kept past its step) fails at once in builds with thread checks.
+TEST_F(DBManagerTest, ConnectionUsedOutsideTheQueueAborts) {
+    if (!fnd::kThreadChecks) GTEST_SKIP() << "thread checks are compiled out";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    DBManager store(path);
+    SqliteConnection* kept = nullptr;
+    store.inDatabase([&](SqliteConnection& db) { kept = &db; });
+    EXPECT_DEATH(kept->query("SELECT * FROM T_EXAM"), "thread check failed: SqliteConnection used off its own sequence");
 }
 
 TEST_F(DBManagerTest, OperationsInsideATransactionJoinItAndRollBackWithIt) {

@@ -273,8 +273,12 @@ void SerialQueue::asyncAfter(double delaySeconds, Task task) {
 
 std::string SerialQueue::label() const { return impl_->label; }
 
-bool SerialQueue::isCurrent() const {
-    return std::find(tHeldQueues.begin(), tHeldQueues.end(), impl_.get()) != tHeldQueues.end();
+bool SerialQueue::isCurrent() const { return detail::runsInSerialQueue(impl_.get()); }
+
+const void* detail::innermostSerialQueue() { return tHeldQueues.empty() ? nullptr : tHeldQueues.back(); }
+
+bool detail::runsInSerialQueue(const void* queue) {
+    return std::find(tHeldQueues.begin(), tHeldQueues.end(), queue) != tHeldQueues.end();
 }
 
 void drainQueuesForTesting(double timeoutSeconds) {

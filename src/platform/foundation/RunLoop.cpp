@@ -290,6 +290,8 @@ bool RunLoop::isMainThread() {
            gMainThread.load() == std::this_thread::get_id();
 }
 
+bool RunLoop::hasMainThread() { return gMainLoop.load(std::memory_order_acquire) != nullptr; }
+
 void RunLoop::perform(Task task) {
     {
         std::lock_guard lock(impl_->mutex);

@@ -46,6 +46,7 @@ public:
     static RunLoop& current();  // the calling thread's loop
     static RunLoop& main();     // the main thread's loop (the thread that first called main())
     static bool isMainThread();
+    static bool hasMainThread();  // main() has been called
 
     // Thread-safe: queue a task for this loop's thread (the loop's source).
     void perform(Task task);

@@ -18,6 +18,11 @@ void wakeAllRunLoops();
 // each has left.
 void rebaseAllTimers(MonoTime oldNow, MonoTime newNow);
 
+// The innermost serial queue whose work the calling thread runs (null outside any), and
+// whether the calling thread runs work of the given one (as SerialQueue::isCurrent).
+const void* innermostSerialQueue();
+bool runsInSerialQueue(const void* queue);
+
 // Runs work whose exceptions have nowhere to go: they are logged, the loop goes on.
 void runReportingExceptions(const Task& task, const std::string& where);
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/foundation/ThreadCheck.h"
+
 namespace ui {
 
 int Control::addTarget(Object* target, Action action, unsigned events) {
+    FND_CHECK_MAIN_THREAD("ui::Control");
     int id = nextId_++;
     actions_.push_back(Entry{id, target != nullptr, Weak<Object>(target), std::move(action), events});
     return id;
@@ -34,6 +37,7 @@ std::size_t Control::actionCount(unsigned events) const {
 }
 
 void Control::sendActionsForControlEvents(unsigned events) {
+    FND_CHECK_MAIN_THREAD("ui::Control");
     auto keep = Weak<Control>(this).lock();
     auto entries = actions_;  // actions may add or remove actions
     for (const auto& e : entries) {

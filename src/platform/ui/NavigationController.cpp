@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 
@@ -117,6 +118,7 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
 }
 
 void NavigationController::pushViewControllerAnimated(const ViewControllerPtr& vc, bool animated) {
+    FND_CHECK_MAIN_THREAD("ui::NavigationController");
     if (!vc || std::find(stack_.begin(), stack_.end(), vc) != stack_.end()) return;
     auto from = topViewController();
     stack_.push_back(vc);
@@ -132,6 +134,7 @@ void NavigationController::pushViewControllerAnimated(const ViewControllerPtr& v
 }
 
 ViewControllerPtr NavigationController::popViewControllerAnimated(bool animated) {
+    FND_CHECK_MAIN_THREAD("ui::NavigationController");
     if (stack_.size() < 2) return nullptr;
     auto popped = stack_.back();
     stack_.pop_back();
@@ -169,6 +172,7 @@ std::vector<ViewControllerPtr> NavigationController::popToRootViewControllerAnim
 }
 
 void NavigationController::setViewControllers(std::vector<ViewControllerPtr> vcs, bool animated) {
+    FND_CHECK_MAIN_THREAD("ui::NavigationController");
     auto from = topViewController();
     std::vector<ViewControllerPtr> removed;
     for (const auto& old : stack_)

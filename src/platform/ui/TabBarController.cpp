@@ -1,5 +1,6 @@
 #include "platform/ui/TabBarController.h"
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
@@ -36,6 +37,7 @@ const std::shared_ptr<TabBar>& TabBarController::tabBar() {
 }
 
 void TabBarController::setViewControllers(std::vector<ViewControllerPtr> vcs, bool) {
+    FND_CHECK_MAIN_THREAD("ui::TabBarController");
     auto old = selectedViewController();
     bool onScreen = appearance() == Appearance::Appeared;
     for (const auto& vc : tabs_) {
@@ -81,6 +83,7 @@ void TabBarController::setSelectedViewController(const ViewControllerPtr& vc) {
 }
 
 void TabBarController::show(int index, bool notifyAppearance) {
+    FND_CHECK_MAIN_THREAD("ui::TabBarController");
     auto old = selectedViewController();
     selected_ = index;
     auto now = selectedViewController();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/Storyboard.h"
 
 namespace ui {
@@ -89,6 +90,7 @@ void TableView::reloadModel() {
 }
 
 void TableView::reloadData() {
+    FND_CHECK_MAIN_THREAD("ui::TableView");
     for (auto& [ip, cell] : visible_) enqueue(cell);
     visible_.clear();
     if (selected_) selected_.reset();
@@ -98,6 +100,7 @@ void TableView::reloadData() {
 }
 
 void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation) {
+    FND_CHECK_MAIN_THREAD("ui::TableView");
     if (updateDepth_ > 0) return;
     ensureModel();
     for (const auto& ip : paths) {
@@ -140,6 +143,7 @@ void TableView::enqueue(const TableViewCellPtr& cell) {
 }
 
 TableViewCellPtr TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+    FND_CHECK_MAIN_THREAD("ui::TableView");
     auto it = pool_.find(identifier);
     if (it != pool_.end() && !it->second.empty()) {
         auto cell = it->second.back();
@@ -315,6 +319,7 @@ void TableView::layoutFixedViews() {
 }
 
 void TableView::layoutCells() {
+    FND_CHECK_MAIN_THREAD("ui::TableView");
     if (inLayout_) return;
     inLayout_ = true;
     auto keep = Weak<TableView>(this).lock();
@@ -373,6 +378,7 @@ void TableView::boundsSizeChanged(Size oldSize) {
 }
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition pos, bool animated) {
+    FND_CHECK_MAIN_THREAD("ui::TableView");
     Rect r = rectForRowAtIndexPath(ip);
     if (r.isEmpty() && r.height() <= 0 && numberOfRowsInSection(ip.section) <= ip.row) return;
     double h = bounds().height();
@@ -390,6 +396,7 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosit
 }
 
 void TableView::selectRowAtIndexPath(std::optional<IndexPath> ip, bool animated, TableViewScrollPosition pos) {
+    FND_CHECK_MAIN_THREAD("ui::TableView");
     if (selected_) {
         if (auto c = cellForRowAtIndexPath(*selected_)) c->setSelectedAnimated(false, animated);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -19,13 +20,14 @@ std::vector<Weak<View>> g_layoutQueue;
 
 }  // namespace
 
-View::View() = default;
+View::View() { FND_CHECK_MAIN_THREAD("ui::View"); }
 
-View::View(Rect frame) : frame_(frame) {}
+View::View(Rect frame) : frame_(frame) { FND_CHECK_MAIN_THREAD("ui::View"); }
 
-View::~View() = default;
+View::~View() { FND_CHECK_MAIN_THREAD("ui::View"); }
 
 void View::setFrame(Rect frame) {
+    FND_CHECK_MAIN_THREAD("ui::View");
     Size old = frame_.size;
     frame_ = frame;
     if (old != frame.size) {
@@ -35,6 +37,7 @@ void View::setFrame(Rect frame) {
 }
 
 void View::setBounds(Rect bounds) {
+    FND_CHECK_MAIN_THREAD("ui::View");
     Size old = frame_.size;
     boundsOrigin_ = bounds.origin;
     if (old != bounds.size) {
@@ -124,6 +127,7 @@ void View::notifyWindowChange(Window* oldWindow, Window* newWindow, bool before)
 }
 
 void View::attach(const ViewPtr& view, std::size_t index) {
+    FND_CHECK_MAIN_THREAD("ui::View");
     if (!view || view.get() == this || isDescendantOfView(view.get())) return;
     ViewPtr keep = view;
     std::shared_ptr<Window> oldWindow = view->window();
@@ -184,6 +188,7 @@ void View::sendSubviewToBack(const ViewPtr& view) {
 }
 
 void View::removeFromSuperview() {
+    FND_CHECK_MAIN_THREAD("ui::View");
     auto parent = superview();
     if (!parent) return;
     std::shared_ptr<View> keep;
@@ -224,12 +229,14 @@ void View::scheduleLayout() {
 }
 
 void View::setNeedsLayout() {
+    FND_CHECK_MAIN_THREAD("ui::View");
     if (needsLayout_) return;
     needsLayout_ = true;
     scheduleLayout();
 }
 
 void View::layoutIfNeeded() {
+    FND_CHECK_MAIN_THREAD("ui::View");
     auto keep = Weak<View>(this).lock();
     if (needsLayout_) {
         needsLayout_ = false;
@@ -291,6 +298,7 @@ Rect View::convertRectFromView(Rect r, const View* from) const {
 }
 
 ViewPtr View::hitTest(Point p) {
+    FND_CHECK_MAIN_THREAD("ui::View");
     if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01 || !pointInside(p)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         const auto& s = *it;
@@ -337,6 +345,7 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) 
 }
 
 bool View::becomeFirstResponder() {
+    FND_CHECK_MAIN_THREAD("ui::View");
     if (!canBecomeFirstResponder()) return false;
     auto current = g_firstResponder.lock();
     if (current.get() == this) return true;
@@ -346,6 +355,7 @@ bool View::becomeFirstResponder() {
 }
 
 bool View::resignFirstResponder() {
+    FND_CHECK_MAIN_THREAD("ui::View");
     if (g_firstResponder.address() == this) g_firstResponder.reset();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -11,13 +12,15 @@
 
 namespace ui {
 
-ViewController::ViewController() = default;
+ViewController::ViewController() { FND_CHECK_MAIN_THREAD("ui::ViewController"); }
 
 ViewController::~ViewController() {
+    FND_CHECK_MAIN_THREAD("ui::ViewController");
     if (view_) view_->setViewController(nullptr);
 }
 
 const ViewPtr& ViewController::view() {
+    FND_CHECK_MAIN_THREAD("ui::ViewController");
     if (!view_ && !loading_) {
         loading_ = true;
         loadView();
@@ -41,6 +44,7 @@ void ViewController::loadView() {
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
+    FND_CHECK_MAIN_THREAD("ui::ViewController");
     if (appearing) {
         if (appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared) return;
         (void)view();
@@ -101,6 +105,7 @@ const TabBarItemPtr& ViewController::tabBarItem() {
 }
 
 void ViewController::addChildViewController(const ViewControllerPtr& child) {
+    FND_CHECK_MAIN_THREAD("ui::ViewController");
     if (!child || child.get() == this) return;
     if (auto old = child->parentViewController(); old.get() == this) return;
     child->removeFromParentViewController();
@@ -110,6 +115,7 @@ void ViewController::addChildViewController(const ViewControllerPtr& child) {
 }
 
 void ViewController::removeFromParentViewController() {
+    FND_CHECK_MAIN_THREAD("ui::ViewController");
     auto parent = parent_.lock();
     if (!parent) return;
     auto keep = Weak<ViewController>(this).lock();
@@ -135,6 +141,7 @@ std::shared_ptr<TabBarController> ViewController::tabBarController() const {
 
 void ViewController::presentViewControllerAnimated(const ViewControllerPtr& vc, bool animated,
                                                    std::function<void()> completion) {
+    FND_CHECK_MAIN_THREAD("ui::ViewController");
     if (!vc || presented_) return;
     // The presenting controller is the topmost container holding this one.
     auto window = isViewLoaded() ? view_->window() : nullptr;
@@ -148,6 +155,7 @@ void ViewController::presentViewControllerAnimated(const ViewControllerPtr& vc, 
 }
 
 void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+    FND_CHECK_MAIN_THREAD("ui::ViewController");
     // Called on the presented controller or on its presenter.
     ViewControllerPtr target = presented_;
     ViewController* presenter = this;
