@@ -91,6 +91,8 @@ public:
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    // A tap inside takes the keyboard focus.
+    void touchesEndedInside() override { becomeFirstResponder(); }
 
     // The user's edits (the UI driver): each asks the delegate first and returns whether
     // it was taken. insertText replaces the selection (the end of the text).

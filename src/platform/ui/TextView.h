@@ -65,6 +65,8 @@ public:
     bool canBecomeFirstResponder() const override { return editable_ || selectable_; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    // A tap that nothing inside took gives it the keyboard focus.
+    bool tapped(View&, Point) override { return becomeFirstResponder(); }
 
     // The user's edits (the UI driver); each asks the delegate first.
     bool insertText(const std::string& text);

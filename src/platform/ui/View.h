@@ -190,6 +190,10 @@ public:
     // Text shown by the view, if any (labels, buttons, fields): the UI driver finds
     // views by it.
     virtual std::string displayedText() const { return {}; }
+    // What the view says to someone who cannot see it (a picture-only button's words);
+    // never drawn. The UI driver finds views by it as by their text.
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
 
     // Animations: the changes are applied at once; the completion runs on the main run
     // loop's next turn with finished = true. Every call is recorded.
@@ -224,6 +228,7 @@ private:
     Weak<ViewController> controller_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestures_;
     long tag_ = 0;
+    std::string accessibilityLabel_;
     bool hidden_ = false;
     double alpha_ = 1;
     bool opaque_ = true;
