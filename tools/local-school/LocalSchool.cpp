@@ -23,110 +23,105 @@ constexpr const char* kServiceNamespace = "http://www.pelx.example/pelxwebservic
 constexpr const char* kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 constexpr const char* kSoap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
 
-std::string escapeOnce(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
-// The school's servers escape their texts twice; the client decodes them twice.
-std::string text(const std::string& s) { return escapeOnce(escapeOnce(s)); }
-
-std::string element(const std::string& name, const std::string& inner) {
-    return "<" + name + ">" + inner + "</" + name + ">";
+bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string rowXML(const std::string& recordName, const Row& row) {
-    std::string inner;
-    for (const auto& [name, value] : row) inner += element(name, text(value));
-    return element(recordName, inner);
-}
-
-// The local name of the Body's first element ("" when there is none).
-std::string operationOf(const std::string& body) {
-    auto at = body.find("Body");
-    if (at == std::string::npos) return {};
-    at = body.find('<', at);
-    if (at == std::string::npos) return {};
-    std::size_t end = at + 1;
-    while (end < body.size() && !std::isspace(static_cast<unsigned char>(body[end])) && body[end] != '>' &&
-           body[end] != '/')
-        ++end;
-    std::string name = body.substr(at + 1, end - at - 1);
-    if (auto colon = name.find(':'); colon != std::string::npos) name.erase(0, colon + 1);
-    return name;
-}
-
-// The text of the first element with that local name, as sent (escaped).
-std::string fieldOf(const std::string& body, const std::string& local) {
-    for (std::size_t at = body.find(local); at != std::string::npos; at = body.find(local, at + 1)) {
-        if (at == 0 || (body[at - 1] != ':' && body[at - 1] != '<')) continue;
-        const auto close = at + local.size();
-        if (close >= body.size() || body[close] != '>') continue;
-        const auto end = body.find('<', close);
-        if (end == std::string::npos) return {};
-        return body.substr(close + 1, end - close - 1);
-    }
-    return {};
-}
-
-std::string envelope(bool soap12, const std::string& op, const std::string& result) {
+std::string envelope(bool soap12, const std::string& inner) {
     return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") +
-           (soap12 ? kSoap12Namespace : kSoap11Namespace) + "\"><soap:Body><" + op + "Response xmlns=\"" +
-           kServiceNamespace + "\">" + result + "</" + op + "Response></soap:Body></soap:Envelope>";
+           (soap12 ? kSoap12Namespace : kSoap11Namespace) + "\"><soap:Body>" + inner +
+           "</soap:Body></soap:Envelope>";
+}
+
+std::string faultXML(bool soap12, const std::string& reason) {
+    const std::string text = escapedTwice(reason);
+    if (soap12)
+        return "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason>"
+               "<soap:Text xml:lang=\"zh\">" + text + "</soap:Text></soap:Reason></soap:Fault>";
+    return "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>" + text + "</faultstring></soap:Fault>";
+}
+
+std::string contentType(bool soap12) {
+    return std::string(soap12 ? "application/soap+xml" : "text/xml") + "; charset=utf-8";
+}
+
+// The service that answers `request`: the one that knows the operation; of several, those
+// posted to at this path, then those speaking the request's SOAP version.
+const Service* serviceFor(const std::vector<Service>& services, const Request& request) {
+    std::vector<const Service*> found;
+    for (const auto& service : services)
+        if (service.operations.count(request.operation())) found.push_back(&service);
+    const auto narrow = [&found](auto keep) {
+        std::vector<const Service*> kept;
+        std::copy_if(found.begin(), found.end(), std::back_inserter(kept), keep);
+        if (!kept.empty()) found = kept;
+    };
+    if (found.size() > 1) {
+        const std::string path = lower(request.path());
+        narrow([&](const Service* s) {
+            return std::any_of(s->paths.begin(), s->paths.end(), [&](const auto& p) { return endsWith(path, lower(p)); });
+        });
+    }
+    if (found.size() > 1)
+        narrow([&](const Service* s) { return (s->soap == Soap::V12) == request.soap12(); });
+    return found.empty() ? nullptr : found.front();
+}
+
+Reply page(const std::vector<Service>& services, const std::string& path, const SampleData& student,
+           const std::string& baseURL, Memory& memory) {
+    const Request request(path, {});
+    std::string wanted = request.path();
+    wanted.erase(0, wanted.find_first_not_of('/'));
+    const std::string key = lower(wanted);
+    for (const auto& service : services)
+        for (const auto& [prefix, make] : service.pages) {
+            if (key.compare(0, prefix.size(), lower(prefix)) != 0) continue;
+            if (auto found = make(wanted.substr(prefix.size()), Call{request, student, baseURL, Today(), memory}))
+                return {200, found->contentType, found->body, {}, true};
+        }
+    return {404, "text/plain; charset=utf-8", "not found\n", {}, false};
 }
 
 }  // namespace
 
-std::string answerFor(const std::string& requestBody, const std::string& baseURL, const SampleData& data,
-                      bool* soap12) {
-    *soap12 = requestBody.find(kSoap12Namespace) != std::string::npos;
-    const std::string op = operationOf(requestBody);
-    const std::string resultName = op + "Result";
-    std::string result;
-
-    if (op == "loginverifystudent_V2" || op == "loginverifystudent_B") {
-        Row fields;
-        if (fieldOf(requestBody, "loginname") == text(data.loginname) &&
-            fieldOf(requestBody, "loginpass") == text(data.password)) {
-            fields.emplace_back("bname", baseURL);
-            fields.insert(fields.end(), data.login.begin(), data.login.end());
-        } else {
-            fields = {{"bid", "0"}};
-        }
-        result = rowXML(resultName, fields);
-    } else if (op == "ververify_B" || op == "ververifynew_B") {
-        std::string inner;
-        for (const auto& item : data.version) inner += element("string", text(item));
-        result = element(resultName, inner);
-    } else if (op == "insertFunctionrecords_B" || op == "modifyApns_iphoneid_B") {
-        result = element(resultName, "true");
-    } else if (op == "GetDeptPhoneByPage_S" || op == "getDeptPhoneByPage_S") {
-        std::string inner;
-        const std::string page = fieldOf(requestBody, "page");
-        if (page.empty() || page == "1" || page == "0")
-            for (const auto& row : data.directory) inner += rowXML("GroupName", row);
-        result = element(resultName, inner);
-    } else if (auto rows = data.newsRows.find(op); rows != data.newsRows.end()) {
-        std::string inner;
-        for (const auto& row : rows->second) inner += rowXML("PublicStruct", row);
-        result = element(resultName, inner);
-    } else if (auto t = data.newsTexts.find(op); t != data.newsTexts.end()) {
-        result = element(resultName, text(t->second));
-    }
-    // Any other operation is answered without a result.
-    return envelope(*soap12, op, result);
+std::string SampleData::umcid() const {
+    for (const auto& [name, value] : login)
+        if (name == "umcid") return value;
+    return {};
 }
 
-LocalSchool::LocalSchool(SampleData data, std::uint16_t port) : data_(std::move(data)) {
+Reply replyTo(const std::vector<Service>& services, const std::string& method, const std::string& path,
+              const std::string& body, const SampleData& student, const std::string& baseURL, Memory& memory) {
+    if (method == "GET") return page(services, path, student, baseURL, memory);
+    const Request request(path, body);
+    const std::string& op = request.operation();
+    const Service* service = serviceFor(services, request);
+    if (!service) {
+        return {500, contentType(request.soap12()),
+                envelope(request.soap12(), faultXML(request.soap12(), "本校没有此操作：" + op)), op, false};
+    }
+    const bool soap12 = service->soap == Soap::V12;
+    Result result = Result::none();
+    try {
+        result = service->operations.find(op)->second(Call{request, student, baseURL, Today(), memory});
+    } catch (const std::exception& e) {
+        result = Result::fault(std::string("服务器内部错误：") + e.what());
+    }
+    if (result.isFault()) return {500, contentType(soap12), envelope(soap12, faultXML(soap12, result.xml())), op, true};
+    const std::string response = op + "Response";
+    std::string inner = "<" + response + " xmlns=\"" + kServiceNamespace + "\">";
+    if (result.hasResult()) inner += "<" + op + "Result>" + result.xml() + "</" + op + "Result>";
+    inner += "</" + response + ">";
+    return {200, contentType(soap12), envelope(soap12, inner), op, true};
+}
+
+LocalSchool::LocalSchool(SampleData data, std::uint16_t port)
+    : data_(std::move(data)), services_(registeredServices()) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0) throw std::runtime_error(std::string("local school: socket: ") + std::strerror(errno));
     int one = 1;
@@ -174,6 +169,11 @@ std::vector<std::string> LocalSchool::operations() const {
     return operations_;
 }
 
+std::vector<std::string> LocalSchool::unknownOperations() const {
+    std::lock_guard lock(mutex_);
+    return unknown_;
+}
+
 bool LocalSchool::waitForOperation(const std::string& operation, double seconds, std::size_t count) const {
     std::unique_lock lock(mutex_);
     return asked_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
@@ -183,8 +183,7 @@ bool LocalSchool::waitForOperation(const std::string& operation, double seconds,
 
 std::unique_ptr<chatserver::ProsodyServer> startChat(const SampleData& data, std::string* error) {
     chatserver::ProsodyServer::Options options;
-    for (const auto& [name, value] : data.login)
-        if (name == "umcid") options.accounts.push_back({value, data.chatPassword});
+    options.accounts.push_back({data.umcid(), data.chatPassword});
     options.harnessClient = false;
     options.schoolNotice = data.schoolNotice;
     return chatserver::ProsodyServer::start(options, error);
@@ -212,8 +211,7 @@ void LocalSchool::handle(int fd) {
         if (headEnd == std::string::npos) {
             headEnd = in.find("\r\n\r\n");
             if (headEnd != std::string::npos) {
-                std::string head = in.substr(0, headEnd);
-                for (auto& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                const std::string head = lower(in.substr(0, headEnd));
                 if (auto at = head.find("\r\ncontent-length:"); at != std::string::npos)
                     length = std::strtoul(head.c_str() + at + 17, nullptr, 10);
             }
@@ -224,21 +222,29 @@ void LocalSchool::handle(int fd) {
         in.append(buf, static_cast<std::size_t>(n));
     }
     ++requests_;
-    bool soap12 = false;
-    const std::string request = in.substr(headEnd + 4, length);
-    const std::string body = answerFor(request, baseURL(), data_, &soap12);
-    const std::string out = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") +
-                            (soap12 ? "application/soap+xml" : "text/xml") + "; charset=utf-8\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    // "METHOD /path HTTP/1.1"
+    const auto lineEnd = in.find("\r\n");
+    const std::string line = in.substr(0, lineEnd);
+    const auto space = line.find(' ');
+    const std::string method = line.substr(0, space);
+    const auto pathEnd = line.find(' ', space + 1);
+    const std::string path = space == std::string::npos ? "/" : line.substr(space + 1, pathEnd - space - 1);
+    const Reply reply =
+        replyTo(services_, method, path, in.substr(headEnd + 4, length), data_, baseURL(), memory_);
+    const std::string out = "HTTP/1.1 " + std::to_string(reply.status) + (reply.status == 200 ? " OK" : " Error") +
+                            "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
+                            std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
     for (std::size_t sent = 0; sent < out.size();) {
         const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) return;
         sent += static_cast<std::size_t>(n);
     }
+    if (method == "GET") return;
     {
         // Recorded once answered, so a waiter sees the client's next step come after it.
         std::lock_guard lock(mutex_);
-        operations_.push_back(operationOf(request));
+        operations_.push_back(reply.operation);
+        if (!reply.known && !reply.operation.empty()) unknown_.push_back(reply.operation);
     }
     asked_.notify_all();
 }

@@ -1,16 +1,18 @@
 #pragma once
-// The school's login, main and news services played on 127.0.0.1 from sample data. Every
-// request is one SOAP call; the answer is chosen by the first element of the Body, so the
-// address path does not matter (the client glues several spellings of it together).
+// The school's services played on 127.0.0.1 from sample data. Every POST is one SOAP call,
+// answered by the service that knows the Body's first element (services/, one file each);
+// where two services know the same name, the address path and then the SOAP version decide.
+// A GET is answered with the sample pictures and pages the answers point to.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "local-school/Service.h"
 
 namespace chatserver {
 class ProsodyServer;
@@ -18,25 +20,36 @@ class ProsodyServer;
 
 namespace localschool {
 
-// One answer row: (element, text) pairs in wire order.
-using Row = std::vector<std::pair<std::string, std::string>>;
-
+// The one student of the sample school, shared by every service.
 struct SampleData {
     std::string loginname, password;  // the one student who may log in
     Row login;                        // the login answer's fields ("bname" is set by the server)
-    std::map<std::string, std::vector<Row>> newsRows;  // news operation -> PublicStruct rows
-    std::vector<Row> directory;                         // GroupName rows
-    std::map<std::string, std::string> newsTexts;       // news operation -> text result
-    std::vector<std::string> version;                   // the version check's items
-    std::string chatPassword;                           // every chat account's password
-    std::string schoolNotice;                           // "webchat" body sent after the chat login
+    std::string chatPassword;         // every chat account's password
+    std::string schoolNotice;         // "webchat" body sent after the chat login
+    // The codes the teacher shows in class, which the student types to check in.
+    std::string rollCallCode, lectureCode, quizCode;
+
+    std::string umcid() const;  // the student's user id, from the login fields
 };
 
 SampleData sampleData();
 
-// The text of an answer envelope for one request body; SOAP 1.2 when soap12.
-std::string answerFor(const std::string& requestBody, const std::string& baseURL, const SampleData& data,
-                      bool* soap12);
+// The login answer's fields for the account in the request ("loginname", "loginpass"): the
+// student's with the school's address as "bname", or the refusal (a "bid" of 0).
+Row loginAnswer(const Call& call);
+
+// The answer to one HTTP request.
+struct Reply {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+    std::string operation;  // the Body's first element; "" for a GET
+    bool known = true;      // false: no service knows the operation (or the page)
+};
+
+// The school's answer to a request for `path` with `body` (empty for a GET).
+Reply replyTo(const std::vector<Service>& services, const std::string& method, const std::string& path,
+              const std::string& body, const SampleData& student, const std::string& baseURL, Memory& memory);
 
 class LocalSchool {
 public:
@@ -53,8 +66,10 @@ public:
     // server, also its domain, port, CA and password.
     std::string settingsJSON(const chatserver::ProsodyServer* chat = nullptr) const;
     std::size_t requestCount() const { return requests_; }
-    // The operations asked so far, in order.
+    // The SOAP operations asked so far, in order.
     std::vector<std::string> operations() const;
+    // Those of them that no service knew, in order.
+    std::vector<std::string> unknownOperations() const;
     // Waits until `operation` has been asked `count` times in all.
     bool waitForOperation(const std::string& operation, double seconds, std::size_t count = 1) const;
 
@@ -63,13 +78,15 @@ private:
     void handle(int fd);
 
     SampleData data_;
+    std::vector<Service> services_;
+    Memory memory_;
     int listenFd_ = -1;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> requests_{0};
     mutable std::mutex mutex_;
     mutable std::condition_variable asked_;
-    std::vector<std::string> operations_;
+    std::vector<std::string> operations_, unknown_;
     std::thread thread_;
 };
 

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
         std::cout << "login service: " << school.baseURL() << "PELXWebService/PELXMainServiceV2.asmx\n"
                   << "main service:  " << school.baseURL() << "PelxWebService/PELXMainService.asmx\n"
                   << "news service:  " << school.baseURL() << "key/PELXNewsService.asmx\n"
-                  << "account:       " << data.loginname << " / " << data.password << "\n";
+                  << "account:       " << data.loginname << " / " << data.password << "\n"
+                  << "class codes:   roll call " << data.rollCallCode << ", lecture " << data.lectureCode
+                  << ", quiz " << data.quizCode << "\n";
         if (chatServer)
             std::cout << "chat server:   127.0.0.1:" << chatServer->c2sPort() << " (domain " << chatServer->domain()
                       << "; one school notification after each chat login)\n";

@@ -1,20 +1,158 @@
-// The local school against the client's own facade and service bindings: the settings it
-// writes are accepted, the sample student logs in, and the week's timetable comes back.
+// The local school: which service answers which request and in which SOAP version, what it
+// does with operations it does not know, that its dates follow the process clock, and that
+// the client's own facade reads its answers (the sample data itself is not restated).
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "facade/PELXWebServiceHelper.h"
 #include "local-school/LocalSchool.h"
 #include "platform/device/SecretStore.h"
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/NetworkReachability.h"
-#include "soap/news/PELXNewsService.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
+
+using localschool::Reply;
+using localschool::Result;
+using localschool::Service;
+using localschool::Soap;
+
+constexpr const char* kSoap11 = "http://schemas.xmlsoap.org/soap/envelope/";
+constexpr const char* kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+
+std::string envelope(const char* soap, const std::string& op, const std::string& fields = "") {
+    return std::string("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"") + soap +
+           "\" xmlns:P=\"http://www.pelx.example/pelxwebservice/\"><soap:Body><P:" + op + ">" + fields + "</P:" + op +
+           "></soap:Body></soap:Envelope>";
+}
+
+Reply ask(const std::vector<Service>& services, const std::string& path, const std::string& body) {
+    static localschool::Memory memory;
+    return localschool::replyTo(services, "POST", path, body, localschool::sampleData(), "http://h/", memory);
+}
+
+// One HTTP exchange with the school, as raw text (the client's own transport only speaks
+// operations its bindings know).
+std::string talk(std::uint16_t port, const std::string& request) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return answer;
+}
+
+std::string post(std::uint16_t port, const std::string& path, const std::string& body) {
+    return talk(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+// ---- Which answer, in which version ----
+
+struct Selection {
+    const char* path;
+    const char* soap;  // the request's envelope
+    const char* op;
+    int status;
+    const char* answerSoap;  // the answer's envelope
+    const char* contains;
+};
+
+TEST(LocalSchoolAnswers, EachOperationIsAnsweredByItsServiceInThatServicesSoapVersion) {
+    const Selection cases[] = {
+        {"/PELXWebService/PELXMainServiceV2.asmx", kSoap12, "modifyApns_iphoneid1_B", 200, kSoap12,
+         "<modifyApns_iphoneid1_BResult>true</modifyApns_iphoneid1_BResult>"},
+        // The login service speaks 1.2 even to a request in 1.1.
+        {"/PELXWebService/PELXMainServiceV2.asmx", kSoap11, "loginverifystudent_V2", 200, kSoap12,
+         "<loginverifystudent_V2Result><bid>0</bid></loginverifystudent_V2Result>"},
+        {"/PelxWebService/PELXMainService.asmx", kSoap11, "ververify_B", 200, kSoap11,
+         "<ververify_BResult><string>"},
+        // A response that carries no result element.
+        {"/ORCL/PELXMainService.asmx", kSoap11, "loginloginsert_B", 200, kSoap11,
+         "<loginloginsert_BResponse xmlns=\"http://www.pelx.example/pelxwebservice/\"></loginloginsert_BResponse>"},
+        {"/key/PELXNewsService.asmx", kSoap11, "GetTodayList", 200, kSoap11, "<GetTodayListResult><PublicStruct>"},
+        {"/key/PELXNewsService.asmx", kSoap11, "GetDeptPhoneByPage_S", 200, kSoap11,
+         "<GetDeptPhoneByPage_SResult><GroupName>"},
+        // Main-service operations that the client posts to the news service's address.
+        {"/KEY/PELXNewsService.asmx", kSoap11, "InformationInsert_B", 200, kSoap11, "<InformationInsert_BResult>"},
+        {"/key/PELXNewsService.asmx", kSoap12, "NoSuchOperation", 500, kSoap12, "<soap:Fault>"},
+        {"/key/PELXNewsService.asmx", kSoap11, "NoSuchOperation", 500, kSoap11, "<faultstring>"},
+    };
+    const auto services = localschool::registeredServices();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.op);
+        const Reply reply = ask(services, c.path, envelope(c.soap, c.op));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.operation, c.op);
+        EXPECT_EQ(reply.known, c.status == 200);
+        EXPECT_EQ(reply.contentType.rfind(c.answerSoap == kSoap12 ? "application/soap+xml" : "text/xml", 0), 0u)
+            << reply.contentType;
+        EXPECT_NE(reply.body.find(std::string("xmlns:soap=\"") + c.answerSoap + "\""), std::string::npos);
+        EXPECT_NE(reply.body.find(c.contains), std::string::npos) << reply.body;
+    }
+}
+
+TEST(LocalSchoolAnswers, ServicesKnowingTheSameNameAreToldApartByPathThenSoapVersion) {
+    const auto named = [](const char* name, Soap soap, const char* path) {
+        Service s{name, soap, {path}, {}, {}};
+        s.operations["Same"] = [name](const localschool::Call&) { return Result::text(name); };
+        return s;
+    };
+    const std::vector<Service> services = {named("a", Soap::V11, "A.asmx"), named("b", Soap::V12, "B.asmx"),
+                                           named("c", Soap::V11, "B.asmx")};
+    const struct {
+        const char* path;
+        const char* soap;
+        const char* answeredBy;
+    } cases[] = {
+        {"/x/A.asmx", kSoap12, "a"},      // the path alone decides
+        {"/x/b.ASMX", kSoap12, "b"},      // in any case; then the version
+        {"/x/B.asmx?WSDL", kSoap11, "c"}, // the query is not part of the path
+        {"/other.asmx", kSoap11, "a"},    // no path matches: the version, then the first by name
+    };
+    for (const auto& c : cases) {
+        const Reply reply = ask(services, c.path, envelope(c.soap, "Same"));
+        EXPECT_NE(reply.body.find(std::string("<SameResult>") + c.answeredBy + "</SameResult>"), std::string::npos)
+            << c.path << ": " << reply.body;
+    }
+}
+
+TEST(LocalSchoolAnswers, TextsAreEscapedTwiceAndAFailingOperationAnswersAFault) {
+    Service s{"t", Soap::V11, {}, {}, {}};
+    s.operations["Text"] = [](const localschool::Call&) { return Result::text("<p>a & b</p>"); };
+    s.operations["Throws"] = [](const localschool::Call&) -> Result { throw std::runtime_error("boom"); };
+    const std::vector<Service> services{s};
+    EXPECT_NE(ask(services, "/", envelope(kSoap11, "Text")).body.find(
+                  "<TextResult>&amp;lt;p&amp;gt;a &amp;amp; b&amp;lt;/p&amp;gt;</TextResult>"),
+              std::string::npos);
+    const Reply failed = ask(services, "/", envelope(kSoap11, "Throws"));
+    EXPECT_EQ(failed.status, 500);
+    EXPECT_TRUE(failed.known);
+    EXPECT_NE(failed.body.find("boom"), std::string::npos);
+}
+
+// ---- Against the client ----
 
 class LocalSchoolTest : public ::testing::Test {
 protected:
@@ -23,7 +161,7 @@ protected:
         std::filesystem::remove(fnd::Paths::inDocuments(PELXWebServiceHelper::kSessionFileName), ec);
         device::SecretStore::shared().removeSecret(PELXWebServiceHelper::kPasswordSecretName);
         const auto path = fnd::Paths::inDocuments("local-school.json");
-        std::ofstream(path) << school.settingsJSON();
+        std::ofstream(path) << school->settingsJSON();
         std::string error;
         ASSERT_TRUE(fnd::Settings::instance().load(path, &error)) << error;
         facade = PELXWebServiceHelper::alloc();
@@ -35,57 +173,231 @@ protected:
         facade->setLoginpass(password);
         return facade->loginStudentV();
     }
+    bool login() { return loginAs(data.loginname, data.password); }
 
-    localschool::LocalSchool school;
+    localschool::SampleData data = localschool::sampleData();
+    std::unique_ptr<localschool::LocalSchool> school = std::make_unique<localschool::LocalSchool>(data);
     net::ScopedScriptedReachability route{net::NetworkStatus::ReachableViaWiFi};
     ui::test::UiEnvironment ui;
     std::shared_ptr<PELXWebServiceHelper> facade;
 };
 
-TEST_F(LocalSchoolTest, TheSampleStudentLogsInAndReadsTheWeeksTimetable) {
-    const auto data = localschool::sampleData();
-    ASSERT_TRUE(loginAs(data.loginname, data.password));
-    EXPECT_EQ(facade->loginusername(), "张三");
-    EXPECT_EQ(facade->umcid(), 345.0);
-    EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), school.baseURL() + "key/PELXNewsService.asmx");
-    EXPECT_TRUE(ui::AlertView::shownAlerts().empty());
-
-    PELXNewsService::initialize();
-    PELXNewsServiceSoapBinding binding(*facade->PELXNewsServiceUrl_Key());
-    auto request = std::make_shared<PELXNewsService_GetScheduleList>();
-    request->umcid = facade->umcid();
-    const auto response = binding.GetScheduleListUsingParameters(request);
-    ASSERT_TRUE(response);
-    const auto part = response->firstBodyPart<PELXNewsService_GetScheduleListResponse>();
-    ASSERT_TRUE(part && part->GetScheduleListResult);
-    const auto& rows = part->GetScheduleListResult->PublicStruct;
-    ASSERT_EQ(rows.size(), data.newsRows.at("GetScheduleList").size());
-    EXPECT_EQ(rows[0]->XiaoLi_XueNian, "2026-2027-1");
-    EXPECT_EQ(rows[1]->Lesson, "高等数学");
-    EXPECT_EQ(rows[1]->Classroom, "教一101");
-    EXPECT_EQ(rows[1]->Week, "1");
-    EXPECT_EQ(rows[1]->Weeknum, "1-16周");
-}
-
-TEST_F(LocalSchoolTest, AWrongPasswordIsRefusedAsTheSchoolRefusesIt) {
-    EXPECT_FALSE(loginAs(localschool::sampleData().loginname, "wrong"));
+TEST_F(LocalSchoolTest, TheSampleStudentLogsInWithThePasswordAsTypedAndIsRefusedOtherwise) {
+    // Characters the client's engine escapes once more than XML does arrive as typed.
+    data.password = "a&b\"c<d>'e 密";
+    school = std::make_unique<localschool::LocalSchool>(data);
+    SetUp();
+    EXPECT_FALSE(loginAs(data.loginname, "a&b"));
     ASSERT_EQ(ui::AlertView::shownAlerts().size(), 1u);
     EXPECT_EQ(ui::AlertView::shownAlerts()[0]->message(), "账号或密码错误");
+    ASSERT_TRUE(login());
+    EXPECT_EQ(facade->loginusername(), "张三");
+    EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), school->baseURL() + "key/PELXNewsService.asmx");
+    EXPECT_EQ(facade->modifyPassworkdNewPassword(data.password, std::string("new")), 1);
+    EXPECT_EQ(facade->modifyPassworkdNewPassword(std::string("a&b"), std::string("new")), -1);
 }
 
-TEST(LocalSchoolAnswers, TextsAreEscapedTwiceAsTheSchoolsServersDo) {
-    localschool::SampleData data;
-    data.newsTexts["GetNewsDetail"] = "<p>a & b</p>";
-    bool soap12 = true;
-    const auto answer = localschool::answerFor(
-        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-        "<PELXNewsService:GetNewsDetail><PELXNewsService:newsid>1</PELXNewsService:newsid>"
-        "</PELXNewsService:GetNewsDetail></soap:Body></soap:Envelope>",
-        "http://h/", data, &soap12);
-    EXPECT_FALSE(soap12);
-    EXPECT_NE(answer.find("<GetNewsDetailResult>&amp;lt;p&amp;gt;a &amp;amp; b&amp;lt;/p&amp;gt;</GetNewsDetailResult>"),
-              std::string::npos)
-        << answer;
+TEST_F(LocalSchoolTest, OperationsNoServiceKnowsAreListedInOrderAndPagesAreNoOperations) {
+    ASSERT_TRUE(login());
+    for (const char* op : {"Unheard", "GetTodayList", "AlsoUnheard", "Unheard"})
+        EXPECT_NE(post(school->port(), "/key/PELXNewsService.asmx", envelope(kSoap11, op)), "");
+    EXPECT_NE(talk(school->port(), "GET /news/126.html HTTP/1.1\r\nHost: h\r\n\r\n").find("200 OK"),
+              std::string::npos);
+    EXPECT_NE(talk(school->port(), "GET /nothing HTTP/1.1\r\nHost: h\r\n\r\n").find("404"), std::string::npos);
+    EXPECT_EQ(school->unknownOperations(), (std::vector<std::string>{"Unheard", "AlsoUnheard", "Unheard"}));
+    const auto asked = school->operations();
+    EXPECT_EQ(asked.front(), "loginverifystudent_V2");
+    EXPECT_EQ(asked.size(), 5u);
+}
+
+TEST_F(LocalSchoolTest, DatesFollowTheProcessClockAcrossTheWeeksEnd) {
+    // Wednesday, then Sunday of the same week, then the Monday after.
+    const struct {
+        const char* now;
+        const char* today;
+        const char* tomorrow;
+        const char* termStart;
+    } days[] = {
+        {"2026-03-04 10:00", "3", "2026-03-05", "2026-01-19 00:00:00"},
+        {"2026-03-08 22:00", "7", "2026-03-09", "2026-01-19 00:00:00"},
+        {"2026-03-09 07:00", "1", "2026-03-10", "2026-01-26 00:00:00"},
+    };
+    fnd::ScopedManualClock clock;
+    ASSERT_TRUE(login());
+    for (const auto& day : days) {
+        SCOPED_TRACE(day.now);
+        clock->setNow(*fnd::DateFormatter("yyyy-MM-dd HH:mm", "en_US_POSIX").parse(day.now));
+        const int tomorrowsWeekday = std::stoi(day.today) % 7 + 1;
+        const auto rows = facade->getTodayList();
+        ASSERT_TRUE(rows && !rows->empty());
+        for (const auto& row : *rows) {
+            if (row->Kcid.value_or("").empty()) {
+                EXPECT_EQ(row->Begintime->rfind(day.tomorrow, 0), 0u) << *row->Begintime;  // the exam
+            } else {
+                EXPECT_EQ(row->Week, row->Id_ == "3" ? std::to_string(tomorrowsWeekday) : day.today) << *row->Lesson;
+            }
+        }
+        const auto week = facade->getScheduleList();
+        ASSERT_TRUE(week && !week->empty());
+        EXPECT_EQ(week->front()->XiaoLi_TermStart, day.termStart);
+    }
+}
+
+TEST_F(LocalSchoolTest, TheClientReadsRowsFromEveryNewsServiceListItsScreensShow) {
+    ASSERT_TRUE(login());
+    using Rows = PELXWebServiceHelper::NewsRows;
+    const std::pair<const char*, std::function<Rows()>> lists[] = {
+        {"this week", [&] { return facade->getScheduleList(); }},
+        {"next week", [&] { return facade->getScheduleListOfWeekType(1); }},
+        {"today", [&] { return facade->getTodayList(); }},
+        {"grades", [&] { return facade->studentAllTermMarkList(); }},
+        {"study state", [&] { return facade->getStudyState(); }},
+        {"next term", [&] { return facade->getNexttermyLesson(); }},
+        {"exams", [&] { return facade->getExamList(); }},
+        {"marks", [&] { return facade->getMark(); }},
+        {"second classroom", [&] { return facade->getSec(); }},
+        {"next lesson's rooms", [&] { return facade->getClassroomNextlesoonOfJsmc(std::string()); }},
+        {"rooms all day", [&] { return facade->getClassroomDayOfJsmc(std::string()); }},
+        {"rooms in the morning", [&] { return facade->getClassroomMorningOfJsmc(std::string()); }},
+        {"rooms in the afternoon", [&] { return facade->getClassRoomAfternoonOfJsmc(std::string()); }},
+        {"rooms in the evening", [&] { return facade->getClassroomNightOfJsmc(std::string()); }},
+        {"rooms tomorrow", [&] { return facade->getClassroomnextDayOfJsmc(std::string()); }},
+        {"roll calls", [&] { return facade->ketDianMingGetScheduList(); }},
+        {"lectures", [&] { return facade->jiangZGetJzlb(); }},
+        {"quiz courses", [&] { return facade->KetKaoshiGetKsScheduList(); }},
+    };
+    for (const auto& [name, fetch] : lists) {
+        const auto rows = fetch();
+        EXPECT_TRUE(rows && !rows->empty()) << name;
+    }
+    const auto week = facade->getScheduleList();
+    ASSERT_TRUE(week && week->size() > 1);
+    const auto progress = facade->getLessonProgressListOfKcid((*week)[1]->Kcid);
+    EXPECT_TRUE(progress && !progress->empty());
+    std::set<std::string> terms;
+    const auto grades = facade->studentAllTermMarkList();
+    ASSERT_TRUE(grades);
+    for (const auto& grade : *grades) terms.insert(grade->Extend4.value_or(""));
+    EXPECT_GT(terms.size(), 1u);
+    // A room text narrows the free rooms.
+    EXPECT_LT(facade->getClassroomNightOfJsmc(std::string("教二"))->size(),
+              facade->getClassroomNightOfJsmc(std::string())->size());
+}
+
+TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
+    ASSERT_TRUE(login());
+    std::set<std::string> departments;
+    std::size_t listed = 0;
+    long page = 1;
+    for (; page < 10; ++page) {
+        const auto rows = facade->getDeptPhoneByPage_S(page);
+        ASSERT_TRUE(rows);
+        if (rows->empty()) break;
+        for (const auto& row : *rows) departments.insert(row->bname.value_or(""));
+        listed += rows->size();
+    }
+    EXPECT_GT(page, 2);
+    EXPECT_EQ(departments.size(), listed);  // no department on two pages
+
+    std::set<double> seen;
+    auto rows = facade->getNewsWithNews_idAndTopnum(0, 10);
+    ASSERT_TRUE(rows && rows->size() == 10u);
+    int pages = 1;
+    while (rows && !rows->empty()) {
+        double lowest = 1e9;
+        for (const auto& row : *rows) {
+            const double id = std::stod(row->Id_.value_or("0"));
+            EXPECT_TRUE(seen.insert(id).second) << id;
+            lowest = std::min(lowest, id);
+        }
+        rows = facade->getNewsWithNews_idAndTopnum(lowest, -10);
+        pages += rows && !rows->empty();
+    }
+    EXPECT_GT(pages, 2);
+    // The article and the pictures a row points to are there.
+    const auto first = facade->getNewsWithNews_idAndTopnum(0, 10)->front();
+    EXPECT_TRUE(facade->getNewsDetailWithNewsId(std::stod(*first->Id_)));
+    const std::string path = first->Weeknum->substr(school->baseURL().size() - 1);
+    EXPECT_NE(talk(school->port(), "GET " + path + " HTTP/1.1\r\nHost: h\r\n\r\n").find("text/html"),
+              std::string::npos);
+}
+
+TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
+    ASSERT_TRUE(login());
+    const auto succeeded = [](const PELXWebServiceHelper::Text& answer) {
+        return answer && answer->find("成功") != std::string::npos;
+    };
+
+    const auto calls = facade->ketDianMingGetScheduList();
+    ASSERT_TRUE(calls);
+    const auto open = std::find_if(calls->begin(), calls->end(), [](const auto& r) { return r->State == "0"; });
+    ASSERT_NE(open, calls->end());
+    const auto& r = **open;
+    const auto id = facade->ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(r.Kcid, r.Bid, r.Weeknum, r.Week,
+                                                                                  r.XiaoLi_JieCi, r.XiaoLi_XueNian);
+    ASSERT_TRUE(id && *id != "-1" && *id != "-2");
+    EXPECT_FALSE(succeeded(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("0000"), id)));
+    EXPECT_TRUE(succeeded(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(data.rollCallCode, id)));
+    const auto after = facade->ketDianMingGetScheduList();
+    ASSERT_TRUE(after);
+    for (const auto& row : *after)
+        if (row->Kcid == r.Kcid) {
+            EXPECT_EQ(row->State, "1");
+        }
+
+    const auto lectures = facade->jiangZGetJzlb();
+    ASSERT_TRUE(lectures && !lectures->empty());
+    int opened = 0;
+    for (const auto& lecture : *lectures) {
+        const auto state = facade->jiangZJzStuGetStateOfJzbh(lecture->Kcid);
+        if (state == "-1" || state == "-2") continue;
+        ++opened;
+        EXPECT_FALSE(succeeded(facade->jiangZJz_checkinOfAuthcodeQdztid(std::string("0000"), lecture->Qdztid)));
+        EXPECT_TRUE(succeeded(facade->jiangZJz_checkinOfAuthcodeQdztid(data.lectureCode, lecture->Qdztid)));
+    }
+    EXPECT_EQ(opened, 1);
+
+    const auto courses = facade->KetKaoshiGetKsScheduList();
+    ASSERT_TRUE(courses && !courses->empty());
+    const auto papers = facade->KetKaoshiKsStuPaperlistOfJxbcode(courses->front()->Bid);
+    ASSERT_TRUE(papers && !papers->empty());
+    const auto paper = papers->front()->Kcid;
+    const auto questions = facade->KetKaoshiKsStuSubjectlistOfPaperid(paper);
+    ASSERT_TRUE(questions && !questions->empty());
+    std::string answers;
+    for (const auto& q : *questions) answers += *q->Bid + "." + (q->Extend9 == "判断题" ? "对" : "A") + "|";
+    EXPECT_FALSE(succeeded(facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("0000"), answers, paper)));
+    EXPECT_TRUE(succeeded(facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(data.quizCode, answers, paper)));
+}
+
+TEST_F(LocalSchoolTest, AccountChangesAndNotificationAnswersAreAnsweredAsTheScreensExpect) {
+    ASSERT_TRUE(login());
+    EXPECT_EQ(facade->modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), data.password), "true");
+    EXPECT_NE(facade->modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), std::string("x")),
+              "true");
+    EXPECT_TRUE(facade->modifyPhoneNumPassword(std::string("13800001234"), data.password));
+    EXPECT_FALSE(facade->modifyPhoneNumPassword(std::string("13800001234"), std::string("x")));
+    EXPECT_EQ(facade->submitSelInfoPhoneQQ(std::string("me@school.example"), std::string("13800001234"), std::nullopt),
+              "true");
+    EXPECT_TRUE(facade->addOpinion(std::string("希望增加空教室预约功能")));
+
+    // The avatar comes back where the base screens look for it.
+    const std::string jpeg = "\xFF\xD8\xFF\xE0 not really a picture";
+    ASSERT_TRUE(facade->uploadHeadImageWithBinDataAndFileName(fnd::base64Encode(jpeg), std::string("345.jpg")));
+    const auto got = talk(school->port(), "GET /head/" + data.umcid() + ".jpg HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_NE(got.find("image/jpeg"), std::string::npos);
+    EXPECT_EQ(got.substr(got.size() - jpeg.size()), jpeg);
+
+    // A vote counts once per answer; the counts read back; a receipt changes no count.
+    const auto before = facade->getPelxSmsRecv(1002);
+    ASSERT_TRUE(before && before->Subcount);
+    const auto voted = facade->savePelxSmsRecvVlause(1002, std::string("2#4#"));
+    ASSERT_TRUE(voted && voted->Subcount);
+    EXPECT_NE(*voted->Subcount, *before->Subcount);
+    EXPECT_EQ(facade->getPelxSmsRecv(1002)->Subcount, voted->Subcount);
+    EXPECT_TRUE(facade->savePelxSmsRecvVlause(1002, std::string(" ")));
+    EXPECT_EQ(facade->getPelxSmsRecv(1002)->Subcount, voted->Subcount);
+    EXPECT_FALSE(facade->savePelxSmsRecvVlause(1002, std::string("abc")));
 }
 
 }  // namespace
