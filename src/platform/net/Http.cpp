@@ -34,6 +34,8 @@ HttpError urlError(long code, std::string description) {
     return HttpError{kURLErrorDomain, code, std::move(description)};
 }
 
+HttpError timedOut() { return urlError(kURLErrorTimedOut, "The request timed out."); }
+
 HttpError errorFromCurl(CURLcode rc) {
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -42,7 +44,7 @@ HttpError errorFromCurl(CURLcode rc) {
     case CURLE_COULDNT_CONNECT:
         return urlError(kURLErrorCannotConnectToHost, "Could not connect to the server.");
     case CURLE_OPERATION_TIMEDOUT:
-        return urlError(kURLErrorTimedOut, "The request timed out.");
+        return timedOut();
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
@@ -220,12 +222,14 @@ struct HttpConnection::Impl : std::enable_shared_from_this<HttpConnection::Impl>
     HttpHandlers handlers;
     std::shared_ptr<Transfer> transfer;
     fnd::TimerToken idleTimer;
+    fnd::TimerToken deadlineTimer;
     bool finished = false;
 
     // Everything below runs on the starting thread.
     void end() {
         finished = true;
         idleTimer.cancel();
+        deadlineTimer.cancel();
         if (transfer) {
             transfer->detach();
             Engine::instance().remove(transfer);
@@ -261,10 +265,17 @@ struct HttpConnection::Impl : std::enable_shared_from_this<HttpConnection::Impl>
             const double idle =
                 fnd::Seconds(fnd::Clock::current().monotonic().time_since_epoch() - last).count();
             if (idle >= timeout) {
-                self->fail(urlError(kURLErrorTimedOut, "The request timed out."));
+                self->fail(timedOut());
             } else {
                 self->armIdleTimer(timeout - idle);
             }
+        });
+    }
+
+    void armDeadline(double delay) {
+        std::weak_ptr<Impl> weak = weak_from_this();
+        deadlineTimer = fnd::RunLoop::current().performAfterDelay(delay, [weak] {
+            if (auto self = weak.lock()) self->fail(timedOut());
         });
     }
 };
@@ -413,16 +424,25 @@ void Engine::run() {
     }
 }
 
-// The header lines handed to curl: the caller's in order (the transport's own Host,
-// an exact Content-Length), curl's Accept and Expect removed, stored cookies last.
+// The header lines handed to curl: the caller's in order (a Host of the caller's in its
+// place, curl's own then left out; an exact Content-Length), curl's Accept and Expect
+// removed, stored cookies last. A request that may be redirected leaves the length to curl,
+// which writes it for each leg that carries the body.
 curl_slist* buildHeaderList(const HttpRequest& r, bool sendsBody, const std::shared_ptr<CookieStorage>& cookies) {
     curl_slist* list = nullptr;
-    bool hasLength = false, hasType = false, hasCookie = false;
+    // curl moves the first Host field it finds to the top of the head; an empty one first
+    // makes it drop its own, and the caller's then goes out where the caller put it.
+    if (r.header("Host")) list = curl_slist_append(list, "Host:");
+    const bool ownLength = r.maxRedirects <= 0;
+    bool hasLength = false, hasType = false, hasCookie = false, hasHost = false;
     for (const auto& [name, value] : r.headers) {
-        if (sameName(name, "Host")) continue;
         std::string v = value;
+        if (sameName(name, "Host")) {
+            if (hasHost) continue;
+            hasHost = true;
+        }
         if (sameName(name, "Content-Length")) {
-            if (hasLength) continue;
+            if (hasLength || !ownLength) continue;
             hasLength = true;
             v = std::to_string(r.body.size());
         }
@@ -438,7 +458,8 @@ curl_slist* buildHeaderList(const HttpRequest& r, bool sendsBody, const std::sha
     list = curl_slist_append(list, "Accept:");
     list = curl_slist_append(list, "Expect:");
     if (sendsBody && !hasType) list = curl_slist_append(list, "Content-Type:");
-    if (sendsBody && !hasLength) list = curl_slist_append(list, ("Content-Length: " + std::to_string(r.body.size())).c_str());
+    if (sendsBody && !hasLength && ownLength)
+        list = curl_slist_append(list, ("Content-Length: " + std::to_string(r.body.size())).c_str());
     if (cookies && !hasCookie) {
         auto value = cookieHeaderValue(cookies->cookiesForURL(r.url));
         if (!value.empty()) list = curl_slist_append(list, ("Cookie: " + value).c_str());
@@ -499,8 +520,10 @@ std::unique_ptr<HttpConnection> HttpConnection::start(HttpRequest request, HttpH
     curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
+    if (r.maxRedirects > 0) {
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(r.maxRedirects));
+    }
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -546,7 +569,10 @@ std::unique_ptr<HttpConnection> HttpConnection::start(HttpRequest request, HttpH
 
     impl->transfer = t;
     if (!(impl->request.timeoutSeconds > 0)) impl->request.timeoutSeconds = 60.0;
+    if (!(impl->request.deadlineSeconds > 0))
+        impl->request.deadlineSeconds = kDeadlineIdleTimeOuts * impl->request.timeoutSeconds;
     impl->armIdleTimer(impl->request.timeoutSeconds);
+    impl->armDeadline(impl->request.deadlineSeconds);
     Engine::instance().add(t);
     return connection;
 }
@@ -563,7 +589,7 @@ HttpResult HttpClient::sendSynchronous(HttpRequest request) {
     };
     h.onFinish = [&] { done = true; };
     auto connection = HttpConnection::start(std::move(request), std::move(h));
-    // The idle time-out guarantees an end; the deadline only bounds a stuck clock.
+    // The transport's own deadline guarantees an end; this one only bounds a stuck clock.
     fnd::RunLoop::current().runUntil([&] { return done; }, 1.0e7);
     return result;
 }
@@ -571,6 +597,7 @@ HttpResult HttpClient::sendSynchronous(HttpRequest request) {
 std::optional<std::string> HttpClient::download(const std::string& url, double timeoutSeconds, HttpError* error) {
     HttpRequest request(url);
     request.timeoutSeconds = timeoutSeconds;
+    request.maxRedirects = kDownloadMaxRedirects;
     auto result = sendSynchronous(std::move(request));
     if (!result.ok()) {
         if (error) *error = *result.error;

@@ -48,6 +48,13 @@ inline constexpr const char* kAuthenticationErrorDescription = "Authentication E
 // Answers larger than this fail with kURLErrorDataLengthExceedsMaximum.
 inline constexpr std::size_t kMaxAnswerBytes = 16u * 1024u * 1024u;
 
+// Without its own deadline a request ends, as timed out, this many idle time-outs after it
+// started: a server that keeps sending a byte now and then cannot hold a caller forever.
+inline constexpr double kDeadlineIdleTimeOuts = 4.0;
+
+// How many redirects a plain download (HttpClient::download, images) follows.
+inline constexpr int kDownloadMaxRedirects = 3;
+
 struct HttpError {
     std::string domain;
     long code = 0;
@@ -75,9 +82,18 @@ class CookieStorage;
 struct HttpRequest {
     std::string url;
     std::string method = "GET";
-    HeaderFields headers;  // in order; "Host" is the transport's, "Content-Length" is made exact
+    // Sent in this order. A "Host" field of the caller's takes the place of the transport's
+    // own (which otherwise comes first); "Content-Length" is made exact.
+    HeaderFields headers;
     std::string body;      // bytes
     double timeoutSeconds = 60.0;  // idle time-out: fails when no byte moved for this long
+    // The whole exchange fails as timed out after this long; 0: kDeadlineIdleTimeOuts idle
+    // time-outs.
+    double deadlineSeconds = 0;
+    // Redirects followed, only to http and https; none by default, so a 3xx answer is the
+    // answer. A redirected request that carries a body lets the transport write each leg's
+    // length (a POST turned into a GET sends none).
+    int maxRedirects = 0;
     CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
     // Offered once when the server answers 401.
     std::optional<Credential> credential;

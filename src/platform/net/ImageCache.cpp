@@ -169,6 +169,7 @@ ImageLoadToken ImageManager::loadImage(const std::string& url, ImagePtr placehol
     auto status = std::make_shared<int>(0);
     HttpRequest request(url);
     request.timeoutSeconds = timeout_;
+    request.maxRedirects = kDownloadMaxRedirects;
     HttpHandlers h;
     h.onResponse = [status](const HttpResponse& head) { *status = head.statusCode; };
     h.onData = [weak](std::string_view bytes) {

@@ -125,7 +125,7 @@ void BindingCore::sendHTTPCallUsingBodySoapActionForOperation(const std::string&
     net::HttpRequest request(address_.value_or(std::string()));
     request.method = "POST";
     request.cachePolicy = net::CachePolicy::ReloadIgnoringLocalAndRemoteCacheData;
-    request.timeoutSeconds = defaultTimeout_;
+    request.timeoutSeconds = defaultTimeout_;  // idle; the transport bounds the whole call at four times it
     request.body = body;
     if (cookies_ && !cookies_->empty()) request.headers.emplace_back("Cookie", net::cookieHeaderValue(*cookies_));
     request.headers.emplace_back("User-Agent", userAgent());
@@ -210,11 +210,14 @@ void OperationCore::connectionDidReceiveResponse(const net::HttpResponse& head) 
         fnd::Log::line("ResponseHeaders:\n" + maskedHeaders(head.headers));
     }
     binding_->setCookies(head.cookies);
-    if (head.mimeType.find(answerMimeTypeFor(info.version)) != std::string::npos) return;
+    // No redirect is followed (the request may carry a password), so a 3xx is an answer
+    // that failed by its status, whatever its type.
+    const bool redirect = head.statusCode >= 300 && head.statusCode < 400;
+    if (!redirect && head.mimeType.find(answerMimeTypeFor(info.version)) != std::string::npos) return;
     if (urlConnection_) urlConnection_->cancel();
     net::HttpError error;
     error.domain = std::string(info.bindingName) + "ResponseHTTP";
-    if (head.statusCode < 400) {
+    if (head.statusCode < 300) {
         error.code = 1;
         error.description = "Unexpected response MIME type to SOAP call:" + head.mimeType;
     } else {

@@ -64,24 +64,20 @@ TEST(HttpConnection, SendsExactlyTheCallersHeaderLinesInOrder) {
     request.addHeader("SOAPAction", "http://ns/pelxwebservice/op");
     request.addHeader("Content-Type", "text/xml; charset=utf-8");
     request.addHeader("Content-Length", "999");  // made exact by the transport
-    request.addHeader("Host", "school.example");  // the transport's own Host is sent
+    request.addHeader("Host", server.hostAndPort());  // the caller's Host, in its place
     Recorder rec;
     auto c = net::HttpConnection::start(request, rec.handlers());
     ASSERT_TRUE(rec.waitEnd());
     ASSERT_EQ(server.requestCount(), 1u);
-    auto got = server.requests()[0];
-    EXPECT_EQ(got.requestLine, "POST /svc.asmx HTTP/1.1");
-    std::vector<std::string> want = {
-        "Host: " + server.hostAndPort(),
-        "User-Agent: Gen",
-        "SOAPAction: http://ns/pelxwebservice/op",
-        "Content-Type: text/xml; charset=utf-8",
-        "Content-Length: " + std::to_string(request.body.size()),
-    };
-    EXPECT_EQ(got.headerLines, want);
-    EXPECT_EQ(got.body, request.body);
-    EXPECT_FALSE(got.header("Accept"));
-    EXPECT_FALSE(got.header("Expect"));
+    // The bytes as they reached the server: no Host of the library's before the caller's
+    // fields, no Accept, no Expect.
+    EXPECT_EQ(server.requests()[0].raw, "POST /svc.asmx HTTP/1.1\r\n"
+                                        "User-Agent: Gen\r\n"
+                                        "SOAPAction: http://ns/pelxwebservice/op\r\n"
+                                        "Content-Type: text/xml; charset=utf-8\r\n"
+                                        "Content-Length: " + std::to_string(request.body.size()) + "\r\n"
+                                        "Host: " + server.hostAndPort() + "\r\n"
+                                        "\r\n" + request.body);
 }
 
 TEST(HttpConnection, PostWithoutContentTypeGetsNoneFromTheLibrary) {
@@ -122,18 +118,88 @@ TEST(HttpConnection, DeliversHeadDataAndFinishInOrder) {
     EXPECT_TRUE(c->isFinished());
 }
 
-TEST(HttpConnection, FollowsRedirectsAndReportsOnlyTheLastHead) {
-    FakeHttpServer server;
-    server.enqueueFor("/old", Answer::withStatus(302, "moved away", "text/html").header("Location", "/new"));
-    server.enqueueFor("/new", Answer::ok("here", "text/plain"));
-    Recorder rec;
-    auto c = net::HttpConnection::start(plainRequest(server.url("/old")), rec.handlers());
-    ASSERT_TRUE(rec.waitEnd());
-    EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "head"), 1);
-    ASSERT_TRUE(rec.head);
-    EXPECT_EQ(rec.head->statusCode, 200);
-    EXPECT_EQ(rec.head->url, server.url("/new"));
-    EXPECT_EQ(rec.body, "here");
+TEST(HttpConnection, RedirectsAreAnswersUnlessTheRequestFollowsAFew) {
+    struct Case {
+        const char* name;
+        std::string method;
+        int status;
+        int maxRedirects;
+        std::string secondGets;  // the request line the second listener sees; empty: nothing
+        int finalStatus;
+    };
+    const Case cases[] = {
+        {"not followed by default", "POST", 307, 0, "", 307},
+        {"not followed by default, 302", "POST", 302, 0, "", 302},
+        {"a GET that may follow", "GET", 302, 3, "GET /there HTTP/1.1", 200},
+        // The POST turns into a GET: neither the body nor its length goes along.
+        {"a POST turned into a GET", "POST", 302, 3, "GET /there HTTP/1.1", 200},
+        {"a POST that stays one", "POST", 307, 3, "POST /there HTTP/1.1", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer first, second;
+        first.enqueue(Answer::withStatus(c.status, "moved", "text/html").header("Location", second.url("/there")));
+        second.enqueue(Answer::ok("here"));
+        auto request = plainRequest(first.url("/here"));
+        request.method = c.method;
+        if (c.method == "POST") {
+            request.body = "loginpass=secret";
+            request.addHeader("Content-Type", "application/x-www-form-urlencoded");
+            request.addHeader("Content-Length", "16");
+        }
+        request.maxRedirects = c.maxRedirects;
+        Recorder rec;
+        auto connection = net::HttpConnection::start(request, rec.handlers());
+        ASSERT_TRUE(rec.waitEnd());
+        EXPECT_FALSE(rec.error) << rec.error->toString();
+        ASSERT_TRUE(rec.head);
+        EXPECT_EQ(rec.head->statusCode, c.finalStatus);
+        EXPECT_EQ(std::count(rec.events.begin(), rec.events.end(), "head"), 1);
+        if (c.secondGets.empty()) {
+            EXPECT_EQ(second.requestCount(), 0u);
+            EXPECT_EQ(rec.body, "moved");
+            continue;
+        }
+        ASSERT_EQ(second.requestCount(), 1u);
+        const auto sent = second.requests()[0];
+        EXPECT_EQ(sent.requestLine, c.secondGets);
+        EXPECT_EQ(rec.head->url, second.url("/there"));
+        EXPECT_EQ(rec.body, "here");
+        if (sent.method == "GET") {
+            EXPECT_FALSE(sent.header("Content-Length"));
+            EXPECT_EQ(sent.body, "");
+        } else {
+            EXPECT_EQ(sent.header("Content-Length"), "16");
+            EXPECT_EQ(sent.body, "loginpass=secret");
+        }
+    }
+}
+
+TEST(HttpConnection, FollowedRedirectsStayOnHttpAndAreCounted) {
+    struct Case {
+        const char* name;
+        std::string location;  // "": back to the same path, for ever
+        long code;
+    };
+    const Case cases[] = {
+        {"to a file", "file:///etc/passwd", net::kURLErrorUnsupportedURL},
+        {"to ftp", "ftp://127.0.0.1/x", net::kURLErrorUnsupportedURL},
+        {"a loop", "", net::kURLErrorTooManyRedirects},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server;
+        server.setDefault(Answer::withStatus(302).header("Location", c.location.empty() ? server.url("/loop")
+                                                                                     : c.location));
+        auto request = plainRequest(server.url("/loop"));
+        request.maxRedirects = net::kDownloadMaxRedirects;
+        Recorder rec;
+        auto connection = net::HttpConnection::start(request, rec.handlers());
+        ASSERT_TRUE(rec.waitEnd());
+        ASSERT_TRUE(rec.error);
+        EXPECT_EQ(rec.error->code, c.code);
+        EXPECT_LE(server.requestCount(), static_cast<std::size_t>(net::kDownloadMaxRedirects + 1));
+    }
 }
 
 TEST(HttpConnection, CookieStoreSendsAnswersCookiesAgainToTheSameHost) {
@@ -254,6 +320,34 @@ TEST(HttpConnection, SlowServerThatKeepsSendingIsNotTimedOut) {
     }
     EXPECT_FALSE(rec.error);
     EXPECT_EQ(rec.body, "abcde");
+}
+
+TEST(HttpConnection, AServerThatTricklesBytesEndsAtTheDeadline) {
+    fnd::ScopedManualClock clock;
+    FakeHttpServer server;
+    Answer a = Answer::ok("", "text/plain");
+    for (int i = 0; i < 100; ++i) a.pieces.emplace_back(0.05, "x");
+    server.enqueue(a);
+    auto request = plainRequest(server.url("/trickle"));
+    request.timeoutSeconds = 10;  // so the deadline is 40 s
+    Recorder rec;
+    auto c = net::HttpConnection::start(request, rec.handlers());
+    // Three seconds pass with every byte: the idle time-out never runs out.
+    double elapsed = 0;
+    std::size_t seen = 0;
+    while (!rec.ended) {
+        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return rec.body.size() > seen || rec.ended; }, 10.0));
+        if (rec.body.size() > seen && !rec.ended) {
+            seen = rec.body.size();
+            clock->advance(3);
+            elapsed += 3;
+        }
+    }
+    ASSERT_TRUE(rec.error);
+    EXPECT_EQ(rec.error->code, net::kURLErrorTimedOut);
+    EXPECT_GE(elapsed, 40);
+    EXPECT_LT(elapsed, 40 + 3 * 3);  // at most a few bytes late: the idle timer never fired
+    EXPECT_LT(rec.body.size(), 100u);
 }
 
 TEST(HttpConnection, CredentialAnswersOneChallenge) {

@@ -14,6 +14,7 @@
 #include "soap/main/PELXMainService.h"
 #include "soap/main/PELXMainServiceV2.h"
 #include "support/http/FakeHttpServer.h"
+#include "support/soap/ServiceClientTesting.h"
 
 using testsupport::Answer;
 
@@ -78,14 +79,11 @@ TEST_F(SoapBindingTest, LoginPostsExactRequestAndReadsTheAnswer) {
 
     ASSERT_EQ(server.requestCount(), 1u);
     auto request = server.requests().at(0);
-    EXPECT_EQ(request.requestLine, "POST " + kLoginPath + " HTTP/1.1");
-    EXPECT_EQ(request.headerNames(), (std::vector<std::string>{"Host", "User-Agent", "SOAPAction",
-                                                               "Content-Type", "Content-Length"}));
-    EXPECT_EQ(request.header("Host"), server.hostAndPort());
-    EXPECT_EQ(request.header("User-Agent"), "CampusSoap");
-    EXPECT_EQ(request.header("SOAPAction"), "http://www.pelx.example/pelxwebservice/loginverifystudent_V2");
-    EXPECT_EQ(request.header("Content-Type"), kSoap12Type);
-    EXPECT_EQ(request.header("Content-Length"), std::to_string(request.body.size()));
+    // The head's bytes as the server read them, the fields in the engine's order.
+    EXPECT_EQ(request.raw, testsupport::soapRequestHead(kLoginPath,
+                                                        "http://www.pelx.example/pelxwebservice/loginverifystudent_V2",
+                                                        kSoap12Type, request.body.size(), server.hostAndPort()) +
+                               request.body);
     EXPECT_EQ(request.body, SoapEnvelope<PELXMainServiceV2SoapBindingTraits>::sharedInstance()
                                 .serializedFormUsingHeaderElementsBodyElements(
                                     {}, {{"loginverifystudent_V2", loginRequest().get()}}));
@@ -129,6 +127,28 @@ TEST_F(SoapBindingTest, RejectedAnswersCarryTheBindingsDomainCodeAndText) {
     ASSERT_TRUE(response->error);
     EXPECT_EQ(response->error->domain, "PELXMainServiceSoapBindingResponseHTTP");
     EXPECT_EQ(response->error->description, "Unexpected response MIME type to SOAP call:application/soap+xml");
+}
+
+TEST_F(SoapBindingTest, RedirectsAreNotFollowedButFailByTheirStatus) {
+    struct Case { int status; std::string type; std::string description; };
+    const Case cases[] = {
+        {302, "text/html", "Found"},
+        {307, kSoap12Type, "Temporary Redirect"},  // even an answer of the right type
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        testsupport::FakeHttpServer elsewhere;
+        elsewhere.setDefault(Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type));
+        server.enqueueFor(kLoginPath, Answer::withStatus(c.status, loginAnswer("<bid>1</bid>"), c.type)
+                                          .header("Location", elsewhere.url(kLoginPath)));
+        PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+        auto response = binding.loginverifystudent_V2UsingParameters(loginRequest());
+        ASSERT_TRUE(response->error);
+        EXPECT_EQ(*response->error,
+                  (net::HttpError{"PELXMainServiceV2SoapBindingResponseHTTP", c.status, c.description}));
+        EXPECT_FALSE(response->bodyParts);
+        EXPECT_EQ(elsewhere.requestCount(), 0u);  // the password went nowhere else
+    }
 }
 
 TEST_F(SoapBindingTest, FaultsOfBothVersionsAreBodyPartsNotErrors) {
@@ -206,9 +226,12 @@ TEST_F(SoapBindingTest, CookiesAreReplacedByEachAnswerAndMaskedInTheLog) {
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_FALSE(requests[0].header("Cookie"));
-    ASSERT_TRUE(requests[1].header("Cookie"));
-    EXPECT_NE(requests[1].header("Cookie")->find("sid=one"), std::string::npos);
-    EXPECT_EQ(requests[1].headerNames().at(1), "Cookie");  // before every field of the engine
+    // The binding's cookie comes before every field of the engine.
+    EXPECT_EQ(requests[1].raw, testsupport::soapRequestHead(kLoginPath,
+                                                            "http://www.pelx.example/pelxwebservice/loginverifystudent_V2",
+                                                            kSoap12Type, requests[1].body.size(), server.hostAndPort(),
+                                                            "sid=one") +
+                                   requests[1].body);
     EXPECT_FALSE(log.contains("sid=one"));
     EXPECT_FALSE(log.contains("other=two"));
     EXPECT_TRUE(log.contains("Set-Cookie: ******"));
@@ -249,6 +272,37 @@ TEST_F(SoapBindingTest, IdleTimeOutIsTheBindingsDefault) {
         EXPECT_EQ(response->error->code, net::kURLErrorTimedOut);
         server.clearRequests();
     }
+}
+
+TEST_F(SoapBindingTest, ALoginTrickledAByteAtATimeEndsAtFourTimesTheTimeOut) {
+    fnd::ScopedManualClock clock;
+    // One byte of a proper answer every three seconds: never idle for the binding's 10 s.
+    Answer trickle = Answer::ok("", kSoap12Type);
+    for (char byte : loginAnswer("<bid>1</bid>")) trickle.pieces.emplace_back(0.1, std::string(1, byte));
+    server.enqueueFor(kLoginPath, trickle);
+    std::atomic<bool> returned{false};
+    std::atomic<double> elapsed{0};
+    std::thread driver([&] {
+        // Three seconds pass after each byte the server has sent.
+        for (std::size_t sent = 0; !returned.load();) {
+            if (server.bodyBytesSent() > sent) {
+                sent = server.bodyBytesSent();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the client notes it
+                clock->advance(3.0);
+                elapsed = elapsed + 3.0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+    auto response = binding.loginverifystudent_V2UsingParameters(loginRequest());
+    returned = true;
+    driver.join();
+    ASSERT_TRUE(response->error);
+    EXPECT_EQ(response->error->domain, net::kURLErrorDomain);
+    EXPECT_EQ(response->error->code, net::kURLErrorTimedOut);
+    EXPECT_GE(elapsed.load(), 40.0);
+    EXPECT_LE(elapsed.load(), 45.0);
 }
 
 TEST_F(SoapBindingTest, SecondAuthenticationChallengeFailsTheCallOnce) {

@@ -13,6 +13,7 @@
 #include "soap/core/SoapFaultRecord.h"
 #include "soap/news/PELXNewsService.h"
 #include "support/http/FakeHttpServer.h"
+#include "support/soap/ServiceClientTesting.h"
 #include "NewsWire.h"
 
 using testsupport::Answer;
@@ -66,13 +67,8 @@ protected:
     testsupport::RecordedRequest onlyRequest(const std::string& op) {
         EXPECT_EQ(server.requestCount(), 1u);
         auto r = server.requests().at(0);
-        EXPECT_EQ(r.requestLine, "POST " + kPath + " HTTP/1.1");
-        EXPECT_EQ(r.headerNames(), (std::vector<std::string>{"Host", "User-Agent", "SOAPAction", "Content-Type",
-                                                             "Content-Length"}));
-        EXPECT_EQ(r.header("Host"), server.hostAndPort());
-        EXPECT_EQ(r.header("SOAPAction"), kNs + op);
-        EXPECT_EQ(r.header("Content-Type"), kXmlType);
-        EXPECT_EQ(r.header("Content-Length"), std::to_string(r.body.size()));
+        EXPECT_EQ(r.raw, testsupport::soapRequestHead(kPath, kNs + op, kXmlType, r.body.size(), server.hostAndPort()) +
+                             r.body);
         return r;
     }
 

@@ -131,6 +131,7 @@ struct FakeHttpServer::Impl {
     std::map<std::string, std::deque<Answer>> pathQueues;
     Answer fallback = Answer::withStatus(404, "not found");
     std::vector<RecordedRequest> recorded;
+    std::atomic<std::size_t> bodyBytesSent{0};
     bool stopping = false;
 
     // Waits up to seconds (real time) unless the server stops; false when stopping.
@@ -292,10 +293,11 @@ struct FakeHttpServer::Impl {
             return;
         }
         if (a.pieces.empty()) {
-            sendAll(fd, body);
+            if (sendAll(fd, body)) bodyBytesSent += body.size();
         } else {
             for (const auto& [pauseSeconds, bytes] : a.pieces) {
                 if (!pause(pauseSeconds) || !sendAll(fd, bytes)) return;
+                bodyBytesSent += bytes.size();
             }
         }
         ::shutdown(fd, SHUT_WR);
@@ -405,6 +407,8 @@ std::size_t FakeHttpServer::requestCount() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->recorded.size();
 }
+
+std::size_t FakeHttpServer::bodyBytesSent() const { return impl_->bodyBytesSent.load(); }
 
 bool FakeHttpServer::waitForRequests(std::size_t n, double timeoutSeconds) const {
     std::unique_lock lock(impl_->mutex);

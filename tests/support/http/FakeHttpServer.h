@@ -81,6 +81,8 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
+    // Body bytes sent so far over all connections (to pace a test with a trickling answer).
+    std::size_t bodyBytesSent() const;
     // Waits (real time) until at least n requests were read.
     bool waitForRequests(std::size_t n, double timeoutSeconds = 5) const;
     void clearRequests();
