@@ -123,6 +123,7 @@ ui::TableViewCellPtr PelxLoginViewController::tableViewCellForRowAtIndexPath(ui:
         const auto image = ui::Image::named("denglu5.png");
         button->setBackgroundImageForState(image, ui::ControlStateNormal);
         button->setBackgroundImageForState(image, ui::ControlStateHighlighted);
+        button->setAccessibilityLabel(kLoginLabel);
         button->addTarget(this, [this](ui::Control&) { login(); }, ui::ControlEventTouchUpInside);
         cell->contentView()->addSubview(button);
         return cell;

@@ -55,6 +55,7 @@ void BaseViewController::viewDidLoad() {
 
     auto settings = std::make_shared<ui::Button>(ui::Rect{0, 0, 32, 32});
     settings->setBackgroundImageForState(ui::Image::named(kSetImage), ui::ControlStateNormal);
+    settings->setAccessibilityLabel(kSettingLabel);
     settings->addTarget(this, [this](ui::Control&) { setButtonClicked(); }, ui::ControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(settings));
 

@@ -19,6 +19,7 @@ public:
     static constexpr const char* kHeadImageChanged = "headImageChanged";
     static constexpr const char* kSettingClickKey = "s_set";
     static constexpr const char* kSetImage = "set.png";
+    static constexpr const char* kSettingLabel = "设置";  // the settings button's words
     static constexpr const char* kDefaultIcon = "default_icon.png";
     static constexpr const char* kHeadImageFormat = "%@head/%@.jpg";
     static constexpr const char* kWeekTitleFormat = "第%d周 %@";

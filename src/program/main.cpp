@@ -18,16 +18,21 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Window.h"
+#include "program/Walk.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: campus [--config FILE] [--documents DIR] [--snapshot FILE.png] [--exit-after SECONDS] [--help]\n"
+    "usage: campus [--config FILE] [--documents DIR] [--snapshot FILE.png] [--exit-after SECONDS]\n"
+    "              [--walk FILE] [--snapshots DIR] [--help]\n"
     "  --config FILE         settings (a JSON object of setting keys)\n"
     "  --documents DIR       where the session, the store and the preferences live\n"
     "  --snapshot FILE.png   draws the screen to FILE.png whenever it settles (the last one wins);\n"
     "                        each settled screen is also kept as FILE-1.png, FILE-2.png, ...\n"
-    "  --exit-after SECONDS  ends the program after that time\n";
+    "  --exit-after SECONDS  ends the program after that time\n"
+    "  --walk FILE           plays the steps of FILE once the program has started, then ends it\n"
+    "                        (exit code 3 when a step finds nothing to act on; steps in program/Walk.h)\n"
+    "  --snapshots DIR       where the walk's snapshot steps write (default: beside --snapshot's file)\n";
 
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 
@@ -78,7 +83,7 @@ private:
 
 int main(int argc, char** argv) {
     (void)fnd::RunLoop::main();  // this thread is the main thread
-    std::string snapshotPath;
+    std::string snapshotPath, walkPath, snapshotDir;
     double exitAfter = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         const bool takesValue = option == "--config" || option == "--documents" || option == "--snapshot" ||
-                                option == "--exit-after";
+                                option == "--exit-after" || option == "--walk" || option == "--snapshots";
         if (!takesValue) return usageError("unknown option " + option);
         if (i + 1 >= argc) return usageError(option + " needs a value");
         const std::string value = argv[++i];
@@ -102,6 +107,9 @@ int main(int argc, char** argv) {
         } else if (option == "--snapshot") {
             if (value.empty()) return usageError("--snapshot needs a file name");
             snapshotPath = value;
+        } else if (option == "--walk" || option == "--snapshots") {
+            if (value.empty()) return usageError(option + " needs a name");
+            (option == "--walk" ? walkPath : snapshotDir) = value;
         } else {
             char* end = nullptr;
             exitAfter = std::strtod(value.c_str(), &end);
@@ -118,16 +126,31 @@ int main(int argc, char** argv) {
         snapshots = std::make_unique<Snapshots>(snapshotPath);
         snapshots->start();
     }
+    const auto end = [&snapshots] {
+        if (snapshots) snapshots->look(true);
+        ui::Application::sharedApplication().stop();
+    };
+    int walkCode = 0;
+    std::unique_ptr<walk::Walk> walker;
+    if (!walkPath.empty()) {
+        std::string error;
+        walker = walk::Walk::load(walkPath, snapshotDir, snapshotPath, [&](int code) {
+            walkCode = code;
+            end();
+        }, &error);
+        if (!walker) {
+            std::fprintf(stderr, "campus: %s\n", error.c_str());
+            return 2;
+        }
+        walker->start();
+    }
     fnd::TimerToken exitTimer;
-    if (exitAfter >= 0)
-        exitTimer = fnd::RunLoop::main().performAfterDelay(exitAfter, [&snapshots] {
-            if (snapshots) snapshots->look(true);
-            ui::Application::sharedApplication().stop();
-        });
+    if (exitAfter >= 0) exitTimer = fnd::RunLoop::main().performAfterDelay(exitAfter, end);
     auto delegate = std::make_shared<AppDelegate>();
     // The chat session over the real stream; the stanza senders reach it as the current one.
     auto chat = std::make_shared<XMPPSession>();
     XMPPSession::setCurrent(chat);
     delegate->setChatSession(chat);
-    return ui::Application::sharedApplication().run(delegate, ui::scenes::kStoryboard);
+    const int code = ui::Application::sharedApplication().run(delegate, ui::scenes::kStoryboard);
+    return walkCode != 0 ? walkCode : code;
 }

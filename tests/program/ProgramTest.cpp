@@ -1,37 +1,17 @@
 // The program run as a student runs it: what it refuses (one clear line on stderr, exit
 // code 2) and the first screen it draws.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "platform/foundation/Paths.h"
+#include "RunProgram.h"
 #include "support/render/ImageCompare.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
-
-Outcome runProgram(const std::string& arguments) {
-    const std::string errPath = fnd::Paths::inDocuments("campus.err");
-    const std::string command = std::string(CAMPUS_PROGRAM) + " " + arguments + " >/dev/null 2>" + errPath;
-    const int raw = std::system(command.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(errPath);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
-}
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+using programtest::Outcome;
+using programtest::runProgram;
+using programtest::writeFile;
 
 TEST(ProgramOptions, BadOptionsAndBrokenSettingsEndWithOneLineAndCodeTwo) {
     const std::string dir = fnd::Paths::documents();

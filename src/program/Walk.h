@@ -1,0 +1,76 @@
+#pragma once
+// `campus --walk FILE`: a person's way through the program written down, one step a line,
+// played on the main run loop after launch, each step once the screen has settled (the
+// drawn frame stayed the same for a moment and no blocking call is under way). Steps:
+//   tab N            select tab N (from 0) of the frontmost tab bar, as a user would
+//   tap TEXT         the first reachable control, row, field or bar item showing TEXT
+//   row SECTION ROW  a row of the frontmost table
+//   back             the back button of the frontmost navigation bar
+//   type TEXT        into whatever has the keyboard focus
+//   return           the return key of the focused input
+//   press TEXT       a button of the frontmost alert or action sheet
+//   pull             pull-to-refresh of the frontmost table
+//   open IDENTIFIER  push that scene of the main storyboard onto the frontmost stack
+//   scroll DX DY     drag the frontmost scroll view by DX, DY points; it comes to rest
+//   wait SECONDS     let the program run that long
+//   snapshot NAME    write the screen to NAME.png in the snapshot folder
+// Lines starting with # and empty lines are skipped.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Image.h"
+
+namespace walk {
+
+enum class StepKind { Tab, Tap, Row, Back, Type, Return, Press, Pull, Open, Scroll, Wait, Snapshot };
+
+struct Step {
+    int line = 0;
+    StepKind kind = StepKind::Wait;
+    std::string text;    // tap, type, press, open, snapshot
+    double x = 0, y = 0;  // tab (x), row (section x, row y), scroll (dx, dy), wait (x seconds)
+};
+
+// The steps of a walk text, or nullopt with *error "line N: ..." for the first bad line.
+std::optional<std::vector<Step>> parse(const std::string& text, std::string* error);
+
+class Walk {
+public:
+    // Reads and checks the walk at path (every line, the scenes it opens, a folder for
+    // its snapshots: snapshotDir, else the folder of snapshotFile; made when missing).
+    // Null with *error naming the file and the line when it cannot be played.
+    static std::unique_ptr<Walk> load(const std::string& path, std::string snapshotDir,
+                                      const std::string& snapshotFile, std::function<void(int)> finished,
+                                      std::string* error);
+
+    // finished(code) runs once: 0 after the last step and a settled screen, 3 when a step
+    // found nothing to act on (the reason, naming the line, is printed first).
+    Walk(std::string fileName, std::vector<Step> steps, std::string snapshotDir, std::function<void(int)> finished);
+    ~Walk();
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    void start();
+
+private:
+    void look();
+    // nullopt when done; otherwise why the step could not be done.
+    std::optional<std::string> run(const Step& step);
+
+    std::string fileName_, snapshotDir_;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    std::function<void(int)> finished_;
+    fnd::TimerToken timer_;
+    ui::Image previous_;
+    int stableLooks_ = 0;
+    fnd::MonoTime stepDone_{}, waitUntil_{};
+    bool busy_ = false, done_ = false;
+};
+
+}  // namespace walk

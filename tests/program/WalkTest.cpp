@@ -1,0 +1,143 @@
+// `campus --walk`: a walk through the program against the local school, the line a step
+// that finds nothing names (exit code 3), and walks refused before anything runs (2).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "RunProgram.h"
+#include "local-school/LocalSchool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using programtest::Outcome;
+using programtest::runProgram;
+using programtest::writeFile;
+
+// A fresh documents folder, the walk written beside it, and the snapshot folder.
+struct WalkRun {
+    std::string dir = fnd::Paths::documents() + "/walk";
+    std::string snapshots = dir + "/snapshots";
+
+    explicit WalkRun(const std::string& settings = "{\"network.checkHost\": \"127.0.0.1\"}") {
+        fs::remove_all(dir);
+        fs::create_directories(dir + "/documents");
+        writeFile(dir + "/settings.json", settings);
+    }
+    Outcome walk(const std::string& steps, const std::string& options = "") {
+        writeFile(dir + "/steps.walk", steps);
+        return runProgram("--config " + dir + "/settings.json --documents " + dir + "/documents --walk " + dir +
+                          "/steps.walk --snapshots " + snapshots + " --exit-after 60 " + options);
+    }
+    std::set<std::string> pictures() const {
+        std::set<std::string> names;
+        if (fs::exists(snapshots))
+            for (const auto& entry : fs::directory_iterator(snapshots)) names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+void expectOneLineNaming(const Outcome& r, const std::string& line) {
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // exactly one line
+    EXPECT_EQ(r.err.rfind("campus: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("steps.walk " + line + ":"), std::string::npos) << r.err;
+}
+
+// Every kind of step, each of which would end the walk with code 3 if it found nothing:
+// the login form (scrolled, pulled, its forgotten-password row and alert, typing with the
+// return key), then the tabs, the settings screen and back, and a scene opened by name.
+TEST(WalkTest, EveryKindOfStepAgainstTheLocalSchool) {
+    localschool::LocalSchool school;
+    WalkRun run(school.settingsJSON());
+    const auto data = localschool::sampleData();
+    const Outcome r = run.walk(
+        "# the login form\n"
+        "snapshot one\n"
+        "scroll 0 30\n"
+        "pull\n"
+        "row 0 7\n"
+        "press 确定\n"
+        "tap 输入您的账号\n"
+        "type " + data.loginname + "\n"
+        "return\n"
+        "type " + data.password + "\n"
+        "return\n"
+        "\n"
+        "# the tabs\n"
+        "snapshot two\n"
+        "tab 1\n"
+        "tap 设置\n"
+        "back\n"
+        "open PelxLoginViewController\n"
+        "wait 0.2\n"
+        "snapshot three\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(run.pictures(), (std::set<std::string>{"one.png", "two.png", "three.png"}));
+    EXPECT_NE(fs::file_size(run.snapshots + "/one.png"), fs::file_size(run.snapshots + "/two.png"));
+    // The typed account and password logged in; the opened login screen logged in again
+    // with the saved session.
+    const auto operations = school.operations();
+    EXPECT_EQ(std::count(operations.begin(), operations.end(), "loginverifystudent_V2"), 2) << operations.size();
+    EXPECT_TRUE(fs::exists(run.dir + "/documents/data.plist"));
+}
+
+TEST(WalkTest, AStepThatFindsNothingEndsTheProgramWithCodeThreeNamingItsLine) {
+    struct Case {
+        std::string steps, line, says;
+    };
+    const Case cases[] = {
+        {"snapshot before\ntap 没有这个\nsnapshot after\n", "line 2", "没有这个"},
+        {"# the login form has no tabs\n\ntab 0\n", "line 3", "tab bar"},
+        {"back\n", "line 1", "back button"},
+        {"type 20260001\n", "line 1", "keyboard focus"},
+        {"press 确定\n", "line 1", "确定"},
+        {"row 0 7\ntap 输入您的账号\n", "line 2", "alert"},  // the alert lies over the form
+        {"row 0 8\n", "line 1", "row 8"},
+        {"open PelxLoginViewController\n", "line 1", "navigation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        WalkRun run;
+        const Outcome r = run.walk(c.steps);
+        EXPECT_EQ(r.status, 3);
+        expectOneLineNaming(r, c.line);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    WalkRun run;
+    run.walk("snapshot before\ntap 没有这个\nsnapshot after\n");
+    EXPECT_EQ(run.pictures(), std::set<std::string>{"before.png"});  // the steps before it ran
+}
+
+TEST(WalkTest, AMalformedWalkIsRefusedWithCodeTwoBeforeAnythingRuns) {
+    struct Case {
+        std::string badLine, line;
+    };
+    const Case cases[] = {
+        {"jump 3", "line 2"},        {"tab first", "line 2"},    {"tab -1", "line 2"},
+        {"row 1", "line 2"},         {"back now", "line 2"},     {"wait soon", "line 2"},
+        {"wait -1", "line 2"},       {"scroll 10", "line 2"},    {"scroll 1 x", "line 2"},
+        {"tap", "line 2"},           {"open two words", "line 2"}, {"snapshot ../out", "line 2"},
+        {"snapshot a b", "line 2"},  {"open NoSuchScene", "line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.badLine);
+        WalkRun run;
+        const Outcome r = run.walk("snapshot first\n" + c.badLine + "\n");
+        EXPECT_EQ(r.status, 2);
+        expectOneLineNaming(r, c.line);
+        EXPECT_TRUE(run.pictures().empty());
+    }
+    // A snapshot with nowhere to go, and a walk that cannot be read.
+    WalkRun run;
+    writeFile(run.dir + "/steps.walk", "snapshot first\n");
+    Outcome r = runProgram("--documents " + run.dir + "/documents --walk " + run.dir + "/steps.walk");
+    EXPECT_EQ(r.status, 2);
+    expectOneLineNaming(r, "line 1");
+    r = runProgram("--documents " + run.dir + "/documents --walk " + run.dir + "/missing.walk");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("missing.walk"), std::string::npos) << r.err;
+}
+
+}  // namespace
