@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "RunProgram.h"
+#include "chat-server/ProsodyServer.h"
 #include "local-school/LocalSchool.h"
 
 namespace {
@@ -25,10 +28,13 @@ struct WalkRun {
         fs::create_directories(dir + "/documents");
         writeFile(dir + "/settings.json", settings);
     }
-    Outcome walk(const std::string& steps, const std::string& options = "") {
+    Outcome walk(const std::string& steps) {
         writeFile(dir + "/steps.walk", steps);
-        return runProgram("--config " + dir + "/settings.json --documents " + dir + "/documents --walk " + dir +
-                          "/steps.walk --snapshots " + snapshots + " --exit-after 60 " + options);
+        return play(dir + "/steps.walk");
+    }
+    Outcome play(const std::string& walkFile) {
+        return runProgram("--config " + dir + "/settings.json --documents " + dir + "/documents --walk " + walkFile +
+                          " --snapshots " + snapshots + " --exit-after 60");
     }
     std::set<std::string> pictures() const {
         std::set<std::string> names;
@@ -138,6 +144,30 @@ TEST(WalkTest, AMalformedWalkIsRefusedWithCodeTwoBeforeAnythingRuns) {
     r = runProgram("--documents " + run.dir + "/documents --walk " + run.dir + "/missing.walk");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("missing.walk"), std::string::npos) << r.err;
+}
+
+// The demo walk against the local school and its chat server, as scripts/run-demo plays
+// it: one picture per snapshot step, and no operation the school does not know.
+TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    std::string error;
+    const auto chat = localschool::startChat(data, &error);
+    ASSERT_TRUE(chat) << error;
+    WalkRun run(school.settingsJSON(chat.get()));
+    const Outcome r = run.play(CAMPUS_DEMO_WALK);
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    std::ifstream in(CAMPUS_DEMO_WALK);
+    std::size_t snapshotSteps = 0;
+    for (std::string line; std::getline(in, line);) snapshotSteps += line.rfind("snapshot ", 0) == 0;
+    EXPECT_EQ(run.pictures().size(), snapshotSteps);
+
+    const auto operations = school.operations();
+    EXPECT_NE(std::find(operations.begin(), operations.end(), "loginverifystudent_V2"), operations.end());
+    std::ostringstream unknown;
+    for (const auto& operation : school.unknownOperations()) unknown << operation << " ";
+    EXPECT_EQ(unknown.str(), "");
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // pixels per point. The output is the same bytes on every run on a machine with the same
 // cairo, pango and fonts-wqy-microhei.
 //   artwork OUTPUT_DIR [NAME...]      (names: only those pictures)
-//   artwork --sheet FILE.png DIR      (the pictures in DIR side by side, enlarged, to look at)
+//   artwork --sheet FILE.png DIR [ZOOM]  (the pictures in DIR side by side, twice their pixel
+//                                         size unless ZOOM says otherwise, to look at)
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -36,14 +38,14 @@ bool write(const artwork::Picture& picture, const std::filesystem::path& dir) {
     return ok;
 }
 
-// Every picture in the folder, four times its point size, on a checkered ground that
-// shows what is transparent.
-bool sheet(const std::filesystem::path& dir, const std::string& out) {
+// Every picture in the folder, zoomed (2: four times its point size), in name order on a
+// checkered ground that shows what is transparent, each with its name below.
+bool sheet(const std::filesystem::path& dir, const std::string& out, double zoom) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         if (entry.path().extension() == ".png") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
-    const double zoom = 2, pad = 12, width = 1400;
+    const double pad = 12, width = 1400;
     struct Placed {
         cairo_surface_t* s;
         double x, y;
@@ -79,7 +81,8 @@ bool sheet(const std::filesystem::path& dir, const std::string& out) {
         cairo_translate(cr, p.x, p.y);
         cairo_scale(cr, zoom, zoom);
         cairo_set_source_surface(cr, p.s, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        // Enlarged pixels stay sharp squares; shrunk screens are averaged so text stays legible.
+        cairo_pattern_set_filter(cairo_get_source(cr), zoom >= 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         cairo_restore(cr);
         cairo_set_source_rgb(cr, 0, 0, 0);
@@ -102,8 +105,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (std::string(argv[1]) == "--sheet") {
-        if (argc != 4) return 2;
-        return sheet(argv[3], argv[2]) ? 0 : 1;
+        const double zoom = argc == 5 ? std::atof(argv[4]) : 2;
+        if ((argc != 4 && argc != 5) || !(zoom > 0 && zoom <= 8)) {
+            std::fprintf(stderr, "usage: artwork --sheet FILE.png DIR [ZOOM]\n");
+            return 2;
+        }
+        return sheet(argv[3], argv[2], zoom) ? 0 : 1;
     }
     const std::filesystem::path dir = argv[1];
     std::error_code ec;
