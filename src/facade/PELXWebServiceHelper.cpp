@@ -289,7 +289,7 @@ std::string PELXWebServiceHelper::today() const {
 }
 
 std::string PELXWebServiceHelper::getServerAddress() const {
-    const std::string address = PELXMainService::PELXMainServiceSoapBinding()->address().value_or("");
+    const std::string address = PELXMainService::defaultAddress();
     std::size_t from = 0;
     for (int slash = 0; slash < 2 && from != std::string::npos; ++slash) {
         from = address.find('/', from);

@@ -110,7 +110,6 @@ bool PELXWebServiceHelper::loginStaff(const char* type) {
 }
 
 std::optional<XsdBoolean> PELXWebServiceHelper::sendDeviceToken(const std::string& token) {
-    PELXMainService::initialize();
     PELXMainServiceSoapBinding binding(PELXMainServiceUrl_M().value_or(""));
     binding.setLogXMLInOut(true);
     auto request = std::make_shared<PELXMainService_modifyApns_iphoneid_B>();

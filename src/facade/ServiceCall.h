@@ -6,9 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "soap/core/SoapBinding.h"
+
+class PELXNewsService;
 
 namespace facade_detail {
 
@@ -17,7 +20,10 @@ std::shared_ptr<Response> callService(const std::optional<std::string>& url,
                                       std::shared_ptr<SoapBindingResponse> (Binding::*send)(std::shared_ptr<Request>),
                                       std::shared_ptr<Request> request) {
     if (!url) return nullptr;  // before a login or a restored session nothing is sent
-    Service::initialize();
+    // Only the news service is reached through its class, whose first use enters its
+    // prefix for the shared namespace in the registry; the other services' bindings are
+    // made directly, so the registry never names them.
+    if constexpr (std::is_same_v<Service, PELXNewsService>) Service::initialize();
     Binding binding(*url);
     binding.setLogXMLInOut(true);
     const auto answer = (binding.*send)(std::move(request));

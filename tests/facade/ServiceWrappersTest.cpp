@@ -10,6 +10,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/ImageCodec.h"
+#include "soap/core/ServiceTraits.h"
+#include "soap/core/SoapNamespaceRegistry.h"
+#include "soap/core/SoapXml.h"
 #include "store/DBManager.h"
 #include "store/StoreSchema.h"
 #include "support/soap/ServiceClientTesting.h"
@@ -111,6 +114,31 @@ TEST_F(WrappersTest, TheFirstResponsePartIsTakenAndEveryCallHasItsOwnBinding) {
     EXPECT_EQ(*nested, std::vector<std::string>{"v"});
 
     EXPECT_EQ(server.requestCount(), 2u);
+}
+
+TEST_F(WrappersTest, OnlyTheNewsServiceEntersItsNameForTheSharedNamespace) {
+    auto& registry = SoapNamespaceRegistry::sharedInstance();
+    registry.clearForTesting();
+    auto sharedName = [&] { return registry.prefixForNamespace(soap::kServiceNamespaceURI); };
+    const std::string versionAnswer = "<ververify_BResult><string>v</string></ververify_BResult>";
+    auto loginAndMainCalls = [&] {
+        ASSERT_TRUE(loginWith("<bname>" + server.url("/") + "</bname><bid>12</bid><umcid>345</umcid>"));
+        server.enqueueFor(kMainPath, soapOk("ververify_B", versionAnswer));
+        EXPECT_TRUE(facade->versionUpdateNew());
+        EXPECT_FALSE(facade->getServerAddress().empty());
+    };
+
+    loginAndMainCalls();
+    EXPECT_EQ(sharedName(), std::nullopt);
+    EXPECT_EQ(registry.prefixForNamespace(soap::kXsdNamespace), std::nullopt);
+
+    server.enqueueFor(kNewsPath, soapOk("GetTodayList", rows("GetTodayList", "")));
+    EXPECT_TRUE(facade->getTodayList());
+    EXPECT_EQ(sharedName(), "PELXNewsService");
+    EXPECT_EQ(registry.prefixForNamespace(soap::kXsdNamespace), "xsd");
+
+    loginAndMainCalls();  // later logins and main-service calls leave it so
+    EXPECT_EQ(sharedName(), "PELXNewsService");
 }
 
 TEST_F(WrappersTest, EveryKindOfFailureGivesNothing) {

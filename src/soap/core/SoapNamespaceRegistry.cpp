@@ -1,7 +1,5 @@
 #include "soap/core/SoapNamespaceRegistry.h"
 
-#include <set>
-
 #include "soap/core/ServiceTraits.h"
 #include "soap/core/SoapXml.h"
 
@@ -25,14 +23,13 @@ std::optional<std::string> SoapNamespaceRegistry::prefixForNamespace(std::string
 void SoapNamespaceRegistry::clearForTesting() {
     std::lock_guard lock(mutex_);
     entries_.clear();
+    registeredClasses_.clear();
 }
 
 void SoapNamespaceRegistry::registerServiceClass(std::string_view servicePrefix) {
-    static std::mutex mutex;
-    static std::set<std::string, std::less<>> done;
-    std::lock_guard lock(mutex);
-    if (!done.insert(std::string(servicePrefix)).second) return;
     auto& registry = sharedInstance();
-    registry.setPrefixForNamespace(soap::kXsdNamespace, "xsd");
-    registry.setPrefixForNamespace(soap::kServiceNamespaceURI, servicePrefix);
+    std::lock_guard lock(registry.mutex_);
+    if (!registry.registeredClasses_.insert(std::string(servicePrefix)).second) return;
+    registry.entries_[std::string(soap::kXsdNamespace)] = "xsd";
+    registry.entries_[std::string(soap::kServiceNamespaceURI)] = std::string(servicePrefix);
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,7 @@ public:
 
     void setPrefixForNamespace(std::string_view uri, std::string_view prefix);
     std::optional<std::string> prefixForNamespace(std::string_view uri) const;
+    // Empties the map and forgets which classes were used.
     void clearForTesting();
 
     // What a service class does when it is first used: "xsd" for the XML Schema namespace
@@ -23,4 +25,5 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<std::string, std::string, std::less<>> entries_;
+    std::set<std::string, std::less<>> registeredClasses_;
 };

@@ -10,7 +10,9 @@ const fnd::SettingKey kDefaultAddress{"soap.mainService.defaultAddress", "http:/
 
 void PELXMainService::initialize() { SoapNamespaceRegistry::registerServiceClass("PELXMainService"); }
 
+std::string PELXMainService::defaultAddress() { return kDefaultAddress.text(); }
+
 std::unique_ptr<::PELXMainServiceSoapBinding> PELXMainService::PELXMainServiceSoapBinding() {
     initialize();
-    return std::make_unique<::PELXMainServiceSoapBinding>(kDefaultAddress.text());
+    return std::make_unique<::PELXMainServiceSoapBinding>(defaultAddress());
 }

@@ -3,6 +3,7 @@
 // operation (ververify_BUsingParameters ...), its operation classes, and the service
 // class whose factory makes bindings on the default address.
 #include <memory>
+#include <string>
 
 #include "soap/core/SoapBinding.h"
 #include "soap/main/PELXMainServiceRecords.h"
@@ -16,4 +17,6 @@ public:
     // the shared namespace URI in the namespace registry.
     static std::unique_ptr<::PELXMainServiceSoapBinding> PELXMainServiceSoapBinding();
     static void initialize();
+    // That address, read without using the class (no registry entry).
+    static std::string defaultAddress();
 };
