@@ -185,7 +185,10 @@ void PelxLoginViewController::loginRequest() {
         else
             goCompleteSelfInfo();
     } else {
-        serviceHelper->Logout();
+        // Only the server's refusal ends the saved session. Without an answer (no connection,
+        // a time-out, an HTTP error, a fault, an unreadable answer) the session file and the
+        // stored password stay, so the next start logs in again by itself.
+        if (!serviceHelper->isServerFailed()) serviceHelper->Logout();
         if (usernameField_) usernameField_->becomeFirstResponder();
     }
     ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);

@@ -80,6 +80,45 @@ TEST_F(LoginScreenTest, SavedSessionLogsInAgainAtOnceWhenOnline) {
     EXPECT_EQ(login->passwordField()->text(), "");
 }
 
+TEST_F(LoginScreenTest, AFailedAutomaticLoginKeepsTheSessionUnlessTheServerRefused) {
+    const std::string soap12Fault =
+        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+        "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code>"
+        "<soap:Reason><soap:Text>down</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool kept;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no answer", Answer::closeWithoutAnswer(), true, "无法连接服务器。"},
+        {"an HTTP error", Answer::withStatus(503, "busy", "text/html"), true, "无法连接服务器。"},
+        {"a fault", Answer::withStatus(500, soap12Fault, facadetest::kSoap12Type), true, "无法连接服务器。"},
+        {"an unreadable answer", Answer::ok("<half", facadetest::kSoap12Type), true, "无法连接服务器。"},
+        {"a refusal", Answer::ok(facadetest::loginAnswer("<bid>0</bid>"), facadetest::kSoap12Type), false,
+         "账号或密码错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::AlertView::clearShownAlerts();
+        savedSession("YES");
+        server.enqueueFor(kLoginPath, c.answer);
+        show();
+        ASSERT_EQ(alerts().size(), 1u);
+        EXPECT_EQ(alerts()[0]->message(), c.message);
+        EXPECT_FALSE(tabsShown());
+        EXPECT_EQ(sessionFileExists(), c.kept);
+        EXPECT_EQ(device::SecretStore::shared().secret(PELXWebServiceHelper::kPasswordSecretName).has_value(),
+                  c.kept);
+        EXPECT_EQ(facade->autologin(), c.kept ? "YES" : "NO");
+        // The next start tries again by itself, as long as the session was kept.
+        facade = PELXWebServiceHelper::alloc();
+        EXPECT_EQ(facade->loadUserData(), c.kept);
+        if (c.kept) EXPECT_EQ(facade->loginpass(), "pw123456");
+    }
+}
+
 TEST_F(LoginScreenTest, SavedSessionOpensTheTabsOfflineWithoutALogin) {
     savedSession("YES");
     app->setIsNetConnected(false);
