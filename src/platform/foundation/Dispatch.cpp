@@ -157,14 +157,12 @@ Queue& globalQueue() { return globalPool(); }
 // ---- serial queues
 //
 // async work runs on the queue's own thread; sync work runs on the calling thread once
-// everything queued before it has run, while the queue's thread waits. Either way one
-// item at a time, in order.
+// everything queued before it has run (at once, without a thread switch, when nothing is),
+// while the queue's thread waits. Either way one item at a time, in order.
 
 struct SerialQueue::Impl {
-    // Shared: the worker may look at it after the sync caller has returned.
     struct SyncTurn {
         bool go = false;
-        bool finished = false;
     };
     struct Item {
         Task task;  // async work; empty for a sync turn
@@ -175,16 +173,18 @@ struct SerialQueue::Impl {
     std::mutex mutex;
     std::condition_variable cv;
     std::deque<Item> items;
+    bool busy = false;  // an item (or a sync caller) is running
     bool stopping = false;
     std::thread thread;
 
     void loop() {
         std::unique_lock lock(mutex);
         for (;;) {
-            cv.wait(lock, [&] { return stopping || !items.empty(); });
+            cv.wait(lock, [&] { return !busy && (stopping || !items.empty()); });
             if (items.empty()) return;  // stopping and drained
             Item item = std::move(items.front());
             items.pop_front();
+            busy = true;
             if (item.task) {
                 lock.unlock();
                 {
@@ -193,12 +193,24 @@ struct SerialQueue::Impl {
                 }
                 item.task = nullptr;
                 lock.lock();
+                busy = false;
             } else {
+                // The caller runs its work and clears busy when it is done.
                 item.turn->go = true;
                 cv.notify_all();
-                cv.wait(lock, [&] { return item.turn->finished; });
             }
         }
+    }
+
+    // The end of a sync caller's turn: the next item may start.
+    void finishTurn() {
+        bool more = false;
+        {
+            std::lock_guard lock(mutex);
+            busy = false;
+            more = !items.empty() || stopping;
+        }
+        if (more) cv.notify_all();
     }
 };
 
@@ -233,23 +245,22 @@ void SerialQueue::async(Task task) {
 void SerialQueue::sync(const Task& task) {
     if (isCurrent())
         throw std::logic_error("SerialQueue::sync called from inside queue \"" + impl_->label + "\"");
-    auto turn = std::make_shared<Impl::SyncTurn>();
-    std::unique_lock lock(impl_->mutex);
-    impl_->items.push_back({nullptr, turn});
-    impl_->cv.notify_all();
-    impl_->cv.wait(lock, [&] { return turn->go; });
-    lock.unlock();
+    {
+        std::unique_lock lock(impl_->mutex);
+        if (impl_->items.empty() && !impl_->busy) {
+            // Nothing queued or running: take the turn at once, without waking the queue.
+            impl_->busy = true;
+        } else {
+            auto turn = std::make_shared<Impl::SyncTurn>();
+            impl_->items.push_back({nullptr, turn});
+            impl_->cv.notify_all();
+            impl_->cv.wait(lock, [&] { return turn->go; });
+        }
+    }
     struct Finish {
         Impl& q;
-        Impl::SyncTurn& turn;
-        ~Finish() {
-            {
-                std::lock_guard lock(q.mutex);
-                turn.finished = true;
-            }
-            q.cv.notify_all();
-        }
-    } finish{*impl_, *turn};
+        ~Finish() { q.finishTurn(); }
+    } finish{*impl_};
     HoldQueue hold(impl_.get());
     task();
 }
