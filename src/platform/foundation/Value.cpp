@@ -15,15 +15,21 @@ const Value& absentValue() {
 
 void appendQuoted(std::string& out, const std::string& s) {
     out += '"';
-    for (char c : s) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default: out += c;
+    std::size_t plain = 0;  // start of the run not yet copied
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char* escaped = nullptr;
+        switch (s[i]) {
+            case '"': escaped = "\\\""; break;
+            case '\\': escaped = "\\\\"; break;
+            case '\n': escaped = "\\n"; break;
+            case '\t': escaped = "\\t"; break;
+            default: continue;
         }
+        out.append(s, plain, i - plain);
+        out += escaped;
+        plain = i + 1;
     }
+    out.append(s, plain, std::string::npos);
     out += '"';
 }
 
