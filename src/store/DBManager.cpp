@@ -42,8 +42,9 @@ DBManager*& sharedStore() {
 }  // namespace
 
 struct DBManager::DbQueue {
-    explicit DbQueue(std::unique_ptr<SqliteConnection> c)
-        : queue("campus.store.db"), connection(std::move(c)) {}
+    DbQueue(const DBManager* o, std::unique_ptr<SqliteConnection> c)
+        : owner(o), queue("campus.store.db"), connection(std::move(c)) {}
+    const DBManager* owner;
     fnd::SerialQueue queue;
     std::unique_ptr<SqliteConnection> connection;
 };
@@ -72,7 +73,7 @@ void DBManager::createDBQueue(const std::string& path) {
     std::string error;
     std::shared_ptr<DbQueue> q;
     if (auto connection = SqliteConnection::open(path, &error)) {
-        q = std::make_shared<DbQueue>(std::move(connection));
+        q = std::make_shared<DbQueue>(this, std::move(connection));
     } else {
         fnd::Log::line("DBManager: cannot open " + path + ": " + error);
     }
@@ -87,19 +88,27 @@ std::shared_ptr<DBManager::DbQueue> DBManager::currentQueue() const {
 
 bool DBManager::isOpen() const { return currentQueue() != nullptr; }
 
-bool DBManager::inDatabase(const std::function<void(SqliteConnection&)>& body) {
-    std::shared_ptr<DbQueue> q = currentQueue();
-    if (!q) return false;
-    if (q->queue.isCurrent()) {
-        // A store operation called from inside a step (a batch) joins that step.
-        body(*q->connection);
+thread_local DBManager::DbQueue* DBManager::currentStep_ = nullptr;
+
+bool DBManager::inDatabase(FunctionRef<void(SqliteConnection&)> body) {
+    if (currentStep_ && currentStep_->owner == this) {
+        body(*currentStep_->connection);
         return true;
     }
-    q->queue.sync([&] { body(*q->connection); });
+    std::shared_ptr<DbQueue> q = currentQueue();
+    if (!q) return false;
+    q->queue.sync([&] {
+        DbQueue* outer = std::exchange(currentStep_, q.get());
+        struct Restore {
+            DbQueue* outer;
+            ~Restore() { currentStep_ = outer; }
+        } restore{outer};
+        body(*q->connection);
+    });
     return true;
 }
 
-bool DBManager::inTransaction(const std::function<bool(SqliteConnection&)>& body) {
+bool DBManager::inTransaction(FunctionRef<bool(SqliteConnection&)> body) {
     bool committed = false;
     inDatabase([&](SqliteConnection& db) {
         SqliteTransaction transaction(db);
@@ -107,6 +116,19 @@ bool DBManager::inTransaction(const std::function<bool(SqliteConnection&)>& body
         if (body(db)) committed = transaction.commit();
     });
     return committed;
+}
+
+bool DBManager::readThenWrite(FunctionRef<bool(SqliteConnection&)> body) {
+    bool done = false;
+    inDatabase([&](SqliteConnection& db) {
+        if (db.inTransaction()) {
+            done = body(db);
+            return;
+        }
+        SqliteTransaction transaction(db);
+        if (transaction.began() && body(db)) done = transaction.commit();
+    });
+    return done;
 }
 
 // ---------------------------------------------------------------- schema
@@ -299,7 +321,7 @@ void DBManager::saveClickNumByKey(const std::string& key) {
     if (key.empty() || !StoreSchema::isClickKey(key)) return;
     const std::string stamp = nowFormatted(kClickStampFormat);
     // Read and update in one step, so concurrent recordings cannot lose a stamp.
-    inTransaction([&](SqliteConnection& db) {
+    readThenWrite([&](SqliteConnection& db) {
         const auto rows = db.query(std::string("SELECT * FROM ") + StoreSchema::kClickOne);
         if (!rows || rows->empty()) return false;
         const DBRow& first = rows->front();
@@ -351,30 +373,14 @@ void DBManager::ClearUploadedClicks(const DBRow& uploaded) {
 
 // ---------------------------------------------------------------- helpers of the table operations
 
-DBRows DBManager::rows(const std::string& sql, const fnd::ValueList& values) {
+DBRows DBManager::rows(std::string_view sql, const fnd::ValueList& values) {
     DBRows result;
     inDatabase([&](SqliteConnection& db) { result = db.query(sql, values).value_or(DBRows{}); });
     return result;
 }
 
-bool DBManager::run(const std::string& sql, const fnd::ValueList& values) {
+bool DBManager::run(std::string_view sql, const fnd::ValueList& values) {
     bool ok = false;
     inDatabase([&](SqliteConnection& db) { ok = db.execute(sql, values); });
     return ok;
-}
-
-std::int64_t leadingInteger(const fnd::Value& v) {
-    if (v.isNumber() || v.isBoolean()) return v.integer().value_or(0);
-    const std::string* s = v.text();
-    if (!s) return 0;
-    std::size_t i = 0;
-    while (i < s->size() && ((*s)[i] == ' ' || (*s)[i] == '\t' || (*s)[i] == '\n')) ++i;
-    bool negative = false;
-    if (i < s->size() && ((*s)[i] == '-' || (*s)[i] == '+')) negative = (*s)[i++] == '-';
-    std::int64_t n = 0;
-    for (; i < s->size() && (*s)[i] >= '0' && (*s)[i] <= '9'; ++i) {
-        if (n > (INT64_MAX - 9) / 10) break;
-        n = n * 10 + ((*s)[i] - '0');
-    }
-    return negative ? -n : n;
 }

@@ -19,6 +19,7 @@
 #include "platform/foundation/Value.h"
 #include "screens/notices/records/PelxSchoolNewsModel.h"
 #include "screens/timetable/records/PelxStudentMarkModel.h"
+#include "store/FunctionRef.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreSchema.h"
 
@@ -177,16 +178,22 @@ public:
     // --- for the store's own table operations ---
     // Runs body as one step of the store's queue. false when the store is not open.
     // Store operations that body calls run inside the same step, never queued again.
-    bool inDatabase(const std::function<void(SqliteConnection&)>& body);
+    bool inDatabase(FunctionRef<void(SqliteConnection&)> body);
     // Runs body as one step inside one transaction; committed when body returns true,
     // rolled back otherwise (and when the process dies before the commit). Nested inside
     // another transaction it is a savepoint of it.
-    bool inTransaction(const std::function<bool(SqliteConnection&)>& body);
+    bool inTransaction(FunctionRef<bool(SqliteConnection&)> body);
 
 private:
     struct DbQueue;
-    DBRows rows(const std::string& sql, const fnd::ValueList& values = {});
-    bool run(const std::string& sql, const fnd::ValueList& values = {});
+    // The queue whose step this thread is running, if any: store calls made inside a step
+    // join it at once, without looking the queue up again.
+    static thread_local DbQueue* currentStep_;
+    DBRows rows(std::string_view sql, const fnd::ValueList& values = {});
+    bool run(std::string_view sql, const fnd::ValueList& values = {});
+    // For a step that reads and then makes one write as its last statement: a transaction
+    // of its own, or a part of the one already open (nothing to roll back on its own).
+    bool readThenWrite(FunctionRef<bool(SqliteConnection&)> body);
     std::shared_ptr<DbQueue> currentQueue() const;
     // The steps' own bodies, run on the queue.
     static bool insertClickRow(SqliteConnection& db, const std::string& time);

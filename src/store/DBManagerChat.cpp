@@ -4,7 +4,6 @@
 #include <array>
 
 #include "messaging/records/RecentCommon.h"
-#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "store/DBManager.h"
 #include "store/StoreStatement.h"
@@ -15,7 +14,6 @@ using fnd::Value;
 
 constexpr std::int64_t kStateSending = 0;
 constexpr std::int64_t kStateFailed = 2;
-constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 const Value* find(const fnd::ValueMap& map, const char* key) {
     auto it = map.find(key);
@@ -111,7 +109,7 @@ void DBManager::updategroupMsg(const fnd::ValueMap& values) {
     fnd::ValueList bound;
     const std::string sql = messageUpdate(StoreSchema::kGroupMsg, values, kColumns, "groupmsgState", *msgid, bound);
     if (sql.empty()) return;
-    inTransaction([&](SqliteConnection& db) {
+    readThenWrite([&](SqliteConnection& db) {
         const auto stored = db.query("SELECT 1 FROM T_GROUP_MSG WHERE groupid = ? LIMIT 1",
                                      {Value(leadingInteger(*groupid))});
         if (!stored || stored->empty()) return false;
@@ -292,10 +290,12 @@ void DBManager::insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
 namespace {
 
 std::int64_t storedNewMessageCount(SqliteConnection& db, const Value& toumcid, const Value& umcid, std::int64_t type) {
-    const auto counts = db.query("SELECT newmsgcount FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?",
-                                 {toumcid, umcid, Value(type)});
-    if (!counts || counts->empty()) return 0;
-    return counts->back().at("newmsgcount").integer().value_or(0);
+    SqliteStatement counts =
+        db.prepare("SELECT newmsgcount FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?");
+    if (!counts || !counts.bind(1, toumcid) || !counts.bind(2, umcid) || !counts.bindInteger(3, type)) return 0;
+    std::int64_t last = 0;  // of the last row
+    while (counts.step()) last = counts.column(0).integer().value_or(0);
+    return last;
 }
 
 }  // namespace
@@ -305,28 +305,26 @@ void DBManager::updateRecentContactTypeIsNewMessage(fnd::ValueMap& values, std::
     const Value* umcid = find(values, "umcid");
     if (!toumcid || !umcid) return;
     const Value to = *toumcid, user = *umcid;
-    // Only the order of two local times matters, so one zone serves; one parser per thread.
-    thread_local const fnd::DateFormatter parser(kTimeFormat, "en_US_POSIX", "UTC");
     // The count, the comparison and the writes form one step: a message arriving meanwhile
     // cannot be counted twice or lost.
-    inTransaction([&](SqliteConnection& db) {
+    readThenWrite([&](SqliteConnection& db) {
         if (!find(values, "newmsgcount"))
             values["newmsgcount"] = Value(isNewMessage ? storedNewMessageCount(db, to, user, type) + 1 : 0);
-        const auto found =
-            db.query("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND type = ?", {to, Value(type)});
+        auto found = db.query("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND type = ?", {to, Value(type)});
         if (!found || found->empty()) return false;
-        const DBRow& row = found->front();
 
         bool rowIsNewer = false;
-        const std::string* stored = row.at("sendtime").text();
+        const std::string* stored = found->front().at("sendtime").text();
         const Value* given = find(values, "sendtime");
         if (stored && !stored->empty() && given && given->text()) {
-            const auto storedTime = parser.parse(*stored);
-            const auto givenTime = parser.parse(*given->text());
+            const auto storedTime = sendTimeSeconds(*stored);
+            const auto givenTime = sendTimeSeconds(*given->text());
             rowIsNewer = storedTime && givenTime && *givenTime <= *storedTime;
         }
-        fnd::Log::line(Value(fnd::ValueList(found->begin(), found->end())).debugString());
-        fnd::Log::line("===" + Value(row).debugString());
+        // The rows are only logged from here on: moved, not copied, into the line.
+        const Value rows(fnd::ValueList(std::make_move_iterator(found->begin()), std::make_move_iterator(found->end())));
+        fnd::Log::line(rows.debugString());
+        fnd::Log::line("===" + rows.list()->front().debugString());
         fnd::Log::line("===" + Value(values).debugString());
 
         fnd::ValueList bound;

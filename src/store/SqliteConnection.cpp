@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace {
 
 // Statements kept prepared per connection; the store's statement texts are few and fixed,
@@ -12,19 +14,109 @@ void setError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
 }
 
-fnd::Value columnValue(sqlite3_stmt* stmt, int i) {
-    switch (sqlite3_column_type(stmt, i)) {
+}  // namespace
+
+// ---------------------------------------------------------------- statement
+
+SqliteStatement::~SqliteStatement() {
+    if (!stmt_) return;
+    if (owned_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : stmt_(std::exchange(other.stmt_, nullptr)), db_(other.db_), owned_(other.owned_), failed_(other.failed_) {}
+
+int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+bool SqliteStatement::bindNull(int index) { return sqlite3_bind_null(stmt_, index) == SQLITE_OK; }
+
+bool SqliteStatement::bindInteger(int index, std::int64_t value) {
+    return sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
+}
+
+bool SqliteStatement::bindReal(int index, double value) {
+    return sqlite3_bind_double(stmt_, index, value) == SQLITE_OK;
+}
+
+bool SqliteStatement::bindText(int index, std::string_view value) {
+    return sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+}
+
+bool SqliteStatement::bind(int index, const fnd::Value& v) {
+    switch (v.kind()) {
+    case fnd::Value::Kind::Absent:
+    case fnd::Value::Kind::Null:
+        return bindNull(index);
+    case fnd::Value::Kind::Text:
+        return bindText(index, *v.text());
+    case fnd::Value::Kind::Integer:
+        return bindInteger(index, *v.integer());
+    case fnd::Value::Kind::Real:
+        return bindReal(index, *v.real());
+    case fnd::Value::Kind::Boolean:
+        return bindInteger(index, *v.boolean() ? 1 : 0);
+    case fnd::Value::Kind::Bytes: {
+        const fnd::Bytes* b = v.bytes();
+        return sqlite3_bind_blob64(stmt_, index, b->data(), b->size(), SQLITE_STATIC) == SQLITE_OK;
+    }
+    case fnd::Value::Kind::List:
+    case fnd::Value::Kind::Map:
+        break;
+    }
+    return false;
+}
+
+bool SqliteStatement::bindAll(const fnd::ValueList& values, std::string* error) {
+    const int expected = parameterCount();
+    if (expected != static_cast<int>(values.size())) {
+        setError(error, "statement takes " + std::to_string(expected) + " values, given " +
+                            std::to_string(values.size()));
+        return false;
+    }
+    for (int i = 0; i < expected; ++i) {
+        const fnd::Value& v = values[static_cast<std::size_t>(i)];
+        if (!bind(i + 1, v)) {
+            setError(error, v.isList() || v.isMap() ? "a list or map cannot be stored in a column" : errorMessage());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SqliteStatement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    failed_ = rc != SQLITE_DONE;
+    return false;
+}
+
+bool SqliteStatement::run(std::string* error) {
+    while (step()) {
+    }
+    if (failed_) setError(error, errorMessage());
+    return !failed_;
+}
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+fnd::Value SqliteStatement::column(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_INTEGER:
-        return fnd::Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+        return fnd::Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
     case SQLITE_FLOAT:
-        return fnd::Value(sqlite3_column_double(stmt, i));
+        return fnd::Value(sqlite3_column_double(stmt_, i));
     case SQLITE_TEXT: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        return fnd::Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        return fnd::Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))));
     }
     case SQLITE_BLOB: {
-        const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
-        const int n = sqlite3_column_bytes(stmt, i);
+        const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
+        const int n = sqlite3_column_bytes(stmt_, i);
         return fnd::Value(fnd::Bytes(p, p + n));
     }
     default:
@@ -32,11 +124,45 @@ fnd::Value columnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
-}  // namespace
+std::optional<std::int64_t> SqliteStatement::integerColumn(int i) const {
+    if (sqlite3_column_type(stmt_, i) != SQLITE_INTEGER) return std::nullopt;
+    return sqlite3_column_int64(stmt_, i);
+}
+
+DBRow SqliteStatement::row() const {
+    DBRow row;
+    const int columns = columnCount();
+    for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(stmt_, i);
+        row.insert_or_assign(name ? name : "", column(i));
+    }
+    return row;
+}
+
+std::optional<DBRows> SqliteStatement::rows(std::string* error) {
+    DBRows rows;
+    while (step()) rows.push_back(row());
+    if (failed_) {
+        setError(error, errorMessage());
+        return std::nullopt;
+    }
+    return rows;
+}
+
+std::string SqliteStatement::errorMessage() const { return sqlite3_errmsg(db_); }
+
+// ---------------------------------------------------------------- connection
 
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path, std::string* error) {
+    // Before SQLite's first use in the process: no allocation statistics, which would take
+    // a process-wide lock on every allocation. Refused harmlessly when it is too late.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The connection is used by one thread at a time (the store's queue), so SQLite's own
+    // per-call locking is left out.
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         setError(error, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
@@ -44,6 +170,12 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
+    // Write-ahead journal, flushed to disk at checkpoints rather than at every commit: a
+    // killed or crashed process never loses a committed transaction nor damages the file;
+    // only a power cut may lose the last few commits. A file that cannot take the journal
+    // mode (or is no database) keeps its own, and fails on first use.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 
@@ -52,141 +184,61 @@ SqliteConnection::~SqliteConnection() {
     sqlite3_close_v2(db_);
 }
 
-sqlite3_stmt* SqliteConnection::prepare(const std::string& sql, std::string* error) {
+SqliteStatement SqliteConnection::prepare(std::string_view sql, std::string* error) {
     FND_CHECK_SEQUENCE(sequence_, "SqliteConnection");
-    if (auto it = cache_.find(sql); it != cache_.end()) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        return it->second;
-    }
+    const auto it = cache_.find(sql);
+    // A statement still being stepped (the same text run again inside its loop) is not
+    // lent twice: the second user gets a copy of its own.
+    if (it != cache_.end() && !sqlite3_stmt_busy(it->second)) return SqliteStatement(it->second, db_, false);
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size() + 1), SQLITE_PREPARE_PERSISTENT, &stmt,
-                           &tail) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
+        SQLITE_OK) {
         setError(error, sqlite3_errmsg(db_));
         sqlite3_finalize(stmt);
-        return nullptr;
+        return {};
     }
     if (!stmt) {
         setError(error, "empty statement");
-        return nullptr;
+        return {};
     }
-    if (tail && *tail) {
-        // Trailing text after the first statement (other than spaces) would be silently
-        // dropped: refuse it instead.
-        for (const char* p = tail; *p; ++p) {
-            if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';') {
-                sqlite3_finalize(stmt);
-                setError(error, "more than one statement");
-                return nullptr;
-            }
+    // Trailing text after the first statement (other than spaces) would be silently
+    // dropped: refuse it instead.
+    for (const char* p = tail; p && p < sql.data() + sql.size(); ++p) {
+        if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';') {
+            sqlite3_finalize(stmt);
+            setError(error, "more than one statement");
+            return {};
         }
     }
+    if (it != cache_.end()) return SqliteStatement(stmt, db_, true);
     if (cache_.size() >= kStatementCacheLimit) {
-        for (auto& [s, st] : cache_) sqlite3_finalize(st);
-        cache_.clear();
+        // One still lent out stays until a later clearing.
+        std::erase_if(cache_, [](const auto& entry) {
+            if (sqlite3_stmt_busy(entry.second)) return false;
+            sqlite3_finalize(entry.second);
+            return true;
+        });
     }
-    cache_.emplace(sql, stmt);
-    return stmt;
+    cache_.emplace(std::string(sql), stmt);
+    return SqliteStatement(stmt, db_, false);
 }
 
-bool SqliteConnection::bindAll(sqlite3_stmt* stmt, const fnd::ValueList& values, std::string* error) {
-    const int expected = sqlite3_bind_parameter_count(stmt);
-    if (expected != static_cast<int>(values.size())) {
-        setError(error, "statement takes " + std::to_string(expected) + " values, given " +
-                            std::to_string(values.size()));
-        return false;
-    }
-    for (int i = 0; i < expected; ++i) {
-        const fnd::Value& v = values[static_cast<std::size_t>(i)];
-        const int index = i + 1;
-        int rc = SQLITE_OK;
-        switch (v.kind()) {
-        case fnd::Value::Kind::Absent:
-        case fnd::Value::Kind::Null:
-            rc = sqlite3_bind_null(stmt, index);
-            break;
-        case fnd::Value::Kind::Text: {
-            const std::string* s = v.text();
-            rc = sqlite3_bind_text64(stmt, index, s->data(), s->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
-        }
-        case fnd::Value::Kind::Integer:
-            rc = sqlite3_bind_int64(stmt, index, *v.integer());
-            break;
-        case fnd::Value::Kind::Real:
-            rc = sqlite3_bind_double(stmt, index, *v.real());
-            break;
-        case fnd::Value::Kind::Boolean:
-            rc = sqlite3_bind_int(stmt, index, *v.boolean() ? 1 : 0);
-            break;
-        case fnd::Value::Kind::Bytes: {
-            const fnd::Bytes* b = v.bytes();
-            rc = sqlite3_bind_blob64(stmt, index, b->data(), b->size(), SQLITE_TRANSIENT);
-            break;
-        }
-        case fnd::Value::Kind::List:
-        case fnd::Value::Kind::Map:
-            setError(error, "a list or map cannot be stored in a column");
-            return false;
-        }
-        if (rc != SQLITE_OK) {
-            setError(error, sqlite3_errmsg(db_));
-            return false;
-        }
-    }
-    return true;
+bool SqliteConnection::execute(std::string_view sql, const fnd::ValueList& values, std::string* error) {
+    SqliteStatement statement = prepare(sql, error);
+    return statement && statement.bindAll(values, error) && statement.run(error);
 }
 
-bool SqliteConnection::execute(const std::string& sql, const fnd::ValueList& values, std::string* error) {
-    sqlite3_stmt* stmt = prepare(sql, error);
-    if (!stmt) return false;
-    bool ok = bindAll(stmt, values, error);
-    if (ok) {
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE) {
-            setError(error, sqlite3_errmsg(db_));
-            ok = false;
-        }
-    }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return ok;
-}
-
-std::optional<DBRows> SqliteConnection::query(const std::string& sql, const fnd::ValueList& values,
+std::optional<DBRows> SqliteConnection::query(std::string_view sql, const fnd::ValueList& values,
                                               std::string* error) {
-    sqlite3_stmt* stmt = prepare(sql, error);
-    if (!stmt) return std::nullopt;
-    std::optional<DBRows> rows;
-    if (bindAll(stmt, values, error)) {
-        rows.emplace();
-        const int columns = sqlite3_column_count(stmt);
-        std::vector<std::string> names;
-        names.reserve(static_cast<std::size_t>(columns));
-        for (int i = 0; i < columns; ++i) {
-            const char* n = sqlite3_column_name(stmt, i);
-            names.emplace_back(n ? n : "");
-        }
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            DBRow row;
-            for (int i = 0; i < columns; ++i) row.insert_or_assign(names[static_cast<std::size_t>(i)], columnValue(stmt, i));
-            rows->push_back(std::move(row));
-        }
-        if (rc != SQLITE_DONE) {
-            setError(error, sqlite3_errmsg(db_));
-            rows.reset();
-        }
-    }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return rows;
+    SqliteStatement statement = prepare(sql, error);
+    if (!statement || !statement.bindAll(values, error)) return std::nullopt;
+    return statement.rows(error);
 }
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+// ---------------------------------------------------------------- transaction
 
 SqliteTransaction::SqliteTransaction(SqliteConnection& connection)
     : connection_(connection), nested_(connection.inTransaction()) {

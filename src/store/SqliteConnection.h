@@ -2,9 +2,11 @@
 // One SQLite connection: statements run with every value bound, rows come back as
 // column-name-to-Value maps (NULL as the null marker, never a missing key).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,19 +19,70 @@ struct sqlite3_stmt;
 using DBRow = fnd::ValueMap;
 using DBRows = std::vector<DBRow>;
 
+// A prepared statement lent by its connection's cache: bind, step, read; it is reset and
+// its values cleared when the object goes. Texts and bytes are bound without a copy, so
+// they must outlive the stepping.
+class SqliteStatement {
+public:
+    SqliteStatement() = default;
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&&) = delete;
+    SqliteStatement(const SqliteStatement&) = delete;
+
+    explicit operator bool() const { return stmt_ != nullptr; }
+    int parameterCount() const;
+
+    // Index from 1, as SQLite counts.
+    bool bindNull(int index);
+    bool bindInteger(int index, std::int64_t value);
+    bool bindReal(int index, double value);
+    bool bindText(int index, std::string_view value);
+    // A boolean as 0 or 1, absent and null as NULL; a list or map cannot be bound.
+    bool bind(int index, const fnd::Value& value);
+    // Exactly as many values as the statement has placeholders.
+    bool bindAll(const fnd::ValueList& values, std::string* error = nullptr);
+
+    // Steps once: true with a row to read, false at the end or on failure (failed()).
+    bool step();
+    bool failed() const { return failed_; }
+    // Steps to the end, rows discarded.
+    bool run(std::string* error = nullptr);
+
+    int columnCount() const;
+    fnd::Value column(int index) const;  // from 0
+    std::optional<std::int64_t> integerColumn(int index) const;
+    // The current row under the column names.
+    DBRow row() const;
+    // Every remaining row; nullopt when a step failed.
+    std::optional<DBRows> rows(std::string* error = nullptr);
+    std::string errorMessage() const;
+
+private:
+    friend class SqliteConnection;
+    SqliteStatement(sqlite3_stmt* stmt, sqlite3* db, bool owned) : stmt_(stmt), db_(db), owned_(owned) {}
+    sqlite3_stmt* stmt_ = nullptr;
+    sqlite3* db_ = nullptr;
+    bool owned_ = false;  // not in the cache: finalized here
+    bool failed_ = false;
+};
+
 class SqliteConnection {
 public:
-    // Opens (creating when missing) the file for reading and writing, with a busy time-out.
-    // nullptr and *error when it cannot be opened.
+    // Opens (creating when missing) the file for reading and writing, with a busy time-out,
+    // in write-ahead journal mode. nullptr and *error when it cannot be opened.
     static std::unique_ptr<SqliteConnection> open(const std::string& path, std::string* error = nullptr);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
+    // The prepared statement for sql (one statement only), from the connection's cache.
+    // Empty (and *error) when it cannot be prepared.
+    SqliteStatement prepare(std::string_view sql, std::string* error = nullptr);
     // Runs one statement to its end, rows discarded. false (and *error) on failure.
-    bool execute(const std::string& sql, const fnd::ValueList& values = {}, std::string* error = nullptr);
+    bool execute(std::string_view sql, const fnd::ValueList& values = {}, std::string* error = nullptr);
     // Runs one query; nullopt when the statement failed.
-    std::optional<DBRows> query(const std::string& sql, const fnd::ValueList& values = {},
+    std::optional<DBRows> query(std::string_view sql, const fnd::ValueList& values = {},
                                 std::string* error = nullptr);
 
     bool inTransaction() const;
@@ -39,12 +92,13 @@ public:
 
 private:
     explicit SqliteConnection(sqlite3* db) : db_(db) {}
-    // A prepared statement for sql, reset and cleared; cached by its text.
-    sqlite3_stmt* prepare(const std::string& sql, std::string* error);
-    bool bindAll(sqlite3_stmt* stmt, const fnd::ValueList& values, std::string* error);
 
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> cache_;
     // Every statement runs on the sequence of the first (the store's queue).
     fnd::SequenceChecker sequence_;
 };

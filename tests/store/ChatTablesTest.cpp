@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "store/DBManager.h"
+#include "store/StoreStatement.h"
 #include "support/store/TempDir.h"
 
 namespace {
@@ -177,6 +181,23 @@ TEST_F(ChatTablesTest, ConversationRowTakesOnlyNewerMessages) {
         EXPECT_EQ(row.at("content"), Value(c.contentChanges ? "it's new" : "old")) << c.given;
         EXPECT_EQ(row.at("name"), Value(c.contentChanges ? "New name" : "Old name")) << c.given;
         EXPECT_EQ(row.at("sendtime"), Value(c.contentChanges ? c.given : c.stored)) << c.given;
+    }
+}
+
+TEST(SendTimes, ReadTheWayTheFullDateParserReadsThem) {
+    // The usual shape is read without ICU; the answer must be ICU's all the same.
+    const fnd::DateFormatter icu("yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "UTC");
+    for (const char* text : {"2026-03-02 08:00:00", "1970-01-01 00:00:00", "2024-02-29 23:59:59",
+                             "2000-02-29 12:00:00", "2100-02-29 00:00:00", "2026-04-31 00:00:00",
+                             "2026-13-01 00:00:00", "2026-00-10 00:00:00", "2026-03-00 00:00:00",
+                             "2026-03-02 24:00:00", "2026-03-02 08:60:00", "2026-03-02 08:00:60",
+                             "2199-12-31 23:59:59", "1899-12-31 23:59:59", "2026-3-2 8:00:00",
+                             "2026-03-02 08:00:00 ", "2026-03-02T08:00:00", "", "not a time"}) {
+        const auto parsed = icu.parse(text);
+        const std::optional<std::int64_t> expected =
+            parsed ? std::optional(std::chrono::floor<std::chrono::seconds>(parsed->time_since_epoch()).count())
+                   : std::nullopt;
+        EXPECT_EQ(sendTimeSeconds(text), expected) << text;
     }
 }
 

@@ -243,6 +243,20 @@ TEST_F(DBManagerTest, DeleteAllTableIsAtomicWhenTheProcessDiesHalfway) {
         EXPECT_EQ(rawQuery(path, std::string("SELECT * FROM ") + table).size(), 1u) << table;
 }
 
+TEST_F(DBManagerTest, ACommittedWriteSurvivesAKillBeforeTheFileIsClosed) {
+    { DBManager store(path); }
+    // The child commits a row, then dies in its next statement without closing the file:
+    // the commit lives only in the write-ahead journal, which the next opening reads.
+    store_test::dieDuring(path, "DELETE FROM T_MARK", [](DBManager& store) {
+        store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("committed")});
+        store.deleteTable("T_MARK");
+    });
+    EXPECT_EQ(rawQuery(path, "PRAGMA journal_mode").at(0).at("journal_mode"), Value("wal"));
+    const DBRows rows = rawQuery(path, "SELECT content FROM T_EXAM");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("content"), Value("committed"));
+}
+
 TEST_F(DBManagerTest, DeleteAllTableGoesOnPastAMissingTable) {
     DBManager store(path);
     store.insertToTableWithArray("INSERT INTO T_MARK (content) VALUES (?)", {Value("x")});
