@@ -1,6 +1,7 @@
 // 1,000 incoming one-to-one messages, each stored with its conversation-row update and
 // unread marker: one transaction per message and all in one batch, through the store,
-// beside the same statements in a raw SQLite loop.
+// beside a raw SQLite loop that runs the store's very statements, so the difference is
+// what the store adds around them.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -95,11 +96,13 @@ void exec(sqlite3_stmt* s) {
     sqlite3_reset(s);
 }
 
+// The statements the store runs for receive(), prepared once and bound by hand.
 void rawLoop(benchmark::State& state, bool batched) {
     campus_test::TempDir dir;
     { DBManager schema(dir.file("teacherCache.sqlite")); }
     sqlite3* db = nullptr;
     sqlite3_open(dir.file("teacherCache.sqlite").c_str(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);  // as the store's connection
     auto prepare = [&](const char* sql) {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
@@ -109,50 +112,81 @@ void rawLoop(benchmark::State& state, bool batched) {
         "INSERT INTO T_HEADLINE_MSG (umcid,umcidsender,msgid,sendtime,username,content,headlinestate,sendstate,"
         "timeorder) VALUES (?,?,?,?,?,?,?,?,?)");
     sqlite3_stmt* lastMsg = prepare("UPDATE T_PERSON SET lastmsg=? WHERE umcid=?");
-    sqlite3_stmt* exists = prepare("SELECT newmsgcount FROM T_RECENT_CONTACT WHERE toumcid=? AND umcid=? AND type=113");
+    sqlite3_stmt* exists =
+        prepare("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?");
     sqlite3_stmt* insertRecent = prepare(
         "INSERT INTO T_RECENT_CONTACT (toumcid,content,name,umcid,sendtime,type,btype,newmsgcount) VALUES "
-        "(?,?,?,?,?,113,-2,0)");
+        "(?,?,?,?,?,?,?,?)");
+    sqlite3_stmt* count =
+        prepare("SELECT newmsgcount FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?");
+    sqlite3_stmt* item = prepare("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND type = ?");
     sqlite3_stmt* updateRecent = prepare(
-        "UPDATE T_RECENT_CONTACT SET newmsgcount=?,content=?,sendtime=? WHERE toumcid=? AND umcid=? AND type=113");
+        "UPDATE T_RECENT_CONTACT SET newmsgcount = ?,content = ?,sendtime = ? WHERE toumcid = ? AND umcid = ? AND "
+        "type = ?");
     sqlite3_stmt* marker = prepare("INSERT INTO T_HEADLINE_NEW (umcid,toumcid) VALUES (?,?)");
     for (auto _ : state) {
-        if (batched) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (batched) sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         for (int i = 0; i < kMessages; ++i) {
             const HeadLineXMPP m = message(i);
-            if (!batched) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            if (!batched) sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             sqlite3_bind_int64(insertMsg, 1, m.umcid);
             sqlite3_bind_int64(insertMsg, 2, m.umcidsender);
-            sqlite3_bind_text(insertMsg, 3, m.msgid->c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insertMsg, 4, m.sendtime->c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insertMsg, 5, m.username->c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(insertMsg, 6, m.content->c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insertMsg, 3, m.msgid->c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(insertMsg, 4, m.sendtime->c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(insertMsg, 5, m.username->c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(insertMsg, 6, m.content->c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_int64(insertMsg, 7, m.headLineState);
             sqlite3_bind_int64(insertMsg, 8, m.sendOrReceive);
             sqlite3_bind_double(insertMsg, 9, m.timeOrder);
             exec(insertMsg);
-            sqlite3_bind_text(lastMsg, 1, m.content->c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(lastMsg, 1, m.content->c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_int64(lastMsg, 2, m.umcidsender);
             exec(lastMsg);
             sqlite3_bind_int64(exists, 1, m.umcidsender);
             sqlite3_bind_int64(exists, 2, kUser);
-            const bool found = sqlite3_step(exists) == SQLITE_ROW;
-            const std::int64_t count = found ? sqlite3_column_int64(exists, 0) : 0;
+            sqlite3_bind_int64(exists, 3, 113);
+            bool found = false;
+            while (sqlite3_step(exists) == SQLITE_ROW) found = true;
             sqlite3_reset(exists);
             if (!found) {
                 sqlite3_bind_int64(insertRecent, 1, m.umcidsender);
-                sqlite3_bind_text(insertRecent, 2, m.content->c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(insertRecent, 3, m.username->c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insertRecent, 2, m.content->c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_text(insertRecent, 3, m.username->c_str(), -1, SQLITE_STATIC);
                 sqlite3_bind_int64(insertRecent, 4, kUser);
-                sqlite3_bind_text(insertRecent, 5, m.sendtime->c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insertRecent, 5, m.sendtime->c_str(), -1, SQLITE_STATIC);
+                sqlite3_bind_int64(insertRecent, 6, 113);
+                sqlite3_bind_int64(insertRecent, 7, -2);
+                sqlite3_bind_int64(insertRecent, 8, 0);
                 exec(insertRecent);
             } else {
-                sqlite3_bind_int64(updateRecent, 1, count + 1);
-                sqlite3_bind_text(updateRecent, 2, m.content->c_str(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(updateRecent, 3, m.sendtime->c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(count, 1, m.umcidsender);
+                sqlite3_bind_int64(count, 2, kUser);
+                sqlite3_bind_int64(count, 3, 113);
+                std::int64_t unread = 0;
+                while (sqlite3_step(count) == SQLITE_ROW) unread = sqlite3_column_int64(count, 0);
+                sqlite3_reset(count);
+                sqlite3_bind_int64(item, 1, m.umcidsender);
+                sqlite3_bind_int64(item, 2, 113);
+                std::string stored;  // the first row's sendtime
+                bool first = true;
+                while (sqlite3_step(item) == SQLITE_ROW) {
+                    if (!first) continue;
+                    first = false;
+                    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(item, 3));
+                    stored = t ? t : "";
+                }
+                sqlite3_reset(item);
+                const bool storedIsNewer = !stored.empty() && *m.sendtime <= stored;
+                sqlite3_bind_int64(updateRecent, 1, unread + 1);
+                if (!storedIsNewer) {
+                    sqlite3_bind_text(updateRecent, 2, m.content->c_str(), -1, SQLITE_STATIC);
+                    sqlite3_bind_text(updateRecent, 3, m.sendtime->c_str(), -1, SQLITE_STATIC);
+                }
                 sqlite3_bind_int64(updateRecent, 4, m.umcidsender);
                 sqlite3_bind_int64(updateRecent, 5, kUser);
+                sqlite3_bind_int64(updateRecent, 6, 113);
                 exec(updateRecent);
+                sqlite3_clear_bindings(updateRecent);
             }
             sqlite3_bind_int64(marker, 1, kUser);
             sqlite3_bind_int64(marker, 2, m.umcidsender);
@@ -165,7 +199,8 @@ void rawLoop(benchmark::State& state, bool batched) {
                      nullptr, nullptr, nullptr);
         state.ResumeTiming();
     }
-    for (sqlite3_stmt* s : {insertMsg, lastMsg, exists, insertRecent, updateRecent, marker}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {insertMsg, lastMsg, exists, insertRecent, count, item, updateRecent, marker})
+        sqlite3_finalize(s);
     sqlite3_close(db);
     setRate(state);
 }
