@@ -110,6 +110,44 @@ bool encodeJPEGInto(const ui::Image& image, int quality, unsigned char** buffer,
     return true;
 }
 
+void pngFail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngQuiet(png_structp, png_const_charp) {}
+
+void pngAppend(png_structp png, png_bytep data, png_size_t size) {
+    try {
+        static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+    } catch (...) {
+        png_error(png, "out of memory");
+    }
+}
+
+void pngFlush(png_structp) {}
+
+// One pass at zlib's fastest level with the "up" filter alone: snapshots of whole screens
+// are written often, and this takes a small part of the time of the default level with
+// the adaptive filter choice for files about a third larger.
+bool encodePNGInto(const ui::Image& image, std::string* out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuiet);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, pngAppend, pngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_write_info(png, info);
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(image.rgba.data() + static_cast<std::size_t>(y) * stride));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 bool valid(const ui::Image& image) {
     return !image.empty() && image.rgba.size() == static_cast<std::size_t>(image.width) * image.height * 4;
 }
@@ -138,17 +176,9 @@ std::string encodeJPEG(const ui::Image& image, double quality) {
 
 std::string encodePNG(const ui::Image& image) {
     if (!valid(image)) return {};
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(image.width);
-    img.height = static_cast<png_uint_32>(image.height);
-    img.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&img, nullptr, &size, 0, image.rgba.data(), 0, nullptr)) return {};
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&img, out.data(), &size, 0, image.rgba.data(), 0, nullptr)) return {};
-    out.resize(size);
+    std::string out;
+    out.reserve(image.rgba.size() / 16);
+    if (!encodePNGInto(image, &out)) return {};
     return out;
 }
 
