@@ -145,6 +145,24 @@ void drawNineParts(cairo_t* cr, cairo_surface_t* surface, double ppp, ui::EdgeIn
 
 bool tiles(const ui::Image& img) { return img.resizingMode == ui::ImageResizingMode::Tile; }
 
+// Pango keeps sizes in whole pango units.
+int pangoSize(const ui::Font& font) { return static_cast<int>(std::max(1.0, font.pointSize) * PANGO_SCALE); }
+
+// The font's glyph for the character; 0 when the font has none.
+unsigned long glyphIndex(cairo_scaled_font_t* font, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    std::string one = ui::encodeUtf8(std::u32string_view(&c, 1));
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    unsigned long index = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, one.data(), static_cast<int>(one.size()), &glyphs, &count, nullptr,
+                                         nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        count == 1)
+        index = glyphs[0].index;
+    cairo_glyph_free(glyphs);
+    return index;
+}
+
 bool isInvisible(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c < 0x20; }
 
 }  // namespace
@@ -180,12 +198,15 @@ Painter::Painter(cairo_t* cr) : cr_(cr), layout_(pango_cairo_create_layout(cr)) 
     cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
     pango_cairo_context_set_font_options(pango_layout_get_context(layout_), fo);
-    cairo_font_options_destroy(fo);
+    fontOptions_ = fo;
     pango_layout_context_changed(layout_);
 }
 
 Painter::~Painter() {
     for (auto& [key, desc] : fonts_) pango_font_description_free(desc);
+    for (Face& f : faces_)
+        if (f.font) g_object_unref(f.font);
+    cairo_font_options_destroy(fontOptions_);
     g_object_unref(layout_);
 }
 
@@ -234,7 +255,7 @@ PangoFontDescription* Painter::fontFor(const ui::Font& font) {
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(desc, kFontFamily);
     pango_font_description_set_weight(desc, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(desc, std::max(1.0, font.pointSize) * PANGO_SCALE);
+    pango_font_description_set_absolute_size(desc, pangoSize(font));
     fonts_[key] = desc;
     return desc;
 }
@@ -242,35 +263,87 @@ PangoFontDescription* Painter::fontFor(const ui::Font& font) {
 Painter::FontMetrics Painter::metricsFor(const ui::Font& font) {
     auto key = std::make_pair(font.isBold(), font.pointSize);
     if (auto it = metrics_.find(key); it != metrics_.end()) return it->second;
-    PangoFontMetrics* m = pango_context_get_metrics(pango_layout_get_context(layout_), fontFor(font), nullptr);
-    FontMetrics out{pango_font_metrics_get_ascent(m) / double(PANGO_SCALE),
-                    pango_font_metrics_get_descent(m) / double(PANGO_SCALE)};
-    pango_font_metrics_unref(m);
+    // Pango's own numbers (the face's extents at pango's scale for the size, in pango
+    // units of user space), without loading the font at every size.
+    FontMetrics out;
+    const Face& face = faceFor(font);
+    if (face.hbFace) {
+        hb_font_t* hb = hb_font_create(face.hbFace);
+        const int size = pangoSize(font);
+        hb_font_set_scale(hb, static_cast<int>(size * face.xScalePerUnit), static_cast<int>(size * face.yScalePerUnit));
+        hb_font_extents_t extents{};
+        hb_font_get_extents_for_direction(hb, HB_DIRECTION_LTR, &extents);
+        hb_font_destroy(hb);
+        const PangoMatrix* m = pango_context_get_matrix(pango_layout_get_context(layout_));
+        const double scale = m && m->yy > 0 ? m->yy : 1.0;
+        out = FontMetrics{static_cast<int>(extents.ascender / scale) / double(PANGO_SCALE),
+                          static_cast<int>(-extents.descender / scale) / double(PANGO_SCALE)};
+    }
     metrics_[key] = out;
     return out;
+}
+
+const Painter::Face& Painter::faceFor(const ui::Font& font) {
+    Face& f = faces_[font.isBold() ? 1 : 0];
+    if (!f.font) {
+        f.font = pango_context_load_font(pango_layout_get_context(layout_), fontFor(font));
+        if (f.font) {
+            f.face = cairo_scaled_font_get_font_face(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f.font)));
+            hb_font_t* hb = pango_font_get_hb_font(f.font);
+            f.hbFace = hb_font_get_face(hb);
+            int xs = 0, ys = 0;
+            hb_font_get_scale(hb, &xs, &ys);
+            f.xScalePerUnit = double(xs) / pangoSize(font);
+            f.yScalePerUnit = double(ys) / pangoSize(font);
+        }
+    }
+    return f;
+}
+
+void Painter::drawFallbackGlyph(char32_t c, const ui::Font& font, double x, double baselineY, double advance) {
+    std::string one = ui::encodeUtf8(std::u32string_view(&c, 1));
+    // Surrogates and code points beyond Unicode may come out of damaged text.
+    if (!g_utf8_validate(one.data(), static_cast<gssize>(one.size()), nullptr)) one = "\uFFFD";
+    pango_layout_set_font_description(layout_, fontFor(font));
+    pango_cairo_update_layout(cr_, layout_);
+    pango_layout_set_text(layout_, one.data(), static_cast<int>(one.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    double w = logical.width / double(PANGO_SCALE);
+    double baseline = pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
+    cairo_move_to(cr_, x + (advance - w) / 2, baselineY - baseline);
+    pango_cairo_show_layout(cr_, layout_);
 }
 
 void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double top) {
     if (color.alpha <= 0) return;
     FontMetrics fm = metricsFor(font);
     double baselineY = top + (ui::TextMetrics::lineHeight(font) - (fm.ascent + fm.descent)) / 2 + fm.ascent;
-    pango_layout_set_font_description(layout_, fontFor(font));
-    pango_cairo_update_layout(cr_, layout_);
+    const Face& face = faceFor(font);
     setColor(color);
+    if (face.face) {
+        cairo_set_font_face(cr_, face.face);
+        cairo_set_font_size(cr_, pangoSize(font) / double(PANGO_SCALE));
+        cairo_set_font_options(cr_, fontOptions_);
+    }
+    cairo_scaled_font_t* scaled = face.face ? cairo_get_scaled_font(cr_) : nullptr;
     // Each glyph sits centred in the advance the metrics model gives its character.
     for (char32_t c : ui::decodeUtf8(line)) {
         double advance = ui::TextMetrics::advance(c, font);
         if (!isInvisible(c)) {
-            std::string one = ui::encodeUtf8(std::u32string_view(&c, 1));
-            // Surrogates and code points beyond Unicode may come out of damaged text.
-            if (!g_utf8_validate(one.data(), static_cast<gssize>(one.size()), nullptr)) one = "\uFFFD";
-            pango_layout_set_text(layout_, one.data(), static_cast<int>(one.size()));
-            PangoRectangle logical;
-            pango_layout_get_extents(layout_, nullptr, &logical);
-            double w = logical.width / double(PANGO_SCALE);
-            double baseline = pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
-            cairo_move_to(cr_, x + (advance - w) / 2, baselineY - baseline);
-            pango_cairo_show_layout(cr_, layout_);
+            cairo_glyph_t glyph{0, 0, 0};
+            if (scaled) glyph.index = glyphIndex(scaled, c);
+            if (glyph.index == 0) {
+                drawFallbackGlyph(c, font, x, baselineY, advance);
+            } else {
+                cairo_text_extents_t extents;
+                cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);
+                // As wide as pango would lay it out: whole points, halves rounded up.
+                const double width = std::floor(extents.x_advance + 0.5);
+                glyph.x = x + (advance - width) / 2;
+                glyph.y = baselineY;
+                cairo_show_glyphs(cr_, &glyph, 1);
+            }
         }
         x += advance;
     }

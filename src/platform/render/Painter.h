@@ -89,8 +89,18 @@ private:
     struct FontMetrics {
         double ascent = 0, descent = 0;
     };
+    // The loaded face of one weight: its glyphs are drawn by cairo at any size, so a new
+    // size costs no font matching.
+    struct Face {
+        PangoFont* font = nullptr;
+        cairo_font_face_t* face = nullptr;
+        hb_face_t* hbFace = nullptr;
+        double xScalePerUnit = 0, yScalePerUnit = 0;  // pango's scale of its face per pango unit of size
+    };
     PangoFontDescription* fontFor(const ui::Font& font);
+    const Face& faceFor(const ui::Font& font);
     FontMetrics metricsFor(const ui::Font& font);
+    void drawFallbackGlyph(char32_t c, const ui::Font& font, double x, double baselineY, double advance);
     void drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double top);
     void missingImage(const ui::Image& image, ui::Rect dst);
 
@@ -98,6 +108,8 @@ private:
     PangoLayout* layout_;
     std::map<std::pair<bool, double>, PangoFontDescription*> fonts_;
     std::map<std::pair<bool, double>, FontMetrics> metrics_;
+    Face faces_[2];
+    cairo_font_options_t* fontOptions_ = nullptr;
     std::set<std::string>* missing_ = nullptr;
 };
 

@@ -236,22 +236,31 @@ namespace {
 
 constexpr int kMaxSide = 8192;
 
+// Cairo keeps premultiplied native-endian ARGB; the kit keeps straight RGBA. Screens are
+// opaque nearly everywhere, so whole pixels skip the division.
 ui::Image toImage(cairo_surface_t* s, double scale) {
     cairo_surface_flush(s);
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     int stride = cairo_image_surface_get_stride(s);
     const unsigned char* data = cairo_image_surface_get_data(s);
     ui::Image img(w, h, scale);
+    std::uint8_t* out = img.rgba.data();
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t px = row[x];
-            std::uint32_t a = px >> 24;
-            auto un = [a](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
-            std::uint8_t* out = img.pixel(x, y);
-            out[0] = static_cast<std::uint8_t>(un((px >> 16) & 0xFF));
-            out[1] = static_cast<std::uint8_t>(un((px >> 8) & 0xFF));
-            out[2] = static_cast<std::uint8_t>(un(px & 0xFF));
+        for (int x = 0; x < w; ++x, out += 4) {
+            const std::uint32_t px = row[x];
+            const std::uint32_t a = px >> 24;
+            std::uint32_t r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+            if (a == 0) {
+                r = g = b = 0;
+            } else if (a != 255) {
+                r = std::min(255u, (r * 255 + a / 2) / a);
+                g = std::min(255u, (g * 255 + a / 2) / a);
+                b = std::min(255u, (b * 255 + a / 2) / a);
+            }
+            out[0] = static_cast<std::uint8_t>(r);
+            out[1] = static_cast<std::uint8_t>(g);
+            out[2] = static_cast<std::uint8_t>(b);
             out[3] = static_cast<std::uint8_t>(a);
         }
     }

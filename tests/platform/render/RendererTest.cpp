@@ -492,6 +492,22 @@ TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {
     }
 }
 
+TEST_F(RendererTest, CharactersTheFontLacksAreDrawnInTheirAdvanceAllTheSame) {
+    // Hebrew and the smiling face are not in the CJK font: another font (or a box) draws
+    // them, centred in the advance the metrics model gives them.
+    for (const char* text : {"\u05D0", "\u263A"}) {
+        SCOPED_TRACE(text);
+        auto root = canvas(100, 40);
+        auto label = std::make_shared<ui::Label>(Rect(20, 0, 80, 40));
+        label->setText(text);
+        label->setFont(ui::Font::systemFont(20));
+        root->addSubview(label);
+        auto [lo, hi] = inkColumns(draw(root, 100, 40));
+        ASSERT_LT(lo, hi) << "nothing drawn";
+        EXPECT_NEAR((lo + hi) / 2, 20 + ui::TextMetrics::advance(U'\u05D0', label->font()) / 2, 1.5);
+    }
+}
+
 TEST_F(RendererTest, DamagedTextDrawsReplacementGlyphs) {
     // Pango complains (and may drop the text) when handed invalid UTF-8.
     // GLib takes one log writer per process; this test is the only one that sets it.
