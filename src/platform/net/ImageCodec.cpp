@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -125,8 +126,9 @@ void pngFlush(png_structp) {}
 
 // One pass at zlib's fastest level with the "up" filter alone: snapshots of whole screens
 // are written often, and this takes a small part of the time of the default level with
-// the adaptive filter choice for files about a third larger.
-bool encodePNGInto(const ui::Image& image, std::string* out) {
+// the adaptive filter choice for files about a third larger. With a row buffer (three
+// bytes a pixel) the picture is written without its alpha channel.
+bool encodePNGInto(const ui::Image& image, std::uint8_t* rgbRow, std::string* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngQuiet);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -136,15 +138,29 @@ bool encodePNGInto(const ui::Image& image, std::string* out) {
     }
     png_set_write_fn(png, out, pngAppend, pngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 rgbRow ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(png, info);
     const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(image.rgba.data() + static_cast<std::size_t>(y) * stride));
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* row = image.rgba.data() + static_cast<std::size_t>(y) * stride;
+        if (!rgbRow) {
+            png_write_row(png, const_cast<png_bytep>(row));
+            continue;
+        }
+        for (int x = 0; x < image.width; ++x) std::memcpy(rgbRow + x * 3, row + x * 4, 3);
+        png_write_row(png, rgbRow);
+    }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool isOpaque(const ui::Image& image) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] != 255) return false;
     return true;
 }
 
@@ -176,9 +192,11 @@ std::string encodeJPEG(const ui::Image& image, double quality) {
 
 std::string encodePNG(const ui::Image& image) {
     if (!valid(image)) return {};
+    // Screens have no transparency: they go out as RGB, a quarter less to compress.
+    std::vector<std::uint8_t> rgbRow(isOpaque(image) ? static_cast<std::size_t>(image.width) * 3 : 0);
     std::string out;
     out.reserve(image.rgba.size() / 16);
-    if (!encodePNGInto(image, &out)) return {};
+    if (!encodePNGInto(image, rgbRow.empty() ? nullptr : rgbRow.data(), &out)) return {};
     return out;
 }
 

@@ -18,12 +18,14 @@ using nettest::TempDir;
 namespace {
 
 TEST(ImageCodec, PngRoundTripsExactlyAndJpegClosely) {
-    ui::Image img = checker(7, 5);
-    img.pixel(3, 2)[3] = 10;  // PNG keeps alpha
-    auto png = net::encodePNG(img);
-    auto back = net::decodeImage(png);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(*back, img);
+    // An opaque picture goes out without its alpha channel; one translucent pixel keeps it.
+    ui::Image translucent = checker(7, 5);
+    translucent.pixel(3, 2)[3] = 10;
+    for (const ui::Image& img : {checker(7, 5), translucent}) {
+        auto back = net::decodeImage(net::encodePNG(img));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, img);
+    }
 
     ui::Image flat(16, 16);
     for (int i = 0; i < 16 * 16; ++i) {
