@@ -37,6 +37,8 @@ SampleData sampleData();
 // The login answer's fields for the account in the request ("loginname", "loginpass"): the
 // student's with the school's address as "bname", or the refusal (a "bid" of 0).
 Row loginAnswer(const Call& call);
+// Where the main service keeps the e-mail address of a completed profile.
+inline constexpr const char* kProfileMailKey = "profile.mail";
 
 // The answer to one HTTP request.
 struct Reply {

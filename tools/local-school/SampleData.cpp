@@ -37,6 +37,13 @@ Row loginAnswer(const Call& call) {
         return {{"bid", "0"}};
     Row fields{{"bname", call.baseURL}};
     fields.insert(fields.end(), call.student.login.begin(), call.student.login.end());
+    // Once the profile is completed (the main service keeps the address given), the school
+    // counts it complete, the address verified.
+    if (const auto mail = call.memory.get(kProfileMailKey))
+        for (auto& [name, value] : fields) {
+            if (name == "isinformation" || name == "ismail") value = "1";
+            if (name == "mail") value = *mail;
+        }
     return fields;
 }
 

@@ -377,8 +377,13 @@ TEST_F(LocalSchoolTest, AccountChangesAndNotificationAnswersAreAnsweredAsTheScre
               "true");
     EXPECT_TRUE(facade->modifyPhoneNumPassword(std::string("13800001234"), data.password));
     EXPECT_FALSE(facade->modifyPhoneNumPassword(std::string("13800001234"), std::string("x")));
-    EXPECT_EQ(facade->submitSelInfoPhoneQQ(std::string("me@school.example"), std::string("13800001234"), std::nullopt),
+    // A completed profile counts at the next login.
+    EXPECT_EQ(facade->isInfomation(), 0.0);
+    EXPECT_EQ(facade->submitSelInfoPhoneQQ(std::string("new@school.example"), std::string("13800001234"), std::nullopt),
               "true");
+    ASSERT_TRUE(login());
+    EXPECT_EQ(facade->isInfomation(), 1.0);
+    EXPECT_EQ(facade->mailAddress(), "new@school.example");
     EXPECT_TRUE(facade->addOpinion(std::string("希望增加空教室预约功能")));
 
     // The avatar comes back where the base screens look for it.

@@ -117,6 +117,7 @@ Service makeMainService() {
     op["InformationInsert_B"] = [](const Call& c) {
         if (c.request.text("mail").empty() || c.request.text("mphone").empty())
             return Result::text("请填写邮箱和手机号码");
+        c.memory.set(kProfileMailKey, c.request.text("mail"));
         return Result::text("true");
     };
     op["AddOpinion_B"] = [](const Call& c) { return Result::boolean(!c.request.text("opinioncontent").empty()); };
