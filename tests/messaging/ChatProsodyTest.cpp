@@ -15,17 +15,12 @@
 #include "support/store/TempDir.h"
 #include "chat-server/ProsodyServer.h"
 #include "support/xmpp/RecordingDelegate.h"
+#include "support/xmpp/ProsodyClient.h"
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred, double seconds = 15) {
-    const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(seconds);
-    while (!pred()) {
-        if (fnd::Clock::current().monotonic() >= deadline) return false;
-        fnd::RunLoop::current().runUntil(pred, 0.02);
-    }
-    return true;
-}
+// The whole road (login, TLS, roster) may take a while under the sanitizers.
+bool waitFor(const std::function<bool()>& pred) { return xmpp::testing::waitFor(pred, 15); }
 
 std::vector<std::string> messageTypes(const xmpp::testing::RecordingDelegate& rec) {
     std::vector<std::string> out;
@@ -62,14 +57,7 @@ TEST(ChatProsodyTest, LogsInGoesOnlineStoresASchoolNotificationAndAnswersIt) {
     xmpp::testing::RecordingDelegate school;
     auto harness = xmpp::makeGlooxStream();
     harness->setDelegate(&school);
-    xmpp::ConnectOptions o;
-    o.host = "127.0.0.1";
-    o.port = server->c2sPort();
-    o.user = "school";
-    o.domain = server->domain();
-    o.resource = "harness";
-    o.caFile = server->caFile();
-    ASSERT_TRUE(harness->connect(o));
+    ASSERT_TRUE(harness->connect(xmpp::testing::prosodyOptions(*server, "school", "harness")));
     ASSERT_TRUE(waitFor([&] { return school.has("connect") || school.has("disconnect"); }));
     ASSERT_TRUE(harness->authenticate("harness-secret"));
     ASSERT_TRUE(waitFor([&] { return school.has("authenticate"); }));

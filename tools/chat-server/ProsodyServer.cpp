@@ -77,11 +77,14 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
     if (!makeCa(dir_, "ca", "Campus Test CA", &out)) return fail("openssl (CA)", out);
     if (!makeCa(dir_, "other-ca", "Unrelated CA", &out)) return fail("openssl (other CA)", out);
     if (runProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                    "-keyout", dir_ + "/server.key", "-out", dir_ + "/server.csr", "-subj", "/CN=" + domain_},
+                    "-keyout", dir_ + "/server.key", "-out", dir_ + "/server.csr", "-subj",
+                    "/CN=" + (options.certificateName.empty() ? domain_ : options.certificateName)},
                    &out) != 0)
         return fail("openssl (request)", out);
-    writeText(dir_ + "/server.ext", "subjectAltName=DNS:" + domain_ + ",DNS:" + groupDomain() +
-                                        "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+    const std::string names = options.certificateName.empty() ? "DNS:" + domain_ + ",DNS:" + groupDomain()
+                                                              : "DNS:" + options.certificateName;
+    writeText(dir_ + "/server.ext",
+              "subjectAltName=" + names + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
     if (runProgram({"openssl", "x509", "-req", "-in", dir_ + "/server.csr", "-CA", dir_ + "/ca.crt", "-CAkey",
                     dir_ + "/ca.key", "-CAcreateserial", "-out", dir_ + "/server.crt", "-days", "30", "-extfile",
                     dir_ + "/server.ext"},

@@ -25,6 +25,9 @@ public:
         // When set, every client that comes online gets one "webchat" message from the
         // server with this body (a school notification).
         std::string schoolNotice;
+        // The one name the server's certificate is issued for; empty: the domain and the
+        // group domain.
+        std::string certificateName;
     };
 
     // Starts the server; nullptr with *error set when it could not be started.

@@ -11,7 +11,6 @@
 #include <gloox/rostermanager.h>
 #include <gloox/rosterlistener.h>
 #include <gloox/tag.h>
-#include <gloox/tlsdefault.h>
 
 #include <fcntl.h>
 #include <netdb.h>
@@ -31,6 +30,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/xmpp/GlooxTags.h"
+#include "platform/xmpp/GlooxTls.h"
 #include "platform/xmpp/Stanza.h"
 #include "platform/xmpp/StreamBase.h"
 
@@ -342,12 +342,10 @@ private:
         for (int type : extensionTypes) c.removePresenceExtension(type);
         c.presence().setPresence(gloox::Presence::Invalid);
         // The TLS object verifies against the system's CAs and the extra file, and checks
-        // the name against the domain (the connection itself goes to `host`).
-        auto* tls = new gloox::TLSDefault(&c, options_.domain, gloox::TLSDefault::VerifyingClient);
-        gloox::StringList cas;
-        if (!options_.caFile.empty()) cas.push_back(options_.caFile);
-        tls->init(std::string(), std::string(), cas);
-        tls->setCACerts(cas);
+        // the name against the domain (the connection itself goes to `host`). The client
+        // owns it and frees it with itself.
+        auto* tls = new detail::VerifyingTls(&c, options_.domain, detail::sharedTrustStore(options_.caFile));
+        tls->init();
         c.setEncryptionImpl(tls);
         auto* connection = new TimedTcpConnection(&c, c.logInstance(), options_.host, options_.port,
                                                   options_.connectTimeout, stop_);

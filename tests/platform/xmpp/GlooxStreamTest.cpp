@@ -11,24 +11,16 @@
 #include "chat-server/ProsodyServer.h"
 #include "support/xmpp/RecordingDelegate.h"
 #include "support/xmpp/TcpForwarder.h"
+#include "support/xmpp/ProsodyClient.h"
 
 using namespace xmpp;
 using xmpp::testing::RecordingDelegate;
 
 namespace {
 
-constexpr const char* kResource = "iphone_student_1.0.8";
+using xmpp::testing::waitFor;
 
-// Runs the main loop until pred holds. Ping callbacks arrive on the worker pool, which
-// does not wake the main loop, so it looks again every few milliseconds.
-bool waitFor(const std::function<bool()>& pred, double seconds = 10) {
-    const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(seconds);
-    while (!pred()) {
-        if (fnd::Clock::current().monotonic() >= deadline) return false;
-        fnd::RunLoop::current().runUntil(pred, 0.02);
-    }
-    return true;
-}
+constexpr const char* kResource = "iphone_student_1.0.8";
 
 class GlooxStreamTest : public ::testing::Test {
 protected:
@@ -44,13 +36,8 @@ protected:
     }
 
     ConnectOptions clientOptions(int port = 0) const {
-        ConnectOptions o;
-        o.host = "127.0.0.1";
-        o.port = port ? port : server->c2sPort();
-        o.user = "1001";
-        o.domain = server->domain();
-        o.resource = kResource;
-        o.caFile = server->caFile();
+        ConnectOptions o = xmpp::testing::prosodyOptions(*server, "1001", kResource);
+        if (port) o.port = port;
         return o;
     }
 
@@ -99,17 +86,41 @@ TEST_F(GlooxStreamTest, ConnectsOverTlsAuthenticatesAndGoesOnline) {
     EXPECT_FALSE(log.contains("-> <presence")) << log.joined();
 }
 
-TEST_F(GlooxStreamTest, RefusesAServerCertificateFromAnUnknownCaBeforeAuthentication) {
-    RecordingDelegate rec;
-    auto s = makeGlooxStream();
-    s->setDelegate(&rec);
-    ConnectOptions o = clientOptions();
-    o.caFile = server->otherCaFile();
-    ASSERT_TRUE(s->connect(o));
-    ASSERT_TRUE(waitFor([&] { return rec.has("disconnect"); }));
-    EXPECT_EQ(rec.events(), std::vector<std::string>{"disconnect"});
-    EXPECT_EQ(rec.lastError().reason, DisconnectReason::CertificateRejected);
-    EXPECT_FALSE(s->authenticate("pluto"));
+// The certificate is checked before anything is said over TLS: one from a CA we do not
+// trust, and one from our CA for another name, both end the attempt with the reason.
+TEST_F(GlooxStreamTest, RefusesAnUntrustedServerCertificateBeforeAuthentication) {
+    chatserver::ProsodyServer::Options elsewhere;
+    elsewhere.accounts = {{"1001", "pluto"}};
+    elsewhere.harnessClient = false;
+    elsewhere.certificateName = "elsewhere.test";
+    std::string error;
+    auto misnamed = chatserver::ProsodyServer::start(elsewhere, &error);
+    ASSERT_TRUE(misnamed) << error;
+    struct Case {
+        const char* what;
+        int port;
+        std::string caFile;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"unknown CA", server->c2sPort(), server->otherCaFile(), "unknown issuer"},
+        {"another name", misnamed->c2sPort(), misnamed->caFile(), "issued for another name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fnd::LogCapture log;
+        RecordingDelegate rec;
+        auto s = makeGlooxStream();
+        s->setDelegate(&rec);
+        ConnectOptions o = clientOptions(c.port);
+        o.caFile = c.caFile;
+        ASSERT_TRUE(s->connect(o));
+        ASSERT_TRUE(waitFor([&] { return rec.has("disconnect"); }));
+        EXPECT_EQ(rec.events(), std::vector<std::string>{"disconnect"});
+        EXPECT_EQ(rec.lastError().reason, DisconnectReason::CertificateRejected);
+        EXPECT_FALSE(s->authenticate("pluto"));
+        EXPECT_TRUE(log.contains(c.logged)) << log.joined();
+    }
 }
 
 TEST_F(GlooxStreamTest, RefusedPasswordLeavesTheStreamConnected) {

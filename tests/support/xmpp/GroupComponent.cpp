@@ -15,6 +15,9 @@ struct GroupComponent::Impl : public gloox::Component, public gloox::ConnectionL
     Impl(const std::string& domain, int port, const std::string& secret)
         : gloox::Component(gloox::XMLNS_COMPONENT_ACCEPT, "127.0.0.1", domain, secret, port) {
         registerConnectionListener(this);
+        // The component protocol on loopback has no TLS; without this gloox would still
+        // set up (and leak) a TLS client with the system's trust store.
+        setTls(gloox::TLSDisabled);
     }
 
     void handleTag(gloox::Tag* tag) override {
