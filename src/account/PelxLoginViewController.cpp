@@ -21,11 +21,10 @@ PelxLoginViewController::CompleteInfoFactory& completeInfoFactory() {
     return f;
 }
 
-ui::TableViewCellPtr plainCell(const std::string& reuseId = {}) {
-    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, reuseId);
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->setBackgroundColor(ui::Color::clear());
-    return cell;
+// The form's rows show no selection and let the table's background through.
+void clearCell(ui::TableViewCell& cell) {
+    cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell.setBackgroundColor(ui::Color::clear());
 }
 
 }  // namespace
@@ -46,6 +45,7 @@ void PelxLoginViewController::viewDidLoad() {
     serviceHelper = PELXWebServiceHelper::getSingletonInstance();
 
     tableView_ = std::make_shared<ui::TableView>(view()->bounds(), ui::TableViewStyle::Plain);
+    setRows(formRows());
     tableView_->setContentInset({kTopInset, 0, 0, 0});
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
@@ -76,79 +76,73 @@ void PelxLoginViewController::viewDidAppear(bool animated) {
     ui::View::animateWithDuration(1.0, [table] { table->setContentInset({0, 0, 0, 0}); });
 }
 
-std::optional<double> PelxLoginViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                 const ui::IndexPath& ip) {
-    switch (ip.row) {
-    case 0: return 110;
-    case 1: return 45;
-    case 2: return 60;
-    case 3: return 48;
-    case 4: return 15;
-    case 5: return 69;
-    case 6: return view()->bounds().size.height - 392;
-    default: return 45;
-    }
-}
-
-ui::TableViewCellPtr PelxLoginViewController::tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-    switch (ip.row) {
-    case 1: {
-        auto cell = plainCell();
-        auto label = cell->textLabel();
-        label->setText(kTitleText);
-        label->setFont(ui::Font::named("Helvetica-Bold", 17.5));
-        label->setTextAlignment(ui::TextAlignment::Left);
-        label->setTextColor(pelxThemeGreenColor());
-        return cell;
-    }
-    case 2:
-    case 3: {
-        const bool account = ip.row == 2;
-        auto cell = std::make_shared<PelxLoginCell>(ui::TableViewCellStyle::Default, std::string());
-        cell->setCellType(account ? PelxLoginCell::Account : PelxLoginCell::Password);
-        cell->setDelegate(this);
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        if (account) {
-            cell->textField()->setText(serviceHelper->loginname().value_or(""));
-            usernameField_ = cell->textField();
-        } else {
-            passwordField_ = cell->textField();
-        }
-        return cell;
-    }
-    case 5: {
-        auto cell = plainCell("loginButton");
-        auto button = std::make_shared<ui::Button>(
-            ui::Rect{8, 0, cell->contentView()->bounds().size.width - 16, 69});
-        const auto image = ui::Image::named("denglu5.png");
-        button->setBackgroundImageForState(image, ui::ControlStateNormal);
-        button->setBackgroundImageForState(image, ui::ControlStateHighlighted);
-        button->setAccessibilityLabel(kLoginLabel);
-        button->addTarget(this, [this](ui::Control&) { login(); }, ui::ControlEventTouchUpInside);
-        cell->contentView()->addSubview(button);
-        return cell;
-    }
-    case 6: {
-        auto cell = plainCell();
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
-        return cell;
-    }
-    case 7: {
-        auto cell = plainCell("forgetPasswordButton");
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
-        auto button = std::make_shared<ui::Button>(ui::Rect{8, 0, cell->bounds().size.width - 16, 45});
-        button->setTitleForState(std::string(kForgetTitle), ui::ControlStateNormal);
-        button->setImageForState(ui::Image::named("denglu9.png"), ui::ControlStateNormal);
-        button->titleLabel()->setFont(ui::Font::systemFont(11.5));
-        button->setTitleColorForState(pelxTextLowColor(), ui::ControlStateNormal);
-        button->setTitleColorForState(ui::Color::white(2.0 / 3.0), ui::ControlStateHighlighted);
-        button->addTarget(this, [this](ui::Control&) { forgetPassword(); }, ui::ControlEventTouchUpInside);
-        cell->contentView()->addSubview(button);
-        return cell;
-    }
-    default:
-        return plainCell();
-    }
+// Made anew whenever the table asks; the buttons' rows keep their reuse identifiers.
+std::vector<ui::Row> PelxLoginViewController::formRows() {
+    const auto field = [this](PelxLoginCell::Type type) {
+        return ui::cellAs<PelxLoginCell>([this, type](PelxLoginCell& cell) {
+            cell.setCellType(type);
+            cell.setDelegate(this);
+            cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+            if (type == PelxLoginCell::Account) {
+                cell.textField()->setText(serviceHelper->loginname().value_or(""));
+                usernameField_ = cell.textField();
+            } else {
+                passwordField_ = cell.textField();
+            }
+        });
+    };
+    return {
+        {.height = 110, .configure = clearCell},
+        {.height = 45,
+         .configure =
+             [](ui::TableViewCell& cell) {
+                 clearCell(cell);
+                 auto label = cell.textLabel();
+                 label->setText(kTitleText);
+                 label->setFont(ui::Font::named("Helvetica-Bold", 17.5));
+                 label->setTextAlignment(ui::TextAlignment::Left);
+                 label->setTextColor(pelxThemeGreenColor());
+             }},
+        {.kind = ui::newCell<PelxLoginCell>(), .height = 60, .configure = field(PelxLoginCell::Account)},
+        {.kind = ui::newCell<PelxLoginCell>(), .height = 48, .configure = field(PelxLoginCell::Password)},
+        {.height = 15, .configure = clearCell},
+        {.kind = ui::newCell(ui::TableViewCellStyle::Default, "loginButton"),
+         .height = 69,
+         .configure =
+             [this](ui::TableViewCell& cell) {
+                 clearCell(cell);
+                 auto button = std::make_shared<ui::Button>(
+                     ui::Rect{8, 0, cell.contentView()->bounds().size.width - 16, 69});
+                 const auto image = ui::Image::named("denglu5.png");
+                 button->setBackgroundImageForState(image, ui::ControlStateNormal);
+                 button->setBackgroundImageForState(image, ui::ControlStateHighlighted);
+                 button->setAccessibilityLabel(kLoginLabel);
+                 button->addTarget(this, [this](ui::Control&) { login(); }, ui::ControlEventTouchUpInside);
+                 cell.contentView()->addSubview(button);
+             }},
+        {.height = [this] { return view()->bounds().size.height - 392; },
+         .configure =
+             [](ui::TableViewCell& cell) {
+                 clearCell(cell);
+                 cell.setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+             }},
+        {.kind = ui::newCell(ui::TableViewCellStyle::Default, "forgetPasswordButton"),
+         .height = 45,
+         .configure =
+             [this](ui::TableViewCell& cell) {
+                 clearCell(cell);
+                 cell.setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
+                 auto button = std::make_shared<ui::Button>(ui::Rect{8, 0, cell.bounds().size.width - 16, 45});
+                 button->setTitleForState(std::string(kForgetTitle), ui::ControlStateNormal);
+                 button->setImageForState(ui::Image::named("denglu9.png"), ui::ControlStateNormal);
+                 button->titleLabel()->setFont(ui::Font::systemFont(11.5));
+                 button->setTitleColorForState(pelxTextLowColor(), ui::ControlStateNormal);
+                 button->setTitleColorForState(ui::Color::white(2.0 / 3.0), ui::ControlStateHighlighted);
+                 button->addTarget(this, [this](ui::Control&) { forgetPassword(); },
+                                   ui::ControlEventTouchUpInside);
+                 cell.contentView()->addSubview(button);
+             }},
+    };
 }
 
 void PelxLoginViewController::login() {

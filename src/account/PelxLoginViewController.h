@@ -10,6 +10,7 @@
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -21,8 +22,7 @@ public:
 class PelxLoginViewController : public ui::ViewController,
                                 public PelxLoginCellDelegate,
                                 public PelxCompleteInfoDelegate,
-                                public ui::TableViewDataSource,
-                                public ui::TableViewDelegate {
+                                public ui::TableRows {
 public:
     static constexpr const char* kLoginClickKey = "s_school_loginverifystudent_B";
     static constexpr const char* kLoggingIn = "正在登录...";
@@ -49,10 +49,6 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 8; }
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
-
     void login();
     void loginRequest();
     void goToMainTab();
@@ -71,6 +67,7 @@ public:
     std::string className() const override { return "PelxLoginViewController"; }
 
 private:
+    std::vector<ui::Row> formRows();
     void showErrorToast(const std::string& text);
 
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;

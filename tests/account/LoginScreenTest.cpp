@@ -46,12 +46,11 @@ protected:
         login->tableView()->layoutIfNeeded();  // also when the tabs cover the form
         return login;
     }
-    std::shared_ptr<ui::Button> rowButton(int row) {
-        auto cell = login->tableView()->cellForRowAtIndexPath({0, row});
-        if (!cell) return nullptr;
-        auto buttons = ui::test::findViewsOfClass(cell, "Button");
-        return buttons.empty() ? nullptr : std::dynamic_pointer_cast<ui::Button>(buttons.front());
+    // The form's buttons as a student finds them: by their words.
+    std::shared_ptr<ui::Button> button(const std::string& words) {
+        return ui::test::findReachable<ui::Button>(login->view(), words);
     }
+    std::shared_ptr<ui::Button> loginButton() { return button("登录"); }
     bool tabsShown() const {
         return login->m_vctrMain() && login->m_vctrMain()->view()->superview() == login->view();
     }
@@ -148,7 +147,7 @@ TEST_F(LoginScreenTest, EmptyFieldsShowAToastAndSendNothing) {
         SCOPED_TRACE(c.toast + " " + c.account + "/" + c.password);
         login->usernameField()->setText(c.account);
         login->passwordField()->setText(c.password);
-        ASSERT_TRUE(ui::test::tap(rowButton(5)));
+        ASSERT_TRUE(ui::test::tap(loginButton()));
         auto toast = overlay();
         ASSERT_TRUE(toast);
         EXPECT_EQ(toast->labelText(), c.toast);
@@ -176,7 +175,7 @@ TEST_F(LoginScreenTest, LoginRunsAMomentAfterTheOverlayAndOpensTheTabs) {
     show();
     fillIn("20260001", "pw123456");
     server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(kAnswer), facadetest::kSoap12Type));
-    ASSERT_TRUE(ui::test::tap(rowButton(5)));
+    ASSERT_TRUE(ui::test::tap(loginButton()));
 
     ASSERT_TRUE(overlay());
     EXPECT_EQ(overlay()->labelText(), "正在登录...");
@@ -210,7 +209,7 @@ TEST_F(LoginScreenTest, IncompleteProfileOpensProfileCompletionFirst) {
         "<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid><isinformation>7</isinformation>"),
         facadetest::kSoap12Type));
     facade->setIsInfomation(std::nullopt);
-    ui::test::tap(rowButton(5));
+    ui::test::tap(loginButton());
     ui::test::advance(0.1);
     ASSERT_TRUE(login->m_navSelfInfo());
     EXPECT_EQ(login->m_navSelfInfo()->topViewController(), profile);
@@ -231,7 +230,7 @@ TEST_F(LoginScreenTest, RefusedLoginForgetsTheSessionAndEmptiesThePassword) {
 
     fillIn("20260001", "wrong");
     server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer("<bid>0</bid>"), facadetest::kSoap12Type));
-    ui::test::tap(rowButton(5));
+    ui::test::tap(loginButton());
     ui::test::advance(0.1);
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_EQ(alerts()[0]->message(), "账号或密码错误");
@@ -246,7 +245,7 @@ TEST_F(LoginScreenTest, NoAnswerKeepsTheTypedPasswordForAnotherTry) {
     show();
     fillIn("20260001", "pw123456");
     server.enqueueFor(kLoginPath, Answer::closeWithoutAnswer());
-    ui::test::tap(rowButton(5));
+    ui::test::tap(loginButton());
     ui::test::advance(0.1);
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_EQ(alerts()[0]->message(), "无法连接服务器。");
@@ -258,15 +257,16 @@ TEST_F(LoginScreenTest, NoAnswerKeepsTheTypedPasswordForAnotherTry) {
 
 TEST_F(LoginScreenTest, ForgottenPasswordAndTheVisibilitySwitch) {
     show();
-    ASSERT_TRUE(ui::test::tap(rowButton(7)));
+    ASSERT_TRUE(ui::test::tap(button("忘记密码?")));
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_EQ(alerts()[0]->title(), "提示");
     EXPECT_EQ(alerts()[0]->message(), "由于已和学校校园信息门户对接，本平台不再提供此功能!");
 
-    auto cell = std::dynamic_pointer_cast<PelxLoginCell>(login->tableView()->cellForRowAtIndexPath({0, 3}));
-    ASSERT_TRUE(cell && cell->secureSwitch());
-    EXPECT_TRUE(cell->secureSwitch()->isOn());
-    ASSERT_TRUE(ui::test::tap(cell->secureSwitch()));
+    auto visibility = ui::test::findReachable<ui::ImageSwitch>(login->view(), "ON");
+    ASSERT_TRUE(visibility);
+    auto cell = ui::test::enclosing<PelxLoginCell>(visibility);
+    ASSERT_TRUE(cell && cell->secureSwitch() == visibility);
+    ASSERT_TRUE(ui::test::tap(visibility));
     EXPECT_FALSE(login->passwordField()->isSecureTextEntry());
     cell->layoutSubviews();  // a later layout pass keeps the student's choice
     EXPECT_FALSE(login->passwordField()->isSecureTextEntry());
@@ -280,7 +280,7 @@ TEST_F(LoginScreenTest, EveryPictureTheFormTheTabsAndTheirMessagesAskForIsInTheB
         render::renderView(login->view(), options);
     };
     show();
-    ASSERT_TRUE(ui::test::tap(rowButton(5)));  // empty fields: the error toast
+    ASSERT_TRUE(ui::test::tap(loginButton()));  // empty fields: the error toast
     ASSERT_TRUE(overlay());
     facade->showNetDisconnetAlertInView(login->view());
     drawn();
@@ -288,7 +288,7 @@ TEST_F(LoginScreenTest, EveryPictureTheFormTheTabsAndTheirMessagesAskForIsInTheB
 
     fillIn("20260001", "pw123456");
     server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(kAnswer), facadetest::kSoap12Type));
-    ASSERT_TRUE(ui::test::tap(rowButton(5)));
+    ASSERT_TRUE(ui::test::tap(loginButton()));
     ui::test::advance(0.1);
     ASSERT_TRUE(tabsShown());
     drawn();

@@ -141,6 +141,13 @@ std::shared_ptr<C> frontmostController(const ViewPtr& root) {
         if (auto c = std::dynamic_pointer_cast<C>((*it)->viewController()); c && isReachable(*it)) return c;
     return nullptr;
 }
+// The nearest ancestor of the view of class T (the cell a control sits in), or null.
+template <class T>
+std::shared_ptr<T> enclosing(const ViewPtr& view) {
+    for (ViewPtr up = view ? view->superview() : nullptr; up; up = up->superview())
+        if (auto t = std::dynamic_pointer_cast<T>(up)) return t;
+    return nullptr;
+}
 // Taps what shows the text: the first reachable view (a control, a row, a field, which
 // then takes the focus), or else an item of a reachable navigation bar, tool bar or tab
 // bar, by its title or its custom view's text. False when nothing reachable shows it.
