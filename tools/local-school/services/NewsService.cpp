@@ -598,6 +598,12 @@ std::string newsArticle(const News& news) {
            "</p><p>详情请关注学校官网及各学院通知。</p><p style=\"text-align:right\">党委宣传部</p>";
 }
 
+// Roll-call and quiz rows name the weekday in words ("星期三" on the list).
+std::string weekdayName(const Today& today) {
+    static const char* const kNames[] = {"", "一", "二", "三", "四", "五", "六", "日"};
+    return kNames[today.weekday()];
+}
+
 std::vector<Row> rollCallRows(const Call& c) {
     std::vector<Row> rows;
     for (const auto& call : kRollCalls) {
@@ -609,7 +615,7 @@ std::vector<Row> rollCallRows(const Call& c) {
         rows.push_back({{"Lesson", course.name},
                         {"Teacher", course.teacher},
                         {"Weeknum", std::to_string(kTeachingWeek)},
-                        {"Week", std::to_string(c.today.weekday())},
+                        {"Week", weekdayName(c.today)},
                         {"XiaoLi_JieCi", call.periods},
                         {"Classroom", room},
                         {"Kcid", course.kcid},
@@ -654,7 +660,7 @@ std::vector<Row> quizCourseRows(const Call& c) {
             if (std::strcmp(lesson.kcid, quiz.kcid) == 0 && room.empty()) room = lesson.room;
         rows.push_back({{"Lesson", course.name},
                         {"Weeknum", std::to_string(kTeachingWeek)},
-                        {"Week", std::to_string(c.today.weekday())},
+                        {"Week", weekdayName(c.today)},
                         {"XiaoLi_JieCi", quiz.periods},
                         {"Classroom", room},
                         {"Bid", quiz.code}});
