@@ -41,6 +41,19 @@ std::string defaultPath(const std::string& path) {
 
 bool expired(const Cookie& c, fnd::WallTime now) { return c.expires && *c.expires <= now; }
 
+// The time `seconds` after `from`, held at the ends of what a time value holds: a server's
+// date centuries away would overflow it.
+fnd::WallTime secondsAfter(fnd::WallTime from, long long seconds) {
+    using Secs = std::chrono::seconds;
+    const auto inSeconds = [](fnd::WallTime t) {
+        return std::chrono::duration_cast<Secs>(t.time_since_epoch()).count();
+    };
+    const long long start = inSeconds(from);
+    if (seconds >= inSeconds(fnd::WallTime::max()) - start) return fnd::WallTime::max();
+    if (seconds <= inSeconds(fnd::WallTime::min()) - start) return fnd::WallTime::min();
+    return from + Secs(seconds);
+}
+
 }  // namespace
 
 int URLParts::effectivePort() const {
@@ -122,11 +135,11 @@ std::vector<Cookie> cookiesFromSetCookieFields(const std::vector<std::string>& v
                 c.path = value;
             } else if (name == "expires") {
                 time_t t = curl_getdate(value.c_str(), nullptr);
-                if (t != -1) c.expires = std::chrono::system_clock::from_time_t(t);
+                if (t != -1) c.expires = secondsAfter(fnd::WallTime{}, t);
             } else if (name == "max-age") {
                 try {
                     long long secs = std::stoll(value);
-                    maxAge = secs <= 0 ? fnd::WallTime{} : now + std::chrono::seconds(secs);
+                    maxAge = secs <= 0 ? fnd::WallTime{} : secondsAfter(now, secs);
                 } catch (...) {
                 }
             } else if (name == "secure") {

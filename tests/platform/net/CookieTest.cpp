@@ -1,6 +1,8 @@
 // Set-Cookie parsing and the cookie store's matching rules.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/foundation/Clock.h"
 #include "platform/net/Cookie.h"
 
@@ -59,6 +61,32 @@ TEST(Cookie, StoreMatchesHostPathSchemeAndExpiry) {
     EXPECT_EQ(store.cookiesForURL("http://www.school.cn/").at(0).value, "9");
     store.setCookies(net::cookiesFromSetCookieFields({"a=0; Path=/; Max-Age=0"}, "http://www.school.cn/"));
     EXPECT_EQ(names("http://www.school.cn/"), "");
+}
+
+TEST(Cookie, DatesBeyondWhatATimeHoldsAreHeldAtItsEnds) {
+    fnd::ScopedManualClock clock;
+    const auto latest = fnd::WallTime::max();
+    struct Case {
+        const char* attributes;
+        std::optional<fnd::WallTime> expires;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"Max-Age=9223372036854775807", latest, true},
+        {"Max-Age=9999999999", latest, true},
+        {"Max-Age=-9223372036854775808", fnd::WallTime{}, false},
+        {"Expires=Fri, 31 Dec 9999 23:59:59 GMT", latest, true},
+        {"Expires=Mon, 01 Jan 1600 00:00:00 GMT", fnd::WallTime::min(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const auto cookies = net::cookiesFromSetCookieFields({std::string("k=v; ") + c.attributes}, "http://h.cn/");
+        ASSERT_EQ(cookies.size(), 1u);
+        EXPECT_EQ(cookies[0].expires, c.expires);
+        net::CookieStorage store;
+        store.setCookies(cookies);
+        EXPECT_EQ(store.cookiesForURL("http://h.cn/").size(), c.sent ? 1u : 0u);
+    }
 }
 
 TEST(Cookie, ParsesURLs) {
