@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
         } else {
             char* end = nullptr;
             exitAfter = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(exitAfter >= 0))
-                return usageError("--exit-after needs a number of seconds, not \"" + value + "\"");
+            // Not infinite nor beyond what a timer holds (which would fire at once).
+            if (value.empty() || *end != '\0' || !(exitAfter >= 0 && exitAfter <= fnd::kLongestDelaySeconds))
+                return usageError("--exit-after needs a number of seconds up to 1e9, not \"" + value + "\"");
         }
     }
 

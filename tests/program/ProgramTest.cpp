@@ -18,6 +18,8 @@ TEST(ProgramOptions, BadOptionsAndBrokenSettingsEndWithOneLineAndCodeTwo) {
     writeFile(dir + "/broken.json", "{\"school.host\": ");
     writeFile(dir + "/unknown.json", "{\"school.hots\": \"127.0.0.1:1\"}");
     writeFile(dir + "/wrongkind.json", "{\"school.host\": 12}");
+    // Valid JSON, but more than a settings file ever holds.
+    writeFile(dir + "/huge.json", "{\"school.host\": \"" + std::string(1024 * 1024, 'h') + "\"}");
     struct Case {
         std::string arguments, mentions;
     };
@@ -26,6 +28,12 @@ TEST(ProgramOptions, BadOptionsAndBrokenSettingsEndWithOneLineAndCodeTwo) {
         {"--config", "--config"},
         {"--exit-after soon", "soon"},
         {"--exit-after -1", "-1"},
+        {"--exit-after inf", "inf"},
+        {"--exit-after 1e308", "1e308"},
+        {"--exit-after 1e10", "1e10"},
+        {"--exit-after nan", "nan"},
+        {"--config /dev/zero", "/dev/zero"},
+        {"--config " + dir + "/huge.json", "huge.json"},
         {"--config " + dir + "/missing.json", "missing.json"},
         {"--config " + dir + "/broken.json", "broken.json"},
         {"--config " + dir + "/unknown.json", "school.hots"},

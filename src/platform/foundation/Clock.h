@@ -11,6 +11,10 @@ using WallTime = std::chrono::system_clock::time_point;
 using MonoTime = std::chrono::steady_clock::time_point;
 using Seconds = std::chrono::duration<double>;
 
+// The longest delay a timer is given: far inside what a time point holds (some 292 years
+// of nanoseconds), so the due time never overflows.
+inline constexpr double kLongestDelaySeconds = 1e9;
+
 inline std::chrono::steady_clock::duration toDuration(double seconds) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(seconds));
 }

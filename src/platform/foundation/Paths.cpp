@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -150,6 +151,11 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, unsi
 }
 
 bool readFile(const std::string& path, std::string& out) {
+    return readFile(path, out, std::numeric_limits<std::size_t>::max());
+}
+
+bool readFile(const std::string& path, std::string& out, std::size_t maxBytes, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
@@ -167,6 +173,11 @@ bool readFile(const std::string& path, std::string& out) {
             return false;
         }
         if (n == 0) break;
+        if (static_cast<std::size_t>(n) > maxBytes - data.size()) {  // stops an endless file too
+            ::close(fd);
+            if (tooLarge) *tooLarge = true;
+            return false;
+        }
         data.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);

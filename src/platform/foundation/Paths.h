@@ -1,5 +1,6 @@
 #pragma once
 // Where the program keeps its files.
+#include <cstddef>
 #include <string>
 
 namespace fnd {
@@ -26,5 +27,8 @@ public:
 bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0644,
                          std::string* error = nullptr);
 bool readFile(const std::string& path, std::string& out);
+// The same for a file of at most maxBytes; a longer or endless one (/dev/zero) is refused
+// with tooLarge set.
+bool readFile(const std::string& path, std::string& out, std::size_t maxBytes, bool* tooLarge = nullptr);
 
 }  // namespace fnd

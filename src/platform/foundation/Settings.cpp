@@ -77,7 +77,9 @@ bool Settings::load(const std::string& path, std::string* error) {
         return false;
     };
     std::string text;
-    if (!readFile(path, text)) return fail("cannot read the file");
+    bool tooLarge = false;
+    if (!readFile(path, text, kMaxFileBytes, &tooLarge))
+        return fail(tooLarge ? "larger than 1 MiB, not a settings file" : "cannot read the file");
     std::string why;
     auto v = parseJson(text, &why);
     if (!v) {

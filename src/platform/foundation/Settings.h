@@ -3,6 +3,7 @@
 // (addresses, chat domain, port, resource and password, user agent, trusted senders...).
 // Each subsystem registers its keys with their default values; the file, a JSON object,
 // overrides some of them. Unknown keys in the file are an error, so typos are caught.
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,8 +20,11 @@ public:
     // is allowed (the first default stays).
     void registerDefault(const std::string& key, Value defaultValue, std::string description = {});
 
+    // Settings files are small; anything larger (or endless) is refused unread.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
     // Loads the file; on error returns false and sets *error to a one-line message naming
-    // the file and the problem (unreadable, not JSON, unknown key, wrong kind).
+    // the file and the problem (unreadable, too large, not JSON, unknown key, wrong kind).
     bool load(const std::string& path, std::string* error);
     // Applies overrides from a map (tests). Same checks as load.
     bool apply(const ValueMap& overrides, std::string* error);
