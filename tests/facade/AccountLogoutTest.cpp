@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "facade/AccountLogout.h"
-#include "facade/FacadeTestSupport.h"
+#include "support/facade/FacadeTestSupport.h"
 #include "platform/net/ImageCache.h"
 #include "platform/ui/Application.h"
 #include "store/DBManager.h"

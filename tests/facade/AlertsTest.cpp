@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "facade/FacadeTestSupport.h"
+#include "support/facade/FacadeTestSupport.h"
 #include "platform/ui/Button.h"
 
 using facadetest::FacadeTest;

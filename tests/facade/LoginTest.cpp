@@ -4,7 +4,7 @@
 #include <sstream>
 #include <thread>
 
-#include "facade/FacadeTestSupport.h"
+#include "support/facade/FacadeTestSupport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 

@@ -1,6 +1,6 @@
 // The logins against the main service and the push-token operation, which the client
 // keeps but never calls.
-#include "facade/FacadeTestSupport.h"
+#include "support/facade/FacadeTestSupport.h"
 #include "support/soap/ServiceClientTesting.h"
 
 using facadetest::FacadeTest;

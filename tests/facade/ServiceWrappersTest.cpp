@@ -4,7 +4,7 @@
 #include <functional>
 #include <thread>
 
-#include "facade/FacadeTestSupport.h"
+#include "support/facade/FacadeTestSupport.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -9,7 +9,7 @@
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
 #include "platform/ui/MainStoryboard.h"
-#include "facade/FacadeTestSupport.h"
+#include "support/facade/FacadeTestSupport.h"
 #include "platform/device/Location.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/map/MapManager.h"
