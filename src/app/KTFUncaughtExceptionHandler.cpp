@@ -63,7 +63,7 @@ std::string KTFUncaughtExceptionHandler::reportText(const AppException& exceptio
 
 void UncaughtExceptionHandler(const AppException& exception) {
     const std::string text = KTFUncaughtExceptionHandler::reportText(exception, fnd::Clock::current().now());
-    fnd::writeFileAtomically(fnd::Paths::inDocuments(kCrashReportFileName), text);
+    fnd::writeFileAtomically(fnd::Paths::inDocuments(kCrashReportFileName), text, kCrashReportFileMode);
 }
 
 void KTFUncaughtExceptionHandler::setDefaultHandler() {

@@ -8,6 +8,9 @@
 #include "platform/foundation/Clock.h"
 
 inline constexpr const char* kCrashReportFormatTitle = "==异常崩溃报告==";
+// The report quotes what the program held: the user's own, like every file of the
+// documents folder.
+inline constexpr unsigned kCrashReportFileMode = 0600;
 // The time of the report: 12-hour clock without an am/pm marker, device zone.
 inline constexpr const char* kCrashReportTimePattern = "yyyy/MM/dd hh:mm:ss";
 

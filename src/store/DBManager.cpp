@@ -1,5 +1,11 @@
 #include "store/DBManager.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
@@ -69,10 +75,47 @@ DBManager::DBManager(std::string dbPath) : dbPath_(std::move(dbPath)) {
 
 DBManager::~DBManager() = default;
 
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string fileName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Moves a damaged store and its journals to "<path>.corrupt-<stamp>" (the journals keep
+// their suffixes after it), so that a fresh file starts clean and the old one can still be
+// looked at; the shared-memory index is only rebuilt from them, so it goes. One line says
+// what happened. false when the file could not be moved.
+bool moveAside(const std::string& path, const std::string& damage) {
+    const std::string stem = path + ".corrupt-" + nowFormatted(kClickStampFormat);
+    std::string aside = stem;
+    for (int n = 2; exists(aside); ++n) aside = stem + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0) {
+        fnd::Log::line("DBManager: " + fileName(path) + " is damaged (" + damage + ") and cannot be moved aside (" +
+                       std::strerror(errno) + "); the store stays closed");
+        return false;
+    }
+    for (const char* journal : {"-wal", "-journal"})
+        if (exists(path + journal)) ::rename((path + journal).c_str(), (aside + journal).c_str());
+    ::unlink((path + "-shm").c_str());
+    fnd::Log::line("DBManager: " + fileName(path) + " is damaged (" + damage + "); moved it to " + fileName(aside) +
+                   " and started a fresh store");
+    return true;
+}
+
+}  // namespace
+
 void DBManager::createDBQueue(const std::string& path) {
-    std::string error;
     std::shared_ptr<DbQueue> q;
-    if (auto connection = SqliteConnection::open(path, &error)) {
+    std::string error;
+    if (const auto damage = SqliteConnection::damage(path); damage && !moveAside(path, *damage)) {
+        // Nothing is written into a damaged file: the store stays closed.
+    } else if (auto connection = SqliteConnection::open(path, &error)) {
         q = std::make_shared<DbQueue>(this, std::move(connection));
     } else {
         fnd::Log::line("DBManager: cannot open " + path + ": " + error);

@@ -33,7 +33,7 @@ fnd::ValueMap SettingHelper::defaults() {
 std::string SettingHelper::getSettingFilePath() {
     std::lock_guard lock(mutex_);
     const std::string path = fixedPath_ ? *fixedPath_ : fnd::Paths::inDocuments(kFileName);
-    if (!fileExists(path)) fnd::writePropertyList(path, fnd::Value(defaults()));
+    if (!fileExists(path)) fnd::writePropertyList(path, fnd::Value(defaults()), nullptr, kFileMode);
     return path;
 }
 
@@ -63,7 +63,7 @@ void SettingHelper::store(const char* key, fnd::Value value) {
         settings.insert_or_assign(key, std::move(value));
     }
     std::string error;
-    if (!fnd::writePropertyList(path, fnd::Value(std::move(settings)), &error))
+    if (!fnd::writePropertyList(path, fnd::Value(std::move(settings)), &error, kFileMode))
         fnd::Log::line("SettingHelper: cannot write " + path + ": " + error);
 }
 

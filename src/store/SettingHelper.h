@@ -10,6 +10,7 @@
 class SettingHelper {
 public:
     static inline constexpr const char* kFileName = "setting.plist";
+    static inline constexpr unsigned kFileMode = 0600;  // the user's own, like every file of the documents folder
     static inline constexpr const char* kSoundKey = "sound";
     static inline constexpr const char* kImageKey = "image";
     static inline constexpr const char* kSecKey = "sec";

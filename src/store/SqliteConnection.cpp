@@ -1,6 +1,9 @@
 #include "store/SqliteConnection.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -12,6 +15,16 @@ constexpr std::size_t kStatementCacheLimit = 128;
 
 void setError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
+}
+
+// SQLite creates a missing file 0644 (less the umask): create it first, user-only, and take
+// group and other access from one an older version made.
+void makeUserOnly(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;  // SQLite reports why it cannot open it
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
+    ::close(fd);
 }
 
 }  // namespace
@@ -158,6 +171,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
     // a process-wide lock on every allocation. Refused harmlessly when it is too late.
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)configured;
+    makeUserOnly(path);
     sqlite3* db = nullptr;
     // The connection is used by one thread at a time (the store's queue), so SQLite's own
     // per-call locking is left out.
@@ -177,6 +191,37 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
+}
+
+std::optional<std::string> SqliteConnection::damage(const std::string& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return std::nullopt;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    // The look leaves the files as they were: no checkpoint, no journal removed on closing.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    std::string verdict;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            verdict = text ? text : "";
+        }
+    }
+    std::optional<std::string> what;
+    if (rc == SQLITE_ROW && verdict != "ok") {
+        what = verdict;
+    } else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT) {
+        what = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(check);
+    sqlite3_close_v2(db);
+    return what;
 }
 
 SqliteConnection::~SqliteConnection() {

@@ -70,8 +70,16 @@ private:
 class SqliteConnection {
 public:
     // Opens (creating when missing) the file for reading and writing, with a busy time-out,
-    // in write-ahead journal mode. nullptr and *error when it cannot be opened.
+    // in write-ahead journal mode. The file is the user's only (0600), and so are the journal
+    // files SQLite makes beside it, which take its permissions. nullptr and *error when it
+    // cannot be opened.
     static std::unique_ptr<SqliteConnection> open(const std::string& path, std::string* error = nullptr);
+
+    // What SQLite finds wrong with an existing file that is no database or a damaged one
+    // (random bytes, a file cut short), reading all of it on a connection of its own;
+    // nullopt for a sound file, a missing one, and other failures (a busy or unreadable
+    // file), which are no damage.
+    static std::optional<std::string> damage(const std::string& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -352,6 +358,104 @@ TEST_F(DBManagerTest, AFileThatCannotBeOpenedGivesAnInertStore) {
     store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("x")});
     EXPECT_TRUE(store.selectFromTable("T_EXAM").empty());
     EXPECT_TRUE(store.selectFromTable("T_CLICK_ONE").empty());
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(DBManagerTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) {
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& sound)> damage;
+    };
+    const Case cases[] = {
+        {"random bytes",
+         [](const std::string&) {
+             std::mt19937 random(7);
+             std::string bytes(8192, '\0');
+             for (char& c : bytes) c = static_cast<char>(random());
+             return bytes;
+         }},
+        {"cut short", [](const std::string& sound) { return sound.substr(0, sound.size() / 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        campus_test::TempDir folder;
+        const std::string file = folder.file("teacherCache.sqlite");
+        {
+            DBManager store(file);
+            for (int i = 0; i < 50; ++i)
+                store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value(std::string(200, 'x'))});
+        }
+        const std::string damaged = c.damage(fileBytes(file));
+        writeBytes(file, damaged);
+        writeBytes(file + "-wal", "a journal left by a killed process");
+
+        fnd::LogCapture log;
+        DBManager store(file);
+        const std::string aside = file + ".corrupt-20260302080000";
+        EXPECT_EQ(fileBytes(aside), damaged);
+        EXPECT_EQ(fileBytes(aside + "-wal"), "a journal left by a killed process");
+        const auto lines = log.lines();
+        ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find("damaged") != std::string::npos; }),
+                  1);
+        EXPECT_TRUE(log.contains("teacherCache.sqlite is damaged (")) << log.joined();
+        EXPECT_TRUE(log.contains("moved it to teacherCache.sqlite.corrupt-20260302080000 and started a fresh store"));
+
+        ASSERT_TRUE(store.isOpen());
+        EXPECT_TRUE(store.selectFromTable("T_EXAM").empty());
+        EXPECT_EQ(store.selectFromTable("T_CLICK_ONE").size(), 1u);
+        store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("new")});
+        EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1u);
+        EXPECT_EQ(rawQuery(file, "SELECT count(*) AS n FROM sqlite_master").at(0).at("n"), Value(22));
+    }
+}
+
+TEST_F(DBManagerTest, ASoundFileIsKeptAndASecondDamageTheSameSecondGetsItsOwnName) {
+    {
+        DBManager store(path);
+        store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("kept")});
+    }
+    {
+        fnd::LogCapture log;
+        DBManager store(path);
+        EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1u);
+        EXPECT_FALSE(log.contains("damaged"));
+    }
+    writeBytes(path, "not a database, twice");
+    { DBManager store(path); }
+    writeBytes(path, "not a database, twice");
+    { DBManager store(path); }
+    EXPECT_EQ(fileBytes(path + ".corrupt-20260302080000"), "not a database, twice");
+    EXPECT_EQ(fileBytes(path + ".corrupt-20260302080000-2"), "not a database, twice");
+}
+
+TEST_F(DBManagerTest, TheFileAndItsJournalsAreTheUsersOnly) {
+    const mode_t previous = ::umask(022);
+    writeBytes(path, "");
+    ::chmod(path.c_str(), 0644);  // as an older version left it
+    {
+        DBManager store(path);
+        store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("x")});
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat((path + suffix).c_str(), &st), 0) << suffix;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+        }
+    }
+    const std::string fresh = dir.file("fresh.sqlite");
+    { DBManager store(fresh); }
+    struct stat st {};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::umask(previous);
 }
 
 TEST_F(DBManagerTest, TransactionRollsBackWhenTheBodyFails) {

@@ -21,6 +21,10 @@ std::string ImageCache::pathForKey(const std::string& key) const { return folder
 
 namespace {
 
+// The pictures sit in the documents folder, which holds only the user's own files.
+constexpr unsigned kFolderMode = 0700;
+constexpr unsigned kFileMode = 0600;
+
 std::size_t costOf(const ImagePtr& image) { return image ? image->rgba.size() : 0; }
 
 }  // namespace
@@ -64,7 +68,8 @@ void ImageCache::storeImage(ImagePtr image, const std::string& key, bool toDisk)
     }
     if (toDisk) {
         auto bytes = encodePNG(*image);
-        if (!bytes.empty() && fnd::Paths::makeDirectories(folder_)) fnd::writeFileAtomically(pathForKey(key), bytes);
+        if (!bytes.empty() && fnd::Paths::makeDirectories(folder_, kFolderMode))
+            fnd::writeFileAtomically(pathForKey(key), bytes, kFileMode);
     }
 }
 
@@ -73,7 +78,8 @@ void ImageCache::storeImageData(const std::string& bytes, ImagePtr image, const 
         std::lock_guard lock(mutex_);
         remember(key, image);
     }
-    if (!bytes.empty() && fnd::Paths::makeDirectories(folder_)) fnd::writeFileAtomically(pathForKey(key), bytes);
+    if (!bytes.empty() && fnd::Paths::makeDirectories(folder_, kFolderMode))
+        fnd::writeFileAtomically(pathForKey(key), bytes, kFileMode);
 }
 
 ImagePtr ImageCache::imageFromMemoryCacheForKey(const std::string& key) const {
