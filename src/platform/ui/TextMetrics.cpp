@@ -52,50 +52,105 @@ double TextMetrics::widthOf(std::string_view utf8, const Font& font) {
     return w;
 }
 
+namespace {
+
+struct LineRange {
+    std::size_t begin = 0, end = 0;
+};
+
+// The lines one paragraph breaks into, as ranges of it: greedy fill, remembering the last
+// place a line may break; a line ends before the spaces it broke at.
+template <class Advance>
+std::vector<LineRange> breakParagraph(const std::u32string& para, Advance advanceAt, double maxWidth,
+                                      LineBreakMode mode) {
+    const bool wrap = maxWidth > 0 && (mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap);
+    if (!wrap || para.empty()) return {LineRange{0, para.size()}};
+    std::vector<LineRange> out;
+    std::size_t i = 0;
+    while (i < para.size()) {
+        double w = 0;
+        std::size_t j = i, lastBreak = std::u32string::npos;
+        while (j < para.size()) {
+            double a = advanceAt(j);
+            if (w + a > maxWidth + 1e-9 && j > i) break;
+            w += a;
+            if (mode == LineBreakMode::WordWrap) {
+                if (para[j] == U' ') lastBreak = j + 1;
+                else if (breaksAround(para[j])) lastBreak = j + 1;
+                else if (j + 1 < para.size() && breaksAround(para[j + 1])) lastBreak = j + 1;
+            }
+            ++j;
+        }
+        std::size_t end = j;
+        if (j < para.size() && mode == LineBreakMode::WordWrap && lastBreak != std::u32string::npos && lastBreak > i)
+            end = lastBreak;
+        std::size_t kept = end;
+        while (kept > i && para[kept - 1] == U' ' && end < para.size()) --kept;
+        out.push_back(LineRange{i, kept});
+        i = end;
+        if (mode == LineBreakMode::WordWrap)
+            while (i < para.size() && para[i] == U' ') ++i;
+    }
+    return out;
+}
+
+// Calls paragraph(begin, end) for each newline-separated part of the text.
+template <class Paragraph>
+void forEachParagraph(const std::u32string& text, Paragraph paragraph) {
+    std::size_t start = 0;
+    while (true) {
+        std::size_t nl = text.find(U'\n', start);
+        paragraph(start, nl == std::u32string::npos ? text.size() : nl);
+        if (nl == std::u32string::npos) break;
+        start = nl + 1;
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> TextMetrics::lines(std::string_view utf8, const Font& font, double maxWidth,
                                             LineBreakMode mode) {
     std::vector<std::string> out;
     std::u32string text = decodeUtf8(utf8);
-    bool wrap = maxWidth > 0 && (mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap);
-    std::size_t start = 0;
-    while (true) {
-        std::size_t nl = text.find(U'\n', start);
-        std::u32string para = text.substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
-        if (!wrap) {
-            out.push_back(encodeUtf8(para));
-        } else {
-            // Greedy fill: remember the last place a line may break.
-            std::size_t i = 0;
-            if (para.empty()) out.emplace_back();
-            while (i < para.size()) {
-                double w = 0;
-                std::size_t j = i, lastBreak = std::u32string::npos;
-                while (j < para.size()) {
-                    double a = advance(para[j], font);
-                    if (w + a > maxWidth + 1e-9 && j > i) break;
-                    w += a;
-                    if (mode == LineBreakMode::WordWrap) {
-                        if (para[j] == U' ') lastBreak = j + 1;
-                        else if (breaksAround(para[j])) lastBreak = j + 1;
-                        else if (j + 1 < para.size() && breaksAround(para[j + 1])) lastBreak = j + 1;
-                    }
-                    ++j;
-                }
-                std::size_t end = j;
-                if (j < para.size() && mode == LineBreakMode::WordWrap && lastBreak != std::u32string::npos &&
-                    lastBreak > i)
-                    end = lastBreak;
-                std::u32string line = para.substr(i, end - i);
-                while (!line.empty() && line.back() == U' ' && end < para.size()) line.pop_back();
-                out.push_back(encodeUtf8(line));
-                i = end;
-                if (mode == LineBreakMode::WordWrap)
-                    while (i < para.size() && para[i] == U' ') ++i;
-            }
-        }
-        if (nl == std::u32string::npos) break;
-        start = nl + 1;
+    forEachParagraph(text, [&](std::size_t begin, std::size_t end) {
+        std::u32string para = text.substr(begin, end - begin);
+        auto advanceAt = [&](std::size_t j) { return advance(para[j], font); };
+        for (LineRange r : breakParagraph(para, advanceAt, maxWidth, mode))
+            out.push_back(encodeUtf8(std::u32string_view(para).substr(r.begin, r.end - r.begin)));
+    });
+    return out;
+}
+
+std::vector<RunLine> TextMetrics::lines(const std::vector<TextRun>& runs, double maxWidth) {
+    // The text as one string, with the run each character came from.
+    std::u32string text;
+    std::vector<std::size_t> runOf;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        std::u32string part = decodeUtf8(runs[r].text);
+        text += part;
+        runOf.insert(runOf.end(), part.size(), r);
     }
+    std::vector<RunLine> out;
+    if (text.empty()) return out;
+    forEachParagraph(text, [&](std::size_t begin, std::size_t end) {
+        std::u32string para = text.substr(begin, end - begin);
+        auto advanceAt = [&](std::size_t j) { return advance(para[j], runs[runOf[begin + j]].font); };
+        for (LineRange r : breakParagraph(para, advanceAt, maxWidth, LineBreakMode::WordWrap)) {
+            RunLine line;
+            // An empty line is as high as the font it stands in.
+            const std::size_t here = std::min(begin + r.begin, runOf.size() - 1);
+            line.height = lineHeight(runs[runOf[here]].font);
+            for (std::size_t j = r.begin; j < r.end; ++j) {
+                const TextRun& from = runs[runOf[begin + j]];
+                if (line.runs.empty() || runOf[begin + j] != runOf[begin + j - 1])
+                    line.runs.push_back(TextRun{"", from.font, from.color});
+                line.runs.back().text += encodeUtf8(std::u32string_view(&para[j], 1));
+                line.width += advanceAt(j);
+            }
+            for (const TextRun& piece : line.runs) line.height = std::max(line.height, lineHeight(piece.font));
+            out.push_back(std::move(line));
+        }
+    });
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 
@@ -20,6 +21,22 @@ namespace ui {
 
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncatingHead, TruncatingTail, TruncatingMiddle };
 enum class TextAlignment { Left, Center, Right, Justified, Natural };
+
+// A stretch of rich text in one font and colour.
+struct TextRun {
+    std::string text;
+    Font font;
+    Color color = Color::black();
+    bool operator==(const TextRun&) const = default;
+};
+
+// One line of rich text: its pieces left to right, its width, and its height (that of the
+// tallest font on it).
+struct RunLine {
+    std::vector<TextRun> runs;
+    double width = 0;
+    double height = 0;
+};
 
 class TextMetrics {
 public:
@@ -30,6 +47,9 @@ public:
     // The lines the text breaks into within maxWidth (maxWidth <= 0: no limit).
     static std::vector<std::string> lines(std::string_view utf8, const Font& font, double maxWidth,
                                           LineBreakMode mode = LineBreakMode::WordWrap);
+    // Rich text broken into lines within maxWidth (<= 0: no limit) by word wrap, each
+    // character measured in its run's font.
+    static std::vector<RunLine> lines(const std::vector<TextRun>& runs, double maxWidth);
     // Size of the text in a box maxWidth wide (<= 0: unbounded), at most maxLines lines
     // (0: no limit). Width is the widest line; height is lines × line height, rounded up.
     static Size measure(std::string_view utf8, const Font& font, double maxWidth = 0,
