@@ -315,10 +315,13 @@ void Painter::drawFallbackGlyph(char32_t c, const ui::Font& font, double x, doub
     pango_cairo_show_layout(cr_, layout_);
 }
 
-void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double top) {
-    if (color.alpha <= 0) return;
+double Painter::baselineFor(const ui::Font& font, double top, double lineHeight) {
     FontMetrics fm = metricsFor(font);
-    double baselineY = top + (ui::TextMetrics::lineHeight(font) - (fm.ascent + fm.descent)) / 2 + fm.ascent;
+    return top + (lineHeight - (fm.ascent + fm.descent)) / 2 + fm.ascent;
+}
+
+void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double baselineY) {
+    if (color.alpha <= 0) return;
     const Face& face = faceFor(font);
     setColor(color);
     if (face.face) {
@@ -350,9 +353,23 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
 }
 
 void Painter::drawLine(std::string_view line, const TextStyle& style, double x, double top) {
+    const double baselineY = baselineFor(style.font, top, ui::TextMetrics::lineHeight(style.font));
     if (style.shadowColor)
-        drawGlyphs(line, style.font, *style.shadowColor, x + style.shadowOffset.width, top + style.shadowOffset.height);
-    drawGlyphs(line, style.font, style.color, x, top);
+        drawGlyphs(line, style.font, *style.shadowColor, x + style.shadowOffset.width, baselineY + style.shadowOffset.height);
+    drawGlyphs(line, style.font, style.color, x, baselineY);
+}
+
+void Painter::drawRunLine(const ui::RunLine& line, double x, double top) {
+    // Every piece stands on the baseline of the tallest font.
+    const ui::TextRun* tallest = nullptr;
+    for (const ui::TextRun& run : line.runs)
+        if (!tallest || run.font.pointSize > tallest->font.pointSize) tallest = &run;
+    if (!tallest) return;
+    const double baselineY = baselineFor(tallest->font, top, line.height);
+    for (const ui::TextRun& run : line.runs) {
+        drawGlyphs(run.text, run.font, run.color, x, baselineY);
+        x += ui::TextMetrics::widthOf(run.text, run.font);
+    }
 }
 
 void Painter::drawLines(const std::vector<std::string>& lines, const TextStyle& style, ui::Rect box) {

@@ -68,6 +68,8 @@ public:
     void drawLines(const std::vector<std::string>& lines, const TextStyle& style, ui::Rect box);
     // One line with its top at y, starting at x.
     void drawLine(std::string_view line, const TextStyle& style, double x, double top);
+    // One line of rich text with its top at y, starting at x.
+    void drawRunLine(const ui::RunLine& line, double x, double top);
     // Text broken within the box's width (word wrap), at most maxLines (0: as many as fit
     // the box's height), the last kept line cut with an ellipsis when text is left over.
     void drawWrapped(std::string_view text, const TextStyle& style, ui::Rect box, int maxLines = 0);
@@ -101,7 +103,9 @@ private:
     const Face& faceFor(const ui::Font& font);
     FontMetrics metricsFor(const ui::Font& font);
     void drawFallbackGlyph(char32_t c, const ui::Font& font, double x, double baselineY, double advance);
-    void drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double top);
+    // Where the baseline of the font falls in a line of that height with its top at `top`.
+    double baselineFor(const ui::Font& font, double top, double lineHeight);
+    void drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double baselineY);
     void missingImage(const ui::Image& image, ui::Rect dst);
 
     cairo_t* cr_;

@@ -19,6 +19,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
@@ -82,6 +83,7 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
 
 void TreePainter::drawContent(ui::View& v, ui::Rect b) {
     if (auto* l = dynamic_cast<ui::Label*>(&v)) return drawLabel(*l, b);
+    if (auto* rl = dynamic_cast<ui::RichTextLabel*>(&v)) return drawRichTextLabel(*rl, b);
     if (auto* iv = dynamic_cast<ui::ImageView*>(&v)) {
         if (auto img = iv->currentImage()) p_.drawImage(*img, b, iv->contentMode());
         return;
@@ -139,6 +141,16 @@ void TreePainter::drawLabel(ui::Label& l, ui::Rect b) {
     style.shadowColor = l.shadowColor();
     style.shadowOffset = l.shadowOffset();
     p_.drawLines(l.displayedLines(), style, b);
+}
+
+void TreePainter::drawRichTextLabel(ui::RichTextLabel& l, ui::Rect b) {
+    // From the top down; lines below the bounds are not drawn.
+    double y = b.y();
+    for (const ui::RunLine& line : l.displayedLines()) {
+        if (y >= b.maxY()) break;
+        p_.drawRunLine(line, b.x(), y);
+        y += line.height + l.lineSpacing();
+    }
 }
 
 void TreePainter::drawCellBackground(ui::TableViewCell& cell, ui::Rect b) {

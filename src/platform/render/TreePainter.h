@@ -17,6 +17,7 @@ class Label;
 class NavigationBar;
 class PageControl;
 class ProgressHUD;
+class RichTextLabel;
 class SearchBar;
 class SegmentedControl;
 class Switch;
@@ -49,6 +50,7 @@ private:
     bool placeSubview(ui::View& parent, ui::View& sub, std::optional<ui::Point>& origin);
 
     void drawLabel(ui::Label& label, ui::Rect b);
+    void drawRichTextLabel(ui::RichTextLabel& label, ui::Rect b);
     void drawCellBackground(ui::TableViewCell& cell, ui::Rect b);
     void drawCellAccessory(ui::TableViewCell& cell, ui::Rect b);
     void drawTableDecorations(ui::TableView& table, ui::Rect b);

@@ -16,7 +16,9 @@
 #include "platform/ui/ImageSwitch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Markup.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
@@ -203,6 +205,46 @@ TEST_F(RendererTest, ControlsMatchTheirReference) {
     root->addSubview(bordered);
 
     EXPECT_TRUE(campus_test::matchesReference(draw(root, 320, 240), data("controls.png"), "controls"));
+}
+
+TEST_F(RendererTest, RichTextShowsSizesColoursAndBoldAndOutsideTextAsTyped) {
+    // Two result rows of a place list: number and name, distance, address over two lines.
+    auto root = canvas(320, 200);
+    root->setBackgroundColor(Color::rgb(230, 230, 230));
+    struct Place {
+        const char* name;
+        const char* distance;
+        const char* address;
+    } places[] = {
+        {"西湖 <&> </font>", "<font size=13 color='#9f9f9f'>1.5 km</font>",
+         "浙江省杭州市西湖区龙井路1号 <b>全天开放</b>，门票 &amp; 停车另计"},
+        {"Caf\u00e9 \"B&B\"", "<font size=13 color='#9f9f9f'>999 m</font>", "文三路 <font color='#d0021b'>12号</font>"},
+    };
+    double top = 0;
+    for (int i = 0; i < 2; ++i) {
+        auto label = [&](Rect frame, std::string markup) {
+            auto l = std::make_shared<ui::RichTextLabel>(frame);
+            l->setLineSpacing(3);
+            l->setParagraphReplacement("");
+            l->setText(std::move(markup));
+            root->addSubview(l);
+            return l;
+        };
+        auto name = label(Rect(15, top + 15, 245, 300), "<font size=17 color='#313440'>" + std::to_string(i + 1) + "." +
+                                                           ui::escapeMarkup(places[i].name) + "</font>");
+        label(Rect(265, top + 20, 50, 100), places[i].distance);
+        auto address = label(Rect(20, 0, 280, 300),
+                             std::string("<font size=15 color='#737373'>") + places[i].address + "</font>");
+        const double n = name->optimumSize().height, a = address->optimumSize().height;
+        name->setFrame(Rect(15, top + 15, 245, std::floor(n) + 5));
+        address->setFrame(Rect(20, top + n + 22, 280, std::floor(a) + 5));
+        if (i == 0) {
+            EXPECT_EQ(name->displayedText(), std::string("1.") + places[0].name);
+            EXPECT_EQ(address->displayedLines().size(), 2u);
+        }
+        top += n + a + 45;
+    }
+    EXPECT_TRUE(campus_test::matchesReference(draw(root, 320, 200), data("rich-text.png"), "rich-text"));
 }
 
 TEST_F(RendererTest, NavigationBarBackButtonFollowsTheStack) {

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
@@ -26,6 +27,7 @@ TEST(ThreadCheckDeathTest, KitTouchedFromAWorkerAborts) {
     auto button = std::make_shared<ui::Button>();
     auto table = std::make_shared<ui::TableView>(ui::Rect(0, 0, 320, 480));
     auto controller = std::make_shared<ui::ViewController>();
+    auto rich = std::make_shared<ui::RichTextLabel>();
     const std::vector<std::pair<const char*, std::function<void()>>> touches = {
         {"ui::View", [&] { view->setFrame(ui::Rect(0, 0, 50, 50)); }},
         {"ui::View", [&] { view->addSubview(child); }},
@@ -33,6 +35,7 @@ TEST(ThreadCheckDeathTest, KitTouchedFromAWorkerAborts) {
         {"ui::Control", [&] { button->sendActionsForControlEvents(ui::ControlEventTouchUpInside); }},
         {"ui::TableView", [&] { table->reloadData(); }},
         {"ui::ViewController", [&] { (void)controller->view(); }},
+        {"ui::RichTextLabel", [&] { rich->setText("<b>x</b>"); }},
     };
     for (const auto& [kind, touch] : touches) {
         SCOPED_TRACE(kind);
