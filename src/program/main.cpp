@@ -1,11 +1,13 @@
 // The program: the application loop with AppDelegate, the login screen as the main
 // storyboard's first scene. Runs headless; --snapshot draws the key window to PNG.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "account/PelxLoginViewController.h"
 #include "app/AppDelegate.h"
@@ -35,6 +37,35 @@ constexpr const char* kUsage =
     "  --snapshots DIR       where the walk's snapshot steps write (default: beside --snapshot's file)\n";
 
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
+
+// How long past --exit-after the program may take when its main thread is held where no
+// run loop turns; the final snapshot is drawn in this time too.
+constexpr double kExitGrace = 3.0;
+
+// Ends the program from wherever the main thread waits. At the top of the application loop
+// the loop stops and main returns; inside a nested wait (a blocking call, also during the
+// launch) the loop would return only once that call has ended, so the process ends here.
+// Files are written atomically and the store in transactions, so nothing is half written.
+void endProgram(int code) {
+    auto& app = ui::Application::sharedApplication();
+    if (app.isRunning() && fnd::RunLoop::main().nestingDepth() == 1) {
+        app.stop();
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+// Should the main thread be held where no run loop turns (a lock, a queue's sync), the
+// process still ends shortly after the time asked for.
+void endLateMainThread(double exitAfter) {
+    std::thread([exitAfter] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(exitAfter + kExitGrace));
+        std::fputs("campus: the main thread did not end in time; ending without it\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }).detach();
+}
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "campus: %s (try --help)\n", message.c_str());
@@ -127,11 +158,11 @@ int main(int argc, char** argv) {
         snapshots = std::make_unique<Snapshots>(snapshotPath);
         snapshots->start();
     }
-    const auto end = [&snapshots] {
-        if (snapshots) snapshots->look(true);
-        ui::Application::sharedApplication().stop();
-    };
     int walkCode = 0;
+    const auto end = [&snapshots, &walkCode] {
+        if (snapshots) snapshots->look(true);
+        endProgram(walkCode);
+    };
     std::unique_ptr<walk::Walk> walker;
     if (!walkPath.empty()) {
         std::string error;
@@ -146,7 +177,10 @@ int main(int argc, char** argv) {
         walker->start();
     }
     fnd::TimerToken exitTimer;
-    if (exitAfter >= 0) exitTimer = fnd::RunLoop::main().performAfterDelay(exitAfter, end);
+    if (exitAfter >= 0) {
+        exitTimer = fnd::RunLoop::main().performAfterDelay(exitAfter, end);
+        endLateMainThread(exitAfter);
+    }
     auto delegate = std::make_shared<AppDelegate>();
     // The chat session over the real stream; the stanza senders reach it as the current one.
     auto chat = std::make_shared<XMPPSession>();

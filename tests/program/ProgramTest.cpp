@@ -2,9 +2,12 @@
 // code 2) and the first screen it draws.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "RunProgram.h"
+#include "platform/foundation/PropertyList.h"
+#include "support/http/FakeHttpServer.h"
 #include "support/render/ImageCompare.h"
 
 namespace {
@@ -54,6 +57,30 @@ TEST(ProgramOptions, HelpIsNoError) {
     const Outcome r = runProgram("--help");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+// A saved session logs in by itself at start, a blocking call; a school that never answers
+// must not hold the program past --exit-after (the login alone would wait 10 s).
+TEST(ProgramExit, EndsOnTimeWhileTheAutomaticLoginWaits) {
+    testsupport::FakeHttpServer school;
+    school.setDefault(testsupport::Answer::silent());
+    const std::string dir = fnd::Paths::documents() + "/waiting";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    writeFile(dir + "/settings.json", "{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" +
+                                          school.hostAndPort() + "\"}");
+    const fnd::ValueMap session{{"loginname", fnd::Value("20260001")}, {"autologin", fnd::Value("YES")},
+                                {"mcid", fnd::Value(12.0)}, {"umcid", fnd::Value(345.0)}};
+    ASSERT_TRUE(fnd::writePropertyList(dir + "/data.plist", fnd::Value(session), nullptr, 0600));
+
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome r = runProgram("--config " + dir + "/settings.json --documents " + dir + " --snapshot " + dir +
+                                 "/screen.png --exit-after 1");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(school.requestCount(), 1u);  // the login was sent and was still waiting
+    EXPECT_LT(seconds, 6.0);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/screen.png"));  // the last frame is written first
 }
 
 // A fresh start shows the login screen, drawn the same as the stored picture.

@@ -104,6 +104,7 @@ public:
     // The program's application loop: launch, then run the main run loop until stop().
     int run(std::shared_ptr<ApplicationDelegate> delegate, const std::string& storyboard);
     void stop();
+    bool isRunning() const { return running_; }  // inside run()'s loop, launch done
 
     std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
     void setKeyWindow(const std::shared_ptr<Window>& w);
