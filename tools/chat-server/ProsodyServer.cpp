@@ -37,7 +37,7 @@ bool makeCa(const std::string& dir, const std::string& name, const std::string& 
                       out) == 0;
 }
 
-// A Lua string literal holding any text (the notice is JSON from the caller).
+// A Lua string literal holding any text (a notice is JSON from the caller).
 std::string luaString(const std::string& text) {
     std::string out = "\"";
     for (const unsigned char c : text) {
@@ -53,6 +53,14 @@ std::string luaString(const std::string& text) {
         }
     }
     return out + "\"";
+}
+
+// The notices as the harness module's list option; nothing without any.
+std::string noticesOption(const std::vector<std::string>& notices) {
+    if (notices.empty()) return {};
+    std::string list;
+    for (const auto& notice : notices) list += (list.empty() ? "" : ", ") + luaString(notice);
+    return "campus_school_notices = { " + list + " }\n";
 }
 
 }  // namespace
@@ -119,7 +127,7 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
             << "modules_disabled = { \"s2s\", \"offline\" }\n"
             << "ssl = { key = \"" << dir_ << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
             << (options.harnessClient ? "campus_harness_jid = " + luaString(harnessJid()) + "\n" : "")
-            << (options.schoolNotice.empty() ? "" : "campus_school_notice = " + luaString(options.schoolNotice) + "\n")
+            << noticesOption(options.schoolNotices)
             << "VirtualHost \"" << domain_ << "\"\n"
             << "Component \"" << groupDomain() << "\"\n"
             << "    component_secret = \"" << componentSecret_ << "\"\n";

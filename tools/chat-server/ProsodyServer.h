@@ -22,9 +22,9 @@ public:
         // receipts...). Empty: the server logs them ("campus: <type> from <jid>: <body>")
         // and drops them.
         bool harnessClient = true;
-        // When set, every client that comes online gets one "webchat" message from the
-        // server with this body (a school notification).
-        std::string schoolNotice;
+        // Every client that comes online gets one "webchat" message from the server per
+        // body, in this order (school notifications).
+        std::vector<std::string> schoolNotices;
         // The one name the server's certificate is issued for; empty: the domain and the
         // group domain.
         std::string certificateName;

@@ -4,11 +4,11 @@
 -- come back to the client itself. With campus_harness_jid set they go to that client,
 -- which plays the server side; without it they are logged and dropped.
 --
--- With campus_school_notice set, every client that comes online gets that text once as
--- the body of a "webchat" message from the server: a school notification.
+-- With campus_school_notices set, every client that comes online gets each of those texts
+-- once, in order, as the body of a "webchat" message from the server: school notifications.
 local st = require "util.stanza";
 local harness = module:get_option_string("campus_harness_jid");
-local notice = module:get_option_string("campus_school_notice");
+local notices = module:get_option_array("campus_school_notices", {});
 
 module:hook("pre-message/bare", function(event)
 	local origin, stanza = event.origin, event.stanza;
@@ -25,12 +25,14 @@ module:hook("pre-message/bare", function(event)
 	return true;
 end, 100);
 
-if notice then
+if #notices > 0 then
 	module:hook("presence/initial", function(event)
 		local origin = event.origin;
 		if origin.type ~= "c2s" or origin.full_jid == harness then return; end
-		module:send(st.message({ type = "webchat", from = module.host, to = origin.full_jid,
-			id = "notice-" .. origin.username }):tag("body"):text(notice):up());
-		module:log("info", "campus: school notice sent to %s", origin.full_jid);
+		for i, notice in ipairs(notices) do
+			module:send(st.message({ type = "webchat", from = module.host, to = origin.full_jid,
+				id = "notice-" .. origin.username .. "-" .. i }):tag("body"):text(notice):up());
+		end
+		module:log("info", "campus: %d school notices sent to %s", #notices, origin.full_jid);
 	end);
 end

@@ -185,7 +185,7 @@ std::unique_ptr<chatserver::ProsodyServer> startChat(const SampleData& data, std
     chatserver::ProsodyServer::Options options;
     options.accounts.push_back({data.umcid(), data.chatPassword});
     options.harnessClient = false;
-    options.schoolNotice = data.schoolNotice;
+    options.schoolNotices = data.schoolNotices;
     return chatserver::ProsodyServer::start(options, error);
 }
 

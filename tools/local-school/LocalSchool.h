@@ -25,7 +25,7 @@ struct SampleData {
     std::string loginname, password;  // the one student who may log in
     Row login;                        // the login answer's fields ("bname" is set by the server)
     std::string chatPassword;         // every chat account's password
-    std::string schoolNotice;         // "webchat" body sent after the chat login
+    std::vector<std::string> schoolNotices;  // "webchat" bodies sent after the chat login
     // The codes the teacher shows in class, which the student types to check in.
     std::string rollCallCode, lectureCode, quizCode;
 
@@ -93,7 +93,7 @@ private:
 };
 
 // The school's chat server: a Prosody on loopback with the sample student's account and
-// the harness that sends the sample notice after the chat login. nullptr with *error set
+// the harness that sends the sample notices after the chat login. nullptr with *error set
 // when it could not be started.
 std::unique_ptr<chatserver::ProsodyServer> startChat(const SampleData& data, std::string* error);
 

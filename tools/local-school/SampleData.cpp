@@ -1,10 +1,74 @@
-// The sample school's one student, whom every service answers about. What each service
-// answers lives in its own file under services/.
+// The sample school's one student, whom every service answers about, and the notifications
+// the chat server sends. What each service answers lives in its own file under services/.
 #include "LocalSchool.h"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/DateFormatter.h"
+
 namespace localschool {
+
+namespace {
+
+// One school notification as the chat server sends it (a JSON object of texts).
+struct Notice {
+    const char* conid;
+    const char* spname;  // "通知", "调研", "投票", "讲座", "会议及活动"
+    const char* title;
+    const char* content;
+    const char* source;
+    int sentHoursAgo;
+    const char* multif;      // 0 one choice, 1 several, 3 a read receipt asked
+    const char* answerinfo;  // the options of a survey or vote: "1|text#2|text"
+    const char* place = "";
+    int beganHoursAgo = 0, endsInHours = 0;  // lectures and activities
+};
+
+// The notifications the student finds after the chat login, oldest first. The counts of
+// the survey's and the vote's options are the main service's.
+const Notice kNotices[] = {
+    {"1001", "通知", "期末考试安排", "各位同学：本学期期末考试安排已发布，请按时参加考试。", "教务处", 72, "0", ""},
+    {"1002", "调研", "学生食堂满意度调查",
+     "为进一步提升餐饮服务质量，后勤服务中心开展本学期食堂满意度调查，请同学们如实选择。", "后勤服务中心", 26, "0",
+     "1|非常满意#2|比较满意#3|一般#4|不满意"},
+    {"1003", "投票", "校园十佳歌手网络投票", "第十二届校园十佳歌手决赛网络投票开始啦，最多可选三位你喜欢的选手。",
+     "校团委", 5, "1", "1|张晓雨《追光者》#2|李想《平凡之路》#3|王一鸣《夜空中最亮的星》"},
+    {"1004", "会议及活动", "校园科技文化节 · 创新作品展", "展出本学年学生创新创业项目与科技作品六十余项，欢迎参观。",
+     "校团委", 4, "3", "", "学生活动中心一楼展厅", 4, 48},
+    {"1005", "讲座", "考研经验分享会", "邀请三位成功考取研究生的学长学姐分享备考经验，现场答疑。", "计算机学院", 2, "3",
+     "", "教二阶梯教室101", 1, 2},
+};
+
+std::vector<std::string> schoolNotices(const Today& today) {
+    const auto at = [&](int hoursFromNow) {
+        return fnd::DateFormatter("yyyy-MM-dd HH:00:00", "en_US_POSIX")
+            .format(today.now() + std::chrono::hours(hoursFromNow));
+    };
+    std::vector<std::string> bodies;
+    for (const auto& n : kNotices) {
+        const bool timed = n.beganHoursAgo || n.endsInHours;
+        nlohmann::ordered_json notice = {
+            {"conid", n.conid},          {"content", n.content},
+            {"sendtime", at(-n.sentHoursAgo)},
+            {"phoneno", ""},             {"spno", std::string("2026") + n.conid},
+            {"spname", n.spname},        {"msgType", "1"},
+            {"begintime", timed ? at(-n.beganHoursAgo) : ""},
+            {"endtime", timed ? at(n.endsInHours) : ""},
+            {"classroom", n.place},      {"source", n.source},
+            {"host", timed ? n.source : ""},
+            {"answerif", *n.answerinfo ? "1" : "0"},
+            {"multif", n.multif},        {"title", n.title},
+            {"answerinfo", n.answerinfo},
+            {"expire", "0"},             {"media", ""},
+            {"path", ""},                {"replycontent", ""},
+            {"state", "0"},              {"type", "1"}};
+        bodies.push_back(notice.dump());
+    }
+    return bodies;
+}
+
+}  // namespace
 
 SampleData sampleData() {
     SampleData d;
@@ -18,17 +82,7 @@ SampleData sampleData() {
     d.rollCallCode = "6208";
     d.lectureCode = "3391";
     d.quizCode = "5172";
-    nlohmann::ordered_json notice = {
-        {"conid", "1001"},         {"content", "各位同学：本学期期末考试安排已发布，请按时参加考试。"},
-        {"sendtime", "2026-12-12 09:00:00"},
-        {"phoneno", ""},           {"spno", "20261201"},       {"spname", "通知"},
-        {"msgType", "1"},          {"begintime", ""},          {"endtime", ""},
-        {"classroom", ""},         {"source", "教务处"},       {"host", ""},
-        {"answerif", "0"},         {"multif", "0"},            {"title", "期末考试安排"},
-        {"answerinfo", ""},        {"expire", "0"},            {"media", ""},
-        {"path", ""},              {"replycontent", ""},       {"state", "0"},
-        {"type", "1"}};
-    d.schoolNotice = notice.dump();
+    d.schoolNotices = schoolNotices(Today());
     return d;
 }
 

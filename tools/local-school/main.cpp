@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
                   << ", quiz " << data.quizCode << "\n";
         if (chatServer)
             std::cout << "chat server:   127.0.0.1:" << chatServer->c2sPort() << " (domain " << chatServer->domain()
-                      << "; one school notification after each chat login)\n";
+                      << "; the school notifications after each chat login)\n";
         if (!settingsPath.empty()) std::cout << "settings:      " << settingsPath << "\n";
         std::cout << "ready" << std::endl;
         int sig = 0;

@@ -101,20 +101,23 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
     EXPECT_GT(versionAt, loginAt);
     EXPECT_GT(uploadAt, versionAt);
 
-    // The school notification: stored for the student, announced on the notices tab (not
-    // selected), and acknowledged to the server with its id.
+    // The school notifications: stored for the student, announced on the notices tab (not
+    // selected), and each acknowledged to the server with its id.
     DBRows notices;
     ASSERT_TRUE(main.runUntil([&] {
         notices = DBManager::sharedInstance()->querySchoolNotify(345);
-        return !notices.empty();
+        return notices.size() >= data.schoolNotices.size();
     }, kPatience)) << chatServer->log();
-    ASSERT_EQ(notices.size(), 1u);
-    const auto text = [&](const char* column) {
-        const auto it = notices.front().find(column);
-        const std::string* t = it != notices.front().end() ? it->second.text() : nullptr;
+    ASSERT_EQ(notices.size(), data.schoolNotices.size());
+    const auto textOf = [](const DBRow& row, const char* column) {
+        const auto it = row.find(column);
+        const std::string* t = it != row.end() ? it->second.text() : nullptr;
         return t ? *t : std::string("<none>");
     };
-    EXPECT_EQ(text("conid"), "1001");
+    const auto first = std::find_if(notices.begin(), notices.end(),
+                                    [&](const DBRow& row) { return textOf(row, "conid") == "1001"; });
+    ASSERT_NE(first, notices.end());
+    const auto text = [&](const char* column) { return textOf(*first, column); };
     EXPECT_EQ(text("title"), "期末考试安排");
     EXPECT_EQ(text("spname"), "通知");
     EXPECT_EQ(PELXWebServiceHelper::getSingletonInstance()->newSchoolMsg(), 1u);
