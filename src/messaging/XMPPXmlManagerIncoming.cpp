@@ -77,7 +77,8 @@ double ageOf(const std::optional<std::string>& sendtime) {
     thread_local const fnd::DateFormatter parser(XMPPXmlManager::kTimeFormat, "en_US_POSIX");
     const auto t = parser.parse(*sendtime);
     if (!t) return 0;
-    return std::chrono::duration<double>(fnd::Clock::current().now() - *t).count();
+    // In seconds: two instants near the clock's opposite ends are further apart than it holds.
+    return fnd::secondsSince1970(fnd::Clock::current().now()) - fnd::secondsSince1970(*t);
 }
 
 DBManager& store() { return *DBManager::sharedInstance(); }

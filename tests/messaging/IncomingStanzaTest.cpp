@@ -169,6 +169,28 @@ TEST_F(IncomingStanzaTest, GroupMessagesOwnEchoesDuplicatesAndNewGroups) {
     EXPECT_EQ(store().queryGroupMessage(12).size(), 3u);
 }
 
+// Dates far outside what the clock holds (the fuzzer's finds) are held to its ends: the
+// sort key of a message from the year 9999, a group message delayed since the year 1, and
+// the age of an own message stamped the year 1, which the unsent check takes as failed.
+TEST_F(IncomingStanzaTest, FarDatesAreHeldToTheClocksEnds) {
+    deliver("<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H9</subject>"
+            "<body>x</body><createDate>9999-12-31 23:59:59</createDate></message>");
+    deliver("<message type='groupchat' id='G9' from='12@group.campus.test/王五/2002/509'><subject>王五/G9</subject>"
+            "<body>y</body><delay xmlns='urn:xmpp:delay' stamp='0001-01-01T00:00:00Z'/></message>");
+    const DBRows one = store().queryHeadLineByMsgID("H9");
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(text(one[0], "sendtime"), "9999-12-31 23:59:59");  // the text as it came
+    EXPECT_EQ(text(one[0], "timeorder"), "22610715193320");
+    const DBRows group = store().queryGroupMessageBydataId("509");
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_EQ(text(group[0], "sendtime"), "1678-06-18 20:32:23");  // Shanghai's local mean time then
+
+    ownGroupMessage("OWN-9", "0001-01-01 00:00:00");
+    XMPPXmlManager::checkSendMessageState();
+    drain();
+    EXPECT_EQ(number(store().queryGroupMessageBydataId("OWN-9")[0], "groupmsgState"), 2);
+}
+
 TEST_F(IncomingStanzaTest, GroupListReplacesTheGroupsOnlyWhenItIsAList) {
     auto list = [](const std::string& body) { return parse("<message type='expansion6'><body>" + body + "</body></message>"); };
     XMPPXmlManager::receiveGroupList(list(

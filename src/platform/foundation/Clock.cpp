@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -179,6 +181,7 @@ double secondsSince1970(WallTime t) {
 }
 
 WallTime fromSecondsSince1970(double s) {
+    s = std::isnan(s) ? 0.0 : std::clamp(s, -kWallTimeLimitSeconds, kWallTimeLimitSeconds);
     return WallTime(std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(s)));
 }
 

@@ -86,8 +86,14 @@ private:
     std::shared_ptr<ManualClock> clock_;
 };
 
+// A WallTime counts nanoseconds in 64 bits: about 292 years either side of 1970. Dates
+// read from outside (a far past or far future) are held to these ends, a little inside the
+// edge; nothing that reads a date may go past them.
+inline constexpr double kWallTimeLimitSeconds = 9.2e9;
+
 // Seconds since 1970 as a double (what the Parts call timeIntervalSince1970).
 double secondsSince1970(WallTime t);
+// Held to the ends above; not-a-number gives 1970.
 WallTime fromSecondsSince1970(double s);
 
 }  // namespace fnd

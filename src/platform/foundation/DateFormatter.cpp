@@ -7,6 +7,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -33,7 +34,10 @@ UDate toUDate(WallTime t) {
            1000.0;
 }
 
+// ICU reads years of any length; beyond the clock's ends a date is held to them.
 WallTime fromUDate(UDate d) {
+    const double limit = kWallTimeLimitSeconds * 1000.0;
+    d = std::isnan(d) ? 0.0 : std::clamp(d, -limit, limit);
     return WallTime(std::chrono::duration_cast<WallTime::duration>(
         std::chrono::microseconds(static_cast<std::int64_t>(std::llround(d * 1000.0)))));
 }

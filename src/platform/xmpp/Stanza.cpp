@@ -1,5 +1,6 @@
 #include "platform/xmpp/Stanza.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -84,8 +85,11 @@ std::optional<fnd::WallTime> parseXmppDateTime(const std::string& s) {
     }
     year_month_day ymd{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
     if (!ymd.ok() || h > 23 || mi > 59 || sec > 60) return std::nullopt;
-    auto t = sys_days{ymd} + hours{h} + minutes{mi} + seconds{sec} - minutes{offsetMinutes};
-    return time_point_cast<system_clock::duration>(t) +
+    const seconds sinceEpoch =
+        (sys_days{ymd} + hours{h} + minutes{mi} + seconds{sec} - minutes{offsetMinutes}).time_since_epoch();
+    // Four-digit years reach past what the clock holds: far stamps are held to its ends.
+    const seconds limit{static_cast<std::int64_t>(fnd::kWallTimeLimitSeconds)};
+    return fnd::WallTime(duration_cast<system_clock::duration>(std::clamp(sinceEpoch, -limit, limit))) +
            duration_cast<system_clock::duration>(duration<double>(fraction));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Regex.h"
@@ -59,4 +61,24 @@ TEST(DateFormatter, ParseIsStrictAndTakesMissingFieldsFromTheYear2000) {
     EXPECT_EQ(full.format(*t), "2000-01-01 08:30:00");
     for (const char* bad : {"2026-02-30 08:00:00", "2026-03-02 24:00:01", "2026-03-02", "", "2026-03-02 08:00:00 "})
         EXPECT_FALSE(full.parse(bad)) << bad;
+}
+
+TEST(DateFormatter, FarDatesAreHeldToTheClocksEnds) {
+    const DateFormatter utc("yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "UTC");
+    struct Case {
+        const char* text;
+        const char* held;
+    } cases[] = {
+        {"9999-12-31 23:59:59", "2261-07-15 11:33:20"},
+        {"123456-01-01 00:00:00", "2261-07-15 11:33:20"},  // ICU reads longer years too
+        {"0001-01-01 00:00:00", "1678-06-18 12:26:40"},
+    };
+    for (const auto& c : cases) {
+        const auto t = utc.parse(c.text);
+        ASSERT_TRUE(t) << c.text;
+        EXPECT_EQ(utc.format(*t), c.held) << c.text;
+    }
+    EXPECT_EQ(fromSecondsSince1970(1e300), fromSecondsSince1970(kWallTimeLimitSeconds));
+    EXPECT_EQ(fromSecondsSince1970(-1e300), fromSecondsSince1970(-kWallTimeLimitSeconds));
+    EXPECT_EQ(fromSecondsSince1970(std::nan("")), WallTime{});
 }

@@ -30,6 +30,10 @@ TEST(Stanza, ReadsTheDelayedDeliveryStamp) {
         {"<message><delay xmlns='urn:xmpp:delay' stamp='2026-02-30T00:00:00Z'/></message>", -1},
         {"<message><delay xmlns='urn:xmpp:delay' stamp='2026-03-02T00:00:00Zjunk'/></message>", -1},
         {"<message><body>now</body></message>", -1},
+        // far stamps are held to the clock's ends
+        {"<message><delay xmlns='urn:xmpp:delay' stamp='9999-12-31T23:59:59.999-14:00'/></message>",
+         fnd::kWallTimeLimitSeconds + 0.999},
+        {"<message><x xmlns='jabber:x:delay' stamp='00000101T00:00:00'/></message>", -fnd::kWallTimeLimitSeconds},
     };
     for (const auto& c : cases) {
         auto e = Element::parse(c.xml);
