@@ -9,9 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "account/PelxLoginViewController.h"
 #include "app/AppDelegate.h"
-#include "app/MainTabbarViewController.h"
 #include "messaging/XMPPSession.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -20,6 +18,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Window.h"
+#include "program/Screens.h"
 #include "program/Walk.h"
 
 namespace {
@@ -150,8 +149,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    PelxLoginViewController::registerScene();
-    MainTabbarViewController::registerScene();
+    program::registerScreens();
 
     std::unique_ptr<Snapshots> snapshots;
     if (!snapshotPath.empty()) {
