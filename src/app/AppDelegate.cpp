@@ -8,6 +8,7 @@
 #include "common/TextAdditions.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Image.h"
@@ -32,6 +33,7 @@ std::shared_ptr<AppDelegate> AppDelegate::sharedAppDelegate() {
 }
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app, const fnd::Value& options) {
+    removeStaleTemporaryFiles();
     customizeApperance();
     app.setStatusBarHiddenWithAnimation(false, ui::StatusBarAnimation::None);
     app.setStatusBarStyle(ui::StatusBarStyleKind::Default);
@@ -58,6 +60,14 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
 
     KTFUncaughtExceptionHandler::setDefaultHandler();
     return true;
+}
+
+void AppDelegate::removeStaleTemporaryFiles() {
+    // Writes that a kill interrupted (before this version, one could hold the password).
+    // Nothing of ours writes these folders yet: the session and the store come later.
+    for (const std::string& folder :
+         {fnd::Paths::documents(), fnd::Paths::inDocuments("Library"), fnd::Paths::preferences()})
+        fnd::removeStaleTemporaryFiles(folder);
 }
 
 void AppDelegate::registerForRemoteNotifications(ui::Application& app) {

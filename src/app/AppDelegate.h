@@ -77,6 +77,7 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView&, int buttonIndex) override;
 
 private:
+    static void removeStaleTemporaryFiles();
     void registerForRemoteNotifications(ui::Application& app);
     static double systemVersionNumber();
 

@@ -1,8 +1,10 @@
 #include <exception>
+#include <filesystem>
 
 #include "app/KTFUncaughtExceptionHandler.h"
 #include "common/Global.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Toolbar.h"
@@ -99,6 +101,21 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndConnectsNoChat) {
     EXPECT_EQ(facade->deviceToken(), "0fa07c");
     EXPECT_EQ(fnd::UserDefaults::standard().object(AppDelegate::kFirstNotiResignKey).text() ? "set" : "unset", std::string("set"));
     EXPECT_TRUE(chat->calls.empty());
+}
+
+TEST_F(AppDelegateTest, LaunchRemovesTheTemporaryFilesOfInterruptedWrites) {
+    const std::string stale[] = {
+        fnd::Paths::inDocuments("data.plist.tmp-Ab12Cd"),
+        fnd::Paths::inDocuments("Library/secrets.plist.Zx81Qw"),  // as earlier versions named them
+        fnd::Paths::preferences() + "/defaults.plist.tmp-000111",
+    };
+    const std::string kept = fnd::Paths::inDocuments("Library/secrets.plist");
+    for (const std::string& path : stale) ASSERT_TRUE(fnd::writeFileAtomically(path, "pw123456", 0600)) << path;
+    ASSERT_TRUE(fnd::writeFileAtomically(kept, "whole", 0600));
+    ASSERT_TRUE(launch());
+    for (const std::string& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::exists(kept));
+    std::filesystem::remove(kept);
 }
 
 TEST_F(AppDelegateTest, PushOffWarningOnlyAfterATokenWasOnceReceived) {

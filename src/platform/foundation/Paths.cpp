@@ -4,13 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <random>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace fnd {
@@ -109,34 +113,94 @@ bool Paths::makeDirectories(const std::string& dir, unsigned mode) {
     return std::filesystem::is_directory(dir, ec);
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode, std::string* error) {
-    auto fail = [&](const std::string& what, int e) {
-        if (error) *error = path + ": " + what + ": " + errnoText(e);
-        return false;
-    };
-    std::string tmpl = path + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail("cannot create a temporary file", errno);
-    const std::string tmp(name.data());
-    auto abandon = [&](const std::string& what) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail(what, e);
-    };
-    if (::fchmod(fd, mode) != 0) return abandon("cannot set permissions");
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporarySuffix = 6;  // mkstemp's XXXXXX
+
+bool isSuffixChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// "<name>.tmp-XXXXXX", and "<name>.plist.XXXXXX" as earlier versions named them.
+bool isTemporaryName(std::string_view name) {
+    if (name.size() <= kTemporarySuffix) return false;
+    const std::string_view suffix = name.substr(name.size() - kTemporarySuffix);
+    if (!std::all_of(suffix.begin(), suffix.end(), isSuffixChar)) return false;
+    const std::string_view stem = name.substr(0, name.size() - kTemporarySuffix);
+    return (stem.size() > kTemporaryMark.size() && stem.ends_with(kTemporaryMark)) ||
+           (stem.size() > 7 && stem.ends_with(".plist."));
+}
+
+std::string randomSuffix() {
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static thread_local std::mt19937 engine{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    std::string out;
+    for (std::size_t i = 0; i < kTemporarySuffix; ++i) out += kChars[pick(engine)];
+    return out;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
     std::size_t off = 0;
     while (off < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return abandon("cannot write");
+            return false;
         }
         off += static_cast<std::size_t>(n);
     }
+    return true;
+}
+
+// Gives the filled file without a name (an O_TMPFILE inode) the name "<path>.tmp-XXXXXX";
+// -1 with errno when it cannot.
+int linkUnnamed(int fd, const std::string& path, std::string& linked) {
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        linked = path + std::string(kTemporaryMark) + randomSuffix();
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode, std::string* error) {
+    auto fail = [&](const std::string& what, int e) {
+        if (error) *error = path + ": " + what + ": " + errnoText(e);
+        return false;
+    };
+    // The bytes go into a file without a name first, so a process killed while writing
+    // leaves nothing behind (a secret above all); it gets a temporary name only once whole,
+    // for the moment before the rename. Where the file system has no unnamed files, a named
+    // temporary file does, which removeStaleTemporaryFiles clears after a kill.
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    std::string tmp;
+    if (!unnamed) {
+        std::string tmpl = path + std::string(kTemporaryMark) + std::string(kTemporarySuffix, 'X');
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        fd = ::mkstemp(name.data());
+        if (fd < 0) return fail("cannot create a temporary file", errno);
+        tmp = name.data();
+    }
+    auto abandon = [&](const std::string& what) {
+        const int e = errno;
+        ::close(fd);
+        if (!tmp.empty()) ::unlink(tmp.c_str());
+        return fail(what, e);
+    };
+    if (::fchmod(fd, mode) != 0) return abandon("cannot set permissions");
+    if (!writeAll(fd, bytes)) return abandon("cannot write");
     if (::fsync(fd) != 0) return abandon("cannot flush");
+    if (unnamed && linkUnnamed(fd, path, tmp) != 0) {
+        tmp.clear();
+        return abandon("cannot name the file");
+    }
     if (::close(fd) != 0) {
         const int e = errno;
         ::unlink(tmp.c_str());
@@ -148,6 +212,16 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, unsi
         return fail("cannot replace", e);
     }
     return true;
+}
+
+int removeStaleTemporaryFiles(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec) || !isTemporaryName(it->path().filename().string())) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool readFile(const std::string& path, std::string& out) {

@@ -23,9 +23,14 @@ public:
     static bool makeDirectories(const std::string& dir, unsigned mode = 0755);
 };
 
-// Writes bytes to path via a temporary file and rename (atomic replace).
+// Writes bytes to path via a temporary file and rename (atomic replace). The temporary file
+// has no name while it is written, so a kill leaves no copy of the bytes beside path.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0644,
                          std::string* error = nullptr);
+// Removes the temporary files that writes into folder left when the process was killed
+// ("<name>.tmp-XXXXXX", and the "<name>.plist.XXXXXX" of earlier versions); how many.
+// Only while nothing writes there (at start).
+int removeStaleTemporaryFiles(const std::string& folder);
 bool readFile(const std::string& path, std::string& out);
 // The same for a file of at most maxBytes; a longer or endless one (/dev/zero) is refused
 // with tooLarge set.

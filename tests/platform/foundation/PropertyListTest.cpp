@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -88,4 +90,58 @@ TEST(Paths, AtomicWriteSetsTheModeAndCreatesFoldersPrivately) {
     std::string error;
     EXPECT_FALSE(writeFileAtomically(tempDir() + "/missing/dir/f", "z", 0644, &error));
     EXPECT_NE(error.find("missing/dir/f"), std::string::npos);
+}
+
+// A writer killed at any moment leaves nothing but the file itself: the bytes being written
+// sit in a file without a name.
+TEST(Paths, AWriterKilledWhileWritingLeavesNoCopy) {
+    const std::string dir = tempDir() + "/killed";
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(Paths::makeDirectories(dir, 0700));
+    const std::string path = dir + "/secrets.plist";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string secret(16 * 1024 * 1024, 'p');  // long enough to be caught writing
+        (void)!::write(ready[1], "go", 2);
+        for (;;) writeFileAtomically(path, secret, 0600);
+    }
+    char go[2];
+    ASSERT_EQ(::read(ready[0], go, 2), 2);
+    ::usleep(150 * 1000);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename(), "secrets.plist");
+}
+
+TEST(Paths, StaleTemporaryFilesAreRemovedAndNothingElse) {
+    const std::string dir = tempDir() + "/stale";
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(Paths::makeDirectories(dir, 0700));
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"data.plist.tmp-Ab12Cd", true},
+        {"Exception.txt.tmp-000000", true},
+        {"secrets.plist.x9Y8z7", true},  // as earlier versions named them
+        {"data.plist", false},
+        {"secrets.plist", false},
+        {"Exception.txt.x9Y8z7", false},
+        {"notes.tmp-abc", false},
+        {"data.plist.tmp-Ab12C!", false},
+        {".plist.Ab12Cd", false},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(writeFileAtomically(dir + "/" + c.name, "x", 0600)) << c.name;
+    std::filesystem::create_directory(dir + "/folder.plist.Ab12Cd");  // only files go
+    EXPECT_EQ(removeStaleTemporaryFiles(dir), 3);
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir + "/" + c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/folder.plist.Ab12Cd"));
+    EXPECT_EQ(removeStaleTemporaryFiles(dir + "/none"), 0);
 }
