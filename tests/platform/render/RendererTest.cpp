@@ -548,6 +548,22 @@ TEST_F(RendererTest, CharactersTheFontLacksAreDrawnInTheirAdvanceAllTheSame) {
         ASSERT_LT(lo, hi) << "nothing drawn";
         EXPECT_NEAR((lo + hi) / 2, 20 + ui::TextMetrics::advance(U'\u05D0', label->font()) / 2, 1.5);
     }
+    // The CJK font's glyphs after one from elsewhere are the same as without it (compared
+    // clear of anything the other glyph may spill over its advance).
+    auto mixed = canvas(100, 40), alone = canvas(100, 40);
+    auto after = std::make_shared<ui::Label>(Rect(0, 0, 100, 40));
+    after->setText("\u05D0中文");
+    after->setFont(ui::Font::systemFont(20));
+    mixed->addSubview(after);
+    const double hebrew = ui::TextMetrics::advance(U'\u05D0', after->font());
+    auto plain = std::make_shared<ui::Label>(Rect(hebrew, 0, 100 - hebrew, 40));
+    plain->setText("中文");
+    plain->setFont(after->font());
+    alone->addSubview(plain);
+    ui::Image a = draw(mixed, 100, 40), b = draw(alone, 100, 40);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = static_cast<int>(std::ceil((hebrew + 3) * a.scale)); x < a.width; ++x)
+            ASSERT_EQ(at(a, x / a.scale, y / a.scale), at(b, x / b.scale, y / b.scale)) << x << "," << y;
 }
 
 TEST_F(RendererTest, DamagedTextDrawsReplacementGlyphs) {
