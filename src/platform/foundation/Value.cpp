@@ -1,5 +1,6 @@
 #include "platform/foundation/Value.h"
 
+#include <charconv>
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -194,5 +195,15 @@ std::string Value::debugString() const {
 }
 
 void PrintTo(const Value& v, std::ostream* os) { *os << v.debugString(); }
+
+std::string numberText(double value) {
+    char buf[64];
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.2e18) {
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+        return std::string(buf, r.ptr);
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
 
 }  // namespace fnd

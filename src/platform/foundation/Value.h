@@ -87,4 +87,8 @@ private:
 
 void PrintTo(const Value& v, std::ostream* os);  // GoogleTest printing
 
+// The decimal text of a number as services write it: a whole value as its digits ("20"),
+// anything else in its shortest form ("12.5").
+std::string numberText(double value);
+
 }  // namespace fnd

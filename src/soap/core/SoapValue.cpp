@@ -99,16 +99,6 @@ std::optional<std::string> rawElementText(const xmlNode* element) {
     return text;
 }
 
-std::string numberText(double value) {
-    char buf[64];
-    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.2e18) {
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
-        return std::string(buf, r.ptr);
-    }
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
-
 std::optional<fnd::Bytes> base64Decode(std::string_view text) {
     fnd::Bytes out;
     out.reserve(text.size() / 4 * 3);

@@ -27,7 +27,7 @@ std::string unwireText(std::string_view text);
 std::optional<std::string> rawElementText(const xmlNode* element);
 
 // Text of simple values.
-std::string numberText(double value);
+using fnd::numberText;
 // Bytes are sent as fnd::base64Encode writes them and read leniently: white space and
 // "=" skipped anywhere; any other foreign character, or a last group of one character,
 // gives nullopt.

@@ -3,17 +3,12 @@
 // come back as the rows and texts those screens read.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
-
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/Cookie.h"
-#include "soap/core/SoapFaultRecord.h"
 #include "soap/news/PELXNewsService.h"
 #include "support/http/FakeHttpServer.h"
 #include "support/soap/ServiceClientTesting.h"
+#include "support/soap/OperationTable.h"
 #include "NewsWire.h"
 
 using testsupport::Answer;
@@ -24,6 +19,8 @@ const std::string kPath = "/key/PELXNewsService.asmx";
 using newswire::kNs;
 using newswire::requestEnvelope;
 const std::string kXmlType = "text/xml; charset=utf-8";
+const testsupport::ServiceUnderTest kNews{"PELXNewsService", "PELXNewsServiceSoapBinding", soap::SoapVersion::Soap11,
+                                          kPath, 10.0};
 
 std::string answer(const std::string& op, const std::string& result) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -259,65 +256,16 @@ TEST_F(NewsServiceCalls, CallWithoutParametersSendsNoBody) {
     EXPECT_TRUE(part->CeshiResult->PublicStruct.empty());
 }
 
-TEST_F(NewsServiceCalls, FailuresCarryTheNewsBindingsDomains) {
-    struct Case { int status; std::string type; std::string body; std::string domain; long code; std::string text; };
-    const std::string fault =
-        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
-        "<faultcode>soap:Server</faultcode><faultstring>down</faultstring></soap:Fault></soap:Body></soap:Envelope>";
-    const Case cases[] = {
-        {200, "text/html", "<html/>", "PELXNewsServiceSoapBindingResponseHTTP", 1,
-         "Unexpected response MIME type to SOAP call:text/html"},
-        {404, "text/html", "<html/>", "PELXNewsServiceSoapBindingResponseHTTP", 404, "Not Found"},
-        {200, "application/soap+xml", fault, "PELXNewsServiceSoapBindingResponseHTTP", 1,
-         "Unexpected response MIME type to SOAP call:application/soap+xml"},
-        {200, "text/xml", "<soap:Envelope", "PELXNewsServiceSoapBindingResponseXML", 1,
-         "Errors while parsing returned XML"},
-        {500, "text/xml; charset=utf-8", fault, "", 0, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type + " " + std::to_string(c.status));
-        server.enqueueFor(kPath, Answer::withStatus(c.status, c.body, c.type));
-        auto b = binding();
-        auto response = b->GetJzlbUsingParameters(std::make_shared<PELXNewsService_GetJzlb>());
-        if (c.domain.empty()) {
-            EXPECT_FALSE(response->error);
-            ASSERT_TRUE(response->bodyParts);
-            ASSERT_EQ(response->bodyParts->size(), 1u);
-            auto f = std::dynamic_pointer_cast<SoapFaultRecord>(response->bodyParts->at(0));
-            ASSERT_TRUE(f);
-            EXPECT_EQ(f->faultstring, "down");
-            EXPECT_FALSE(response->firstBodyPart<PELXNewsService_GetJzlbResponse>());
-        } else {
-            ASSERT_TRUE(response->error);
-            EXPECT_EQ(response->error->domain, c.domain);
-            EXPECT_EQ(response->error->code, c.code);
-            EXPECT_EQ(response->error->description, c.text);
-            EXPECT_FALSE(response->bodyParts);
-        }
-    }
+TEST(NewsServiceFailures, FailuresCarryTheNewsBindingsDomains) {
+    testsupport::expectFailuresInOwnDomains(kNews, [](const std::string& url) {
+        PELXNewsServiceSoapBinding binding(url);
+        return binding.GetJzlbUsingParameters(std::make_shared<PELXNewsService_GetJzlb>());
+    });
 }
 
-TEST_F(NewsServiceCalls, SilentServerEndsTheCallAfterTenSeconds) {
-    fnd::ScopedManualClock clock;
-    server.setDefault(Answer::silent());
-    std::atomic<bool> returned{false};
-    std::thread driver([&] {
-        ASSERT_TRUE(server.waitForRequests(1));
-        clock->advance(9.5);
-        EXPECT_FALSE(returned.load());
-        // The transport may note the request's last bytes after the server has them; that
-        // late activity restarts the idle time, so keep time moving until the call ends.
-        for (int i = 0; i < 30 && !returned.load(); ++i) {
-            clock->advance(1.0);
-            for (int w = 0; w < 20 && !returned.load(); ++w)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+TEST(NewsServiceFailures, SilentServerEndsTheCallAfterTenSeconds) {
+    testsupport::expectSilenceEndsAfterTheTimeout(kNews, [](const std::string& url) {
+        PELXNewsServiceSoapBinding binding(url);
+        return binding.GetTodayListUsingParameters(std::make_shared<PELXNewsService_GetTodayList>());
     });
-    auto b = binding();
-    auto response = b->GetTodayListUsingParameters(std::make_shared<PELXNewsService_GetTodayList>());
-    returned = true;
-    driver.join();
-    ASSERT_TRUE(response->error);
-    EXPECT_EQ(response->error->domain, net::kURLErrorDomain);
-    EXPECT_EQ(response->error->code, net::kURLErrorTimedOut);
 }
