@@ -113,6 +113,16 @@ void BindingCore::setAddress(const std::string& text) {
         address_.reset();
 }
 
+void BindingCore::initWithAddress(const std::string& text) {
+    defaultTimeout_ = info_.defaultTimeout;
+    cookies_.reset();
+    logXMLInOut_ = false;
+    synchronousOperationComplete_ = false;
+    authUsername_.reset();
+    authPassword_.reset();
+    setAddress(text);
+}
+
 void BindingCore::addCookie(const std::optional<net::Cookie>& cookie) {
     if (!cookie) return;
     if (!cookies_) cookies_.emplace();

@@ -80,6 +80,9 @@ public:
 
     const std::optional<std::string>& address() const { return address_; }
     void setAddress(const std::string& text);  // text that is no http(s) URL leaves none
+    // Starts over as a new binding on the address: no cookies, the default time-out,
+    // logging off, no credentials (how a binding from a factory is pointed elsewhere).
+    void initWithAddress(const std::string& text);
     double defaultTimeout() const { return defaultTimeout_; }
     void setDefaultTimeout(double seconds) { defaultTimeout_ = seconds; }
     const std::optional<std::vector<net::Cookie>>& cookies() const { return cookies_; }

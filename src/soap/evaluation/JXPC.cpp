@@ -1,0 +1,3 @@
+#include "soap/evaluation/JXPC.h"
+
+SOAP_SERVICE_CLASS_DEFINITIONS(JXPC, "soap.secondEvaluationService.defaultAddress", "http://192.168.0.10/PELXJxpcWebServiceNew/PelxJxpcWebService.asmx")

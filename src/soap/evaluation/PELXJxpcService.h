@@ -1,0 +1,13 @@
+#pragma once
+// The first teaching-evaluation service client: PELXJxpcServiceSoapBinding (SOAP 1.1,
+// 40-second time-out) with one blocking call per operation (JxpcXskplbUsingParameters ...)
+// and its non-blocking form, the operation classes, and the service class.
+#include <memory>
+
+#include "soap/core/SoapBinding.h"
+#include "soap/core/SoapService.h"
+#include "soap/evaluation/PELXJxpcServiceRecords.h"
+
+SOAP_BINDING(PELXJxpcService)
+
+SOAP_SERVICE_CLASS(PELXJxpcService)
