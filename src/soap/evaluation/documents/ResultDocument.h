@@ -1,0 +1,64 @@
+#pragma once
+// The JSON document that the evaluation, registration and deferral services answer every
+// operation with (as the one result text of the response record):
+//
+//   {"resHea": {"ErrorCode": "SUCCESS", "ErrorMsg": "..."}, <payload keys>, "str": "..."}
+//
+// The server writes it and nothing checks it on the way, so it is read leniently: where a
+// text is expected a JSON number counts as its decimal text, and null, a list or an object
+// counts as missing. Payload keys are read only when "ErrorCode" is exactly "SUCCESS".
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+
+using ResultText = std::optional<std::string>;  // nullopt: missing
+
+class ResultDocument {
+public:
+    // Nullopt when the text carries no document: missing or empty, not JSON, a top level
+    // that is not an object with at least one key, or no "resHea" object with at least one.
+    static std::optional<ResultDocument> read(const std::optional<std::string>& text);
+
+    // "ErrorCode" is exactly "SUCCESS" (case matters).
+    bool succeeded() const;
+    ResultText errorCode() const;
+    ResultText errorMsg() const;
+    // The top-level "str".
+    ResultText str() const;
+    // What an action tells the student: "str" on success, "ErrorMsg" on failure.
+    ResultText actionMessage() const;
+
+    // A payload member; absent when the operation failed or the key is missing.
+    const fnd::Value& payload(std::string_view key) const;
+    // The objects of a payload list, in order; items that are not objects are skipped. No
+    // rows when the operation failed or the list is missing, null, empty or not a list.
+    std::vector<const fnd::Value*> payloadRows(std::string_view key) const;
+
+private:
+    explicit ResultDocument(fnd::Value top) : top_(std::move(top)) {}
+    fnd::Value top_;
+};
+
+namespace resultdoc {
+
+// A text leaf of an object: a text as it is, a number as its decimal text ("7", "12.5");
+// nullopt for a missing key, null, a boolean, a list or an object.
+ResultText leaf(const fnd::Value& object, std::string_view key);
+// The same with the empty text for missing.
+std::string leafText(const fnd::Value& object, std::string_view key);
+// The integer value of a leaf: a number truncated, a text by its leading decimal digits
+// after optional blanks and a sign; 0 when there are none or the leaf is missing.
+std::int64_t leafInteger(const fnd::Value& object, std::string_view key);
+// The decimal value of a leaf: a number as it is, a text by its leading decimal number
+// (blanks, sign, digits, an optional fraction); 0 when there is none.
+double leafDecimal(const fnd::Value& object, std::string_view key);
+
+// The same rules on a text of its own.
+std::int64_t integerValue(std::string_view text);
+double decimalValue(std::string_view text);
+
+}  // namespace resultdoc
