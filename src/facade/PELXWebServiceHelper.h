@@ -7,6 +7,7 @@
 // Every session field lives behind one mutex: the facade is used from the main thread and
 // from the global queues of screens that call services in the background, so readers get
 // a copy, never a string that another thread is writing.
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "soap/core/XsdBoolean.h"
 #include "store/SqliteConnection.h"
 #include "platform/ui/View.h"
+#include "soap/evaluation/JXPCRecords.h"
 #include "soap/main/PELXMainServiceRecords.h"
 #include "soap/news/PELXNewsServiceRecords.h"
 
@@ -237,6 +239,35 @@ public:
     NewsRows KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode);
     NewsRows KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid);
     Text KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode, const Text& ps, const Text& id);
+
+    // Teaching evaluation, first service: each call answers one JSON text (read with
+    // soap/evaluation/documents), on bname + kEvaluationServicePath made at each call.
+    static constexpr const char* kEvaluationServicePath = "KEY/PELXJxpcService.asmx";
+    Text JxpcXskplbOfPagenow(long page);  // the page is not sent: the list is one page
+    Text JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id);
+    Text JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id, const Text& str_pj0601, const Text& str_pj03);
+    Text JxpcXsckOfpj09id(const Text& pj09id);
+    // Evaluation calls that no screen makes.
+    Text JxpcKplb();
+    Text JxpcPjkclb();
+    Text JxpcPjjgOfxnxq(const Text& xnxq);
+    Text JxpcPjjgjskcOfxnxq(const Text& xnxq);
+    Text JxpcPjzbmxlbOfpj06id(const Text& pj06id);
+    Text JxpcPjmxOfpj11id(const Text& pj11id);
+    Text Jxpcxnjy();
+
+    // Teaching evaluation, second service (nothing calls these): rows on PELXEvaluationUrl,
+    // the student named by xhsid.
+    using EvaluationRow = std::shared_ptr<JXPC_Evaluation_result>;
+    using EvaluationRows = std::optional<std::vector<EvaluationRow>>;
+    static constexpr const char* kSubmitFailedText = "提交失败!";
+    EvaluationRows getNotEvaluationLessons();
+    EvaluationRows getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson);
+    // Keys "lessonCode", "teacherGh", "index1Option" ... "index5Option", "remark"; a missing
+    // key leaves its field out. kSubmitFailedText when no answer came.
+    Text uploadEvaluationDataOfInfoDic(const std::map<std::string, std::string>& info);
+    EvaluationRows getAlreadyEvaluationLessons();
+    EvaluationRows getAlreadyEvaluationTeacherOfLesson(const EvaluationRow& lesson);
 
     // Main service: account, profile, feedback, avatar, notification answers.
     // True only when the server answered true.

@@ -11,7 +11,9 @@
 #include "soap/news/PELXNewsService.h"
 
 using facade_detail::fillFormat;
+using facade_detail::forUser;
 using facade_detail::listOf;
+using facade_detail::userText;
 
 namespace {
 
@@ -39,14 +41,6 @@ std::vector<std::string> split(const std::string& text, std::string_view separat
 
 PELXWebServiceHelper::NewsRows rowsOf(const std::shared_ptr<PELXNewsService_ArrayOfPublicStruct>& holder) {
     return listOf(holder, &PELXNewsService_ArrayOfPublicStruct::PublicStruct);
-}
-
-// A request that names the student by the user id (as the record declares it).
-template <class Request, class Value>
-std::shared_ptr<Request> forUser(const Value& user) {
-    auto request = std::make_shared<Request>();
-    request->umcid = user;
-    return request;
 }
 
 }  // namespace
@@ -215,14 +209,6 @@ PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getLessonProgressListOfKcid
 PELXWebServiceHelper::NewsRows PELXWebServiceHelper::studentAllTermMarkList() {
     return NEWS_ROWS(GetMyGrades, forUser<PELXNewsService_GetMyGrades>(umcid()));
 }
-
-namespace {
-// The user id as the text that the roll-call, lecture and quiz records declare.
-PELXWebServiceHelper::Text userText(const PELXWebServiceHelper::Number& umcid) {
-    if (!umcid) return std::nullopt;
-    return soap::numberText(*umcid);
-}
-}  // namespace
 
 PELXWebServiceHelper::NewsRows PELXWebServiceHelper::ketDianMingGetScheduList() {
     return NEWS_ROWS(GetDmScheduList, forUser<PELXNewsService_GetDmScheduList>(userText(umcid())));

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "soap/core/SoapBinding.h"
+#include "soap/core/SoapValue.h"
 
 class PELXNewsService;
 
@@ -25,6 +26,16 @@ std::shared_ptr<Response> callService(const std::optional<std::string>& url,
     // made directly, so the registry never names them.
     if constexpr (std::is_same_v<Service, PELXNewsService>) Service::initialize();
     Binding binding(*url);
+    binding.setLogXMLInOut(true);
+    const auto answer = (binding.*send)(std::move(request));
+    return answer ? answer->template firstBodyPart<Response>() : nullptr;
+}
+
+// The same on a binding the caller has set up (one taken from a service class's factory).
+template <class Response, class Binding, class Request>
+std::shared_ptr<Response> callOn(Binding& binding,
+                                 std::shared_ptr<SoapBindingResponse> (Binding::*send)(std::shared_ptr<Request>),
+                                 std::shared_ptr<Request> request) {
     binding.setLogXMLInOut(true);
     const auto answer = (binding.*send)(std::move(request));
     return answer ? answer->template firstBodyPart<Response>() : nullptr;
@@ -47,6 +58,27 @@ std::optional<List> listOf(const std::shared_ptr<Holder>& holder, List Holder::*
 template <class List, class Absent>
 void removeRows(List& rows, Absent absent) {
     std::erase_if(rows, [&](const auto& row) { return !row || absent(*row); });
+}
+
+// The user id as the text that most records declare for it; nothing without one.
+inline std::optional<std::string> userText(const std::optional<double>& umcid) {
+    if (!umcid) return std::nullopt;
+    return soap::numberText(*umcid);
+}
+
+// A request that names the student by the user id (as the record declares it).
+template <class Request, class Value>
+std::shared_ptr<Request> forUser(const Value& user) {
+    auto request = std::make_shared<Request>();
+    request->umcid = user;
+    return request;
+}
+
+// A service address made at each call: the school's base address and the path, joined as
+// they are; nothing before a login.
+inline std::optional<std::string> perCallURL(const std::optional<std::string>& bname, const char* path) {
+    if (!bname) return std::nullopt;
+    return *bname + path;
 }
 
 }  // namespace facade_detail

@@ -18,6 +18,7 @@
 #include "support/soap/ServiceClientTesting.h"
 
 using facadetest::FacadeTest;
+using facadetest::sentOperation;
 using testsupport::Answer;
 using testsupport::soap11Answer;
 
@@ -36,37 +37,6 @@ Answer soapOk(const std::string& operation, const std::string& inner) {
 
 std::string rows(const std::string& operation, const std::string& structs) {
     return "<" + operation + "Result>" + structs + "</" + operation + "Result>";
-}
-
-// The operation element of a request and its fields as "name=value", in wire order.
-struct SentOperation {
-    std::string name;
-    std::vector<std::string> fields;
-};
-
-// (Scanned by hand: a regular expression overflows the stack on a picture's Base64.)
-SentOperation sentOperation(const std::string& body, const std::string& prefix) {
-    SentOperation sent;
-    const std::string open = "<" + prefix + ":";
-    auto at = body.find("<soap:Body>");
-    if (at == std::string::npos || (at = body.find(open, at)) == std::string::npos) return sent;
-    auto nameEnd = body.find_first_of(">/", at);
-    sent.name = body.substr(at + open.size(), nameEnd - at - open.size());
-    const std::string close = "</" + prefix + ":" + sent.name + ">";
-    const auto end = body.find(close, nameEnd);
-    for (at = body.find(open, nameEnd); at != std::string::npos && at < end; at = body.find(open, at + 1)) {
-        const auto tagEnd = body.find('>', at);
-        std::string name = body.substr(at + open.size(), tagEnd - at - open.size());
-        if (!name.empty() && name.back() == '/') {  // an empty element
-            name.pop_back();
-            sent.fields.push_back(name + "=");
-            continue;
-        }
-        const auto valueEnd = body.find("</" + prefix + ":" + name + ">", tagEnd);
-        sent.fields.push_back(name + "=" + body.substr(tagEnd + 1, valueEnd - tagEnd - 1));
-        at = valueEnd;
-    }
-    return sent;
 }
 
 class WrappersTest : public FacadeTest {

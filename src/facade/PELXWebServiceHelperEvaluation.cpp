@@ -1,0 +1,170 @@
+// The teaching-evaluation wrappers: the first service's JSON texts for the evaluation list,
+// form and result, and the second service's rows, which no screen asks for.
+#include "facade/PELXWebServiceHelper.h"
+#include "facade/ServiceCall.h"
+#include "soap/evaluation/JXPC.h"
+#include "soap/evaluation/PELXJxpcService.h"
+
+using facade_detail::forUser;
+using facade_detail::userText;
+
+namespace {
+
+// The keys of the submission dictionary and the request fields they fill.
+struct SubmitKey {
+    const char* key;
+    std::optional<std::string> JXPC_App_Submit_Evaluation_Result::*field;
+};
+const SubmitKey kSubmitKeys[] = {
+    {"lessonCode", &JXPC_App_Submit_Evaluation_Result::lesson_code},
+    {"teacherGh", &JXPC_App_Submit_Evaluation_Result::teacher_gh},
+    {"index1Option", &JXPC_App_Submit_Evaluation_Result::index1_option},
+    {"index2Option", &JXPC_App_Submit_Evaluation_Result::index2_option},
+    {"index3Option", &JXPC_App_Submit_Evaluation_Result::index3_option},
+    {"index4Option", &JXPC_App_Submit_Evaluation_Result::index4_option},
+    {"index5Option", &JXPC_App_Submit_Evaluation_Result::index5_option},
+    {"remark", &JXPC_App_Submit_Evaluation_Result::remark},
+};
+
+PELXWebServiceHelper::EvaluationRows rowsOf(const std::shared_ptr<JXPC_ArrayOfEvaluation_result>& list) {
+    return facade_detail::listOf(list, &JXPC_ArrayOfEvaluation_result::Evaluation_result);
+}
+
+PELXWebServiceHelper::Text fieldOf(const PELXWebServiceHelper::EvaluationRow& row,
+                                   std::optional<std::string> JXPC_Evaluation_result::*field) {
+    return row ? (*row).*field : std::nullopt;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- first service
+
+// Each request names the user by the id as text; the address is made from bname each time.
+#define JXPC_TEXT(op, request)                                                                         \
+    PELX_RESULT(PELXJxpcService, op, facade_detail::perCallURL(bname(), kEvaluationServicePath), request)
+#define JXPC_FOR_USER(op) forUser<PELXJxpcService_##op>(userText(umcid()))
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcXskplbOfPagenow(long) {
+    return JXPC_TEXT(JxpcXskplb, JXPC_FOR_USER(JxpcXskplb));
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id) {
+    auto request = JXPC_FOR_USER(JxpcPjzblb);
+    request->pj01id = pj01id;
+    request->pj0502id = pj0502id;
+    return JXPC_TEXT(JxpcPjzblb, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id,
+                                                                                      const Text& str_pj0601,
+                                                                                      const Text& str_pj03) {
+    auto request = JXPC_FOR_USER(JxpcSubmit);
+    request->pj09id = pj09id;
+    request->str_pj0601 = str_pj0601;
+    request->str_pj03 = str_pj03;
+    return JXPC_TEXT(JxpcSubmit, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcXsckOfpj09id(const Text& pj09id) {
+    auto request = JXPC_FOR_USER(JxpcXsck);
+    request->pj09id = pj09id;
+    return JXPC_TEXT(JxpcXsck, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcKplb() { return JXPC_TEXT(JxpcKplb, JXPC_FOR_USER(JxpcKplb)); }
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjkclb() {
+    return JXPC_TEXT(JxpcPjkclb, JXPC_FOR_USER(JxpcPjkclb));
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjjgOfxnxq(const Text& xnxq) {
+    auto request = JXPC_FOR_USER(JxpcPjjg);
+    request->xnxq = xnxq;
+    return JXPC_TEXT(JxpcPjjg, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjjgjskcOfxnxq(const Text& xnxq) {
+    auto request = JXPC_FOR_USER(JxpcPjjgjskc);
+    request->xnxq = xnxq;
+    return JXPC_TEXT(JxpcPjjgjskc, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjzbmxlbOfpj06id(const Text& pj06id) {
+    auto request = JXPC_FOR_USER(JxpcPjzbmxlb);
+    request->pj06id = pj06id;
+    return JXPC_TEXT(JxpcPjzbmxlb, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjmxOfpj11id(const Text& pj11id) {
+    auto request = JXPC_FOR_USER(JxpcPjmx);
+    request->pj11id = pj11id;
+    return JXPC_TEXT(JxpcPjmx, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::Jxpcxnjy() {
+    return JXPC_TEXT(Jxpcxnjy, std::make_shared<PELXJxpcService_Jxpcxnjy>());  // an empty element
+}
+
+// ---------------------------------------------------------------- second service
+
+namespace {
+
+// The binding comes from the service class's factory (which registers the service's
+// prefix) and is pointed at the session's evaluation address.
+template <class Response, class Request>
+std::shared_ptr<Response> callSecondService(const std::optional<std::string>& url,
+                                            std::shared_ptr<SoapBindingResponse> (JXPCSoapBinding::*send)(
+                                                std::shared_ptr<Request>),
+                                            std::shared_ptr<Request> request) {
+    if (!url) return nullptr;
+    auto binding = JXPC::JXPCSoapBinding();
+    binding->initWithAddress(*url);
+    return facade_detail::callOn<Response>(*binding, send, std::move(request));
+}
+
+}  // namespace
+
+#define JXPC_NEW_RESULT(op, request)                                                                       \
+    facade_detail::resultOf(callSecondService<JXPC_##op##Response>(PELXEvaluationUrl(),                     \
+                                                                   &JXPCSoapBinding::op##UsingParameters, request), \
+                            &JXPC_##op##Response::op##Result)
+
+PELXWebServiceHelper::EvaluationRows PELXWebServiceHelper::getNotEvaluationLessons() {
+    auto request = std::make_shared<JXPC_App_EvaluationLessonsList>();
+    request->xh = xhsid();
+    return rowsOf(JXPC_NEW_RESULT(App_EvaluationLessonsList, request));
+}
+
+PELXWebServiceHelper::EvaluationRows PELXWebServiceHelper::getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson) {
+    auto request = std::make_shared<JXPC_App_EvaluationTeachersList>();
+    request->jxb_code = fieldOf(lesson, &JXPC_Evaluation_result::jxb_code);
+    request->lesson_code = fieldOf(lesson, &JXPC_Evaluation_result::lesson_code);
+    request->student_xh = xhsid();
+    return rowsOf(JXPC_NEW_RESULT(App_EvaluationTeachersList, request));
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::uploadEvaluationDataOfInfoDic(
+    const std::map<std::string, std::string>& info) {
+    auto request = std::make_shared<JXPC_App_Submit_Evaluation_Result>();
+    for (const auto& [key, field] : kSubmitKeys)
+        if (auto it = info.find(key); it != info.end()) (*request).*field = it->second;
+    request->student_xh = xhsid();
+    auto part = callSecondService<JXPC_App_Submit_Evaluation_ResultResponse>(
+        PELXEvaluationUrl(), &JXPCSoapBinding::App_Submit_Evaluation_ResultUsingParameters, request);
+    if (!part) return std::string(kSubmitFailedText);
+    return part->App_Submit_Evaluation_ResultResult;
+}
+
+PELXWebServiceHelper::EvaluationRows PELXWebServiceHelper::getAlreadyEvaluationLessons() {
+    auto request = std::make_shared<JXPC_App_AlreadyEvaluationLessonsList>();
+    request->xh = xhsid();
+    return rowsOf(JXPC_NEW_RESULT(App_AlreadyEvaluationLessonsList, request));
+}
+
+PELXWebServiceHelper::EvaluationRows PELXWebServiceHelper::getAlreadyEvaluationTeacherOfLesson(
+    const EvaluationRow& lesson) {
+    auto request = std::make_shared<JXPC_App_AlreadyEvaluationTeacherList>();
+    request->xh = xhsid();
+    request->lesson_code = fieldOf(lesson, &JXPC_Evaluation_result::lesson_code);
+    return rowsOf(JXPC_NEW_RESULT(App_AlreadyEvaluationTeacherList, request));
+}

@@ -1,0 +1,186 @@
+// The teaching-evaluation wrappers against the scripted server: the address made from the
+// school's base address at each call, what each wrapper sends, and what it hands back for
+// a document, a failure document and no answer.
+#include <functional>
+
+#include "facade/FacadeTestSupport.h"
+#include "soap/core/SoapNamespaceRegistry.h"
+#include "support/soap/OperationTable.h"
+
+using facadetest::FacadeTest;
+using facadetest::sentOperation;
+using testsupport::Answer;
+
+namespace {
+
+const std::string kJxpcPath = "/KEY/PELXJxpcService.asmx";
+const std::string kSecondPath = "/PELXJxpcWebServiceNew/PelxJxpcWebService.asmx";
+const std::string kSoap11Type = "text/xml; charset=utf-8";
+const std::string kSoap12Type = "application/soap+xml; charset=utf-8";
+const std::string kDocument = R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":"提交成功"},"jplbs":[]})";
+const std::string kFailureDocument = R"({"resHea":{"ErrorCode":"FAILED","ErrorMsg":"不在评教时间"}})";
+
+Answer textAnswer(const std::string& op, const std::string& text) {
+    return Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap11, op, "<" + op + "Result>" + text + "</" + op +
+                                                                             "Result>"),
+                      kSoap11Type);
+}
+
+Answer rowsAnswer(const std::string& op, const std::string& rows) {
+    return Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12, op, "<" + op + "Result>" + rows + "</" + op +
+                                                                             "Result>"),
+                      kSoap12Type);
+}
+
+class EvaluationWrappersTest : public FacadeTest {
+protected:
+    void SetUp() override {
+        FacadeTest::SetUp();
+        facade->setUmcid(345.0);
+        facade->setXhsid(std::string("20260001"));
+        facade->setBname(server.url("/"));
+        facade->setPELXEvaluationUrl(server.url(kSecondPath));
+    }
+};
+
+using H = PELXWebServiceHelper;
+struct TextCase {
+    const char* operation;
+    std::function<H::Text(H&)> call;
+    std::vector<std::string> fields;
+};
+
+const std::vector<TextCase>& firstServiceCases() {
+    static const std::vector<TextCase> cases = {
+        {"JxpcXskplb", [](H& h) { return h.JxpcXskplbOfPagenow(3); }, {"umcid=345"}},  // the page is not sent
+        {"JxpcPjzblb", [](H& h) { return h.JxpcPjzblbOfpj01idPj0502id(std::string("5"), std::string("31")); },
+         {"umcid=345", "pj01id=5", "pj0502id=31"}},
+        {"JxpcSubmit",
+         [](H& h) {
+             return h.JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7,9,12"),
+                                                          std::string("3#ok,4#"));
+         },
+         {"umcid=345", "pj09id=900", "str_pj0601=7,9,12", "str_pj03=3#ok,4#"}},
+        {"JxpcXsck", [](H& h) { return h.JxpcXsckOfpj09id(std::string("900")); }, {"umcid=345", "pj09id=900"}},
+        {"JxpcKplb", [](H& h) { return h.JxpcKplb(); }, {"umcid=345"}},
+        {"JxpcPjkclb", [](H& h) { return h.JxpcPjkclb(); }, {"umcid=345"}},
+        {"JxpcPjjg", [](H& h) { return h.JxpcPjjgOfxnxq(std::string("2026-1")); }, {"umcid=345", "xnxq=2026-1"}},
+        {"JxpcPjjgjskc", [](H& h) { return h.JxpcPjjgjskcOfxnxq(std::string("2026-1")); },
+         {"umcid=345", "xnxq=2026-1"}},
+        {"JxpcPjzbmxlb", [](H& h) { return h.JxpcPjzbmxlbOfpj06id(std::string("6")); }, {"umcid=345", "pj06id=6"}},
+        {"JxpcPjmx", [](H& h) { return h.JxpcPjmxOfpj11id(std::string("11")); }, {"umcid=345", "pj11id=11"}},
+        {"Jxpcxnjy", [](H& h) { return h.Jxpcxnjy(); }, {}},
+    };
+    return cases;
+}
+
+}  // namespace
+
+TEST_F(EvaluationWrappersTest, FirstServiceSendsEachCallToBnameAndHandsTheTextOnUnchanged) {
+    for (const auto& c : firstServiceCases()) {
+        SCOPED_TRACE(c.operation);
+        server.clearRequests();
+        server.enqueueFor(kJxpcPath, textAnswer(c.operation, kDocument));
+        server.enqueueFor(kJxpcPath, textAnswer(c.operation, kFailureDocument));
+        server.enqueueFor(kJxpcPath, Answer::withStatus(500, testsupport::soapFault(soap::SoapVersion::Soap11, "x"),
+                                                        kSoap11Type));
+        EXPECT_EQ(c.call(*facade), kDocument);
+        EXPECT_EQ(c.call(*facade), kFailureDocument);  // the screens read the failure
+        EXPECT_EQ(c.call(*facade), std::nullopt);
+
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[0].requestLine, "POST " + kJxpcPath + " HTTP/1.1");
+        EXPECT_EQ(requests[0].header("SOAPAction"), std::string(soap::kServiceNamespaceURI) + c.operation);
+        const auto sent = sentOperation(requests[0].body, "PELXJxpcService");
+        EXPECT_EQ(sent.name, c.operation);
+        EXPECT_EQ(sent.fields, c.fields);
+    }
+}
+
+TEST_F(EvaluationWrappersTest, FirstServiceAddressIsMadeAtEachCallAndNeedsALogin) {
+    facade->setUmcid(std::nullopt);
+    facade->setBname(server.url("/") + "school/");
+    server.enqueueFor("/school/KEY/PELXJxpcService.asmx", textAnswer("JxpcXskplb", kDocument));
+    EXPECT_EQ(facade->JxpcXskplbOfPagenow(1), kDocument);
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_TRUE(sentOperation(server.requests()[0].body, "PELXJxpcService").fields.empty());  // no user id, no umcid
+
+    facade->setBname(std::nullopt);
+    EXPECT_FALSE(facade->JxpcXsckOfpj09id(std::string("900")));
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(EvaluationWrappersTest, SecondServiceNamesTheStudentAndReturnsRows) {
+    const std::string rows = "<Evaluation_result><id>1</id><jxb_code>J1</jxb_code><lesson_code>MA101</lesson_code>"
+                             "</Evaluation_result><Evaluation_result><id>2</id></Evaluation_result>";
+    auto lesson = std::make_shared<JXPC_Evaluation_result>();
+    lesson->jxb_code = "J1";
+    lesson->lesson_code = "MA101";
+    struct Case {
+        const char* operation;
+        std::function<H::EvaluationRows(H&)> call;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"App_EvaluationLessonsList", [](H& h) { return h.getNotEvaluationLessons(); }, {"xh=20260001"}},
+        {"App_EvaluationTeachersList", [&](H& h) { return h.getNotEvaluationTeacherOfLesson(lesson); },
+         {"jxb_code=J1", "lesson_code=MA101", "student_xh=20260001"}},
+        {"App_AlreadyEvaluationLessonsList", [](H& h) { return h.getAlreadyEvaluationLessons(); }, {"xh=20260001"}},
+        {"App_AlreadyEvaluationTeacherList", [&](H& h) { return h.getAlreadyEvaluationTeacherOfLesson(lesson); },
+         {"xh=20260001", "lesson_code=MA101"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        server.clearRequests();
+        server.enqueueFor(kSecondPath, rowsAnswer(c.operation, rows));
+        server.enqueueFor(kSecondPath, rowsAnswer(c.operation, ""));
+        server.enqueueFor(kSecondPath, Answer::ok(testsupport::soapFault(soap::SoapVersion::Soap12, "x"), kSoap12Type));
+        auto got = c.call(*facade);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->size(), 2u);
+        EXPECT_EQ((*got)[0]->lesson_code, "MA101");
+        EXPECT_EQ((*got)[1]->id_, 2.0);
+        auto empty = c.call(*facade);
+        ASSERT_TRUE(empty);
+        EXPECT_TRUE(empty->empty());
+        EXPECT_FALSE(c.call(*facade));
+
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(requests[0].requestLine, "POST " + kSecondPath + " HTTP/1.1");
+        EXPECT_EQ(requests[0].header("Content-Type"), kSoap12Type);
+        EXPECT_EQ(sentOperation(requests[0].body, "JXPC").fields, c.fields);
+    }
+    // The wrappers take their binding from the service class, which registered its prefix.
+    EXPECT_EQ(SoapNamespaceRegistry::sharedInstance().prefixForNamespace(soap::kServiceNamespaceURI), "JXPC");
+}
+
+TEST_F(EvaluationWrappersTest, SecondServiceSubmissionFillsFromTheDictionaryAndReportsFailure) {
+    const std::string op = "App_Submit_Evaluation_Result";
+    server.enqueueFor(kSecondPath, rowsAnswer(op, "评价成功"));
+    server.enqueueFor(kSecondPath, Answer::ok(testsupport::soapFault(soap::SoapVersion::Soap12, "x"), kSoap12Type));
+    server.enqueueFor(kSecondPath, Answer::withStatus(404, "<html/>", "text/html"));
+    EXPECT_EQ(facade->uploadEvaluationDataOfInfoDic({{"lessonCode", "MA101"},
+                                                     {"teacherGh", "T01"},
+                                                     {"index1Option", "A"},
+                                                     {"index5Option", "E"},
+                                                     {"remark", "好"},
+                                                     {"unknown", "x"}}),
+              "评价成功");
+    EXPECT_EQ(facade->uploadEvaluationDataOfInfoDic({}), PELXWebServiceHelper::kSubmitFailedText);
+    facade->setXhsid(std::nullopt);
+    EXPECT_EQ(facade->uploadEvaluationDataOfInfoDic({}), PELXWebServiceHelper::kSubmitFailedText);
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(sentOperation(requests[0].body, "JXPC").fields,
+              (std::vector<std::string>{"lesson_code=MA101", "teacher_gh=T01", "student_xh=20260001",
+                                        "index1_option=A", "index5_option=E", "remark=&#x597D;"}));
+    EXPECT_EQ(sentOperation(requests[1].body, "JXPC").fields, std::vector<std::string>{"student_xh=20260001"});
+    EXPECT_TRUE(sentOperation(requests[2].body, "JXPC").fields.empty());
+
+    facade->setPELXEvaluationUrl(std::nullopt);
+    EXPECT_FALSE(facade->getNotEvaluationLessons());
+    EXPECT_EQ(server.requestCount(), 3u);
+}
