@@ -23,6 +23,7 @@
 #include "soap/core/SoapRecord.h"
 #include "platform/foundation/RunLoop.h"
 #include "support/http/FakeHttpServer.h"
+#include "support/soap/ServiceClientTesting.h"
 
 namespace testsupport {
 
@@ -136,8 +137,8 @@ void expectTableMatchesList(const std::vector<OfferedOperation<Binding>>& offere
 }
 
 // Each operation against the server, blocking with every field set and non-blocking with
-// every other field: path, SOAPAction, Content-Type, the Body element and its fields in
-// order, and the result read back from an answer with a repeated result and a stray child.
+// every other field: the request head (path, SOAPAction, Content-Type, header order), the
+// Body element and its fields in order, and the result read back from an answer with a repeated result and a stray child.
 template <class Binding>
 void expectEveryOperationGoesOutAndComesBack(const std::vector<OfferedOperation<Binding>>& offered,
                                              const std::vector<ListedOperation>& listed,
@@ -185,9 +186,10 @@ void expectEveryOperationGoesOutAndComesBack(const std::vector<OfferedOperation<
         ASSERT_EQ(requests.size(), 2u);
         for (std::size_t k = 0; k < 2; ++k) {
             const auto& req = requests[k];
-            EXPECT_EQ(req.requestLine, "POST " + service.path + " HTTP/1.1");
-            EXPECT_EQ(req.header("SOAPAction"), std::string(soap::kServiceNamespaceURI) + o.name);
-            EXPECT_EQ(req.header("Content-Type"), contentTypeOf(service.version));
+            EXPECT_EQ(req.raw, soapRequestHead(service.path, std::string(soap::kServiceNamespaceURI) + o.name,
+                                               contentTypeOf(service.version), req.body.size(),
+                                               server.hostAndPort()) +
+                                   req.body);
             EXPECT_NE(req.body.find("  <soap:Body>\n" + expectedOperationElement(service.prefix, l, k == 1) +
                                     "  </soap:Body>\n"),
                       std::string::npos)
