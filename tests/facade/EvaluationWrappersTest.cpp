@@ -3,7 +3,7 @@
 // a document, a failure document and no answer.
 #include <functional>
 
-#include "facade/FacadeTestSupport.h"
+#include "support/facade/FacadeTestSupport.h"
 #include "soap/core/SoapNamespaceRegistry.h"
 #include "support/soap/OperationTable.h"
 
