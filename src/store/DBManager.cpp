@@ -279,6 +279,16 @@ void DBManager::insertToTableWithArray(const std::string& statement, const fnd::
     if (!run(statement, values)) fnd::Log::line(kInsertError);
 }
 
+void DBManager::insertBound(const std::string& statement, FunctionRef<bool(SqliteStatement&)> bind) {
+    fnd::Log::line(statement);
+    bool ok = false;
+    inDatabase([&](SqliteConnection& db) {
+        SqliteStatement prepared = db.prepare(statement);
+        ok = prepared && bind(prepared) && prepared.run();
+    });
+    if (!ok) fnd::Log::line(kInsertError);
+}
+
 void DBManager::updateTableWithArray(const std::string& statement, const std::optional<fnd::ValueList>& values) {
     if (!run(statement, values.value_or(fnd::ValueList{}))) fnd::Log::line(kUpdateError);
 }

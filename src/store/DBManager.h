@@ -4,7 +4,7 @@
 // synchronously on that queue, from whatever thread calls. Values are always bound; table
 // and column names come only from StoreSchema's fixed lists.
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +20,7 @@
 #include "screens/notices/records/PelxSchoolNewsModel.h"
 #include "screens/timetable/records/PelxStudentMarkModel.h"
 #include "store/FunctionRef.h"
+#include "store/RecordStatements.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreSchema.h"
 
@@ -189,6 +190,14 @@ private:
     // The queue whose step this thread is running, if any: store calls made inside a step
     // join it at once, without looking the queue up again.
     static thread_local DbQueue* currentStep_;
+    // A record's insert, run the way insertToTableWithArray runs a statement (logged, and
+    // its failure too).
+    template <class R>
+    void insertRecord(const char* table, const R& record, std::initializer_list<fnd::Value> unheld = {}) {
+        const storetable::RecordInsert<R> insert(table, record, unheld);
+        if (!insert.empty()) insertBound(insert.statement(), [&](SqliteStatement& s) { return insert.bind(s); });
+    }
+    void insertBound(const std::string& statement, FunctionRef<bool(SqliteStatement&)> bind);
     DBRows rows(std::string_view sql, const fnd::ValueList& values = {});
     bool run(std::string_view sql, const fnd::ValueList& values = {});
     // For a step that reads and then makes one write as its last statement: a transaction

@@ -82,23 +82,7 @@ void DBManager::setGroupNewMsgFlagUmcidNewMsgFlag(std::int64_t groupid, std::int
 
 // ---------------------------------------------------------------- T_GROUP_MSG
 
-void DBManager::insertGroupMsgTable(const GroupMsgXMPP& m) {
-    InsertBuilder insert(StoreSchema::kGroupMsg);
-    insert.integer("groupid", m.groupid)
-        .text("dataid", m.dataid)
-        .text("msgid", m.msgid)
-        .text("sendtime", m.sendtime)
-        .integer("type", m.type)
-        .text("content", m.content)
-        .text("sendername", m.senderName)
-        .integer("senderid", m.senderid)
-        .integer("groupmsgState", m.groupMsgState)
-        .integer("msgState", m.msgState)
-        .integer("sendstate", m.sendOrReceive)
-        .text("receivecount", m.receivecount)
-        .real("timeorder", m.timeOrder);
-    insertToTableWithArray(insert.statement(), insert.values());
-}
+void DBManager::insertGroupMsgTable(const GroupMsgXMPP& m) { insertRecord(StoreSchema::kGroupMsg, m); }
 
 void DBManager::updategroupMsg(const fnd::ValueMap& values) {
     const Value* msgid = find(values, "msgid");
@@ -194,19 +178,7 @@ void DBManager::setGroupMemberNewMsgFlagNewMsgFlag(std::int64_t umcid, std::int6
 
 // ---------------------------------------------------------------- T_HEADLINE_MSG
 
-void DBManager::insertHeadLineMsgTable(const HeadLineXMPP& m) {
-    InsertBuilder insert(StoreSchema::kHeadlineMsg);
-    insert.integer("umcid", m.umcid)
-        .integer("umcidsender", m.umcidsender)
-        .text("msgid", m.msgid)
-        .text("sendtime", m.sendtime)
-        .text("username", m.username)
-        .text("content", m.content)
-        .integer("headlinestate", m.headLineState)
-        .integer("sendstate", m.sendOrReceive)
-        .real("timeorder", m.timeOrder);
-    insertToTableWithArray(insert.statement(), insert.values());
-}
+void DBManager::insertHeadLineMsgTable(const HeadLineXMPP& m) { insertRecord(StoreSchema::kHeadlineMsg, m); }
 
 void DBManager::updateHeadLineMsg(const fnd::ValueMap& values) {
     const Value* msgid = find(values, "msgid");
@@ -321,10 +293,17 @@ void DBManager::updateRecentContactTypeIsNewMessage(fnd::ValueMap& values, std::
             const auto givenTime = sendTimeSeconds(*given->text());
             rowIsNewer = storedTime && givenTime && *givenTime <= *storedTime;
         }
-        // The rows are only logged from here on: moved, not copied, into the line.
-        const Value rows(fnd::ValueList(std::make_move_iterator(found->begin()), std::make_move_iterator(found->end())));
-        fnd::Log::line(rows.debugString());
-        fnd::Log::line("===" + rows.list()->front().debugString());
+        // The rows are only logged from here on: each is written once, as itself and within
+        // the list (the text of a list is its elements' texts joined by ", " in brackets).
+        std::string first, list = "[";
+        for (DBRow& row : *found) {
+            std::string text = Value(std::move(row)).debugString();
+            if (list.size() > 1) list += ", ";
+            list += text;
+            if (first.empty()) first = std::move(text);
+        }
+        fnd::Log::line(list + "]");
+        fnd::Log::line("===" + first);
         fnd::Log::line("===" + Value(values).debugString());
 
         fnd::ValueList bound;

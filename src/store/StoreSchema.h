@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "messaging/records/GroupMsgXMPP.h"
+#include "messaging/records/HeadLineXMPP.h"
+
 namespace StoreSchema {
 
 inline constexpr const char* kDatabaseFileName = "teacherCache.sqlite";
@@ -37,21 +40,18 @@ inline constexpr const char* kSchoolReply = "T_SCHOOL_REPLY";
 inline constexpr const char* kSchoolNews = "T_SCHOOL_NEWS";
 inline constexpr const char* kStudentMarksSelect = "STUDENT_MARKS_SELECT";
 
-// "%@" stands for the table name.
+// "%@" stands for the table name. A stored record's statement is made from its declaration.
 inline constexpr const char* kCacheTableFormat = "CREATE TABLE IF NOT EXISTS %@(content text,time text)";
 inline constexpr const char* kGroupFormat =
     "CREATE TABLE IF NOT EXISTS %@(groupid text,groupname text,btype integer,intr text,newmsgflag integer, "
     "umcid integer,mynickname text)";
-inline constexpr const char* kGroupMsgFormat =
-    "CREATE TABLE IF NOT EXISTS %@(groupid integer,dataid integer,msgid text,sendtime text,type integer,"
-    "content text,groupmsgState integer, sendstate integer, receivecount text, timeorder double,senderid "
-    "integer,sendername text,msgState integer)";
+inline constexpr auto kGroupMsgFormatText = storetable::creationFormat<GroupMsgXMPP>();
+inline constexpr const char* kGroupMsgFormat = kGroupMsgFormatText.data();
 inline constexpr const char* kPersonFormat =
     "CREATE TABLE IF NOT EXISTS %@(umcid integer,groupid integer,cname text,newmsgflag integer,lastmsg "
     "text,information text)";
-inline constexpr const char* kHeadlineMsgFormat =
-    "CREATE TABLE IF NOT EXISTS %@(umcid integer,umcidsender integer,msgid text,sendtime text,username "
-    "text,content text,headlinestate integer,sendstate integer, timeorder double)";
+inline constexpr auto kHeadlineMsgFormatText = storetable::creationFormat<HeadLineXMPP>();
+inline constexpr const char* kHeadlineMsgFormat = kHeadlineMsgFormatText.data();
 inline constexpr const char* kGroupMsgNewFormat = "CREATE TABLE IF NOT EXISTS %@(umcid integer, groupid integer)";
 inline constexpr const char* kHeadlineNewFormat = "CREATE TABLE IF NOT EXISTS %@(umcid integer, toumcid integer)";
 inline constexpr const char* kRecentContactFormat =

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
 #include "store/DBManager.h"
 #include "store/StoreStatement.h"
 #include "support/store/TempDir.h"
@@ -217,6 +218,19 @@ TEST_F(ChatTablesTest, UnreadCountRisesByOneOrResets) {
     fnd::ValueMap incomplete = {{"toumcid", Value(7)}};
     store.updateRecentContactTypeIsNewMessage(incomplete, 112, true);
     EXPECT_EQ(incomplete.count("newmsgcount"), 0u);
+}
+
+TEST_F(ChatTablesTest, AConversationUpdateLogsTheRowsTheRowAndTheMap) {
+    for (std::int64_t user : {1, 2})
+        store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(5, "old \"text\"", "Name", "", user, 113,
+                                                                         -2, std::nullopt);
+    const DBRows rows = store.queryRecentContactItemByIdType(5, 113);
+    fnd::ValueMap update = {{"toumcid", Value(5)}, {"umcid", Value(1)}, {"newmsgcount", Value(3)}};
+    fnd::LogCapture log;
+    store.updateRecentContactTypeIsNewMessage(update, 113, true);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{Value(fnd::ValueList(rows.begin(), rows.end())).debugString(),
+                                                     "===" + Value(rows[0]).debugString(),
+                                                     "===" + Value(update).debugString()}));
 }
 
 TEST_F(ChatTablesTest, RemovedGroupsLoseTheirConversationsButPeopleStay) {

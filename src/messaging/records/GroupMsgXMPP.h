@@ -1,21 +1,22 @@
 #pragma once
 // One message of a group conversation; a row of "T_GROUP_MSG".
-#include <cstdint>
-#include <optional>
-#include <string>
+#include "store/table/StoreTable.h"
+
+#define GroupMsgXMPP_COLUMNS(F, C)                                                                   \
+    F(groupid, Integer, "groupid integer")                                                           \
+    F(dataid, Text, "dataid integer") /* the server's sequence number, or the own message's id until echoed */ \
+    F(msgid, Text, "msgid text")                                                                     \
+    F(sendtime, Text, "sendtime text") /* "yyyy-MM-dd HH:mm:ss" */                                   \
+    F(type, Integer, "type integer")                                                                 \
+    F(content, Text, "content text")                                                                 \
+    F(groupMsgState, Integer, "groupmsgState integer") /* 0 sending, 1 sent or received, 2 failed */ \
+    F(sendOrReceive, Integer, " sendstate integer")    /* 1 own, 0 received */                       \
+    F(receivecount, Text, " receivecount text", std::string())                                       \
+    F(timeOrder, Real, " timeorder double") /* "yyyyMMddHHmmss" read as a number */                  \
+    F(senderid, OptionalInteger, "senderid integer")                                                 \
+    F(senderName, Text, "sendername text", std::string())                                            \
+    F(msgState, Integer, "msgState integer", 1) /* 1 shown, 0 removed by the user */
 
 struct GroupMsgXMPP {
-    std::int64_t groupid = 0;
-    std::optional<std::string> dataid;  // the server's sequence number, or the own message's id until echoed
-    std::optional<std::string> msgid;
-    std::optional<std::string> sendtime;  // "yyyy-MM-dd HH:mm:ss"
-    std::int64_t type = 0;
-    std::optional<std::string> content;
-    std::int64_t groupMsgState = 0;  // 0 sending, 1 sent or received, 2 failed
-    std::int64_t sendOrReceive = 0;  // 1 own, 0 received
-    std::optional<std::string> receivecount = std::string();
-    double timeOrder = 0;  // "yyyyMMddHHmmss" read as a number
-    std::optional<std::int64_t> senderid;
-    std::optional<std::string> senderName = std::string();
-    std::int64_t msgState = 1;  // 1 shown, 0 removed by the user
+    STORE_RECORD(GroupMsgXMPP)
 };

@@ -1,17 +1,18 @@
 #pragma once
 // One message of a one-to-one conversation; a row of "T_HEADLINE_MSG".
-#include <cstdint>
-#include <optional>
-#include <string>
+#include "store/table/StoreTable.h"
+
+#define HeadLineXMPP_COLUMNS(F, C)                                                       \
+    F(umcid, Integer, "umcid integer")             /* the receiver */                    \
+    F(umcidsender, Integer, "umcidsender integer") /* the sender */                      \
+    F(msgid, Text, "msgid text")                                                         \
+    F(sendtime, Text, "sendtime text")                                                   \
+    F(username, Text, "username text")                                                   \
+    F(content, Text, "content text")                                                     \
+    F(headLineState, Integer, "headlinestate integer") /* 0 sending, 1 receipted or received, 2 failed */ \
+    F(sendOrReceive, Integer, "sendstate integer")     /* 1 own, 0 received */           \
+    F(timeOrder, Real, " timeorder double")
 
 struct HeadLineXMPP {
-    std::int64_t umcid = 0;        // the receiver
-    std::int64_t umcidsender = 0;  // the sender
-    std::optional<std::string> msgid;
-    std::optional<std::string> sendtime;
-    std::optional<std::string> username;
-    std::optional<std::string> content;
-    std::int64_t headLineState = 0;  // 0 sending, 1 receipted or received, 2 failed
-    std::int64_t sendOrReceive = 0;  // 1 own, 0 received
-    double timeOrder = 0;
+    STORE_RECORD(HeadLineXMPP)
 };
