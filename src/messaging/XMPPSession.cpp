@@ -220,12 +220,7 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message) {
         M::receiveHeadlineMsg(message);
         M::playMsgSound();
     } else if (type == M::kTypeGroupChat) {
-        if (M::isOwnGroupEcho(message)) {
-            M::receiveGroupNormal(message);
-        } else if (!message.attributeValue("id").empty()) {
-            M::receiveGroupMsg(message);
-            M::playMsgSound();
-        }
+        M::receiveGroupChat(message);
     } else if (type == M::kTypeWebChat) {
         M::receiveShoolNotify(message);
         M::playMsgSound();

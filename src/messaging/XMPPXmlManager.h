@@ -94,9 +94,11 @@ public:
     static void receiveOfflineMessage(const xmpp::Element& message);
     static void receivePlatform(const xmpp::Element& message);
 
-    // The own-echo test of group messages: the subject has exactly two parts and a stored
-    // group message has the second as its dataid.
-    static bool isOwnGroupEcho(const xmpp::Element& message);
+    // A "groupchat" message, live or in an offline batch: an own echo (the subject has
+    // exactly two parts and a stored group message has the second as its dataid) goes to
+    // receiveGroupNormal, one with an id to receiveGroupMsg with the sound, one without an
+    // id nowhere.
+    static void receiveGroupChat(const xmpp::Element& message);
 
     // --- the unsent-message check (keep-alive queue) ---
     static void checkSendMessageState();

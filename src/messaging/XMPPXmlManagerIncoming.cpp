@@ -83,6 +83,25 @@ double ageOf(const std::optional<std::string>& sendtime) {
 
 DBManager& store() { return *DBManager::sharedInstance(); }
 
+// The store steps of one handler as one transaction, so that a crash never leaves half of
+// them (half a group list, a message without its conversation entry). The steps run on the
+// store's queue: they only read and write the store; sends and notifications come after.
+template <typename Steps>
+void inOneTransaction(Steps steps) {
+    DBManager& db = store();
+    db.inTransaction([&](SqliteConnection&) {
+        steps(db);
+        return true;
+    });
+}
+
+// The own-echo test of group messages: the subject has exactly two parts and a stored
+// group message has the second as its dataid.
+bool isOwnGroupEcho(const Element& message) {
+    const auto subject = XMPPXmlManager::split(message.childText("subject").value_or(""), '/');
+    return subject.size() == 2 && !store().queryGroupMessageBydataId(subject[1]).empty();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- school notification
@@ -143,43 +162,50 @@ void XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     h.timeOrder = timeOrderOf(sendtime);
     h.sendOrReceive = 0;
 
-    DBManager& db = store();
-    db.insertHeadLineNewToumcid(h.umcid, h.umcidsender);
-    db.setGroupMemberLastMsgUmcid(h.content, h.umcidsender);
-    db.insertHeadLineMsgTable(h);
-
     const std::int64_t own = ownUmcid();
-    if (!db.queryRecentContactIsExistUmcidType(h.umcidsender, own, kRecentTypeHeadline).empty()) {
-        ValueMap values{{"umcid", Value(own)},
-                        {"toumcid", Value(h.umcidsender)},
-                        {"content", Value(*h.content)},
-                        {"sendtime", Value(sendtime)}};
-        db.updateRecentContactTypeIsNewMessage(values, kRecentTypeHeadline, true);
-    } else {
-        db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(h.umcidsender, h.content, h.username,
-                                                                        sendtime, own, kRecentTypeHeadline,
-                                                                        kRecentBTypeNew, std::nullopt);
-    }
+    inOneTransaction([&](DBManager& db) {
+        db.insertHeadLineNewToumcid(h.umcid, h.umcidsender);
+        db.setGroupMemberLastMsgUmcid(h.content, h.umcidsender);
+        db.insertHeadLineMsgTable(h);
+        if (!db.queryRecentContactIsExistUmcidType(h.umcidsender, own, kRecentTypeHeadline).empty()) {
+            ValueMap values{{"umcid", Value(own)},
+                            {"toumcid", Value(h.umcidsender)},
+                            {"content", Value(*h.content)},
+                            {"sendtime", Value(sendtime)}};
+            db.updateRecentContactTypeIsNewMessage(values, kRecentTypeHeadline, true);
+        } else {
+            db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(h.umcidsender, h.content, h.username,
+                                                                            sendtime, own, kRecentTypeHeadline,
+                                                                            kRecentBTypeNew, std::nullopt);
+        }
+    });
     postOnMain(kReceiveHeadlineMsg);
 }
 
 void XMPPXmlManager::receiveHeadlineReceipt(const Element& message) {
     const std::string msgid = bodyOf(message);
-    DBManager& db = store();
-    if (!msgid.empty() && !db.queryHeadLineByMsgID(msgid).empty()) {
-        db.updateHeadLineMsg({{"msgid", Value(msgid)},
-                              {"headlinestate", Value(1)},
-                              {"sendstate", Value(1)},
-                              {"sendtime", Value(now())}});
+    const std::string sendtime = now();
+    if (!msgid.empty()) {
+        inOneTransaction([&](DBManager& db) {
+            if (db.queryHeadLineByMsgID(msgid).empty()) return;
+            db.updateHeadLineMsg({{"msgid", Value(msgid)},
+                                  {"headlinestate", Value(1)},
+                                  {"sendstate", Value(1)},
+                                  {"sendtime", Value(sendtime)}});
+        });
     }
     postOnMain(kReceiveGroupNormal);
 }
 
 // ---------------------------------------------------------------- groups
 
-bool XMPPXmlManager::isOwnGroupEcho(const Element& message) {
-    const auto subject = split(message.childText("subject").value_or(""), '/');
-    return subject.size() == 2 && !store().queryGroupMessageBydataId(subject[1]).empty();
+void XMPPXmlManager::receiveGroupChat(const Element& message) {
+    if (isOwnGroupEcho(message)) {
+        receiveGroupNormal(message);
+    } else if (!message.attributeValue("id").empty()) {
+        receiveGroupMsg(message);
+        playMsgSound();
+    }
 }
 
 void XMPPXmlManager::receiveGroupMsg(const Element& message) {
@@ -195,13 +221,6 @@ void XMPPXmlManager::receiveGroupMsg(const Element& message) {
     const auto from = split(message.attributeValue("from"), '/');
     if (from.size() < 4) return;
 
-    DBManager& db = store();
-    if (!db.queryGroupMessageBydataId(subject[1]).empty()) {
-        receiveGroupNormal(message);
-        return;
-    }
-    if (!db.queryGroupMessageBydataId(from.back()).empty()) return;
-
     const std::int64_t own = ownUmcid();
     GroupMsgXMPP g;
     g.groupid = integerOf(from[0]);
@@ -216,21 +235,35 @@ void XMPPXmlManager::receiveGroupMsg(const Element& message) {
     g.content = bodyOf(message);
     if (!sendtime.empty()) g.timeOrder = timeOrderOf(sendtime);
 
-    db.insertGroupMsgTable(g);
-    db.insertGroupMsgNewGroupid(own, g.groupid);
-
-    if (!db.queryRecentContactIsExistUmcidType(g.groupid, own, kRecentTypeGroup).empty()) {
-        ValueMap values{{"umcid", Value(own)},
-                        {"toumcid", Value(g.groupid)},
-                        {"sendtime", Value(sendtime)},
-                        {"content", Value(*g.senderName + " : " + *g.content)}};
-        db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, true);
-    } else {
-        getGroupList();
-        db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
-            g.groupid, g.content, std::string(kNewGroupName), sendtime, own, kRecentTypeGroup, kRecentBTypeNew,
-            std::nullopt);
+    enum class Outcome { OwnEcho, Duplicate, Stored, StoredForANewGroup } outcome = Outcome::Duplicate;
+    inOneTransaction([&](DBManager& db) {
+        if (!db.queryGroupMessageBydataId(subject[1]).empty()) {
+            outcome = Outcome::OwnEcho;
+            return;
+        }
+        if (!db.queryGroupMessageBydataId(from.back()).empty()) return;
+        db.insertGroupMsgTable(g);
+        db.insertGroupMsgNewGroupid(own, g.groupid);
+        if (!db.queryRecentContactIsExistUmcidType(g.groupid, own, kRecentTypeGroup).empty()) {
+            ValueMap values{{"umcid", Value(own)},
+                            {"toumcid", Value(g.groupid)},
+                            {"sendtime", Value(sendtime)},
+                            {"content", Value(*g.senderName + " : " + *g.content)}};
+            db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, true);
+            outcome = Outcome::Stored;
+        } else {
+            db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
+                g.groupid, g.content, std::string(kNewGroupName), sendtime, own, kRecentTypeGroup, kRecentBTypeNew,
+                std::nullopt);
+            outcome = Outcome::StoredForANewGroup;
+        }
+    });
+    if (outcome == Outcome::OwnEcho) {
+        receiveGroupNormal(message);
+        return;
     }
+    if (outcome == Outcome::Duplicate) return;
+    if (outcome == Outcome::StoredForANewGroup) getGroupList();
     postOnMain(kReceiveGroupMsg);
 }
 
@@ -250,17 +283,13 @@ void XMPPXmlManager::receiveGroupNormal(const Element& message) {
     postOnMain(kReceiveGroupNormal);
 }
 
-void XMPPXmlManager::receiveGroupList(const Element& message) {
-    // Parsed before anything is replaced: a damaged list must not wipe the stored groups.
-    const auto list = jsonArrayBody(message);
-    if (!list) {
-        fnd::Log::line("group list: body is not a JSON array, groups kept");
-        return;
-    }
-    const std::int64_t own = ownUmcid();
-    DBManager& db = store();
+namespace {
+
+// The group list's store steps: the user's groups replaced, their conversation entries
+// brought in line with them.
+void replaceGroups(DBManager& db, std::int64_t own, const fnd::ValueList& list) {
     db.deleteGroupByUmcid(own);
-    for (const Value& item : *list) {
+    for (const Value& item : list) {
         if (!item.isMap()) continue;
         GroupXMPP g;
         g.groupname = textOf(item["roomName"]);
@@ -270,18 +299,18 @@ void XMPPXmlManager::receiveGroupList(const Element& message) {
         db.insertGroupTableUmcid(g, own);
     }
     const DBRows groups = db.queryGroup(own);
-    db.deleteRemovedRecentGroupTypeGroup(own, kRecentTypeGroup, groups);
+    db.deleteRemovedRecentGroupTypeGroup(own, XMPPXmlManager::kRecentTypeGroup, groups);
     for (const DBRow& row : groups) {
         const auto groupidText = columnText(row, "groupid");
         if (!groupidText || groupidText->empty()) continue;
         const std::int64_t groupid = integerOf(*groupidText);
-        if (!db.queryRecentContactIsExistUmcidType(groupid, own, kRecentTypeGroup).empty()) {
+        if (!db.queryRecentContactIsExistUmcidType(groupid, own, XMPPXmlManager::kRecentTypeGroup).empty()) {
             ValueMap values{{"umcid", Value(own)}, {"toumcid", Value(groupid)}};
             if (present(row, "intr")) values["content"] = row.at("intr");
             if (present(row, "groupname")) values["name"] = row.at("groupname");
             if (present(row, "btype")) values["btype"] = row.at("btype");
             if (present(row, "mynickname")) values["mynickname"] = row.at("mynickname");
-            db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, false);
+            db.updateRecentContactTypeIsNewMessage(values, XMPPXmlManager::kRecentTypeGroup, false);
         } else {
             const std::optional<std::int64_t> rowUmcid =
                 present(row, "umcid") ? std::optional<std::int64_t>(leadingInteger(row.at("umcid"))) : std::nullopt;
@@ -289,9 +318,24 @@ void XMPPXmlManager::receiveGroupList(const Element& message) {
                 present(row, "btype") ? std::optional<std::int64_t>(leadingInteger(row.at("btype"))) : std::nullopt;
             db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
                 groupid, columnText(row, "intr"), columnText(row, "groupname"), std::string(), rowUmcid,
-                kRecentTypeGroup, btype, columnText(row, "mynickname"));
+                XMPPXmlManager::kRecentTypeGroup, btype, columnText(row, "mynickname"));
         }
     }
+}
+
+}  // namespace
+
+void XMPPXmlManager::receiveGroupList(const Element& message) {
+    // Parsed before anything is replaced: a damaged list must not wipe the stored groups.
+    // The screens waiting for the list are told all the same.
+    const auto list = jsonArrayBody(message);
+    if (!list) {
+        fnd::Log::line("group list: body is not a JSON array, groups kept");
+        postOnMain(kGetGroupListOver);
+        return;
+    }
+    const std::int64_t own = ownUmcid();
+    inOneTransaction([&](DBManager& db) { replaceGroups(db, own, *list); });
     postOnMain(kGetGroupListOver);
 }
 
@@ -313,16 +357,24 @@ void XMPPXmlManager::receiveGroupMember(const Element& iq) {
         items.emplace_back(item->attributeValue("jid"), item->attributeValue("nick"));
     const std::int64_t own = ownUmcid();
     fnd::globalQueue().async([groupid, items = std::move(items), own] {
-        DBManager& db = store();
-        db.deleteGroupMember(groupid);
-        for (const auto& [jid, nick] : items) {
-            if (jid.empty()) return;
-            GroupMemberXMPP member;
-            member.umcid = integerOf(jid);
-            member.cname = nick;
-            member.groupid = groupid;
-            if (member.umcid != own) db.insertGroupMemberTable(member);
-        }
+        // An item without an address ends the list: the members stored so far stay, and
+        // nothing is announced.
+        bool complete = true;
+        inOneTransaction([&](DBManager& db) {
+            db.deleteGroupMember(groupid);
+            for (const auto& [jid, nick] : items) {
+                if (jid.empty()) {
+                    complete = false;
+                    return;
+                }
+                GroupMemberXMPP member;
+                member.umcid = integerOf(jid);
+                member.cname = nick;
+                member.groupid = groupid;
+                if (member.umcid != own) db.insertGroupMemberTable(member);
+            }
+        });
+        if (!complete) return;
         fnd::mainQueue().sync([] {
             ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
             fnd::NotificationCenter::defaultCenter().post(kGetGroupMemberOver);
@@ -355,12 +407,7 @@ void XMPPXmlManager::receiveOfflineMessage2(const Element& message) {
         } else if (type == kTypeChat) {
             receiveHeadlineMsg(stanza);
         } else if (type == kTypeGroupChat) {
-            if (isOwnGroupEcho(stanza)) {
-                receiveGroupNormal(stanza);
-            } else {
-                receiveGroupMsg(stanza);
-                playMsgSound();
-            }
+            receiveGroupChat(stanza);
         } else if (type == kTypeWebChat) {
             receiveShoolNotify(stanza);
         } else if (type == kTypePlatform) {
@@ -442,35 +489,39 @@ void XMPPXmlManager::checkSendMessageState() {
 }
 
 void XMPPXmlManager::sendGroupMsgFaild(const GroupMsgXMPP& message) {
-    DBManager& db = store();
-    // The store marks it failed only while it is still unsent.
-    db.updategroupMsg({{"msgid", Value(message.msgid.value_or(""))},
-                       {"groupid", Value(message.groupid)},
-                       {"groupmsgState", Value(2)}});
     const std::int64_t own = ownUmcid();
-    if (!db.queryRecentContactIsExistUmcidType(message.groupid, own, kRecentTypeGroup).empty()) {
-        ValueMap values{{"umcid", Value(own)}, {"toumcid", Value(message.groupid)}};
-        if (message.sendtime) values["sendtime"] = Value(*message.sendtime);
-        db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, false);
-    }
+    inOneTransaction([&](DBManager& db) {
+        // The store marks it failed only while it is still unsent.
+        db.updategroupMsg({{"msgid", Value(message.msgid.value_or(""))},
+                           {"groupid", Value(message.groupid)},
+                           {"groupmsgState", Value(2)}});
+        if (!db.queryRecentContactIsExistUmcidType(message.groupid, own, kRecentTypeGroup).empty()) {
+            ValueMap values{{"umcid", Value(own)}, {"toumcid", Value(message.groupid)}};
+            if (message.sendtime) values["sendtime"] = Value(*message.sendtime);
+            db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, false);
+        }
+    });
     postOnMain(kReceiveGroupNormal);
 }
 
 void XMPPXmlManager::sendHeadlineMsgFaild(const HeadLineXMPP& message) {
-    DBManager& db = store();
     const std::string msgid = message.msgid.value_or("");
-    if (!msgid.empty() && !db.queryHeadLineByMsgID(msgid).empty()) {
-        ValueMap update{{"msgid", Value(msgid)},
-                        {"headlinestate", Value(message.headLineState)},
-                        {"sendstate", Value(1)}};
-        if (message.sendtime) update["sendtime"] = Value(*message.sendtime);
-        db.updateHeadLineMsg(update);
-        if (!db.queryRecentContactIsExistUmcidType(message.umcid, message.umcidsender, kRecentTypeHeadline).empty()) {
-            ValueMap values{{"umcid", Value(message.umcidsender)}, {"toumcid", Value(message.umcid)}};
-            if (message.content) values["content"] = Value(*message.content);
-            if (message.sendtime) values["sendtime"] = Value(*message.sendtime);
-            db.updateRecentContactTypeIsNewMessage(values, kRecentTypeHeadline, false);
-        }
+    if (!msgid.empty()) {
+        inOneTransaction([&](DBManager& db) {
+            if (db.queryHeadLineByMsgID(msgid).empty()) return;
+            ValueMap update{{"msgid", Value(msgid)},
+                            {"headlinestate", Value(message.headLineState)},
+                            {"sendstate", Value(1)}};
+            if (message.sendtime) update["sendtime"] = Value(*message.sendtime);
+            db.updateHeadLineMsg(update);
+            if (!db.queryRecentContactIsExistUmcidType(message.umcid, message.umcidsender, kRecentTypeHeadline)
+                     .empty()) {
+                ValueMap values{{"umcid", Value(message.umcidsender)}, {"toumcid", Value(message.umcid)}};
+                if (message.content) values["content"] = Value(*message.content);
+                if (message.sendtime) values["sendtime"] = Value(*message.sendtime);
+                db.updateRecentContactTypeIsNewMessage(values, kRecentTypeHeadline, false);
+            }
+        });
     }
     postOnMain(kRecentChanged);
     postOnMain(kReceiveHeadlineMsg);

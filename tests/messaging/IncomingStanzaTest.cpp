@@ -1,6 +1,11 @@
 // The handlers of what the server sends, against a real store in a temporary folder.
 #include "MessagingTestSupport.h"
 
+#include <sqlite3.h>
+
+#include <functional>
+#include <set>
+
 #include "platform/foundation/Json.h"
 
 using chattest::ChatTest;
@@ -24,6 +29,47 @@ std::string text(const DBRow& row, const char* column) {
 }
 
 std::int64_t number(const DBRow& row, const char* column) { return row.at(column).integer().value_or(-999); }
+
+// What a crash could leave of the store while action runs: the answers to query on a
+// second connection (which sees only what is committed) at the start of every statement
+// the store runs meanwhile, together with the answers before and after.
+std::set<std::string> statesSeenOutside(DBManager& store, const std::string& query,
+                                        const std::function<void()>& action) {
+    struct Watch {
+        sqlite3* reader = nullptr;
+        std::string query;
+        std::set<std::string> seen;
+        void look() {
+            sqlite3_stmt* stmt = nullptr;
+            std::string answer = "<no answer>";
+            if (sqlite3_prepare_v2(reader, query.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW) {
+                const unsigned char* text = sqlite3_column_text(stmt, 0);
+                answer = text ? reinterpret_cast<const char*>(text) : "";
+            }
+            sqlite3_finalize(stmt);
+            seen.insert(answer);
+        }
+    } watch;
+    watch.query = query;
+    EXPECT_EQ(sqlite3_open_v2(store.dbPath().c_str(), &watch.reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    watch.look();
+    store.inDatabase([&](SqliteConnection& db) {
+        sqlite3_trace_v2(
+            db.handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void* context, void*, void*) -> int {
+                static_cast<Watch*>(context)->look();
+                return 0;
+            },
+            &watch);
+    });
+    action();
+    fnd::drainQueuesForTesting();
+    store.inDatabase([](SqliteConnection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    watch.look();
+    sqlite3_close(watch.reader);
+    return watch.seen;
+}
 
 class IncomingStanzaTest : public ChatTest {
 protected:
@@ -202,11 +248,18 @@ TEST_F(IncomingStanzaTest, GroupListReplacesTheGroupsOnlyWhenItIsAList) {
     EXPECT_EQ(text(recent[0], "name"), "软件1班");
     EXPECT_EQ(text(recent[0], "mynickname"), "小李");
 
-    // Not a list: nothing changes.
+    drain();
+    EXPECT_EQ(rec.events(), Events{"GetGroupListOver"});
+
+    // Not a list: the groups stay, and the screens waiting for the list hear of it.
     for (const char* bad : {"{\"roomId\":1}", "not json", ""}) {
+        rec.clear();
         XMPPXmlManager::receiveGroupList(list(bad));
+        drain();
         EXPECT_EQ(store().queryGroup(1001).size(), 2u) << bad;
+        EXPECT_EQ(rec.events(), Events{"GetGroupListOver"}) << bad;
     }
+    rec.clear();
     // A group gone from the list leaves the conversation list too.
     XMPPXmlManager::receiveGroupList(list("[{\"roomId\":13,\"roomName\":\"软件2班\"}]"));
     EXPECT_EQ(store().queryGroup(1001).size(), 1u);
@@ -217,7 +270,61 @@ TEST_F(IncomingStanzaTest, GroupListReplacesTheGroupsOnlyWhenItIsAList) {
     EXPECT_TRUE(store().queryGroup(1001).empty());
     EXPECT_TRUE(store().queryRecentContactIsExistUmcidType(13, 1001, 112).empty());
     drain();
-    EXPECT_EQ(rec.events(), (Events{"GetGroupListOver", "GetGroupListOver", "GetGroupListOver"}));
+    EXPECT_EQ(rec.events(), (Events{"GetGroupListOver", "GetGroupListOver"}));
+}
+
+// Each handler's store steps go in as one: a crash leaves the store as it was before the
+// stanza or as it is after, never half a group list or a message without its entry.
+TEST_F(IncomingStanzaTest, EachStanzaChangesTheStoreAllAtOnce) {
+    XMPPXmlManager::receiveGroupList(parse(
+        "<message type='expansion6'><body>[{\"roomId\":12,\"roomName\":\"a\"},{\"roomId\":13,\"roomName\":\"b\"}]"
+        "</body></message>"));
+    XMPPXmlManager::receiveGroupMember(parse(
+        "<iq type='result' from='12@group.campus.test' id='m'><query xmlns='http://jabber.org/protocol/muc#admin'>"
+        "<item jid='2002@campus.test' nick='王五'/><item jid='3003@campus.test' nick='赵六'/></query></iq>"));
+    drain();
+
+    const std::string groups = "SELECT (SELECT group_concat(groupid) FROM (SELECT groupid FROM T_GROUP ORDER BY 1))"
+                               " || '|' || (SELECT group_concat(toumcid) FROM (SELECT toumcid FROM"
+                               " T_RECENT_CONTACT WHERE type = 112 ORDER BY 1))";
+    const std::string headline = "SELECT (SELECT count(*) FROM T_HEADLINE_MSG) || ',' || (SELECT count(*) FROM"
+                                 " T_HEADLINE_NEW) || ',' || (SELECT count(*) FROM T_RECENT_CONTACT WHERE type = 113)";
+    const std::string group = "SELECT (SELECT count(*) FROM T_GROUP_MSG) || ',' || (SELECT count(*) FROM"
+                              " T_GROUPMSG_NEW) || ',' || (SELECT count(*) FROM T_RECENT_CONTACT WHERE"
+                              " toumcid = 12 AND type = 112)";
+    const std::string members = "SELECT group_concat(umcid) FROM (SELECT umcid FROM T_PERSON WHERE groupid = 12"
+                                " ORDER BY 1)";
+    struct Case {
+        const char* what;
+        std::string query;
+        std::function<void()> action;
+        std::set<std::string> states;  // before and after
+    } cases[] = {
+        {"group list", groups,
+         [] {
+             XMPPXmlManager::receiveGroupList(parse("<message type='expansion6'><body>[{\"roomId\":13,\"roomName\":"
+                                                    "\"b\"},{\"roomId\":14,\"roomName\":\"c\"}]</body></message>"));
+         },
+         {"12,13|12,13", "13,14|13,14"}},
+        {"one-to-one message", headline,
+         [] {
+             XMPPXmlManager::receiveHeadlineMsg(parse("<message type='chat' from='2002@campus.test' to='1001@campus.test'>"
+                                                      "<subject>王五/H1</subject><body>a</body></message>"));
+         },
+         {"0,0,0", "1,1,1"}},
+        {"group message", group,
+         [] { XMPPXmlManager::receiveGroupMsg(parse(groupMessage("G1", "王五/G1", "2002", "501"))); },
+         {"0,0,0", "1,1,1"}},
+        {"member list", members,
+         [] {
+             XMPPXmlManager::receiveGroupMember(parse(
+                 "<iq type='result' from='12@group.campus.test' id='n'><query "
+                 "xmlns='http://jabber.org/protocol/muc#admin'><item jid='4004@campus.test' nick='钱七'/>"
+                 "<item jid='5005@campus.test' nick='孙八'/></query></iq>"));
+         },
+         {"2002,3003", "4004,5005"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(statesSeenOutside(store(), c.query, c.action), c.states) << c.what;
 }
 
 TEST_F(IncomingStanzaTest, MemberListOnlyFromARoomsResult) {
@@ -268,6 +375,11 @@ TEST_F(IncomingStanzaTest, OfflineAndHistoryBatchesSkipWhatDoesNotParse) {
              "<body>b</body></message>"),
         item("<message type='webchat'><body>{\"conid\":5}</body></message>"),
         item("<message type='expansion9'><body>x</body></message>"),
+        // a group message without an id is dropped, as the live dispatch drops it
+        item("<message type='groupchat' from='12@group.campus.test/王五/2002/603'><subject>王五/G3</subject>"
+             "<body>d</body></message>"),
+        item("<message type='groupchat' id='G5' from='12@group.campus.test/王五/2002/605'><subject>王五/G5</subject>"
+             "<body>e</body></message>"),
     };
     xmpp::Element batch("message");
     batch.setAttribute("type", "expansion5");
@@ -278,9 +390,11 @@ TEST_F(IncomingStanzaTest, OfflineAndHistoryBatchesSkipWhatDoesNotParse) {
     drain();
     EXPECT_EQ(store().queryHeadLineByMsgID("H1").size(), 1u);
     EXPECT_EQ(store().queryGroupMessageBydataId("601").size(), 1u);
+    EXPECT_TRUE(store().queryGroupMessageBydataId("603").empty());
+    EXPECT_EQ(store().queryGroupMessageBydataId("605").size(), 1u);
     EXPECT_EQ(store().querySchoolNotify(1001).size(), 1u);
-    EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg", "ReceiveGroupMsg", "ReceiveSchoolNotify",
-                                    "expansion7Message"}));
+    EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg", "ReceiveGroupMsg", "ReceiveSchoolNotify", "ReceiveGroupMsg",
+                                    "sound:newmail.wav", "expansion7Message"}));
 
     rec.clear();
     batch.setAttribute("type", "expansion7");
