@@ -147,9 +147,11 @@ long Request::number(std::string_view name, long otherwise) const {
 
 std::string escapedTwice(std::string_view text) { return escapeOnce(escapeOnce(text)); }
 
+std::string elementOf(std::string_view name, const Row& row) { return element(name, fields(row)); }
+
 Result Result::rows(const std::vector<Row>& rows, std::string_view item) {
     std::string inner;
-    for (const auto& row : rows) inner += element(item, fields(row));
+    for (const auto& row : rows) inner += elementOf(item, row);
     return {Kind::Inner, inner};
 }
 Result Result::text(std::string_view text) { return {Kind::Inner, escapedTwice(text)}; }
@@ -161,6 +163,7 @@ Result Result::strings(const std::vector<std::string>& items) {
     return {Kind::Inner, inner};
 }
 Result Result::none() { return {Kind::None, {}}; }
+Result Result::xml(std::string inside) { return {Kind::Inner, std::move(inside)}; }
 Result Result::fault(std::string_view reason) { return {Kind::Fault, std::string(reason)}; }
 
 std::string picture(int width, int height, unsigned seed) {

@@ -61,6 +61,8 @@ public:
     static Result record(const Row& fields);
     static Result strings(const std::vector<std::string>& items);  // "string" items
     static Result none();                                           // the response element alone
+    // Any inside, written as it stands (nested records: build it with elementOf).
+    static Result xml(std::string inside);
     static Result fault(std::string_view reason);
 
     bool isFault() const { return kind_ == Kind::Fault; }
@@ -76,6 +78,8 @@ private:
 
 // A text as the school's servers write it: escaped twice (the client decodes it twice).
 std::string escapedTwice(std::string_view text);
+// The element `name` holding one element per field of the row, texts escaped twice.
+std::string elementOf(std::string_view name, const Row& fields);
 
 // A PNG standing in for a photograph: a soft gradient whose colours follow `seed`.
 std::string picture(int width, int height, unsigned seed);

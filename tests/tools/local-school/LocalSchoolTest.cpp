@@ -141,10 +141,16 @@ TEST(LocalSchoolAnswers, ServicesKnowingTheSameNameAreToldApartByPathThenSoapVer
 TEST(LocalSchoolAnswers, TextsAreEscapedTwiceAndAFailingOperationAnswersAFault) {
     Service s{"t", Soap::V11, {}, {}, {}};
     s.operations["Text"] = [](const localschool::Call&) { return Result::text("<p>a & b</p>"); };
+    s.operations["Nested"] = [](const localschool::Call&) {
+        return Result::xml(localschool::elementOf("Box", {{"name", "a<b"}}) + "<count>2</count>");
+    };
     s.operations["Throws"] = [](const localschool::Call&) -> Result { throw std::runtime_error("boom"); };
     const std::vector<Service> services{s};
     EXPECT_NE(ask(services, "/", envelope(kSoap11, "Text")).body.find(
                   "<TextResult>&amp;lt;p&amp;gt;a &amp;amp; b&amp;lt;/p&amp;gt;</TextResult>"),
+              std::string::npos);
+    EXPECT_NE(ask(services, "/", envelope(kSoap11, "Nested"))
+                  .body.find("<NestedResult><Box><name>a&amp;lt;b</name></Box><count>2</count></NestedResult>"),
               std::string::npos);
     const Reply failed = ask(services, "/", envelope(kSoap11, "Throws"));
     EXPECT_EQ(failed.status, 500);
