@@ -511,7 +511,7 @@ std::vector<Row> studyStateRows(const Today& today) {
 std::vector<Row> examRows(const Today& today) {
     return pairRows({
         {"离散数学（期中）", today.dateTime(1, 14, 0) + "-16:00  教二305  座位 17"},
-        {"大学英语四级（CET-4）", today.dateTime(today.daysTo(9, 6) , 9, 0) + "-11:20  外语楼  准考证另行下发"},
+        {"大学英语四级（CET-4）", today.dateTime(today.daysTo(9, 6), 9, 0) + "-11:20  外语楼  准考证另行下发"},
         {"数据结构（期末）", today.dateTime(today.daysTo(10, 1), 9, 0) + "-11:00  教二201"},
         {"概率论与数理统计（期末）", today.dateTime(today.daysTo(10, 3), 14, 0) + "-16:00  教一103"},
     });
@@ -539,7 +539,10 @@ std::vector<Row> classroomRows(const Call& c, char period) {
         case 'E': when = "晚上空闲（第9-12节）"; break;
         default: when = c.today.date(1) + " 全天空闲"; break;
     }
-    const std::string wanted = c.request.text("jsmc");
+    // The room text as a part of the room's name, blanks around it ignored.
+    std::string wanted = c.request.text("jsmc");
+    wanted.erase(0, wanted.find_first_not_of(' '));
+    wanted.erase(wanted.find_last_not_of(' ') + 1);
     std::vector<Row> rows;
     for (const auto& room : kRooms)
         if (std::strchr(room.periods, period) && std::string(room.name).find(wanted) != std::string::npos)
