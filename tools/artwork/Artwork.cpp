@@ -337,7 +337,12 @@ const std::vector<Picture>& pictures() {
         {"night_alert_subscribe_btn_hl", 12, 12, [](cairo_t* cr) { banner(cr, kTextCenter); }},
         {"toast_close", 20, 20, closeMark},
     };
-    return all;
+    static const std::vector<Picture> withScreens = [] {
+        auto list = all;
+        for (auto& p : noticesPictures()) list.push_back(std::move(p));
+        return list;
+    }();
+    return withScreens;
 }
 
 }  // namespace artwork

@@ -18,4 +18,7 @@ struct Picture {
 
 const std::vector<Picture>& pictures();
 
+// The pictures of the notices and news screens (NoticesArtwork.cpp).
+std::vector<Picture> noticesPictures();
+
 }  // namespace artwork
