@@ -1,0 +1,371 @@
+#include "screens/notices/PelxNotifyDetailViewController.h"
+
+#include "app/AppDelegate.h"
+#include "app/ProgressOverlay.h"
+#include "common/HexStringToColor.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "screens/notices/records/SchoolNotifyRows.h"
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    for (;;) {
+        const auto next = text.find(separator, at);
+        parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) return parts;
+        at = next + 1;
+    }
+}
+
+// The texts of "n|text#n|text": each item's text after its first "|", up to a second one.
+// An item without "|" keeps its place with an empty text, so positions still match.
+std::vector<std::string> answerItems(const std::string& text) {
+    std::vector<std::string> items;
+    if (text.empty()) return items;
+    for (const auto& item : split(text, '#')) {
+        const auto bar = item.find('|');
+        items.push_back(bar == std::string::npos ? std::string() : split(item.substr(bar + 1), '|').front());
+    }
+    return items;
+}
+
+const std::string& orEmpty(const std::optional<std::string>& text) {
+    static const std::string empty;
+    return text ? *text : empty;
+}
+
+bool online() {
+    const auto app = AppDelegate::sharedAppDelegate();
+    return app && app->isNetConnected();
+}
+
+const char* receiptClickKey(int type) {
+    switch (type) {
+    case PelxNotifyDetailViewController::kNotice: return "s_school_notice_notice_notify_to_reply";
+    case PelxNotifyDetailViewController::kLecture: return "s_school_notice_notice_lecture_to_reply";
+    default: return "s_school_notice_notice_exercise_to_reply";
+    }
+}
+
+}  // namespace
+
+PelxNotifyDetailViewController::PelxNotifyDetailViewController(ui::TableViewStyle style)
+    : TableViewBaseViewController(style) {}
+
+bool PelxNotifyDetailViewController::hasOptions() const {
+    if (notifyType_ == kSurvey) return true;
+    if (notifyType_ != kVote) return false;
+    // A vote's options are read only when the text has both separators.
+    const std::string& info = orEmpty(notify_.answerinfo);
+    return !info.empty() && info.find('#') != std::string::npos && info.find('|') != std::string::npos;
+}
+
+bool PelxNotifyDetailViewController::isEvaluation() const {
+    return notifyType_ == kNotice && orEmpty(notify_.title) == kEvaluationTitle;
+}
+
+std::optional<double> PelxNotifyDetailViewController::notifyId() const {
+    return static_cast<double>(leadingInteger(orEmpty(notify_.conid)));
+}
+
+void PelxNotifyDetailViewController::viewDidLoad() {
+    TableViewBaseViewController::viewDidLoad();
+    auto table = tableView();
+    table->setBackgroundColor(pelxBackgroundColor());
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setSeparatorColor(pelxThemeColor());
+    setTitle(orEmpty(notify_.spname));
+    resolveNotify();
+    table->reloadData();
+    if (hasOptions() && notify_.expire == 1) loadCounts();
+}
+
+void PelxNotifyDetailViewController::resolveNotify() {
+    const SchoolNotifyXMPP& r = notify_;
+    const std::string times = orEmpty(r.begintime) + "|" + orEmpty(r.endtime);
+    switch (notifyType_) {
+    case kNotice: dataSource_ = {orEmpty(r.title), orEmpty(r.source), times, orEmpty(r.content)}; break;
+    case kSurvey:
+    case kVote: dataSource_ = {orEmpty(r.title), times, orEmpty(r.content)}; break;
+    case kLecture:
+    case kActivity:
+        dataSource_ = {orEmpty(r.title), orEmpty(r.host), times, orEmpty(r.classroom), orEmpty(r.content)};
+        break;
+    default: dataSource_ = {orEmpty(r.title)}; break;
+    }
+    selectItems_.clear();
+    selectResult_.clear();
+    if (!hasOptions()) return;
+    if (r.expire == 1) selectResult_ = answerItems(orEmpty(r.replycontent));
+    selectItems_ = answerItems(orEmpty(r.answerinfo));
+}
+
+void PelxNotifyDetailViewController::loadCounts() {
+    const auto id = notifyId();
+    auto facade = serviceHelper;
+    ui::Weak<PelxNotifyDetailViewController> self(this);
+    fnd::globalQueue().async([self, id, facade] {
+        const auto answer = facade->getPelxSmsRecv(id);
+        std::optional<std::string> counts = answer ? answer->Subcount : std::nullopt;
+        fnd::mainQueue().async([self, counts] {
+            auto s = self.lock();
+            if (!s) return;
+            // Without an answer the counts are missing here; the store keeps the ones it has.
+            s->notify_.replycontent = counts;
+            s->m_dbSingleton->updateSchoolNotifyTable(s->notify_);
+            s->resolveNotify();
+            s->tableView()->reloadData();
+        });
+    });
+}
+
+int PelxNotifyDetailViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(dataSource_.size() + (isPoll() ? selectItems_.size() : 0));
+}
+
+int PelxNotifyDetailViewController::rowKind(int row) const {
+    if (row == 0) return PelxNotifyCell::kTitle;
+    if (row >= static_cast<int>(dataSource_.size())) {
+        if (!isPoll()) return -1;
+        return notify_.expire == 1 ? PelxNotifyCell::kResult : PelxNotifyCell::kChoice;
+    }
+    switch (notifyType_) {
+    case kNotice: return row == 1 ? PelxNotifyCell::kSource : row == 2 ? PelxNotifyCell::kTime : PelxNotifyCell::kContent;
+    case kSurvey:
+    case kVote: return row == 1 ? PelxNotifyCell::kTime : PelxNotifyCell::kContent;
+    case kLecture:
+    case kActivity:
+        switch (row) {
+        case 1: return notifyType_ == kLecture ? PelxNotifyCell::kSpeaker : PelxNotifyCell::kHost;
+        case 2: return PelxNotifyCell::kTime;
+        case 3: return PelxNotifyCell::kPlace;
+        default: return PelxNotifyCell::kContent;
+        }
+    default: return -1;
+    }
+}
+
+PelxNotifyCell::Params PelxNotifyDetailViewController::heightParams(int row) const {
+    const int kind = rowKind(row);
+    const std::size_t option = static_cast<std::size_t>(row) - dataSource_.size();
+    switch (kind) {
+    case PelxNotifyCell::kTitle: return {{"top", dataSource_[0]}};
+    case PelxNotifyCell::kSource: return {{"origin", dataSource_[static_cast<std::size_t>(row)]}};
+    case PelxNotifyCell::kSpeaker: return {{"speaker", dataSource_[static_cast<std::size_t>(row)]}};
+    case PelxNotifyCell::kHost: return {{"host", dataSource_[static_cast<std::size_t>(row)]}};
+    case PelxNotifyCell::kPlace: return {{"location", dataSource_[static_cast<std::size_t>(row)]}};
+    case PelxNotifyCell::kContent: return {{"info", dataSource_[static_cast<std::size_t>(row)]}};
+    case PelxNotifyCell::kTime: {
+        const auto parts = split(dataSource_[static_cast<std::size_t>(row)], '|');
+        PelxNotifyCell::Params p{{"startTime", parts[0]}};
+        // A notice shows only when it starts.
+        if (notifyType_ != kNotice && parts.size() > 1) p["endTime"] = parts[1];
+        return p;
+    }
+    case PelxNotifyCell::kChoice: return {{"selectItemTitle", selectItems_[option]}};
+    case PelxNotifyCell::kResult: return {{"selectResultItemTitle", selectItems_[option]}};
+    default: return {};
+    }
+}
+
+std::optional<double> PelxNotifyDetailViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                                        const ui::IndexPath& ip) {
+    const int kind = rowKind(ip.row);
+    if (kind < 0) return 50.0;
+    return PelxNotifyCell::GetCellHeightForTypeAndParams(kind, heightParams(ip.row));
+}
+
+void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row) {
+    cell.cellType = rowKind(row);
+    cell.notifyType = notifyType_;
+    cell.block = nullptr;
+    const auto p = heightParams(row);
+    const auto value = [&p](const char* key) {
+        const auto it = p.find(key);
+        return it == p.end() ? std::string() : it->second;
+    };
+    switch (cell.cellType) {
+    case PelxNotifyCell::kTitle:
+        cell.title = dataSource_[0];
+        cell.multif = isPoll() && notify_.multif == 1;
+        break;
+    case PelxNotifyCell::kSource: cell.origin = value("origin"); break;
+    case PelxNotifyCell::kSpeaker: cell.speaker = value("speaker"); break;
+    case PelxNotifyCell::kHost: cell.host = value("host"); break;
+    case PelxNotifyCell::kPlace: cell.location = value("location"); break;
+    case PelxNotifyCell::kContent: cell.info = value("info"); break;
+    case PelxNotifyCell::kTime:
+        cell.startTime = value("startTime");
+        cell.endTime = value("endTime");
+        break;
+    case PelxNotifyCell::kChoice: {
+        const auto i = static_cast<std::int64_t>(row) - static_cast<std::int64_t>(dataSource_.size());
+        cell.selectItemIndex = i;
+        cell.selectItemTitle = selectItems_[static_cast<std::size_t>(i)];
+        const auto mark = mySelected_.find(i);
+        cell.checked = mark != mySelected_.end() && mark->second;
+        ui::Weak<PelxNotifyDetailViewController> self(this);
+        cell.block = [self, i](std::int64_t, bool shown) {
+            if (auto s = self.lock()) s->choiceTapped(i, shown);
+        };
+        break;
+    }
+    case PelxNotifyCell::kResult: {
+        const auto i = static_cast<std::size_t>(row) - dataSource_.size();
+        std::int64_t total = 0;
+        for (const auto& count : selectResult_) total += leadingInteger(count);
+        cell.selectResultItemIndex = static_cast<std::int64_t>(i);
+        cell.selectResultItemTitle = selectItems_[i];
+        cell.selectResultItemValue = i < selectResult_.size() ? leadingInteger(selectResult_[i]) : 0;
+        cell.selectResultItemTotalVote = total == 0 ? 1 : total;
+        break;
+    }
+    default: break;
+    }
+    cell.setNeedsLayout();
+}
+
+ui::TableViewCellPtr PelxNotifyDetailViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                                    const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<PelxNotifyCell>(
+        table.dequeueReusableCellWithIdentifier(PelxNotifyCell::kIdentifier));
+    if (!cell) cell = std::make_shared<PelxNotifyCell>();
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    configure(*cell, ip.row);
+    return cell;
+}
+
+void PelxNotifyDetailViewController::choiceTapped(std::int64_t index, bool shown) {
+    if (notify_.multif == 1) {
+        mySelected_[index] = !shown;
+    } else {
+        const auto mark = mySelected_.find(index);
+        if (mark != mySelected_.end() && mark->second) return;
+        for (auto& [key, marked] : mySelected_) marked = false;
+        mySelected_[index] = true;
+    }
+    tableView()->reloadData();
+}
+
+std::optional<double> PelxNotifyDetailViewController::tableViewHeightForFooterInSection(ui::TableView&, int) {
+    return kFooterHeight;
+}
+
+ui::ViewPtr PelxNotifyDetailViewController::tableViewViewForFooterInSection(ui::TableView& table, int) {
+    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, table.bounds().width(), 40});
+    auto button = std::make_shared<ui::Button>(ui::Rect{5, 9, 310, 31});
+    button->titleLabel()->setFont(ui::Font::systemFont(15));
+    button->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateNormal);
+    const auto lightGray = ui::Color::white(2.0 / 3);
+    button->setTitleColorForState(lightGray, ui::ControlStateHighlighted);
+    button->setTitleColorForState(lightGray, ui::ControlStateDisabled);
+    button->setBackgroundImageForState(ui::Image::named("notify_vote_submit_btn_normal.png"), ui::ControlStateNormal);
+    const auto pressed = ui::Image::named("notify_vote_submit_btn_pressed.png");
+    button->setBackgroundImageForState(pressed, ui::ControlStateHighlighted);
+    button->setBackgroundImageForState(pressed, ui::ControlStateDisabled);
+    std::string title;
+    bool enabled = false;
+    if (isEvaluation()) {
+        title = kEvaluationButton;
+        enabled = notify_.multif == 3;
+    } else if (isPoll()) {
+        title = notify_.expire == 1 ? kSubmittedButton : kSubmitButton;
+        enabled = notify_.expire != 1;
+    } else {
+        title = kReadButton;
+        enabled = notify_.multif == 3;
+    }
+    button->setTitleForState(title, ui::ControlStateNormal);
+    button->setEnabled(enabled);
+    button->addTarget(this, [this](ui::Control& c) { sunmit(static_cast<ui::Button&>(c)); },
+                      ui::ControlEventTouchUpInside);
+    footer->addSubview(button);
+    footerButton_ = button;
+    return footer;
+}
+
+void PelxNotifyDetailViewController::sunmit(ui::Button& button) {
+    if (!online()) return;
+    switch (notifyType_) {
+    case kNotice:
+    case kLecture:
+    case kActivity:
+        if (isEvaluation()) {
+            fnd::NotificationCenter::defaultCenter().post(kEvaluationJump);
+            return;
+        }
+        sendReceipt(button);
+        return;
+    case kSurvey:
+    case kVote: sendAnswer(button); return;
+    default: return;
+    }
+}
+
+void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
+    button.setEnabled(false);  // one receipt at a time
+    m_dbSingleton->saveClickNumByKey(receiptClickKey(notifyType_));
+    const auto id = notifyId();
+    auto facade = serviceHelper;
+    ui::Weak<PelxNotifyDetailViewController> self(this);
+    fnd::globalQueue().async([self, id, facade] {
+        const bool answered = facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)) != nullptr;
+        fnd::mainQueue().async([self, answered] {
+            auto s = self.lock();
+            if (!s) return;
+            if (!answered) {
+                s->serviceHelper->showResultShowMessage(kNoticeTitle, kSubmitFailed);
+                if (s->footerButton_) s->footerButton_->setEnabled(true);
+                return;
+            }
+            s->notify_.expire = 1;
+            s->notify_.multif = 4;
+            s->m_dbSingleton->updateSchoolNotifyTable(s->notify_);
+            s->resolveNotify();
+            s->tableView()->reloadData();
+        });
+    });
+}
+
+void PelxNotifyDetailViewController::sendAnswer(ui::Button& button) {
+    m_dbSingleton->saveClickNumByKey(notifyType_ == kSurvey ? "s_school_notice_notice_survey_to_reply"
+                                                            : "s_school_notice_notice_vote_to_reply");
+    std::string answer;
+    if (notify_.multif == 0) {
+        for (const auto& [key, marked] : mySelected_)
+            if (marked) {
+                answer = std::to_string(key + 1);
+                break;
+            }
+    } else if (notify_.multif == 1) {
+        for (const auto& [key, marked] : mySelected_) {
+            m_dbSingleton->saveClickNumByKey("s_school_notice_reply_choice_send");
+            if (marked) answer += std::to_string(key + 1) + "#";
+        }
+    }
+    if (answer.empty()) {
+        serviceHelper->showResultShowMessage(kNoticeTitle, kNothingChosen);
+        return;
+    }
+    // Disabled while the call runs: its wait turns the run loop, where a second tap could land.
+    button.setEnabled(false);
+    auto keep = ui::Weak<ui::Button>(&button).lock();
+    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kSubmitting, true);
+    const bool accepted = serviceHelper->savePelxSmsRecvVlause(notifyId(), answer) != nullptr;
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    if (!accepted) {
+        serviceHelper->showResultShowMessage(kNoticeTitle, kSubmitFailed);
+        button.setEnabled(true);
+        return;
+    }
+    notify_.expire = 1;
+    notify_.multif = 2;
+    notify_.state = 1;
+    m_dbSingleton->updateSchoolNotifyTable(notify_);
+    resolveNotify();
+    tableView()->reloadData();
+    loadCounts();
+}
