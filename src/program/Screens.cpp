@@ -2,6 +2,7 @@
 
 #include "account/PelxLoginViewController.h"
 #include "app/MainTabbarViewController.h"
+#include "screens/notices/NoticesScreens.h"
 
 namespace program {
 
@@ -9,6 +10,9 @@ void registerScreens() {
     // The shell: the login screen (the storyboard's first scene) and the tab container.
     PelxLoginViewController::registerScene();
     MainTabbarViewController::registerScene();
+
+    // Notices and news: the notices tab root and the event scenes "HuoDong" and "JiangZuo".
+    notices::registerScreens();
 }
 
 }  // namespace program

@@ -1,0 +1,112 @@
+#include "screens/notices/NoticeCell.h"
+
+#include <tuple>
+
+#include "common/HexStringToColor.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TextMetrics.h"
+
+namespace {
+
+struct Kind {
+    const char* spname;
+    const char* icon;
+    bool showsTitle;  // lectures and activities show their title, the others their text
+};
+const Kind kKinds[] = {{"通知", "xinxizhongxin1.png", false},
+                       {"调研", "xinxizhongxin2.png", false},
+                       {"投票", "xinxizhongxin3.png", false},
+                       {"讲座", "xinxizhongxin4.png", true},
+                       {"会议及活动", "xinxizhongxin5.png", true}};
+
+const Kind* kindOf(const std::optional<std::string>& spname) {
+    for (const auto& k : kKinds)
+        if (spname && *spname == k.spname) return &k;
+    return nullptr;
+}
+
+bool same(const SchoolNotifyXMPP& a, const SchoolNotifyXMPP& b) {
+    const auto fields = [](const SchoolNotifyXMPP& n) {
+        return std::tie(n.conid, n.spno, n.spname, n.content, n.title, n.begintime, n.state, n.multif, n.expire);
+    };
+    return fields(a) == fields(b);
+}
+
+// The layout: the time centred on top, the icon at the left, the text in a white box.
+constexpr double kTimeTop = 6, kTimeHeight = 20;
+constexpr double kIconLeft = 10, kIconTop = 34;
+constexpr double kTextLeft = 62, kTextTop = 32, kTextRight = 10, kTextHeight = 60;
+
+}  // namespace
+
+void NoticeCell::registerNib() {
+    if (ui::Nib::exists(kNibName)) return;
+    ui::Nib::registerNib(kNibName, [] { return std::make_shared<NoticeCell>(); });
+}
+
+const char* NoticeCell::iconForKind(const std::string& spname) {
+    const Kind* k = kindOf(spname);
+    return k ? k->icon : nullptr;
+}
+
+NoticeCell::NoticeCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+    n_headImage_ = std::make_shared<ui::ImageView>(ui::Rect{kIconLeft, kIconTop, 40, 40});
+    n_timeLabel_ = std::make_shared<ui::Label>();
+    n_contentLabel_ = std::make_shared<ui::Label>();
+    msgNewImage_ = std::make_shared<ui::ImageView>(ui::Image::named("notice_new.png"));
+    responseImage_ = std::make_shared<ui::ImageView>(ui::Image::named("notice_reply.png"));
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{n_timeLabel_, n_headImage_, n_contentLabel_,
+                                                                    msgNewImage_, responseImage_})
+        contentView()->addSubview(v);
+}
+
+void NoticeCell::awakeFromNib() {
+    ui::TableViewCell::awakeFromNib();
+    setBackgroundColor(ui::Color::clear());
+}
+
+void NoticeCell::setNotify(const std::optional<SchoolNotifyXMPP>& notify) {
+    if (notify && notify_ && same(*notify, *notify_)) return;
+    notify_ = notify;
+    if (!notify) return;
+    n_timeLabel_->layer().cornerRadius = 8;
+    n_timeLabel_->setClipsToBounds(true);
+    n_timeLabel_->setFont(ui::Font::systemFont(13));
+    n_timeLabel_->setTextColor(ui::Color::black());
+    n_timeLabel_->setBackgroundColor(pelxLowGrayColor());
+    n_timeLabel_->setTextAlignment(ui::TextAlignment::Center);
+    n_timeLabel_->setText(notify->begintime.value_or(""));
+    n_contentLabel_->setFont(ui::Font::systemFont(15));
+    n_contentLabel_->setNumberOfLines(0);
+    n_contentLabel_->setLineBreakMode(ui::LineBreakMode::CharWrap);
+    n_contentLabel_->setTextColor(ui::Color::white(1.0 / 3));
+    n_contentLabel_->setBackgroundColor(ui::Color::white());
+    n_headImage_->setImage(nullptr);
+    if (const Kind* k = kindOf(notify->spname)) {
+        n_contentLabel_->setText((k->showsTitle ? notify->title : notify->content).value_or(""));
+        n_headImage_->setImage(ui::Image::named(k->icon));
+    }
+    if (const auto& icon = n_headImage_->image()) {
+        const ui::Rect f = n_headImage_->frame();
+        n_headImage_->setFrame({f.origin.x, f.origin.y, icon->size().width, icon->size().height});
+    }
+    responseImage_->setHidden(true);
+    setNeedsLayout();
+}
+
+void NoticeCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    const double timeWidth = ui::TextMetrics::widthOf(n_timeLabel_->text(), n_timeLabel_->font()) + 20;
+    n_timeLabel_->setFrame({(width - timeWidth) / 2, kTimeTop, timeWidth, kTimeHeight});
+    n_timeLabel_->setHidden(n_timeLabel_->text().empty());
+    n_contentLabel_->setFrame({kTextLeft, kTextTop, width - kTextLeft - kTextRight, kTextHeight});
+    // The new mark sits on the icon's top right corner, the reply mark in the text's corner.
+    const ui::Rect icon = n_headImage_->frame();
+    const ui::Size mark = msgNewImage_->image() ? msgNewImage_->image()->size() : ui::Size{};
+    msgNewImage_->setFrame({icon.maxX() - mark.width / 2, icon.minY() - mark.height / 2, mark.width, mark.height});
+    const ui::Size reply = responseImage_->image() ? responseImage_->image()->size() : ui::Size{};
+    const ui::Rect text = n_contentLabel_->frame();
+    responseImage_->setFrame({text.maxX() - reply.width, text.maxY() - reply.height, reply.width, reply.height});
+}

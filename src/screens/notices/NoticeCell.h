@@ -1,0 +1,45 @@
+#pragma once
+// One notification row of the notices pages (and of the timetable's today list): the kind's
+// icon, the time, the text, a new mark while unread and a reply mark while a receipt is
+// asked for. Made from the layout "NoticeCell".
+#include <memory>
+#include <optional>
+
+#include "messaging/records/SchoolNotifyXMPP.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+
+class NoticeCell : public ui::TableViewCell {
+public:
+    static constexpr const char* kNibName = "NoticeCell";
+    static constexpr double kRowHeight = 100;
+
+    // Registers the layout "NoticeCell" (once per process; the screens call it before use).
+    static void registerNib();
+    // The kind's icon, or nothing for a kind the client does not know.
+    static const char* iconForKind(const std::string& spname);
+
+    explicit NoticeCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
+                        std::string reuseIdentifier = kNibName);
+
+    const std::optional<SchoolNotifyXMPP>& notify() const { return notify_; }
+    // Shows the record; handing it the record it already holds does nothing, so callers
+    // hand it nothing first to make it redraw.
+    void setNotify(const std::optional<SchoolNotifyXMPP>& notify);
+
+    const std::shared_ptr<ui::ImageView>& n_headImage() const { return n_headImage_; }
+    const std::shared_ptr<ui::Label>& n_timeLabel() const { return n_timeLabel_; }
+    const std::shared_ptr<ui::Label>& n_contentLabel() const { return n_contentLabel_; }
+    const std::shared_ptr<ui::ImageView>& msgNewImage() const { return msgNewImage_; }
+    const std::shared_ptr<ui::ImageView>& responseImage() const { return responseImage_; }
+
+    void awakeFromNib() override;
+    void layoutSubviews() override;
+    std::string className() const override { return "NoticeCell"; }
+
+private:
+    std::optional<SchoolNotifyXMPP> notify_;
+    std::shared_ptr<ui::ImageView> n_headImage_, msgNewImage_, responseImage_;
+    std::shared_ptr<ui::Label> n_timeLabel_, n_contentLabel_;
+};

@@ -1,0 +1,174 @@
+#include "screens/notices/NoticeItemViewController.h"
+
+#include <algorithm>
+
+#include "common/HexStringToColor.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "screens/notices/NoticeCell.h"
+#include "screens/notices/PelxNotifyDetailViewController.h"
+#include "screens/notices/records/SchoolNotifyRows.h"
+
+const std::vector<std::string>& NoticeItemViewController::kinds() {
+    static const std::vector<std::string> k{"通知", "调研", "投票", "讲座", "会议及活动"};
+    return k;
+}
+
+const std::vector<std::string>& NoticeItemViewController::clickKeys() {
+    static const std::vector<std::string> k{"s_school_notice_notice_all",    "s_school_notice_notice_notify",
+                                            "s_school_notice_notice_survey", "s_school_notice_notice_vote",
+                                            "s_school_notice_notice_lecture", "s_school_notice_notice_exercise"};
+    return k;
+}
+
+std::optional<int> NoticeItemViewController::notifyTypeForKind(const std::string& spname) {
+    // Kinds in the order the detail's types number them.
+    static const char* const kTypes[] = {"通知", "调研", "投票", "讲座", "会议及活动"};
+    for (int i = 0; i < 5; ++i)
+        if (spname == kTypes[i]) return i;
+    return std::nullopt;
+}
+
+NoticeItemViewController::NoticeItemViewController(ui::TableViewStyle style) : ui::TableViewController(style) {
+    initialization();
+}
+
+NoticeItemViewController::~NoticeItemViewController() = default;
+
+void NoticeItemViewController::initialization() {
+    m_dbSingleton = DBManager::sharedInstance();
+    serviceHelper = PELXWebServiceHelper::getSingletonInstance();
+    dataArray_.clear();
+}
+
+void NoticeItemViewController::viewDidLoad() {
+    ui::TableViewController::viewDidLoad();
+    NoticeCell::registerNib();
+    auto table = tableView();
+    const ui::Rect screen = ui::Screen::mainScreen().bounds();
+    table->setBackgroundColor(pelxThemeGrayBackgroundColor());
+    table->setFrame({0, 0, screen.width(), screen.height() - 20 - 49 - 44 - 41});
+    table->setDelegate(this);
+    table->setDataSource(this);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+
+    const ui::Rect f = table->frame();
+    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{f.minX(), -f.height(), f.width(), f.height()});
+    table->addSubview(refreshTable_);
+    refreshTable_->setDelegate(this);
+    refreshTable_->refreshLastUpdatedDate();
+
+    updateNotice();
+
+    ui::Weak<NoticeItemViewController> self(this);
+    noticeObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
+        kReceiveSchoolNotify,
+        [self](const fnd::Notification&) {
+            if (auto s = self.lock()) s->updateNotice();
+        },
+        fnd::Delivery::MainQueue);
+}
+
+void NoticeItemViewController::viewWillAppear(bool animated) {
+    ui::TableViewController::viewWillAppear(animated);
+    updateNotice();
+}
+
+void NoticeItemViewController::updateNotice() {
+    dataArray_.clear();
+    const auto umcid = static_cast<std::int64_t>(serviceHelper->umcid().value_or(0));
+    for (const auto& row : m_dbSingleton->querySchoolNotify(umcid)) {
+        SchoolNotifyXMPP n = schoolNotifyFromRow(row);
+        if (pageNum_ == 0 || (pageNum_ <= static_cast<int>(kinds().size()) &&
+                              n.spname.value_or("") == kinds()[static_cast<std::size_t>(pageNum_ - 1)]))
+            dataArray_.push_back(std::move(n));
+    }
+    // Most recently stored first, whatever the times say.
+    std::reverse(dataArray_.begin(), dataArray_.end());
+    tableView()->reloadData();
+    if (isLoading_) {
+        isLoading_ = false;
+        refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView());
+    }
+    serviceHelper->setNewSchoolMsg(0);
+}
+
+int NoticeItemViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
+    auto empty = table.viewWithTag(kEmptyTag);
+    if (!dataArray_.empty()) {
+        if (empty) empty->removeFromSuperview();
+    } else if (!empty) {
+        auto picture = std::make_shared<ui::ImageView>(ui::Image::named(kEmptyImage));
+        const ui::Size size = picture->image() ? picture->image()->size() : ui::Size{};
+        picture->setAlpha(0.5);
+        picture->setTag(kEmptyTag);
+        picture->setFrame({(table.bounds().width() - size.width) * 0.5, (table.bounds().height() - size.height) * 0.25,
+                           size.width, size.height});
+        table.addSubview(picture);
+    }
+    return static_cast<int>(dataArray_.size());
+}
+
+std::optional<double> NoticeItemViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                                  const ui::IndexPath&) {
+    return NoticeCell::kRowHeight;
+}
+
+ui::TableViewCellPtr NoticeItemViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                              const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<NoticeCell>(table.dequeueReusableCellWithIdentifier(NoticeCell::kNibName));
+    if (!cell) {
+        table.registerNibForCellReuseIdentifier(NoticeCell::kNibName, NoticeCell::kNibName);
+        cell = std::dynamic_pointer_cast<NoticeCell>(table.dequeueReusableCellWithIdentifier(NoticeCell::kNibName));
+        if (!cell) cell = std::make_shared<NoticeCell>();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    }
+    const SchoolNotifyXMPP& n = dataArray_[static_cast<std::size_t>(ip.row)];
+    cell->responseImage()->setHidden(true);
+    cell->msgNewImage()->setHidden(false);
+    cell->setNotify(std::nullopt);
+    cell->setNotify(n);
+    if (n.multif == 3) cell->responseImage()->setHidden(false);
+    if (n.state == 1) cell->msgNewImage()->setHidden(true);
+    return cell;
+}
+
+void NoticeItemViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+    if (ip.row < 0 || ip.row >= static_cast<int>(dataArray_.size())) return;
+    m_dbSingleton->saveClickNumByKey(clickKeys()[static_cast<std::size_t>(pageNum_)]);
+    SchoolNotifyXMPP& record = dataArray_[static_cast<std::size_t>(ip.row)];
+    // Read from now on; the detail writes its copy back with this mark.
+    record.state = 1;
+    const std::string kind = record.spname.value_or("");
+    if (const auto type = notifyTypeForKind(kind)) {
+        auto detail = std::make_shared<PelxNotifyDetailViewController>(ui::TableViewStyle::Plain);
+        detail->setHidesBottomBarWhenPushed(true);
+        detail->setNotify(record);
+        detail->setNotifyType(*type);
+        // A page sits inside the tab's screen, whose stack it pushes on.
+        if (auto nav = navigationController()) nav->pushViewControllerAnimated(detail, true);
+        if (*type == PelxNotifyDetailViewController::kNotice) m_dbSingleton->saveClickNumByKey(kNoticeReplyAllKey);
+    }
+    m_dbSingleton->updateSchoolNotifyTable(record);
+}
+
+void NoticeItemViewController::scrollViewDidScroll(ui::ScrollView& sv) {
+    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(sv);
+}
+
+void NoticeItemViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
+    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(sv);
+}
+
+void NoticeItemViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
+    isLoading_ = true;
+    ui::Weak<NoticeItemViewController> self(this);
+    refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kRefreshDelay, [self] {
+        if (auto s = self.lock()) s->updateNotice();
+    });
+}
+
+std::optional<fnd::WallTime> NoticeItemViewController::zebRefreshTableHeaderDataSourceLastUpdated(
+    ZEBRefreshTableHeaderView&) {
+    return fnd::Clock::current().now();
+}

@@ -1,0 +1,79 @@
+#pragma once
+// One page of the notices tab: the stored school notifications of one kind (page 0: all),
+// the most recently stored first. It reads only the store: on every appearance, when a
+// notification arrives, when the tab shows it and when pulled. A tap opens the detail
+// and marks the notification read.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/widgets/ZEBRefreshTableHeaderView.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "messaging/records/SchoolNotifyXMPP.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/TableViewController.h"
+#include "store/DBManager.h"
+
+// Told by the notices tab when a page becomes the visible one.
+class NoticeTabeleScrollDelegate : public virtual ui::Object {
+public:
+    virtual void noticeTableDidScroll(ui::ScrollView&) {}
+};
+
+class NoticeItemViewController : public ui::TableViewController,
+                                 public NoticeTabeleScrollDelegate,
+                                 public ZEBRefreshTableHeaderDelegate {
+public:
+    static constexpr const char* kReceiveSchoolNotify = "ReceiveSchoolNotify";
+    static constexpr const char* kEmptyImage = "night_none_notification";
+    static constexpr long kEmptyTag = 121;
+    static constexpr double kRefreshDelay = 0.1;
+    static constexpr const char* kNoticeReplyAllKey = "s_school_notice_reply_all";
+
+    // The kinds of pages 1 to 5, and every page's click key.
+    static const std::vector<std::string>& kinds();
+    static const std::vector<std::string>& clickKeys();
+    // The detail screen's type for a kind, or nothing for a kind it cannot show.
+    static std::optional<int> notifyTypeForKind(const std::string& spname);
+
+    explicit NoticeItemViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
+    ~NoticeItemViewController() override;
+
+    int pageNum() const { return pageNum_; }
+    void setPageNum(int n) { pageNum_ = n; }
+    const std::vector<SchoolNotifyXMPP>& dataArray() const { return dataArray_; }
+    bool isLoading() const { return isLoading_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return refreshTable_; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void updateNotice();
+    void noticeTableDidScroll(ui::ScrollView&) override { updateNotice(); }
+
+    int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
+    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    void scrollViewDidScroll(ui::ScrollView& sv) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
+
+    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) override;
+    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return isLoading_; }
+    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
+
+    std::string className() const override { return "NoticeItemViewController"; }
+
+private:
+    void initialization();
+
+    int pageNum_ = 0;
+    std::vector<SchoolNotifyXMPP> dataArray_;
+    std::shared_ptr<ZEBRefreshTableHeaderView> refreshTable_;
+    bool isLoading_ = false;
+    DBManager* m_dbSingleton = nullptr;
+    std::shared_ptr<PELXWebServiceHelper> serviceHelper;
+    fnd::ObserverToken noticeObserver_;
+    fnd::TimerToken refreshTimer_;
+};

@@ -1,0 +1,23 @@
+#include "screens/notices/NoticesScreens.h"
+
+#include "app/MainTabbarViewController.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/Storyboard.h"
+#include "screens/notices/EventNotifyViewController.h"
+#include "screens/notices/NoticeTableViewController.h"
+
+namespace notices {
+
+void registerScreens() {
+    MainTabbarViewController::setTabRootFactory(2, [] {
+        auto root = std::make_shared<NoticeTableViewController>();
+        root->awakeFromNib();
+        return root;
+    });
+    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kHuoDong,
+                                  [] { return std::make_shared<HuoDongViewController>(); });
+    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kJiangZuo,
+                                  [] { return std::make_shared<JiangZuoViewController>(); });
+}
+
+}  // namespace notices
