@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,8 @@ public:
     std::vector<std::string> unknownOperations() const;
     // Waits until `operation` has been asked `count` times in all.
     bool waitForOperation(const std::string& operation, double seconds, std::size_t count = 1) const;
+    // What the answers keep while the school runs (see the services), by key.
+    std::optional<std::string> remembered(const std::string& key) const { return memory_.get(key); }
 
 private:
     void serve();

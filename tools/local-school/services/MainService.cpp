@@ -57,10 +57,14 @@ Row tally(long id, const std::vector<int>& counts) {
     return {{"Id", std::to_string(id)}, {"Subcount", subcount}, {"Type", "1"}};
 }
 
+// The last answer to a notification, as sent: "answer.<id>".
+std::string answerKey(long id) { return "answer." + std::to_string(id); }
+
 // A choice is "2" (one option) or "1#3#" (several); a read receipt is one blank.
 Result saveAnswer(const Call& c) {
     const long id = c.request.number("id");
     const std::string value = c.request.text("value");
+    c.memory.set(answerKey(id), value);
     if (value == " ") return Result::record({{"Id", std::to_string(id)}, {"Type", "0"}});
     auto counts = countsOf(c, id);
     std::vector<int> chosen;
