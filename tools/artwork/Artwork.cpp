@@ -340,6 +340,7 @@ const std::vector<Picture>& pictures() {
     static const std::vector<Picture> withScreens = [] {
         auto list = all;
         for (auto& p : noticesPictures()) list.push_back(std::move(p));
+        for (auto& p : timetablePictures()) list.push_back(std::move(p));
         return list;
     }();
     return withScreens;

@@ -21,4 +21,7 @@ const std::vector<Picture>& pictures();
 // The pictures of the notices and news screens (NoticesArtwork.cpp).
 std::vector<Picture> noticesPictures();
 
+// The pictures of the timetable screens (TimetableArtwork.cpp).
+std::vector<Picture> timetablePictures();
+
 }  // namespace artwork

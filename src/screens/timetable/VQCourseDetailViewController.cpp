@@ -1,0 +1,232 @@
+#include "screens/timetable/VQCourseDetailViewController.h"
+
+#include <climits>
+
+#include "common/HexStringToColor.h"
+#include "common/NullHelpers.h"
+#include "messaging/records/ChatOpening.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TextMetrics.h"
+
+using timetable::field;
+using timetable::fieldInteger;
+using timetable::fieldText;
+using timetable::hasText;
+
+namespace {
+
+constexpr const char* kBeginFormat = "开始时间:";
+constexpr const char* kRoomFormat = "教室:";
+constexpr const char* kWeeksFormat = "课程周次:";
+
+struct DetailRow {
+    const char* icon;
+    const char* title;
+};
+constexpr DetailRow kRows[] = {
+    {"kechengxiangqing2.png", "课程："},
+    {"kechengxiangqing3.png", "教师："},
+    {"kechengxiangqing4.png", "安排："},
+};
+
+// A group id is a 32-bit number: larger ones are held at its ends.
+std::int32_t groupIdOf(std::int64_t n) {
+    if (n > INT32_MAX) return INT32_MAX;
+    if (n < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(n);
+}
+
+}  // namespace
+
+// ---- the row cell
+
+VQCourseDetailCell::VQCourseDetailCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+    if (auto detail = detailTextLabel()) detail->setNumberOfLines(0);
+    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cellImageView_ = std::make_shared<ui::ImageView>(ui::Rect{10, 10, 21, 25});
+    titleLabel_ = std::make_shared<ui::Label>(ui::Rect{40, 10, 80, 25});
+    titleLabel_->setBackgroundColor(ui::Color::clear());
+    titleLabel_->setFont(ui::Font::systemFont(kFontSize));
+    titleLabel_->setTextColor(pelxTextCenterColor());
+    contentLabel_ = std::make_shared<ui::Label>(ui::Rect{kContentLeft, 10, frame().width() - kContentInset, 25});
+    contentLabel_->setBackgroundColor(ui::Color::clear());
+    contentLabel_->setNumberOfLines(0);
+    contentLabel_->setFont(ui::Font::systemFont(kFontSize));
+    for (const ui::ViewPtr& v : {ui::ViewPtr(cellImageView_), ui::ViewPtr(titleLabel_), ui::ViewPtr(contentLabel_)})
+        contentView()->addSubview(v);
+}
+
+double VQCourseDetailCell::contentHeight(const std::string& text, double width) {
+    return ui::TextMetrics::measure(text, ui::Font::systemFont(kFontSize), width).height;
+}
+
+void VQCourseDetailCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    if (!cellImageStr.empty()) cellImageView_->setImage(ui::Image::named(cellImageStr));
+    if (!titleStr.empty()) titleLabel_->setText(titleStr);
+    if (contentStr) {
+        const double width = frame().width() - kContentInset;
+        contentLabel_->setFrame({kContentLeft, 10, width, std::max(contentHeight(*contentStr, width), 25.0)});
+        contentLabel_->setText(*contentStr);
+    }
+}
+
+// ---- the screen
+
+void VQCourseDetailViewController::viewDidLoad() {
+    NormalBaseViewController::viewDidLoad();
+    const ui::Rect screen = ui::Screen::mainScreen().bounds();
+    const double W = screen.width(), H = screen.height();
+    setTitle(fieldText(dataSourse_, "Lesson"));
+
+    contentView_ = std::make_shared<ui::View>(ui::Rect{0, 0, W, H - 64});
+    contentView_->setBackgroundColor(pelxThemeGrayBackgroundColor());
+    view()->addSubview(contentView_);
+
+    tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 5, W, H - 64 - 5}, ui::TableViewStyle::Plain);
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    tableView_->setBackgroundColor(ui::Color::clear());
+    tableView_->setTableFooterView(std::make_shared<ui::View>());  // no separators below the last row
+    contentView_->addSubview(tableView_);
+
+    // The arrangement: the lines of the times, room and weeks it has.
+    anPaiContentStr_.clear();
+    for (const auto& [key, label] : {std::pair{"Begintime", kBeginFormat}, std::pair{"Classroom", kRoomFormat},
+                                     std::pair{"Weeknum", kWeeksFormat}})
+        if (hasText(dataSourse_, key)) anPaiContentStr_ += label + fieldText(dataSourse_, key) + "\n";
+
+    buildHeader(W);
+    setRows(detailRows());
+    tableView_->reloadData();
+}
+
+void VQCourseDetailViewController::buildHeader(double width) {
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, width, kHeaderHeight});
+    header->setBackgroundColor(ui::Color::clear());
+    auto white = std::make_shared<ui::View>(ui::Rect{0, 10, width, kHeaderHeight - 20});
+    white->setBackgroundColor(ui::Color::white());
+    header->addSubview(white);
+
+    const auto button = [&](double y, const char* title, void (VQCourseDetailViewController::*action)()) {
+        auto b = std::make_shared<ui::Button>(ui::Rect{10, y, white->frame().width() - 20, 45});
+        b->setBackgroundImageForState(ui::Image::named(kButtonImage), ui::ControlStateNormal);
+        b->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+        // The title starts 20 points in; inset as content, so the kit keeps its whole width.
+        b->setContentEdgeInsets({0, 20, 0, 0});
+        b->setTitleForState(std::string(title), ui::ControlStateNormal);
+        b->setTitleColorForState(pelxTextCenterColor(), ui::ControlStateNormal);
+        b->addTarget(this, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEventTouchUpInside);
+        white->addSubview(b);
+        return b;
+    };
+    groupButton_ = button(10, kGroupButtonTitle, &VQCourseDetailViewController::chatWithGroup);
+    teacherButton_ = button(75, kTeacherButtonTitle, &VQCourseDetailViewController::chatWithTeacher);
+
+    // Without a teacher to ask (no name, or no user id to reach), only the group is offered.
+    if (!hasText(dataSourse_, "Teacher") || teacherId() <= 0) {
+        teacherButton_->setHidden(true);
+        header->setFrame({0, 0, width, kShortHeaderHeight});
+        white->setFrame({0, 10, width, kShortHeaderHeight - 20});
+    }
+    tableView_->setTableHeaderView(header);
+}
+
+std::vector<ui::Row> VQCourseDetailViewController::detailRows() {
+    const std::string contents[] = {fieldText(dataSourse_, "Lesson"), NULLOfString(field(dataSourse_, "Teacher")),
+                                    anPaiContentStr_};
+    std::vector<ui::Row> rows;
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        ui::Row row;
+        row.kind = ui::reusedCell<VQCourseDetailCell>("Cell" + std::to_string(i), ui::TableViewCellStyle::Value1);
+        row.height = kRowHeight;
+        row.configure = ui::cellAs<VQCourseDetailCell>([detail = kRows[i], content = contents[i]](VQCourseDetailCell& c) {
+            c.cellImageStr = detail.icon;
+            c.titleStr = detail.title;
+            c.contentStr = content;
+            c.setNeedsLayout();
+        });
+        rows.push_back(std::move(row));
+    }
+    rows.back().height = [this] { return arrangementRowHeight(); };
+    return rows;
+}
+
+double VQCourseDetailViewController::arrangementRowHeight() {
+    const double height = VQCourseDetailCell::contentHeight(
+        anPaiContentStr_, view()->bounds().width() - VQCourseDetailCell::kContentInset);
+    return height > 40 ? height + 20 : kRowHeight;
+}
+
+std::int64_t VQCourseDetailViewController::teacherId() const {
+    const fnd::Value& id = field(dataSourse_, "Extend3");
+    if (id.isNumber()) return id.isInteger() && *id.integer() > 0 ? *id.integer() : 0;
+    const std::string* text = id.text();
+    if (!text || text->empty() || text->size() > 18) return 0;
+    for (char c : *text)
+        if (c < '0' || c > '9') return 0;
+    return std::stoll(*text);
+}
+
+ui::ViewControllerPtr VQCourseDetailViewController::chatScreen() const {
+    auto screen = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
+                      ->instantiateViewControllerWithIdentifier(ui::scenes::kMessageTableView);
+    if (!screen) fnd::Log::line("no chat screen to open");
+    return screen;
+}
+
+void VQCourseDetailViewController::push(const ui::ViewControllerPtr& screen) {
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);
+}
+
+void VQCourseDetailViewController::chatWithGroup() {
+    if (!hasText(dataSourse_, "Bid") && !field(dataSourse_, "Bid").isNumber()) {
+        if (serviceHelper) serviceHelper->showResultShowMessage(kNoGroupTitle, kNoGroupMessage);
+        return;
+    }
+    auto screen = chatScreen();
+    if (!screen) return;
+    screen->setHidesBottomBarWhenPushed(true);
+    if (m_dbSingleton) m_dbSingleton->saveClickNumByKey(kGroupClickKey);
+
+    GroupXMPP group;
+    group.groupid = groupIdOf(fieldInteger(dataSourse_, "Bid"));
+    group.groupname = fieldText(dataSourse_, "Bname");
+    group.intr = fieldText(dataSourse_, "Lesson");
+    group.myNickName = serviceHelper ? serviceHelper->loginusername() : std::nullopt;
+    screen->setTitle(group.groupname.value_or(""));
+    if (auto* input = dynamic_cast<ChatOpening*>(screen.get())) {
+        input->setGroupType(ChatOpening::kGroup);
+        input->setM_group(group);
+    }
+    const auto umcid = serviceHelper ? serviceHelper->umcid() : std::nullopt;
+    if (m_dbSingleton) m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(static_cast<std::int64_t>(umcid.value_or(0)),
+                                                                      group.groupid);
+    push(screen);
+}
+
+void VQCourseDetailViewController::chatWithTeacher() {
+    const std::int64_t teacher = teacherId();
+    if (teacher <= 0) return;  // the button is hidden then
+    auto screen = chatScreen();
+    if (!screen) return;
+    GroupMemberXMPP member;
+    member.cname = fieldText(dataSourse_, "Teacher");
+    member.umcid = teacher;
+    member.lastmsg = member.cname;
+    if (auto* input = dynamic_cast<ChatOpening*>(screen.get())) {
+        input->setGroupType(ChatOpening::kOneToOne);
+        input->setM_groupMember(member);
+    }
+    screen->setTitle(member.cname.value_or(""));
+    const auto umcid = serviceHelper ? serviceHelper->umcid() : std::nullopt;
+    if (m_dbSingleton)
+        m_dbSingleton->deleteHeadLineNewByUmcidToumcid(static_cast<std::int64_t>(umcid.value_or(0)), member.umcid);
+    push(screen);
+    if (m_dbSingleton) m_dbSingleton->saveClickNumByKey(kTeacherClickKey);
+}

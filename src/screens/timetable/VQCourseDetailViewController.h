@@ -1,0 +1,94 @@
+#pragma once
+// One course of the timetable: its name as the title, three rows (course, teacher,
+// arrangement) and two ways into the chat: the course's group, and the teacher alone.
+// Pushed by the today list and the week grids with the course's row.
+#include <memory>
+#include <string>
+
+#include "app/NormalBaseViewController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableRows.h"
+#include "platform/ui/TableView.h"
+#include "screens/timetable/CourseRow.h"
+
+// A row of the course detail: icon, title and a content of any number of lines.
+class VQCourseDetailCell : public ui::TableViewCell {
+public:
+    static constexpr double kFontSize = 18;
+    static constexpr double kContentLeft = 120;
+    static constexpr double kContentInset = 125;  // the content's width is the cell's less this
+
+    explicit VQCourseDetailCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Value1,
+                                std::string reuseIdentifier = {});
+
+    std::string cellImageStr, titleStr;
+    std::optional<std::string> contentStr;
+
+    const std::shared_ptr<ui::ImageView>& cellImageView() const { return cellImageView_; }
+    const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+    const std::shared_ptr<ui::Label>& contentLabel() const { return contentLabel_; }
+
+    // The height of a content laid out at a width, in the rows' font.
+    static double contentHeight(const std::string& text, double width);
+
+    void layoutSubviews() override;
+    std::string className() const override { return "VQCourseDetailCell"; }
+
+private:
+    std::shared_ptr<ui::ImageView> cellImageView_;
+    std::shared_ptr<ui::Label> titleLabel_, contentLabel_;
+};
+
+class VQCourseDetailViewController : public NormalBaseViewController, public ui::TableRows {
+public:
+    static constexpr const char* kGroupButtonTitle = "和同学，老师聊几句…";
+    static constexpr const char* kTeacherButtonTitle = "向老师提问…";
+    static constexpr const char* kButtonImage = "kechengxiangqing1.png";
+    static constexpr const char* kNoGroupTitle = "提示";
+    static constexpr const char* kNoGroupMessage = "获取群组失败，请检查网络并稍后重新刷新获取！";
+    static constexpr const char* kGroupClickKey = "s_school_course_information_to_group";
+    static constexpr const char* kTeacherClickKey = "s_school_course_information_to_personal";
+    static constexpr double kHeaderHeight = 150;
+    static constexpr double kShortHeaderHeight = 85;  // without the teacher's button
+    static constexpr double kRowHeight = 60;
+
+    VQCourseDetailViewController() = default;
+    explicit VQCourseDetailViewController(timetable::CourseRow course) : dataSourse_(std::move(course)) {}
+
+    const timetable::CourseRow& dataSourse() const { return dataSourse_; }
+    void setDataSourse(timetable::CourseRow course) { dataSourse_ = std::move(course); }
+
+    void viewDidLoad() override;
+
+    // The two chat buttons' actions.
+    void chatWithGroup();
+    void chatWithTeacher();
+
+    const std::string& anPaiContentStr() const { return anPaiContentStr_; }
+    // The arrangement row's height: its text measured at the view's width less 125, plus
+    // 20 when taller than 40, else 60.
+    double arrangementRowHeight();
+    // The teacher's user id when it is a positive whole number, else 0: without it no one
+    // can be asked.
+    std::int64_t teacherId() const;
+
+    const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<ui::Button>& groupButton() const { return groupButton_; }
+    const std::shared_ptr<ui::Button>& teacherButton() const { return teacherButton_; }
+    const ui::ViewPtr& contentView() const { return contentView_; }
+
+    std::string className() const override { return "VQCourseDetailViewController"; }
+
+private:
+    void buildHeader(double width);
+    std::vector<ui::Row> detailRows();
+    // The chat screen from the main storyboard, or null when none is registered.
+    ui::ViewControllerPtr chatScreen() const;
+    void push(const ui::ViewControllerPtr& screen);
+
+    timetable::CourseRow dataSourse_;
+    std::string anPaiContentStr_;
+    ui::ViewPtr contentView_;
+    std::shared_ptr<ui::TableView> tableView_;
+    std::shared_ptr<ui::Button> groupButton_, teacherButton_;
+};

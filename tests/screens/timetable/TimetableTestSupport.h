@@ -1,0 +1,100 @@
+#pragma once
+// The ground of the timetable screens' tests: the shell's ground with a logged-in student,
+// the news service on the fake server, stand-ins for the scenes other screens provide (the
+// chat screen, the activity and lecture screens), and sample courses.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "messaging/records/ChatOpening.h"
+#include "messaging/records/NotifyOpening.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/Storyboard.h"
+#include "screens/timetable/CourseRow.h"
+#include "support/app/ShellTestSupport.h"
+
+namespace timetabletest {
+
+inline const std::string kNewsPath = "/key/PELXNewsService.asmx";
+
+// The chat screen until its own is there: keeps what it was handed.
+class ChatStandIn : public ui::ViewController, public ChatOpening {
+public:
+    void setGroupType(unsigned t) override { groupType = static_cast<int>(t); }
+    void setM_group(const GroupXMPP& g) override { group = g; }
+    void setM_groupMember(const GroupMemberXMPP& m) override { member = m; }
+    void viewDidLoad() override {
+        if (onLoad) onLoad();
+    }
+    int groupType = -1;  // -1: never set
+    std::optional<GroupXMPP> group;
+    std::optional<GroupMemberXMPP> member;
+    std::function<void()> onLoad;
+};
+
+// The activity or lecture screen until its own is there.
+class NotifyStandIn : public ui::ViewController, public NotifyOpening {
+public:
+    explicit NotifyStandIn(std::string id) : identifier(std::move(id)) {}
+    void setNotify(SchoolNotifyXMPP n) override { notify = std::move(n); }
+    std::string identifier;
+    std::optional<SchoolNotifyXMPP> notify;
+};
+
+// A course row as the caches hold it.
+inline timetable::CourseRow course(std::initializer_list<std::pair<const char*, fnd::Value>> fields) {
+    timetable::CourseRow row;
+    for (const auto& [key, value] : fields) row[key] = value;
+    return row;
+}
+
+// A course with everything the detail shows.
+inline timetable::CourseRow dataStructures() {
+    return course({{"Kcid", "CS2101"}, {"Lesson", "数据结构"}, {"Teacher", "陈明"}, {"Classroom", "教二201"},
+                   {"Begintime", "08:00"}, {"Endtime", "09:40"}, {"Weeknum", "1-16周"}, {"Bid", "21301"},
+                   {"Bname", "数据结构（计科2班）"}, {"Extend3", "5101"}});
+}
+
+class TimetableTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        logIn();
+        facade->setPELXNewsServiceUrl_Key(server.url(kNewsPath));
+        ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kMessageTableView, [this] {
+            auto chat = std::make_shared<ChatStandIn>();
+            chats.push_back(chat);
+            return chat;
+        });
+        for (const char* id : {ui::scenes::kHuoDong, ui::scenes::kJiangZuo})
+            ui::Storyboard::registerScene(ui::scenes::kStoryboard, id, [this, id] {
+                auto screen = std::make_shared<NotifyStandIn>(id);
+                events.push_back(screen);
+                return screen;
+            });
+    }
+
+    // How often a click key was recorded.
+    std::size_t clicks(const std::string& key) {
+        const std::string column = clickColumn(key);
+        if (column == "<none>" || column.empty()) return 0;
+        return static_cast<std::size_t>(std::count(column.begin(), column.end(), '|')) + 1;
+    }
+    // Lets the background loads finish and their results reach the main thread.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            fnd::drainQueuesForTesting();
+            ui::test::runUntilIdle();
+        }
+    }
+
+    std::vector<std::shared_ptr<ChatStandIn>> chats;
+    std::vector<std::shared_ptr<NotifyStandIn>> events;
+};
+
+}  // namespace timetabletest
