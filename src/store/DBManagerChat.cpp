@@ -15,18 +15,18 @@ using fnd::Value;
 constexpr std::int64_t kStateSending = 0;
 constexpr std::int64_t kStateFailed = 2;
 
-const Value* find(const fnd::ValueMap& map, const char* key) {
-    auto it = map.find(key);
+const Value* find(const fnd::ValueMap& map, std::string_view key) {
+    auto it = map.find(std::string(key));
     return it == map.end() || it->second.isAbsent() ? nullptr : &it->second;
 }
 
 // "SET a = ?,b = ?" for the keys of values found in columns, in the columns' order, and
 // their values appended to bound.
 template <std::size_t N>
-std::string assignments(const fnd::ValueMap& values, const std::array<const char*, N>& columns,
+std::string assignments(const fnd::ValueMap& values, const std::array<std::string_view, N>& columns,
                         fnd::ValueList& bound) {
     std::string set;
-    for (const char* column : columns) {
+    for (std::string_view column : columns) {
         const Value* v = find(values, column);
         if (!v) continue;
         set += set.empty() ? " SET " : ",";
@@ -41,15 +41,16 @@ std::string assignments(const fnd::ValueMap& values, const std::array<const char
 // and msgid appended to bound; "" when it sets none. An update that marks the message failed
 // must not overwrite a confirmation that won the race, so it applies only while unsent.
 template <std::size_t N>
-std::string messageUpdate(const char* table, const fnd::ValueMap& values, const std::array<const char*, N>& columns,
-                          const char* stateColumn, const Value& msgid, fnd::ValueList& bound) {
+std::string messageUpdate(const char* table, const fnd::ValueMap& values,
+                          const std::array<std::string_view, N>& columns, std::string_view stateColumn,
+                          const Value& msgid, fnd::ValueList& bound) {
     const std::string set = assignments(values, columns, bound);
     if (set.empty()) return set;
     std::string sql = std::string("UPDATE ") + table + set + " WHERE msgid = ?";
     bound.push_back(msgid);
     const Value* state = find(values, stateColumn);
     if (state && leadingInteger(*state) == kStateFailed) {
-        sql += std::string(" AND ") + stateColumn + " = ?";
+        sql += std::string(" AND ") + std::string(stateColumn) + " = ?";
         bound.push_back(Value(kStateSending));
     }
     return sql;
@@ -60,15 +61,7 @@ std::string messageUpdate(const char* table, const fnd::ValueMap& values, const 
 // ---------------------------------------------------------------- T_GROUP
 
 void DBManager::insertGroupTableUmcid(const GroupXMPP& group, std::optional<std::int64_t> umcid) {
-    InsertBuilder insert(StoreSchema::kGroup);
-    insert.integer("groupid", std::int64_t{group.groupid})
-        .text("groupname", group.groupname)
-        .integer("btype", group.btype)
-        .text("intr", group.intr)
-        .integer("newmsgflag", group.newmsgflag)
-        .integer("umcid", umcid)
-        .text("mynickname", group.myNickName);
-    insertToTableWithArray(insert.statement(), insert.values());
+    insertRecord(StoreSchema::kGroup, group, {umcid ? Value(*umcid) : Value()});
 }
 
 void DBManager::deleteGroupByUmcid(std::int64_t umcid) { run("DELETE FROM T_GROUP WHERE umcid = ?", {Value(umcid)}); }
@@ -88,10 +81,11 @@ void DBManager::updategroupMsg(const fnd::ValueMap& values) {
     const Value* msgid = find(values, "msgid");
     const Value* groupid = find(values, "groupid");
     if (!msgid || !groupid) return;
-    static constexpr std::array<const char*, 5> kColumns = {"dataid", "sendtime", "timeorder", "groupmsgState",
-                                                            "msgState"};
+    static constexpr auto kColumns =
+        storetable::columnNames<GroupMsgXMPP>("dataid", "sendtime", "timeorder", "groupmsgState", "msgState");
+    static constexpr auto kState = storetable::columnNames<GroupMsgXMPP>("groupmsgState")[0];
     fnd::ValueList bound;
-    const std::string sql = messageUpdate(StoreSchema::kGroupMsg, values, kColumns, "groupmsgState", *msgid, bound);
+    const std::string sql = messageUpdate(StoreSchema::kGroupMsg, values, kColumns, kState, *msgid, bound);
     if (sql.empty()) return;
     readThenWrite([&](SqliteConnection& db) {
         const auto stored = db.query("SELECT 1 FROM T_GROUP_MSG WHERE groupid = ? LIMIT 1",
@@ -145,14 +139,9 @@ DBRows DBManager::queryGroupMsgFromGroupByCurrentIdAndNextId(std::int64_t groupi
 // ---------------------------------------------------------------- T_PERSON
 
 void DBManager::insertGroupMemberTable(const GroupMemberXMPP& member) {
-    InsertBuilder insert(StoreSchema::kPerson);
-    insert.integer("umcid", member.umcid)
-        .integer("groupid", member.groupid)
-        .text("cname", member.cname)
-        .integer("newmsgflag", member.newmsgflag)
-        .text("lastmsg", member.lastmsg)
-        .add("information", Value(GroupMemberXMPP::searchText(member.cname)));
-    insertToTableWithArray(insert.statement(), insert.values());
+    GroupMemberXMPP row = member;
+    row.information = GroupMemberXMPP::searchText(member.cname);
+    insertRecord(StoreSchema::kPerson, row);
 }
 
 void DBManager::deleteGroupMember(std::int64_t groupid) {
@@ -183,9 +172,11 @@ void DBManager::insertHeadLineMsgTable(const HeadLineXMPP& m) { insertRecord(Sto
 void DBManager::updateHeadLineMsg(const fnd::ValueMap& values) {
     const Value* msgid = find(values, "msgid");
     if (!msgid) return;
-    static constexpr std::array<const char*, 4> kColumns = {"sendtime", "timeorder", "headlinestate", "sendstate"};
+    static constexpr auto kColumns =
+        storetable::columnNames<HeadLineXMPP>("sendtime", "timeorder", "headlinestate", "sendstate");
+    static constexpr auto kState = storetable::columnNames<HeadLineXMPP>("headlinestate")[0];
     fnd::ValueList bound;
-    const std::string sql = messageUpdate(StoreSchema::kHeadlineMsg, values, kColumns, "headlinestate", *msgid, bound);
+    const std::string sql = messageUpdate(StoreSchema::kHeadlineMsg, values, kColumns, kState, *msgid, bound);
     if (sql.empty()) return;
     run(sql, bound);
 }

@@ -9,45 +9,24 @@ using fnd::Value;
 
 // ---------------------------------------------------------------- T_SCHOOL_NOTIFY
 
-void DBManager::insertSchoolNotifyTable(const SchoolNotifyXMPP& n) {
-    InsertBuilder insert(StoreSchema::kSchoolNotify);
-    insert.text("conid", n.conid)
-        .text("content", n.content)
-        .integer("umcid", n.umcid)
-        .integer("msgtype", n.msgtype)
-        .text("phoneno", n.phoneno)
-        .text("sendtime", n.sendtime)
-        .text("spname", n.spname)
-        .text("spno", n.spno)
-        .text("answerif", n.answerif)
-        .text("begintime", n.begintime)
-        .text("answerinfo", n.answerinfo)
-        .text("endtime", n.endtime)
-        .integer("expire", n.expire)
-        .text("host", n.host)
-        .text("media", n.media)
-        .integer("multif", n.multif)
-        .text("path", n.path)
-        .text("replycontent", n.replycontent)
-        .text("source", n.source)
-        .integer("state", n.state)
-        .text("title", n.title)
-        .text("classroom", n.classroom)
-        .integer("type", n.type);
-    insertToTableWithArray(insert.statement(), insert.values());
-}
+void DBManager::insertSchoolNotifyTable(const SchoolNotifyXMPP& n) { insertRecord(StoreSchema::kSchoolNotify, n); }
 
 void DBManager::updateSchoolNotifyTable(const SchoolNotifyXMPP& n) {
-    std::string set = "expire = ?,multif = ?";
-    fnd::ValueList values{Value(n.expire), Value(n.multif)};
-    if (n.replycontent && !n.replycontent->empty()) {
-        set += ",replycontent = ?";
-        values.emplace_back(*n.replycontent);
-    }
-    set += ",state = ?";
-    values.emplace_back(n.state);
-    values.push_back(n.spno ? Value(*n.spno) : Value::null());
-    values.push_back(n.conid ? Value(*n.conid) : Value::null());
+    using storetable::columnIndex;
+    std::string set;
+    fnd::ValueList values;
+    auto assign = [&](std::size_t column) {
+        if (!set.empty()) set += ",";
+        set += SchoolNotifyXMPP::kColumns[column].name;
+        set += " = ?";
+        values.push_back(storetable::columnValue(n, column));
+    };
+    assign(columnIndex<SchoolNotifyXMPP>("expire"));
+    assign(columnIndex<SchoolNotifyXMPP>("multif"));
+    if (n.replycontent && !n.replycontent->empty()) assign(columnIndex<SchoolNotifyXMPP>("replycontent"));
+    assign(columnIndex<SchoolNotifyXMPP>("state"));
+    values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("spno")));
+    values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("conid")));
     updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET " + set + " WHERE spno = ? and conid = ?", values);
 }
 
@@ -81,22 +60,7 @@ DBRows DBManager::querySchoolNotifyReplyByUmcidConid(std::int64_t umcid, const s
 
 // ---------------------------------------------------------------- T_SCHOOL_NEWS
 
-void DBManager::insertSchoolNews(const PelxSchoolNewsModel& news) {
-    InsertBuilder insert(StoreSchema::kSchoolNews);
-    insert.integer("newsId", news.newsId)
-        .text("kcid", news.kcid)
-        .text("newsBigImage", news.newsBigImage)
-        .text("newsDate", news.newsDate)
-        .text("newsDescription", news.newsDescription)
-        .text("newsImage", news.newsImage)
-        .text("newsPublishDate", news.newsPublishDate)
-        .text("newsTitle", news.newsTitle)
-        .text("newsUrl", news.newsUrl)
-        .text("hasImage", news.hasImage);
-    if (news.hasRead) insert.add("hasRead", Value(*news.hasRead));
-    if (insert.values().empty()) return;
-    insertToTableWithArray(insert.statement(), insert.values());
-}
+void DBManager::insertSchoolNews(const PelxSchoolNewsModel& news) { insertRecord(StoreSchema::kSchoolNews, news); }
 
 namespace {
 std::vector<PelxSchoolNewsModel> newsRecords(const DBRows& rows) {
@@ -125,12 +89,13 @@ void DBManager::updateSchoolNewsWithNewsId(std::int64_t newsId) {
 // ---------------------------------------------------------------- STUDENT_MARKS_SELECT
 
 void DBManager::insertStudentMark(const PelxStudentMarkModel& m) {
-    auto bind = [](const std::optional<std::string>& v) { return v ? Value(*v) : Value::null(); };
-    run("insert into STUDENT_MARKS_SELECT(courseName,courseType,courseMark,courseTermCode,courseYear,courseTerm,"
-        "courseTime,courseEnName,courseXingZhi,courseXuefen,coureBeiZhu,coureID) values(?,?,?,?,?,?,?,?,?,?,?,?)",
-        {bind(m.courseName), bind(m.courseType), bind(m.courseMark), bind(m.courseTermCode), bind(m.courseYear),
-         bind(m.courseTerm), bind(m.dateString), bind(m.courseEnName), bind(m.courseXingZhi), bind(m.courseXuefen),
-         bind(m.coureBeiZhu), bind(m.coureID)});
+    // Every column, an absent field as NULL; not logged.
+    const storetable::RecordInsert<PelxStudentMarkModel> insert(StoreSchema::kStudentMarksSelect, m, {},
+                                                                 storetable::Columns::Every);
+    inDatabase([&](SqliteConnection& db) {
+        SqliteStatement statement = db.prepare(insert.statement());
+        if (statement && insert.bind(statement)) statement.run();
+    });
 }
 
 DBRows DBManager::selectMarksFromTableForKEY(const std::string& table, const std::string& courseType) {

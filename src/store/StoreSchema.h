@@ -6,8 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "messaging/records/GroupMemberXMPP.h"
 #include "messaging/records/GroupMsgXMPP.h"
+#include "messaging/records/GroupXMPP.h"
 #include "messaging/records/HeadLineXMPP.h"
+#include "messaging/records/SchoolNotifyXMPP.h"
+#include "screens/notices/records/PelxSchoolNewsModel.h"
+#include "screens/timetable/records/PelxStudentMarkModel.h"
 
 namespace StoreSchema {
 
@@ -42,36 +47,23 @@ inline constexpr const char* kStudentMarksSelect = "STUDENT_MARKS_SELECT";
 
 // "%@" stands for the table name. A stored record's statement is made from its declaration.
 inline constexpr const char* kCacheTableFormat = "CREATE TABLE IF NOT EXISTS %@(content text,time text)";
-inline constexpr const char* kGroupFormat =
-    "CREATE TABLE IF NOT EXISTS %@(groupid text,groupname text,btype integer,intr text,newmsgflag integer, "
-    "umcid integer,mynickname text)";
-inline constexpr auto kGroupMsgFormatText = storetable::creationFormat<GroupMsgXMPP>();
-inline constexpr const char* kGroupMsgFormat = kGroupMsgFormatText.data();
-inline constexpr const char* kPersonFormat =
-    "CREATE TABLE IF NOT EXISTS %@(umcid integer,groupid integer,cname text,newmsgflag integer,lastmsg "
-    "text,information text)";
-inline constexpr auto kHeadlineMsgFormatText = storetable::creationFormat<HeadLineXMPP>();
-inline constexpr const char* kHeadlineMsgFormat = kHeadlineMsgFormatText.data();
+inline constexpr const char* kGroupFormat = storetable::kCreationFormat<GroupXMPP>.data();
+inline constexpr const char* kGroupMsgFormat = storetable::kCreationFormat<GroupMsgXMPP>.data();
+inline constexpr const char* kPersonFormat = storetable::kCreationFormat<GroupMemberXMPP>.data();
+inline constexpr const char* kHeadlineMsgFormat = storetable::kCreationFormat<HeadLineXMPP>.data();
 inline constexpr const char* kGroupMsgNewFormat = "CREATE TABLE IF NOT EXISTS %@(umcid integer, groupid integer)";
 inline constexpr const char* kHeadlineNewFormat = "CREATE TABLE IF NOT EXISTS %@(umcid integer, toumcid integer)";
 inline constexpr const char* kRecentContactFormat =
     "CREATE TABLE IF NOT EXISTS %@(toumcid integer, content text,name text,sendtime text,umcid "
     "integer,type integer,btype integer,newmsgcount integer,mynickname text)";
-inline constexpr const char* kSchoolNotifyFormat =
-    "CREATE TABLE IF NOT EXISTS %@(conid text,content text,umcid intger,msgtype intger,phoneno text,"
-    "sendtime text,spname text,spno text,answerif text,begintime text,answerinfo text,endtime text,expire "
-    "intger,host text,media text,multif intger,path text,replycontent text,source text,state intger,title "
-    "text,classroom text,type intger)";
+inline constexpr const char* kSchoolNotifyFormat = storetable::kCreationFormat<SchoolNotifyXMPP>.data();
 inline constexpr const char* kSchoolReplyFormat =
     "CREATE TABLE IF NOT EXISTS %@(umcid integer,content text,sendtime text,conid text)";
-inline constexpr const char* kSchoolNewsFormat =
-    "CREATE TABLE IF NOT EXISTS %@ (newsId integer,kcid text,newsBigImage text,newsDate text,"
-    "newsDescription text,newsImage text,newsPublishDate text,newsTitle text,newsUrl text,hasImage "
-    "text,hasRead integer)";
-inline constexpr const char* kStudentMarksFormat =
-    "CREATE TABLE IF NOT EXISTS %@(courseName text,courseType text,courseMark text,courseTermCode "
-    "text,courseYear text,courseTerm text,courseTime text,courseEnName text,courseXingZhi text,"
-    "courseXuefen text,coureBeiZhu text,coureID text)";
+// The news table alone has a space before its parenthesis.
+inline constexpr auto kSchoolNewsFormatText =
+    storetable::creationFormat<PelxSchoolNewsModel>("CREATE TABLE IF NOT EXISTS %@ (");
+inline constexpr const char* kSchoolNewsFormat = kSchoolNewsFormatText.data();
+inline constexpr const char* kStudentMarksFormat = storetable::kCreationFormat<PelxStudentMarkModel>.data();
 
 // The 71 click keys in column order; the click table's 72nd column is `time`.
 inline constexpr std::array<const char*, 71> kClickKeys = {

@@ -1,16 +1,19 @@
 #pragma once
 // One member of a group, or the partner of a one-to-one chat; a row of "T_PERSON".
-#include <cstdint>
-#include <optional>
 #include <string>
 
+#include "store/table/StoreTable.h"
+
+#define GroupMemberXMPP_COLUMNS(F, C)                                                          \
+    F(umcid, Integer, "umcid integer")                                                         \
+    F(groupid, Integer, "groupid integer") /* 0 for a partner opened from a course */          \
+    F(cname, Text, "cname text", std::string())                                                \
+    F(newmsgflag, Integer, "newmsgflag integer")                                               \
+    F(lastmsg, Text, "lastmsg text", std::string())                                            \
+    F(information, Text, "information text") /* "initials pinyin name", written by the store */
+
 struct GroupMemberXMPP {
-    std::int64_t umcid = 0;
-    std::int64_t groupid = 0;  // 0 for a partner opened from a course
-    std::optional<std::string> cname = std::string();
-    std::int64_t newmsgflag = 0;
-    std::optional<std::string> lastmsg = std::string();
-    std::optional<std::string> information;  // "initials pinyin name", written by the store
+    STORE_RECORD(GroupMemberXMPP)
 
     // "initials pinyin name" of a name: what the member list searches by.
     static std::string searchText(const std::optional<std::string>& cname);

@@ -1,14 +1,16 @@
 #pragma once
 // One chat group (class group) of the user; a row of "T_GROUP".
-#include <cstdint>
-#include <optional>
-#include <string>
+#include "store/table/StoreTable.h"
+
+#define GroupXMPP_COLUMNS(F, C)                                                                    \
+    F(groupid, Integer32, "groupid text") /* only 32 bits, as the group list has always kept it */ \
+    F(groupname, Text, "groupname text")                                                           \
+    F(btype, Integer, "btype integer")                                                             \
+    F(intr, Text, "intr text")                                                                     \
+    F(newmsgflag, Integer, "newmsgflag integer")                                                   \
+    C(" umcid integer") /* the user whose group list it is: given to the insert */                 \
+    F(myNickName, Text, "mynickname text") /* the user's nickname in the room */
 
 struct GroupXMPP {
-    std::int32_t groupid = 0;  // only 32 bits, as the group list has always kept it
-    std::optional<std::string> groupname;
-    std::int64_t btype = 0;
-    std::optional<std::string> intr;
-    std::int64_t newmsgflag = 0;
-    std::optional<std::string> myNickName;  // the user's nickname in the room
+    STORE_RECORD(GroupXMPP)
 };

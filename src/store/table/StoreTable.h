@@ -9,8 +9,8 @@
 //   struct GroupXMPP { STORE_RECORD(GroupXMPP) };
 //
 // STORE_RECORD(R) declares the members, the column list R::kColumns (each column's text in
-// the creation statement, leading space kept, and its name) and R::forEachColumn, which
-// the store's insert and update and the row reader below walk. Kinds: Text (absent when
+// the creation statement, leading space kept, and its name), R::forEachColumn, which the
+// store's insert and update and the row reader below walk, and member-wise equality. Kinds: Text (absent when
 // unset), Integer, Integer32, Real, OptionalInteger, OptionalBoolean.
 #include <algorithm>
 #include <array>
@@ -121,6 +121,9 @@ consteval std::array<char, N + columnListLength<R>() + 1> creationFormat(
     return text;
 }
 
+template <class R>
+inline constexpr auto kCreationFormat = creationFormat<R>();
+
 namespace detail {
 
 inline std::optional<std::int64_t> wholeNumber(const fnd::Value& v) {
@@ -182,10 +185,15 @@ R readRow(const fnd::ValueMap& row) {
 #define STORE_X_COLUMN(member, Kind, definition, ...) ::storetable::Column{definition, true},
 #define STORE_X_BARE_COLUMN(definition) ::storetable::Column{definition, false},
 #define STORE_X_VISIT(member, Kind, definition, ...) visit(kColumns[i++], record.member);
-#define STORE_X_VISIT_BARE(definition) visit(kColumns[i++], ::storetable::NotHeld{});
+#define STORE_X_VISIT_BARE(definition) \
+    {                                  \
+        ::storetable::NotHeld bare;    \
+        visit(kColumns[i++], bare);    \
+    }
 
 #define STORE_RECORD(R)                                                               \
     R##_COLUMNS(STORE_X_MEMBER, STORE_X_NO_MEMBER)                                    \
+    friend bool operator==(const R&, const R&) = default;                             \
     static constexpr std::array kColumns{R##_COLUMNS(STORE_X_COLUMN, STORE_X_BARE_COLUMN)}; \
     /* visit(column, member) in table order; a column no member holds gets NotHeld. */  \
     template <class Record, class Visit>                                              \

@@ -1,19 +1,21 @@
 #pragma once
 // One grade: a course of one term; also a row of "STUDENT_MARKS_SELECT".
-#include <optional>
-#include <string>
+#include "store/table/StoreTable.h"
+
+#define PelxStudentMarkModel_COLUMNS(F, C)                                     \
+    F(courseName, Text, "courseName text")                                     \
+    F(courseType, Text, "courseType text") /* the term group ("一", "二", ...) */ \
+    F(courseMark, Text, "courseMark text")                                     \
+    F(courseTermCode, Text, "courseTermCode text")                             \
+    F(courseYear, Text, "courseYear text")                                     \
+    F(courseTerm, Text, "courseTerm text")                                     \
+    F(dateString, Text, "courseTime text") /* time of the fetch */             \
+    F(courseEnName, Text, "courseEnName text")                                 \
+    F(courseXingZhi, Text, "courseXingZhi text")                               \
+    F(courseXuefen, Text, "courseXuefen text")                                 \
+    F(coureBeiZhu, Text, "coureBeiZhu text")                                   \
+    F(coureID, Text, "coureID text")
 
 struct PelxStudentMarkModel {
-    std::optional<std::string> courseName;
-    std::optional<std::string> courseType;  // the term group ("一", "二", ...)
-    std::optional<std::string> courseMark;
-    std::optional<std::string> courseTermCode;
-    std::optional<std::string> courseYear;
-    std::optional<std::string> courseTerm;
-    std::optional<std::string> dateString;  // time of the fetch; stored as courseTime
-    std::optional<std::string> courseEnName;
-    std::optional<std::string> courseXingZhi;
-    std::optional<std::string> courseXuefen;
-    std::optional<std::string> coureBeiZhu;
-    std::optional<std::string> coureID;
+    STORE_RECORD(PelxStudentMarkModel)
 };
