@@ -1,5 +1,6 @@
 #include "platform/render/Painter.h"
 
+#include <cairo-ft.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+
 
 #include "platform/net/ImageCodec.h"
 #include "platform/render/Renderer.h"
@@ -145,6 +147,41 @@ void drawNineParts(cairo_t* cr, cairo_surface_t* surface, double ppp, ui::EdgeIn
 
 bool tiles(const ui::Image& img) { return img.resizingMode == ui::ImageResizingMode::Tile; }
 
+// The face of one weight as pango would choose it (the same fontconfig pattern, with the
+// drawing's font options in it), loaded once per process: matching through pango would
+// cost a fontset, and a hand-over to pango's fontconfig thread, at every size.
+Painter::Face loadFace(bool bold, const cairo_font_options_t* options) {
+    Painter::Face out;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFontFamily));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    cairo_ft_font_options_substitute(options, pattern);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match) return out;
+    out.face = cairo_ft_font_face_create_for_pattern(match);
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        FcPatternGetInteger(match, FC_INDEX, 0, &index);
+        hb_blob_t* blob = hb_blob_create_from_file(reinterpret_cast<const char*>(file));
+        out.hbFace = hb_face_create(blob, static_cast<unsigned>(index));
+        hb_blob_destroy(blob);
+    }
+    FcPatternDestroy(match);
+    return out;
+}
+
+const Painter::Face& loadedFace(bool bold, const cairo_font_options_t* options) {
+    static std::once_flag once[2];
+    static Painter::Face faces[2];
+    std::call_once(once[bold], [&] { faces[bold] = loadFace(bold, options); });
+    return faces[bold];
+}
+
 // Pango keeps sizes in whole pango units.
 int pangoSize(const ui::Font& font) { return static_cast<int>(std::max(1.0, font.pointSize) * PANGO_SCALE); }
 
@@ -191,23 +228,30 @@ ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode) {
     return ui::Rect(x, y, iw, ih);
 }
 
-Painter::Painter(cairo_t* cr) : cr_(cr), layout_(pango_cairo_create_layout(cr)) {
+Painter::Painter(cairo_t* cr) : cr_(cr) {
     // No hinting, so that glyphs look the same at every position and on every machine.
-    cairo_font_options_t* fo = cairo_font_options_create();
-    cairo_font_options_set_antialias(fo, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout_), fo);
-    fontOptions_ = fo;
-    pango_layout_context_changed(layout_);
+    fontOptions_ = cairo_font_options_create();
+    cairo_font_options_set_antialias(fontOptions_, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(fontOptions_, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(fontOptions_, CAIRO_HINT_METRICS_OFF);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    scale_ = ctm.yy > 0 ? ctm.yy : 1.0;
+}
+
+PangoLayout* Painter::layout() {
+    if (!layout_) {
+        layout_ = pango_cairo_create_layout(cr_);
+        pango_cairo_context_set_font_options(pango_layout_get_context(layout_), fontOptions_);
+        pango_layout_context_changed(layout_);
+    }
+    return layout_;
 }
 
 Painter::~Painter() {
     for (auto& [key, desc] : fonts_) pango_font_description_free(desc);
-    for (Face& f : faces_)
-        if (f.font) g_object_unref(f.font);
     cairo_font_options_destroy(fontOptions_);
-    g_object_unref(layout_);
+    if (layout_) g_object_unref(layout_);
 }
 
 void Painter::setColor(ui::Color c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
@@ -270,12 +314,11 @@ Painter::FontMetrics Painter::metricsFor(const ui::Font& font) {
     if (face.hbFace) {
         hb_font_t* hb = hb_font_create(face.hbFace);
         const int size = pangoSize(font);
-        hb_font_set_scale(hb, static_cast<int>(size * face.xScalePerUnit), static_cast<int>(size * face.yScalePerUnit));
+        hb_font_set_scale(hb, size, size);
         hb_font_extents_t extents{};
         hb_font_get_extents_for_direction(hb, HB_DIRECTION_LTR, &extents);
         hb_font_destroy(hb);
-        const PangoMatrix* m = pango_context_get_matrix(pango_layout_get_context(layout_));
-        const double scale = m && m->yy > 0 ? m->yy : 1.0;
+        const double scale = scale_;
         out = FontMetrics{static_cast<int>(extents.ascender / scale) / double(PANGO_SCALE),
                           static_cast<int>(-extents.descender / scale) / double(PANGO_SCALE)};
     }
@@ -283,36 +326,22 @@ Painter::FontMetrics Painter::metricsFor(const ui::Font& font) {
     return out;
 }
 
-const Painter::Face& Painter::faceFor(const ui::Font& font) {
-    Face& f = faces_[font.isBold() ? 1 : 0];
-    if (!f.font) {
-        f.font = pango_context_load_font(pango_layout_get_context(layout_), fontFor(font));
-        if (f.font) {
-            f.face = cairo_scaled_font_get_font_face(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(f.font)));
-            hb_font_t* hb = pango_font_get_hb_font(f.font);
-            f.hbFace = hb_font_get_face(hb);
-            int xs = 0, ys = 0;
-            hb_font_get_scale(hb, &xs, &ys);
-            f.xScalePerUnit = double(xs) / pangoSize(font);
-            f.yScalePerUnit = double(ys) / pangoSize(font);
-        }
-    }
-    return f;
-}
+const Painter::Face& Painter::faceFor(const ui::Font& font) { return loadedFace(font.isBold(), fontOptions_); }
 
 void Painter::drawFallbackGlyph(char32_t c, const ui::Font& font, double x, double baselineY, double advance) {
     std::string one = ui::encodeUtf8(std::u32string_view(&c, 1));
     // Surrogates and code points beyond Unicode may come out of damaged text.
     if (!g_utf8_validate(one.data(), static_cast<gssize>(one.size()), nullptr)) one = "\uFFFD";
-    pango_layout_set_font_description(layout_, fontFor(font));
-    pango_cairo_update_layout(cr_, layout_);
-    pango_layout_set_text(layout_, one.data(), static_cast<int>(one.size()));
+    PangoLayout* l = layout();
+    pango_layout_set_font_description(l, fontFor(font));
+    pango_cairo_update_layout(cr_, l);
+    pango_layout_set_text(l, one.data(), static_cast<int>(one.size()));
     PangoRectangle logical;
-    pango_layout_get_extents(layout_, nullptr, &logical);
+    pango_layout_get_extents(l, nullptr, &logical);
     double w = logical.width / double(PANGO_SCALE);
-    double baseline = pango_layout_get_baseline(layout_) / double(PANGO_SCALE);
+    double baseline = pango_layout_get_baseline(l) / double(PANGO_SCALE);
     cairo_move_to(cr_, x + (advance - w) / 2, baselineY - baseline);
-    pango_cairo_show_layout(cr_, layout_);
+    pango_cairo_show_layout(cr_, l);
 }
 
 double Painter::baselineFor(const ui::Font& font, double top, double lineHeight) {

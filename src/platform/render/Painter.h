@@ -50,6 +50,12 @@ struct TextStyle {
 
 class Painter {
 public:
+    // The face of one weight: cairo draws its glyphs at any size, harfbuzz gives its extents.
+    struct Face {
+        cairo_font_face_t* face = nullptr;
+        hb_face_t* hbFace = nullptr;
+    };
+
     explicit Painter(cairo_t* cr);
     ~Painter();
     Painter(const Painter&) = delete;
@@ -91,14 +97,9 @@ private:
     struct FontMetrics {
         double ascent = 0, descent = 0;
     };
-    // The loaded face of one weight: its glyphs are drawn by cairo at any size, so a new
-    // size costs no font matching.
-    struct Face {
-        PangoFont* font = nullptr;
-        cairo_font_face_t* face = nullptr;
-        hb_face_t* hbFace = nullptr;
-        double xScalePerUnit = 0, yScalePerUnit = 0;  // pango's scale of its face per pango unit of size
-    };
+    // Pango draws only the characters the face lacks (its fallback fonts), so its layout
+    // is made on first need.
+    PangoLayout* layout();
     PangoFontDescription* fontFor(const ui::Font& font);
     const Face& faceFor(const ui::Font& font);
     FontMetrics metricsFor(const ui::Font& font);
@@ -109,10 +110,10 @@ private:
     void missingImage(const ui::Image& image, ui::Rect dst);
 
     cairo_t* cr_;
-    PangoLayout* layout_;
+    PangoLayout* layout_ = nullptr;
+    double scale_ = 1;  // device pixels per point of the canvas
     std::map<std::pair<bool, double>, PangoFontDescription*> fonts_;
     std::map<std::pair<bool, double>, FontMetrics> metrics_;
-    Face faces_[2];
     cairo_font_options_t* fontOptions_ = nullptr;
     std::set<std::string>* missing_ = nullptr;
 };
