@@ -234,9 +234,6 @@ Painter::Painter(cairo_t* cr) : cr_(cr) {
     cairo_font_options_set_antialias(fontOptions_, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(fontOptions_, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(fontOptions_, CAIRO_HINT_METRICS_OFF);
-    cairo_matrix_t ctm;
-    cairo_get_matrix(cr, &ctm);
-    scale_ = ctm.yy > 0 ? ctm.yy : 1.0;
 }
 
 PangoLayout* Painter::layout() {
@@ -307,8 +304,8 @@ PangoFontDescription* Painter::fontFor(const ui::Font& font) {
 Painter::FontMetrics Painter::metricsFor(const ui::Font& font) {
     auto key = std::make_pair(font.isBold(), font.pointSize);
     if (auto it = metrics_.find(key); it != metrics_.end()) return it->second;
-    // Pango's own numbers (the face's extents at pango's scale for the size, in pango
-    // units of user space), without loading the font at every size.
+    // The face's extents at the size, in whole pango units of user space (what pango
+    // reports on a canvas without scale), whatever the canvas's scale.
     FontMetrics out;
     const Face& face = faceFor(font);
     if (face.hbFace) {
@@ -318,9 +315,7 @@ Painter::FontMetrics Painter::metricsFor(const ui::Font& font) {
         hb_font_extents_t extents{};
         hb_font_get_extents_for_direction(hb, HB_DIRECTION_LTR, &extents);
         hb_font_destroy(hb);
-        const double scale = scale_;
-        out = FontMetrics{static_cast<int>(extents.ascender / scale) / double(PANGO_SCALE),
-                          static_cast<int>(-extents.descender / scale) / double(PANGO_SCALE)};
+        out = FontMetrics{extents.ascender / double(PANGO_SCALE), -extents.descender / double(PANGO_SCALE)};
     }
     metrics_[key] = out;
     return out;

@@ -111,7 +111,6 @@ private:
 
     cairo_t* cr_;
     PangoLayout* layout_ = nullptr;
-    double scale_ = 1;  // device pixels per point of the canvas
     std::map<std::pair<bool, double>, PangoFontDescription*> fonts_;
     std::map<std::pair<bool, double>, FontMetrics> metrics_;
     cairo_font_options_t* fontOptions_ = nullptr;

@@ -534,6 +534,39 @@ TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {
     }
 }
 
+TEST_F(RendererTest, TextSitsInTheMiddleOfItsLineAtEveryScale) {
+    // Ideographs fill most of their line, centred; the canvas's scale changes nothing.
+    std::vector<std::pair<double, double>> inks;
+    for (double scale : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        auto root = canvas(100, 40);
+        auto label = std::make_shared<ui::Label>(Rect(0, 10, 100, 24));
+        label->setText("中国");
+        label->setFont(ui::Font::systemFont(20));
+        root->addSubview(label);
+        render::Options o;
+        o.scale = scale;
+        o.size = ui::Size{100, 40};
+        ui::Image img = render::renderView(root, o);
+        int top = -1, bottom = -1;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (img.pixel(x, y)[0] < 128) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0) << "nothing drawn";
+        inks.emplace_back(top / scale, (bottom + 1) / scale);
+        EXPECT_GE(inks.back().first, 10);
+        EXPECT_LE(inks.back().second, 34);
+        EXPECT_NEAR((inks.back().first + inks.back().second) / 2, 22, 1.5);
+    }
+    for (const auto& ink : inks) {
+        EXPECT_NEAR(ink.first, inks[0].first, 0.75);
+        EXPECT_NEAR(ink.second, inks[0].second, 0.75);
+    }
+}
+
 TEST_F(RendererTest, CharactersTheFontLacksAreDrawnInTheirAdvanceAllTheSame) {
     // Hebrew and the smiling face are not in the CJK font: another font (or a box) draws
     // them, centred in the advance the metrics model gives them.
