@@ -6,11 +6,12 @@
 #include <string>
 
 #include "app/NormalBaseViewController.h"
+#include "messaging/records/NotifyOpening.h"
 #include "messaging/records/SchoolNotifyXMPP.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 
-class EventNotifyViewController : public NormalBaseViewController {
+class EventNotifyViewController : public NormalBaseViewController, public NotifyOpening {
 public:
     static constexpr const char* kTimeFormatJoin = "到\n";
     static constexpr const char* kReceiptAnswer = " ";
@@ -28,7 +29,7 @@ public:
     explicit EventNotifyViewController(Twin twin) : twin_(twin) {}
 
     const SchoolNotifyXMPP& notify() const { return notify_; }
-    void setNotify(SchoolNotifyXMPP notify) { notify_ = std::move(notify); }
+    void setNotify(SchoolNotifyXMPP notify) override { notify_ = std::move(notify); }
 
     void viewDidLoad() override;
     // The receipt button's action.

@@ -22,6 +22,20 @@ namespace timetabletest {
 
 inline const std::string kNewsPath = "/key/PELXNewsService.asmx";
 
+// A row of the news service as its answers carry it.
+inline std::string publicStruct(std::initializer_list<std::pair<const char*, std::string>> fields) {
+    std::string xml = "<PublicStruct>";
+    for (const auto& [name, value] : fields) xml += std::string("<") + name + ">" + value + "</" + name + ">";
+    return xml + "</PublicStruct>";
+}
+
+// The news service's answer of rows to an operation.
+inline testsupport::Answer rowsAnswer(const std::string& operation, const std::string& rows) {
+    return testsupport::Answer::ok(
+        testsupport::soap11Answer(operation, "<" + operation + "Result>" + rows + "</" + operation + "Result>"),
+        shelltest::kSoap11Type);
+}
+
 // The chat screen until its own is there: keeps what it was handed.
 class ChatStandIn : public ui::ViewController, public ChatOpening {
 public:

@@ -1,0 +1,35 @@
+#pragma once
+// The timetable's cache tables of (content, time): one JSON text per row of a service
+// answer, all rows of one fetch stamped with one time. A cache is brought up to date before
+// it is read: fetched when empty, when forced, or when stale and allowed to fetch; a fetch
+// replaces the rows only when it brought rows, so a failed or empty answer keeps the old ones.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "facade/PELXWebServiceHelper.h"
+#include "store/DBManager.h"
+
+namespace timetable {
+
+struct CacheRule {
+    std::string table;
+    double lifetime = 0;          // seconds; older is stale
+    bool weekly = false;          // also stale in another calendar week (weeks start on Monday)
+    bool force = false;           // fetch whatever the age (a pull-to-refresh)
+    bool fetchWhenStale = true;   // false: a stale cache stays as it is (offline)
+    std::string stamp;            // the time written with the rows of a fetch
+};
+
+using Fetch = std::function<PELXWebServiceHelper::NewsRows()>;
+
+// Brings the table up to date by the rule and returns its texts in store order. Runs on the
+// calling thread and blocks it during the fetch.
+std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, const Fetch& fetch);
+
+// Whether rows stored at `stored` are stale at `now` (both "yyyy-MM-dd HH:mm:ss" wall-clock
+// texts of the device): older than the lifetime, or, weekly, of another calendar week. A
+// time that cannot be read is stale.
+bool isStale(const std::string& stored, const std::string& now, double lifetime, bool weekly);
+
+}  // namespace timetable

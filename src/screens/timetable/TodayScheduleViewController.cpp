@@ -1,0 +1,251 @@
+#include "screens/timetable/TodayScheduleViewController.h"
+
+#include "app/AppDelegate.h"
+#include "common/DateFormate.h"
+#include "common/HexStringToColor.h"
+#include "messaging/records/NotifyOpening.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Storyboard.h"
+#include "screens/notices/records/SchoolNotifyRows.h"
+#include "screens/timetable/ScheduleCache.h"
+#include "screens/timetable/ScheduleCell.h"
+#include "screens/timetable/VQCourseDetailViewController.h"
+
+namespace {
+
+constexpr const char* kLecture = "讲座";
+constexpr const char* kActivity = "会议及活动";
+
+}  // namespace
+
+TodayScheduleViewController::~TodayScheduleViewController() = default;
+
+void TodayScheduleViewController::viewDidLoad() {
+    NormalBaseViewController::viewDidLoad();
+    const ui::Rect screen = ui::Screen::mainScreen().bounds();
+    const double W = screen.width(), H = screen.height();
+    view()->setBackgroundColor(pelxThemeBackgroundColor());
+
+    tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, W, H - 164}, ui::TableViewStyle::Plain);
+    tableView_->setDelegate(this);
+    tableView_->setDataSource(this);
+    tableView_->setBackgroundView(nullptr);
+    tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView_->setShowsVerticalScrollIndicator(true);
+    tableView_->setShowsHorizontalScrollIndicator(false);
+    tableView_->setBackgroundColor(ui::Color::clear());
+    view()->addSubview(tableView_);
+
+    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{0, -(H - 164), W, H - 164});
+    tableView_->addSubview(refreshTable_);
+    refreshTable_->setDelegate(this);
+    refreshTable_->refreshLastUpdatedDate();
+
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    ui::Weak<TodayScheduleViewController> self(this);
+    const auto reload = [self](const fnd::Notification&) {
+        if (auto s = self.lock()) s->receiveNotification();
+    };
+    notifyObserver_ = center.addObserver(kReceiveSchoolNotify, reload, fnd::Delivery::MainQueue);
+    updateDataSource();
+    timeObserver_ = center.addObserver(ui::kApplicationSignificantTimeChangeNotification, reload,
+                                       fnd::Delivery::MainQueue);
+}
+
+void TodayScheduleViewController::receiveNotification() { updateDataSource(); }
+
+// ---- loading
+
+void TodayScheduleViewController::updateDataSource() {
+    if (loadRunning_) {
+        // Two refills of the cache never interleave: this one follows the running one.
+        loadAgain_ = true;
+        againForced_ = againForced_ || isLoading_;
+        return;
+    }
+    startLoad(isLoading_);
+}
+
+void TodayScheduleViewController::startLoad(bool forced) {
+    loadRunning_ = true;
+    // What the load needs is taken here, on the main thread; its result comes back here.
+    auto facade = serviceHelper;
+    DBManager* store = m_dbSingleton;
+    const auto umcid = static_cast<std::int64_t>(facade->umcid().value_or(0));
+    ui::Weak<TodayScheduleViewController> self(this);
+    fnd::globalQueue().async([self, facade, store, umcid, forced] {
+        auto items = getTodayListData(*store, *facade, kCacheTable, kCacheLifetime, forced);
+        auto notices = updateNotice(*store, umcid, fnd::Clock::current().now());
+        fnd::mainQueue().async([self, items = std::move(items), notices = std::move(notices)]() mutable {
+            if (auto s = self.lock()) s->showLoaded(std::move(items), std::move(notices));
+        });
+    });
+}
+
+void TodayScheduleViewController::showLoaded(std::vector<std::string> items, std::vector<SchoolNotifyXMPP> notices) {
+    loadRunning_ = false;
+    noticeArray_ = std::move(notices);
+    dataArray_.clear();
+    for (auto& item : items) dataArray_.emplace_back(std::move(item));
+    for (const auto& notify : noticeArray_) dataArray_.emplace_back(notify);
+
+    const bool again = loadAgain_, forcedAgain = againForced_;
+    loadAgain_ = againForced_ = false;
+    // A pull that came while this load ran keeps its header until its own load ends.
+    if (!forcedAgain) finishRefiresh();
+    setRows(tableRows());
+    tableView_->reloadData();
+    if (again) startLoad(forcedAgain);
+}
+
+std::vector<std::string> TodayScheduleViewController::getTodayListData(DBManager& store, PELXWebServiceHelper& facade,
+                                                                       const std::string& table, double lifetime,
+                                                                       bool forced) {
+    timetable::CacheRule rule;
+    rule.table = table;
+    rule.lifetime = lifetime;
+    rule.force = forced;
+    // Every row of a fetch carries the fetch day at midnight, so the day's items are kept
+    // until the day has passed.
+    rule.stamp = DateFormate::GetCurrentTime(kStampPattern);
+    return timetable::refreshCache(store, rule, [&facade] { return facade.getTodayList(); });
+}
+
+std::vector<SchoolNotifyXMPP> TodayScheduleViewController::updateNotice(DBManager& store, std::int64_t umcid,
+                                                                        fnd::WallTime now) {
+    std::vector<SchoolNotifyXMPP> shown;
+    for (const auto& row : store.querySchoolNotify(umcid)) {
+        SchoolNotifyXMPP n = schoolNotifyFromRow(row);
+        const std::string kind = n.spname.value_or("");
+        if ((kind == kLecture || kind == kActivity) && isNoticeShowTime(n, now)) shown.push_back(std::move(n));
+    }
+    return shown;
+}
+
+bool TodayScheduleViewController::isNoticeShowTime(const SchoolNotifyXMPP& notify, fnd::WallTime now) {
+    const fnd::DateFormatter format("yyyy-MM-dd HH:mm:ss");
+    const auto begin = format.parse(notify.begintime.value_or(""));
+    const auto end = format.parse(notify.endtime.value_or(""));
+    if (!begin || !end) return false;
+    const double since = fnd::secondsSince1970(now) - fnd::secondsSince1970(*begin);
+    return since > 0 && since < kNoticeShowSeconds && fnd::secondsSince1970(*end) - fnd::secondsSince1970(now) > 0;
+}
+
+// ---- the table
+
+std::vector<ui::Row> TodayScheduleViewController::tableRows() {
+    std::vector<ui::Row> rows;
+    for (std::size_t i = 0; i < dataArray_.size(); ++i) {
+        ui::Row row;
+        row.height = TimelineCell::kRowHeight;
+        if (std::holds_alternative<std::string>(dataArray_[i])) {
+            row.kind = ui::reusedCell<ScheduleCell>(ScheduleCell::kIdentifier);
+            row.configure = ui::cellAs<ScheduleCell>([this, i](ScheduleCell& c) {
+                if (i >= dataArray_.size()) return;
+                c.type = 0;  // the row's section
+                c.setDataSourse(timetable::courseRowFromJSON(std::get<std::string>(dataArray_[i])));
+            });
+            row.tap = [this, i] {
+                if (i < dataArray_.size()) openItem(std::get<std::string>(dataArray_[i]));
+            };
+        } else {
+            row.kind = ui::reusedCell<ScheduleNoticeCell>(ScheduleNoticeCell::kIdentifier);
+            row.configure = ui::cellAs<ScheduleNoticeCell>([this, i](ScheduleNoticeCell& c) {
+                if (i < dataArray_.size()) c.setNotify(std::get<SchoolNotifyXMPP>(dataArray_[i]));
+            });
+            row.tap = [this, i] {
+                if (i < dataArray_.size()) openNotify(std::get<SchoolNotifyXMPP>(dataArray_[i]));
+            };
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+int TodayScheduleViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
+    auto picture = table.viewWithTag(kEmptyTag);
+    if (!dataArray_.empty()) {
+        if (picture) picture->removeFromSuperview();
+    } else if (!picture) {
+        picture = std::make_shared<ui::ImageView>(ui::Image::named(kEmptyImage));
+        const ui::Rect screen = ui::Screen::mainScreen().bounds();
+        const ui::Size size = picture->frame().size;
+        picture->setAlpha(0.5);
+        picture->setTag(kEmptyTag);
+        picture->setFrame({(screen.width() - size.width) / 2, (screen.height() - 164 - size.height) / 2, size.width,
+                           size.height});
+        table.addSubview(picture);
+    }
+    return ui::TableRows::tableViewNumberOfRowsInSection(table, section);
+}
+
+void TodayScheduleViewController::openItem(const std::string& item) {
+    auto course = timetable::courseRowFromJSON(item);
+    if (ScheduleCell::typeOf(course) == ScheduleCell::kExam) return;  // an exam opens nothing
+    auto detail = std::make_shared<VQCourseDetailViewController>();
+    detail->setDataSourse(std::move(course));
+    detail->setHidesBottomBarWhenPushed(true);
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(detail, true);
+    m_dbSingleton->saveClickNumByKey(kCourseClickKey);
+}
+
+void TodayScheduleViewController::openNotify(const SchoolNotifyXMPP& tapped) {
+    SchoolNotifyXMPP notify = tapped;
+    const std::string kind = notify.spname.value_or("");
+    const char* identifier = kind == kActivity ? ui::scenes::kHuoDong : kind == kLecture ? ui::scenes::kJiangZuo : nullptr;
+    if (identifier) {
+        if (auto screen = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
+                              ->instantiateViewControllerWithIdentifier(identifier)) {
+            screen->setHidesBottomBarWhenPushed(true);
+            if (auto* event = dynamic_cast<NotifyOpening*>(screen.get())) event->setNotify(notify);
+            if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);
+        }
+    }
+    // Read now: stored so, and the row drops its new mark when it is drawn again.
+    notify.state = 1;
+    m_dbSingleton->updateSchoolNotifyTable(notify);
+    for (auto& row : dataArray_)
+        if (auto* n = std::get_if<SchoolNotifyXMPP>(&row); n && n->conid == notify.conid && n->spno == notify.spno)
+            n->state = 1;
+}
+
+// ---- pull-to-refresh
+
+void TodayScheduleViewController::scrollViewDidScroll(ui::ScrollView& sv) {
+    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(sv);
+}
+
+void TodayScheduleViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
+    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(sv);
+}
+
+void TodayScheduleViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
+    isLoading_ = true;
+    ui::Weak<TodayScheduleViewController> self(this);
+    const auto app = AppDelegate::sharedAppDelegate();
+    if (app && app->isNetConnected()) {
+        refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kRefreshDelay, [self] {
+            if (auto s = self.lock()) s->updateDataSource();
+        });
+        return;
+    }
+    serviceHelper->showNetDisconnetAlertInView(view());
+    refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kOfflineRefreshEnd, [self] {
+        if (auto s = self.lock()) s->finishRefiresh();
+    });
+}
+
+std::optional<fnd::WallTime> TodayScheduleViewController::zebRefreshTableHeaderDataSourceLastUpdated(
+    ZEBRefreshTableHeaderView&) {
+    return fnd::Clock::current().now();
+}
+
+void TodayScheduleViewController::finishRefiresh() {
+    isLoading_ = false;
+    if (refreshTable_ && tableView_) refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
+}
