@@ -3,21 +3,12 @@
 #include <chrono>
 
 #include "platform/foundation/DateFormatter.h"
+#include "store/table/StoreTable.h"
 
 std::int64_t leadingInteger(const fnd::Value& v) {
     if (v.isNumber() || v.isBoolean()) return v.integer().value_or(0);
     const std::string* s = v.text();
-    if (!s) return 0;
-    std::size_t i = 0;
-    while (i < s->size() && ((*s)[i] == ' ' || (*s)[i] == '\t' || (*s)[i] == '\n')) ++i;
-    bool negative = false;
-    if (i < s->size() && ((*s)[i] == '-' || (*s)[i] == '+')) negative = (*s)[i++] == '-';
-    std::int64_t n = 0;
-    for (; i < s->size() && (*s)[i] >= '0' && (*s)[i] <= '9'; ++i) {
-        if (n > (INT64_MAX - 9) / 10) break;
-        n = n * 10 + ((*s)[i] - '0');
-    }
-    return negative ? -n : n;
+    return s ? storetable::leadingInteger(*s) : 0;
 }
 
 namespace {

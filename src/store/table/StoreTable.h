@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -124,6 +125,23 @@ consteval std::array<char, N + columnListLength<R>() + 1> creationFormat(
 template <class R>
 inline constexpr auto kCreationFormat = creationFormat<R>();
 
+// The leading whole number of a text, after blanks ("12|3" gives 12), 0 when it starts with
+// none, held to the ends of 64 bits: how numbers kept as texts are read.
+inline std::int64_t leadingInteger(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
+    std::int64_t value = 0;
+    constexpr std::int64_t kMax = INT64_MAX;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const int digit = text[at] - '0';
+        if (value > (kMax - digit) / 10) return negative ? INT64_MIN : kMax;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
+
 namespace detail {
 
 inline std::optional<std::int64_t> wholeNumber(const fnd::Value& v) {
@@ -137,9 +155,11 @@ inline std::optional<std::int64_t> wholeNumber(const fnd::Value& v) {
 }
 
 // One column of a row into its field. A NULL text reads as the empty text, a NULL number as
-// no number (the field keeps its value); a number in a text column as its decimal digits
-// and a whole-number text in a number column as the number (column affinity turns the one
-// into the other). Anything else leaves the field as it was.
+// no number (the field keeps its value); a number in a text column as the decimal digits
+// of its whole part.
+// A text in a plain number column reads as its leading integer, in an optional one only
+// when it is a whole number (column affinity keeps such texts numbers; what stays text is
+// no number). Anything else leaves the field as it was.
 template <class T>
 void readInto(T& field, const fnd::Value& v) {
     using Plain = std::remove_cvref_t<T>;
@@ -148,28 +168,31 @@ void readInto(T& field, const fnd::Value& v) {
             field = std::string();
         } else if (const std::string* s = v.text()) {
             field = *s;
-        } else if (v.isInteger()) {
+        } else if (v.isNumber()) {
             field = std::to_string(*v.integer());
         }
     } else if constexpr (std::is_same_v<Plain, double>) {
         if (v.isNumber()) field = *v.real();
     } else if constexpr (std::is_same_v<Plain, std::optional<bool>>) {
         if (auto n = wholeNumber(v)) field = *n != 0;
-    } else if constexpr (std::is_same_v<Plain, std::optional<std::int64_t>> || std::is_same_v<Plain, std::int64_t>) {
+    } else if constexpr (std::is_same_v<Plain, std::optional<std::int64_t>>) {
         if (auto n = wholeNumber(v)) field = *n;
     } else {
-        static_assert(std::is_same_v<Plain, std::int32_t>);
-        if (auto n = wholeNumber(v)) field = static_cast<std::int32_t>(*n);
+        static_assert(std::is_same_v<Plain, std::int64_t> || std::is_same_v<Plain, std::int32_t>);
+        if (const std::string* s = v.text()) {
+            field = static_cast<Plain>(leadingInteger(*s));
+        } else if (v.isNumber() || v.isBoolean()) {
+            field = static_cast<Plain>(*v.integer());
+        }
     }
 }
 
 }  // namespace detail
 
 // A record from a row map: each held column present in the row read into its member;
-// members whose column the row lacks keep their initial values.
+// members whose column the row lacks keep their values in record (the initial ones).
 template <class R>
-R readRow(const fnd::ValueMap& row) {
-    R record;
+R readRow(const fnd::ValueMap& row, R record = R{}) {
     R::forEachColumn(record, [&](const Column& column, auto& field) {
         if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(field)>, NotHeld>) {
             if (auto it = row.find(std::string(column.name)); it != row.end()) detail::readInto(field, it->second);
