@@ -135,7 +135,13 @@ void ZEBRefreshTableHeaderView::zebRefreshScrollViewDidEndDragging(ui::ScrollVie
 }
 
 void ZEBRefreshTableHeaderView::zebRefreshScrollViewDataSourceDidFinishedLoading(ui::ScrollView& scrollView) {
-    ui::View::animateWithDuration(0.3, [&scrollView] { setTopInset(scrollView, 0); });
+    ui::View::animateWithDuration(0.3, [&scrollView] {
+        setTopInset(scrollView, 0);
+        // The list held open above its top settles back at the top, as a scroll view at
+        // rest keeps its offset within its insets.
+        if (!scrollView.isDragging() && scrollView.contentOffset().y < 0)
+            scrollView.setContentOffset(ui::Point{scrollView.contentOffset().x, 0});
+    });
     setState(ZEBPullRefreshNormal);
 }
 

@@ -14,9 +14,12 @@ namespace ui {
 
 class WebView;
 
+enum class URLRequestCachePolicy { UseProtocolCachePolicy, ReloadIgnoringLocalCacheData, ReturnCacheDataElseLoad };
+
 struct URLRequest {
     std::string url;
     double timeoutInterval = 60;
+    URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::UseProtocolCachePolicy;
     std::string method = "GET";
     bool operator==(const URLRequest&) const = default;
 };
