@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/foundation/DateFormatter.h"
@@ -167,17 +168,38 @@ Result Result::xml(std::string inside) { return {Kind::Inner, std::move(inside)}
 Result Result::fault(std::string_view reason) { return {Kind::Fault, std::string(reason)}; }
 
 std::string picture(int width, int height, unsigned seed) {
-    // Two colours of a calm palette, from top left to bottom right.
-    static const unsigned char kPalette[][3] = {{52, 152, 219}, {46, 204, 113}, {155, 89, 182}, {241, 196, 15},
-                                                {230, 126, 34}, {26, 188, 156}, {231, 76, 60}, {52, 73, 94}};
-    const auto* from = kPalette[seed % 8];
-    const auto* to = kPalette[(seed / 8 + seed + 3) % 8];
+    // A drawn campus scene: a sky in two calm colours, the sun, a school building with its
+    // windows and two green hills; where the sun and the hills lie follows the seed.
+    static const unsigned char kSky[][3] = {{52, 152, 219}, {26, 188, 156}, {155, 89, 182}, {241, 196, 15},
+                                            {230, 126, 34}, {52, 73, 94},   {231, 76, 60}, {46, 134, 193}};
+    const auto* from = kSky[seed % 8];
+    const auto* to = kSky[(seed / 8 + seed + 3) % 8];
+    const double sunX = width * (0.15 + 0.7 * ((seed * 37) % 100) / 100.0), sunY = height * 0.28;
+    const double sunR = height * 0.1;
+    const double phase = (seed % 13) * 0.5;
+    const double left = width * 0.36, right = width * 0.64, roof = height * 0.42;
     ui::Image image(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const double t = (static_cast<double>(x) / width + static_cast<double>(y) / height) / 2;
+            const double fx = static_cast<double>(x) / width, fy = static_cast<double>(y) / height;
+            double rgb[3];
+            for (int i = 0; i < 3; ++i) rgb[i] = from[i] + (to[i] - from[i]) * (fx + fy) / 2;
+            const auto paint = [&](double r, double g, double b) { rgb[0] = r, rgb[1] = g, rgb[2] = b; };
+            if (std::hypot(x - sunX, y - sunY) < sunR) paint(255, 244, 214);
+            // The building: a white block with rows of windows and a green door.
+            if (x >= left && x < right && y >= roof) {
+                paint(245, 245, 240);
+                const double wx = std::fmod(x - left, width * 0.05), wy = std::fmod(y - roof, height * 0.1);
+                if (wx > width * 0.015 && wx < width * 0.04 && wy > height * 0.03 && wy < height * 0.07)
+                    paint(120, 170, 210);
+                if (std::abs(x - width * 0.5) < width * 0.025 && y > height * 0.72) paint(140, 191, 58);
+            }
+            const double far = 0.72 + 0.06 * std::sin(fx * 5 + phase);
+            const double near = 0.82 + 0.05 * std::sin(fx * 3.3 + phase * 1.7 + 1);
+            if (fy > far && !(x >= left && x < right && fy < 0.82)) paint(160, 205, 90);
+            if (fy > near) paint(120, 176, 48);
             auto* px = image.pixel(x, y);
-            for (int i = 0; i < 3; ++i) px[i] = static_cast<std::uint8_t>(from[i] + (to[i] - from[i]) * t);
+            for (int i = 0; i < 3; ++i) px[i] = static_cast<std::uint8_t>(rgb[i]);
             px[3] = 255;
         }
     return net::encodePNG(image);

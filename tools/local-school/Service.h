@@ -81,7 +81,8 @@ std::string escapedTwice(std::string_view text);
 // The element `name` holding one element per field of the row, texts escaped twice.
 std::string elementOf(std::string_view name, const Row& fields);
 
-// A PNG standing in for a photograph: a soft gradient whose colours follow `seed`.
+// A PNG standing in for a photograph: a drawn campus scene (sky, sun, building, hills) whose
+// colours and layout follow `seed`.
 std::string picture(int width, int height, unsigned seed);
 
 // Dates around the moment of a request, in the device's zone, so that the sample data is
