@@ -11,7 +11,7 @@ void registerScreens() {
     PelxLoginViewController::registerScene();
     MainTabbarViewController::registerScene();
 
-    // Notices and news: the notices tab root and the event scenes "HuoDong" and "JiangZuo".
+    // Notices and news: the news and notices tab roots and the event scenes "HuoDong" and "JiangZuo".
     notices::registerScreens();
 }
 

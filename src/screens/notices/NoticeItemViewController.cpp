@@ -4,6 +4,7 @@
 
 #include "common/HexStringToColor.h"
 #include "platform/ui/NavigationController.h"
+#include "screens/notices/EmptyListPicture.h"
 #include "platform/ui/Screen.h"
 #include "screens/notices/NoticeCell.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
@@ -94,18 +95,7 @@ void NoticeItemViewController::updateNotice() {
 }
 
 int NoticeItemViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
-    auto empty = table.viewWithTag(kEmptyTag);
-    if (!dataArray_.empty()) {
-        if (empty) empty->removeFromSuperview();
-    } else if (!empty) {
-        auto picture = std::make_shared<ui::ImageView>(ui::Image::named(kEmptyImage));
-        const ui::Size size = picture->image() ? picture->image()->size() : ui::Size{};
-        picture->setAlpha(0.5);
-        picture->setTag(kEmptyTag);
-        picture->setFrame({(table.bounds().width() - size.width) * 0.5, (table.bounds().height() - size.height) * 0.25,
-                           size.width, size.height});
-        table.addSubview(picture);
-    }
+    keepEmptyListPicture(table, dataArray_.empty(), kEmptyImage, kEmptyTag);
     return static_cast<int>(dataArray_.size());
 }
 

@@ -5,10 +5,16 @@
 #include "platform/ui/Storyboard.h"
 #include "screens/notices/EventNotifyViewController.h"
 #include "screens/notices/NoticeTableViewController.h"
+#include "screens/notices/SchoolNewsViewController.h"
 
 namespace notices {
 
 void registerScreens() {
+    MainTabbarViewController::setTabRootFactory(1, [] {
+        auto root = std::make_shared<SchoolNewsViewController>();
+        root->awakeFromNib();
+        return root;
+    });
     MainTabbarViewController::setTabRootFactory(2, [] {
         auto root = std::make_shared<NoticeTableViewController>();
         root->awakeFromNib();

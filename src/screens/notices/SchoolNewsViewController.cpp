@@ -1,0 +1,256 @@
+#include "screens/notices/SchoolNewsViewController.h"
+
+#include <algorithm>
+
+#include "app/AppDelegate.h"
+#include "common/HexStringToColor.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "screens/notices/EmptyListPicture.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
+#include "screens/notices/PelxSchoolNewsCell.h"
+#include "screens/notices/VQNewsWebViewController.h"
+
+namespace {
+
+void showNetworkIndicator(bool shown) { ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(shown); }
+
+// The cursor compares ids as the 32-bit numbers they are on the wire.
+std::int64_t idOf(const PelxSchoolNewsModel& m) { return static_cast<std::int32_t>(m.newsId.value_or(0)); }
+
+// Stores the items the store lacks; an item already there keeps its read mark.
+void storeNew(const PELXWebServiceHelper::NewsRowList& rows, DBManager& store) {
+    for (const auto& row : rows) {
+        if (!row) continue;
+        const PelxSchoolNewsModel m = schoolNewsModelFromRow(*row);
+        if (store.querySchoolNewsByNewsId(m.newsId.value_or(0)).empty()) store.insertSchoolNews(m);
+    }
+}
+
+}  // namespace
+
+std::optional<SchoolNewsViewController::News> SchoolNewsViewController::getNewsDataIsHeader(
+    bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, DBManager& store) {
+    if (header) {
+        const auto rows = facade.getNewsWithNews_idAndTopnum(0.0, static_cast<double>(kPageSize));
+        if (!rows || rows->empty()) return std::nullopt;
+        storeNew(*rows, store);
+        return store.querySchoolNewsOrderByIdLimitOffset(kPageSize, 0);
+    }
+    // The store is taken to hold the next page when it holds the next older id.
+    if (store.querySchoolNewsByNewsId(cursor - 1).empty()) {
+        const auto rows = facade.getNewsWithNews_idAndTopnum(static_cast<double>(static_cast<std::int32_t>(cursor)),
+                                                             static_cast<double>(-kPageSize));
+        if (!rows || rows->empty()) return std::nullopt;
+        storeNew(*rows, store);
+    }
+    return store.querySchoolNewsOrderByIdLimitOffset(kPageSize, shownRows);
+}
+
+void SchoolNewsViewController::getHeaderNews(News& news) {
+    const auto top = std::find_if(news.begin(), news.end(),
+                                  [](const PelxSchoolNewsModel& m) { return m.hasImage.value_or("") != "0"; });
+    if (top != news.end()) std::rotate(news.begin(), top, top + 1);
+}
+
+void SchoolNewsViewController::awakeFromNib() {
+    BaseViewController::awakeFromNib();
+    shouldLoad_ = true;
+    refreshing_ = false;
+    auto item = std::make_shared<ui::TabBarItem>(kTitle, ui::Image::named("news.png"), 1);
+    item->setFinishedSelectedImageWithFinishedUnselectedImage(ui::Image::named("newsS.png"), ui::Image::named("news.png"));
+    setTabBarItem(item);
+}
+
+bool SchoolNewsViewController::online() const {
+    const auto app = AppDelegate::sharedAppDelegate();
+    return app && app->isNetConnected();
+}
+
+void SchoolNewsViewController::viewDidLoad() {
+    BaseViewController::viewDidLoad();
+    if (auto tabs = tabBarController()) tabs->tabBar()->setTintColor(pelxThemeGreenColor());
+    dataArray_.clear();
+    const ui::Rect screen = ui::Screen::mainScreen().bounds();
+    const double h = screen.height() - 44 - 20 - 49;
+    tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width(), h});
+    refreshHeaderView_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{0, -h, screen.width(), h});
+    refreshHeaderView_->setDelegate(this);
+    refreshHeaderView_->refreshLastUpdatedDate();
+    tableView_->addSubview(refreshHeaderView_);
+    tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView_->setDataSource(this);
+    tableView_->setDelegate(this);
+    view()->addSubview(tableView_);
+
+    loadMoreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, screen.width(), 25});
+    loadMoreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
+    loadMoreButton_->titleLabel()->setFont(ui::Font::systemFont(15));
+    loadMoreButton_->setTitleColorForState(ui::Color::white(2.0 / 3), ui::ControlStateNormal);
+    loadMoreButton_->addTarget(this, [this](ui::Control&) { loadFooterData(); }, ui::ControlEventTouchUpInside);
+    loadMoreIndicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::Rect{100, 2, 20, 20});
+    loadMoreIndicator_->setStyle(ui::ActivityIndicatorStyle::Gray);
+    loadMoreIndicator_->setHidesWhenStopped(true);
+    loadMoreIndicator_->stopAnimating();
+    loadMoreButton_->addSubview(loadMoreIndicator_);
+    tableView_->setTableFooterView(loadMoreButton_);
+
+    dataArray_ = localData();
+    tableView_->reloadData();
+}
+
+void SchoolNewsViewController::viewDidAppear(bool animated) {
+    BaseViewController::viewDidAppear(animated);
+    DBManager::sharedInstance()->saveClickNumByKey(kAppearClickKey);
+    if (!shouldLoad_) return;
+    shouldLoad_ = false;
+    // Offline at the first appearance it never refreshes by itself; the student pulls.
+    if (!online()) return;
+    refreshHeaderView_->refreshLoading(*tableView_);
+    loadHeaderData();
+}
+
+SchoolNewsViewController::News SchoolNewsViewController::localData() {
+    News news = m_dbSingleton->querySchoolNewsOrderByIdLimitOffset(kPageSize, 0);
+    getHeaderNews(news);
+    return news;
+}
+
+void SchoolNewsViewController::loadHeaderData() {
+    showNetworkIndicator(true);
+    auto facade = serviceHelper;
+    DBManager* store = m_dbSingleton;
+    ui::Weak<SchoolNewsViewController> self(this);
+    fnd::globalQueue().async([self, facade, store] {
+        auto news = getNewsDataIsHeader(true, 0, 0, *facade, *store);
+        if (news) getHeaderNews(*news);
+        fnd::mainQueue().async([self, news = std::move(news)]() mutable {
+            showNetworkIndicator(false);
+            auto s = self.lock();
+            if (!s) return;
+            // Rows that earlier pull-ups added leave the list.
+            if (news && !news->empty()) s->dataArray_ = std::move(*news);
+            s->finishRefiresh();
+            s->tableView_->reloadData();
+        });
+    });
+}
+
+void SchoolNewsViewController::setFooterLoading(bool loading) {
+    loadMoreButton_->setTitleForState(std::string(loading ? kLoading : kMore), ui::ControlStateNormal);
+    if (loading)
+        loadMoreIndicator_->startAnimating();
+    else
+        loadMoreIndicator_->stopAnimating();
+}
+
+void SchoolNewsViewController::loadFooterData() {
+    if (isLoading_) return;  // one load of more rows at a time
+    isLoading_ = true;
+    setFooterLoading(true);
+    if (!online()) {
+        // The banner shows and the footer is back at once; the store may still hold more.
+        isLoading_ = false;
+        setFooterLoading(false);
+        serviceHelper->showNetDisconnetAlertInView(view());
+    }
+    showNetworkIndicator(true);
+    const std::int64_t cursor = news_id_;
+    const int shown = static_cast<int>(dataArray_.size());
+    auto facade = serviceHelper;
+    DBManager* store = m_dbSingleton;
+    ui::Weak<SchoolNewsViewController> self(this);
+    fnd::globalQueue().async([self, facade, store, cursor, shown] {
+        auto news = getNewsDataIsHeader(false, cursor, shown, *facade, *store);
+        fnd::mainQueue().async([self, news = std::move(news)] {
+            showNetworkIndicator(false);
+            auto s = self.lock();
+            if (!s) return;
+            if (news) s->dataArray_.insert(s->dataArray_.end(), news->begin(), news->end());
+            s->tableView_->reloadData();
+            s->isLoading_ = false;
+            s->setFooterLoading(false);
+        });
+    });
+}
+
+void SchoolNewsViewController::finishRefiresh() {
+    refreshing_ = false;
+    refreshHeaderView_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
+}
+
+int SchoolNewsViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
+    keepEmptyListPicture(table, dataArray_.empty(), kEmptyImage, kEmptyTag);
+    return static_cast<int>(dataArray_.size());
+}
+
+std::optional<double> SchoolNewsViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                                  const ui::IndexPath& ip) {
+    return ip.row == 0 ? kTopRowHeight : kRowHeight;
+}
+
+ui::TableViewCellPtr SchoolNewsViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                              const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<PelxSchoolNewsCell>(table.dequeueReusableCellWithIdentifier("Cell"));
+    if (!cell) cell = std::make_shared<PelxSchoolNewsCell>(ui::TableViewCellStyle::Default, "Cell");
+    const PelxSchoolNewsModel& news = dataArray_[static_cast<std::size_t>(ip.row)];
+    // The cursor: back to the top news at row 0, then the smallest id configured since.
+    if (ip.row == 0) news_id_ = idOf(news);
+    if (idOf(news) < news_id_) news_id_ = idOf(news);
+    cell->setSchoolNewsModel(news);
+    cell->setIsTopNews(ip.row == 0);
+    return cell;
+}
+
+void SchoolNewsViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+    table.deselectRowAtIndexPath(ip, true);
+    if (ip.row < 0 || ip.row >= static_cast<int>(dataArray_.size())) return;
+    PelxSchoolNewsModel& news = dataArray_[static_cast<std::size_t>(ip.row)];
+    news.hasRead = true;
+    m_dbSingleton->updateSchoolNewsWithNewsId(news.newsId.value_or(0));
+    // The row shows itself read the next time it is laid out; the list is not reloaded.
+    if (auto shown = std::dynamic_pointer_cast<PelxSchoolNewsCell>(table.cellForRowAtIndexPath(ip)))
+        shown->setSchoolNewsModel(news);
+    auto reader = std::make_shared<VQNewsWebViewController>();
+    reader->setHidesBottomBarWhenPushed(true);
+    reader->setVqUrl(news.newsUrl.value_or(""));
+    reader->navigationItem()->setTitle(kReaderTitle);
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(reader, true);
+    m_dbSingleton->saveClickNumByKey(kOpenClickKey);
+}
+
+void SchoolNewsViewController::scrollViewDidScroll(ui::ScrollView& sv) {
+    refreshHeaderView_->zebRefreshScrollViewDidScroll(sv);
+}
+
+void SchoolNewsViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
+    refreshHeaderView_->zebRefreshScrollViewDidEndDragging(sv);
+    if (sv.contentOffset().y + sv.frame().height() - sv.contentSize().height > kPullUpThreshold && !isLoading_) {
+        ui::Weak<SchoolNewsViewController> self(this);
+        footerTimer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [self] {
+            if (auto s = self.lock()) s->loadFooterData();
+        });
+    }
+}
+
+void SchoolNewsViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
+    refreshing_ = true;
+    ui::Weak<SchoolNewsViewController> self(this);
+    if (online()) {
+        loadTimer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [self] {
+            if (auto s = self.lock()) s->loadHeaderData();
+        });
+    } else {
+        serviceHelper->showNetDisconnetAlertInView(view());
+        loadTimer_ = fnd::RunLoop::main().performAfterDelay(kOfflineRefreshEnd, [self] {
+            if (auto s = self.lock()) s->finishRefiresh();
+        });
+    }
+}
+
+std::optional<fnd::WallTime> SchoolNewsViewController::zebRefreshTableHeaderDataSourceLastUpdated(
+    ZEBRefreshTableHeaderView&) {
+    return fnd::Clock::current().now();
+}

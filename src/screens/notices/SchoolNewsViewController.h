@@ -1,0 +1,93 @@
+#pragma once
+// The news tab ("校园新闻"): the school's news from the store, newest first, the first row
+// drawn large with its picture. A refresh asks the school for the ten newest and stores the
+// ones the store lacks; pulling up past the end shows ten older ones, from the store when it
+// has them, else after asking the school. Opening a row marks it read and shows the article.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/BaseViewController.h"
+#include "common/widgets/ZEBRefreshTableHeaderView.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+#include "screens/notices/records/PelxSchoolNewsModel.h"
+
+class SchoolNewsViewController : public BaseViewController,
+                                 public ui::TableViewDataSource,
+                                 public ui::TableViewDelegate,
+                                 public ZEBRefreshTableHeaderDelegate {
+public:
+    static constexpr const char* kTitle = "校园新闻";
+    static constexpr const char* kMore = "上拉查看更多...";
+    static constexpr const char* kLoading = "加载中...";
+    static constexpr const char* kReaderTitle = "新闻详情";
+    static constexpr const char* kAppearClickKey = "s_school_news";
+    static constexpr const char* kOpenClickKey = "s_school_news_click";
+    static constexpr const char* kEmptyImage = "night_info_empty_downloading";
+    static constexpr long kEmptyTag = 121;
+    static constexpr int kPageSize = 10;
+    static constexpr double kPullUpThreshold = -30;
+    static constexpr double kLoadDelay = 0.1;
+    static constexpr double kOfflineRefreshEnd = 1.2;
+    static constexpr double kTopRowHeight = 190, kRowHeight = 110;
+
+    using News = std::vector<PelxSchoolNewsModel>;
+
+    SchoolNewsViewController() = default;
+
+    // The load step of a refresh (header) or of more rows, as it runs off the main thread:
+    // the cursor and the row count are taken on the main thread before. Nothing when the
+    // school gave nothing.
+    static std::optional<News> getNewsDataIsHeader(bool header, std::int64_t cursor, int shownRows,
+                                                   PELXWebServiceHelper& facade, DBManager& store);
+    // Moves the first item with a picture to the front, the others keeping their order.
+    static void getHeaderNews(News& news);
+
+    void awakeFromNib() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+
+    News localData();
+    void loadHeaderData();
+    void loadFooterData();
+    void finishRefiresh();
+
+    int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
+    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    void scrollViewDidScroll(ui::ScrollView& sv) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
+
+    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) override;
+    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return refreshing_; }
+    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
+
+    const News& dataArray() const { return dataArray_; }
+    std::int64_t newsId() const { return news_id_; }
+    bool isRefreshing() const { return refreshing_; }
+    bool isLoadingMore() const { return isLoading_; }
+    const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
+    const std::shared_ptr<ui::Button>& loadMoreButton() const { return loadMoreButton_; }
+    const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return loadMoreIndicator_; }
+
+    std::string className() const override { return "SchoolNewsViewController"; }
+
+private:
+    bool online() const;
+    void setFooterLoading(bool loading);
+
+    News dataArray_;
+    std::int64_t news_id_ = 0;
+    bool refreshing_ = false, isLoading_ = false, shouldLoad_ = true;
+    std::shared_ptr<ui::TableView> tableView_;
+    std::shared_ptr<ZEBRefreshTableHeaderView> refreshHeaderView_;
+    std::shared_ptr<ui::Button> loadMoreButton_;
+    std::shared_ptr<ui::ActivityIndicatorView> loadMoreIndicator_;
+    fnd::TimerToken loadTimer_, footerTimer_;
+};

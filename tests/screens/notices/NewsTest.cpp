@@ -1,0 +1,457 @@
+// The news tab: the news record, the news cell and its picture policy, the list's refresh,
+// paging and opening, and the reader.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "NoticesTestSupport.h"
+#include "platform/net/ImageCache.h"
+#include "platform/net/ImageCodec.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/NavigationController.h"
+#include "screens/notices/PelxSchoolNewsCell.h"
+#include "screens/notices/SchoolNewsViewController.h"
+#include "screens/notices/VQNewsWebViewController.h"
+#include "store/SettingHelper.h"
+#include "support/render/ImageCompare.h"
+
+namespace {
+
+const std::string kNewsPath = "/KEY/PELXNewsService.asmx";
+
+struct Item {
+    long id;
+    bool picture = true;
+    std::string title = {};
+};
+
+// A news row as the service writes it.
+std::string newsRow(const Item& item, const std::string& base) {
+    const std::string id = std::to_string(item.id);
+    const std::string title = item.title.empty() ? "新闻" + id : item.title;
+    return "<PublicStruct><Id>" + id + "</Id><Kcid>校园</Kcid><Bname>" + title + "</Bname><Lesson>摘要" + id +
+           "</Lesson><Begintime>2026-03-02 08:00</Begintime><Week>2026-03-02</Week><Extend1>" +
+           (item.picture ? base + "pictures/" + id + ".png" : "") + "</Extend1><Teacher>" +
+           (item.picture ? base + "pictures/" + id + "s.png" : "") + "</Teacher><Extend2>" +
+           (item.picture ? "1" : "0") + "</Extend2><Weeknum>" + base + "news/" + id + ".html</Weeknum></PublicStruct>";
+}
+
+class NewsTest : public noticestest::NoticesTest {
+protected:
+    void SetUp() override {
+        NoticesTest::SetUp();
+        facade->setPELXNewsServiceUrl_Key(server.url(kNewsPath));
+        net::ImageCache::shared().clearDisk();
+        net::ImageCache::shared().clearMemory();
+        server.setDefault(testsupport::Answer::withStatus(404));
+    }
+    void answerNews(const std::vector<Item>& items) {
+        std::string rows;
+        for (const auto& i : items) rows += newsRow(i, server.url("/"));
+        server.enqueueFor(kNewsPath, testsupport::Answer::ok(
+                                         testsupport::soap11Answer("GetNewsList", "<GetNewsListResult>" + rows +
+                                                                                       "</GetNewsListResult>"),
+                                         shelltest::kSoap11Type));
+    }
+    static std::vector<Item> ids(long from, long to) {
+        std::vector<Item> items;
+        for (long id = from; id >= to; --id) items.push_back({id, id % 2 == 0});
+        return items;
+    }
+    void storeNews(const std::vector<Item>& items) {
+        for (const auto& i : items) {
+            PelxSchoolNewsModel m;
+            m.newsId = i.id;
+            m.newsTitle = "新闻" + std::to_string(i.id);
+            m.hasImage = i.picture ? "1" : "0";
+            store().insertSchoolNews(m);
+        }
+    }
+    // The (news_id, topnum) of every news request, in order.
+    std::vector<std::pair<std::string, std::string>> newsAsks() const {
+        std::vector<std::pair<std::string, std::string>> asks;
+        const auto field = [](const std::string& body, const std::string& name) {
+            const auto at = body.find(":" + name + ">");
+            if (at == std::string::npos) return std::string("?");
+            const auto start = at + name.size() + 2;
+            return body.substr(start, body.find('<', start) - start);
+        };
+        for (const auto& b : bodiesOf("GetNewsList")) asks.emplace_back(field(b, "news_id"), field(b, "topnum"));
+        return asks;
+    }
+    void show() {
+        news = std::make_shared<SchoolNewsViewController>();
+        news->awakeFromNib();
+        nav = std::make_shared<ui::NavigationController>(news);
+        ui.show(nav);
+        settle();
+        news->tableView()->layoutIfNeeded();
+    }
+    std::vector<long> shownIds() const {
+        std::vector<long> out;
+        for (const auto& m : news->dataArray()) out.push_back(static_cast<long>(m.newsId.value_or(-1)));
+        return out;
+    }
+    std::shared_ptr<PelxSchoolNewsCell> cell(int row) {
+        news->tableView()->layoutIfNeeded();
+        return std::dynamic_pointer_cast<PelxSchoolNewsCell>(news->tableView()->cellForRowAtIndexPath({0, row}));
+    }
+    void scrollToBottom() {
+        auto table = news->tableView();
+        ui::test::drag(table, {0, table->contentSize().height - table->bounds().height() + 40});
+        ui::test::advance(0.1);
+        settle();
+        table->layoutIfNeeded();
+    }
+
+    std::shared_ptr<SchoolNewsViewController> news;
+    std::shared_ptr<ui::NavigationController> nav;
+};
+
+TEST_F(NewsTest, ServiceRowsAndStoredRowsBecomeRecords) {
+    struct Case {
+        std::optional<std::string> id;
+        std::int64_t newsId;
+    };
+    for (const Case& c : {Case{"126", 126}, Case{std::nullopt, 0}, Case{"abc", 0}, Case{"12a", 0}, Case{"-3", -3}}) {
+        PELXNewsService_PublicStruct row;
+        row.Id_ = c.id;
+        row.Bname = "标题";
+        row.Extend2 = "0";
+        const auto m = schoolNewsModelFromRow(row);
+        EXPECT_EQ(m.newsId, c.newsId) << c.id.value_or("<none>");
+        EXPECT_EQ(m.newsTitle, "标题");
+        EXPECT_EQ(m.hasImage, "0");
+        EXPECT_FALSE(m.newsUrl.has_value());
+        EXPECT_EQ(m.hasRead, false);
+    }
+    // Only the set columns are written; an empty column reads as 0, false or "".
+    PelxSchoolNewsModel partial;
+    partial.newsId = 9;
+    partial.newsTitle = "只有标题";
+    store().insertSchoolNews(partial);
+    const auto rows = store().selectFromTable("T_SCHOOL_NEWS");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].at("newsUrl").isNull());
+    EXPECT_TRUE(rows[0].at("hasRead").isNull());
+    const auto back = store().querySchoolNewsByNewsId(9);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].newsUrl, "");
+    EXPECT_FALSE(back[0].hasRead.value_or(false));
+    EXPECT_EQ(back[0].newsTitle, "只有标题");
+}
+
+TEST_F(NewsTest, TheCellLaysOutTheTopNewsAndListRows) {
+    const auto laidOut = [](PelxSchoolNewsModel m, bool top) {
+        auto c = std::make_shared<PelxSchoolNewsCell>();
+        c->setFrame({0, 0, 320, top ? 190.0 : 110.0});
+        c->setSchoolNewsModel(std::move(m));
+        c->setIsTopNews(top);
+        c->layoutSubviews();
+        return c;
+    };
+    PelxSchoolNewsModel m;
+    m.newsTitle = "我校举办第十二届校园科技文化节";
+    m.newsDescription = "摘要";
+    m.newsPublishDate = "2026-03-02 08:00";
+    m.kcid = "校园";
+    m.newsImage = "";
+    m.newsBigImage = "";
+    // The top news: the picture, and the title band grows upward from its lower edge.
+    for (const std::string title : {std::string("短标题"), std::string(40, 'W')}) {
+        m.newsTitle = title;
+        auto top = laidOut(m, true);
+        const double h = ui::TextMetrics::sizeWithFontConstrainedToSize(title, ui::Font::boldSystemFont(17), {308, 1000},
+                                                                        ui::LineBreakMode::CharWrap)
+                             .height;
+        EXPECT_EQ(top->newsImage()->frame(), ui::Rect(6, 10, 308, 170));
+        EXPECT_EQ(top->newsTitleLabel()->frame(), ui::Rect(6, 175 - h, 308, h + 5));
+        EXPECT_DOUBLE_EQ(top->newsTitleLabel()->frame().maxY(), 180);
+        EXPECT_TRUE(top->newsContentLabel()->isHidden());
+        EXPECT_TRUE(top->newsTimeImage()->isHidden());
+        ASSERT_TRUE(top->newsImage()->image());
+        EXPECT_EQ(top->newsImage()->image()->name, "defaultnews.png");
+    }
+    // List rows: with and without a picture, read or not.
+    struct Case {
+        std::optional<std::string> hasImage;
+        bool read;
+        ui::Rect title, content, time;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"0", false, {7, 5, 308, 21}, {7, 31, 308, 54}, {22, 88, 80, 21}, false},
+        {"1", true, {106, 5, 208, 21}, {106, 31, 208, 54}, {121, 88, 80, 21}, true},
+        {std::nullopt, false, {106, 5, 208, 21}, {106, 31, 208, 54}, {121, 88, 80, 21}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hasImage.value_or("<none>"));
+        m.hasImage = c.hasImage;
+        m.hasRead = c.read;
+        m.newsImage = "http://127.0.0.1:1/never.png";
+        auto row = laidOut(m, false);
+        EXPECT_EQ(row->newsTitleLabel()->frame(), c.title);
+        EXPECT_EQ(row->newsContentLabel()->frame(), c.content);
+        EXPECT_EQ(row->newsTimeLabel()->frame(), c.time);
+        EXPECT_EQ(!row->newsImage()->isHidden(), c.picture);
+        EXPECT_EQ(row->newsKindLabel()->text(), "校园");
+        const ui::Color grey = ui::Color::white(2.0 / 3);
+        EXPECT_EQ(row->newsTitleLabel()->textColor(), c.read ? grey : ui::Color::black());
+        for (const auto& l : {row->newsContentLabel(), row->newsTimeLabel(), row->newsKindLabel()})
+            EXPECT_EQ(l->textColor(), c.read ? grey : ui::Color::white(1.0 / 3));
+        if (c.picture) {
+            EXPECT_EQ(row->newsImage()->frame(), ui::Rect(6, 5, 96, 96));
+            EXPECT_EQ(row->newsImage()->image()->name, "defaultnewssmall.png");
+        }
+    }
+}
+
+TEST_F(NewsTest, PicturesFollowTheSettingAndTheConnection) {
+    ui::Image pixels(4, 4);
+    for (auto& b : pixels.rgba) b = 200;
+    const std::string png = net::encodePNG(pixels);
+    struct Case {
+        const char* name;
+        bool loadImage;
+        net::NetworkStatus route;
+        bool cachedBefore;
+        std::string body;
+        bool downloads, shows;
+    };
+    const Case cases[] = {
+        {"on, Wi-Fi", true, net::NetworkStatus::ReachableViaWiFi, false, png, true, true},
+        {"on, cellular", true, net::NetworkStatus::ReachableViaWWAN, false, png, true, true},
+        {"off, Wi-Fi", false, net::NetworkStatus::ReachableViaWiFi, false, png, true, true},
+        {"off, cellular, never loaded", false, net::NetworkStatus::ReachableViaWWAN, false, png, false, false},
+        {"off, cellular, loaded before", false, net::NetworkStatus::ReachableViaWWAN, true, png, false, true},
+        {"not a picture", true, net::NetworkStatus::ReachableViaWiFi, false, "<html>", true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        const std::string path = "/pictures/" + std::to_string(++n) + ".png";
+        const std::string address = server.url(path);
+        if (c.cachedBefore) net::ImageCache::shared().storeImage(std::make_shared<ui::Image>(pixels), address);
+        SettingHelper::sharedInstance()->setLoadImage(c.loadImage);
+        route->setStatus(c.route);
+        server.enqueueFor(path, testsupport::Answer::ok(c.body, "image/png"));
+        ui::ImageView view;
+        bool done = false;
+        PelxSchoolNewsCell::loadPicture(view, address, PelxSchoolNewsCell::kRowPlaceholder,
+                                        [&](net::ImagePtr, const std::string&, const std::string&) { done = true; });
+        ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return done; }, 5));
+        EXPECT_EQ(server.requests().size(), c.downloads ? 1u : 0u);
+        ASSERT_TRUE(view.image());
+        EXPECT_EQ(view.image()->name.empty(), c.shows) << view.image()->name;  // the placeholder has a name
+        if (c.downloads && c.shows) EXPECT_TRUE(net::ImageCache::shared().diskImageExistsWithKey(address));
+    }
+    // An address that is not a web address leaves the placeholder and fetches nothing.
+    for (const std::string address : {"", "file:///etc/passwd", "javascript:alert(1)"}) {
+        ui::ImageView view;
+        PelxSchoolNewsCell::loadPicture(view, address, PelxSchoolNewsCell::kTopPlaceholder);
+        settle();
+        ASSERT_TRUE(view.image());
+        EXPECT_EQ(view.image()->name, "defaultnews.png") << address;
+    }
+}
+
+TEST_F(NewsTest, ARefreshStoresOnlyNewItemsAndPutsAPictureOnTop) {
+    storeNews({{105, false}, {104, false}});
+    store().updateSchoolNewsWithNewsId(105);
+    answerNews({{106, false}, {105, false}, {104, true}, {103, false}});
+    show();
+    EXPECT_EQ(newsAsks(), (std::vector<std::pair<std::string, std::string>>{{"0", "10"}}));
+    // 104 keeps the picture it was first stored without; 103 comes with none: 106 leads.
+    EXPECT_EQ(shownIds(), (std::vector<long>{106, 105, 104, 103}));
+    EXPECT_EQ(store().selectFromTable("T_SCHOOL_NEWS").size(), 4u);
+    EXPECT_TRUE(store().querySchoolNewsByNewsId(105)[0].hasRead.value_or(false));
+    EXPECT_FALSE(news->isRefreshing());
+
+    // A picture further down comes to the top, the others keep their order.
+    SchoolNewsViewController::News list(4);
+    for (int i = 0; i < 4; ++i) {
+        list[static_cast<std::size_t>(i)].newsId = i;
+        list[static_cast<std::size_t>(i)].hasImage = i == 2 ? "1" : "0";
+    }
+    SchoolNewsViewController::getHeaderNews(list);
+    std::vector<std::int64_t> order;
+    for (const auto& m : list) order.push_back(*m.newsId);
+    EXPECT_EQ(order, (std::vector<std::int64_t>{2, 0, 1, 3}));
+}
+
+TEST_F(NewsTest, PullingUpPagesFromTheStoreOrAsksTheSchool) {
+    // 100 to 91 and 89 to 80 stored, 90 missing: the school is asked although older items
+    // are stored, and the next page is read from the store.
+    auto stored = ids(100, 91);
+    auto older = ids(89, 80);
+    stored.insert(stored.end(), older.begin(), older.end());
+    storeNews(stored);
+    app->setIsNetConnected(false);  // no refresh on the first appearance
+    show();
+    EXPECT_EQ(shownIds().size(), 10u);
+    EXPECT_TRUE(newsAsks().empty());
+    app->setIsNetConnected(true);
+    answerNews({});
+    scrollToBottom();
+    EXPECT_EQ(news->newsId(), 91);
+    EXPECT_EQ(newsAsks(), (std::vector<std::pair<std::string, std::string>>{{"91", "-10"}}));
+    EXPECT_EQ(shownIds().size(), 10u);  // the school gave nothing
+
+    // The store holds 90 now: the next page comes from the store alone.
+    storeNews({{90, true}});
+    scrollToBottom();
+    EXPECT_EQ(shownIds().size(), 20u);
+    EXPECT_EQ(shownIds()[10], 90);
+    EXPECT_EQ(newsAsks().size(), 1u);
+    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
+    EXPECT_FALSE(news->isLoadingMore());
+}
+
+TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
+    storeNews({{100, true}});
+    app->setIsNetConnected(false);
+    show();
+    app->setIsNetConnected(true);
+    server.enqueueFor(kNewsPath, testsupport::Answer::ok(testsupport::soap11Answer("GetNewsList", ""),
+                                                         shelltest::kSoap11Type)
+                                     .delay(0.3));
+    const auto tapFooter = [&] { news->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside); };
+    tapFooter();
+    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "加载中...");
+    EXPECT_TRUE(news->isLoadingMore());
+    tapFooter();  // ignored while the first runs
+    settle();
+    EXPECT_EQ(newsAsks().size(), 1u);
+    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
+    EXPECT_FALSE(news->loadMoreIndicator()->isAnimating());
+
+    // Offline: the banner, the footer back at once, and the stored page still read.
+    storeNews(ids(99, 90));
+    app->setIsNetConnected(false);
+    tapFooter();
+    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
+    EXPECT_TRUE(news->view()->viewWithTag(PELXWebServiceHelper::kNoNetworkBannerTag));
+    settle();
+    EXPECT_EQ(shownIds().size(), 11u);
+    EXPECT_EQ(newsAsks().size(), 1u);
+}
+
+TEST_F(NewsTest, OfflineTheListNeverRefreshesByItselfAndAPullEndsWithTheBanner) {
+    app->setIsNetConnected(false);
+    show();
+    EXPECT_TRUE(news->tableView()->viewWithTag(SchoolNewsViewController::kEmptyTag));
+    ui::test::pullDown(news->tableView(), 80);
+    EXPECT_TRUE(news->isRefreshing());
+    EXPECT_TRUE(news->view()->viewWithTag(PELXWebServiceHelper::kNoNetworkBannerTag));
+    ui::test::advance(1.1);
+    EXPECT_TRUE(news->isRefreshing());
+    ui::test::advance(0.1);
+    EXPECT_FALSE(news->isRefreshing());
+    // Back online, the next appearance does not refresh either; a pull does.
+    app->setIsNetConnected(true);
+    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    ui::test::tapBackButton(nav);
+    settle();
+    const auto refreshes = [&] {
+        std::size_t n = 0;
+        for (const auto& ask : newsAsks()) n += ask == std::pair<std::string, std::string>{"0", "10"};
+        return n;
+    };
+    EXPECT_EQ(refreshes(), 0u);
+    answerNews({{7, true}});
+    ui::test::pullDown(news->tableView(), 80);
+    ui::test::advance(0.1);
+    settle();
+    EXPECT_EQ(refreshes(), 1u);
+    EXPECT_EQ(shownIds(), (std::vector<long>{7}));
+    EXPECT_FALSE(news->tableView()->viewWithTag(SchoolNewsViewController::kEmptyTag));
+    EXPECT_EQ(clicks("s_school_news"), 2u);
+}
+
+TEST_F(NewsTest, OpeningAnItemMarksItReadAndShowsTheArticle) {
+    answerNews({{12, true}, {11, false}});
+    show();
+    ASSERT_TRUE(ui::test::tapRow(news->tableView(), {0, 1}));
+    ui::test::runUntilIdle();
+    EXPECT_TRUE(store().querySchoolNewsByNewsId(11)[0].hasRead.value_or(false));
+    EXPECT_EQ(clicks("s_school_news_click"), 1u);
+    auto reader = std::dynamic_pointer_cast<VQNewsWebViewController>(nav->topViewController());
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->navigationItem()->title(), "新闻详情");
+    EXPECT_TRUE(reader->hidesBottomBarWhenPushed());
+    const auto& log = reader->newsWebView()->loadLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].url, server.url("/news/11.html"));
+    EXPECT_EQ(log[0].cachePolicy, ui::URLRequestCachePolicy::ReloadIgnoringLocalCacheData);
+    EXPECT_EQ(log[0].timeoutInterval, 86400);
+    ASSERT_TRUE(ui::test::tapBackButton(nav));
+    settle();
+    EXPECT_EQ(cell(1)->newsTitleLabel()->textColor(), ui::Color::white(2.0 / 3));
+}
+
+TEST_F(NewsTest, TheReaderLoadsOnlyWebAddressesWithItsSpinner) {
+    ui::WebView::setLoadOutcome([](const ui::URLRequest& r) -> std::optional<ui::Error> {
+        if (r.url.find("offline") != std::string::npos) return ui::Error{"NSURLErrorDomain", -1009, "offline"};
+        return std::nullopt;
+    });
+    struct Case {
+        std::string url;
+        bool loads;
+    };
+    for (const Case& c : {Case{"http://school.example/news/1.html", true}, Case{"HTTPS://school.example/a", true},
+                          Case{"http://offline.example/", true}, Case{"javascript:alert(1)", false},
+                          Case{"file:///etc/passwd", false}, Case{"data:text/html,x", false}, Case{"", false}}) {
+        SCOPED_TRACE(c.url);
+        auto reader = std::make_shared<VQNewsWebViewController>();
+        reader->setVqUrl(c.url);
+        (void)reader->view();
+        EXPECT_EQ(reader->activity()->isAnimating(), c.loads);
+        EXPECT_EQ(reader->newsWebView()->loadLog().size(), c.loads ? 1u : 0u);
+        ui::test::runUntilIdle();
+        EXPECT_FALSE(reader->activity()->isAnimating());
+        EXPECT_TRUE(reader->activity()->isHidden());
+        EXPECT_EQ(reader->activity()->center(), ui::Point(160, 150));
+        EXPECT_TRUE(reader->newsWebView()->scalesPageToFit());
+    }
+    // Links inside the page: web addresses spin again; anything else is refused.
+    auto reader = std::make_shared<VQNewsWebViewController>();
+    EXPECT_FALSE(reader->webViewShouldStartLoadWithRequestNavigationType(
+        *std::make_shared<ui::WebView>(), {"javascript:void(0)"}, ui::WebViewNavigationType::LinkClicked));
+    ui::WebView::setLoadOutcome(nullptr);
+}
+
+TEST_F(NewsTest, TheListLooksAsDrawn) {
+    ui::Image photo(160, 120);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            auto* p = photo.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(60 + x);
+            p[1] = static_cast<std::uint8_t>(120 + y);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    const std::string png = net::encodePNG(photo);
+    for (const char* path : {"/pictures/126.png", "/pictures/124s.png"})
+        server.enqueueFor(path, testsupport::Answer::ok(png, "image/png"));
+    answerNews({{126, true, "我校举办第十二届校园科技文化节"},
+                {125, false, "关于做好本学期期中教学检查工作的通知"},
+                {124, true, "计算机学院举办人工智能前沿学术报告会"},
+                {123, false, "图书馆考试周延长开放时间的通知"}});
+    show();
+    // Both pictures are in (a downloaded image has no resource name).
+    const auto downloaded = [&](int row) {
+        auto c = cell(row);
+        return c && c->newsImage()->image() && c->newsImage()->image()->name.empty();
+    };
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return downloaded(0) && downloaded(2); }, 5));
+    settle();
+    std::set<std::string> missing;
+    render::Options options;
+    options.missingImages = &missing;
+    const ui::Image picture = render::renderView(ui.window(), options);
+    EXPECT_TRUE(missing.empty()) << *missing.begin();
+    EXPECT_TRUE(campus_test::matchesReference(picture, CAMPUS_TEST_DATA_DIR "/news-list.png", "news-list"));
+}
+
+}  // namespace
