@@ -3,6 +3,7 @@
 #include "account/PelxLoginViewController.h"
 #include "app/MainTabbarViewController.h"
 #include "screens/notices/NoticesScreens.h"
+#include "screens/timetable/TimetableScreens.h"
 
 namespace program {
 
@@ -13,6 +14,9 @@ void registerScreens() {
 
     // Notices and news: the news and notices tab roots and the event scenes "HuoDong" and "JiangZuo".
     notices::registerScreens();
+
+    // The timetable: the root of tab 0, on which the program opens.
+    timetable::registerScreens();
 }
 
 }  // namespace program

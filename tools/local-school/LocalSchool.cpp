@@ -174,6 +174,14 @@ std::vector<std::string> LocalSchool::unknownOperations() const {
     return unknown_;
 }
 
+std::vector<std::string> LocalSchool::requestBodies(const std::string& operation) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> bodies;
+    for (std::size_t i = 0; i < operations_.size(); ++i)
+        if (operations_[i] == operation) bodies.push_back(bodies_[i]);
+    return bodies;
+}
+
 bool LocalSchool::waitForOperation(const std::string& operation, double seconds, std::size_t count) const {
     std::unique_lock lock(mutex_);
     return asked_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
@@ -229,8 +237,8 @@ void LocalSchool::handle(int fd) {
     const std::string method = line.substr(0, space);
     const auto pathEnd = line.find(' ', space + 1);
     const std::string path = space == std::string::npos ? "/" : line.substr(space + 1, pathEnd - space - 1);
-    const Reply reply =
-        replyTo(services_, method, path, in.substr(headEnd + 4, length), data_, baseURL(), memory_);
+    const std::string body = in.substr(headEnd + 4, length);
+    const Reply reply = replyTo(services_, method, path, body, data_, baseURL(), memory_);
     const std::string out = "HTTP/1.1 " + std::to_string(reply.status) + (reply.status == 200 ? " OK" : " Error") +
                             "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
                             std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
@@ -244,6 +252,7 @@ void LocalSchool::handle(int fd) {
         // Recorded once answered, so a waiter sees the client's next step come after it.
         std::lock_guard lock(mutex_);
         operations_.push_back(reply.operation);
+        bodies_.push_back(body);
         if (!reply.known && !reply.operation.empty()) unknown_.push_back(reply.operation);
     }
     asked_.notify_all();

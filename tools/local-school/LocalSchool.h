@@ -73,6 +73,8 @@ public:
     std::vector<std::string> operations() const;
     // Those of them that no service knew, in order.
     std::vector<std::string> unknownOperations() const;
+    // The bodies of the requests for `operation` so far, in order, as the client sent them.
+    std::vector<std::string> requestBodies(const std::string& operation) const;
     // Waits until `operation` has been asked `count` times in all.
     bool waitForOperation(const std::string& operation, double seconds, std::size_t count = 1) const;
     // What the answers keep while the school runs (see the services), by key.
@@ -92,6 +94,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable asked_;
     std::vector<std::string> operations_, unknown_;
+    std::vector<std::string> bodies_;  // of operations_, one each
     std::thread thread_;
 };
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -18,15 +17,14 @@
 #include "messaging/XMPPSession.h"
 #include "messaging/XMPPXmlManager.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
 #include "store/DBManager.h"
+#include "support/road/SchoolStart.h"
 
 namespace {
 
@@ -44,21 +42,9 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
     auto chatServer = localschool::startChat(data, &error);
     ASSERT_TRUE(chatServer) << error;
 
-    // The program's own way in: the settings file the local school writes.
-    const std::string settingsPath = fnd::Paths::inDocuments("settings.json");
-    std::ofstream(settingsPath) << school.settingsJSON(chatServer.get());
-    ASSERT_TRUE(fnd::Settings::instance().load(settingsPath, &error)) << error;
-
-    // A saved session that asks for the automatic login, and clicks last sent long ago.
-    {
-        auto saved = PELXWebServiceHelper::alloc();
-        saved->setLoginname(data.loginname);
-        saved->setLoginpass(data.password);
-        saved->setUmcid(345.0);
-        saved->setAutologin(std::string("YES"));
-        saved->saveUserData();
-    }
-    PELXWebServiceHelper::alloc();
+    // The program's own way in, a saved session that asks for the automatic login, and
+    // clicks last sent long ago.
+    ASSERT_TRUE(roadtest::startAgainst(school, data, chatServer.get()));
     DBManager::sharedInstance()->ClearClickTable();
     DBManager::sharedInstance()->updateClickTableTime("2000-01-01 00:00:00");
     DBManager::sharedInstance()->saveClickNumByKey(MainTabbarViewController::tabClickKeys()[1]);

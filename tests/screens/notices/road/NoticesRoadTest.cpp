@@ -3,7 +3,6 @@
 // read, a lecture's receipt, a survey's and a vote's answers reach the school as sent.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -15,9 +14,7 @@
 #include "local-school/LocalSchool.h"
 #include "messaging/XMPPSession.h"
 #include "platform/driver/UiDriver.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/NavigationController.h"
@@ -29,6 +26,7 @@
 #include "screens/notices/PelxNotifyDetailViewController.h"
 #include "screens/notices/records/SchoolNotifyRows.h"
 #include "store/DBManager.h"
+#include "support/road/SchoolStart.h"
 
 namespace {
 
@@ -48,18 +46,7 @@ TEST(NoticesRoad, NotificationsFromTheChatServerAreShownReadAndAnswered) {
     std::string error;
     auto chatServer = localschool::startChat(data, &error);
     ASSERT_TRUE(chatServer) << error;
-    const std::string settingsPath = fnd::Paths::inDocuments("settings.json");
-    std::ofstream(settingsPath) << school.settingsJSON(chatServer.get());
-    ASSERT_TRUE(fnd::Settings::instance().load(settingsPath, &error)) << error;
-    {
-        auto saved = PELXWebServiceHelper::alloc();
-        saved->setLoginname(data.loginname);
-        saved->setLoginpass(data.password);
-        saved->setUmcid(345.0);
-        saved->setAutologin(std::string("YES"));
-        saved->saveUserData();
-    }
-    PELXWebServiceHelper::alloc();
+    ASSERT_TRUE(roadtest::startAgainst(school, data, chatServer.get()));
 
     ui::Storyboard::resetRegistry();
     PelxLoginViewController::registerScene();
