@@ -90,5 +90,8 @@ void PrintTo(const Value& v, std::ostream* os);  // GoogleTest printing
 // The decimal text of a number as services write it: a whole value as its digits ("20"),
 // anything else in its shortest form ("12.5").
 std::string numberText(double value);
+// The whole number a text begins with, after blanks and an optional sign ("  -12abc" is
+// -12, "12|3" is 12); 0 when it begins with none; held to the ends of 64 bits.
+std::int64_t leadingInteger(std::string_view text);
 
 }  // namespace fnd

@@ -127,20 +127,7 @@ inline constexpr auto kCreationFormat = creationFormat<R>();
 
 // The leading whole number of a text, after blanks ("12|3" gives 12), 0 when it starts with
 // none, held to the ends of 64 bits: how numbers kept as texts are read.
-inline std::int64_t leadingInteger(std::string_view text) {
-    std::size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) negative = text[at++] == '-';
-    std::int64_t value = 0;
-    constexpr std::int64_t kMax = INT64_MAX;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        const int digit = text[at] - '0';
-        if (value > (kMax - digit) / 10) return negative ? INT64_MIN : kMax;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
+inline std::int64_t leadingInteger(std::string_view text) { return fnd::leadingInteger(text); }
 
 namespace detail {
 

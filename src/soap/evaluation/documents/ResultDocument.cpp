@@ -63,26 +63,16 @@ std::vector<const fnd::Value*> ResultDocument::payloadRows(std::string_view key)
 
 namespace resultdoc {
 
-ResultText leaf(const fnd::Value& object, std::string_view key) {
-    const fnd::Value& v = object[key];
+ResultText textOf(const fnd::Value& v) {
     if (const std::string* text = v.text()) return *text;
     if (v.isInteger()) return std::to_string(*v.integer());
     if (v.isReal()) return fnd::numberText(*v.real());
     return std::nullopt;
 }
 
-std::string leafText(const fnd::Value& object, std::string_view key) { return leaf(object, key).value_or(""); }
+ResultText leaf(const fnd::Value& object, std::string_view key) { return textOf(object[key]); }
 
-std::int64_t integerValue(std::string_view text) {
-    bool negative;
-    std::size_t i = skipBlanksAndSign(text, negative);
-    std::int64_t n = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
-        if (n > (std::numeric_limits<std::int64_t>::max() - 9) / 10) break;  // stays finite
-        n = n * 10 + (text[i] - '0');
-    }
-    return negative ? -n : n;
-}
+std::string leafText(const fnd::Value& object, std::string_view key) { return leaf(object, key).value_or(""); }
 
 double decimalValue(std::string_view text) {
     bool negative;
@@ -108,7 +98,7 @@ std::int64_t leafInteger(const fnd::Value& object, std::string_view key) {
         return static_cast<std::int64_t>(d);
     }
     const std::string* text = v.text();
-    return text ? integerValue(*text) : 0;
+    return text ? fnd::leadingInteger(*text) : 0;
 }
 
 double leafDecimal(const fnd::Value& object, std::string_view key) {
@@ -116,6 +106,10 @@ double leafDecimal(const fnd::Value& object, std::string_view key) {
     if (v.isNumber()) return *v.real();
     const std::string* text = v.text();
     return text ? decimalValue(*text) : 0;
+}
+
+int nextPageAfter(int current, std::size_t rowsOnPage, int pageSize) {
+    return pageSize > 0 && rowsOnPage >= static_cast<std::size_t>(pageSize) ? current + 1 : 0;
 }
 
 }  // namespace resultdoc

@@ -45,8 +45,10 @@ private:
 
 namespace resultdoc {
 
-// A text leaf of an object: a text as it is, a number as its decimal text ("7", "12.5");
-// nullopt for a missing key, null, a boolean, a list or an object.
+// A text value: a text as it is, a number as its decimal text ("7", "12.5"); nullopt for
+// absent, null, a boolean, a list or an object.
+ResultText textOf(const fnd::Value& value);
+// The same for a member of an object.
 ResultText leaf(const fnd::Value& object, std::string_view key);
 // The same with the empty text for missing.
 std::string leafText(const fnd::Value& object, std::string_view key);
@@ -57,8 +59,11 @@ std::int64_t leafInteger(const fnd::Value& object, std::string_view key);
 // (blanks, sign, digits, an optional fraction); 0 when there is none.
 double leafDecimal(const fnd::Value& object, std::string_view key);
 
-// The same rules on a text of its own.
-std::int64_t integerValue(std::string_view text);
+// The same rule on a text of its own.
 double decimalValue(std::string_view text);
+
+// Paged lists hold up to pageSize rows and a shorter page is the last: the page to ask for
+// after page `current`, or 0 when there is none.
+int nextPageAfter(int current, std::size_t rowsOnPage, int pageSize);
 
 }  // namespace resultdoc
