@@ -61,6 +61,7 @@ std::string expectedOperationElement(const std::string& prefix, const ListedOper
 }
 
 std::string doubledResult(const ListedOperation& op, std::string_view itemElement) {
+    if (op.result.empty()) return "<umcid>stray</umcid>";  // a response without a field reads none
     const std::string result = std::string(op.name) + "Result";
     const std::string item = "<" + std::string(itemElement) + "/>";
     const bool text = op.result == "text";

@@ -98,7 +98,7 @@ void fillRequest(SoapRecord& request, bool evenOnly = false);
 // The request element as the envelope lays it out for such a request.
 std::string expectedOperationElement(const std::string& prefix, const ListedOperation& op, bool evenOnly = false);
 // A result of the operation's kind, twice (the first to be replaced) with a stray child
-// between: "t" for a text, two items for a list.
+// between: "t" for a text, two items for a list; a stray child alone for no result.
 std::string doubledResult(const ListedOperation& op, std::string_view itemElement);
 // The item element of a response whose result is a list record ("" otherwise).
 std::string itemElementOf(const soap::RecordDescriptor& response);

@@ -1,0 +1,3 @@
+#include "soap/selection/PELXHksqService.h"
+
+SOAP_SERVICE_CLASS_DEFINITIONS(PELXHksqService, "soap.deferralService.defaultAddress", "http://192.168.0.10/KEY/PelxhksqService.asmx")

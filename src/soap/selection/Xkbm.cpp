@@ -1,0 +1,3 @@
+#include "soap/selection/Xkbm.h"
+
+SOAP_SERVICE_CLASS_DEFINITIONS(Xkbm, "soap.registrationService.defaultAddress", "http://192.168.0.10/KEY/PelxXkbmService.asmx")
