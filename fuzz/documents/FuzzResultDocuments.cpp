@@ -1,4 +1,4 @@
-// Result texts as a server could send them: read as whole documents, and placed as the
+// Result texts as a server could send them (evaluation, registration and deferral): read as whole documents, and placed as the
 // payload of a successful document under every key a reader looks at. No reader may crash,
 // and the texts a form is sent back as keep one entry per criterion and per prompt whatever
 // the student types.
@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "soap/evaluation/documents/EvaluationDocuments.h"
+#include "soap/selection/documents/DeferralDocuments.h"
+#include "soap/selection/documents/RegistrationDocuments.h"
 
 namespace {
 
@@ -56,6 +58,15 @@ void readAll(const std::optional<std::string>& text, const std::string& typed) {
     (void)document->actionMessage();
     (void)readJxpcCourseList(*document);
     (void)readEvaluationResult(*document);
+    if (auto overview = readSelectionOverview(*document))
+        for (const auto& stage : overview->stages) (void)stage.xkjdid;
+    if (auto page = readRegistrationPage(*document)) {
+        for (const auto& row : page->rows) (void)row.mayDrop(), (void)row.sfktValue(), (void)row.blockedByArrears();
+        if (page->nextPage(1) != (page->rows.size() >= 20 ? 2 : 0)) std::abort();
+    }
+    if (auto query = readDeferralQuery(*document))
+        for (const auto& state : query->states) (void)state.action();
+    (void)readDeferralPage(*document);
     if (auto form = EvaluationForm::read(*document)) checkForm(std::move(*form), typed);
 }
 
@@ -64,7 +75,7 @@ void readAll(const std::optional<std::string>& text, const std::string& typed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     readAll(text, text);
-    for (const char* key : {"jplbs", "pjzbs", "pjjys", "xsjy", "str"})
+    for (const char* key : {"jplbs", "pjzbs", "pjjys", "xsjy", "str", "xkjd", "xfyqs", "kcs", "xnxqs", "hkhd", "hkzt", "hkkc"})
         readAll(R"({"resHea":{"ErrorCode":"SUCCESS"},")" + std::string(key) + "\":" + text + "}", text);
     return 0;
 }
