@@ -22,6 +22,8 @@
 #include "platform/ui/View.h"
 #include "soap/evaluation/JXPCRecords.h"
 #include "soap/main/PELXMainServiceRecords.h"
+#include "soap/selection/PELXBmServiceRecords.h"
+#include "soap/selection/PELXMutualServiceRecords.h"
 #include "soap/news/PELXNewsServiceRecords.h"
 
 class ChatSessionLink;
@@ -269,6 +271,59 @@ public:
     EvaluationRows getAlreadyEvaluationLessons();
     EvaluationRows getAlreadyEvaluationTeacherOfLesson(const EvaluationRow& lesson);
 
+    // Course registration (bname + kRegistrationServicePath) and exam deferral (bname +
+    // kDeferralServicePath), both made at each call: one JSON text per call (read with
+    // soap/selection/documents), the user named by the id as text. A page below 1 means
+    // "no more" and is never asked for: nothing is sent and nothing comes back.
+    static constexpr const char* kRegistrationServicePath = "KEY/PelxXkbmService.asmx";
+    static constexpr const char* kDeferralServicePath = "KEY/PelxhksqService.asmx";
+    Text Xk_xfyq();
+    Text KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, const Text& pagenow, const Text& pagesize);
+    Text YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, const Text& pagenow, const Text& pagesize);
+    Text Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(const Text& xsid, const Text& xkjdid, const Text& kxkcid, long yx, long xx,
+                                           long clfs);
+    Text Xk_kctxOfkcidTypeSfkt(const Text& kcid, const Text& type, long sfkt);
+    Text Cxbm_tjxqOfIdBmzt(const Text& id, const Text& bmzt);
+    Text kjbm_tjxqOfsjidXsidKslxPxlxLxdh(const Text& sjid, const Text& xsid, const Text& kslx, const Text& pxlx,
+                                        const Text& lxdh);
+    Text Hksq_hdmcshzt();  // "xnxq" always present and empty
+    Text Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(const Text& xnxq, const Text& cjid, const Text& kcmc,
+                                                    const Text& dmmc, long pagenow, long pagesize);
+    Text Hkdq_TjsqOfksqidHkyy(const Text& ksqid, const Text& hkyy);
+    // hkyy is not sent: a deletion has no reason.
+    Text Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(const Text& ksqid, const Text& xnxq, const Text& hkyy,
+                                                              const Text& dmmc, const Text& kcmc, const Text& cjid,
+                                                              long pagenow, long pagesize);
+
+    // Project registration, on PELXBmServiceUrl, the user id as a number in "mcid". The rows
+    // come as they are: project rows are not course rows, so no course-row filter applies.
+    using ProjectRow = std::shared_ptr<PELXBmService_Prog>;
+    using ProjectRows = std::optional<std::vector<ProjectRow>>;
+    ProjectRows viewProjectList(long page);
+    ProjectRows viewSelectedProjectList();
+    bool submitSelectedProjectList(const Text& lBox);  // true when the answer holds its response
+
+    // Course selection, on PELXMutualServiceUrl, the student named by xhsid. Nothing calls
+    // these; the list calls drop rows without "xkkh".
+    using CourseRow = std::shared_ptr<PELXMutualService_Prog_XK>;
+    using CourseRowList = std::vector<CourseRow>;
+    using CourseRows = std::optional<CourseRowList>;
+    CourseRows getNotSelectCourses(const Text& pagenum);
+    CourseRows getYesSelectCourses();
+    Text submitSelectCoursesOfCourseId(const Text& xkkh);
+    Text deleteSelectCoursesOfCourseId(const Text& xkkh);
+    CourseRows getXXNotSelectCoursesDay(const Text& pagenum, const Text& week);
+    CourseRows getXXYesSelectCourses();
+    Text submitXXSelectCoursesOfCourseId(const Text& xkkhlbox);
+    Text deleteXXSelectCoursesOfCourseId(const Text& xkkh);
+    Text showXXSelectCoursesInfoOfkcdm(const Text& kcdm);
+    // What the course lists call. The school's course list has no operation behind them,
+    // so they send nothing: no rows, and false for the submission.
+    CourseRows viewLessonList(long page);
+    CourseRows viewSelectedLessonList();
+    bool submitSelectedLessonList(const Text& choice);
+    void removeEmptyItem(CourseRowList& rows);  // xkkh
+
     // Main service: account, profile, feedback, avatar, notification answers.
     // True only when the server answered true.
     bool uploadHeadImageWithBinDataAndFileName(const Text& binData, const Text& fileName);
@@ -323,6 +378,8 @@ private:
     bool loginStaff(const char* type);
 
     void setDerivedURLs(const Text& base);
+    // The rows of a course-selection list, those without "xkkh" removed.
+    CourseRows coursesOf(const std::shared_ptr<PELXMutualService_ArrayOfProg_XK>& list);
     // Moves the password out of the session file whose contents are dict (already read).
     void migratePasswordOutOf(const std::string& filePath, fnd::ValueMap dict, const std::string& password);
 

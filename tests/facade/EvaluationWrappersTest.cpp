@@ -3,29 +3,20 @@
 // a document, a failure document and no answer.
 #include <functional>
 
-#include "support/facade/FacadeTestSupport.h"
+#include "TextWrapperCases.h"
 #include "soap/core/SoapNamespaceRegistry.h"
-#include "support/soap/OperationTable.h"
 
 using facadetest::FacadeTest;
 using facadetest::sentOperation;
+using facadetest::textAnswer;
+using facadetest::TextWrapperCase;
 using testsupport::Answer;
 
 namespace {
 
 const std::string kJxpcPath = "/KEY/PELXJxpcService.asmx";
 const std::string kSecondPath = "/PELXJxpcWebServiceNew/PelxJxpcWebService.asmx";
-const std::string kSoap11Type = "text/xml; charset=utf-8";
 const std::string kSoap12Type = "application/soap+xml; charset=utf-8";
-const std::string kDocument = R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":"提交成功"},"jplbs":[]})";
-const std::string kFailureDocument = R"({"resHea":{"ErrorCode":"FAILED","ErrorMsg":"不在评教时间"}})";
-
-Answer textAnswer(const std::string& op, const std::string& text) {
-    return Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap11, op, "<" + op + "Result>" + text + "</" + op +
-                                                                             "Result>"),
-                      kSoap11Type);
-}
-
 Answer rowsAnswer(const std::string& op, const std::string& rows) {
     return Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12, op, "<" + op + "Result>" + rows + "</" + op +
                                                                              "Result>"),
@@ -44,14 +35,9 @@ protected:
 };
 
 using H = PELXWebServiceHelper;
-struct TextCase {
-    const char* operation;
-    std::function<H::Text(H&)> call;
-    std::vector<std::string> fields;
-};
 
-const std::vector<TextCase>& firstServiceCases() {
-    static const std::vector<TextCase> cases = {
+const std::vector<TextWrapperCase>& firstServiceCases() {
+    static const std::vector<TextWrapperCase> cases = {
         {"JxpcXskplb", [](H& h) { return h.JxpcXskplbOfPagenow(3); }, {"umcid=345"}},  // the page is not sent
         {"JxpcPjzblb", [](H& h) { return h.JxpcPjzblbOfpj01idPj0502id(std::string("5"), std::string("31")); },
          {"umcid=345", "pj01id=5", "pj0502id=31"}},
@@ -77,32 +63,14 @@ const std::vector<TextCase>& firstServiceCases() {
 }  // namespace
 
 TEST_F(EvaluationWrappersTest, FirstServiceSendsEachCallToBnameAndHandsTheTextOnUnchanged) {
-    for (const auto& c : firstServiceCases()) {
-        SCOPED_TRACE(c.operation);
-        server.clearRequests();
-        server.enqueueFor(kJxpcPath, textAnswer(c.operation, kDocument));
-        server.enqueueFor(kJxpcPath, textAnswer(c.operation, kFailureDocument));
-        server.enqueueFor(kJxpcPath, Answer::withStatus(500, testsupport::soapFault(soap::SoapVersion::Soap11, "x"),
-                                                        kSoap11Type));
-        EXPECT_EQ(c.call(*facade), kDocument);
-        EXPECT_EQ(c.call(*facade), kFailureDocument);  // the screens read the failure
-        EXPECT_EQ(c.call(*facade), std::nullopt);
-
-        const auto requests = server.requests();
-        ASSERT_EQ(requests.size(), 3u);
-        EXPECT_EQ(requests[0].requestLine, "POST " + kJxpcPath + " HTTP/1.1");
-        EXPECT_EQ(requests[0].header("SOAPAction"), std::string(soap::kServiceNamespaceURI) + c.operation);
-        const auto sent = sentOperation(requests[0].body, "PELXJxpcService");
-        EXPECT_EQ(sent.name, c.operation);
-        EXPECT_EQ(sent.fields, c.fields);
-    }
+    facadetest::expectTextWrappers(server, *facade, kJxpcPath, "PELXJxpcService", firstServiceCases());
 }
 
 TEST_F(EvaluationWrappersTest, FirstServiceAddressIsMadeAtEachCallAndNeedsALogin) {
     facade->setUmcid(std::nullopt);
     facade->setBname(server.url("/") + "school/");
-    server.enqueueFor("/school/KEY/PELXJxpcService.asmx", textAnswer("JxpcXskplb", kDocument));
-    EXPECT_EQ(facade->JxpcXskplbOfPagenow(1), kDocument);
+    server.enqueueFor("/school/KEY/PELXJxpcService.asmx", textAnswer("JxpcXskplb", facadetest::kDocument));
+    EXPECT_EQ(facade->JxpcXskplbOfPagenow(1), facadetest::kDocument);
     ASSERT_EQ(server.requestCount(), 1u);
     EXPECT_TRUE(sentOperation(server.requests()[0].body, "PELXJxpcService").fields.empty());  // no user id, no umcid
 

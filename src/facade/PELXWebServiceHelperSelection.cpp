@@ -1,0 +1,123 @@
+// The project-registration and course-selection wrappers: rows on the session's addresses.
+// The course lists' own three calls have no operation behind them and send nothing.
+#include "facade/PELXWebServiceHelper.h"
+#include "facade/ServiceCall.h"
+#include "soap/selection/PELXBmService.h"
+#include "soap/selection/PELXMutualService.h"
+
+using facade_detail::listOf;
+
+namespace {
+
+PELXWebServiceHelper::ProjectRows projectsOf(const std::shared_ptr<PELXBmService_ArrayOfProg>& list) {
+    return listOf(list, &PELXBmService_ArrayOfProg::Prog);
+}
+
+template <class Request>
+std::shared_ptr<Request> forStudent(const PELXWebServiceHelper::Text& xh) {
+    auto request = std::make_shared<Request>();
+    request->xh = xh;
+    return request;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- project registration
+
+#define BM_CALL(op, request) PELX_CALL(PELXBmService, op, PELXBmServiceUrl(), request)
+#define BM_RESULT(op, request) PELX_RESULT(PELXBmService, op, PELXBmServiceUrl(), request)
+
+PELXWebServiceHelper::ProjectRows PELXWebServiceHelper::viewProjectList(long page) {
+    if (page < 1) return std::nullopt;  // "no more": never asked for
+    auto request = std::make_shared<PELXBmService_studentBMView>();
+    request->mcid = umcid();
+    request->pagenow = static_cast<double>(page);
+    return projectsOf(BM_RESULT(studentBMView, request));  // project rows are not course rows: no filter
+}
+
+PELXWebServiceHelper::ProjectRows PELXWebServiceHelper::viewSelectedProjectList() {
+    auto request = std::make_shared<PELXBmService_studentBMOK>();
+    request->mcid = umcid();
+    return projectsOf(BM_RESULT(studentBMOK, request));
+}
+
+bool PELXWebServiceHelper::submitSelectedProjectList(const Text& lBox) {
+    auto request = std::make_shared<PELXBmService_studentBMDO>();
+    request->mcid = umcid();
+    request->lBox = lBox;
+    return BM_CALL(studentBMDO, request) != nullptr;  // the answer's element is the whole answer
+}
+
+// ---------------------------------------------------------------- course selection
+
+#define MUTUAL_RESULT(op, request) PELX_RESULT(PELXMutualService, op, PELXMutualServiceUrl(), request)
+#define MUTUAL_ROWS(op, request) coursesOf(MUTUAL_RESULT(op, request))
+#define MUTUAL_FOR_STUDENT(op) forStudent<PELXMutualService_##op>(xhsid())
+
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::coursesOf(
+    const std::shared_ptr<PELXMutualService_ArrayOfProg_XK>& list) {
+    auto rows = listOf(list, &PELXMutualService_ArrayOfProg_XK::Prog_XK);
+    if (rows) removeEmptyItem(*rows);
+    return rows;
+}
+
+void PELXWebServiceHelper::removeEmptyItem(CourseRowList& rows) {
+    facade_detail::removeRows(rows, [](const auto& row) { return !row.xkkh; });
+}
+
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::getNotSelectCourses(const Text& pagenum) {
+    auto request = MUTUAL_FOR_STUDENT(XK_GetTykCourseTo);
+    request->pagenum = pagenum;
+    return MUTUAL_ROWS(XK_GetTykCourseTo, request);
+}
+
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::getYesSelectCourses() {
+    return MUTUAL_ROWS(XK_GetTykCourseOk, MUTUAL_FOR_STUDENT(XK_GetTykCourseOk));
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::submitSelectCoursesOfCourseId(const Text& xkkh) {
+    auto request = MUTUAL_FOR_STUDENT(XK_TykCourseDo);
+    request->xkkh = xkkh;
+    return MUTUAL_RESULT(XK_TykCourseDo, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::deleteSelectCoursesOfCourseId(const Text& xkkh) {
+    auto request = MUTUAL_FOR_STUDENT(XK_TykCourseExDo);
+    request->xkkh = xkkh;
+    return MUTUAL_RESULT(XK_TykCourseExDo, request);
+}
+
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::getXXNotSelectCoursesDay(const Text& pagenum, const Text& week) {
+    auto request = MUTUAL_FOR_STUDENT(XK_GetXxkCourseTo);
+    request->pagenum = pagenum;
+    request->week = week;
+    return MUTUAL_ROWS(XK_GetXxkCourseTo, request);
+}
+
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::getXXYesSelectCourses() {
+    return MUTUAL_ROWS(XK_GetXxkCourseOk, MUTUAL_FOR_STUDENT(XK_GetXxkCourseOk));
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::submitXXSelectCoursesOfCourseId(const Text& xkkhlbox) {
+    auto request = MUTUAL_FOR_STUDENT(XK_XxkCourseDo);
+    request->xkkhlbox = xkkhlbox;
+    return MUTUAL_RESULT(XK_XxkCourseDo, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::deleteXXSelectCoursesOfCourseId(const Text& xkkh) {
+    auto request = MUTUAL_FOR_STUDENT(XK_XxkCourseExDo);
+    request->xkkh = xkkh;
+    return MUTUAL_RESULT(XK_XxkCourseExDo, request);
+}
+
+PELXWebServiceHelper::Text PELXWebServiceHelper::showXXSelectCoursesInfoOfkcdm(const Text& kcdm) {
+    auto request = std::make_shared<PELXMutualService_XK_GETKCJJ>();  // no student number
+    request->kcdm = kcdm;
+    return MUTUAL_RESULT(XK_GETKCJJ, request);
+}
+
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::viewLessonList(long) { return std::nullopt; }
+
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::viewSelectedLessonList() { return std::nullopt; }
+
+bool PELXWebServiceHelper::submitSelectedLessonList(const Text&) { return false; }

@@ -1,0 +1,194 @@
+// The course-registration, exam-deferral, project-registration and course-selection
+// wrappers against the scripted server: the addresses, what each sends in which order, what
+// each hands back, and the calls that send nothing.
+#include <functional>
+
+#include "TextWrapperCases.h"
+
+using facadetest::FacadeTest;
+using facadetest::sentOperation;
+using facadetest::TextWrapperCase;
+using testsupport::Answer;
+
+namespace {
+
+const std::string kXkbmPath = "/KEY/PelxXkbmService.asmx";
+const std::string kHksqPath = "/KEY/PelxhksqService.asmx";
+const std::string kBmPath = "/Key/PELXBmService.asmx";
+const std::string kMutualPath = "/Key/PELXMutualService.asmx";
+const std::string kSoap12Type = "application/soap+xml; charset=utf-8";
+using H = PELXWebServiceHelper;
+using T = H::Text;
+
+Answer recordAnswer(const std::string& op, const std::string& inner) {
+    return Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12, op, inner), kSoap12Type);
+}
+Answer fault12() { return Answer::ok(testsupport::soapFault(soap::SoapVersion::Soap12, "x"), kSoap12Type); }
+
+class SelectionWrappersTest : public FacadeTest {
+protected:
+    void SetUp() override {
+        FacadeTest::SetUp();
+        facade->setUmcid(1234.0);
+        facade->setXhsid(std::string("20260001"));
+        facade->setBname(server.url("/"));
+        facade->setPELXBmServiceUrl(server.url(kBmPath));
+        facade->setPELXMutualServiceUrl(server.url(kMutualPath));
+    }
+    std::vector<std::string> fieldsSent(std::size_t at, const std::string& prefix) {
+        return sentOperation(server.requests().at(at).body, prefix).fields;
+    }
+};
+
+}  // namespace
+
+TEST_F(SelectionWrappersTest, RegistrationCallsGoToBnameWithTheirFieldsInOrder) {
+    const std::vector<TextWrapperCase> cases = {
+        {"Xk_xfyq", [](H& h) { return h.Xk_xfyq(); }, {"umcid=1234"}},
+        {"Kxkc", [](H& h) { return h.KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), T("2"), T("20")); },
+         {"umcid=1234", "type=9", "xklb=301", "pagenow=2", "pagesize=20"}},
+        {"Yxkc", [](H& h) { return h.YxkcOftypeXklbPagenowPagesize(T("9"), std::nullopt, T("1"), T("20")); },
+         {"umcid=1234", "type=9", "pagenow=1", "pagesize=20"}},  // a missing value is left out
+        {"Xk_xktj", [](H& h) { return h.Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(T("x1"), T("301"), T("88"), 35, 40, 1); },
+         {"umcid=1234", "xsid=x1", "xkjdid=301", "kxkcid=88", "yx=35", "xx=40", "clfs=1"}},
+        {"Xkbm_tx", [](H& h) { return h.Xk_kctxOfkcidTypeSfkt(T("K1"), T("9"), 1); },
+         {"umcid=1234", "type=9", "kcid=K1", "sfkt=1"}},
+        {"Cxbm_tjxq", [](H& h) { return h.Cxbm_tjxqOfIdBmzt(T("77"), T("1")); }, {"umcid=1234", "id=77", "bmzt=1"}},
+        {"kjbm_tjxq",
+         [](H& h) { return h.kjbm_tjxqOfsjidXsidKslxPxlxLxdh(T("5"), T("x2"), T("xx"), T("xx"), T("13800000000")); },
+         {"umcid=1234", "sjid=5", "xsid=x2", "kslx=xx", "pxlx=xx", "lxdh=13800000000"}},
+    };
+    facadetest::expectTextWrappers(server, *facade, kXkbmPath, "Xkbm", cases);
+}
+
+TEST_F(SelectionWrappersTest, DeferralCallsGoToBnameWithTheirFieldsInOrder) {
+    const std::vector<TextWrapperCase> cases = {
+        {"Hksq_hdmcshzt", [](H& h) { return h.Hksq_hdmcshzt(); }, {"umcid=1234", "xnxq="}},
+        {"Hkdq_Kclb",
+         [](H& h) { return h.Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 2, 20); },
+         {"umcid=1234", "xnxq=2026-1", "cjid=C7", "dmmc=&#x53EF;&#x7533;&#x8BF7;", "kcmc=", "pagenow=2",
+          "pagesize=20"}},
+        {"Hkdq_Tjsq", [](H& h) { return h.Hkdq_TjsqOfksqidHkyy(T("Q1"), T("sick")); },
+         {"umcid=1234", "ksqid=Q1", "hkyy=sick"}},
+        {"Hkdq_DelDss",
+         [](H& h) {
+             return h.Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(T("Q1"), T("2026-1"), T("sick"), T("s"),
+                                                                           T("c"), T("C7"), 1, 20);
+         },
+         {"umcid=1234", "ksqid=Q1", "xnxq=2026-1", "cjid=C7", "dmmc=s", "kcmc=c", "pagenow=1", "pagesize=20"}},
+    };
+    facadetest::expectTextWrappers(server, *facade, kHksqPath, "PELXHksqService", cases);
+}
+
+TEST_F(SelectionWrappersTest, APageBelowOneIsNeverAskedFor) {
+    EXPECT_FALSE(facade->KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), T("0"), T("20")));
+    EXPECT_FALSE(facade->YxkcOftypeXklbPagenowPagesize(T("9"), T("20"), T("-1"), T("20")));
+    EXPECT_FALSE(facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("t"), T("c"), T(""), T("s"), 0, 20));
+    EXPECT_FALSE(facade->viewProjectList(0));
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(SelectionWrappersTest, ProjectsComeAsTheyAreAndASubmissionNeedsOnlyItsAnswer) {
+    const std::string projects = "<Prog><lname>机器人竞赛</lname><lid>L7</lid></Prog><Prog><describe>d</describe></Prog>";
+    server.enqueueFor(kBmPath, recordAnswer("studentBMView", "<studentBMViewResult>" + projects + "</studentBMViewResult>"));
+    server.enqueueFor(kBmPath, recordAnswer("studentBMOK", "<studentBMOKResult/>"));
+    server.enqueueFor(kBmPath, recordAnswer("studentBMDO", ""));
+    server.enqueueFor(kBmPath, fault12());
+    server.enqueueFor(kBmPath, Answer::withStatus(404, "<html/>", "text/html"));
+
+    const auto rows = facade->viewProjectList(2);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);  // no course-row filter: neither has a selection number
+    EXPECT_EQ((*rows)[0]->lname, "机器人竞赛");
+    const auto chosen = facade->viewSelectedProjectList();
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chosen->empty());
+    EXPECT_TRUE(facade->submitSelectedProjectList(T("L7/")));
+    EXPECT_FALSE(facade->submitSelectedProjectList(T("L7/")));
+    EXPECT_FALSE(facade->viewProjectList(1));
+
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    EXPECT_EQ(requests[0].requestLine, "POST " + kBmPath + " HTTP/1.1");
+    EXPECT_EQ(requests[0].header("Content-Type"), kSoap12Type);
+    EXPECT_EQ(fieldsSent(0, "PELXBmService"), (std::vector<std::string>{"mcid=1234", "pagenow=2"}));
+    EXPECT_EQ(fieldsSent(1, "PELXBmService"), std::vector<std::string>{"mcid=1234"});
+    EXPECT_EQ(fieldsSent(2, "PELXBmService"), (std::vector<std::string>{"mcid=1234", "lBox=L7/"}));
+}
+
+TEST_F(SelectionWrappersTest, CourseSelectionListsLoseRowsWithoutASelectionNumber) {
+    const std::string rows = "<Prog_XK><xkkh>2</xkkh><kcmc>a</kcmc></Prog_XK><Prog_XK><kcmc>b</kcmc></Prog_XK>"
+                             "<Prog_XK><xkkh></xkkh><kcmc>c</kcmc></Prog_XK><Prog_XK><xkkh>0</xkkh><kcmc>d</kcmc></Prog_XK>";
+    const struct {
+        const char* operation;
+        std::function<H::CourseRows(H&)> call;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"XK_GetTykCourseTo", [](H& h) { return h.getNotSelectCourses(T("1")); }, {"xh=20260001", "pagenum=1"}},
+        {"XK_GetTykCourseOk", [](H& h) { return h.getYesSelectCourses(); }, {"xh=20260001"}},
+        {"XK_GetXxkCourseTo", [](H& h) { return h.getXXNotSelectCoursesDay(T("2"), T("3")); },
+         {"xh=20260001", "week=3", "pagenum=2"}},
+        {"XK_GetXxkCourseOk", [](H& h) { return h.getXXYesSelectCourses(); }, {"xh=20260001"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        const std::string op = c.operation;
+        server.clearRequests();
+        server.enqueueFor(kMutualPath, recordAnswer(op, "<" + op + "Result>" + rows + "</" + op + "Result>"));
+        server.enqueueFor(kMutualPath, recordAnswer(op, "<" + op + "Result><Prog_XK><kcmc>b</kcmc></Prog_XK></" + op +
+                                                            "Result>"));
+        server.enqueueFor(kMutualPath, recordAnswer(op, ""));
+        const auto kept = c.call(*facade);
+        ASSERT_TRUE(kept);
+        ASSERT_EQ(kept->size(), 2u);
+        EXPECT_EQ((*kept)[0]->kcmc, "a");
+        EXPECT_EQ((*kept)[1]->kcmc, "d");
+        const auto emptied = c.call(*facade);
+        ASSERT_TRUE(emptied);
+        EXPECT_TRUE(emptied->empty());
+        EXPECT_FALSE(c.call(*facade));  // no result element
+        EXPECT_EQ(fieldsSent(0, "PELXMutualService"), c.fields);
+    }
+}
+
+TEST_F(SelectionWrappersTest, CourseSelectionTextsAndTheCallsThatSendNothing) {
+    const struct {
+        const char* operation;
+        std::function<T(H&)> call;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {"XK_TykCourseDo", [](H& h) { return h.submitSelectCoursesOfCourseId(T("2")); }, {"xh=20260001", "xkkh=2"}},
+        {"XK_TykCourseExDo", [](H& h) { return h.deleteSelectCoursesOfCourseId(T("2")); }, {"xh=20260001", "xkkh=2"}},
+        {"XK_XxkCourseDo", [](H& h) { return h.submitXXSelectCoursesOfCourseId(T("2,3")); },
+         {"xh=20260001", "xkkhlbox=2,3"}},
+        {"XK_XxkCourseExDo", [](H& h) { return h.deleteXXSelectCoursesOfCourseId(T("3")); }, {"xh=20260001", "xkkh=3"}},
+        {"XK_GETKCJJ", [](H& h) { return h.showXXSelectCoursesInfoOfkcdm(T("GX01")); }, {"kcdm=GX01"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        const std::string op = c.operation;
+        server.clearRequests();
+        server.enqueueFor(kMutualPath, recordAnswer(op, "<" + op + "Result>done</" + op + "Result>"));
+        server.enqueueFor(kMutualPath, fault12());
+        EXPECT_EQ(c.call(*facade), "done");
+        EXPECT_FALSE(c.call(*facade));
+        EXPECT_EQ(server.requests().at(0).header("SOAPAction"), std::string(soap::kServiceNamespaceURI) + op);
+        EXPECT_EQ(fieldsSent(0, "PELXMutualService"), c.fields);
+    }
+
+    server.clearRequests();
+    EXPECT_FALSE(facade->viewLessonList(1));
+    EXPECT_FALSE(facade->viewSelectedLessonList());
+    EXPECT_FALSE(facade->submitSelectedLessonList(T("2,1/")));
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(SelectionWrappersTest, WithoutASessionNothingIsSent) {
+    facade = PELXWebServiceHelper::alloc();
+    EXPECT_FALSE(facade->Xk_xfyq());
+    EXPECT_FALSE(facade->Hksq_hdmcshzt());
+    EXPECT_FALSE(facade->viewSelectedProjectList());
+    EXPECT_FALSE(facade->submitSelectedProjectList(T("x")));
+    EXPECT_FALSE(facade->getYesSelectCourses());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
