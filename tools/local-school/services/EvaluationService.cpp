@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "local-school/LocalSchool.h"
+#include "Academic.h"
 
 namespace localschool {
 namespace {
-
-using json = nlohmann::ordered_json;
 
 // ---- Sample data ----
 
@@ -55,12 +51,6 @@ const char* const kPrompts[][2] = {{"1", "本课程的优点"}, {"2", "对本课
 
 // ---- Answers ----
 
-json envelope(const char* code, const std::string& message) {
-    return json{{"resHea", {{"ErrorCode", code}, {"ErrorMsg", message}}}};
-}
-
-Result document(const json& j) { return Result::text(j.dump()); }
-
 const EvaluatedCourse* courseOf(const std::string& pj09id) {
     for (const auto& c : kCourses)
         if (pj09id == c.pj09id) return &c;
@@ -75,15 +65,6 @@ std::optional<std::pair<std::string, std::string>> submission(const Call& c, con
     }
     if (*course.submitted) return std::pair{std::string(course.submitted), std::string(course.suggestion)};
     return std::nullopt;
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
-        pieces.push_back(text.substr(from, at - from));
-    pieces.push_back(text.substr(from));
-    return pieces;
 }
 
 const Criterion* criterionOf(const std::string& id) {
@@ -114,30 +95,30 @@ int totalOf(const std::string& chosen) {
 Result courseList(const Call& c) {
     json rows = json::array();
     for (const auto& course : kCourses) {
-        const auto done = submission(c, course);
+        const auto record = submission(c, course);
         rows.push_back({{"kcmc", course.kcmc},
                         {"kch", course.kch},
                         {"skjs", course.skjs},
-                        {"zpf", done ? std::to_string(totalOf(done->first)) : ""},
+                        {"zpf", record ? std::to_string(totalOf(record->first)) : ""},
                         {"pjpcmc", kBatchName},
                         {"kssj", c.today.date(-7)},
                         {"jssj", c.today.date(14)},
-                        {"yp", done ? "是" : "否"},
+                        {"yp", record ? "是" : "否"},
                         {"pj01id", kBatch},
                         {"pj0502id", course.pj0502id},
                         {"pj09id", course.pj09id}});
     }
-    json j = envelope("SUCCESS", "");
+    json j = resultDocument(kSuccess);
     j["jplbs"] = rows;
     j["str"] = kExplanation;
-    return document(j);
+    return documentResult(j);
 }
 
 Result form(const Call& c) {
     bool known = c.request.text("pj01id") == kBatch;
     bool course = false;
     for (const auto& k : kCourses) course = course || c.request.text("pj0502id") == k.pj0502id;
-    if (!known || !course) return document(envelope("NOROW", "没有找到该课程的评教指标"));
+    if (!known || !course) return refused("没有找到该课程的评教指标", "NOROW");
     json criteria = json::array();
     for (const auto& criterion : kCriteria) {
         json options = json::array();
@@ -149,41 +130,41 @@ Result form(const Call& c) {
     }
     json prompts = json::array();
     for (const auto& p : kPrompts) prompts.push_back({{"jymc", p[1]}, {"pj03id", p[0]}});
-    json j = envelope("SUCCESS", "");
+    json j = resultDocument(kSuccess);
     j["pjzbs"] = criteria;
     j["pjjys"] = prompts;
-    return document(j);
+    return documentResult(j);
 }
 
 Result submit(const Call& c) {
     const EvaluatedCourse* course = courseOf(c.request.text("pj09id"));
-    if (!course) return document(envelope("FAILED", "没有找到该课程的评教"));
-    if (submission(c, *course)) return document(envelope("FAILED", "该课程已评教，不能重复提交"));
+    if (!course) return refused("没有找到该课程的评教");
+    if (submission(c, *course)) return refused("该课程已评教，不能重复提交");
     const std::string chosen = c.request.text("str_pj0601");
     for (const auto& id : split(chosen, ','))
-        if (!optionOf(id)) return document(envelope("ERROR", "评教内容不完整，请重新填写"));
+        if (!optionOf(id)) return refused("评教内容不完整，请重新填写", "ERROR");
     c.memory.set(std::string("jxpc.") + course->pj09id, chosen + "\n" + c.request.text("str_pj03"));
-    return document(envelope("SUCCESS", "评教提交成功，感谢您的参与！"));
+    return documentResult(resultDocument(kSuccess, "评教提交成功，感谢您的参与！"));  // the confirmation is ErrorMsg
 }
 
 Result result(const Call& c) {
     const EvaluatedCourse* course = courseOf(c.request.text("pj09id"));
-    const auto done = course ? submission(c, *course) : std::nullopt;
-    if (!done) return document(envelope("NOROW", "该课程尚未评教"));
+    const auto record = course ? submission(c, *course) : std::nullopt;
+    if (!record) return refused("该课程尚未评教", "NOROW");
     json rows = json::array();
-    for (const auto& id : split(done->first, ','))
+    for (const auto& id : split(record->first, ','))
         if (auto option = optionOf(id)) rows.push_back({{"pjzbbh", criterionOf(id)->name}, {"pjzbmc", option->first}});
-    rows.push_back({{"pjzbbh", "总分"}, {"pjzbmc", std::to_string(totalOf(done->first))}});
+    rows.push_back({{"pjzbbh", "总分"}, {"pjzbmc", std::to_string(totalOf(record->first))}});
     std::string suggestion;
-    for (const auto& entry : split(done->second, ',')) {
+    for (const auto& entry : split(record->second, ',')) {
         const auto hash = entry.find('#');
         if (hash != std::string::npos && hash + 1 < entry.size())
             suggestion += (suggestion.empty() ? "" : "；") + entry.substr(hash + 1);
     }
-    json j = envelope("SUCCESS", "");
+    json j = resultDocument(kSuccess);
     j["pjzbs"] = rows;
     j["xsjy"] = {{"jylb", "学生建议"}, {"xsjy", suggestion}};
-    return document(j);
+    return documentResult(j);
 }
 
 Service makeEvaluationService() {

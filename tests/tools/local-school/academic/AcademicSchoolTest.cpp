@@ -2,6 +2,7 @@
 // the school, their answers read by the documents' readers the screens use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,8 @@
 #include "platform/foundation/Settings.h"
 #include "platform/net/NetworkReachability.h"
 #include "soap/evaluation/documents/EvaluationDocuments.h"
+#include "soap/selection/documents/DeferralDocuments.h"
+#include "soap/selection/documents/RegistrationDocuments.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
@@ -87,4 +90,88 @@ TEST_F(AcademicSchoolTest, ACourseIsEvaluatedOnceAndItsResultShowsWhatWasChosen)
     EXPECT_EQ(result.rows[0].pjzbmc, "10分");
     ASSERT_TRUE(result.suggestion);
     EXPECT_EQ(result.suggestion->xsjy, "多讲例题， 少念课件＃");
+}
+
+TEST_F(AcademicSchoolTest, ACourseIsChosenInTheOpenStageAndDroppedAgain) {
+    using T = PELXWebServiceHelper::Text;
+    auto overview = read(readSelectionOverview, facade->Xk_xfyq());
+    ASSERT_EQ(overview.stages.size(), 1u);
+    ASSERT_TRUE(overview.credits);
+    const T stage = overview.stages[0].xkjdid;
+
+    auto first = read(readRegistrationPage, facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, T("1"), T("20")));
+    ASSERT_EQ(first.rows.size(), 20u);
+    auto second = read(readRegistrationPage,
+                       facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, T(std::to_string(first.nextPage(1))), T("20")));
+    ASSERT_FALSE(second.rows.empty());
+    EXPECT_EQ(second.nextPage(2), 0);
+
+    const auto blocked = std::find_if(first.rows.begin(), first.rows.end(), [](const auto& r) { return r.blockedByArrears(); });
+    EXPECT_NE(blocked, first.rows.end());
+    const auto open = std::find_if(first.rows.begin(), first.rows.end(),
+                                   [](const auto& r) { return !r.blockedByArrears() && r.xzrs < r.xxrs; });
+    ASSERT_NE(open, first.rows.end());
+    auto chosen = ResultDocument::read(
+        facade->Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(open->xsid, stage, open->id, open->xzrs, open->xxrs, open->clfs));
+    ASSERT_TRUE(chosen && chosen->succeeded());
+    EXPECT_FALSE(chosen->actionMessage().value_or("").empty());
+
+    const auto& selected = RegistrationList::of(RegistrationList::Kind::SelectedCourses);
+    auto mine = read(readRegistrationPage, facade->YxkcOftypeXklbPagenowPagesize(T(selected.type), T(selected.xklb),
+                                                                                 T("1"), T("20")));
+    const auto it = std::find_if(mine.rows.begin(), mine.rows.end(), [&](const auto& r) { return r.kcmc == open->kcmc; });
+    ASSERT_NE(it, mine.rows.end());
+    const auto fixed = std::find_if(mine.rows.begin(), mine.rows.end(), [](const auto& r) { return !r.mayDrop(); });
+    ASSERT_NE(fixed, mine.rows.end());
+
+    auto dropped = ResultDocument::read(facade->Xk_kctxOfkcidTypeSfkt(it->kcid, T(selected.actionType), it->sfktValue()));
+    ASSERT_TRUE(dropped && dropped->succeeded());
+    auto refused = ResultDocument::read(facade->Xk_kctxOfkcidTypeSfkt(fixed->kcid, T(selected.actionType), 0));
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->succeeded());
+    EXPECT_FALSE(refused->actionMessage().value_or("").empty());
+}
+
+TEST_F(AcademicSchoolTest, ADeferralIsAppliedForSentOnAndAnotherDeleted) {
+    using T = PELXWebServiceHelper::Text;
+    auto query = read(readDeferralQuery, facade->Hksq_hdmcshzt());
+    ASSERT_TRUE(query.term);
+    ASSERT_FALSE(query.activities.empty());
+    auto stateFor = [&](DeferralAction action) {
+        for (const auto& s : query.states)
+            if (s.action() == action) return s.dmmc;
+        return T();
+    };
+    const T cjid = query.activities[0].cjid, open = stateFor(DeferralAction::Apply),
+            onRecord = stateFor(DeferralAction::SendOnOrDelete);
+    auto list = [&](const T& state) {
+        return read(readDeferralPage, facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(query.term, cjid, T(""), state, 1, 20));
+    };
+    auto applicable = list(open);
+    ASSERT_GE(applicable.rows.size(), 2u);
+    const auto saved = list(onRecord);
+    ASSERT_EQ(saved.rows.size(), 1u);
+
+    auto applied = ResultDocument::read(facade->Hkdq_TjsqOfksqidHkyy(applicable.rows[0].ksqid, T("家中急事")));
+    ASSERT_TRUE(applied && applied->succeeded());
+    EXPECT_FALSE(applied->str().value_or("").empty());
+    ASSERT_EQ(list(onRecord).rows.size(), 2u);
+
+    auto sentOn = ResultDocument::read(facade->Hkdq_TjsqOfksqidHkyy(saved.rows[0].ksqid, saved.rows[0].hkyy));
+    ASSERT_TRUE(sentOn && sentOn->succeeded());
+    const auto row = list(onRecord).rows.at(0);
+    auto afterDelete = read(readDeferralPage, facade->Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
+                                                  row.ksqid, row.xnxq, row.hkyy, onRecord, T(""), cjid, 1, 20));
+    EXPECT_TRUE(afterDelete.rows.empty());
+    EXPECT_EQ(list(open).rows.size(), applicable.rows.size());
+}
+
+TEST_F(AcademicSchoolTest, ProjectsAreRegisteredTogether) {
+    const auto open = facade->viewProjectList(1);
+    ASSERT_TRUE(open && open->size() >= 2);
+    EXPECT_TRUE(facade->viewProjectList(2)->empty());
+    ASSERT_TRUE(facade->submitSelectedProjectList(*(*open)[0]->lid + "/" + *(*open)[1]->lid + "/"));
+    const auto mine = facade->viewSelectedProjectList();
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->size(), 2u);
 }
