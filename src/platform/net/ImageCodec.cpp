@@ -150,7 +150,12 @@ bool encodePNGInto(const ui::Image& image, std::uint8_t* rgbRow, std::string* ou
             png_write_row(png, const_cast<png_bytep>(row));
             continue;
         }
-        for (int x = 0; x < image.width; ++x) std::memcpy(rgbRow + x * 3, row + x * 4, 3);
+        std::uint8_t* out = rgbRow;
+        for (const std::uint8_t* in = row; in < row + stride; in += 4, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
         png_write_row(png, rgbRow);
     }
     png_write_end(png, info);
@@ -158,9 +163,11 @@ bool encodePNGInto(const ui::Image& image, std::uint8_t* rgbRow, std::string* ou
     return true;
 }
 
+// Pixel loops walk raw pointers: they stay quick in unoptimised builds too.
 bool isOpaque(const ui::Image& image) {
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4)
-        if (image.rgba[i] != 255) return false;
+    const std::uint8_t* end = image.rgba.data() + image.rgba.size();
+    for (const std::uint8_t* alpha = image.rgba.data() + 3; alpha < end; alpha += 4)
+        if (*alpha != 255) return false;
     return true;
 }
 

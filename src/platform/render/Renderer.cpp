@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fstream>
 
@@ -249,8 +250,11 @@ namespace {
 constexpr int kMaxSide = 8192;
 
 // Cairo keeps premultiplied native-endian ARGB; the kit keeps straight RGBA. Screens are
-// opaque nearly everywhere, so whole pixels skip the division.
+// opaque nearly everywhere, so whole pixels skip the division. The loop reads bytes
+// through raw pointers, which stays quick in unoptimised builds too.
 ui::Image toImage(cairo_surface_t* s, double scale) {
+    constexpr bool little = std::endian::native == std::endian::little;
+    constexpr int A = little ? 3 : 0, R = little ? 2 : 1, G = little ? 1 : 2, B = little ? 0 : 3;
     cairo_surface_flush(s);
     int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
     int stride = cairo_image_surface_get_stride(s);
@@ -258,21 +262,18 @@ ui::Image toImage(cairo_surface_t* s, double scale) {
     ui::Image img(w, h, scale);
     std::uint8_t* out = img.rgba.data();
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-        for (int x = 0; x < w; ++x, out += 4) {
-            const std::uint32_t px = row[x];
-            const std::uint32_t a = px >> 24;
-            std::uint32_t r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-            if (a == 0) {
-                r = g = b = 0;
-            } else if (a != 255) {
-                r = std::min(255u, (r * 255 + a / 2) / a);
-                g = std::min(255u, (g * 255 + a / 2) / a);
-                b = std::min(255u, (b * 255 + a / 2) / a);
+        const unsigned char* in = data + static_cast<std::size_t>(y) * stride;
+        for (const unsigned char* end = in + static_cast<std::size_t>(w) * 4; in < end; in += 4, out += 4) {
+            const unsigned a = in[A];
+            if (a == 255) {
+                out[0] = in[R];
+                out[1] = in[G];
+                out[2] = in[B];
+            } else if (a != 0) {
+                out[0] = static_cast<std::uint8_t>(std::min(255u, (in[R] * 255u + a / 2) / a));
+                out[1] = static_cast<std::uint8_t>(std::min(255u, (in[G] * 255u + a / 2) / a));
+                out[2] = static_cast<std::uint8_t>(std::min(255u, (in[B] * 255u + a / 2) / a));
             }
-            out[0] = static_cast<std::uint8_t>(r);
-            out[1] = static_cast<std::uint8_t>(g);
-            out[2] = static_cast<std::uint8_t>(b);
             out[3] = static_cast<std::uint8_t>(a);
         }
     }
