@@ -3,6 +3,7 @@
 #include "account/PelxLoginViewController.h"
 #include "app/MainTabbarViewController.h"
 #include "screens/notices/NoticesScreens.h"
+#include "screens/timetable/MarkViewController.h"
 #include "screens/timetable/TimetableScreens.h"
 
 namespace program {
@@ -17,6 +18,9 @@ void registerScreens() {
 
     // The timetable: the root of tab 0, on which the program opens.
     timetable::registerScreens();
+
+    // Grades: a scene, so that the services hub opens it without linking the timetable.
+    MarkViewController::registerScene();
 }
 
 }  // namespace program

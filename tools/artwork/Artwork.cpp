@@ -341,6 +341,7 @@ const std::vector<Picture>& pictures() {
         auto list = all;
         for (auto& p : noticesPictures()) list.push_back(std::move(p));
         for (auto& p : timetablePictures()) list.push_back(std::move(p));
+        for (auto& p : campusListsPictures()) list.push_back(std::move(p));
         return list;
     }();
     return withScreens;

@@ -24,4 +24,7 @@ std::vector<Picture> noticesPictures();
 // The pictures of the timetable screens (TimetableArtwork.cpp).
 std::vector<Picture> timetablePictures();
 
+// The pictures of the grades screen and the campus services' lists (CampusListsArtwork.cpp).
+std::vector<Picture> campusListsPictures();
+
 }  // namespace artwork
