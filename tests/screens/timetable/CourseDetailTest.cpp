@@ -128,12 +128,7 @@ TEST_F(CourseDetailTest, TheGroupChatOpensWithTheCourseGroupAfterItsMarkersAreCl
     store().insertGroupMsgNewGroupid(345, 21302);
     show(dataStructures());
     std::size_t markersWhenShown = 99;
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kMessageTableView, [&] {
-        auto chat = std::make_shared<timetabletest::ChatStandIn>();
-        chat->onLoad = [&] { markersWhenShown = store().queryGroupMsgNewByUmcidGroupid(345, 21301).size(); };
-        chats.push_back(chat);
-        return chat;
-    });
+    onChatLoad = [&] { markersWhenShown = store().queryGroupMsgNewByUmcidGroupid(345, 21301).size(); };
     ASSERT_TRUE(tap("和同学，老师聊几句…"));
     ASSERT_EQ(chats.size(), 1u);
     const auto& chat = chats[0];
@@ -194,6 +189,8 @@ TEST_F(CourseDetailTest, TheTeacherChatOpensWithTheTeacherAfterTheirMarkersAreCl
     store().insertHeadLineNewToumcid(345, 5101);
     store().insertHeadLineNewToumcid(345, 5102);
     show(dataStructures());
+    std::size_t markersWhenShown = 99;
+    onChatLoad = [&] { markersWhenShown = store().queryHeadLineNewToumcid(345, 5101).size(); };
     ASSERT_TRUE(tap("向老师提问…"));
     ASSERT_EQ(chats.size(), 1u);
     const auto& chat = chats[0];
@@ -205,7 +202,7 @@ TEST_F(CourseDetailTest, TheTeacherChatOpensWithTheTeacherAfterTheirMarkersAreCl
     EXPECT_EQ(chat->member->lastmsg, "陈明");
     EXPECT_FALSE(chat->group);
     EXPECT_EQ(chat->title(), "陈明");
-    EXPECT_TRUE(store().queryHeadLineNewToumcid(345, 5101).empty());
+    EXPECT_EQ(markersWhenShown, 0u);
     EXPECT_EQ(store().queryHeadLineNewToumcid(345, 5102).size(), 1u);
     EXPECT_EQ(clicks("s_school_course_information_to_personal"), 1u);
     EXPECT_EQ(clicks("s_school_course_information_to_group"), 0u);

@@ -82,6 +82,7 @@ protected:
         facade->setPELXNewsServiceUrl_Key(server.url(kNewsPath));
         ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kMessageTableView, [this] {
             auto chat = std::make_shared<ChatStandIn>();
+            chat->onLoad = onChatLoad;
             chats.push_back(chat);
             return chat;
         });
@@ -108,6 +109,7 @@ protected:
     }
 
     std::vector<std::shared_ptr<ChatStandIn>> chats;
+    std::function<void()> onChatLoad;  // what a chat screen made from now on does as it loads
     std::vector<std::shared_ptr<NotifyStandIn>> events;
 };
 
