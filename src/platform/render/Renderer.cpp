@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/map/MapView.h"
 #include "platform/net/ImageCodec.h"
 #include "platform/render/TreePainter.h"
 #include "platform/ui/ActionSheet.h"
@@ -107,11 +108,14 @@ void TreePainter::drawContent(ui::View& v, ui::Rect b) {
     if (auto* tl = dynamic_cast<ui::Toolbar*>(&v)) return drawToolbar(*tl, b);
     if (auto* sb = dynamic_cast<ui::SearchBar*>(&v)) return drawSearchBar(*sb, b);
     if (auto* cell = dynamic_cast<ui::TableViewCell*>(&v)) return drawCellBackground(*cell, b);
+    if (auto* map = dynamic_cast<mapkit::MapView*>(&v)) return drawMapGround(*map, b);
+    if (auto* marker = dynamic_cast<mapkit::AnnotationView*>(&v)) return drawAnnotationView(*marker, b);
 }
 
 void TreePainter::drawOverContent(ui::View& v, ui::Rect b) {
     if (auto* cell = dynamic_cast<ui::TableViewCell*>(&v)) return drawCellAccessory(*cell, b);
     if (auto* table = dynamic_cast<ui::TableView*>(&v)) return drawTableDecorations(*table, b);
+    if (auto* map = dynamic_cast<mapkit::MapView*>(&v)) return drawMapOverContent(*map, b);
 }
 
 bool TreePainter::placeSubview(ui::View& parent, ui::View& sub, std::optional<ui::Point>& origin) {

@@ -29,6 +29,11 @@ class TextView;
 class Toolbar;
 }  // namespace ui
 
+namespace mapkit {
+class AnnotationView;
+class MapView;
+}  // namespace mapkit
+
 namespace render::detail {
 
 class TreePainter {
@@ -72,6 +77,11 @@ private:
     void drawActivityIndicator(ui::ActivityIndicatorView& ai, ui::Rect b);
     void drawProgressHUD(ui::ProgressHUD& hud, ui::Rect b);
     void drawSpinner(ui::Point centre, double radius, ui::Color color);
+
+    // The map (MapViews.cpp): its ground under the markers, the rest over them.
+    void drawMapGround(mapkit::MapView& map, ui::Rect b);
+    void drawAnnotationView(mapkit::AnnotationView& marker, ui::Rect b);
+    void drawMapOverContent(mapkit::MapView& map, ui::Rect b);
 
     Painter& p_;
 };
