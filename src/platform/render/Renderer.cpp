@@ -24,6 +24,7 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchDisplayController.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
@@ -241,7 +242,18 @@ void TreePainter::drawTableDecorations(ui::TableView& table, ui::Rect b) {
         double lh = ui::TextMetrics::lineHeight(st.font);
         double y = b.midY() - lh * static_cast<double>(titles.size()) / 2;
         for (const auto& t : titles) {
-            p_.drawLines({t}, st, ui::Rect(column.x(), y, column.width(), lh));
+            if (t == ui::kTableViewIndexSearch) {
+                // The search symbol: a small magnifying glass.
+                const double cx = column.midX() - 1, cy = y + lh / 2 - 1;
+                cairo_new_sub_path(p_.cr());
+                cairo_arc(p_.cr(), cx, cy, 3, 0, 2 * M_PI);
+                p_.setColor(st.color);
+                cairo_set_line_width(p_.cr(), 1.2);
+                cairo_stroke(p_.cr());
+                p_.line(ui::Point{cx + 2.1, cy + 2.1}, ui::Point{cx + 4.5, cy + 4.5}, st.color, 1.4);
+            } else {
+                p_.drawLines({t}, st, ui::Rect(column.x(), y, column.width(), lh));
+            }
             y += lh;
         }
     }

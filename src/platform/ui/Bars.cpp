@@ -116,14 +116,19 @@ std::vector<Toolbar::ItemSlot> Toolbar::itemSlots() const {
         slots.push_back(ItemSlot{0, w});
         used += w;
     }
-    double n = static_cast<double>(items_.size());
-    double room = bounds().width() - 2 * margin - used - (n > 1 ? (n - 1) * gap : 0);
+    // The gap stands between two fixed items; a flexible space takes its place.
+    auto gapAfter = [&](std::size_t k) {
+        return k + 1 < items_.size() && !flexible(items_[k]) && !flexible(items_[k + 1]) ? gap : 0.0;
+    };
+    double gaps = 0;
+    for (std::size_t k = 0; k < items_.size(); ++k) gaps += gapAfter(k);
+    double room = bounds().width() - 2 * margin - used - gaps;
     double share = flexibles > 0 ? std::max(0.0, room / flexibles) : 0;
     double x = margin;
     for (std::size_t k = 0; k < items_.size(); ++k) {
         if (flexible(items_[k])) slots[k].width = share;
         slots[k].x = x;
-        x += slots[k].width + gap;
+        x += slots[k].width + gapAfter(k);
     }
     return slots;
 }

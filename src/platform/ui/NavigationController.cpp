@@ -34,6 +34,11 @@ void NavigationController::loadView() {
     bar_->setAutoresizingMask(AutoresizingFlexibleWidth);
     bar_->setHidden(barHidden_);
     v->addSubview(bar_);
+    toolbar_ = std::make_shared<Toolbar>(
+        Rect(0, v->bounds().height() - Screen::kToolbarHeight, v->bounds().width(), Screen::kToolbarHeight));
+    toolbar_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
+    toolbar_->setHidden(toolbarHidden_);
+    v->addSubview(toolbar_);
     syncBar();
     if (auto top = topViewController()) {
         top->view()->setFrame(contentFrame());
@@ -55,7 +60,26 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool) {
 Rect NavigationController::contentFrame() const {
     Rect b = isViewLoaded() ? const_cast<NavigationController*>(this)->view()->bounds() : Screen::mainScreen().bounds();
     double top = barHidden_ ? 0 : Screen::kStatusBarHeight + Screen::kNavigationBarHeight;
-    return Rect(0, top, b.width(), std::max(0.0, b.height() - top));
+    double bottom = toolbarHidden_ ? 0 : Screen::kToolbarHeight;
+    return Rect(0, top, b.width(), std::max(0.0, b.height() - top - bottom));
+}
+
+const std::shared_ptr<Toolbar>& NavigationController::toolbar() {
+    (void)view();
+    return toolbar_;
+}
+
+void NavigationController::setToolbarHiddenAnimated(bool hidden, bool) {
+    toolbarHidden_ = hidden;
+    if (toolbar_) {
+        toolbar_->setHidden(hidden);
+        if (!hidden) {
+            const Rect b = view()->bounds();
+            toolbar_->setFrame(Rect(0, b.height() - Screen::kToolbarHeight, b.width(), Screen::kToolbarHeight));
+            toolbar_->layoutIfNeeded();  // the items take their places before anyone touches them
+        }
+    }
+    if (auto top = topViewController(); top && top->isViewLoaded() && isViewLoaded()) top->view()->setFrame(contentFrame());
 }
 
 ViewControllerPtr NavigationController::visibleViewController() const {
@@ -69,6 +93,10 @@ void NavigationController::syncBar() {
     std::vector<NavigationItemPtr> items;
     for (const auto& vc : stack_) items.push_back(vc->navigationItem());
     bar_->setItems(std::move(items));
+    if (toolbar_) {
+        toolbar_->setItems(stack_.empty() ? std::vector<BarButtonItemPtr>{} : stack_.back()->toolbarItems());
+        toolbar_->layoutIfNeeded();
+    }
 }
 
 void NavigationController::updateBottomBar() {

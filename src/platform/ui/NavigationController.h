@@ -3,11 +3,13 @@
 // incoming view loads, the outgoing controller will disappear, the incoming one will
 // appear, then (at once, or on the next run-loop turn when animated) the outgoing one did
 // disappear and the incoming one did appear. A pushed controller that hides the bottom
-// bar hides the tab bar of the enclosing tab container while it is on top.
+// bar hides the tab bar of the enclosing tab container while it is on top. The tool bar at
+// the bottom (hidden until a screen shows it) carries the top screen's tool bar items.
 #include <memory>
 #include <vector>
 
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -37,6 +39,10 @@ public:
     const std::shared_ptr<NavigationBar>& navigationBar();
     bool isNavigationBarHidden() const { return barHidden_; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
+    // The tool bar along the bottom edge; the top screen's frame ends above it while shown.
+    const std::shared_ptr<Toolbar>& toolbar();
+    bool isToolbarHidden() const { return toolbarHidden_; }
+    void setToolbarHiddenAnimated(bool hidden, bool animated = false);
     // The drag-back gesture (swipe from the left edge pops the top screen).
     bool canDragBack() const { return dragBack_; }
     void setCanDragBack(bool c) { dragBack_ = c; }
@@ -54,7 +60,7 @@ public:
     void setOwnTabBarItem(TabBarItemPtr item) { ownTabItem_ = true; setTabBarItem(std::move(item)); }
     std::string className() const override { return "NavigationController"; }
 
-    // The frame a screen's view gets below the bar and above the tab bar.
+    // The frame a screen's view gets below the bar and above the tool bar (when shown).
     Rect contentFrame() const;
     // Recomputes the tab bar's visibility and the content frame (after a change of the top).
     void updateBottomBar();
@@ -69,7 +75,9 @@ private:
 
     std::vector<ViewControllerPtr> stack_;
     std::shared_ptr<NavigationBar> bar_;
+    std::shared_ptr<Toolbar> toolbar_;
     ViewPtr container_;
+    bool toolbarHidden_ = true;
     bool barHidden_ = false, dragBack_ = true, transitioning_ = false, ownTabItem_ = false;
     Weak<NavigationControllerDelegate> delegate_;
 };

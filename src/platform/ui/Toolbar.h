@@ -32,8 +32,8 @@ public:
     void setBarTintColor(std::optional<Color> c) { barTint_ = c; }
 
     // Where each item sits: its left edge and width along the bar, fixed widths from a
-    // 12-point margin with gaps of 10, flexible spaces sharing what is left. One slot per
-    // item, in order.
+    // 12-point margin with gaps of 10 between two fixed items (a flexible space takes the
+    // gap's place), flexible spaces sharing what is left. One slot per item, in order.
     struct ItemSlot {
         double x = 0, width = 0;
     };

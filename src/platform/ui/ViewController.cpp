@@ -37,6 +37,14 @@ void ViewController::setView(ViewPtr view) {
     if (view_) view_->setViewController(this);
 }
 
+void ViewController::setToolbarItems(std::vector<BarButtonItemPtr> items, bool) {
+    toolbarItems_ = std::move(items);
+    if (auto nav = navigationController(); nav && nav->topViewController().get() == this && nav->isViewLoaded()) {
+        nav->toolbar()->setItems(toolbarItems_);
+        nav->toolbar()->layoutIfNeeded();
+    }
+}
+
 void ViewController::loadView() {
     auto v = std::make_shared<View>(Screen::mainScreen().bounds());
     v->setBackgroundColor(Color::white());

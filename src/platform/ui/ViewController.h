@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/View.h"
@@ -65,6 +66,9 @@ public:
     bool automaticallyAdjustsScrollViewInsets() const { return adjustsInsets_; }
     void setAutomaticallyAdjustsScrollViewInsets(bool a) { adjustsInsets_ = a; }
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
+    // What the navigation container's tool bar shows while this screen is on top.
+    const std::vector<BarButtonItemPtr>& toolbarItems() const { return toolbarItems_; }
+    void setToolbarItems(std::vector<BarButtonItemPtr> items, bool animated = false);
 
     // Containment.
     std::shared_ptr<ViewController> parentViewController() const { return parent_.lock(); }
@@ -117,6 +121,7 @@ private:
     bool hidesBottomBar_ = false, fullScreen_ = false, adjustsInsets_ = true;
     Weak<ViewController> parent_;
     std::vector<ViewControllerPtr> children_;
+    std::vector<BarButtonItemPtr> toolbarItems_;
     ViewControllerPtr presented_;
     Weak<ViewController> presenting_;
     std::shared_ptr<Storyboard> storyboard_;

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Predicate.h"
 #include "platform/foundation/Regex.h"
 
 using namespace fnd;
@@ -81,4 +82,33 @@ TEST(DateFormatter, FarDatesAreHeldToTheClocksEnds) {
     EXPECT_EQ(fromSecondsSince1970(1e300), fromSecondsSince1970(kWallTimeLimitSeconds));
     EXPECT_EQ(fromSecondsSince1970(-1e300), fromSecondsSince1970(-kWallTimeLimitSeconds));
     EXPECT_EQ(fromSecondsSince1970(std::nan("")), WallTime{});
+}
+
+TEST(Predicate, LikeMatchesTheWholeTextWithStarAndQuestionMark) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        bool caseless, plain;  // with [cd], and without
+    };
+    const Case cases[] = {
+        {"zs ZHANGSAN 张三", "*zs*", true, true},
+        {"zs ZHANGSAN 张三", "*ZS*", true, false},
+        {"zs ZHANGSAN 张三", "*zhang*", true, false},
+        {"zs ZHANGSAN 张三", "*张*", true, true},
+        {"zs ZHANGSAN 张三", "*z?s*", false, false},
+        {"ls LISI 李四", "*l?si*", true, false},
+        {"ls LISI 李四", "ls*", true, true},
+        {"ls LISI 李四", "LISI", false, false},  // the whole text, not a part
+        {"Émile", "*emile*", true, false},       // without regard to diacritics
+        {"it's", "*'*", true, true},             // quotes and backslashes are plain characters
+        {"a\\b", "*\\*", true, true},
+        {"abc", "*\\*", false, false},
+        {"", "**", true, true},
+        {"abc", "a*c*", true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fnd::likeMatches(c.text, c.pattern, {.caseInsensitive = true, .diacriticInsensitive = true}), c.caseless)
+            << c.text << " like " << c.pattern;
+        EXPECT_EQ(fnd::likeMatches(c.text, c.pattern), c.plain) << c.text << " like " << c.pattern;
+    }
 }
