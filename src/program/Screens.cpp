@@ -2,6 +2,7 @@
 
 #include "account/PelxLoginViewController.h"
 #include "app/MainTabbarViewController.h"
+#include "messaging/screens/ChatScreens.h"
 #include "screens/notices/NoticesScreens.h"
 #include "screens/timetable/MarkViewController.h"
 #include "screens/timetable/TimetableScreens.h"
@@ -21,6 +22,10 @@ void registerScreens() {
 
     // Grades: a scene, so that the services hub opens it without linking the timetable.
     MarkViewController::registerScene();
+
+    // Messaging: the conversation list as tab 3, the chat screen "MessageTableView" and the
+    // member list "contactVctr".
+    chatscreens::registerScreens();
 }
 
 }  // namespace program

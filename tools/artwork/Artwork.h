@@ -20,6 +20,8 @@ const std::vector<Picture>& pictures();
 
 // The pictures of the notices and news screens (NoticesArtwork.cpp).
 std::vector<Picture> noticesPictures();
+// The pictures of the chat screens (ChatArtwork.cpp).
+std::vector<Picture> chatPictures();
 
 // The pictures of the timetable screens (TimetableArtwork.cpp).
 std::vector<Picture> timetablePictures();

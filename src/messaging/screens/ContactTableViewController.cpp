@@ -1,0 +1,315 @@
+#include "messaging/screens/ContactTableViewController.h"
+
+#include <algorithm>
+
+#include "app/ProgressOverlay.h"
+#include "common/HexStringToColor.h"
+#include "messaging/XMPPXmlManager.h"
+#include "messaging/records/ChatOpening.h"
+#include "messaging/records/RecentCommon.h"
+#include "messaging/screens/ChatState.h"
+#include "messaging/screens/RecentListCell.h"
+#include "platform/foundation/Predicate.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/IndexedCollation.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Storyboard.h"
+
+ContactTableViewController::~ContactTableViewController() = default;
+
+GroupMemberXMPP ContactTableViewController::memberFromRow(const DBRow& row) {
+    GroupMemberXMPP m;
+    auto text = [&](const char* name) -> const std::string* {
+        auto it = row.find(name);
+        return it == row.end() ? nullptr : it->second.text();
+    };
+    auto integer = [&](const char* name) -> std::optional<std::int64_t> {
+        auto it = row.find(name);
+        return it == row.end() ? std::nullopt : it->second.integer();
+    };
+    if (auto t = text("cname")) m.cname = *t;
+    if (auto i = integer("groupid")) m.groupid = *i;
+    if (auto t = text("lastmsg")) m.lastmsg = *t;
+    if (auto i = integer("newmsgflag")) m.newmsgflag = *i;
+    if (auto i = integer("umcid")) m.umcid = *i;
+    if (auto t = text("information")) m.information = *t;
+    return m;
+}
+
+std::vector<std::vector<GroupMemberXMPP>> ContactTableViewController::loadSections(
+    const std::vector<GroupMemberXMPP>& members) {
+    const auto& collation = ui::LocalizedIndexedCollation::currentCollation();
+    std::vector<std::vector<GroupMemberXMPP>> sections(collation.sectionTitles().size());
+    for (const auto& m : members)
+        sections[static_cast<std::size_t>(collation.sectionForText(m.information.value_or("")))].push_back(m);
+    for (auto& section : sections)
+        std::stable_sort(section.begin(), section.end(), [&](const GroupMemberXMPP& a, const GroupMemberXMPP& b) {
+            return collation.precedes(a.information.value_or(""), b.information.value_or(""));
+        });
+    return sections;
+}
+
+std::vector<GroupMemberXMPP> ContactTableViewController::membersMatching(const std::vector<GroupMemberXMPP>& members,
+                                                                         const std::string& text) {
+    std::vector<GroupMemberXMPP> out;
+    const std::string pattern = "*" + text + "*";
+    for (const auto& m : members)
+        if (fnd::likeMatches(m.information.value_or(""), pattern, {.caseInsensitive = true, .diacriticInsensitive = true}))
+            out.push_back(m);
+    return out;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void ContactTableViewController::viewDidLoad() {
+    TableViewBaseViewController::viewDidLoad();
+    auto table = tableView();
+    table->setShowsHorizontalScrollIndicator(true);
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(pelxBackgroundColor());
+    table->setSectionIndexBackgroundColor(ui::Color::clear());
+    table->setSectionIndexColor(pelxThemeColor());
+
+    searchBar_ = std::make_shared<ui::SearchBar>(ui::Rect{0, 0, table->bounds().width(), 44});
+    searchBar_->setPlaceholder(kPlaceholder);
+    table->setTableHeaderView(searchBar_);
+    strongSearchDisplayController_ = std::make_shared<ui::SearchDisplayController>(searchBar_, this);
+    strongSearchDisplayController_->setDelegate(this);
+    strongSearchDisplayController_->setSearchResultsDataSource(this);
+    strongSearchDisplayController_->setSearchResultsDelegate(this);
+    auto results = strongSearchDisplayController_->searchResultsTableView();
+    results->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    results->setBackgroundColor(pelxBackgroundColor());
+
+    const ui::Rect b = view()->bounds();
+    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{0, -b.height(), b.width(), b.height()});
+    table->addSubview(refreshTable_);
+    refreshTable_->setDelegate(this);
+    refreshTable_->refreshLastUpdatedDate();
+
+    ui::Weak<ContactTableViewController> self(this);
+    memberObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
+        XMPPXmlManager::kGetGroupMemberOver,
+        [self](const fnd::Notification&) {
+            auto s = self.lock();
+            if (!s || !s->group_) return;
+            // An answer that left this group without members is not asked again by itself.
+            s->answeredEmpty_ = s->m_dbSingleton->queryGroupMember(static_cast<std::int32_t>(s->group_->groupid)).empty();
+            s->updateView();
+        },
+        fnd::Delivery::MainQueue);
+    sholudLoad_ = true;
+    showIndicator(true);
+    if (group_ && m_dbSingleton->queryGroupMember(static_cast<std::int32_t>(group_->groupid)).empty()) loadContact();
+}
+
+void ContactTableViewController::viewWillAppear(bool animated) {
+    TableViewBaseViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setToolbarHiddenAnimated(true, false);
+    if (sholudLoad_) {
+        sholudLoad_ = false;
+        updateView();
+    }
+}
+
+void ContactTableViewController::viewWillDisappear(bool animated) {
+    TableViewBaseViewController::viewWillDisappear(animated);
+    ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+}
+
+void ContactTableViewController::viewDidDisappear(bool animated) {
+    TableViewBaseViewController::viewDidDisappear(animated);
+    fetchedThisAppearance_ = false;
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+}
+
+void ContactTableViewController::showIndicator(bool show) {
+    if (!show) {
+        if (indicator_) indicator_->removeFromSuperview();
+        indicator_.reset();
+        return;
+    }
+    if (indicator_) return;
+    const ui::Rect screen = ui::Screen::mainScreen().bounds();
+    indicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
+    indicator_->setColor(ui::Color::white(0.5));
+    indicator_->setFrame({(screen.width() - 30) / 2, screen.height() / 2 - 40 - 15, 30, 30});
+    indicator_->startAnimating();
+    view()->addSubview(indicator_);
+}
+
+// ---------------------------------------------------------------- loading
+
+void ContactTableViewController::updateView() {
+    if (!group_ || !group_->groupname) return;
+    const auto rows = m_dbSingleton->queryGroupMember(static_cast<std::int32_t>(group_->groupid));
+    if (rows.empty()) {
+        loadContact();
+        return;
+    }
+    std::vector<GroupMemberXMPP> members;
+    for (const auto& row : rows) members.push_back(memberFromRow(row));
+    contents_ = std::move(members);
+    sections_ = loadSections(contents_);
+    showIndicator(false);
+    tableView()->reloadData();
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+}
+
+void ContactTableViewController::loadContact() {
+    if (!group_ || !chatscreens::isXmppConnected()) return;
+    if (fetchedThisAppearance_ || answeredEmpty_) return;
+    fetchedThisAppearance_ = true;
+    ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
+    // A room of its own for the request: the screen does not keep it, the opener's join of
+    // the room (its xmppRoom) stays.
+    ChatRoom room(group_->groupid);
+    room.joinRoomUsingNickname(group_->myNickName.value_or(""));
+    room.fetchMembersList();
+}
+
+void ContactTableViewController::updateContact() {
+    if (group_) m_dbSingleton->deleteGroupMember(group_->groupid);
+    // The student asked: one more request, whatever the last answer was.
+    fetchedThisAppearance_ = false;
+    answeredEmpty_ = false;
+    loadContact();
+    if (isLoading_) {
+        isLoading_ = false;
+        refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView());
+    }
+}
+
+// ---------------------------------------------------------------- lists
+
+bool ContactTableViewController::isResults(const ui::TableView& table) {
+    return &table == strongSearchDisplayController_->searchResultsTableView().get();
+}
+
+const std::vector<GroupMemberXMPP>* ContactTableViewController::rowsOf(ui::TableView& table, int section) {
+    if (isResults(table)) return filteredContents_ ? &*filteredContents_ : nullptr;
+    if (section < 0 || section >= static_cast<int>(sections_.size())) return nullptr;
+    return &sections_[static_cast<std::size_t>(section)];
+}
+
+int ContactTableViewController::numberOfSectionsInTableView(ui::TableView& table) {
+    return isResults(table) ? 1 : static_cast<int>(sections_.size());
+}
+
+int ContactTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
+    const auto* rows = rowsOf(table, section);
+    return rows ? static_cast<int>(rows->size()) : 0;
+}
+
+std::optional<std::string> ContactTableViewController::tableViewTitleForHeaderInSection(ui::TableView& table,
+                                                                                        int section) {
+    const auto* rows = rowsOf(table, section);
+    if (isResults(table) || !rows || rows->empty()) return std::nullopt;
+    return ui::LocalizedIndexedCollation::currentCollation().sectionTitles()[static_cast<std::size_t>(section)];
+}
+
+std::vector<std::string> ContactTableViewController::sectionIndexTitlesForTableView(ui::TableView& table) {
+    if (isResults(table)) return {};
+    std::vector<std::string> titles{ui::kTableViewIndexSearch};
+    const auto& letters = ui::LocalizedIndexedCollation::currentCollation().sectionIndexTitles();
+    titles.insert(titles.end(), letters.begin(), letters.end());
+    return titles;
+}
+
+int ContactTableViewController::tableViewSectionForSectionIndexTitleAtIndex(ui::TableView& table,
+                                                                           const std::string& title, int index) {
+    if (isResults(table)) return -1;
+    if (title == ui::kTableViewIndexSearch) {
+        scrollTableViewToSearchBarAnimated(false);
+        return -1;
+    }
+    return ui::LocalizedIndexedCollation::currentCollation().sectionForSectionIndexTitleAtIndex(index) - 1;
+}
+
+void ContactTableViewController::scrollTableViewToSearchBarAnimated(bool animated) {
+    tableView()->scrollRectToVisible(searchBar_->frame(), animated);
+}
+
+ui::TableViewCellPtr ContactTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                               const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<RecentListCell>(table.dequeueReusableCellWithIdentifier(RecentListCell::kIdentifier));
+    if (!cell) cell = std::make_shared<RecentListCell>();
+    const auto* rows = rowsOf(table, ip.section);
+    if (!rows || ip.row < 0 || ip.row >= static_cast<int>(rows->size())) return cell;
+    const GroupMemberXMPP& member = (*rows)[static_cast<std::size_t>(ip.row)];
+    RecentCommon recent;
+    recent.name = member.cname;
+    recent.toID = member.umcid;
+    recent.detail = member.lastmsg;
+    recent.type = RecentCommon::kPersonConversation;
+    cell->setRecentCommonObject(recent);
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    return cell;
+}
+
+void ContactTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+    const auto* rows = rowsOf(table, ip.section);
+    if (!rows || ip.row < 0 || ip.row >= static_cast<int>(rows->size())) return;
+    openChat((*rows)[static_cast<std::size_t>(ip.row)]);
+}
+
+void ContactTableViewController::openChat(const GroupMemberXMPP& member) {
+    m_dbSingleton->saveClickNumByKey(kToPersonalKey);
+    auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
+    auto vc = board->instantiateViewControllerWithIdentifier(ui::scenes::kMessageTableView);
+    auto* chat = dynamic_cast<ChatOpening*>(vc.get());
+    if (!chat) return;
+    vc->setHidesBottomBarWhenPushed(true);
+    chat->setGroupType(ChatOpening::kOneToOne);
+    chat->setM_groupMember(member);
+    vc->setTitle(member.cname.value_or(""));
+    m_dbSingleton->deleteHeadLineNewByUmcidToumcid(chatscreens::userId(), static_cast<std::int32_t>(member.umcid));
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(vc, true);
+}
+
+// ---------------------------------------------------------------- pull to refresh
+
+void ContactTableViewController::scrollViewDidScroll(ui::ScrollView& sv) {
+    if (&sv == tableView().get() && refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(sv);
+}
+
+void ContactTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
+    if (&sv == tableView().get() && refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(sv);
+}
+
+void ContactTableViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
+    isLoading_ = true;
+    ui::Weak<ContactTableViewController> self(this);
+    pullTimer_ = fnd::RunLoop::main().performAfterDelay(kPullDelay, [self] {
+        if (auto s = self.lock()) s->updateContact();
+    });
+}
+
+std::optional<fnd::WallTime> ContactTableViewController::zebRefreshTableHeaderDataSourceLastUpdated(
+    ZEBRefreshTableHeaderView&) {
+    return fnd::Clock::current().now();
+}
+
+// ---------------------------------------------------------------- search
+
+void ContactTableViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController&) {
+    filteredContents_ = contents_;
+}
+
+bool ContactTableViewController::searchDisplayControllerShouldReloadTableForSearchString(ui::SearchDisplayController&,
+                                                                                         const std::string& text) {
+    filteredContents_ = membersMatching(contents_, text);
+    return true;
+}
+
+void ContactTableViewController::searchDisplayControllerDidEndSearch(ui::SearchDisplayController&) {
+    filteredContents_.reset();
+}
+
+void ContactTableViewController::searchDisplayControllerWillShowSearchResultsTableView(ui::SearchDisplayController&,
+                                                                                       ui::TableView& table) {
+    table.setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table.setBackgroundColor(pelxBackgroundColor());
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The group member list ("contactVctr"): the members of one group in alphabetical
+// sections with an index and a search bar; tapping a member opens the one-to-one chat.
+// Members come from the store; when it holds none, the room's member list is asked for
+// (at most once per appearance, and not again after an answer that listed nobody) and
+// the stored answer is shown when "GetGroupMemberOver" comes. Pulling down forgets the
+// stored members and asks again.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/TableViewBaseViewController.h"
+#include "common/widgets/ZEBRefreshTableHeaderView.h"
+#include "messaging/records/GroupMemberXMPP.h"
+#include "messaging/records/GroupXMPP.h"
+#include "messaging/screens/ChatRoom.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SearchDisplayController.h"
+#include "store/SqliteConnection.h"
+
+class ContactTableViewController : public TableViewBaseViewController,
+                                   public ZEBRefreshTableHeaderDelegate,
+                                   public ui::SearchDisplayDelegate {
+public:
+    static constexpr const char* kToPersonalKey = "s_interflow_group_member_to_personal";
+    static constexpr const char* kPlaceholder = "例如搜索\"张三\"可输入\"zs\"";
+    static constexpr double kRowHeight = 65;
+    static constexpr double kPullDelay = 0.1;
+
+    ContactTableViewController() = default;
+    ~ContactTableViewController() override;
+
+    // Set by the opener before the push.
+    const std::optional<GroupXMPP>& group() const { return group_; }
+    void setGroup(const GroupXMPP& group) { group_ = group; }
+    const std::shared_ptr<ChatRoom>& xmppRoom() const { return xmppRoom_; }
+    void setXmppRoom(std::shared_ptr<ChatRoom> room) { xmppRoom_ = std::move(room); }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+
+    void updateView();
+    void loadContact();
+    void updateContact();
+    static std::vector<std::vector<GroupMemberXMPP>> loadSections(const std::vector<GroupMemberXMPP>& members);
+    static GroupMemberXMPP memberFromRow(const DBRow& row);
+    // The members whose search text is like "*text*", without regard to case or diacritics.
+    static std::vector<GroupMemberXMPP> membersMatching(const std::vector<GroupMemberXMPP>& members,
+                                                        const std::string& text);
+    void scrollTableViewToSearchBarAnimated(bool animated);
+    void openChat(const GroupMemberXMPP& member);
+
+    // Both lists.
+    int numberOfSectionsInTableView(ui::TableView& table) override;
+    int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
+    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView& table, int section) override;
+    std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView& table) override;
+    int tableViewSectionForSectionIndexTitleAtIndex(ui::TableView& table, const std::string& title, int index) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+        return kRowHeight;
+    }
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+
+    // Pull to refresh (the member list only).
+    void scrollViewDidScroll(ui::ScrollView& sv) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
+    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView& view) override;
+    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return isLoading_; }
+    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
+
+    // Search.
+    void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController&) override;
+    bool searchDisplayControllerShouldReloadTableForSearchString(ui::SearchDisplayController&,
+                                                                  const std::string& text) override;
+    void searchDisplayControllerDidEndSearch(ui::SearchDisplayController&) override;
+    void searchDisplayControllerWillShowSearchResultsTableView(ui::SearchDisplayController&,
+                                                                ui::TableView& table) override;
+
+    const std::vector<GroupMemberXMPP>& contents() const { return contents_; }
+    const std::vector<std::vector<GroupMemberXMPP>>& sections() const { return sections_; }
+    const std::optional<std::vector<GroupMemberXMPP>>& filteredContents() const { return filteredContents_; }
+    const std::shared_ptr<ui::SearchBar>& searchBar() const { return searchBar_; }
+    const std::shared_ptr<ui::SearchDisplayController>& searchDisplay() const { return strongSearchDisplayController_; }
+    const std::shared_ptr<ui::ActivityIndicatorView>& loadingIndicator() const { return indicator_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return refreshTable_; }
+
+    std::string className() const override { return "ContactTableViewController"; }
+
+private:
+    bool isResults(const ui::TableView& table);
+    const std::vector<GroupMemberXMPP>* rowsOf(ui::TableView& table, int section);
+    void showIndicator(bool show);
+
+    std::optional<GroupXMPP> group_;
+    std::shared_ptr<ChatRoom> xmppRoom_;
+    std::vector<GroupMemberXMPP> contents_;
+    std::vector<std::vector<GroupMemberXMPP>> sections_;
+    std::optional<std::vector<GroupMemberXMPP>> filteredContents_;
+    std::shared_ptr<ui::SearchBar> searchBar_;
+    std::shared_ptr<ui::SearchDisplayController> strongSearchDisplayController_;
+    std::shared_ptr<ZEBRefreshTableHeaderView> refreshTable_;
+    std::shared_ptr<ui::ActivityIndicatorView> indicator_;
+    bool isLoading_ = false;
+    bool sholudLoad_ = false;
+    // The fetch guard: one request per appearance, none after an answer that listed nobody.
+    bool fetchedThisAppearance_ = false;
+    bool answeredEmpty_ = false;
+    fnd::ObserverToken memberObserver_;
+    fnd::TimerToken pullTimer_;
+};

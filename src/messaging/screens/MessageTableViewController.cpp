@@ -1,0 +1,704 @@
+#include "messaging/screens/MessageTableViewController.h"
+
+#include <algorithm>
+
+#include "app/ProgressOverlay.h"
+#include "common/HexStringToColor.h"
+#include "messaging/XMPPXmlManager.h"
+#include "messaging/screens/ChatState.h"
+#include "messaging/screens/ContactTableViewController.h"
+#include "messaging/screens/FaceCodes.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/xmpp/Stanza.h"
+
+using chatscreens::leadingInteger;
+
+namespace {
+
+const fnd::Value& column(const DBRow& row, const char* name) {
+    static const fnd::Value absent;
+    auto it = row.find(name);
+    return it == row.end() ? absent : it->second;
+}
+
+// A column's text: a text as it stands, a number as its decimal text; nothing for null.
+std::optional<std::string> textOf(const fnd::Value& v) {
+    if (const auto* t = v.text()) return *t;
+    if (v.isInteger()) return std::to_string(*v.integer());
+    if (v.isReal()) return fnd::numberText(*v.real());
+    return std::nullopt;
+}
+
+std::int64_t stateOf(const fnd::Value& v) {
+    const auto s = v.integer();
+    return s && (*s == 1 || *s == 2) ? *s : 0;
+}
+
+// The sender's name as the group's rows show it: the part before its first "_".
+std::string shortName(const std::string& name) { return name.substr(0, name.find('_')); }
+
+// The fields of a group row shared by both page rules; `content` by the rule for rows
+// of other members.
+MsgContent groupContent(const DBRow& row) {
+    MsgContent m;
+    if (auto t = textOf(column(row, "sendtime"))) m.sendtime = t;
+    if (!column(row, "sendstate").isNull()) m.type = column(row, "sendstate").integer() == 1 ? 1 : 0;
+    if (!column(row, "groupmsgState").isNull()) m.state = stateOf(column(row, "groupmsgState"));
+    if (auto t = textOf(column(row, "dataid"))) m.deleteId = t;
+    if (auto r = column(row, "timeorder").real()) m.timeOrder = *r;
+    if (auto t = textOf(column(row, "senderid"))) m.sender = t;
+    if (auto t = textOf(column(row, "sendername"))) m.senderName = t;
+    const auto content = textOf(column(row, "content"));
+    if (m.senderName)
+        m.content = shortName(*m.senderName) + ":" + content.value_or("");
+    else
+        m.content = content;
+    return m;
+}
+
+}  // namespace
+
+MessageTableViewController::MessageTableViewController() = default;
+MessageTableViewController::~MessageTableViewController() = default;
+
+// ---------------------------------------------------------------- rows of the store
+
+MsgContent MessageTableViewController::headlineContent(const DBRow& row, std::int64_t partner) {
+    MsgContent m;
+    m.sender = std::to_string(partner);
+    if (auto t = textOf(column(row, "content"))) m.content = t;
+    if (auto t = textOf(column(row, "sendtime"))) m.sendtime = t;
+    if (!column(row, "sendstate").isNull()) m.type = column(row, "sendstate").integer() == 1 ? 1 : 0;
+    if (!column(row, "headlinestate").isNull()) m.state = stateOf(column(row, "headlinestate"));
+    if (auto t = textOf(column(row, "msgid"))) m.deleteId = t;
+    if (auto r = column(row, "timeorder").real()) m.timeOrder = *r;
+    return m;
+}
+
+std::optional<MsgContent> MessageTableViewController::latestGroupContent(const DBRow& row) {
+    MsgContent m = groupContent(row);
+    if (auto t = textOf(column(row, "msgid"))) m.msgID = t;
+    if (auto s = column(row, "msgState").integer()) m.msgState = *s;
+    if (!column(row, "msgState").isNull() && m.msgState == 0) return std::nullopt;
+    if (m.type == 1) {
+        // The user's own row: its text, a blank and its read count, when it has both.
+        const auto content = textOf(column(row, "content"));
+        const auto count = textOf(column(row, "receivecount"));
+        m.content = content && count ? std::optional<std::string>(*content + " " + *count) : std::nullopt;
+    }
+    return m;
+}
+
+MsgContent MessageTableViewController::olderGroupContent(const DBRow& row) { return groupContent(row); }
+
+// ---------------------------------------------------------------- life cycle
+
+void MessageTableViewController::viewDidLoad() {
+    TableViewBaseViewController::viewDidLoad();
+    sizeList_.clear();
+    isFirstShowKeyboard_ = true;
+    auto table = tableView();
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table->setBackgroundColor(ui::Color::white());
+
+    const ui::Rect b = view()->bounds();
+    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{0, -b.height(), b.width(), b.height()});
+    table->addSubview(refreshTable_);
+    refreshTable_->setDelegate(this);
+    refreshTable_->refreshLastUpdatedDate();
+
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(this, [this](ui::GestureRecognizer&) { clickBackGround(); });
+    tap->setCancelsTouchesInView(false);
+    view()->addGestureRecognizer(tap);
+
+    originTableViewY_ = 0;
+    originToolBarY_ = 0;
+    serviceHelper->setInIMTab(1);
+
+    if (groupType_ == kGroup) {
+        auto member = std::make_shared<ui::BarButtonItem>(ui::Image::named(kMemberButtonImage),
+                                                          ui::BarButtonItemStyle::Bordered, this,
+                                                          [this](ui::BarButtonItem&) { clickUpdateMessage(); });
+        member->setTitle(kMemberButtonLabel);
+        member->setTintColor(pelxThemeGreenColor());
+        navigationItem()->setRightBarButtonItem(member);
+    }
+    buildInputBar();
+}
+
+void MessageTableViewController::buildInputBar() {
+    faceButton_ = std::make_shared<ui::Button>(ui::Rect{9, 0, 33, 33}, ui::ButtonType::Custom);
+    faceButton_->setImageForState(ui::Image::named(kFaceKeyImage), ui::ControlStateNormal);
+    faceButton_->setAccessibilityLabel(kFaceKeyLabel);
+    faceButton_->addTarget(this, [this](ui::Control&) { clickFaceMessage(); }, ui::ControlEventTouchUpInside);
+
+    textField_ = std::make_shared<ui::TextField>(ui::Rect{70, 9, 190, 33});
+    textField_->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
+    textField_->setBackground(ui::Image::named(kFieldBackground));
+    textField_->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+    textField_->setKeyboardType(ui::KeyboardType::Default);
+    textField_->setReturnKeyType(ui::ReturnKeyType::Done);
+    textField_->setAccessibilityLabel(kFieldLabel);
+    textField_->setDelegate(this);
+
+    sendButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, 52, 38}, ui::ButtonType::Custom);
+    sendButton_->setTitleForState(kSendTitle, ui::ControlStateNormal);
+    sendButton_->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateNormal);
+    sendButton_->setTitleColorForState(pelxThemeGreenColor(), ui::ControlStateHighlighted);
+    sendButton_->setBackgroundImageForState(ui::Image::named(kSendBackground), ui::ControlStateNormal);
+    sendButton_->addTarget(this, [this](ui::Control&) { clickSendMessage(); }, ui::ControlEventTouchUpInside);
+
+    auto flexible = [] { return std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::FlexibleSpace); };
+    setToolbarItems({flexible(), std::make_shared<ui::BarButtonItem>(faceButton_), flexible(),
+                     std::make_shared<ui::BarButtonItem>(textField_), flexible(),
+                     std::make_shared<ui::BarButtonItem>(sendButton_), flexible()},
+                    true);
+
+    faceBoard_ = std::make_shared<FaceBoard>();
+    faceBoard_->init();
+    faceBoard_->setDelegate(this);
+    faceBoard_->setInputTextField(textField_);
+}
+
+std::shared_ptr<ui::Toolbar> MessageTableViewController::toolbar() {
+    auto nav = navigationController();
+    return nav ? nav->toolbar() : nullptr;
+}
+
+void MessageTableViewController::viewWillAppear(bool animated) {
+    TableViewBaseViewController::viewWillAppear(animated);
+    updateView();
+}
+
+void MessageTableViewController::viewDidAppear(bool animated) {
+    TableViewBaseViewController::viewDidAppear(animated);
+    if (auto nav = navigationController()) {
+        nav->setToolbarHiddenAnimated(false, false);
+        nav->toolbar()->setItems(toolbarItems());
+        nav->toolbar()->setBarTintColor(pelxThemeGreenColor());
+        nav->toolbar()->setBackgroundImage(ui::Image::named(kToolbarBackground), ui::BarPosition::Any,
+                                           ui::BarMetrics::Default);
+    }
+
+    ui::Weak<MessageTableViewController> self(this);
+    auto on = [&](const char* name, auto action) {
+        observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
+            name,
+            [self, action](const fnd::Notification& note) {
+                if (auto s = self.lock()) action(*s, note);
+            },
+            fnd::Delivery::MainQueue));
+    };
+    for (const char* name : {XMPPXmlManager::kReceiveHeadlineMsg, XMPPXmlManager::kReceiveGroupMsg,
+                             XMPPXmlManager::kReceiveGroupNormal, "ReceiveGroupMsgCount",
+                             XMPPXmlManager::kCheckMessageSendState})
+        on(name, [](MessageTableViewController& s, const fnd::Notification&) { s.updateView(); });
+    on(XMPPXmlManager::kExpansion7Message,
+       [](MessageTableViewController& s, const fnd::Notification&) { s.receiveExpansion7Message(); });
+    on("XMPPIsOnline", [](MessageTableViewController& s, const fnd::Notification&) { s.reJoinRoom(); });
+    on(ui::kKeyboardWillShowNotification, [](MessageTableViewController& s, const fnd::Notification& n) {
+        s.scrollViewForKeyboardUp(n, true);
+        s.keyboardWillShow(n);
+    });
+    on(ui::kKeyboardWillHideNotification, [](MessageTableViewController& s, const fnd::Notification& n) {
+        s.scrollViewForKeyboardUp(n, false);
+        s.keyboardWillHide(n);
+    });
+    on(ui::kKeyboardDidHideNotification,
+       [](MessageTableViewController& s, const fnd::Notification& n) { s.keyboardDidHide(n); });
+
+    if (groupType_ == kGroup) makeRoom();
+    if (chatscreens::isNetConnected() && !chatscreens::isXmppConnected()) serviceHelper->showXMPPOfflineAlert();
+}
+
+void MessageTableViewController::viewWillDisappear(bool animated) {
+    TableViewBaseViewController::viewWillDisappear(animated);
+    observers_.clear();
+    if (groupType_ == kGroup) leaveRoom();
+    fnd::ValueMap values;
+    if (groupType_ == kGroup) values["toumcid"] = fnd::Value(groupId());
+    else values["toumcid"] = fnd::Value(partnerId());
+    values["umcid"] = fnd::Value(chatscreens::userId());
+    m_dbSingleton->updateRecentContactTypeIsNewMessage(
+        values, groupType_ == kGroup ? XMPPXmlManager::kRecentTypeGroup : XMPPXmlManager::kRecentTypeHeadline,
+        false);
+    scrollViewForKeyboardDown();
+    // The field lives in the container's tool bar: it would keep the keyboard up over the
+    // next screen.
+    textField_->resignFirstResponder();
+    if (auto nav = navigationController()) nav->setToolbarHiddenAnimated(true, false);
+}
+
+// ---------------------------------------------------------------- loading
+
+void MessageTableViewController::updateView() {
+    if (!m_dbSingleton) return;
+    if (groupType_ == kOneToOne && m_groupMember_) {
+        const std::int64_t partner = partnerId();
+        std::vector<MsgContent> rows;
+        for (const auto& row : m_dbSingleton->queryHeadLineOtherLimitOffset(partner, partner, kPageSize, 0))
+            rows.push_back(headlineContent(row, partner));
+        contents_ = std::move(rows);
+        m_dbSingleton->setGroupMemberLastMsgUmcid(contents_.empty() ? std::string() : contents_.back().content.value_or(""),
+                                                  partner);
+    } else if (groupType_ == kGroup && m_group_) {
+        m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(chatscreens::userId(), groupId());
+        std::vector<MsgContent> rows;
+        for (const auto& row : m_dbSingleton->queryGroupMessage(groupId()))
+            if (auto m = latestGroupContent(row)) rows.push_back(std::move(*m));
+        contents_ = std::move(rows);
+    }
+    auto table = tableView();
+    table->reloadData();
+    if (!contents_.empty())
+        table->scrollToRowAtIndexPath({0, static_cast<int>(contents_.size()) - 1}, ui::TableViewScrollPosition::Middle,
+                                      false);
+}
+
+void MessageTableViewController::getP2PMessage() {
+    const std::int64_t partner = partnerId();
+    std::vector<MsgContent> rows;
+    for (const auto& row :
+         m_dbSingleton->queryHeadLineOtherLimitOffset(partner, partner, kPageSize, static_cast<int>(contents_.size())))
+        rows.push_back(headlineContent(row, partner));
+    rows.insert(rows.end(), contents_.begin(), contents_.end());
+    contents_ = std::move(rows);
+    m_dbSingleton->setGroupMemberLastMsgUmcid(contents_.empty() ? std::string() : contents_.back().content.value_or(""),
+                                              partner);
+    endPull();
+    tableView()->reloadData();
+}
+
+namespace {
+
+// The lower bound of an older group page: ten below the cursor, at least 1.
+std::int64_t lowerBound(const std::string& cursor) { return std::max<std::int64_t>(leadingInteger(cursor) - 10, 1); }
+
+}  // namespace
+
+void MessageTableViewController::getIMHistoryByPage() {
+    std::string cursor = "1";
+    int step = kHistoryCount;
+    if (!contents_.empty()) {
+        cursor = std::to_string(leadingInteger(contents_.back().deleteId));
+        for (const auto& m : contents_) {
+            const std::int64_t id = leadingInteger(m.deleteId);
+            if (id != 0 && id <= leadingInteger(cursor)) cursor = *m.deleteId;
+        }
+        step = -kHistoryCount;
+    }
+    currentMessageId_ = cursor;
+    const std::int64_t gid = room_ ? room_->groupid() : groupId();
+    const auto rows =
+        m_dbSingleton->queryGroupMsgFromGroupByCurrentIdAndNextId(gid, leadingInteger(cursor), lowerBound(cursor));
+    if (rows.size() <= 9 && chatscreens::isXmppConnected()) {
+        XMPPXmlManager::sendGroupHistoryRequest(gid, cursor, step);
+        return;
+    }
+    receiveExpansion7Message();
+}
+
+void MessageTableViewController::receiveExpansion7Message() {
+    if (contents_.size() <= 3) {
+        updateView();
+    } else if (groupType_ == kGroup && currentMessageId_) {
+        m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(chatscreens::userId(), groupId());
+        std::vector<MsgContent> rows;
+        for (const auto& row : m_dbSingleton->queryGroupMsgFromGroupByCurrentIdAndNextId(
+                 groupId(), leadingInteger(*currentMessageId_), lowerBound(*currentMessageId_))) {
+            MsgContent m = olderGroupContent(row);
+            // A page merged once is not merged again when another history answer comes.
+            if (!rowOf(m)) rows.push_back(std::move(m));
+        }
+        rows.insert(rows.end(), contents_.begin(), contents_.end());
+        contents_ = std::move(rows);
+    }
+    endPull();
+    tableView()->reloadData();
+}
+
+void MessageTableViewController::endPull() {
+    if (!isLoading_) return;
+    isLoading_ = false;
+    refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView());
+}
+
+// ---------------------------------------------------------------- the room
+
+void MessageTableViewController::makeRoom() {
+    if (!m_group_) return;
+    room_ = std::make_shared<ChatRoom>(groupId());
+    room_->setDelegate(this);
+    room_->joinRoomUsingNickname(m_group_->myNickName.value_or(""));
+}
+
+void MessageTableViewController::leaveRoom() {
+    if (!room_) return;
+    room_->leaveRoom();
+    room_->setDelegate(nullptr);
+    room_.reset();
+}
+
+void MessageTableViewController::reJoinRoom() {
+    // A new stream after a reconnect: the old room object goes (it is only left behind
+    // locally; the server's room stays) and a new one joins.
+    if (groupType_ != kGroup || (room_ && room_->isJoined() && room_->hasStream())) return;
+    if (room_) room_->setDelegate(nullptr);
+    makeRoom();
+}
+
+void MessageTableViewController::chatRoomDidJoin(ChatRoom&) { getLastestMessage(); }
+
+void MessageTableViewController::chatRoomDidLeave(ChatRoom& room) {
+    fnd::Log::line("chat room left: " + room.roomJid());
+}
+
+void MessageTableViewController::getLastestMessage() {
+    XMPPXmlManager::sendGroupHistoryRequest(groupId(), "0", kHistoryCount);
+}
+
+// ---------------------------------------------------------------- sending
+
+std::string MessageTableViewController::contentMessageForSend(const std::string& text) {
+    return FaceCodes::codesForNames(text);
+}
+
+bool MessageTableViewController::updateConversation(std::int64_t toumcid, std::int64_t type, const std::string& content,
+                                                    const std::string& sendtime) {
+    const std::int64_t me = chatscreens::userId();
+    if (m_dbSingleton->queryRecentContactIsExistUmcidType(toumcid, me, type).empty()) return false;
+    fnd::ValueMap values{{"umcid", fnd::Value(me)},
+                         {"toumcid", fnd::Value(toumcid)},
+                         {"content", fnd::Value(content)},
+                         {"sendtime", fnd::Value(sendtime)}};
+    m_dbSingleton->updateRecentContactTypeIsNewMessage(values, type, false);
+    return true;
+}
+
+void MessageTableViewController::sendMessage(const std::string& text) {
+    const double timeNumber = chatscreens::timeNumberNow();
+    if (!text.empty()) {
+        const std::string sendtime = chatscreens::sendTimeNow();
+        const std::string id = xmpp::newMessageId();
+        const std::string content = contentMessageForSend(text);
+        const std::int64_t state = chatscreens::isXmppConnected() ? 0 : 2;
+        const std::int64_t me = chatscreens::userId();
+        if (groupType_ == kOneToOne && m_groupMember_) {
+            m_dbSingleton->saveClickNumByKey(kPersonalSendKey);
+            HeadLineXMPP message;
+            message.umcidsender = me;
+            message.umcid = partnerId();
+            message.msgid = id;
+            message.sendtime = sendtime;
+            message.username = m_groupMember_->cname;
+            message.content = content;
+            message.timeOrder = timeNumber;
+            message.headLineState = state;
+            message.sendOrReceive = 1;
+            m_dbSingleton->inTransaction([&](SqliteConnection&) {
+                m_dbSingleton->insertHeadLineMsgTable(message);
+                if (!updateConversation(partnerId(), XMPPXmlManager::kRecentTypeHeadline, content, sendtime))
+                    m_dbSingleton->insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
+                        partnerId(), content, m_groupMember_->cname, sendtime, me, XMPPXmlManager::kRecentTypeHeadline,
+                        XMPPXmlManager::kRecentBTypeNew, std::nullopt);
+                return true;
+            });
+            XMPPXmlManager::sendHeadlineMsg(message);
+        } else if (groupType_ == kGroup && m_group_) {
+            if (room_ && !room_->isJoined()) room_->joinRoomUsingNickname(m_group_->myNickName.value_or(""));
+            m_dbSingleton->saveClickNumByKey(kGroupSendKey);
+            GroupMsgXMPP message;
+            message.groupid = groupId();
+            message.msgid = id;
+            message.sendtime = sendtime;
+            message.type = 0;
+            message.content = content;
+            message.timeOrder = timeNumber;
+            message.senderid = me;
+            message.senderName = serviceHelper->loginusername();
+            message.groupMsgState = state;
+            message.sendOrReceive = 1;
+            message.dataid = id;
+            m_dbSingleton->inTransaction([&](SqliteConnection&) {
+                m_dbSingleton->insertGroupMsgTable(message);
+                updateConversation(groupId(), XMPPXmlManager::kRecentTypeGroup, kOwnLastMessagePrefix + content,
+                                   sendtime);  // a group gets no new row here
+                return true;
+            });
+            XMPPXmlManager::sendGroupMsg(message);
+        }
+        updateView();
+    }
+    fnd::UserDefaults::standard().set(XMPPXmlManager::kCheckDefaultsKey, fnd::Value(true));
+}
+
+void MessageTableViewController::messageCellResendFaildMessage(const MsgContent& message) {
+    if (message.deleteId) {
+        if (groupType_ == kGroup)
+            m_dbSingleton->deleteGroupMsgByDataid(*message.deleteId);
+        else
+            m_dbSingleton->deleteHeadLineMsgByMsgid(*message.deleteId);
+    }
+    sendMessage(message.content.value_or(""));
+}
+
+void MessageTableViewController::clickSendMessage() {
+    textField_->resignFirstResponder();
+    const std::string text = textField_->text();
+    sendMessage(text);
+    textField_->setText("");
+}
+
+bool MessageTableViewController::textFieldShouldReturn(ui::TextField&) {
+    clickSendMessage();
+    return true;
+}
+
+// ---------------------------------------------------------------- copy and delete
+
+std::optional<std::size_t> MessageTableViewController::rowOf(const MsgContent& message) const {
+    for (std::size_t i = 0; i < contents_.size(); ++i) {
+        const MsgContent& m = contents_[i];
+        // An own group message keeps its message id when the echo gives it the server's number.
+        if (message.msgID && m.msgID == message.msgID) return i;
+        if (message.deleteId && m.deleteId == message.deleteId) return i;
+    }
+    return std::nullopt;
+}
+
+void MessageTableViewController::handleLongPress(ui::GestureRecognizer& recognizer) {
+    if (recognizer.state() != ui::GestureState::Began) return;
+    auto table = tableView();
+    const auto ip = table->indexPathForRowAtPoint(recognizer.locationInView(table.get()));
+    if (!ip || ip->row < 0 || ip->row >= static_cast<int>(contents_.size())) return;
+    selectedRow_ = static_cast<std::size_t>(ip->row);
+    pressed_ = contents_[selectedRow_];
+    auto sheet = std::make_shared<ui::ActionSheet>("", this, kCancel, kDelete, std::vector<std::string>{kCopy});
+    if (auto tabs = tabBarController())
+        sheet->showFromTabBar(tabs->tabBar());
+    else
+        sheet->showInView(view());
+}
+
+void MessageTableViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
+    if (!pressed_ || buttonIndex == sheet.cancelButtonIndex()) return;
+    const MsgContent pressed = *pressed_;
+    pressed_.reset();
+    if (buttonIndex == 1) {
+        ui::Pasteboard::generalPasteboard().setString(pressed.content.value_or(""));
+        return;
+    }
+    if (buttonIndex != 0) return;
+    // The message pressed, wherever it stands now; one gone meanwhile is left alone.
+    const auto row = rowOf(pressed);
+    if (!row) return;
+    deleteMessage(contents_[*row]);
+    updateView();
+}
+
+void MessageTableViewController::deleteMessage(const MsgContent& message) {
+    if (!message.deleteId) return;
+    if (groupType_ == kOneToOne) {
+        m_dbSingleton->deleteHeadLineMsgByMsgid(*message.deleteId);
+    } else if (groupType_ == kGroup) {
+        fnd::ValueMap values{{"dataid", fnd::Value(*message.deleteId)},
+                             {"groupid", fnd::Value(std::to_string(static_cast<std::int32_t>(groupId())))},
+                             {"msgState", fnd::Value("0")},
+                             {"timeorder", fnd::Value(chatscreens::timeOrderTextNow())}};
+        if (message.msgID) values["msgid"] = fnd::Value(*message.msgID);
+        if (message.sendtime) values["sendtime"] = fnd::Value(*message.sendtime);
+        DBManager::sharedInstance()->updategroupMsg(values);
+    }
+}
+
+// ---------------------------------------------------------------- member list, background
+
+void MessageTableViewController::clickUpdateMessage() {
+    if (groupType_ != kGroup || !m_group_) return;
+    m_dbSingleton->saveClickNumByKey(kGroupMemberKey);
+    auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
+    auto vc = board->instantiateViewControllerWithIdentifier(ui::scenes::kContactVctr);
+    auto members = std::dynamic_pointer_cast<ContactTableViewController>(vc);
+    if (!members) return;
+    members->navigationItem()->setTitle(kMemberListTitle);
+    members->setHidesBottomBarWhenPushed(true);
+    members->setGroup(*m_group_);
+    members->setXmppRoom(room_);
+    if (auto nav = navigationController()) nav->pushViewControllerAnimated(members, true);
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+}
+
+void MessageTableViewController::clickBackGround() {
+    if (auto fr = ui::View::currentFirstResponder()) fr->resignFirstResponder();
+}
+
+// ---------------------------------------------------------------- keyboards
+
+void MessageTableViewController::faceBoardClick(ui::Button& key) {
+    isButtonClicked_ = true;
+    if (isKeyboardShowing_) {
+        key.setImageForState(ui::Image::named(isFaceBoardClick_ ? kFaceKeyImage : kKeyboardKeyImage),
+                             ui::ControlStateNormal);
+        isFaceBoardClick_ = !isFaceBoardClick_;
+        textField_->resignFirstResponder();
+        return;
+    }
+    if (isFirstShowKeyboard_) {
+        isFirstShowKeyboard_ = false;
+        isSystemBoardShow_ = false;
+    } else if (isSystemBoardShow_) {
+        textField_->becomeFirstResponder();
+        return;
+    }
+    key.setImageForState(ui::Image::named(kKeyboardKeyImage), ui::ControlStateNormal);
+    isFaceBoardClick_ = !isFaceBoardClick_;
+    textField_->setInputView(faceBoard_);
+    textField_->becomeFirstResponder();
+}
+
+void MessageTableViewController::keyboardWillShow(const fnd::Notification&) {
+    isKeyboardShowing_ = true;
+    if (isButtonClicked_) {
+        isFirstShowKeyboard_ = false;
+        isButtonClicked_ = false;
+    }
+}
+
+void MessageTableViewController::keyboardWillHide(const fnd::Notification& note) { (void)ui::keyboardInfo(note); }
+
+void MessageTableViewController::keyboardDidHide(const fnd::Notification&) {
+    isKeyboardShowing_ = false;
+    if (!isButtonClicked_) return;
+    isButtonClicked_ = false;
+    if (textField_->inputView() == faceBoard_) {
+        isSystemBoardShow_ = true;
+        textField_->setInputView(nullptr);
+    } else {
+        isSystemBoardShow_ = false;
+        textField_->setInputView(faceBoard_);
+    }
+    textField_->becomeFirstResponder();
+}
+
+void MessageTableViewController::scrollViewForKeyboardUp(const fnd::Notification& note, bool up) {
+    const ui::KeyboardInfo info = ui::keyboardInfo(note);
+    auto bar = toolbar();
+    ui::View::animateWithDurationDelayOptions(
+        info.animationDuration, 0, static_cast<unsigned>(info.animationCurve) << 16, [&] {
+            keyboardUp_ = up;
+            auto table = tableView();
+            if (!contents_.empty())
+                table->scrollToRowAtIndexPath({0, static_cast<int>(contents_.size()) - 1}, ui::TableViewScrollPosition::Top,
+                                              false);
+            if (!bar) return;
+            if (originToolBarY_ == 0) {
+                originTableViewY_ = view()->frame().y();
+                originToolBarY_ = bar->frame().y();
+            }
+            ui::Rect f = bar->frame();
+            f.origin.y = up ? originToolBarY_ - info.frameEnd.height() : originToolBarY_;
+            bar->setFrame(f);
+        });
+}
+
+void MessageTableViewController::scrollViewForKeyboardDown() {
+    if (!keyboardUp_) return;
+    if (!contents_.empty())
+        tableView()->scrollToRowAtIndexPath({0, static_cast<int>(contents_.size()) - 1},
+                                            ui::TableViewScrollPosition::Bottom, true);
+    if (auto bar = toolbar()) {
+        ui::Rect f = bar->frame();
+        f.origin.y = originToolBarY_;
+        bar->setFrame(f);
+    }
+}
+
+// ---------------------------------------------------------------- rows
+
+std::vector<std::string> MessageTableViewController::getMessageRange(const std::string& text) {
+    return FaceCodes::pieces(text);
+}
+
+ui::Size MessageTableViewController::getContentSize(const ui::IndexPath& ip) {
+    const auto& m = contents_[static_cast<std::size_t>(ip.row)];
+    const std::string key = std::to_string(ip.section) + "-" + std::to_string(ip.row);
+    sizeList_[key] = MessageView::measure(getMessageRange(m.content.value_or("")));
+    return sizeList_[key];
+}
+
+bool MessageTableViewController::showsTime(int row) const {
+    if (row <= 0) return true;
+    const auto r = static_cast<std::size_t>(row);
+    return contents_[r].timeOrder - contents_[r - 1].timeOrder >= kTimeLabelStep;
+}
+
+int MessageTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(contents_.size());
+}
+
+std::optional<double> MessageTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                                    const ui::IndexPath& ip) {
+    if (ip.row < 0 || ip.row >= static_cast<int>(contents_.size())) return std::nullopt;
+    return MessageCell::rowHeight(getContentSize(ip).height, showsTime(ip.row));
+}
+
+ui::TableViewCellPtr MessageTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                               const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<MessageCell>(table.dequeueReusableCellWithIdentifier(MessageCell::kIdentifier));
+    if (!cell) {
+        cell = std::make_shared<MessageCell>();
+        cell->setDelegate(this);
+        // One recogniser per cell, however often the cell is reused.
+        auto press = std::make_shared<ui::LongPressGestureRecognizer>(
+            this, [this](ui::GestureRecognizer& g) { handleLongPress(g); });
+        press->setMinimumPressDuration(kLongPressSeconds);
+        press->setDelegate(this);
+        cell->addGestureRecognizer(press);
+    }
+    if (ip.row < 0 || ip.row >= static_cast<int>(contents_.size())) return cell;
+    const MsgContent& m = contents_[static_cast<std::size_t>(ip.row)];
+    cell->setshowtime(showsTime(ip.row));
+    cell->setMessageModel(m);
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setMsgArray(getMessageRange(m.content.value_or("")));
+    cell->setTxtSize(getContentSize(ip));
+    return cell;
+}
+
+// ---------------------------------------------------------------- pull to refresh
+
+void MessageTableViewController::scrollViewDidScroll(ui::ScrollView& sv) {
+    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(sv);
+}
+
+void MessageTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
+    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(sv);
+}
+
+void MessageTableViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
+    isLoading_ = true;
+    ui::Weak<MessageTableViewController> self(this);
+    pullTimer_ = fnd::RunLoop::main().performAfterDelay(kPullDelay, [self] {
+        auto s = self.lock();
+        if (!s) return;
+        if (s->groupType_ == kGroup)
+            s->getIMHistoryByPage();
+        else
+            s->getP2PMessage();
+    });
+}
+
+std::optional<fnd::WallTime> MessageTableViewController::zebRefreshTableHeaderDataSourceLastUpdated(
+    ZEBRefreshTableHeaderView&) {
+    return fnd::Clock::current().now();
+}

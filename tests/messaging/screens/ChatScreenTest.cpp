@@ -1,0 +1,494 @@
+// The chat screen: its pages and paging, the time labels, sending (stored first, state by
+// the connection, the conversation row), names to codes, resending, the group's room and
+// history requests, copy and delete on the pressed message, and the input bar's keyboards.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ChatScreensTestSupport.h"
+#include "messaging/screens/ContactTableViewController.h"
+#include "messaging/screens/MessageTableViewController.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Toolbar.h"
+
+namespace {
+
+using chatscreenstest::kMe;
+constexpr std::int64_t kPartner = 1002;
+constexpr std::int32_t kGroup = 12;
+const std::string kRoom = "12@group.campus.test";
+
+std::string at(int minute, int second = 0) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "2026-03-02 %02d:%02d:%02d", 9 + minute / 60, minute % 60, second);
+    return buf;
+}
+
+class ChatScreenTest : public chatscreenstest::ChatScreensTest {
+protected:
+    // The chat screen pushed on a stack whose root is a plain screen.
+    std::shared_ptr<MessageTableViewController> open(unsigned kind) {
+        chat = std::make_shared<MessageTableViewController>();
+        chat->setGroupType(kind);
+        if (kind == ChatOpening::kGroup) {
+            GroupXMPP g;
+            g.groupid = kGroup;
+            g.groupname = "高等数学(2)班";
+            g.myNickName = "张三";
+            chat->setM_group(g);
+            chat->setTitle(*g.groupname);
+        } else {
+            GroupMemberXMPP m;
+            m.umcid = kPartner;
+            m.cname = "李老师";
+            chat->setM_groupMember(m);
+            chat->setTitle("李老师");
+        }
+        if (!nav) {
+            nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+            ui.show(nav);
+            settle();
+        }
+        nav->pushViewControllerAnimated(chat, false);
+        settle();
+        return chat;
+    }
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        for (const auto& m : chat->contents()) out.push_back(m.content.value_or("<none>"));
+        return out;
+    }
+    std::shared_ptr<MessageCell> cellAt(int row) {
+        auto table = chat->tableView();
+        table->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Middle, false);
+        table->layoutIfNeeded();
+        return std::dynamic_pointer_cast<MessageCell>(table->cellForRowAtIndexPath({0, row}));
+    }
+    void pull() {
+        auto table = chat->tableView();
+        table->setContentOffset({0, 0});
+        ui::test::pullDown(table, 80);
+        clock->advance(MessageTableViewController::kPullDelay);
+        settle();
+    }
+    void send(const std::string& text) {
+        chat->textField()->setText(text);
+        ASSERT_TRUE(ui::test::tap(chat->sendButton()));
+        settle();
+    }
+    void storeHeadlines(int count) {
+        for (int i = 1; i <= count; ++i)
+            store().insertHeadLineMsgTable(headline(kPartner, "h" + std::to_string(i), "第" + std::to_string(i) + "条",
+                                                    at(i), i % 2 == 0));
+    }
+    void storeGroup(int from, int to) {
+        for (int id = from; id <= to; ++id)
+            store().insertGroupMsgTable(groupMessage(kGroup, std::to_string(id), "消息" + std::to_string(id), at(id)));
+    }
+    std::vector<std::string> recentRows() {
+        std::vector<std::string> out;
+        for (const auto& r : store().queryRecentContactByUmcid(kMe))
+            out.push_back(std::to_string(*r.at("toumcid").integer()) + " " + r.at("content").textOr() + " " +
+                          std::to_string(r.at("btype").integer().value_or(0)));
+        return out;
+    }
+    std::vector<xmpp::Element> sentOfType(const std::string& name) {
+        std::vector<xmpp::Element> out;
+        for (const auto& e : stream().sent())
+            if (e.name() == name) out.push_back(e);
+        return out;
+    }
+
+    std::shared_ptr<ui::NavigationController> nav;
+    std::shared_ptr<MessageTableViewController> chat;
+};
+
+// ---------------------------------------------------------------- pages
+
+TEST_F(ChatScreenTest, AOneToOneChatShowsTheNewestTwentyAndPagesBackByTwenty) {
+    storeHeadlines(45);
+    open(ChatOpening::kOneToOne);
+    ASSERT_EQ(chat->contents().size(), 20u);
+    EXPECT_EQ(shown().front(), "第26条");
+    EXPECT_EQ(shown().back(), "第45条");
+    EXPECT_EQ(chat->contents().front().sender, "1002");  // the partner's id on every row
+    pull();
+    EXPECT_EQ(chat->contents().size(), 40u);
+    EXPECT_EQ(shown().front(), "第6条");
+    EXPECT_FALSE(chat->isLoading());
+    pull();
+    EXPECT_EQ(chat->contents().size(), 45u);
+    pull();
+    EXPECT_EQ(chat->contents().size(), 45u);
+    EXPECT_EQ(shown().back(), "第45条");
+}
+
+TEST_F(ChatScreenTest, TheTimeLabelShowsForTheFirstRowAndAfterASixHundredStep) {
+    const std::vector<std::pair<std::string, bool>> rows = {
+        {"2026-03-02 10:04:00", true},   // the first row
+        {"2026-03-02 10:09:59", false},  // 559 after the previous row
+        {"2026-03-02 10:15:59", true},   // 600 after
+        {"2026-03-02 10:59:30", true},
+        {"2026-03-02 11:00:10", true},   // 4080 in the number, though 40 seconds
+        {"2026-03-02 11:05:00", false},  // 490
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        store().insertHeadLineMsgTable(headline(kPartner, "t" + std::to_string(i), "x", rows[i].first, false));
+    open(ChatOpening::kOneToOne);
+    ASSERT_EQ(chat->contents().size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(chat->showsTime(static_cast<int>(i)), rows[i].second) << rows[i].first;
+        EXPECT_EQ(cellAt(static_cast<int>(i))->isShowTime(), rows[i].second);
+    }
+}
+
+TEST_F(ChatScreenTest, AGroupPageHasTwentyPlacesAndRowsTheUserRemovedTakeTheirs) {
+    storeGroup(1, 25);
+    for (const char* id : {"24", "25"}) {
+        auto removed = groupMessage(kGroup, id, "x", at(100));
+        store().updategroupMsg({{"msgid", fnd::Value("m" + std::string(id))},
+                                {"groupid", fnd::Value(std::to_string(kGroup))},
+                                {"msgState", fnd::Value("0")}});
+    }
+    open(ChatOpening::kGroup);
+    EXPECT_EQ(chat->contents().size(), 18u);
+    EXPECT_EQ(shown().front(), "李四:消息6");  // other members' rows: the name before "_", ":" and the text
+    EXPECT_EQ(shown().back(), "李四:消息23");
+}
+
+// ---------------------------------------------------------------- sending
+
+TEST_F(ChatScreenTest, ASentMessageIsStoredFirstWithItsStateAndMakesOrUpdatesTheConversation) {
+    online();
+    open(ChatOpening::kOneToOne);
+    stream().clearSent();
+    send("ab[流泪]c");
+    ASSERT_EQ(chat->contents().size(), 1u);
+    const MsgContent& mine = chat->contents().back();
+    EXPECT_EQ(mine.content, "abf003c");
+    EXPECT_EQ(mine.type, 1);
+    EXPECT_EQ(mine.state, 0);  // sending while connected
+    EXPECT_FALSE(cellAt(0)->messageSendingIndicatorView()->isHidden());
+    const auto sent = stream().sentMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].attributeValue("type"), "chat");
+    EXPECT_EQ(sent[0].attributeValue("to"), "1002@campus.test");
+    EXPECT_EQ(sent[0].childText("body"), "abf003c");
+    EXPECT_EQ(sent[0].attributeValue("id"), mine.deleteId);
+    EXPECT_EQ(recentRows(), (std::vector<std::string>{"1002 abf003c -2"}));
+    EXPECT_TRUE(fnd::UserDefaults::standard().boolean("check"));
+    EXPECT_EQ(clickColumn("s_interflow_personal_send").empty(), false);
+
+    clock->advance(1);
+    send("ab[流泪");  // a name left open is not sent
+    EXPECT_EQ(chat->contents().back().content, "ab");
+    EXPECT_EQ(recentRows(), (std::vector<std::string>{"1002 ab -2"}));
+}
+
+TEST_F(ChatScreenTest, SendingWhileDisconnectedShowsTheMessageFailedAtOnce) {
+    open(ChatOpening::kOneToOne);
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));  // the offline question on appearing
+    send("在吗");
+    ASSERT_EQ(chat->contents().size(), 1u);
+    EXPECT_EQ(chat->contents().back().state, 2);
+    EXPECT_FALSE(cellAt(0)->messageSendFaildButton()->isHidden());
+}
+
+TEST_F(ChatScreenTest, AnEmptyTextSendsNothingButStillAsksForTheCheck) {
+    online();
+    open(ChatOpening::kOneToOne);
+    stream().clearSent();
+    send("");
+    EXPECT_TRUE(chat->contents().empty());
+    EXPECT_TRUE(stream().sentMessages().empty());
+    EXPECT_TRUE(fnd::UserDefaults::standard().boolean("check"));
+}
+
+TEST_F(ChatScreenTest, AFailedMessageIsResentAsANewOne) {
+    open(ChatOpening::kOneToOne);
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+    send("重要通知");
+    const std::string failedId = *chat->contents().back().deleteId;
+    online();
+    clock->advance(60);
+    settle();
+    ASSERT_TRUE(ui::test::tap(cellAt(0)->messageSendFaildButton()));
+    ASSERT_TRUE(ui::test::pressActionSheetButton("重发"));
+    settle();
+    ASSERT_EQ(chat->contents().size(), 1u);
+    EXPECT_NE(chat->contents().back().deleteId, failedId);
+    EXPECT_EQ(chat->contents().back().state, 0);
+    EXPECT_EQ(chat->contents().back().sendtime, "2026-03-02 08:01:00");
+    EXPECT_TRUE(store().queryHeadLineByMsgID(failedId).empty());
+}
+
+TEST_F(ChatScreenTest, AGroupMessageUpdatesAnExistingConversationRowOnlyAndGoesToTheRoom) {
+    online();
+    open(ChatOpening::kGroup);
+    stream().confirmRoomJoin(kRoom);
+    settle();
+    stream().clearSent();
+    send("大家好");
+    EXPECT_TRUE(recentRows().empty());  // no row made for a group
+    const auto sent = stream().sentMessages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].attributeValue("type"), "groupchat");
+    EXPECT_EQ(sent[0].attributeValue("to"), kRoom);
+    EXPECT_EQ(sent[0].childText("subject"), "张三/" + sent[0].attributeValue("id"));
+    const auto stored = store().queryGroupMessageBydataId(sent[0].attributeValue("id"));
+    ASSERT_EQ(stored.size(), 1u);  // the provisional data id is the message id
+    EXPECT_EQ(chat->contents().back().content, "大家好 ");  // own row: text, blank, read count
+
+    store().insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(kGroup, "", "高等数学(2)班", "", kMe, 112, 0,
+                                                                         "张三");
+    send("第二条");
+    EXPECT_EQ(recentRows(), (std::vector<std::string>{"12 我:第二条 0"}));
+}
+
+// ---------------------------------------------------------------- the room and group history
+
+TEST_F(ChatScreenTest, TheRoomIsJoinedOnAppearingAskedForTheLatestHistoryAndLeftOnDisappearing) {
+    online();
+    open(ChatOpening::kGroup);
+    auto presences = sentOfType("presence");
+    ASSERT_EQ(presences.size(), 1u);
+    EXPECT_EQ(presences[0].attributeValue("to"), kRoom + "/张三");
+    EXPECT_TRUE(sentSubjects().empty());
+    stream().confirmRoomJoin(kRoom);
+    settle();
+    EXPECT_EQ(sentSubjects(), (std::vector<std::string>{"12/0/10/expansion7"}));
+    EXPECT_EQ(sentMessages().back().attributeValue("to"), kRoom);
+
+    stream().clearSent();
+    nav->popViewControllerAnimated(false);
+    settle();
+    presences = sentOfType("presence");
+    ASSERT_EQ(presences.size(), 1u);
+    EXPECT_EQ(presences[0].attributeValue("type"), "unavailable");
+    EXPECT_FALSE(chat->room());
+}
+
+TEST_F(ChatScreenTest, AfterAReconnectTheRoomIsJoinedAgainAndNothingIsDestroyed) {
+    online();
+    open(ChatOpening::kGroup);
+    stream().confirmRoomJoin(kRoom);
+    settle();
+    auto noDestroy = [](xmpp::FakeStream& s) {
+        for (const auto& e : s.sent()) EXPECT_EQ(e.xml().find("destroy"), std::string::npos) << e.xml();
+    };
+    noDestroy(stream());
+    stream().dropConnection();  // a new stream starts at once
+    settle();
+    ASSERT_GE(created->size(), 2u);
+    stream().acceptConnection();
+    settle();
+    stream().acceptAuthentication();  // posts "XMPPIsOnline"
+    settle();
+    auto presences = sentOfType("presence");
+    const bool rejoined = std::any_of(presences.begin(), presences.end(), [](const xmpp::Element& p) {
+        return p.attributeValue("to") == kRoom + "/张三";
+    });
+    EXPECT_TRUE(rejoined);
+    noDestroy(stream());
+    stream().confirmRoomJoin(kRoom);
+    settle();
+    ASSERT_FALSE(sentSubjects().empty());
+    EXPECT_EQ(sentSubjects().back(), "12/0/10/expansion7");
+}
+
+TEST_F(ChatScreenTest, XMPPIsOnlineInAOneToOneChatChangesNothing) {
+    online();
+    storeHeadlines(3);
+    open(ChatOpening::kOneToOne);
+    stream().clearSent();
+    fnd::NotificationCenter::defaultCenter().post("XMPPIsOnline");
+    settle();
+    EXPECT_TRUE(stream().sent().empty());
+    EXPECT_EQ(chat->contents().size(), 3u);
+}
+
+TEST_F(ChatScreenTest, APullOnAnEmptyGroupAsksTheServerFromOne) {
+    online();
+    open(ChatOpening::kGroup);
+    stream().clearSent();
+    pull();
+    EXPECT_EQ(sentSubjects(), (std::vector<std::string>{"12/1/10/expansion7"}));
+    EXPECT_EQ(chat->currentMessageId(), "1");
+}
+
+TEST_F(ChatScreenTest, APullTakesTenOlderRowsFromTheStoreOrAsksTheServerForThem) {
+    online();
+    storeGroup(25, 40);
+    open(ChatOpening::kGroup);
+    ASSERT_EQ(chat->contents().size(), 16u);
+    storeGroup(16, 24);  // nine rows below the cursor: too few
+    stream().clearSent();
+    pull();
+    EXPECT_EQ(chat->currentMessageId(), "25");
+    EXPECT_EQ(sentSubjects(), (std::vector<std::string>{"12/25/-10/expansion7"}));
+    EXPECT_EQ(chat->contents().size(), 16u);  // nothing merged before the answer
+
+    // The answer stores the tenth; its announcement merges the page, once.
+    store().insertGroupMsgTable(groupMessage(kGroup, "15", "消息15", at(15)));
+    fnd::NotificationCenter::defaultCenter().post("expansion7Message");
+    settle();
+    EXPECT_EQ(chat->contents().size(), 26u);
+    EXPECT_EQ(shown().front(), "李四:消息15");
+    fnd::NotificationCenter::defaultCenter().post("expansion7Message");
+    settle();
+    EXPECT_EQ(chat->contents().size(), 26u);
+
+    // Ten rows in the store (5 to 14): merged at once, nothing asked.
+    storeGroup(5, 14);
+    stream().clearSent();
+    pull();
+    EXPECT_EQ(chat->currentMessageId(), "15");
+    EXPECT_TRUE(sentSubjects().empty());
+    EXPECT_EQ(chat->contents().size(), 36u);
+    EXPECT_EQ(shown().front(), "李四:消息5");
+}
+
+TEST_F(ChatScreenTest, ACursorOfFiveLooksDownToOneNotBelow) {
+    online();
+    storeGroup(5, 8);
+    store().insertGroupMsgTable(groupMessage(kGroup, "0", "消息0", at(0)));
+    open(ChatOpening::kGroup);
+    ASSERT_EQ(chat->contents().size(), 5u);
+    stream().clearSent();
+    pull();
+    EXPECT_EQ(chat->currentMessageId(), "5");
+    EXPECT_EQ(sentSubjects(), (std::vector<std::string>{"12/5/-10/expansion7"}));
+}
+
+TEST_F(ChatScreenTest, AHistoryAnswerWithThreeRowsOrFewerShownReloadsTheLatestPage) {
+    storeGroup(1, 2);
+    open(ChatOpening::kGroup);
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+    storeGroup(3, 6);
+    fnd::NotificationCenter::defaultCenter().post("expansion7Message");
+    settle();
+    EXPECT_EQ(chat->contents().size(), 6u);
+}
+
+// ---------------------------------------------------------------- copy and delete
+
+TEST_F(ChatScreenTest, CopyAndDeleteActOnThePressedMessageEvenWhenAnotherArrivesMeanwhile) {
+    online();
+    store().insertHeadLineMsgTable(headline(kPartner, "a", "早上好", at(10), false));
+    store().insertHeadLineMsgTable(headline(kPartner, "b", "明天交作业", at(20), false));
+    store().insertHeadLineMsgTable(headline(kPartner, "c", "收到", at(30), true));
+    open(ChatOpening::kOneToOne);
+
+    ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
+    ASSERT_TRUE(ui::test::frontActionSheet());
+    ASSERT_TRUE(ui::test::pressActionSheetButton("复制"));
+    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "明天交作业");
+    EXPECT_EQ(chat->contents().size(), 3u);
+
+    ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
+    // An older message arrives while the sheet is open: the rows move down by one.
+    deliver("<message type='chat' from='1002@campus.test/res' to='345@campus.test' id='z'>"
+            "<subject>李老师/z</subject><body>补一条</body><createDate>2026-03-02 09:01:00</createDate></message>");
+    ASSERT_EQ(shown().at(1), "早上好");
+    ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"补一条", "早上好", "收到"}));
+    EXPECT_TRUE(store().queryHeadLineByMsgID("b").empty());
+}
+
+TEST_F(ChatScreenTest, ADeletedGroupMessageStaysStoredButIsNoLongerShown) {
+    storeGroup(1, 3);
+    open(ChatOpening::kGroup);
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+    ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
+    ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"李四:消息1", "李四:消息3"}));
+    const auto row = store().queryGroupMessageBydataId("2");
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row[0].at("msgState").integer(), 0);
+}
+
+TEST_F(ChatScreenTest, AMessageGoneWhileTheSheetIsOpenIsLeftAlone) {
+    online();
+    store().insertHeadLineMsgTable(headline(kPartner, "a", "一", at(10), false));
+    store().insertHeadLineMsgTable(headline(kPartner, "b", "二", at(20), false));
+    open(ChatOpening::kOneToOne);
+    ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
+    store().deleteHeadLineMsgByMsgid("b");
+    fnd::NotificationCenter::defaultCenter().post("ReceiveHeadlineMsg");
+    settle();
+    ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"一"}));
+    EXPECT_EQ(store().queryHeadLineByMsgID("a").size(), 1u);
+}
+
+// ---------------------------------------------------------------- the input bar
+
+TEST_F(ChatScreenTest, TheKeyboardLiftsTheInputBarByItsHeight) {
+    online();
+    open(ChatOpening::kOneToOne);
+    auto bar = nav->toolbar();
+    ASSERT_FALSE(bar->isHidden());
+    const double rest = bar->frame().y();
+    ASSERT_TRUE(ui::test::tap(chat->textField()));
+    EXPECT_EQ(bar->frame().y(), rest - ui::Keyboard::frame().height());
+    EXPECT_EQ(ui::Keyboard::frame().height(), 216);
+    ASSERT_TRUE(chat->textField()->resignFirstResponder());
+    settle();
+    EXPECT_EQ(bar->frame().y(), rest);
+}
+
+TEST_F(ChatScreenTest, TheEmoticonKeySwapsKeyboardsAndABackgroundTapPutsThemAway) {
+    online();
+    open(ChatOpening::kOneToOne);
+    auto field = chat->textField();
+    ASSERT_TRUE(ui::test::tapText(nav->view(), "表情"));
+    settle();
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(ui::Keyboard::inputView(), chat->faceBoard());
+    EXPECT_EQ(chat->faceButton()->currentImage()->name, "shishengjiaoliu2.png");
+
+    // An emoticon, then the system keyboard for text.
+    ASSERT_TRUE(ui::test::tapText(ui.window(), "[微笑]"));
+    EXPECT_EQ(field->text(), "[微笑]");
+    ASSERT_TRUE(ui::test::tapText(nav->view(), "表情"));
+    settle();
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::inputView());
+    EXPECT_EQ(chat->faceButton()->currentImage()->name, "shishengjiaoliuemoj.png");
+    ASSERT_TRUE(ui::test::tapText(nav->view(), "表情"));
+    settle();
+    EXPECT_EQ(ui::Keyboard::inputView(), chat->faceBoard());
+
+    chat->clickBackGround();
+    settle();
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::isVisible());
+}
+
+TEST_F(ChatScreenTest, TheMemberButtonOpensTheGroupsMembersWithTheRoom) {
+    online();
+    open(ChatOpening::kGroup);
+    auto room = chat->room();
+    ASSERT_TRUE(ui::test::tapText(nav->view(), "群成员"));
+    settle();
+    auto members = std::dynamic_pointer_cast<ContactTableViewController>(nav->topViewController());
+    ASSERT_TRUE(members);
+    EXPECT_EQ(members->navigationItem()->title(), "群成员");
+    EXPECT_TRUE(members->hidesBottomBarWhenPushed());
+    EXPECT_EQ(members->group()->groupid, kGroup);
+    EXPECT_EQ(members->xmppRoom(), room);
+    EXPECT_TRUE(nav->isToolbarHidden());
+
+    // Back in the chat the emoticon key still swaps the keyboards.
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_FALSE(nav->isToolbarHidden());
+    ASSERT_TRUE(ui::test::tapText(nav->view(), "表情"));
+    settle();
+    ASSERT_TRUE(ui::test::tapText(nav->view(), "表情"));
+    settle();
+    EXPECT_TRUE(chat->textField()->isFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::inputView());
+}
+
+}  // namespace

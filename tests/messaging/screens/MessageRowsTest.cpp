@@ -1,0 +1,147 @@
+// The chat rows: measuring a message (one line, wrapping, emoticons), the row heights, the
+// bubble's place for own and other messages, the delivery marks and the resend question.
+#include <gtest/gtest.h>
+
+#include "ChatScreensTestSupport.h"
+#include "messaging/screens/FaceBoard.h"
+#include "messaging/screens/FaceCodes.h"
+#include "messaging/screens/MessageCell.h"
+#include "messaging/screens/MessageView.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+ui::Size measure(const std::string& text) { return MessageView::measure(FaceCodes::pieces(text)); }
+
+class MessageRowsTest : public chatscreenstest::ChatScreensTest {
+protected:
+    void SetUp() override {
+        ChatScreensTest::SetUp();
+        std::make_shared<FaceBoard>()->init();  // keeps "FaceMap" in the user defaults
+    }
+    std::shared_ptr<MessageCell> cell(const MsgContent& m, bool showTime = false) {
+        auto c = std::make_shared<MessageCell>();
+        c->setFrame({0, 0, 320, 100});
+        c->setshowtime(showTime);
+        c->setMessageModel(m);
+        c->setMsgArray(FaceCodes::pieces(m.content.value_or("")));
+        c->setTxtSize(MessageView::measure(c->msgArray()));
+        ui.window()->addSubview(c);
+        c->layoutIfNeeded();
+        return c;
+    }
+    static MsgContent message(std::int64_t type, std::int64_t state, const std::string& content = "hello") {
+        MsgContent m;
+        m.type = type;
+        m.state = state;
+        m.content = content;
+        m.sendtime = "2026-03-02 10:04:00";
+        m.sender = "346";
+        return m;
+    }
+};
+
+TEST_F(MessageRowsTest, MessagesMeasureByTheirCharactersAndWrapAtTheirWidths) {
+    struct Case {
+        std::string text;
+        ui::Size size;
+    };
+    const std::vector<Case> cases = {
+        {"abcde", {72, 40}},                 // five letters of 8 points: x ends at 56
+        {"", {32, 40}},
+        {"一二三四五六七八九", {176, 40}},  // x 160: the last character still on the line
+        {"一二三四五六七八九十", {198, 64}},  // the tenth starts after x 158: a second line
+        {std::string(30, 'a') + "一二三四五六七八九十一二", {198, 88}},
+        {"fine", {64, 40}},                  // no emoticon: plain characters
+        {"f003", {52, 40}},                  // one emoticon of 20 points
+        {"一二三四五六七八af003", {198, 64}},  // an emoticon after x 146 wraps when measured
+    };
+    for (const auto& c : cases) EXPECT_EQ(measure(c.text), c.size) << c.text;
+}
+
+TEST_F(MessageRowsTest, AnEmoticonStartingAfterX146IsDrawnOnItsLineButMeasuredOnTheNext) {
+    auto view = std::make_shared<MessageView>();
+    view->showMessage(FaceCodes::pieces("一二三四五六七八af003"));
+    auto faces = ui::findViews<ui::ImageView>(view);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0]->frame(), (ui::Rect{152, 8, 20, 20}));
+    EXPECT_EQ(faces[0]->image()->name, "f003");
+    EXPECT_EQ(view->displayedText(), "一二三四五六七八a[流泪]");
+}
+
+TEST_F(MessageRowsTest, RowHeightsFollowTheTimeLabelWithTheirFloors) {
+    EXPECT_EQ(MessageCell::rowHeight(40, false), 60);
+    EXPECT_EQ(MessageCell::rowHeight(40, true), 86);
+    EXPECT_EQ(MessageCell::rowHeight(64, false), 74);
+    EXPECT_EQ(MessageCell::rowHeight(64, true), 100);
+}
+
+TEST_F(MessageRowsTest, OwnMessagesSitRightWithTheirStateOthersLeftWithout) {
+    const double W = ui::Screen::mainScreen().bounds().width();
+    auto own = cell(message(1, 1, "abcde"), true);  // (72, 40) measured
+    EXPECT_FALSE(own->messageTime()->isHidden());
+    EXPECT_EQ(own->messageTime()->text(), "2026-03-02 10:04:00");
+    EXPECT_EQ(own->messageTime()->frame(), (ui::Rect{(W - 150) / 2, 10, 150, 16}));
+    EXPECT_EQ(own->headImage()->frame(), (ui::Rect{W - 60, 36, 50, 50}));
+    EXPECT_EQ(own->messageBackground()->frame(), (ui::Rect{W - 172, 36, 102, 40}));
+    EXPECT_EQ(own->messageBackground()->image()->name, "shishengjiaoliu5.png");
+    EXPECT_EQ(own->messageView()->frame(), (ui::Rect{W - 157, 36, 102, 40}));
+
+    auto other = cell(message(0, 1, "abcde"));
+    EXPECT_TRUE(other->messageTime()->isHidden());
+    EXPECT_TRUE(other->messageSenderName()->isHidden());
+    EXPECT_EQ(other->headImage()->frame(), (ui::Rect{10, 10, 50, 50}));
+    EXPECT_EQ(other->messageBackground()->frame(), (ui::Rect{70, 10, 102, 40}));
+    EXPECT_EQ(other->messageBackground()->image()->name, "shishengjiaoliu6.png");
+    EXPECT_EQ(other->messageView()->frame(), (ui::Rect{90, 10, 102, 40}));
+}
+
+TEST_F(MessageRowsTest, TheStateMarkShowsSendingAndFailedOnlyForOwnMessages) {
+    struct Case {
+        std::int64_t type, state;
+        bool spinner, failed;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, true, false}, {1, 2, false, true}, {1, 1, false, false}, {0, 0, false, false}, {0, 2, false, false},
+    };
+    const double W = ui::Screen::mainScreen().bounds().width();
+    for (const auto& c : cases) {
+        auto row = cell(message(c.type, c.state, "abcde"));
+        EXPECT_EQ(!row->messageSendingIndicatorView()->isHidden(), c.spinner) << c.type << "/" << c.state;
+        EXPECT_EQ(row->messageSendingIndicatorView()->isAnimating(), c.spinner);
+        EXPECT_EQ(!row->messageSendFaildButton()->isHidden(), c.failed) << c.type << "/" << c.state;
+        if (c.failed) EXPECT_EQ(row->messageSendFaildButton()->frame(), (ui::Rect{W - 202, 30, 20, 20}));
+    }
+}
+
+class RecordingResend : public MessageCellDelegate {
+public:
+    void messageCellResendFaildMessage(const MsgContent& m) override { resent.push_back(m.content.value_or("")); }
+    std::vector<std::string> resent;
+};
+
+TEST_F(MessageRowsTest, TheFailedMarkAsksBeforeSendingAgain) {
+    auto delegate = std::make_shared<RecordingResend>();
+    auto row = cell(message(1, 2, "再试一次"));
+    row->setDelegate(delegate.get());
+    ASSERT_TRUE(ui::test::tapText(ui.window(), "发送失败"));
+    auto sheet = ui::test::frontActionSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->buttonTitleAtIndex(0), "重发");
+    EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->cancelButtonIndex()), "取消");
+    ASSERT_TRUE(ui::test::pressActionSheetButton("取消"));
+    EXPECT_TRUE(delegate->resent.empty());
+    ASSERT_TRUE(ui::test::tapText(ui.window(), "发送失败"));
+    ASSERT_TRUE(ui::test::pressActionSheetButton("重发"));
+    EXPECT_EQ(delegate->resent, (std::vector<std::string>{"再试一次"}));
+}
+
+TEST_F(MessageRowsTest, ARowWithoutContentIsLaidOutEmpty) {
+    MsgContent m = message(0, 1);
+    m.content.reset();
+    auto row = cell(m);
+    EXPECT_EQ(row->txtSize(), (ui::Size{32, 40}));
+    EXPECT_EQ(row->messageView()->displayedText(), "");
+}
+
+}  // namespace
