@@ -5,19 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "app/NormalBaseViewController.h"
-#include "messaging/records/NotifyOpening.h"
-#include "messaging/records/SchoolNotifyXMPP.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "screens/notices/NotifyAnswers.h"
+#include "screens/notices/NotifyScreen.h"
 
-class EventNotifyViewController : public NormalBaseViewController, public NotifyOpening {
+class EventNotifyViewController : public NotifyScreen {
 public:
-    static constexpr const char* kTimeFormatJoin = "到\n";
-    static constexpr const char* kReceiptAnswer = " ";
-    static constexpr const char* kNoticeTitle = "提示";
-    static constexpr const char* kSubmitFailed = "提交失败，请稍后重试!";
-    static constexpr const char* kReadLabel = "已读";  // the receipt picture's words
+    static constexpr const char* kReceiptAnswer = notifyanswers::kReceiptAnswer;
+    static constexpr const char* kNoticeTitle = notifyanswers::kNoticeTitle;
+    static constexpr const char* kSubmitFailed = notifyanswers::kSubmitFailed;
 
     // What sets the twins apart.
     struct Twin {
@@ -26,32 +22,19 @@ public:
         const char* receiptClickKey;
     };
 
-    explicit EventNotifyViewController(Twin twin) : twin_(twin) {}
-
-    const SchoolNotifyXMPP& notify() const { return notify_; }
-    void setNotify(SchoolNotifyXMPP notify) override { notify_ = std::move(notify); }
+    explicit EventNotifyViewController(Twin twin) : NotifyScreen(twin.receiptClickKey), twin_(twin) {}
 
     void viewDidLoad() override;
-    // The receipt button's action.
-    void hasRead(ui::Button& sender);
 
-    const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-    const std::shared_ptr<ui::Label>& timeLabel() const { return timeLabel_; }
     const std::shared_ptr<ui::Label>& hostLabel() const { return hostLabel_; }
     const std::shared_ptr<ui::Label>& placeLabel() const { return placeLabel_; }
-    // The receipt button, when the notification asks for a receipt.
-    const std::shared_ptr<ui::Button>& readButton() const { return readButton_; }
 
 protected:
     const std::shared_ptr<ui::Label>& textLabel() const { return textLabel_; }
 
 private:
-    void layOut();
-
     Twin twin_;
-    SchoolNotifyXMPP notify_;
-    std::shared_ptr<ui::Label> titleLabel_, timeLabel_, textLabel_, hostLabel_, placeLabel_;
-    std::shared_ptr<ui::Button> readButton_;
+    std::shared_ptr<ui::Label> textLabel_, hostLabel_, placeLabel_;
 };
 
 class HuoDongViewController : public EventNotifyViewController {

@@ -5,41 +5,18 @@
 #include "common/HexStringToColor.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "screens/notices/NotifyAnswers.h"
 #include "screens/notices/records/SchoolNotifyRows.h"
 
+using notifyanswers::answerItems;
+using notifyanswers::online;
+using notifyanswers::split;
+
 namespace {
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    for (;;) {
-        const auto next = text.find(separator, at);
-        parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        if (next == std::string::npos) return parts;
-        at = next + 1;
-    }
-}
-
-// The texts of "n|text#n|text": each item's text after its first "|", up to a second one.
-// An item without "|" keeps its place with an empty text, so positions still match.
-std::vector<std::string> answerItems(const std::string& text) {
-    std::vector<std::string> items;
-    if (text.empty()) return items;
-    for (const auto& item : split(text, '#')) {
-        const auto bar = item.find('|');
-        items.push_back(bar == std::string::npos ? std::string() : split(item.substr(bar + 1), '|').front());
-    }
-    return items;
-}
 
 const std::string& orEmpty(const std::optional<std::string>& text) {
     static const std::string empty;
     return text ? *text : empty;
-}
-
-bool online() {
-    const auto app = AppDelegate::sharedAppDelegate();
-    return app && app->isNetConnected();
 }
 
 const char* receiptClickKey(int type) {
@@ -58,18 +35,14 @@ PelxNotifyDetailViewController::PelxNotifyDetailViewController(ui::TableViewStyl
 bool PelxNotifyDetailViewController::hasOptions() const {
     if (notifyType_ == kSurvey) return true;
     if (notifyType_ != kVote) return false;
-    // A vote's options are read only when the text has both separators.
-    const std::string& info = orEmpty(notify_.answerinfo);
-    return !info.empty() && info.find('#') != std::string::npos && info.find('|') != std::string::npos;
+    return notifyanswers::listsOptions(orEmpty(notify_.answerinfo));
 }
 
 bool PelxNotifyDetailViewController::isEvaluation() const {
     return notifyType_ == kNotice && orEmpty(notify_.title) == kEvaluationTitle;
 }
 
-std::optional<double> PelxNotifyDetailViewController::notifyId() const {
-    return static_cast<double>(leadingInteger(orEmpty(notify_.conid)));
-}
+std::optional<double> PelxNotifyDetailViewController::notifyId() const { return notifyanswers::notifyId(notify_); }
 
 void PelxNotifyDetailViewController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
@@ -104,21 +77,15 @@ void PelxNotifyDetailViewController::resolveNotify() {
 }
 
 void PelxNotifyDetailViewController::loadCounts() {
-    const auto id = notifyId();
-    auto facade = serviceHelper;
     ui::Weak<PelxNotifyDetailViewController> self(this);
-    fnd::globalQueue().async([self, id, facade] {
-        const auto answer = facade->getPelxSmsRecv(id);
-        std::optional<std::string> counts = answer ? answer->Subcount : std::nullopt;
-        fnd::mainQueue().async([self, counts] {
-            auto s = self.lock();
-            if (!s) return;
-            // Without an answer the counts are missing here; the store keeps the ones it has.
-            s->notify_.replycontent = counts;
-            s->m_dbSingleton->updateSchoolNotifyTable(s->notify_);
-            s->resolveNotify();
-            s->tableView()->reloadData();
-        });
+    notifyanswers::fetchCounts(serviceHelper, notify_, [self](std::optional<std::string> counts) {
+        auto s = self.lock();
+        if (!s) return;
+        // Without an answer the counts are missing here; the store keeps the ones it has.
+        s->notify_.replycontent = std::move(counts);
+        s->m_dbSingleton->updateSchoolNotifyTable(s->notify_);
+        s->resolveNotify();
+        s->tableView()->reloadData();
     });
 }
 

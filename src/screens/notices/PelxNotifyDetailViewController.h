@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "app/TableViewBaseViewController.h"
+#include "messaging/records/NotifyOpening.h"
 #include "messaging/records/SchoolNotifyXMPP.h"
 #include "platform/ui/Button.h"
+#include "screens/notices/NotifyAnswers.h"
 #include "screens/notices/PelxNotifyCell.h"
 
-class PelxNotifyDetailViewController : public TableViewBaseViewController {
+class PelxNotifyDetailViewController : public TableViewBaseViewController, public NotifyShowing {
 public:
     // Notify types, chosen by the opener from the record's kind.
     enum NotifyType : int { kNotice = 0, kSurvey = 1, kVote = 2, kLecture = 3, kActivity = 4 };
@@ -27,17 +29,18 @@ public:
     static constexpr const char* kSubmitButton = "提交";
     static constexpr const char* kReadButton = "已读";
     static constexpr const char* kSubmitting = "正在提交…";
-    static constexpr const char* kNoticeTitle = "提示";
-    static constexpr const char* kNothingChosen = "至少要选择一项";
-    static constexpr const char* kSubmitFailed = "提交失败，请稍后重试!";
+    static constexpr const char* kNoticeTitle = notifyanswers::kNoticeTitle;
+    static constexpr const char* kNothingChosen = notifyanswers::kNothingChosen;
+    static constexpr const char* kSubmitFailed = notifyanswers::kSubmitFailed;
     static constexpr const char* kEvaluationJump = "EvaluationJump";
-    static constexpr const char* kReceiptAnswer = " ";
+    static constexpr const char* kReceiptAnswer = notifyanswers::kReceiptAnswer;
     static constexpr double kFooterHeight = 50;
 
     explicit PelxNotifyDetailViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
 
     const SchoolNotifyXMPP& notify() const { return notify_; }
     void setNotify(SchoolNotifyXMPP notify) { notify_ = std::move(notify); }
+    std::optional<SchoolNotifyXMPP> shownNotify() const override { return notify_; }
     int notifyType() const { return notifyType_; }
     void setNotifyType(int type) { notifyType_ = type; }
 

@@ -1,0 +1,59 @@
+#include "screens/notices/NotifyAnswers.h"
+
+#include "app/AppDelegate.h"
+#include "platform/foundation/Dispatch.h"
+#include "screens/notices/records/SchoolNotifyRows.h"
+
+namespace notifyanswers {
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t at = 0;
+    for (;;) {
+        const auto next = text.find(separator, at);
+        parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) return parts;
+        at = next + 1;
+    }
+}
+
+std::vector<std::string> answerItems(const std::string& text) {
+    std::vector<std::string> items;
+    if (text.empty()) return items;
+    for (const auto& item : split(text, '#')) {
+        const auto bar = item.find('|');
+        items.push_back(bar == std::string::npos ? std::string() : split(item.substr(bar + 1), '|').front());
+    }
+    return items;
+}
+
+bool listsOptions(const std::string& answerinfo) {
+    return !answerinfo.empty() && answerinfo.find('#') != std::string::npos && answerinfo.find('|') != std::string::npos;
+}
+
+std::vector<double> answerCounts(const std::string& text) {
+    std::vector<double> counts;
+    for (const auto& count : answerItems(text)) counts.push_back(static_cast<double>(leadingInteger(count)));
+    return counts;
+}
+
+double notifyId(const SchoolNotifyXMPP& notify) {
+    return static_cast<double>(leadingInteger(notify.conid.value_or("")));
+}
+
+bool online() {
+    const auto app = AppDelegate::sharedAppDelegate();
+    return app && app->isNetConnected();
+}
+
+void fetchCounts(std::shared_ptr<PELXWebServiceHelper> facade, const SchoolNotifyXMPP& notify,
+                 std::function<void(std::optional<std::string>)> apply) {
+    const double id = notifyId(notify);
+    fnd::globalQueue().async([facade = std::move(facade), id, apply = std::move(apply)]() mutable {
+        const auto answer = facade->getPelxSmsRecv(id);
+        std::optional<std::string> counts = answer ? answer->Subcount : std::nullopt;
+        fnd::mainQueue().async([apply = std::move(apply), counts] { apply(counts); });
+    });
+}
+
+}  // namespace notifyanswers

@@ -1,0 +1,44 @@
+#pragma once
+// What the notification screens share about answers: reading the option and count texts
+// ("1|非常满意#2|一般", "1|3#2|0"), the id the school knows a notification by, the network
+// flag, and fetching everyone's counts off the main thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "facade/PELXWebServiceHelper.h"
+#include "messaging/records/SchoolNotifyXMPP.h"
+
+namespace notifyanswers {
+
+inline constexpr const char* kNoticeTitle = "提示";
+inline constexpr const char* kNothingChosen = "至少要选择一项";
+inline constexpr const char* kSubmitFailed = "提交失败，请稍后重试!";
+inline constexpr const char* kReceiptAnswer = " ";
+
+std::vector<std::string> split(const std::string& text, char separator);
+
+// The texts of "n|text#n|text": each item's text after its first "|", up to a second one.
+// An item without "|" keeps its place with an empty text, so positions still match.
+std::vector<std::string> answerItems(const std::string& text);
+// Whether a vote's option text lists its options: not empty, with both "#" and "|" (a vote
+// with one option written without "#" shows none).
+bool listsOptions(const std::string& answerinfo);
+// The counts of "n|count#n|count" in item order; an item without a count counts 0.
+std::vector<double> answerCounts(const std::string& text);
+
+// The notification's id as the school's answer operations take it.
+double notifyId(const SchoolNotifyXMPP& notify);
+
+// The application's network flag (false without an application delegate).
+bool online();
+
+// Asks the school for a notification's counts off the main thread; `apply` runs on the
+// main thread with the counts text, or nothing when no answer came. The caller binds
+// `apply` to the life of its screen.
+void fetchCounts(std::shared_ptr<PELXWebServiceHelper> facade, const SchoolNotifyXMPP& notify,
+                 std::function<void(std::optional<std::string>)> apply);
+
+}  // namespace notifyanswers
