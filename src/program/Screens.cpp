@@ -2,7 +2,9 @@
 
 #include "account/PelxLoginViewController.h"
 #include "app/MainTabbarViewController.h"
+#include "messaging/records/NotifyOpening.h"
 #include "messaging/screens/ChatScreens.h"
+#include "program/Walk.h"
 #include "screens/notices/NoticesScreens.h"
 #include "screens/timetable/MarkViewController.h"
 #include "screens/timetable/TimetableScreens.h"
@@ -14,8 +16,18 @@ void registerScreens() {
     PelxLoginViewController::registerScene();
     MainTabbarViewController::registerScene();
 
-    // Notices and news: the news and notices tab roots and the event scenes "HuoDong" and "JiangZuo".
+    // Notices and news: the news and notices tab roots, the event scenes "HuoDong" and "JiangZuo"
+    // and the plain notice, vote and survey scenes. A walk's `open` of a scene that takes a
+    // notification hands it the one the screen below shows.
     notices::registerScreens();
+    walk::addHandOver([](ui::ViewController& shown, ui::ViewController& opened) {
+        const auto* from = dynamic_cast<NotifyShowing*>(&shown);
+        auto* to = dynamic_cast<NotifyOpening*>(&opened);
+        const auto notify = from ? from->shownNotify() : std::nullopt;
+        if (!to || !notify) return false;
+        to->setNotify(*notify);
+        return true;
+    });
 
     // The timetable: the root of tab 0, on which the program opens.
     timetable::registerScreens();

@@ -90,7 +90,14 @@ bool readArguments(const Syntax& syntax, const std::string& rest, Step* step) {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+std::vector<HandOver>& handOvers() {
+    static std::vector<HandOver> all;
+    return all;
+}
+
 }  // namespace
+
+void addHandOver(HandOver handOver) { handOvers().push_back(std::move(handOver)); }
 
 std::optional<std::vector<Step>> parse(const std::string& text, std::string* error) {
     std::vector<Step> steps;
@@ -280,6 +287,9 @@ std::optional<std::string> Walk::run(const Step& step) {
         auto screen = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
                           ->instantiateViewControllerWithIdentifier(step.text);
         if (!screen) return "no scene " + quoted(step.text);
+        if (auto top = nav->topViewController())
+            for (const auto& handOver : handOvers())
+                if (handOver(*top, *screen)) break;
         nav->pushViewControllerAnimated(screen, true);
         return std::nullopt;
     }

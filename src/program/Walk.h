@@ -10,7 +10,10 @@
 //   return           the return key of the focused input
 //   press TEXT       a button of the frontmost alert or action sheet
 //   pull             pull-to-refresh of the frontmost table
-//   open IDENTIFIER  push that scene of the main storyboard onto the frontmost stack
+//   open IDENTIFIER  push that scene of the main storyboard onto the frontmost stack; a scene
+//                    that shows one record (a notification, a course) is handed the one the
+//                    screen on top of that stack shows, so it is opened from such a screen
+//                    (`open TouPiao` on a vote's detail)
 //   scroll DX DY     drag the frontmost scroll view by DX, DY points; it comes to rest
 //   wait SECONDS     let the program run that long
 //   snapshot NAME    write the screen to NAME.png in the snapshot folder
@@ -24,8 +27,16 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ViewController.h"
 
 namespace walk {
+
+// How `open` hands a record over: given the screen on top of the stack and the scene about
+// to be pushed, passes the record the one shows to the other and answers whether it did.
+// The program adds one per kind of record (program::registerScreens); the first that
+// answers true ends the search.
+using HandOver = std::function<bool(ui::ViewController& shown, ui::ViewController& opened)>;
+void addHandOver(HandOver handOver);
 
 enum class StepKind { Tab, Tap, Row, Back, Type, Return, Press, Pull, Open, Scroll, Wait, Snapshot };
 

@@ -165,6 +165,10 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
 
     const auto operations = school.operations();
     EXPECT_NE(std::find(operations.begin(), operations.end(), "loginverifystudent_V2"), operations.end());
+    // The plain notice, survey and vote screens answered the notifications handed to them.
+    EXPECT_EQ(school.remembered("answer.997"), " ");
+    EXPECT_EQ(school.remembered("answer.998"), "3");
+    EXPECT_EQ(school.remembered("answer.999"), "2#4#");
     std::ostringstream unknown;
     for (const auto& operation : school.unknownOperations()) unknown << operation << " ";
     EXPECT_EQ(unknown.str(), "");

@@ -82,19 +82,40 @@ void placeIcon(cairo_t* cr) {  // a map pin
 
 // ---- the choice mark (27 points)
 
+// A white tick from (x0, y0) down to (x1, y1) and up to (x2, y2).
+void tick(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, double y2, double width) {
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    setColour(cr, hex(kWhite));
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
 void checkMark(cairo_t* cr, const char* ring, const char* fill) {
     if (fill) fillCircle(cr, 13.5, 13.5, 11, hex(fill));
     strokeCircle(cr, 13.5, 13.5, 11, 1.5, hex(ring));
-    if (fill) {
-        cairo_move_to(cr, 8, 14);
-        cairo_line_to(cr, 12, 18);
-        cairo_line_to(cr, 19.5, 9.5);
-        setColour(cr, hex(kWhite));
-        cairo_set_line_width(cr, 2.2);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_stroke(cr);
-    }
+    if (fill) tick(cr, 8, 14, 12, 18, 19.5, 9.5, 2.2);
+}
+
+// ---- the plain poll screens' choices: a radio button (20 by 21) and a check box (17)
+
+void radioButton(cairo_t* cr, bool on) {
+    fillCircle(cr, 10, 10.5, 8.5, hex(kWhite));
+    strokeCircle(cr, 10, 10.5, 8.5, 1.3, hex(on ? kThemeGreen : kTextLow));
+    if (on) fillCircle(cr, 10, 10.5, 4.5, hex(kThemeGreen));
+}
+
+void checkBox(cairo_t* cr, bool on) {
+    roundedRect(cr, 1, 1, 15, 15, 3);
+    setColour(cr, hex(on ? kThemeGreen : kWhite));
+    cairo_fill_preserve(cr);
+    setColour(cr, hex(on ? kThemeGreen : kTextLow));
+    cairo_set_line_width(cr, 1.3);
+    cairo_stroke(cr);
+    if (on) tick(cr, 4.5, 8.5, 7.5, 11.5, 12.5, 5.5, 1.8);
 }
 
 // ---- buttons
@@ -211,6 +232,16 @@ std::vector<Picture> noticesPictures() {
         // Event screens.
         {"button_read_n", 150, 35, [](cairo_t* cr) { readButton(cr, kThemeGreen, "确认已读"); }},
         {"button_read_y", 150, 35, [](cairo_t* cr) { readButton(cr, kTextLow, "已读"); }},
+        // The plain vote and survey screens, and the reply mark of the row laid out in code.
+        {"RadioButton-Unselected", 20, 21, [](cairo_t* cr) { radioButton(cr, false); }},
+        {"RadioButton-Selected", 20, 21, [](cairo_t* cr) { radioButton(cr, true); }},
+        {"CheckBox-Unselected", 17, 17, [](cairo_t* cr) { checkBox(cr, false); }},
+        {"CheckBox-selected", 17, 17, [](cairo_t* cr) { checkBox(cr, true); }},
+        {"button_submit", 150, 35, [](cairo_t* cr) { readButton(cr, kThemeGreen, "提交"); }},
+        {"cell_mark_back", 34, 16, [](cairo_t* cr) {
+             fillRect(cr, 0, 0, 34, 16, hex(kOrange), 3);
+             centredText(cr, "回执", 9.5, true, 17, 8, hex(kWhite));
+         }},
         // Notices tab.
         {"benzhouzhibiao6S_left", 51.5, 31, [](cairo_t* cr) { pageButton(cr, false, true, false); }},
         {"benzhouzhibiao6S_center", 51.5, 31, [](cairo_t* cr) { pageButton(cr, false, false, false); }},

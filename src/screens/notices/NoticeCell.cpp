@@ -66,31 +66,37 @@ void NoticeCell::awakeFromNib() {
     setBackgroundColor(ui::Color::clear());
 }
 
+bool NoticeCell::showsSame(const SchoolNotifyXMPP& a, const SchoolNotifyXMPP& b) { return same(a, b); }
+
+void NoticeCell::fillRow(ui::ImageView& icon, ui::Label& time, ui::Label& text, const SchoolNotifyXMPP& notify) {
+    time.layer().cornerRadius = 8;
+    time.setClipsToBounds(true);
+    time.setFont(ui::Font::systemFont(13));
+    time.setTextColor(ui::Color::black());
+    time.setBackgroundColor(pelxLowGrayColor());
+    time.setTextAlignment(ui::TextAlignment::Center);
+    time.setText(notify.begintime.value_or(""));
+    text.setFont(ui::Font::systemFont(15));
+    text.setNumberOfLines(0);
+    text.setLineBreakMode(ui::LineBreakMode::CharWrap);
+    text.setTextColor(ui::Color::white(1.0 / 3));
+    text.setBackgroundColor(ui::Color::white());
+    icon.setImage(nullptr);
+    if (const Kind* k = kindOf(notify.spname)) {
+        text.setText((k->showsTitle ? notify.title : notify.content).value_or(""));
+        icon.setImage(ui::Image::named(k->icon));
+    }
+    if (const auto& image = icon.image()) {
+        const ui::Rect f = icon.frame();
+        icon.setFrame({f.origin.x, f.origin.y, image->size().width, image->size().height});
+    }
+}
+
 void NoticeCell::setNotify(const std::optional<SchoolNotifyXMPP>& notify) {
     if (notify && notify_ && same(*notify, *notify_)) return;
     notify_ = notify;
     if (!notify) return;
-    n_timeLabel_->layer().cornerRadius = 8;
-    n_timeLabel_->setClipsToBounds(true);
-    n_timeLabel_->setFont(ui::Font::systemFont(13));
-    n_timeLabel_->setTextColor(ui::Color::black());
-    n_timeLabel_->setBackgroundColor(pelxLowGrayColor());
-    n_timeLabel_->setTextAlignment(ui::TextAlignment::Center);
-    n_timeLabel_->setText(notify->begintime.value_or(""));
-    n_contentLabel_->setFont(ui::Font::systemFont(15));
-    n_contentLabel_->setNumberOfLines(0);
-    n_contentLabel_->setLineBreakMode(ui::LineBreakMode::CharWrap);
-    n_contentLabel_->setTextColor(ui::Color::white(1.0 / 3));
-    n_contentLabel_->setBackgroundColor(ui::Color::white());
-    n_headImage_->setImage(nullptr);
-    if (const Kind* k = kindOf(notify->spname)) {
-        n_contentLabel_->setText((k->showsTitle ? notify->title : notify->content).value_or(""));
-        n_headImage_->setImage(ui::Image::named(k->icon));
-    }
-    if (const auto& icon = n_headImage_->image()) {
-        const ui::Rect f = n_headImage_->frame();
-        n_headImage_->setFrame({f.origin.x, f.origin.y, icon->size().width, icon->size().height});
-    }
+    fillRow(*n_headImage_, *n_timeLabel_, *n_contentLabel_, *notify);
     responseImage_->setHidden(true);
     setNeedsLayout();
 }

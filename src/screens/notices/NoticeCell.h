@@ -20,6 +20,12 @@ public:
     // The kind's icon, or nothing for a kind the client does not know.
     static const char* iconForKind(const std::string& spname);
 
+    // Fills a notification row's time, text and kind icon (sized to its picture): what every
+    // notification row cell shows the same way.
+    static void fillRow(ui::ImageView& icon, ui::Label& time, ui::Label& text, const SchoolNotifyXMPP& notify);
+    // Whether two records show the same row (a cell handed the same one again does nothing).
+    static bool showsSame(const SchoolNotifyXMPP& a, const SchoolNotifyXMPP& b);
+
     explicit NoticeCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                         std::string reuseIdentifier = kNibName);
 

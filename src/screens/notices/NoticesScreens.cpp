@@ -5,7 +5,9 @@
 #include "platform/ui/Storyboard.h"
 #include "screens/notices/EventNotifyViewController.h"
 #include "screens/notices/NoticeTableViewController.h"
+#include "screens/notices/PollScreen.h"
 #include "screens/notices/SchoolNewsViewController.h"
+#include "screens/notices/TongZhiViewController.h"
 
 namespace notices {
 
@@ -24,6 +26,13 @@ void registerScreens() {
                                   [] { return std::make_shared<HuoDongViewController>(); });
     ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kJiangZuo,
                                   [] { return std::make_shared<JiangZuoViewController>(); });
+    // The plain notice, vote and survey screens: opened by their identifiers only.
+    ui::Storyboard::registerScene(ui::scenes::kStoryboard, TongZhiViewController::kSceneIdentifier,
+                                  [] { return std::make_shared<TongZhiViewController>(); });
+    ui::Storyboard::registerScene(ui::scenes::kStoryboard, TouPiaoViewController::kTwin.identifier,
+                                  [] { return std::make_shared<TouPiaoViewController>(); });
+    ui::Storyboard::registerScene(ui::scenes::kStoryboard, DiaoYanViewController::kTwin.identifier,
+                                  [] { return std::make_shared<DiaoYanViewController>(); });
 }
 
 }  // namespace notices

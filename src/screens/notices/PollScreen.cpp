@@ -1,0 +1,156 @@
+#include "screens/notices/PollScreen.h"
+
+#include "platform/ui/TextMetrics.h"
+#include "screens/notices/NotifyAnswers.h"
+
+namespace {
+
+// The storyboard's frame of the time label and the text label's origin.
+constexpr ui::Rect kTimeFrame{95, 64, 200, 51};
+constexpr double kTextTop = 128;
+constexpr double kOptionPitch = 27;
+
+}  // namespace
+
+void PollScreen::viewDidLoad() {
+    NormalBaseViewController::viewDidLoad();
+    showTitle();
+    const double timeHeight = showTime(kTimeFrame, twin_.timeMeasureWidth, 200, 31, true);
+    caption("时间：", timeLabel_->center().y - timeHeight / 2 - 1);
+    contentLabel_ = textLabelAt({kValueX, kTextTop}, 15);
+    caption("内容：", kTextTop);
+}
+
+void PollScreen::viewDidAppear(bool animated) {
+    NotifyScreen::viewDidAppear(animated);
+    if (notify_.expire == 1) showResult();
+    else if (!choicesShown_) showSelectedItem();
+}
+
+void PollScreen::showSelectedItem() {
+    choicesShown_ = true;
+    const std::string info = notify_.answerinfo.value_or("");
+    const bool single = notify_.multif == 0, multiple = notify_.multif == 1;
+    if (single && twin_.singleNeedsList && !notifyanswers::listsOptions(info)) return;
+    const ui::Rect text = contentLabel_->frame();
+    if (single || multiple) {
+        const auto texts = notifyanswers::answerItems(info);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const double y = text.maxY() + kOptionPitch * static_cast<double>(i) + 5;
+            auto button = std::make_shared<ui::Button>(multiple ? ui::Rect{text.minX(), y, 17, 17}
+                                                                : ui::Rect{text.minX(), y, 20, 21});
+            button->setImageForState(ui::Image::named(multiple ? kCheckBoxOff : kRadioOff), ui::ControlStateNormal);
+            button->setImageForState(ui::Image::named(multiple ? kCheckBoxOn : kRadioOn), ui::ControlStateSelected);
+            button->setAccessibilityLabel(kOptionLabel + std::to_string(i + 1));
+            button->addTarget(this, [this](ui::Control& c) { itemSelected(static_cast<ui::Button&>(c)); },
+                              ui::ControlEventTouchUpInside);
+            if (single && i == 0) button->setSelected(true);
+            view()->addSubview(button);
+            items_.push_back(button);
+            auto label = valueLabel({button->frame().minX() + 20, y, twin_.optionWidth, 21});
+            label->setText(texts[i]);
+            options_.push_back(label);
+        }
+    }
+    submitButton_ = std::make_shared<ui::Button>(ui::Rect{85, 340, 150, 35});
+    submitButton_->setBackgroundImageForState(ui::Image::named(kSubmitImage), ui::ControlStateNormal);
+    submitButton_->setAccessibilityLabel(kSubmitLabel);
+    submitButton_->addTarget(this, [this](ui::Control& c) { submit(static_cast<ui::Button&>(c)); },
+                             ui::ControlEventTouchUpInside);
+    view()->addSubview(submitButton_);
+}
+
+void PollScreen::itemSelected(ui::Button& sender) {
+    if (notify_.multif == 1) {
+        sender.setSelected(!sender.isSelected());
+        return;
+    }
+    if (sender.isSelected()) return;
+    for (const auto& item : items_) item->setSelected(false);
+    sender.setSelected(true);
+}
+
+void PollScreen::submit(ui::Button& sender) {
+    if (!notifyanswers::online()) return;
+    m_dbSingleton->saveClickNumByKey(twin_.submitClickKey);
+    std::string answer;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const bool chosen = items_[i]->isSelected();
+        if (notify_.multif == 0 && chosen) {
+            answer = std::to_string(i + 1);
+            break;
+        }
+        if (notify_.multif == 1) {
+            if (twin_.choiceClickKey) m_dbSingleton->saveClickNumByKey(twin_.choiceClickKey);
+            if (chosen) answer += std::to_string(i + 1) + "#";
+        }
+    }
+    if (answer.empty()) {
+        serviceHelper->showResultShowMessage(notifyanswers::kNoticeTitle, notifyanswers::kNothingChosen);
+        return;
+    }
+    // Disabled while the call runs: its wait turns the run loop, where a second tap could land.
+    sender.setEnabled(false);
+    auto keep = ui::Weak<ui::Button>(&sender).lock();
+    if (!sendAnswer(answer)) {
+        sender.setEnabled(true);  // the choices stay for another try
+        return;
+    }
+    clearChoices();
+    notify_.expire = 1;
+    notify_.multif = 2;
+    notify_.state = 1;
+    m_dbSingleton->updateSchoolNotifyTable(notify_);
+    showResult();
+}
+
+void PollScreen::clearChoices() {
+    if (submitButton_) submitButton_->removeFromSuperview();
+    for (const auto& item : items_) item->removeFromSuperview();
+    for (const auto& option : options_) option->removeFromSuperview();
+    submitButton_.reset();
+    items_.clear();
+    options_.clear();
+}
+
+void PollScreen::showResult() {
+    const int showing = ++showing_;
+    if (resultView_) resultView_->removeFromSuperview();
+    if (indicator_) indicator_->removeFromSuperview();
+    resultView_.reset();
+    const ui::Rect text = contentLabel_->frame();
+    const double h = ui::TextMetrics::sizeWithFontConstrainedToSize(notify_.content.value_or(""),
+                                                                     ui::Font::systemFont(15), {text.width(), 1000},
+                                                                     ui::LineBreakMode::CharWrap)
+                         .height;
+    const ui::Point origin{text.minX(), text.minY() + h + 15};
+    indicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
+    indicator_->setFrame({0, 0, 40, 40});
+    indicator_->setCenter({view()->center().x, origin.y + 40});
+    indicator_->startAnimating();
+    view()->addSubview(indicator_);
+    if (!notifyanswers::online()) {
+        presentResult(origin);  // the counts stored last
+        return;
+    }
+    ui::Weak<PollScreen> self(this);
+    notifyanswers::fetchCounts(serviceHelper, notify_, [self, showing, origin](std::optional<std::string> counts) {
+        auto s = self.lock();
+        if (!s || s->showing_ != showing) return;
+        // Without an answer this showing has no counts; the store keeps the ones it has.
+        s->notify_.replycontent = std::move(counts);
+        s->m_dbSingleton->updateSchoolNotifyTable(s->notify_);
+        s->presentResult(origin);
+    });
+}
+
+void PollScreen::presentResult(ui::Point origin) {
+    tallies_ = notifyanswers::answerCounts(notify_.replycontent.value_or(""));
+    optionNames_.clear();
+    const auto texts = notifyanswers::answerItems(notify_.answerinfo.value_or(""));
+    for (std::size_t i = 0; i < texts.size(); ++i) optionNames_.push_back(std::to_string(i + 1) + kNameFormat + texts[i]);
+    resultView_ = std::make_shared<ResultView>(tallies_, optionNames_, ui::Rect{origin.x, origin.y, 20, 21});
+    indicator_->stopAnimating();
+    indicator_->removeFromSuperview();
+    view()->addSubview(resultView_);
+}
