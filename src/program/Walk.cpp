@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/driver/UiDriver.h"
@@ -28,7 +29,7 @@ constexpr const char* kOverlayInTheWay = "an alert or action sheet is in the way
 struct Syntax {
     const char* name;
     StepKind kind;
-    enum Arguments { None, Text, Word, Count, TwoCounts, Seconds, TwoNumbers } arguments;
+    enum Arguments { None, Text, Word, WordAndWord, Count, TwoCounts, Seconds, TwoNumbers } arguments;
     const char* needs;
 };
 
@@ -41,7 +42,7 @@ constexpr Syntax kSyntax[] = {
     {"return", StepKind::Return, Syntax::None, "nothing more"},
     {"press", StepKind::Press, Syntax::Text, "a button title"},
     {"pull", StepKind::Pull, Syntax::None, "nothing more"},
-    {"open", StepKind::Open, Syntax::Word, "a scene identifier"},
+    {"open", StepKind::Open, Syntax::WordAndWord, "a scene identifier and what it is handed, if anything"},
     {"scroll", StepKind::Scroll, Syntax::TwoNumbers, "two distances in points"},
     {"wait", StepKind::Wait, Syntax::Seconds, "a number of seconds"},
     {"snapshot", StepKind::Snapshot, Syntax::Word, "a file name without folder"},
@@ -80,6 +81,11 @@ bool readArguments(const Syntax& syntax, const std::string& rest, Step* step) {
         if (w.size() != 1) return false;
         // Snapshot names stay inside the snapshot folder.
         return step->kind != StepKind::Snapshot || (rest.find('/') == std::string::npos && rest[0] != '.');
+    case Syntax::WordAndWord:
+        if (w.empty() || w.size() > 2) return false;
+        step->text = w[0];
+        if (w.size() == 2) step->argument = w[1];
+        return true;
     case Syntax::Count: return w.size() == 1 && count(w[0], &step->x);
     case Syntax::TwoCounts: return w.size() == 2 && count(w[0], &step->x) && count(w[1], &step->y);
     case Syntax::Seconds: return w.size() == 1 && number(w[0], &step->x) && step->x >= 0;
@@ -95,9 +101,18 @@ std::vector<HandOver>& handOvers() {
     return all;
 }
 
+std::map<std::string, SceneArgument>& sceneArguments() {
+    static std::map<std::string, SceneArgument> hands;
+    return hands;
+}
+
 }  // namespace
 
 void addHandOver(HandOver handOver) { handOvers().push_back(std::move(handOver)); }
+
+void acceptSceneArgument(const std::string& identifier, SceneArgument hand) {
+    sceneArguments()[identifier] = std::move(hand);
+}
 
 std::optional<std::vector<Step>> parse(const std::string& text, std::string* error) {
     std::vector<Step> steps;
@@ -148,6 +163,9 @@ std::unique_ptr<Walk> Walk::load(const std::string& path, std::string snapshotDi
         const std::string where = "line " + std::to_string(step.line) + ": ";
         if (step.kind == StepKind::Open && !board->hasScene(step.text)) {
             why = where + "no scene " + quoted(step.text);
+            steps.reset();
+        } else if (step.kind == StepKind::Open && !step.argument.empty() && !sceneArguments().count(step.text)) {
+            why = where + "the scene " + quoted(step.text) + " takes nothing (" + quoted(step.argument) + ")";
             steps.reset();
         } else if (step.kind == StepKind::Snapshot && snapshotDir.empty()) {
             why = where + "snapshot needs --snapshot or --snapshots";
@@ -290,6 +308,8 @@ std::optional<std::string> Walk::run(const Step& step) {
         if (auto top = nav->topViewController())
             for (const auto& handOver : handOvers())
                 if (handOver(*top, *screen)) break;
+        if (!step.argument.empty() && !sceneArguments().at(step.text)(*screen, step.argument))
+            return "the scene " + quoted(step.text) + " cannot take " + quoted(step.argument);
         nav->pushViewControllerAnimated(screen, true);
         return std::nullopt;
     }

@@ -10,10 +10,13 @@
 //   return           the return key of the focused input
 //   press TEXT       a button of the frontmost alert or action sheet
 //   pull             pull-to-refresh of the frontmost table
-//   open IDENTIFIER  push that scene of the main storyboard onto the frontmost stack; a scene
+//   open IDENTIFIER [ARGUMENT]
+//                    push that scene of the main storyboard onto the frontmost stack; a scene
 //                    that shows one record (a notification, a course) is handed the one the
 //                    screen on top of that stack shows, so it is opened from such a screen
-//                    (`open TouPiao` on a vote's detail)
+//                    (`open TouPiao` on a vote's detail); a scene that takes an argument
+//                    (acceptSceneArgument) is handed it, as its opener would
+//                    (`open commonTable schoolTelphone`: the list to show)
 //   scroll DX DY     drag the frontmost scroll view by DX, DY points; it comes to rest
 //   wait SECONDS     let the program run that long
 //   snapshot NAME    write the screen to NAME.png in the snapshot folder
@@ -44,8 +47,15 @@ struct Step {
     int line = 0;
     StepKind kind = StepKind::Wait;
     std::string text;    // tap, type, press, open, snapshot
+    std::string argument;  // open: what the scene is handed, if anything
     double x = 0, y = 0;  // tab (x), row (section x, row y), scroll (dx, dy), wait (x seconds)
 };
+
+// What a scene takes from `open IDENTIFIER ARGUMENT`: hands the argument to the new screen
+// before it is pushed; false when the screen cannot take it. The program registers one for
+// each scene whose openers hand it something.
+using SceneArgument = std::function<bool(ui::ViewController& screen, const std::string& argument)>;
+void acceptSceneArgument(const std::string& identifier, SceneArgument hand);
 
 // The steps of a walk text, or nullopt with *error "line N: ..." for the first bad line.
 std::optional<std::vector<Step>> parse(const std::string& text, std::string* error);

@@ -126,6 +126,8 @@ TEST(WalkTest, AMalformedWalkIsRefusedWithCodeTwoBeforeAnythingRuns) {
         {"wait -1", "line 2"},       {"scroll 10", "line 2"},    {"scroll 1 x", "line 2"},
         {"tap", "line 2"},           {"open two words", "line 2"}, {"snapshot ../out", "line 2"},
         {"snapshot a b", "line 2"},  {"open NoSuchScene", "line 2"},
+        // Only a scene whose openers hand it something takes an argument, and only one.
+        {"open PelxLoginViewController schoolTelphone", "line 2"}, {"open commonTable a b", "line 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.badLine);
