@@ -1,10 +1,16 @@
 #include "program/Screens.h"
 
+#include <map>
+#include <string>
+
 #include "account/PelxLoginViewController.h"
 #include "app/MainTabbarViewController.h"
 #include "messaging/records/NotifyOpening.h"
 #include "messaging/screens/ChatScreens.h"
+#include "platform/ui/MainStoryboard.h"
 #include "program/Walk.h"
+#include "screens/campus/ClassroomTableViewController.h"
+#include "screens/campus/CommonTableViewController.h"
 #include "screens/notices/NoticesScreens.h"
 #include "screens/timetable/MarkViewController.h"
 #include "screens/timetable/TimetableScreens.h"
@@ -38,6 +44,22 @@ void registerScreens() {
     // Messaging: the conversation list as tab 3, the chat screen "MessageTableView" and the
     // member list "contactVctr".
     chatscreens::registerScreens();
+
+    // The campus services' lists: the cached list "commonTable" (the walk hands it the list
+    // to show, and titles it as that list's opener does) and the free classroom search.
+    CommonTableViewController::registerScene();
+    ClassroomTableViewController::registerScene();
+    walk::acceptSceneArgument(ui::scenes::kCommonTable, [](ui::ViewController& screen, const std::string& list) {
+        static const std::map<std::string, std::string> kTitles = {
+            {"stutyState", "学习状态"},  {"nextTeamLesson", "下学期课"}, {"schoolTelphone", "学校电话"},
+            {"courseSelect", "已选课程"}, {"progectSelect", "已报名项目"},
+        };
+        auto* opening = dynamic_cast<CommonTableOpening*>(&screen);
+        if (!opening) return false;
+        opening->setIdentifier(list);
+        if (const auto title = kTitles.find(list); title != kTitles.end()) screen.setTitle(title->second);
+        return true;
+    });
 }
 
 }  // namespace program

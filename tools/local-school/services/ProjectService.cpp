@@ -35,9 +35,14 @@ Result openProjects(const Call& c) {
     return Result::rows(rows, "Prog");
 }
 
+// The student's projects: the festival's volunteers before anything is registered here.
+std::vector<std::string> registeredIds(const Call& c) {
+    return c.memory.get("bm.projects") ? keptList(c, "bm.projects") : std::vector<std::string>{"L05"};
+}
+
 Result registered(const Call& c) {
     std::vector<Row> rows;
-    const auto kept = keptList(c, "bm.projects");
+    const auto kept = registeredIds(c);
     for (const auto& p : kProjects)
         if (contains(kept, p.lid)) rows.push_back(rowOf(p));
     return Result::rows(rows, "Prog");
@@ -45,7 +50,7 @@ Result registered(const Call& c) {
 
 // The answer has no field: its element alone says the registration was taken.
 Result registerProjects(const Call& c) {
-    auto kept = keptList(c, "bm.projects");
+    auto kept = registeredIds(c);
     for (const auto& entry : split(c.request.text("lBox"), '/')) {
         for (const auto& p : kProjects)
             if (entry == p.lid && !contains(kept, entry)) kept.push_back(entry);

@@ -173,5 +173,5 @@ TEST_F(AcademicSchoolTest, ProjectsAreRegisteredTogether) {
     ASSERT_TRUE(facade->submitSelectedProjectList(*(*open)[0]->lid + "/" + *(*open)[1]->lid + "/"));
     const auto mine = facade->viewSelectedProjectList();
     ASSERT_TRUE(mine);
-    EXPECT_EQ(mine->size(), 2u);
+    EXPECT_EQ(mine->size(), 3u);  // with the one the sample student had registered before
 }

@@ -1,0 +1,89 @@
+#pragma once
+// Free classrooms for self-study: a room-name field, a drop-down of six periods (next
+// lesson, whole day, morning, afternoon, evening, tomorrow) and a search button above the
+// list of rooms the school reports free in the chosen period. Asks on every search and
+// keeps nothing.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/NormalBaseViewController.h"
+#include "common/widgets/VQDropdownView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+
+class ClassroomTableViewController : public NormalBaseViewController,
+                                     public ui::TextFieldDelegate,
+                                     public VQDropdownViewDelegate,
+                                     public ui::TableViewDataSource,
+                                     public ui::TableViewDelegate {
+public:
+    // The scene the program registers so that the services hub opens it by identifier.
+    static constexpr const char* kSceneIdentifier = "ClassroomTableViewController";
+    static constexpr const char* kTitle = "自习教室";
+    static constexpr const char* kPlaceholder = "请输入教室";
+    static constexpr const char* kSearchImage = "searchbar_icon_search.png";
+    static constexpr const char* kSearchLabel = "搜索";  // the picture-only button's words
+    static constexpr const char* kCellIdentifier = "Cell";
+    static constexpr double kRowHeight = 60;
+
+    // The periods in the order of the drop-down: its entry and the title after a search.
+    struct Period {
+        const char* entry;
+        const char* title;
+    };
+    static const Period kPeriods[6];
+
+    // Registers kSceneIdentifier with the main storyboard: titled and pushed with the tab bar
+    // hidden, as the services hub opens it.
+    static void registerScene();
+
+    ClassroomTableViewController() = default;
+
+    std::int64_t aSelectIndex() const { return aSelectIndex_; }
+    const std::string& jsmcStr() const { return jsmcStr_; }
+    const PELXWebServiceHelper::NewsRowList& contentArray() const { return contentArray_; }
+    const std::string& key() const { return key_; }
+    void setKey(std::string key) { key_ = std::move(key); }
+
+    const ui::ViewPtr& headerView() const { return headerView_; }
+    const std::shared_ptr<VQDropdownView>& dropDownView() const { return dropDownView_; }
+    const std::shared_ptr<ui::TextField>& textFields() const { return textFields_; }
+    const std::shared_ptr<ui::Button>& searchButton() const { return searchButton_; }
+    const std::shared_ptr<ui::TableView>& classroomTableView() const { return classroomTableView_; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+
+    // The search button's action.
+    void searchClassroom();
+
+    void textFieldDidBeginEditing(ui::TextField&) override;
+    void textFieldDidEndEditing(ui::TextField& field) override;
+    bool textFieldShouldReturn(ui::TextField& field) override;
+    void vqDropdownViewListIsShow(VQDropdownView&, bool show) override;
+    void vqDropdownViewSelectedAtListIndex(VQDropdownView&, std::int64_t index) override;
+
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
+    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    void scrollViewDidScroll(ui::ScrollView&) override;
+
+    std::string className() const override { return "ClassroomTableViewController"; }
+
+private:
+    PELXWebServiceHelper::NewsRows ask(std::int64_t period);
+
+    std::string key_;
+    ui::ViewPtr headerView_;
+    std::shared_ptr<VQDropdownView> dropDownView_;
+    std::shared_ptr<ui::TextField> textFields_;
+    std::shared_ptr<ui::Button> searchButton_;
+    PELXWebServiceHelper::NewsRowList contentArray_;
+    std::shared_ptr<ui::TableView> classroomTableView_;
+    std::int64_t aSelectIndex_ = 0;
+    std::string jsmcStr_;
+};

@@ -1,0 +1,536 @@
+#include "screens/campus/CommonTableViewController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/AppDelegate.h"
+#include "app/ProgressOverlay.h"
+#include "common/DateFormate.h"
+#include "common/HexStringToColor.h"
+#include "common/NullHelpers.h"
+#include "facade/FormatText.h"
+#include "platform/foundation/Json.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TextMetrics.h"
+#include "screens/campus/CommonTableCell.h"
+#include "screens/campus/PhoneDial.h"
+#include "store/JSONAutoSerializer.h"
+#include "store/StoreStatement.h"
+
+using facade_detail::fillFormat;
+using Source = CommonTableViewController::Source;
+
+namespace {
+
+constexpr double kWrapWidth = 320;
+constexpr double kFooterHeight = 30;
+
+constexpr CommonTableViewController::Mode kModes[] = {
+    {"courseSelect", false, Source::SelectedCourses, nullptr, 0},
+    {"progectSelect", false, Source::SelectedProjects, nullptr, 0},
+    {"classRoom_next", false, Source::ClassroomNext, nullptr, 0},
+    {"classRoom_day", false, Source::ClassroomDay, nullptr, 0},
+    {"classRoom_morning", false, Source::ClassroomMorning, nullptr, 0},
+    {"classRoom_afternoon", false, Source::ClassroomAfternoon, nullptr, 0},
+    {"classRoom_night", false, Source::ClassroomNight, nullptr, 0},
+    {"classRoom_tommrow", false, Source::ClassroomTomorrow, nullptr, 0},
+    {"schoolTelphone", false, Source::Directory, "T_DEPTPHONE", 604800},
+    {"nextTeamLesson", true, Source::NextTermLessons, "T_NEXTTERMLESSON", 2592000},
+    {"examSchedule", true, Source::Exams, "T_EXAM", 28800},
+    {"myScore", true, Source::Marks, "T_MARK", 14400},
+    {"stutyState", true, Source::StudyState, "T_STUDYSTATE", 2592000},
+    {"mySec", true, Source::Sec, "T_SEC", 14400},
+};
+
+// How a mode's rows look; an identifier that only begins with a mode's name loads like the
+// mode but shows the placeholder row.
+enum class RowLook { StudyState, Exam, NextTerm, Score, Sec, Classroom, Directory, Course, Project, Placeholder };
+
+RowLook lookOf(const std::string& identifier) {
+    static const std::pair<const char*, RowLook> kLooks[] = {
+        {"stutyState", RowLook::StudyState}, {"examSchedule", RowLook::Exam},
+        {"nextTeamLesson", RowLook::NextTerm}, {"myScore", RowLook::Score},
+        {"mySec", RowLook::Sec},             {"schoolTelphone", RowLook::Directory},
+        {"courseSelect", RowLook::Course},   {"progectSelect", RowLook::Project},
+    };
+    for (const auto& [name, look] : kLooks)
+        if (identifier == name) return look;
+    if (const auto* mode = CommonTableViewController::modeOf(identifier);
+        mode && mode->source >= Source::ClassroomNext && mode->source <= Source::ClassroomTomorrow)
+        return RowLook::Classroom;
+    return RowLook::Placeholder;
+}
+
+template <class Row>
+std::optional<std::vector<std::string>> textsOf(const std::optional<std::vector<std::shared_ptr<Row>>>& answer) {
+    if (!answer) return std::nullopt;
+    std::vector<std::string> texts;
+    for (const auto& row : *answer)
+        if (row) texts.push_back(JSONAutoSerializer::sharedSerializer().serializeObject(*row));
+    return texts;
+}
+
+// A shown value: texts as they are, numbers in their shortest form; null and missing "".
+std::string shown(const fnd::ValueMap& row, const char* key) {
+    const auto it = row.find(key);
+    if (it == row.end()) return {};
+    const fnd::Value value = NULLToString(it->second);
+    if (const std::string* text = value.text()) return *text;
+    if (const auto number = value.real()) return fnd::numberText(*number);
+    return {};
+}
+
+double heightOf(const std::string& text, double size, double width,
+                ui::LineBreakMode mode = ui::LineBreakMode::CharWrap) {
+    return ui::TextMetrics::measure(text, ui::Font::systemFont(size), width, 0, mode).height;
+}
+
+void setUpLabel(const std::shared_ptr<ui::Label>& label, double size, int lines, bool charWrap) {
+    if (!label) return;
+    if (size > 0) label->setFont(ui::Font::systemFont(size));
+    label->setNumberOfLines(lines);
+    if (charWrap) label->setLineBreakMode(ui::LineBreakMode::CharWrap);
+}
+
+// The leading decimal number of a text (blanks first skipped; "12", "3.5", ".5", "1e3");
+// 0 when it does not begin with one.
+float leadingNumber(const std::string& text) {
+    std::size_t at = text.find_first_not_of(" \t\n");
+    if (at == std::string::npos) return 0;
+    const std::size_t start = at;
+    if (text[at] == '+' || text[at] == '-') ++at;
+    const auto digits = [&] {
+        const std::size_t from = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+        return at > from;
+    };
+    bool any = digits();
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        any = digits() || any;
+    }
+    if (!any) return 0;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        const std::size_t mark = at++;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (!digits()) at = mark;
+    }
+    return std::strtof(text.substr(start, at - start).c_str(), nullptr);
+}
+
+// A totals line: the count in place of "%lu", the total in place of "%@".
+std::string totalsText(const char* format, std::size_t count, const std::string& total) {
+    std::string line = format;
+    line.replace(line.find("%lu"), 3, std::to_string(count));
+    return fillFormat(line, {total});
+}
+
+}  // namespace
+
+const CommonTableViewController::Mode* CommonTableViewController::modeOf(const std::string& identifier) {
+    for (const Mode& mode : kModes) {
+        const std::string name = mode.name;
+        if (mode.prefix ? identifier.rfind(name, 0) == 0 : identifier == name) return &mode;
+    }
+    return nullptr;
+}
+
+float CommonTableViewController::calculateTotalCredit(const std::vector<fnd::ValueMap>& rows) {
+    float total = 0;
+    for (const auto& row : rows) total += leadingNumber(shown(row, "xf"));
+    return total;
+}
+
+std::string CommonTableViewController::totalText(float total) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", static_cast<double>(total));
+    return text;
+}
+
+void CommonTableViewController::registerScene() {
+    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kCommonTable, [] {
+        auto screen = std::make_shared<CommonTableViewController>();
+        screen->setHidesBottomBarWhenPushed(true);
+        return screen;
+    });
+}
+
+CommonTableViewController::CommonTableViewController() : TableViewBaseViewController(ui::TableViewStyle::Plain) {}
+
+CommonTableViewController::~CommonTableViewController() = default;
+
+void CommonTableViewController::viewDidLoad() {
+    TableViewBaseViewController::viewDidLoad();
+    auto table = tableView();
+    table->setBackgroundColor(pelxBackgroundColor());
+    const ui::Rect f = table->frame();
+    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{f.x(), -f.height(), f.width(), f.height()});
+    refreshTable_->setDelegate(this);
+    refreshTable_->refreshLastUpdatedDate();
+    table->addSubview(refreshTable_);
+}
+
+void CommonTableViewController::viewWillAppear(bool animated) {
+    TableViewBaseViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
+void CommonTableViewController::viewDidAppear(bool animated) {
+    TableViewBaseViewController::viewDidAppear(animated);
+    // The load waits in a nested run loop: the screen stays alive until it is done.
+    const auto keep = weak_from_this().lock();
+    busy(kLoadingText, true);
+    loadTableData();
+    busy(nullptr, false);
+
+    if (identifier_ == "schoolTelphone") {
+        loadMoreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, ui::Screen::mainScreen().bounds().width(), 40});
+        loadMoreButton_->setTitleForState(std::string(kLoadMoreTitle), ui::ControlStateNormal);
+        loadMoreButton_->setTitleColorForState(pelxThemeGreenColor(), ui::ControlStateNormal);
+        loadMoreButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Center);
+        loadMoreButton_->setTitleEdgeInsets({-10, 0, 0, 0});
+        ui::Weak<CommonTableViewController> self(this);
+        loadMoreButton_->addAction(
+            [self](ui::Control&) {
+                if (auto s = self.lock()) s->loadMoreData();
+            },
+            ui::ControlEventTouchUpInside);
+        tableView()->setTableFooterView(loadMoreButton_);
+    } else {
+        tableView()->setTableFooterView(std::make_shared<ui::View>());  // no separators below the last row
+    }
+}
+
+void CommonTableViewController::busy(const char* label, bool on) {
+    if (on) ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, label, true);
+    ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(on);
+    if (!on) ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+}
+
+bool CommonTableViewController::isNetConnected() const {
+    const auto app = AppDelegate::sharedAppDelegate();
+    return app && app->isNetConnected();
+}
+
+std::optional<std::vector<std::string>> CommonTableViewController::ask(Source source) {
+    auto& school = *serviceHelper;
+    const PELXWebServiceHelper::Text all = std::string();
+    switch (source) {
+    case Source::SelectedCourses: return textsOf(school.viewSelectedLessonList());
+    case Source::SelectedProjects: return textsOf(school.viewSelectedProjectList());
+    case Source::ClassroomNext: return textsOf(school.getClassroomNextlesoonOfJsmc(all));
+    case Source::ClassroomDay: return textsOf(school.getClassroomDayOfJsmc(all));
+    case Source::ClassroomMorning: return textsOf(school.getClassroomMorningOfJsmc(all));
+    case Source::ClassroomAfternoon: return textsOf(school.getClassRoomAfternoonOfJsmc(all));
+    case Source::ClassroomNight: return textsOf(school.getClassroomNightOfJsmc(all));
+    case Source::ClassroomTomorrow: return textsOf(school.getClassroomnextDayOfJsmc(all));
+    case Source::Directory: return textsOf(school.getDeptPhoneByPage_S(static_cast<double>(phoneIndex_)));
+    case Source::NextTermLessons: return textsOf(school.getNexttermyLesson());
+    case Source::Exams: return textsOf(school.getExamList());
+    case Source::Marks: return textsOf(school.getMark());
+    case Source::StudyState: return textsOf(school.getStudyState());
+    case Source::Sec: return textsOf(school.getSec());
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> CommonTableViewController::storedContents(const std::string& table) {
+    std::vector<std::string> texts;
+    for (const auto& row : m_dbSingleton->selectFromTable(table)) texts.push_back(row.count("content") ? row.at("content").textOr() : "");
+    return texts;
+}
+
+void CommonTableViewController::loadTableData() {
+    const Mode* mode = modeOf(identifier_);
+    if (mode && !mode->table) {
+        contents_ = ask(mode->source).value_or(std::vector<std::string>());
+        tableView()->reloadData();
+        return;
+    }
+    contents_ = mode ? checkContentsToTableTime(mode->table, mode->lifetime) : std::vector<std::string>();
+    if (!isLoading_ && contents_.empty() && isNetConnected())
+        serviceHelper->showResultShowMessage(kNoDataTitle, kNoDataMessage);
+    tableView()->reloadData();
+}
+
+std::vector<std::string> CommonTableViewController::checkContentsToTableTime(const std::string& table,
+                                                                             double lifetime) {
+    const auto now = sendTimeSeconds(DateFormate::GetCurrentTime(kTimeFormat));
+    const auto rows = m_dbSingleton->selectFromTable(table);
+    phoneIndex_ = 2;
+    if (rows.empty()) {
+        phoneIndex_ = 1;
+        getLastestDataForTable(table);
+    } else {
+        // Both are the device's wall-clock texts read in one zone; a time that cannot be
+        // read counts as old.
+        const auto stored = sendTimeSeconds(rows.front().count("time") ? rows.front().at("time").textOr() : "");
+        const bool stale = !stored || !now || static_cast<double>(*now - *stored) > lifetime;
+        if (stale && isNetConnected()) {
+            phoneIndex_ = 1;
+            getLastestDataForTable(table);
+        }
+    }
+    return storedContents(table);
+}
+
+void CommonTableViewController::getLastestDataForTable(const std::string&) {
+    const Mode* mode = modeOf(identifier_);
+    if (!mode) {
+        contents_.clear();
+        return;
+    }
+    if (!mode->table) {
+        contents_ = ask(mode->source).value_or(std::vector<std::string>());
+        return;
+    }
+    const auto answer = ask(mode->source);
+    if (mode->source == Source::Directory) ++phoneIndex_;  // also when the page brought nothing
+    const std::string stamp = DateFormate::GetCurrentTime(kTimeFormat);
+    // No answer keeps the stored rows; an answer, even an empty one, replaces them.
+    if (answer && answer->empty()) m_dbSingleton->deleteTable(mode->table);
+    else if (answer) m_dbSingleton->replaceCacheRows(mode->table, *answer, stamp);
+    contents_ = storedContents(mode->table);
+}
+
+void CommonTableViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
+    isLoading_ = true;
+    ui::Weak<CommonTableViewController> self(this);
+    refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kRefreshDelay, [self] {
+        if (auto s = self.lock()) s->refreshCommon();
+    });
+}
+
+std::optional<fnd::WallTime> CommonTableViewController::zebRefreshTableHeaderDataSourceLastUpdated(
+    ZEBRefreshTableHeaderView&) {
+    return fnd::Clock::current().now();
+}
+
+void CommonTableViewController::refreshCommon() {
+    const auto keep = weak_from_this().lock();
+    if (isNetConnected()) {
+        phoneIndex_ = 1;
+        busy(kRefreshingText, true);
+        getLastestDataForTable({});
+        tableView()->reloadData();
+        busy(nullptr, false);
+    }
+    isLoading_ = false;
+    refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView());
+}
+
+void CommonTableViewController::loadMoreData() {
+    const auto keep = weak_from_this().lock();
+    const auto page = ask(Source::Directory);
+    if (!page || page->empty()) {
+        if (loadMoreButton_) loadMoreButton_->setTitleForState(std::string(kNoMoreTitle), ui::ControlStateNormal);
+        return;
+    }
+    ++phoneIndex_;
+    // Each page goes on after those shown; the cache keeps only the first.
+    contents_.insert(contents_.end(), page->begin(), page->end());
+    tableView()->reloadData();
+}
+
+std::vector<fnd::ValueMap> CommonTableViewController::rows() const {
+    std::vector<fnd::ValueMap> out;
+    for (const auto& text : contents_) {
+        const auto value = fnd::parseJson(text);
+        const fnd::ValueMap* map = value ? value->map() : nullptr;
+        out.push_back(map ? *map : fnd::ValueMap());
+    }
+    return out;
+}
+
+int CommonTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
+    auto picture = table.viewWithTag(kEmptyTag);
+    if (!contents_.empty()) {
+        if (picture) picture->removeFromSuperview();
+    } else if (!picture) {
+        // Chosen once, when it is added: nothing found, or no network.
+        auto view = std::make_shared<ui::ImageView>(ui::Image::named(isNetConnected() ? kSearchEmptyImage : kOfflineImage));
+        const ui::Size size = view->image() ? view->image()->size() : ui::Size{};
+        view->setTag(kEmptyTag);
+        view->setAlpha(0.5);
+        view->setFrame({(table.bounds().width() - size.width) * 0.5, (table.bounds().height() - size.height) * 0.25,
+                        size.width, size.height});
+        table.addSubview(view);
+    }
+    return static_cast<int>(contents_.size());
+}
+
+ui::TableViewCellPtr CommonTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                               const ui::IndexPath& ip) {
+    const auto all = rows();
+    const fnd::ValueMap row = static_cast<std::size_t>(ip.row) < all.size() ? all[static_cast<std::size_t>(ip.row)]
+                                                                            : fnd::ValueMap();
+    const RowLook look = lookOf(identifier_);
+
+    if (look == RowLook::Directory) {
+        table.setBackgroundColor(ui::Color::white(245.0 / 255));
+        table.setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+        auto cell = std::dynamic_pointer_cast<VQShoolPhoneCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+        if (!cell) {
+            cell = std::make_shared<VQShoolPhoneCell>(ui::TableViewCellStyle::Subtitle, kCellIdentifier);
+            cell->setBackgroundColor(ui::Color::clear());
+            cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+            cell->textLabel()->setFont(ui::Font::systemFont(17));
+            cell->setDelegate(this);
+        }
+        cell->vqPhoneName = shown(row, "bname");
+        cell->vqPhoneNumber = shown(row, "intr");
+        cell->setNeedsLayout();
+        return cell;
+    }
+
+    auto cell = std::dynamic_pointer_cast<CommonTableCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (!cell) {
+        // Fonts and line settings are those of the mode, set once.
+        const auto style = look == RowLook::StudyState || look == RowLook::Score || look == RowLook::Classroom
+                               ? ui::TableViewCellStyle::Value1
+                               : ui::TableViewCellStyle::Subtitle;
+        cell = std::make_shared<CommonTableCell>(style, kCellIdentifier);
+        auto title = cell->textLabel();
+        auto detail = look == RowLook::Sec || look == RowLook::Placeholder ? nullptr : cell->detailTextLabel();
+        switch (look) {
+        case RowLook::StudyState: setUpLabel(title, 17, 1, false); setUpLabel(detail, 15, 0, true); break;
+        case RowLook::Exam: setUpLabel(title, 17, 1, false); setUpLabel(detail, 0, 0, true); break;
+        case RowLook::NextTerm: setUpLabel(title, 17, 0, true); break;
+        case RowLook::Score: setUpLabel(title, 17, 0, true); setUpLabel(detail, 15, 1, false); break;
+        case RowLook::Classroom: setUpLabel(title, 17, 0, false); setUpLabel(detail, 15, 0, false); break;
+        case RowLook::Course:
+        case RowLook::Project: setUpLabel(title, 17, 0, true); setUpLabel(detail, 15, 0, true); break;
+        default: setUpLabel(title, 17, 1, false); break;
+        }
+    }
+    std::string title, detail;
+    switch (look) {
+    case RowLook::StudyState:
+    case RowLook::Exam:
+    case RowLook::Score:
+    case RowLook::Classroom: title = shown(row, "Extend1"); detail = shown(row, "Extend2"); break;
+    case RowLook::NextTerm: title = shown(row, "Extend2"); detail = shown(row, "Extend1"); break;
+    case RowLook::Sec: title = shown(row, "Extend1"); break;
+    case RowLook::Course: title = fillFormat(kCourseTitleFormat, {shown(row, "kcmc"), shown(row, "xf")}); detail = shown(row, "kcxz"); break;
+    case RowLook::Project: title = shown(row, "lname"); detail = shown(row, "describe"); break;
+    default: title = kMoreToComeText; break;
+    }
+    cell->textLabel()->setText(title);
+    if (look != RowLook::Sec && look != RowLook::Placeholder) cell->detailTextLabel()->setText(detail);
+    cell->setNeedsLayout();
+    return cell;
+}
+
+std::optional<double> CommonTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                                 const ui::IndexPath& ip) {
+    const auto all = rows();
+    const fnd::ValueMap row = static_cast<std::size_t>(ip.row) < all.size() ? all[static_cast<std::size_t>(ip.row)]
+                                                                            : fnd::ValueMap();
+    switch (lookOf(identifier_)) {
+    case RowLook::StudyState:
+        return std::max(40.0, heightOf(shown(row, "Extend2") + shown(row, "Extend1"), 17, kWrapWidth) + 20);
+    case RowLook::Exam:
+        return std::max(40.0, heightOf(shown(row, "Extend1"), 13, kWrapWidth) +
+                                  heightOf(shown(row, "Extend2"), 15, kWrapWidth) + 20);
+    case RowLook::NextTerm: return std::max(46.0, heightOf(shown(row, "Extend2"), 17, kWrapWidth) + 20);
+    case RowLook::Score: return std::max(40.0, heightOf(shown(row, "Extend1"), 15, 280) + 20);
+    case RowLook::Directory: {
+        const double n = heightOf(shown(row, "bname"), 17, kWrapWidth, ui::LineBreakMode::WordWrap);
+        return n > 25 ? n + 50 : 75;
+    }
+    case RowLook::Course:
+        return std::max(40.0, heightOf(fillFormat(kCourseTitleFormat, {shown(row, "kcmc"), shown(row, "xf")}), 17,
+                                       kWrapWidth) +
+                                  heightOf(shown(row, "kcxz"), 15, kWrapWidth) + 20);
+    case RowLook::Project:
+        return std::max(40.0, heightOf(shown(row, "lname"), 17, kWrapWidth) +
+                                  heightOf(shown(row, "describe"), 15, kWrapWidth) + 20);
+    default: return 50;
+    }
+}
+
+bool CommonTableViewController::totalsShown() const {
+    const RowLook look = lookOf(identifier_);
+    return look == RowLook::Course || look == RowLook::Project;
+}
+
+std::string CommonTableViewController::totalsLineOf(const std::string& identifier,
+                                                   const std::vector<fnd::ValueMap>& rows) {
+    switch (lookOf(identifier)) {
+    case RowLook::Course:
+        return totalsText(kCourseTotalsFormat, rows.size(), totalText(calculateTotalCredit(rows)));
+    case RowLook::Project:
+        // A project row holds no fee: each counts 0.
+        return totalsText(kProjectTotalsFormat, rows.size(), totalText(0));
+    default: return {};
+    }
+}
+
+std::optional<std::string> CommonTableViewController::tableViewTitleForFooterInSection(ui::TableView&, int) {
+    if (!totalsShown()) return std::nullopt;
+    return totalsLineOf(identifier_, rows());
+}
+
+ui::ViewPtr CommonTableViewController::tableViewViewForFooterInSection(ui::TableView& table, int) {
+    if (!totalsShown()) return std::make_shared<ui::View>();
+    // The totals line, where a footer title of the kit's table would not be drawn.
+    auto label = std::make_shared<ui::Label>(ui::Rect{0, 0, table.bounds().width(), kFooterHeight});
+    label->setBackgroundColor(ui::Color::clear());
+    label->setFont(ui::Font::systemFont(14));
+    label->setTextColor(pelxTextCenterColor());
+    label->setText(totalsLineOf(identifier_, rows()));
+    return label;
+}
+
+std::optional<double> CommonTableViewController::tableViewHeightForFooterInSection(ui::TableView&, int) {
+    return totalsShown() ? kFooterHeight : 0;
+}
+
+void CommonTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+    table.deselectRowAtIndexPath(ip, true);
+}
+
+void CommonTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(scrollView);
+}
+
+void CommonTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool) {
+    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(scrollView);
+}
+
+namespace {
+
+std::vector<std::string> splitNumbers(const std::string& numbers) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = numbers.find(',', from)) != std::string::npos; from = at + 1)
+        parts.push_back(numbers.substr(from, at - from));
+    parts.push_back(numbers.substr(from));
+    return parts;
+}
+
+}  // namespace
+
+void CommonTableViewController::callThePhone(const std::string& numbers) {
+    phoneNum_ = numbers;
+    auto sheet = std::make_shared<ui::ActionSheet>(kNumberSheetTitle, this, std::string(), std::string());
+    for (const auto& number : splitNumbers(numbers)) sheet->addButtonWithTitle(number);
+    // "取消" is both the cancel and the destructive button, after the numbers.
+    const int cancel = sheet->addButtonWithTitle(kCancelTitle);
+    sheet->setCancelButtonIndex(cancel);
+    sheet->setDestructiveButtonIndex(cancel);
+    sheet->showInView(view());
+}
+
+void CommonTableViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet&, int buttonIndex) {
+    const auto numbers = splitNumbers(phoneNum_);
+    if (buttonIndex < 0 || static_cast<std::size_t>(buttonIndex) >= numbers.size()) return;
+    phoneNum_ = numbers[static_cast<std::size_t>(buttonIndex)];
+    campus::dial(phoneNum_);
+}

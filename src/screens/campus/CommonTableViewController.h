@@ -1,0 +1,138 @@
+#pragma once
+// One list screen for several of the school's lists, chosen by a mode that the opener sets
+// ("stutyState", "nextTeamLesson", "schoolTelphone", "courseSelect", ...). Most lists are
+// kept in a cache table of their own with an age limit of their own: the cached rows are
+// shown while young enough or while offline, and the school is asked again otherwise. A
+// pull asks the school at once; in the telephone directory a button under the list fetches
+// the next page. The storyboard scene "commonTable".
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/TableViewBaseViewController.h"
+#include "common/widgets/ZEBRefreshTableHeaderView.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
+#include "screens/campus/VQShoolPhoneCell.h"
+#include "screens/campus/records/CommonTableOpening.h"
+
+class CommonTableViewController : public TableViewBaseViewController,
+                                  public CommonTableOpening,
+                                  public ZEBRefreshTableHeaderDelegate,
+                                  public VQShoolPhoneCellDelegate,
+                                  public ui::ActionSheetDelegate {
+public:
+    static constexpr const char* kLoadingText = "加载中...";
+    static constexpr const char* kRefreshingText = "更新中...";
+    static constexpr const char* kNoDataTitle = "提示";
+    static constexpr const char* kNoDataMessage = "暂无相关数据,请稍后再试";
+    static constexpr const char* kLoadMoreTitle = "点击加载更多";
+    static constexpr const char* kNoMoreTitle = "无更多数据..";
+    static constexpr const char* kMoreToComeText = "更多功能敬请期待...";
+    static constexpr const char* kNumberSheetTitle = "选择拨打的号码";
+    static constexpr const char* kCancelTitle = "取消";
+    static constexpr const char* kCourseTitleFormat = "%@ 学分:%@";
+    static constexpr const char* kCourseTotalsFormat = "     已选%lu门课程，共计%@学分";
+    static constexpr const char* kProjectTotalsFormat = "       已选%lu个项目，共计%@元";
+    static constexpr const char* kSearchEmptyImage = "night_search_empty";
+    static constexpr const char* kOfflineImage = "night_tb_error_bg";
+    static constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
+    static constexpr const char* kCellIdentifier = "Cell";
+    static constexpr long kEmptyTag = 121;
+    static constexpr double kRefreshDelay = 0.1;
+
+    // The sources of the lists, one per facade call.
+    enum class Source {
+        SelectedCourses, SelectedProjects, ClassroomNext, ClassroomDay, ClassroomMorning, ClassroomAfternoon,
+        ClassroomNight, ClassroomTomorrow, Directory, NextTermLessons, Exams, Marks, StudyState, Sec,
+    };
+    struct Mode {
+        const char* name;
+        bool prefix;         // the identifier need only begin with the name
+        Source source;
+        const char* table;   // the cache table; none: the list is asked for every time
+        double lifetime;     // seconds a cache is young enough
+    };
+    // The mode an identifier selects: the first row of the table it matches, or none.
+    static const Mode* modeOf(const std::string& identifier);
+    // The sum of the rows' credits ("xf"; a text that does not begin with a number counts
+    // 0), in single precision as the totals line has always added them.
+    static float calculateTotalCredit(const std::vector<fnd::ValueMap>& rows);
+    // A total as the totals line writes it: at most 7 significant digits, no trailing zeros.
+    static std::string totalText(float total);
+    // The line under the selected courses or projects (their count and total); "" in the
+    // other modes.
+    static std::string totalsLineOf(const std::string& identifier, const std::vector<fnd::ValueMap>& rows);
+
+    // Registers the scene "commonTable" with the main storyboard (pushed with the tab bar
+    // hidden, as every opener pushes it).
+    static void registerScene();
+
+    CommonTableViewController();
+    ~CommonTableViewController() override;
+
+    const std::string& identifier() const { return identifier_; }
+    void setIdentifier(const std::string& identifier) override { identifier_ = identifier; }
+
+    // The rows shown, each the JSON text of one record of the school's answer.
+    const std::vector<std::string>& contents() const { return contents_; }
+    std::int32_t phoneIndex() const { return phoneIndex_; }
+    bool isLoading() const { return isLoading_; }
+    const std::string& phoneNum() const { return phoneNum_; }
+    const std::shared_ptr<ui::Button>& loadMoreButton() const { return loadMoreButton_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return refreshTable_; }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+    void loadTableData();
+    // Brings the cache table up to date (fetched when empty, or when older than the limit
+    // and the network is there) and gives its rows' texts.
+    std::vector<std::string> checkContentsToTableTime(const std::string& table, double lifetime);
+    // Asks the school for the mode's list; a cached list is stored with the time.
+    void getLastestDataForTable(const std::string& table);
+    void refreshCommon();
+    void loadMoreData();
+
+    int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
+    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    std::optional<std::string> tableViewTitleForFooterInSection(ui::TableView& table, int section) override;
+    ui::ViewPtr tableViewViewForFooterInSection(ui::TableView& table, int section) override;
+    std::optional<double> tableViewHeightForFooterInSection(ui::TableView& table, int section) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
+
+    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) override;
+    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return isLoading_; }
+    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
+
+    void callThePhone(const std::string& numbers) override;
+    void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
+
+    std::string className() const override { return "CommonTableViewController"; }
+
+private:
+    // The school's answer for a source as the rows' JSON texts; nothing when none came.
+    std::optional<std::vector<std::string>> ask(Source source);
+    std::vector<std::string> storedContents(const std::string& table);
+    bool isNetConnected() const;
+    // The rows as dictionaries (a text that is not a JSON object gives an empty one).
+    std::vector<fnd::ValueMap> rows() const;
+    bool totalsShown() const;
+    void busy(const char* label, bool on);
+
+    std::vector<std::string> contents_;
+    std::int32_t phoneIndex_ = 1;
+    std::shared_ptr<ui::Button> loadMoreButton_;
+    bool isLoading_ = false;
+    std::shared_ptr<ZEBRefreshTableHeaderView> refreshTable_;
+    std::string phoneNum_;
+    std::string identifier_, subIdentifier_;
+    fnd::TimerToken refreshTimer_;
+};
