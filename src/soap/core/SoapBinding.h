@@ -223,49 +223,67 @@ private:
 // delegate) per operation, one operation class S##SoapBinding_op each, and the aliases
 // S##SoapBindingOperation, S##SoapBindingResponse, S##SoapBindingResponseDelegate and
 // S##SoapBinding_envelope. Needs the records (SOAP_RECORDS(S)) and S##SoapBindingTraits.
-#define SOAP_X_OPCLASS_REQ(S, op)                                                                 \
+//
+// SOAP_TWIN(S, timeout) adds the twin family S##Soap12Binding beside it: the same
+// operations, records, envelope and requests over traits of its own, which differ only in
+// the class name (and so the error domains) and the default time-out.
+//
+// The macros below take B, the binding's class name, besides the table's S; the adapters
+// at the end give it for each family.
+#define SOAP_X_OPCLASS_REQ(S, B, op)                                                              \
     std::shared_ptr<S##_##op> parameters;                                                         \
-    S##SoapBinding_##op(Binding* binding, Delegate* delegate, std::shared_ptr<S##_##op> request)   \
+    B##_##op(Binding* binding, Delegate* delegate, std::shared_ptr<S##_##op> request)              \
         : SoapBindingOperation(binding, delegate), parameters(std::move(request)) {}              \
     const SoapRecord* requestRecord() const override { return parameters.get(); }
-#define SOAP_X_OPCLASS_NOREQ(S, op)                                                               \
-    S##SoapBinding_##op(Binding* binding, Delegate* delegate) : SoapBindingOperation(binding, delegate) {} \
+#define SOAP_X_OPCLASS_NOREQ(S, B, op)                                                            \
+    B##_##op(Binding* binding, Delegate* delegate) : SoapBindingOperation(binding, delegate) {}   \
     const SoapRecord* requestRecord() const override { return nullptr; }
-#define SOAP_X_OPCLASS(S, req, op, ...)                                                           \
-    class S##SoapBinding_##op final : public SoapBindingOperation<S##SoapBindingTraits> {         \
+#define SOAP_X_OPCLASS_OF(S, B, req, op)                                                          \
+    class B##_##op final : public SoapBindingOperation<B##Traits> {                               \
     public:                                                                                       \
-        SOAP_X_OPCLASS_##req(S, op)                                                               \
+        SOAP_X_OPCLASS_##req(S, B, op)                                                            \
         std::string_view operationName() const override { return #op; }                          \
         std::shared_ptr<SoapRecord> deserializeResponse(const xmlNode* node) const override {     \
             return S##_##op##Response::deserializeNode(node);                                    \
         }                                                                                         \
     };
-#define SOAP_X_CALLS_REQ(S, op)                                                                   \
+#define SOAP_X_CALLS_REQ(S, B, op)                                                                \
     std::shared_ptr<SoapBindingResponse> op##UsingParameters(std::shared_ptr<S##_##op> request) { \
-        return performSynchronousOperation(                                                       \
-            std::make_shared<S##SoapBinding_##op>(this, this, std::move(request)));               \
+        return performSynchronousOperation(std::make_shared<B##_##op>(this, this, std::move(request))); \
     }                                                                                             \
     void op##AsyncUsingParametersDelegate(std::shared_ptr<S##_##op> request, Delegate* delegate) { \
-        performAsynchronousOperation(                                                             \
-            std::make_shared<S##SoapBinding_##op>(this, delegate, std::move(request)));           \
+        performAsynchronousOperation(std::make_shared<B##_##op>(this, delegate, std::move(request))); \
     }
-#define SOAP_X_CALLS_NOREQ(S, op)                                                                 \
+#define SOAP_X_CALLS_NOREQ(S, B, op)                                                              \
     std::shared_ptr<SoapBindingResponse> op##UsingParameters() {                                  \
-        return performSynchronousOperation(std::make_shared<S##SoapBinding_##op>(this, this));    \
+        return performSynchronousOperation(std::make_shared<B##_##op>(this, this));               \
     }                                                                                             \
     void op##AsyncUsingParametersDelegate(Delegate* delegate) {                                   \
-        performAsynchronousOperation(std::make_shared<S##SoapBinding_##op>(this, delegate));      \
+        performAsynchronousOperation(std::make_shared<B##_##op>(this, delegate));                 \
     }
-#define SOAP_X_CALLS(S, req, op, ...) SOAP_X_CALLS_##req(S, op)
-
-#define SOAP_BINDING(S)                                                        \
-    using S##SoapBindingOperation = SoapBindingOperation<S##SoapBindingTraits>; \
-    using S##SoapBindingResponse = SoapBindingResponse;                        \
-    using S##SoapBindingResponseDelegate = SoapBindingResponseDelegate<S##SoapBindingTraits>; \
-    using S##SoapBinding_envelope = SoapEnvelope<S##SoapBindingTraits>;        \
-    S##_OPERATIONS(SOAP_X_OPCLASS, S)                                          \
-    class S##SoapBinding : public SoapBinding<S##SoapBindingTraits> {          \
-    public:                                                                    \
-        using SoapBinding::SoapBinding;                                        \
-        S##_OPERATIONS(SOAP_X_CALLS, S)                                        \
+#define SOAP_X_FAMILY(S, B, OPCLASS, CALLS)                                  \
+    using B##Operation = SoapBindingOperation<B##Traits>;                    \
+    using B##Response = SoapBindingResponse;                                 \
+    using B##ResponseDelegate = SoapBindingResponseDelegate<B##Traits>;      \
+    using B##_envelope = SoapEnvelope<B##Traits>;                            \
+    S##_OPERATIONS(OPCLASS, S)                                               \
+    class B : public SoapBinding<B##Traits> {                                \
+    public:                                                                  \
+        using SoapBinding::SoapBinding;                                      \
+        S##_OPERATIONS(CALLS, S)                                             \
     };
+
+// The binding family.
+#define SOAP_X_OPCLASS(S, req, op, ...) SOAP_X_OPCLASS_OF(S, S##SoapBinding, req, op)
+#define SOAP_X_CALLS(S, req, op, ...) SOAP_X_CALLS_##req(S, S##SoapBinding, op)
+#define SOAP_BINDING(S) SOAP_X_FAMILY(S, S##SoapBinding, SOAP_X_OPCLASS, SOAP_X_CALLS)
+
+// The twin family, with its traits.
+#define SOAP_X_TWIN_OPCLASS(S, req, op, ...) SOAP_X_OPCLASS_OF(S, S##Soap12Binding, req, op)
+#define SOAP_X_TWIN_CALLS(S, req, op, ...) SOAP_X_CALLS_##req(S, S##Soap12Binding, op)
+#define SOAP_TWIN(S, Timeout)                                                         \
+    struct S##Soap12BindingTraits : S##SoapBindingTraits {                            \
+        static constexpr std::string_view bindingName = #S "Soap12Binding";           \
+        static constexpr double defaultTimeout = Timeout;                             \
+    };                                                                                \
+    SOAP_X_FAMILY(S, S##Soap12Binding, SOAP_X_TWIN_OPCLASS, SOAP_X_TWIN_CALLS)

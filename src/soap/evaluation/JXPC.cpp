@@ -1,3 +1,4 @@
 #include "soap/evaluation/JXPC.h"
 
-SOAP_SERVICE_CLASS_DEFINITIONS(JXPC, "soap.secondEvaluationService.defaultAddress", "http://192.168.0.10/PELXJxpcWebServiceNew/PelxJxpcWebService.asmx")
+SOAP_SERVICE_CLASS_DEFINITIONS(JXPC, "soap.secondEvaluationService.defaultAddress",
+                               "http://192.168.0.10/PELXJxpcWebServiceNew/PelxJxpcWebService.asmx")

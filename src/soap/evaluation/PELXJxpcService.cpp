@@ -1,3 +1,4 @@
 #include "soap/evaluation/PELXJxpcService.h"
 
-SOAP_SERVICE_CLASS_DEFINITIONS(PELXJxpcService, "soap.evaluationService.defaultAddress", "http://192.168.0.10/KEY/PELXJxpcService.asmx")
+SOAP_SERVICE_CLASS_DEFINITIONS(PELXJxpcService, "soap.evaluationService.defaultAddress",
+                               "http://192.168.0.10/KEY/PELXJxpcService.asmx")

@@ -1,22 +1,16 @@
 #pragma once
-// The main service client: PELXMainServiceSoapBinding with one blocking call per
-// operation (ververify_BUsingParameters ...), its operation classes, and the service
-// class whose factory makes bindings on the default address.
+// The main service client: PELXMainServiceSoapBinding (SOAP 1.1, 30-second time-out, only
+// the answer bodies of five operations on the console) with one blocking call per operation
+// (ververify_BUsingParameters ...) and its non-blocking form, the operation classes, its
+// twin family and the service class.
 #include <memory>
-#include <string>
 
 #include "soap/core/SoapBinding.h"
+#include "soap/core/SoapService.h"
 #include "soap/main/PELXMainServiceRecords.h"
 
 SOAP_BINDING(PELXMainService)
+// The twin family PELXMainServiceSoap12Binding, with its own error domains.
+SOAP_TWIN(PELXMainService, 30.0)
 
-class PELXMainService {
-public:
-    // A binding on the service's default address (the setting
-    // "soap.mainService.defaultAddress"). The first use enters the service's prefix for
-    // the shared namespace URI in the namespace registry.
-    static std::unique_ptr<::PELXMainServiceSoapBinding> PELXMainServiceSoapBinding();
-    static void initialize();
-    // That address, read without using the class (no registry entry).
-    static std::string defaultAddress();
-};
+SOAP_SERVICE_CLASS(PELXMainService)

@@ -1,19 +1,15 @@
 #pragma once
-// The news and teaching service client: PELXNewsServiceSoapBinding with one blocking call
-// per operation (GetTodayListUsingParameters ...) and its non-blocking twin, the operation
-// classes, and the service class whose factory makes bindings on the default address.
+// The news and teaching service client: PELXNewsServiceSoapBinding (SOAP 1.1, 10-second
+// time-out) with one blocking call per operation (GetTodayListUsingParameters ...) and its
+// non-blocking form, the operation classes, its twin family and the service class.
 #include <memory>
 
 #include "soap/core/SoapBinding.h"
+#include "soap/core/SoapService.h"
 #include "soap/news/PELXNewsServiceRecords.h"
 
 SOAP_BINDING(PELXNewsService)
+// The twin family PELXNewsServiceSoap12Binding, with its own error domains.
+SOAP_TWIN(PELXNewsService, 10.0)
 
-class PELXNewsService {
-public:
-    // A binding on the service's default address (the setting
-    // "soap.newsService.defaultAddress"). The first use enters the service's prefix for
-    // the shared namespace URI in the namespace registry.
-    static std::unique_ptr<::PELXNewsServiceSoapBinding> PELXNewsServiceSoapBinding();
-    static void initialize();
-};
+SOAP_SERVICE_CLASS(PELXNewsService)

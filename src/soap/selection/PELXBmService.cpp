@@ -1,3 +1,4 @@
 #include "soap/selection/PELXBmService.h"
 
-SOAP_SERVICE_CLASS_DEFINITIONS(PELXBmService, "soap.projectService.defaultAddress", "http://192.168.0.10/pelxwebservice/pelxbmservice.asmx")
+SOAP_SERVICE_CLASS_DEFINITIONS(PELXBmService, "soap.projectService.defaultAddress",
+                               "http://192.168.0.10/pelxwebservice/pelxbmservice.asmx")

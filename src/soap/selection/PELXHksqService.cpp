@@ -1,3 +1,4 @@
 #include "soap/selection/PELXHksqService.h"
 
-SOAP_SERVICE_CLASS_DEFINITIONS(PELXHksqService, "soap.deferralService.defaultAddress", "http://192.168.0.10/KEY/PelxhksqService.asmx")
+SOAP_SERVICE_CLASS_DEFINITIONS(PELXHksqService, "soap.deferralService.defaultAddress",
+                               "http://192.168.0.10/KEY/PelxhksqService.asmx")

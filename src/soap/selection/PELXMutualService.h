@@ -1,8 +1,8 @@
 #pragma once
 // The course-selection service client: PELXMutualServiceSoapBinding (SOAP 1.2, 10-second
 // time-out) with one blocking call per operation (XK_GetTykCourseToUsingParameters ...) and
-// its non-blocking form, the operation classes, and the service class; and what the
-// course lists make of a row's selection number and link.
+// its non-blocking form, the operation classes, its twin family and the service class; and
+// what the course lists make of a row's selection number and link.
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +11,8 @@
 #include "soap/selection/PELXMutualServiceRecords.h"
 
 SOAP_BINDING(PELXMutualService)
+// The twin family PELXMutualServiceSoap12Binding, with its own error domains.
+SOAP_TWIN(PELXMutualService, 10.0)
 
 SOAP_SERVICE_CLASS(PELXMutualService)
 

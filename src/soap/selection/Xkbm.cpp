@@ -1,3 +1,4 @@
 #include "soap/selection/Xkbm.h"
 
-SOAP_SERVICE_CLASS_DEFINITIONS(Xkbm, "soap.registrationService.defaultAddress", "http://192.168.0.10/KEY/PelxXkbmService.asmx")
+SOAP_SERVICE_CLASS_DEFINITIONS(Xkbm, "soap.registrationService.defaultAddress",
+                               "http://192.168.0.10/KEY/PelxXkbmService.asmx")

@@ -1,7 +1,7 @@
 #pragma once
 // The course-registration service client: XkbmSoapBinding (SOAP 1.1, 10-second time-out)
 // with one blocking call per operation (KxkcUsingParameters ...) and its non-blocking form,
-// the operation classes, and the service class.
+// the operation classes, its twin family and the service class.
 #include <memory>
 
 #include "soap/core/SoapBinding.h"
@@ -9,5 +9,7 @@
 #include "soap/selection/XkbmRecords.h"
 
 SOAP_BINDING(Xkbm)
+// The twin family XkbmSoap12Binding, with its own error domains.
+SOAP_TWIN(Xkbm, 10.0)
 
 SOAP_SERVICE_CLASS(Xkbm)
