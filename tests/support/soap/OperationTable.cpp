@@ -141,22 +141,28 @@ void expectSilenceEndsAfterTheTimeout(const ServiceUnderTest& service,
     FakeHttpServer server;
     server.setDefault(Answer::silent());
     std::atomic<bool> returned{false};
+    std::atomic<double> advanced{0};
     std::thread driver([&] {
         ASSERT_TRUE(server.waitForRequests(1));
         clock->advance(service.timeout - 0.5);
+        advanced = service.timeout - 0.5;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_FALSE(returned.load());
-        // The transport may note the request's last bytes after the server has them; that
-        // late activity restarts the idle time, so keep time moving until the call ends.
-        for (int i = 0; i < 30 && !returned.load(); ++i) {
+        // Keep time moving until the call ends (the whole-request deadline ends it at the
+        // latest). The transport may note the request's last bytes after the server has
+        // them, which restarts the idle time once.
+        for (int i = 0; i < 5 * service.timeout + 30 && !returned.load(); ++i) {
             clock->advance(1.0);
+            advanced = advanced + 1.0;
             for (int w = 0; w < 20 && !returned.load(); ++w)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
     Response response = call(server.url(service.path));
+    const double endedAfter = advanced;
     returned = true;
     driver.join();
+    EXPECT_LE(endedAfter, 2 * service.timeout + 1);
     ASSERT_TRUE(response && response->error);
     EXPECT_EQ(response->error->domain, net::kURLErrorDomain);
     EXPECT_EQ(response->error->code, net::kURLErrorTimedOut);
