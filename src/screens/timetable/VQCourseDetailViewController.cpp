@@ -1,19 +1,11 @@
 #include "screens/timetable/VQCourseDetailViewController.h"
 
-#include <climits>
-
 #include "common/HexStringToColor.h"
 #include "common/NullHelpers.h"
-#include "messaging/records/ChatOpening.h"
-#include "platform/foundation/Log.h"
-#include "platform/ui/MainStoryboard.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TextMetrics.h"
 
 using timetable::field;
-using timetable::fieldInteger;
 using timetable::fieldText;
 using timetable::hasText;
 
@@ -32,13 +24,6 @@ constexpr DetailRow kRows[] = {
     {"kechengxiangqing3.png", "教师："},
     {"kechengxiangqing4.png", "安排："},
 };
-
-// A group id is a 32-bit number: larger ones are held at its ends.
-std::int32_t groupIdOf(std::int64_t n) {
-    if (n > INT32_MAX) return INT32_MAX;
-    if (n < INT32_MIN) return INT32_MIN;
-    return static_cast<std::int32_t>(n);
-}
 
 }  // namespace
 
@@ -79,7 +64,7 @@ void VQCourseDetailCell::layoutSubviews() {
 // ---- the screen
 
 void VQCourseDetailViewController::viewDidLoad() {
-    NormalBaseViewController::viewDidLoad();
+    CourseScreen::viewDidLoad();
     const ui::Rect screen = ui::Screen::mainScreen().bounds();
     const double W = screen.width(), H = screen.height();
     setTitle(fieldText(dataSourse_, "Lesson"));
@@ -161,72 +146,4 @@ double VQCourseDetailViewController::arrangementRowHeight() {
     const double height = VQCourseDetailCell::contentHeight(
         anPaiContentStr_, view()->bounds().width() - VQCourseDetailCell::kContentInset);
     return height > 40 ? height + 20 : kRowHeight;
-}
-
-std::int64_t VQCourseDetailViewController::teacherId() const {
-    const fnd::Value& id = field(dataSourse_, "Extend3");
-    if (id.isNumber()) return id.isInteger() && *id.integer() > 0 ? *id.integer() : 0;
-    const std::string* text = id.text();
-    if (!text || text->empty() || text->size() > 18) return 0;
-    for (char c : *text)
-        if (c < '0' || c > '9') return 0;
-    return std::stoll(*text);
-}
-
-ui::ViewControllerPtr VQCourseDetailViewController::chatScreen() const {
-    auto screen = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
-                      ->instantiateViewControllerWithIdentifier(ui::scenes::kMessageTableView);
-    if (!screen) fnd::Log::line("no chat screen to open");
-    return screen;
-}
-
-void VQCourseDetailViewController::push(const ui::ViewControllerPtr& screen) {
-    if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);
-}
-
-void VQCourseDetailViewController::chatWithGroup() {
-    if (!hasText(dataSourse_, "Bid") && !field(dataSourse_, "Bid").isNumber()) {
-        if (serviceHelper) serviceHelper->showResultShowMessage(kNoGroupTitle, kNoGroupMessage);
-        return;
-    }
-    auto screen = chatScreen();
-    if (!screen) return;
-    screen->setHidesBottomBarWhenPushed(true);
-    if (m_dbSingleton) m_dbSingleton->saveClickNumByKey(kGroupClickKey);
-
-    GroupXMPP group;
-    group.groupid = groupIdOf(fieldInteger(dataSourse_, "Bid"));
-    group.groupname = fieldText(dataSourse_, "Bname");
-    group.intr = fieldText(dataSourse_, "Lesson");
-    group.myNickName = serviceHelper ? serviceHelper->loginusername() : std::nullopt;
-    screen->setTitle(group.groupname.value_or(""));
-    if (auto* input = dynamic_cast<ChatOpening*>(screen.get())) {
-        input->setGroupType(ChatOpening::kGroup);
-        input->setM_group(group);
-    }
-    const auto umcid = serviceHelper ? serviceHelper->umcid() : std::nullopt;
-    if (m_dbSingleton) m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(static_cast<std::int64_t>(umcid.value_or(0)),
-                                                                      group.groupid);
-    push(screen);
-}
-
-void VQCourseDetailViewController::chatWithTeacher() {
-    const std::int64_t teacher = teacherId();
-    if (teacher <= 0) return;  // the button is hidden then
-    auto screen = chatScreen();
-    if (!screen) return;
-    GroupMemberXMPP member;
-    member.cname = fieldText(dataSourse_, "Teacher");
-    member.umcid = teacher;
-    member.lastmsg = member.cname;
-    if (auto* input = dynamic_cast<ChatOpening*>(screen.get())) {
-        input->setGroupType(ChatOpening::kOneToOne);
-        input->setM_groupMember(member);
-    }
-    screen->setTitle(member.cname.value_or(""));
-    const auto umcid = serviceHelper ? serviceHelper->umcid() : std::nullopt;
-    if (m_dbSingleton)
-        m_dbSingleton->deleteHeadLineNewByUmcidToumcid(static_cast<std::int64_t>(umcid.value_or(0)), member.umcid);
-    push(screen);
-    if (m_dbSingleton) m_dbSingleton->saveClickNumByKey(kTeacherClickKey);
 }

@@ -5,11 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "app/NormalBaseViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
-#include "screens/timetable/CourseRow.h"
+#include "screens/timetable/CourseScreen.h"
 
 // A row of the course detail: icon, title and a content of any number of lines.
 class VQCourseDetailCell : public ui::TableViewCell {
@@ -39,38 +38,24 @@ private:
     std::shared_ptr<ui::Label> titleLabel_, contentLabel_;
 };
 
-class VQCourseDetailViewController : public NormalBaseViewController, public ui::TableRows {
+class VQCourseDetailViewController : public CourseScreen, public ui::TableRows {
 public:
     static constexpr const char* kGroupButtonTitle = "和同学，老师聊几句…";
     static constexpr const char* kTeacherButtonTitle = "向老师提问…";
     static constexpr const char* kButtonImage = "kechengxiangqing1.png";
-    static constexpr const char* kNoGroupTitle = "提示";
-    static constexpr const char* kNoGroupMessage = "获取群组失败，请检查网络并稍后重新刷新获取！";
-    static constexpr const char* kGroupClickKey = "s_school_course_information_to_group";
-    static constexpr const char* kTeacherClickKey = "s_school_course_information_to_personal";
     static constexpr double kHeaderHeight = 150;
     static constexpr double kShortHeaderHeight = 85;  // without the teacher's button
     static constexpr double kRowHeight = 60;
 
     VQCourseDetailViewController() = default;
-    explicit VQCourseDetailViewController(timetable::CourseRow course) : dataSourse_(std::move(course)) {}
-
-    const timetable::CourseRow& dataSourse() const { return dataSourse_; }
-    void setDataSourse(timetable::CourseRow course) { dataSourse_ = std::move(course); }
+    explicit VQCourseDetailViewController(timetable::CourseRow course) : CourseScreen(std::move(course)) {}
 
     void viewDidLoad() override;
-
-    // The two chat buttons' actions.
-    void chatWithGroup();
-    void chatWithTeacher();
 
     const std::string& anPaiContentStr() const { return anPaiContentStr_; }
     // The arrangement row's height: its text measured at the view's width less 125, plus
     // 20 when taller than 40, else 60.
     double arrangementRowHeight();
-    // The teacher's user id when it is a positive whole number, else 0: without it no one
-    // can be asked.
-    std::int64_t teacherId() const;
 
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ui::Button>& groupButton() const { return groupButton_; }
@@ -82,11 +67,7 @@ public:
 private:
     void buildHeader(double width);
     std::vector<ui::Row> detailRows();
-    // The chat screen from the main storyboard, or null when none is registered.
-    ui::ViewControllerPtr chatScreen() const;
-    void push(const ui::ViewControllerPtr& screen);
 
-    timetable::CourseRow dataSourse_;
     std::string anPaiContentStr_;
     ui::ViewPtr contentView_;
     std::shared_ptr<ui::TableView> tableView_;
