@@ -12,6 +12,7 @@
 #include "screens/campus/ClassroomTableViewController.h"
 #include "screens/campus/CommonTableViewController.h"
 #include "screens/notices/NoticesScreens.h"
+#include "screens/timetable/CourseScreen.h"
 #include "screens/timetable/MarkViewController.h"
 #include "screens/timetable/TimetableScreens.h"
 
@@ -35,8 +36,16 @@ void registerScreens() {
         return true;
     });
 
-    // The timetable: the root of tab 0, on which the program opens.
+    // The timetable: the root of tab 0, on which the program opens, and the scene "CourseDetail".
+    // A walk's `open` of a scene that shows a course hands it the one the screen below shows.
     timetable::registerScreens();
+    walk::addHandOver([](ui::ViewController& shown, ui::ViewController& opened) {
+        const auto* from = dynamic_cast<CourseScreen*>(&shown);
+        auto* to = dynamic_cast<CourseScreen*>(&opened);
+        if (!from || !to) return false;
+        to->setDataSourse(from->dataSourse());
+        return true;
+    });
 
     // Grades: a scene, so that the services hub opens it without linking the timetable.
     MarkViewController::registerScene();

@@ -1,5 +1,6 @@
 // The pictures of the timetable screens: the kind icons of the today list, its disclosure
-// mark and empty-list drawing, and the course detail's chat button and row icons.
+// mark and empty-list drawing, the course detail's chat button and row icons, and the small
+// row's line and the progress panel's button.
 #include <cmath>
 
 #include "Artwork.h"
@@ -110,6 +111,13 @@ std::vector<Picture> timetablePictures() {
         {"kechengxiangqing2", 21, 25, bookIcon},
         {"kechengxiangqing3", 21, 25, teacherIcon},
         {"kechengxiangqing4", 21, 25, clockIcon},
+        // The small timetable row's line (stretched down the row) and the progress panel's
+        // closing button.
+        {"benzhoukechen3", 4, 44, [](cairo_t* cr) { fillRect(cr, 0, 0, 4, 44, hex(kWeekGreen)); }},
+        {"ok", 96, 34, [](cairo_t* cr) {
+             fillRect(cr, 0, 0, 96, 34, hex(kThemeGreen), 6);
+             centredText(cr, "确定", 16, true, 48, 17, hex(kWhite));
+         }},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "common/HexStringToColor.h"
 #include "messaging/records/ChatOpening.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/MainStoryboard.h"
@@ -23,6 +24,17 @@ std::int32_t groupIdOf(std::int64_t n) {
 }
 
 }  // namespace
+
+std::shared_ptr<ui::Button> CourseScreen::entryButton(ui::Rect frame, const std::string& title) {
+    auto b = std::make_shared<ui::Button>(frame);
+    b->setBackgroundImageForState(ui::Image::named(kButtonImage), ui::ControlStateNormal);
+    b->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
+    // The title starts 20 points in; inset as content, so the kit keeps its whole width.
+    b->setContentEdgeInsets({0, 20, 0, 0});
+    b->setTitleForState(title, ui::ControlStateNormal);
+    b->setTitleColorForState(pelxTextCenterColor(), ui::ControlStateNormal);
+    return b;
+}
 
 std::int64_t CourseScreen::teacherId() const {
     const fnd::Value& id = field(dataSourse_, "Extend3");

@@ -3,8 +3,11 @@
 // before the view loads (`setDataSourse`) and its two ways into the chat, the course's group
 // and the teacher alone, each opened by the chat scene's identifier.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "app/NormalBaseViewController.h"
+#include "platform/ui/Button.h"
 #include "screens/timetable/CourseRow.h"
 
 class CourseScreen : public NormalBaseViewController {
@@ -13,6 +16,9 @@ public:
     static constexpr const char* kNoGroupMessage = "获取群组失败，请检查网络并稍后重新刷新获取！";
     static constexpr const char* kGroupClickKey = "s_school_course_information_to_group";
     static constexpr const char* kTeacherClickKey = "s_school_course_information_to_personal";
+    static constexpr const char* kGroupButtonTitle = "和同学，老师聊几句…";
+    static constexpr const char* kTeacherButtonTitle = "向老师提问…";
+    static constexpr const char* kButtonImage = "kechengxiangqing1.png";
 
     const timetable::CourseRow& dataSourse() const { return dataSourse_; }
     void setDataSourse(timetable::CourseRow course) { dataSourse_ = std::move(course); }
@@ -28,6 +34,9 @@ public:
 protected:
     CourseScreen() = default;
     explicit CourseScreen(timetable::CourseRow course) : dataSourse_(std::move(course)) {}
+
+    // A button of the course screens: the entry picture, its title 20 points in from the left.
+    static std::shared_ptr<ui::Button> entryButton(ui::Rect frame, const std::string& title);
 
     timetable::CourseRow dataSourse_;
 

@@ -1,6 +1,9 @@
 #include "screens/timetable/TimetableScreens.h"
 
 #include "app/MainTabbarViewController.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/Storyboard.h"
+#include "screens/timetable/CourseDetailViewController.h"
 #include "screens/timetable/ScheduleViewController.h"
 
 namespace timetable {
@@ -10,6 +13,12 @@ void registerScreens() {
         auto root = std::make_shared<ScheduleViewController>();
         root->awakeFromNib();
         return root;
+    });
+    // The plain course screen: opened by its identifier only.
+    ui::Storyboard::registerScene(ui::scenes::kStoryboard, CourseDetailViewController::kSceneIdentifier, [] {
+        auto screen = std::make_shared<CourseDetailViewController>();
+        screen->setHidesBottomBarWhenPushed(true);
+        return screen;
     });
 }
 

@@ -99,13 +99,7 @@ void VQCourseDetailViewController::buildHeader(double width) {
     header->addSubview(white);
 
     const auto button = [&](double y, const char* title, void (VQCourseDetailViewController::*action)()) {
-        auto b = std::make_shared<ui::Button>(ui::Rect{10, y, white->frame().width() - 20, 45});
-        b->setBackgroundImageForState(ui::Image::named(kButtonImage), ui::ControlStateNormal);
-        b->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-        // The title starts 20 points in; inset as content, so the kit keeps its whole width.
-        b->setContentEdgeInsets({0, 20, 0, 0});
-        b->setTitleForState(std::string(title), ui::ControlStateNormal);
-        b->setTitleColorForState(pelxTextCenterColor(), ui::ControlStateNormal);
+        auto b = entryButton({10, y, white->frame().width() - 20, 45}, title);
         b->addTarget(this, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEventTouchUpInside);
         white->addSubview(b);
         return b;

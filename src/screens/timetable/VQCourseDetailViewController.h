@@ -40,9 +40,6 @@ private:
 
 class VQCourseDetailViewController : public CourseScreen, public ui::TableRows {
 public:
-    static constexpr const char* kGroupButtonTitle = "和同学，老师聊几句…";
-    static constexpr const char* kTeacherButtonTitle = "向老师提问…";
-    static constexpr const char* kButtonImage = "kechengxiangqing1.png";
     static constexpr double kHeaderHeight = 150;
     static constexpr double kShortHeaderHeight = 85;  // without the teacher's button
     static constexpr double kRowHeight = 60;
