@@ -338,6 +338,26 @@ void CommonTableViewController::loadMoreData() {
     tableView()->reloadData();
 }
 
+void CommonTableViewController::refreshTable(const std::string& table) {
+    getLastestDataForTable(table);
+    contents_ = storedContents(table);
+}
+
+std::int32_t CommonTableViewController::getStringRealLength(const std::string& text) {
+    std::int32_t length = 0;
+    for (char32_t c : ui::decodeUtf8(text)) {
+        // Each UTF-16 unit of the character, both its bytes.
+        const auto unit = [&](std::uint32_t u) { length += ((u & 0xff) != 0) + ((u >> 8) != 0); };
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            unit(0xd800 + ((c - 0x10000) >> 10));
+            unit(0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+    }
+    return length;
+}
+
 std::vector<fnd::ValueMap> CommonTableViewController::rows() const {
     std::vector<fnd::ValueMap> out;
     for (const auto& text : contents_) {

@@ -97,6 +97,12 @@ public:
     void getLastestDataForTable(const std::string& table);
     void refreshCommon();
     void loadMoreData();
+    // Asks the school as a refresh does, then shows the rows kept in the named table (no
+    // code calls it).
+    void refreshTable(const std::string& table);
+    // The text's length with most Chinese characters counted twice: the non-zero bytes of
+    // its UTF-16 form (no code calls it).
+    static std::int32_t getStringRealLength(const std::string& text);
 
     int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
     ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;

@@ -481,3 +481,11 @@ TEST_F(CommonTableTest, SelectedCoursesAndProjectsAreAskedEveryTimeWithTheirTota
     EXPECT_EQ(rowCount(), 0);
     EXPECT_TRUE(alerts().empty());
 }
+
+TEST(CommonTableLengthTest, LatinLettersCountOnceAndMostChineseCharactersTwice) {
+    const std::pair<const char*, int> cases[] = {
+        {"", 0}, {"abc", 3}, {"教务处", 6}, {"A教", 3}, {"\u4e00", 1},  // 0x4E00: one of its bytes is zero
+        {"\u0100", 1}, {"\U0001F600", 3},  // the surrogates D83D DE00
+    };
+    for (const auto& [text, length] : cases) EXPECT_EQ(CommonTableViewController::getStringRealLength(text), length) << text;
+}
