@@ -60,7 +60,13 @@ void TreePainter::drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, u
     if (item.backgroundImage()) p_.drawImage(*item.backgroundImage(), ui::Rect(x, bar.y() + 7, w, bar.height() - 14));
     if (const auto& img = item.image()) {
         ui::Size s = img->empty() ? ui::Size{24, 24} : img->size();
+        // A disabled item shows its picture faded, as its title.
+        if (!item.isEnabled()) cairo_push_group(p_.cr());
         p_.drawImage(*img, ui::Rect(x + (w - s.width) / 2, bar.y() + (bar.height() - s.height) / 2, s.width, s.height));
+        if (!item.isEnabled()) {
+            cairo_pop_group_to_source(p_.cr());
+            cairo_paint_with_alpha(p_.cr(), 0.35);
+        }
         return;
     }
     const auto& attrs = item.titleTextAttributes();

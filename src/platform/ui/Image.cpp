@@ -67,6 +67,22 @@ ImagePtr Image::named(const std::string& name) {
     return img;
 }
 
+ImagePtr Image::withContentsOfFile(const std::string& path) {
+    if (path.empty()) return nullptr;
+    const std::filesystem::path file(path);
+    const std::string ext = file.extension().string();
+    const std::filesystem::path twice = file.parent_path() / (file.stem().string() + "@2x" + ext);
+    for (const auto& [candidate, scale] : {std::pair{twice, 2}, std::pair{file, 1}}) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(candidate, ec)) continue;
+        auto img = std::make_shared<Image>();
+        img->path = candidate.string();
+        if (pngSize(candidate, img->width, img->height)) img->scale = scale;
+        return img;
+    }
+    return nullptr;
+}
+
 void Image::addSearchDirectory(const std::string& dir) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);

@@ -54,6 +54,9 @@ struct Image {
     // so that screens and tests see which picture was asked for. Empty name: nullptr.
     static ImagePtr named(const std::string& name);
     static void addSearchDirectory(const std::string& dir);
+    // The picture in a file given by its path (not a resource name), the "@2x" file beside
+    // it preferred as for named pictures; null when there is neither.
+    static ImagePtr withContentsOfFile(const std::string& path);
     static void clearNamedCache();
 
     // Copies with cap insets (the pixels are shared by value semantics of the copy).

@@ -389,6 +389,8 @@ TEST_F(RendererTest, ImagesAndThePlaceholderForMissingOnes) {
         std::ofstream(dir.file("broken.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n not really a picture";
     }
     ui::Image::addSearchDirectory(dir.path());
+    EXPECT_EQ(ui::Image::withContentsOfFile(dir.file("no-such-picture.png")), nullptr);
+    EXPECT_EQ(ui::Image::withContentsOfFile(dir.file("blue-dot.png"))->size(), (ui::Size{2, 2}));
 
     struct Case {
         const char* what;
@@ -399,6 +401,8 @@ TEST_F(RendererTest, ImagesAndThePlaceholderForMissingOnes) {
     const Rgb placeholder{216, 216, 216};
     for (const Case& c : {Case{"resource", ui::Image::named("blue-dot"), Rgb{0, 0, 255}, {}},
                           Case{"decoded pixels", std::make_shared<ui::Image>(blue), Rgb{0, 0, 255}, {}},
+                          Case{"file by its path", ui::Image::withContentsOfFile(dir.file("blue-dot.png")),
+                               Rgb{0, 0, 255}, {}},
                           Case{"missing file", ui::Image::named("no-such-picture.png"), placeholder,
                                {"no-such-picture.png"}},
                           Case{"not a picture", ui::Image::named("broken.png"), placeholder, {"broken.png"}},
