@@ -342,6 +342,7 @@ const std::vector<Picture>& pictures() {
         for (auto& p : noticesPictures()) list.push_back(std::move(p));
         for (auto& p : timetablePictures()) list.push_back(std::move(p));
         for (auto& p : campusListsPictures()) list.push_back(std::move(p));
+        for (auto& p : mapPictures()) list.push_back(std::move(p));
         for (auto& p : chatPictures()) list.push_back(std::move(p));
         return list;
     }();

@@ -29,4 +29,7 @@ std::vector<Picture> timetablePictures();
 // The pictures of the grades screen and the campus services' lists (CampusListsArtwork.cpp).
 std::vector<Picture> campusListsPictures();
 
+// The pictures of the map screens and the map facility's route icons (MapArtwork.cpp).
+std::vector<Picture> mapPictures();
+
 }  // namespace artwork

@@ -30,7 +30,11 @@ bool write(const artwork::Picture& picture, const std::filesystem::path& dir) {
     picture.draw(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    const std::string file = (dir / (picture.name + "@2x.png")).string();
+    // A name with folders (a resource bundle's pictures) writes into them.
+    const std::filesystem::path path = dir / (picture.name + "@2x.png");
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    const std::string file = path.string();
     const bool ok = cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
     if (!ok) std::fprintf(stderr, "artwork: cannot write %s\n", file.c_str());
