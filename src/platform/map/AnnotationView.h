@@ -13,6 +13,10 @@
 
 namespace mapkit {
 
+// The facility's own pictures (its route icons) live in its resource bundle: this folder of
+// the program's resources.
+inline constexpr const char* kResourceBundle = "images/mapkit.bundle";
+
 class AnnotationView : public ui::View {
 public:
     AnnotationView(AnnotationPtr annotation, std::string reuseIdentifier);

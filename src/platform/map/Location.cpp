@@ -19,9 +19,10 @@ double LocationService::distanceFilter() { return g_distanceFilter; }
 void LocationService::startUserLocationService() {
     FND_CHECK_MAIN_THREAD("mapkit::LocationService");
     if (auto d = delegate()) d->willStartLocatingUser(*this);
+    // A start asks for a report: the next position counts whatever the last one was.
+    lastReported_.reset();
     if (locating_) return;
     locating_ = true;
-    lastReported_.reset();
     if (auto p = provider()) p->startLocating(*this);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The user-location service: started, it reports the user's position through its
 // delegate (weak) on later turns of the main loop until it is stopped, or reports that
-// it cannot locate. A new position is reported only once the user has moved at least the
-// distance filter, which holds for every location service.
+// it cannot locate. After the first report a new position is reported only once the user
+// has moved at least the distance filter, which holds for every location service.
 #include <memory>
 #include <optional>
 
