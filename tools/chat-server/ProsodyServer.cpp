@@ -126,7 +126,9 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
             << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", \"campus_harness\" }\n"
             << "modules_disabled = { \"s2s\", \"offline\" }\n"
             << "ssl = { key = \"" << dir_ << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
-            << (options.harnessClient ? "campus_harness_jid = " + luaString(harnessJid()) + "\n" : "")
+            << (options.harnessComponent ? "campus_harness_jid = " + luaString(groupDomain()) + "\n"
+                : options.harnessClient      ? "campus_harness_jid = " + luaString(harnessJid()) + "\n"
+                                             : "")
             << noticesOption(options.schoolNotices)
             << "VirtualHost \"" << domain_ << "\"\n"
             << "Component \"" << groupDomain() << "\"\n"

@@ -19,9 +19,12 @@ public:
     struct Options {
         std::vector<Account> accounts;
         // Where the clients' to-less messages go (offline request, group list request,
-        // receipts...). Empty: the server logs them ("campus: <type> from <jid>: <body>")
-        // and drops them.
+        // receipts...): to the harness client. The server logs each ("campus: <type> from
+        // <jid>: <body>"); with neither this nor the next it drops them.
         bool harnessClient = true;
+        // Instead, to the component of the group domain, which then plays the school's
+        // whole chat side (the local school).
+        bool harnessComponent = false;
         // Every client that comes online gets one "webchat" message from the server per
         // body, in this order (school notifications).
         std::vector<std::string> schoolNotices;

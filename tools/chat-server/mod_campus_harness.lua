@@ -1,8 +1,9 @@
 -- The school's side of the chat protocol on a test server.
 --
 -- A client's to-less requests (offline request, group list request, receipts...) would
--- come back to the client itself. With campus_harness_jid set they go to that client,
--- which plays the server side; without it they are logged and dropped.
+-- come back to the client itself. With campus_harness_jid set they go to that address (a
+-- client, or the group component), which plays the server side; without it they are
+-- dropped. Either way each is logged ("campus: <type> from <jid>: <body>").
 --
 -- With campus_school_notices set, every client that comes online gets each of those texts
 -- once, in order, as the body of a "webchat" message from the server: school notifications.
@@ -14,13 +15,12 @@ module:hook("pre-message/bare", function(event)
 	local origin, stanza = event.origin, event.stanza;
 	if stanza.attr.to ~= nil or not event.to_self then return; end
 	if origin.type ~= "c2s" then return; end
+	if harness and origin.full_jid == harness then return; end
+	module:log("info", "campus: %s from %s: %s", stanza.attr.type or "normal",
+		origin.full_jid or "?", stanza:get_child_text("body") or "");
 	if harness then
-		if origin.full_jid == harness then return; end
 		stanza.attr.to = harness;
 		module:send(stanza, origin);
-	else
-		module:log("info", "campus: %s from %s: %s", stanza.attr.type or "normal",
-			origin.full_jid or "?", stanza:get_child_text("body") or "");
 	end
 	return true;
 end, 100);

@@ -1,5 +1,6 @@
 #include "LocalSchool.h"
 
+#include "SchoolChat.h"
 #include "chat-server/ProsodyServer.h"
 
 #include <arpa/inet.h>
@@ -189,12 +190,23 @@ bool LocalSchool::waitForOperation(const std::string& operation, double seconds,
     });
 }
 
-std::unique_ptr<chatserver::ProsodyServer> startChat(const SampleData& data, std::string* error) {
+ChatServerPtr startChat(const SampleData& data, std::string* error) {
     chatserver::ProsodyServer::Options options;
     options.accounts.push_back({data.umcid(), data.chatPassword});
-    options.harnessClient = false;
+    options.harnessComponent = true;
     options.schoolNotices = data.schoolNotices;
-    return chatserver::ProsodyServer::start(options, error);
+    auto server = chatserver::ProsodyServer::start(options, error);
+    if (!server) return nullptr;
+    auto school = std::make_shared<SchoolChat>(*server);
+    if (!school->waitConnected(10)) {
+        if (error) *error = "the school's chat component was not accepted: " + server->log();
+        return nullptr;
+    }
+    // The school's side stops before the server it talks to.
+    return ChatServerPtr(server.release(), [school](chatserver::ProsodyServer* s) mutable {
+        school.reset();
+        delete s;
+    });
 }
 
 void LocalSchool::serve() {

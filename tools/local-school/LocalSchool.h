@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -98,9 +99,11 @@ private:
     std::thread thread_;
 };
 
-// The school's chat server: a Prosody on loopback with the sample student's account and
-// the harness that sends the sample notices after the chat login. nullptr with *error set
+// The school's chat server: a Prosody on loopback with the sample student's account, the
+// harness that sends the sample notices after the chat login, and the school's side of the
+// chat (SchoolChat) on its group component, which goes with it. nullptr with *error set
 // when it could not be started.
-std::unique_ptr<chatserver::ProsodyServer> startChat(const SampleData& data, std::string* error);
+using ChatServerPtr = std::unique_ptr<chatserver::ProsodyServer, std::function<void(chatserver::ProsodyServer*)>>;
+ChatServerPtr startChat(const SampleData& data, std::string* error);
 
 }  // namespace localschool

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     try {
         const auto data = localschool::sampleData();
         localschool::LocalSchool school(data, static_cast<std::uint16_t>(port));
-        std::unique_ptr<chatserver::ProsodyServer> chatServer;
+        localschool::ChatServerPtr chatServer;
         if (chat) {
             std::string error;
             chatServer = localschool::startChat(data, &error);

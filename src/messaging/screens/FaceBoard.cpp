@@ -84,6 +84,8 @@ void FaceBoard::init() {
 
     deleteButton_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
     deleteButton_->setTitleForState(kDeleteTitle, ui::ControlStateNormal);
+    // The picture says it; the words stay for whoever cannot see it.
+    deleteButton_->setTitleColorForState(ui::Color::clear(), ui::ControlStateNormal);
     deleteButton_->setImageForState(ui::Image::named(kDeleteImage), ui::ControlStateNormal);
     deleteButton_->setImageForState(ui::Image::named(kDeleteSelectedImage), ui::ControlStateSelected);
     deleteButton_->addTarget(this, [this](ui::Control&) { backFace(); }, ui::ControlEventTouchUpInside);

@@ -2,12 +2,8 @@
 // The school's group service in the tests: an XEP-0114 component for group.<domain> that
 // answers room joins with the self-presence, answers member-list requests from a table,
 // records what reaches it, and sends any stanza a test builds (with any room "from").
-#include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 

@@ -1,0 +1,125 @@
+// The school's side of the chat on the local chat server: the group list, what waits after
+// the chat login (once), the rooms' history windows, a room message numbered and echoed,
+// joins and member lists. A student's stream talks to it through a real Prosody.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "chat-server/ProsodyServer.h"
+#include "local-school/LocalSchool.h"
+#include "platform/xmpp/Stanza.h"
+#include "support/xmpp/ProsodyClient.h"
+#include "support/xmpp/RecordingDelegate.h"
+
+namespace {
+
+class SchoolChatTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        server = localschool::startChat(data, &error);
+        ASSERT_TRUE(server) << error;
+        stream = xmpp::makeGlooxStream();
+        stream->setDelegate(&rec);
+        ASSERT_TRUE(stream->connect(xmpp::testing::prosodyOptions(*server, data.umcid(), "test")));
+        ASSERT_TRUE(xmpp::testing::waitFor([&] { return rec.has("connect"); }, 15)) << server->log();
+        ASSERT_TRUE(stream->authenticate(data.chatPassword));
+        ASSERT_TRUE(xmpp::testing::waitFor([&] { return rec.has("authenticate"); }, 15));
+        stream->send(xmpp::Element("presence"));
+    }
+    void TearDown() override {
+        if (stream) stream->teardown();
+    }
+
+    // Sends a message and waits for the next one of that type; nothing when none comes.
+    xmpp::Element ask(const xmpp::Element& request, const std::string& answerType) {
+        const int before = rec.count("message:" + answerType);
+        stream->send(request);
+        if (!xmpp::testing::waitFor([&] { return rec.count("message:" + answerType) > before; }, 10)) return {};
+        const auto all = rec.stanzas();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (it->attributeValue("type") == answerType) return *it;
+        return {};
+    }
+    static xmpp::Element toless(const std::string& type) {
+        xmpp::Element m("message");
+        m.setAttribute("type", type);
+        return m;
+    }
+    xmpp::Element roomMessage(const std::string& subject, const std::string& body = "") {
+        xmpp::Element m("message");
+        m.setAttribute("type", "groupchat");
+        m.setAttribute("id", "t-" + std::to_string(++ids));
+        m.setAttribute("to", "21301@" + server->groupDomain());
+        m.addChild(xmpp::Element("subject", subject));
+        if (!body.empty()) m.addChild(xmpp::Element("body", body));
+        return m;
+    }
+    // The room numbers of a batch's group messages (the last part of their "from").
+    static std::vector<int> numbers(const xmpp::Element& batch) {
+        std::vector<int> out;
+        for (const auto& item : nlohmann::json::parse(batch.childText("body").value_or("[]"))) {
+            auto m = xmpp::Element::parse(item.at("stanza").get<std::string>());
+            if (!m || m->attributeValue("type") != "groupchat") continue;
+            const std::string from = m->attributeValue("from");
+            out.push_back(std::stoi(from.substr(from.rfind('/') + 1)));
+        }
+        return out;
+    }
+
+    const localschool::SampleData data = localschool::sampleData();
+    localschool::ChatServerPtr server;
+    xmpp::testing::RecordingDelegate rec;
+    std::unique_ptr<xmpp::Stream> stream;
+    int ids = 0;
+};
+
+TEST_F(SchoolChatTest, TheGroupListAndWhatWaitsAfterTheLoginOnce) {
+    const auto list = ask(toless("expansion6"), "expansion6");
+    ASSERT_FALSE(list.empty()) << server->log();
+    EXPECT_EQ(list.attributeValue("from"), server->groupDomain());
+    std::vector<std::string> rooms;
+    for (const auto& g : nlohmann::json::parse(list.childText("body").value_or("[]")))
+        rooms.push_back(g.at("roomId").get<std::string>() + " " + g.at("btype").get<std::string>());
+    EXPECT_EQ(rooms, (std::vector<std::string>{"0 3", "21300 0", "21301 1", "21303 1"}));
+
+    const auto queued = ask(toless("expansion5"), "expansion5");
+    const auto items = nlohmann::json::parse(queued.childText("body").value_or("[]"));
+    int chats = 0;
+    for (const auto& item : items) chats += item.at("stanza").get<std::string>().find("type=\"chat\"") != std::string::npos;
+    EXPECT_EQ(chats, 2);
+    EXPECT_EQ(numbers(queued), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ask(toless("expansion5"), "expansion5").childText("body"), "[]");
+}
+
+TEST_F(SchoolChatTest, HistoryWindowsAndARoomMessageNumberedAndEchoed) {
+    EXPECT_EQ(numbers(ask(roomMessage("21301/0/10/expansion7"), "expansion7")), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(numbers(ask(roomMessage("21301/4/-10/expansion7"), "expansion7")), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(numbers(ask(roomMessage("21301/2/3/expansion7"), "expansion7")), (std::vector<int>{2, 3, 4}));
+
+    auto sent = roomMessage("张三/t-own", "收到f000");
+    sent.setAttribute("id", "t-own");  // the message id is also the subject's second part
+    const auto echo = ask(sent, "groupchat");
+    EXPECT_EQ(echo.attributeValue("id"), sent.attributeValue("id"));
+    EXPECT_EQ(echo.attributeValue("from"), "21301@" + server->groupDomain() + "/张三/345/7");
+    EXPECT_EQ(echo.childText("subject"), "张三/t-own");
+    EXPECT_EQ(echo.childText("body"), "收到f000");
+    EXPECT_EQ(numbers(ask(roomMessage("21301/0/2/expansion7"), "expansion7")), (std::vector<int>{6, 7}));
+}
+
+TEST_F(SchoolChatTest, RoomsAnswerJoinsAndMemberLists) {
+    const std::string room = "21301@" + server->groupDomain();
+    stream->joinRoom(room, "张三", &rec);
+    ASSERT_TRUE(xmpp::testing::waitFor([&] { return rec.has("joined:" + room); }, 10)) << server->log();
+    stream->requestMemberList(room);
+    ASSERT_TRUE(xmpp::testing::waitFor([&] { return rec.has("iq:result"); }, 10));
+    std::vector<std::string> members;
+    for (const auto& s : rec.stanzas())
+        if (s.name() == "iq")
+            if (const auto* q = s.child("query", xmpp::kNamespaceMucAdmin))
+                for (const auto& item : q->children()) members.push_back(item.attributeValue("jid") + " " + item.attributeValue("nick"));
+    ASSERT_EQ(members.size(), 6u);
+    EXPECT_EQ(members.front(), "5101@" + server->domain() + " 陈明");
+}
+
+}  // namespace
