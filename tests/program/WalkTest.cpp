@@ -32,9 +32,10 @@ struct WalkRun {
         writeFile(dir + "/steps.walk", steps);
         return play(dir + "/steps.walk");
     }
-    Outcome play(const std::string& walkFile) {
+    // The program is stopped after `seconds` at the latest (a walk that hangs).
+    Outcome play(const std::string& walkFile, int seconds = 60) {
         return runProgram("--config " + dir + "/settings.json --documents " + dir + "/documents --walk " + walkFile +
-                          " --snapshots " + snapshots + " --exit-after 60");
+                          " --snapshots " + snapshots + " --exit-after " + std::to_string(seconds));
     }
     std::set<std::string> pictures() const {
         std::set<std::string> names;
@@ -157,7 +158,8 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
     const auto chat = localschool::startChat(data, &error);
     ASSERT_TRUE(chat) << error;
     WalkRun run(school.settingsJSON(chat.get()));
-    const Outcome r = run.play(CAMPUS_DEMO_WALK);
+    // Every screen there is: the whole walk takes more than a minute.
+    const Outcome r = run.play(CAMPUS_DEMO_WALK, 240);
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::ifstream in(CAMPUS_DEMO_WALK);
