@@ -27,6 +27,7 @@ struct OnlineChat : ChatSessionLink {
     bool connect() override { return true; }
     void teardownStream() override {}
     void sendLogout() override {}
+    void getGroupList() override {}
     bool isXmppConnected() const override { return true; }
 };
 

@@ -4,13 +4,10 @@
 #include <cstdio>
 
 #include "app/AppDelegate.h"
+#include "app/AvatarImage.h"
 #include "app/NormalBaseViewController.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/net/Http.h"
-#include "platform/net/ImageCodec.h"
-#include "platform/net/ViewImageLoading.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -131,36 +128,5 @@ void BaseViewController::reloadHeadImage() { updateHeadImage(); }
 
 void BaseViewController::updateHeadImage() {
     if (!serviceHelper) return;
-    const std::string url = headImageURL(*serviceHelper);
-    // The download runs on a worker with a time-out, so the tab roots never freeze on a
-    // slow school server; the result is applied on the main thread if the screen is alive.
-    ui::Weak<BaseViewController> self(this);
-    fnd::globalQueue().async([self, url] {
-        net::ImagePtr downloaded;
-        if (auto bytes = net::HttpClient::download(url, kAvatarTimeout))
-            if (auto image = net::decodeImage(*bytes)) downloaded = std::make_shared<const ui::Image>(std::move(*image));
-        if (!downloaded) return;
-        fnd::mainQueue().async([self, url, downloaded] {
-            if (auto s = self.lock()) s->showDownloadedAvatar(url, downloaded);
-        });
-    });
-}
-
-void BaseViewController::showDownloadedAvatar(const std::string& url, net::ImagePtr downloaded) {
-    auto& cache = net::ImageCache::shared();
-    if (auto cached = cache.imageFromDiskCacheForKey(url)) {
-        headImage_->setImage(cached);
-        return;
-    }
-    std::weak_ptr<ui::ImageView> view = headImage_;
-    net::setImageWithURL(*headImage_, url, nullptr,
-                         [view, downloaded, url](net::ImagePtr image, const std::string& error, const std::string&) {
-                             auto v = view.lock();
-                             if (!v) return;
-                             if (!error.empty() || !image) {
-                                 v->setImage(downloaded);
-                                 return;
-                             }
-                             net::ImageCache::shared().storeImage(image, url, true);
-                         });
+    avatar::show(headImage_, headImageURL(*serviceHelper));
 }

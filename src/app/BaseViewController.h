@@ -8,7 +8,6 @@
 
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/net/ImageCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
 #include "store/DBManager.h"
@@ -23,7 +22,6 @@ public:
     static constexpr const char* kDefaultIcon = "default_icon.png";
     static constexpr const char* kHeadImageFormat = "%@head/%@.jpg";
     static constexpr const char* kWeekTitleFormat = "第%d周 %@";
-    static constexpr double kAvatarTimeout = 15.0;
 
     using ScreenFactory = std::function<ui::ViewControllerPtr()>;
     // What the settings button opens (the account screens register the settings screen).
@@ -56,8 +54,6 @@ protected:
     DBManager* m_dbSingleton = nullptr;
 
 private:
-    void showDownloadedAvatar(const std::string& url, net::ImagePtr downloaded);
-
     std::shared_ptr<ui::ImageView> headImage_;
     fnd::ObserverToken weekObserver_, headObserver_, timeObserver_;
 };

@@ -115,13 +115,17 @@ void MainTabbarViewController::scheduleDailyReminder() {
     auto& app = ui::Application::sharedApplication();
     auto* settings = SettingHelper::sharedInstance();
     if (!app.scheduledLocalNotifications().empty() || !settings->sec()) return;
+    app.scheduleLocalNotification(dailyReminder(serviceHelper->loginusername()));
+}
+
+ui::LocalNotification MainTabbarViewController::dailyReminder(const std::optional<std::string>& displayName) {
     ui::LocalNotification reminder;
-    reminder.fireDate = fnd::DateFormatter("HH:mm").parse(settings->secTime().value_or(""));
+    reminder.fireDate = fnd::DateFormatter("HH:mm").parse(SettingHelper::sharedInstance()->secTime().value_or(""));
     reminder.timeZone = fnd::Clock::current().timeZone();
     reminder.repeatInterval = ui::CalendarUnit::Day;
     reminder.soundName = ui::kLocalNotificationDefaultSoundName;
-    reminder.alertBody = fill(kReminderFormat, serviceHelper->loginusername().value_or("(null)"));
-    app.scheduleLocalNotification(reminder);
+    reminder.alertBody = fill(kReminderFormat, displayName.value_or("(null)"));
+    return reminder;
 }
 
 void MainTabbarViewController::startLocationFix() {

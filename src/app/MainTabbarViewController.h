@@ -14,6 +14,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/TabBarController.h"
 #include "store/DBManager.h"
 
@@ -54,6 +55,9 @@ public:
     static void registerScene();
     // The product's page in the app store.
     static std::string storePageURL();
+    // The daily reminder at the settings' time, greeting the student by display name (the
+    // settings screen schedules the same one).
+    static ui::LocalNotification dailyReminder(const std::optional<std::string>& displayName);
 
     MainTabbarViewController();
 

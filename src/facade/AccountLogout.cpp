@@ -19,15 +19,24 @@ bool AccountLogout::mayLogOut(bool isNetConnected) {
 }
 
 void AccountLogout::run(const std::function<void()>& removeTabContainerView) {
+    ui::Application::sharedApplication().cancelAllLocalNotifications();
+    forgetAccount(true);
+    if (removeTabContainerView) removeTabContainerView();
+}
+
+void AccountLogout::runFromProfileCompletion(const std::function<void()>& removeView) {
+    forgetAccount(false);
+    if (removeView) removeView();
+}
+
+void AccountLogout::forgetAccount(bool settingsFileToo) {
     auto facade = PELXWebServiceHelper::getSingletonInstance();
     auto chat = PELXWebServiceHelper::chatSessionLink();
-    ui::Application::sharedApplication().cancelAllLocalNotifications();
     if (chat) chat->sendLogout();
-    SettingHelper::sharedInstance()->resetDefault();
+    if (settingsFileToo) SettingHelper::sharedInstance()->resetDefault();
     facade->Logout();
     facade->setUmcid(std::nullopt);
     DBManager::sharedInstance()->deleteAllTable();
     net::ImageCache::shared().clearDisk();
     if (chat) chat->teardownStream();
-    if (removeTabContainerView) removeTabContainerView();
 }

@@ -4,6 +4,8 @@
 // of the account goes, in a fixed order: local reminders, the chat logout message, the
 // settings file, the saved session, the user id, the cached tables (not the click
 // records), the image disk cache, the chat stream, and last the tab container's view.
+// Cancelling the profile completion leaves the same way, but keeps the reminders and the
+// settings file.
 #include <functional>
 
 class AccountLogout {
@@ -19,4 +21,10 @@ public:
     // Runs every step at once, waiting for no answer; removeTabContainerView uncovers the
     // login screen.
     static void run(const std::function<void()>& removeTabContainerView);
+    // The profile completion's cancel: the chat logout message, the session, the user id,
+    // the cached tables, the image disk cache and the chat stream; then removeView.
+    static void runFromProfileCompletion(const std::function<void()>& removeView);
+
+private:
+    static void forgetAccount(bool settingsFileToo);
 };

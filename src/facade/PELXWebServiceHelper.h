@@ -353,10 +353,13 @@ public:
 
     // The avatar's address on the school's server and its image-cache key.
     std::string headImageKey() const;
-    // The avatar upload of the settings and profile screens: the image scaled to 200 by 200,
-    // JPEG at quality 1.0, Base64, sent as "<umcid>.jpg"; on success the cached avatar is
-    // dropped and "headImageChanged" posted (after postDelay seconds when given).
-    bool uploadHeadImage(const ui::Image& image, double postDelay = 0);
+    // The avatar upload of the settings and profile screens (a worker's call): the image
+    // scaled to 200 by 200, JPEG at quality 1.0, Base64, sent as "<umcid>.jpg"; true when
+    // the server took it.
+    bool uploadHeadImage(const ui::Image& image);
+    // Once an upload was taken (main thread): the cached avatar is dropped and
+    // "headImageChanged" posted (after postDelay seconds when given).
+    void headImageUploaded(double postDelay = 0);
 
 private:
     PELXWebServiceHelper();

@@ -210,16 +210,18 @@ std::string PELXWebServiceHelper::headImageKey() const {
     return facade_detail::fillFormat(kHeadImageKeyFormat, {bname().value_or(""), user ? soap::numberText(*user) : ""});
 }
 
-bool PELXWebServiceHelper::uploadHeadImage(const ui::Image& image, double postDelay) {
+bool PELXWebServiceHelper::uploadHeadImage(const ui::Image& image) {
     const auto user = umcid();
     const auto jpeg = net::encodeJPEG(net::scaleImage(image, kHeadImageSide, kHeadImageSide), kHeadImageQuality);
     const std::string fileName = (user ? soap::numberText(*user) : std::string()) + kHeadImageExtension;
-    if (!uploadHeadImageWithBinDataAndFileName(fnd::base64Encode(jpeg), fileName)) return false;
+    return uploadHeadImageWithBinDataAndFileName(fnd::base64Encode(jpeg), fileName);
+}
+
+void PELXWebServiceHelper::headImageUploaded(double postDelay) {
     net::ImageCache::shared().removeImageForKey(headImageKey());
     auto post = [] { fnd::NotificationCenter::defaultCenter().post(kHeadImageChanged); };
     if (postDelay > 0)
         fnd::mainQueue().asyncAfter(postDelay, post);
     else
         post();
-    return true;
 }

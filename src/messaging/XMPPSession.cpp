@@ -105,6 +105,8 @@ void XMPPSession::teardownStream() {
 
 void XMPPSession::sendLogout() { XMPPXmlManager::sendLogout(); }
 
+void XMPPSession::getGroupList() { XMPPXmlManager::getGroupList(); }
+
 void XMPPSession::goOnline() {
     auto stream = xmppStream();
     if (!stream) return;

@@ -51,6 +51,7 @@ public:
     bool connect() override;
     void teardownStream() override;
     void sendLogout() override;
+    void getGroupList() override;
     bool isXmppConnected() const override { return connected_.load(); }
 
     void setupStream();

@@ -6,6 +6,7 @@
 #include "app/TableViewBaseViewController.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/net/ImageCache.h"
 #include "platform/net/ImageCodec.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"

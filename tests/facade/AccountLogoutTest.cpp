@@ -87,3 +87,17 @@ TEST_F(AccountLogoutTest, OnlineEveryStepRunsInOrder) {
     EXPECT_EQ(seen, (std::vector<std::string>{"sendLogout", "teardownStream", "removeTabContainerView"}));
     EXPECT_EQ(device::SecretStore::shared().secret("loginpass"), std::nullopt);
 }
+
+TEST_F(AccountLogoutTest, CancellingTheProfileCompletionKeepsTheRemindersAndTheSettings) {
+    std::vector<std::string> seen;
+    chat->onCall = [&](const std::string& call) { seen.push_back(call); };
+    AccountLogout::runFromProfileCompletion([&] { seen.push_back("removeView"); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"sendLogout", "teardownStream", "removeView"}));
+    EXPECT_FALSE(exists(facade->dataFilePath()));
+    EXPECT_EQ(facade->umcid(), std::nullopt);
+    EXPECT_EQ(rows("T_SCHOOL_NOTIFY"), 0u);
+    EXPECT_FALSE(net::ImageCache::shared().diskImageExistsWithKey("avatar"));
+    EXPECT_TRUE(exists(settingsFile()));
+    EXPECT_FALSE(SettingHelper::sharedInstance()->sound());
+    EXPECT_EQ(ui::Application::sharedApplication().scheduledLocalNotifications().size(), 1u);
+}

@@ -546,11 +546,12 @@ TEST_F(WrappersTest, TheAvatarGoesUpAsAJpegOf200By200AndTheOldOneIsForgotten) {
 
     server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>false</saveFileOfPicResult>"));
     EXPECT_FALSE(facade->uploadHeadImage(picked));
-    EXPECT_TRUE(cache.imageFromDiskCacheForKey(key));  // a refused upload changes nothing
+    EXPECT_TRUE(cache.imageFromDiskCacheForKey(key));  // the call alone changes nothing
     EXPECT_EQ(posts, 0);
 
     server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>true</saveFileOfPicResult>"));
     EXPECT_TRUE(facade->uploadHeadImage(picked));
+    facade->headImageUploaded();
     EXPECT_FALSE(cache.imageFromDiskCacheForKey(key));
     EXPECT_EQ(posts, 1);
 

@@ -71,6 +71,7 @@ public:
     bool connect() override { calls.push_back("connect"); if (onCall) onCall("connect"); return true; }
     void teardownStream() override { calls.push_back("teardownStream"); if (onCall) onCall("teardownStream"); }
     void sendLogout() override { calls.push_back("sendLogout"); if (onCall) onCall("sendLogout"); }
+    void getGroupList() override { calls.push_back("getGroupList"); if (onCall) onCall("getGroupList"); }
     bool isXmppConnected() const override { return connected; }
     std::vector<std::string> calls;
     std::function<void(const std::string&)> onCall;
