@@ -1,5 +1,7 @@
 #include "account/PelxLoginViewController.h"
 
+#include "account/AccountToast.h"
+
 #include "app/AppDelegate.h"
 #include "app/ProgressOverlay.h"
 #include "common/HexStringToColor.h"
@@ -10,7 +12,6 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MainStoryboard.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 #include "store/DBManager.h"
 
@@ -231,12 +232,5 @@ void PelxLoginViewController::loginTextFiledShouldReturn(ui::TextField& field) {
 
 void PelxLoginViewController::showErrorToast(const std::string& text) {
     ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
-    auto hud = std::make_shared<ui::ProgressHUD>(view());
-    view()->addSubview(hud);
-    hud->setMode(ui::ProgressHUDMode::CustomView);
-    hud->setCustomView(std::make_shared<ui::ImageView>(ui::Image::named(kErrorIcon)));
-    hud->setLabelText(text);
-    hud->setRemoveFromSuperViewOnHide(true);
-    hud->show(true);
-    hud->hideAfterDelay(true, kToastSeconds);
+    AccountToast::showError(view(), text);
 }

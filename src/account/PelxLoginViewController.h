@@ -31,10 +31,8 @@ public:
     static constexpr const char* kTitleText = "请先登陆Pelx";
     static constexpr const char* kForgetTitle = "忘记密码?";
     static constexpr const char* kForgetMessage = "由于已和学校校园信息门户对接，本平台不再提供此功能!";
-    static constexpr const char* kErrorIcon = "icon_err.png";
     static constexpr const char* kLoginLabel = "登录";  // the words of the login button's picture
     static constexpr double kLoginDelay = 0.1;
-    static constexpr double kToastSeconds = 1.0;
     static constexpr double kTopInset = 300;
 
     // The profile-completion screen (its own screen registers it); it gets this screen

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "account/AccountScreens.h"
 #include "account/PelxLoginViewController.h"
 #include "app/MainTabbarViewController.h"
 #include "messaging/records/NotifyOpening.h"
@@ -22,6 +23,10 @@ void registerScreens() {
     // The shell: the login screen (the storyboard's first scene) and the tab container.
     PelxLoginViewController::registerScene();
     MainTabbarViewController::registerScene();
+
+    // The account: the settings screen behind every tab root's settings button, profile
+    // completion after a login that asks for it, feedback, about and the change screens.
+    account::registerScreens();
 
     // Notices and news: the news and notices tab roots, the event scenes "HuoDong" and "JiangZuo"
     // and the plain notice, vote and survey scenes. A walk's `open` of a scene that takes a

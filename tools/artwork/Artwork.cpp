@@ -157,28 +157,13 @@ void gear(cairo_t* cr) {
 }
 
 // The avatar before the student's own picture has loaded; shown clipped to a circle.
-void defaultAvatar(cairo_t* cr) {
-    fillRect(cr, 0, 0, 40, 40, hex(kWeekGreen));
-    fillCircle(cr, 20, 15.5, 7, hex(kWhite));
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, 20, 41, 14.5, M_PI, 2 * M_PI);
-    cairo_close_path(cr);
-    setColour(cr, hex(kWhite));
-    cairo_fill(cr);
-}
+void defaultAvatar(cairo_t* cr) { avatarSilhouette(cr, 40); }
 
 // ---- tab items: 30-point line drawings, grey, and green when selected
 
 constexpr double kTabLine = 2;
 
-void stroke(cairo_t* cr, Rgb c, double width = kTabLine) {
-    setColour(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-}
+void stroke(cairo_t* cr, Rgb c, double width = kTabLine) { strokeRound(cr, c, width); }
 
 void calendar(cairo_t* cr, Rgb c) {
     roundedRect(cr, 4, 6, 22, 20, 3);
@@ -311,6 +296,14 @@ const std::vector<Picture>& pictures() {
         {"denglu9", 18, 14, forgottenIcon},
         {"login_textfield_mid", kBoxSide, kBoxSide, formMiddle},
         {"icon_err", 37, 37, errorIcon},
+        // The change and profile forms: the login form's boxes and its show-password switch.
+        {"top", kBoxSide, kBoxSide, formTop},
+        {"middle", kBoxSide, kBoxSide, formMiddle},
+        {"bottom", kBoxSide, kBoxSide, formBottom},
+        {"Switch_Track", 76, 20, switchTrack},
+        {"Switch_Overlay", 48, 20, switchOverlay},
+        {"Switch_Thumb", 20, 20, switchThumb},
+        {"round_switch_mask", 48, 20, switchMask},
         // Base screens.
         {"set", 32, 32, gear},
         {"default_icon", 40, 40, defaultAvatar},
@@ -344,6 +337,7 @@ const std::vector<Picture>& pictures() {
         for (auto& p : campusListsPictures()) list.push_back(std::move(p));
         for (auto& p : mapPictures()) list.push_back(std::move(p));
         for (auto& p : chatPictures()) list.push_back(std::move(p));
+        for (auto& p : accountPictures()) list.push_back(std::move(p));
         return list;
     }();
     return withScreens;

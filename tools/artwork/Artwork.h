@@ -31,5 +31,7 @@ std::vector<Picture> campusListsPictures();
 
 // The pictures of the map screens and the map facility's route icons (MapArtwork.cpp).
 std::vector<Picture> mapPictures();
+// The pictures of the account screens (AccountArtwork.cpp).
+std::vector<Picture> accountPictures();
 
 }  // namespace artwork

@@ -19,6 +19,36 @@ Rgb hex(const char* text, double alpha) {
 
 void setColour(cairo_t* cr, Rgb c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
 
+void avatarSilhouette(cairo_t* cr, double side) {
+    const double k = side / 40;
+    fillRect(cr, 0, 0, side, side, hex(colours::kWeekGreen));
+    fillCircle(cr, 20 * k, 15.5 * k, 7 * k, hex(colours::kWhite));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 20 * k, 41 * k, 14.5 * k, M_PI, 2 * M_PI);
+    cairo_close_path(cr);
+    setColour(cr, hex(colours::kWhite));
+    cairo_fill(cr);
+}
+
+void strokeRound(cairo_t* cr, Rgb c, double width) {
+    setColour(cr, c);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void strokePolyline(cairo_t* cr, std::initializer_list<std::pair<double, double>> points, double width, Rgb c) {
+    bool first = true;
+    for (const auto& [x, y] : points) {
+        if (first) cairo_move_to(cr, x, y);
+        else cairo_line_to(cr, x, y);
+        first = false;
+    }
+    strokeRound(cr, c, width);
+}
+
 void roundedRectCorners(cairo_t* cr, double x, double y, double w, double h, double radius, bool topLeft,
                         bool topRight, bool bottomRight, bool bottomLeft) {
     radius = std::min({radius, w / 2, h / 2});

@@ -3,7 +3,9 @@
 // written at two pixels per point). Colours are the palette's hexadecimal texts.
 #include <cairo.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace artwork {
 
@@ -40,6 +42,12 @@ void fillCircle(cairo_t* cr, double cx, double cy, double r, Rgb c);
 void strokeCircle(cairo_t* cr, double cx, double cy, double r, double width, Rgb c);
 void strokeLine(cairo_t* cr, double x0, double y0, double x1, double y1, double width, Rgb c,
                 cairo_line_cap_t cap = CAIRO_LINE_CAP_ROUND);
+// Strokes the current path with round ends and corners.
+void strokeRound(cairo_t* cr, Rgb c, double width);
+// A line through the points with round ends and corners (marks, arrows, ticks).
+void strokePolyline(cairo_t* cr, std::initializer_list<std::pair<double, double>> points, double width, Rgb c);
+// The avatar before a student's own picture: a white figure on light green, `side` points square.
+void avatarSilhouette(cairo_t* cr, double side);
 // One line of text centred on (cx, cy), in the screens' CJK font.
 void centredText(cairo_t* cr, const std::string& utf8, double size, bool bold, double cx, double cy, Rgb c);
 

@@ -1,0 +1,22 @@
+#include "account/PelxModifyMailViewController.h"
+
+#include "platform/foundation/Regex.h"
+
+PelxModifyMailViewController::PelxModifyMailViewController(ui::TableViewStyle style)
+    : PelxModifyViewController(kTitle,
+                               {{{"新邮箱", "icon_mail.png", ui::KeyboardType::EmailAddress, false},
+                                 {"确认新邮箱", "icon_mail.png", ui::KeyboardType::EmailAddress, false},
+                                 {kPasswordPlaceholder, kPasswordIcon, ui::KeyboardType::Default, true}}},
+                               {0, 1, kBadFormat, kMismatch, false}, style) {}
+
+bool PelxModifyMailViewController::formatOK(const std::string& value) const { return fnd::Regex(kPattern).find(value); }
+
+void PelxModifyMailViewController::send() {
+    const std::string answer = whileSubmitting([this] {
+        return serviceHelper->modifyMailNewMailPassWord(std::nullopt, proMailField()->text(), passwordField()->text());
+    });
+    if (answer == kSuccessAnswer)
+        toastSuccess(kChanged);
+    else
+        toastError(kFailed);
+}
