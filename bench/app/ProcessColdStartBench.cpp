@@ -27,7 +27,8 @@ void writeSession(const std::string& dir, const localschool::SampleData& data) {
 }
 
 void ProcessColdStartToTabs(benchmark::State& state) {
-    const auto data = localschool::sampleData();
+    auto data = localschool::sampleData();
+    data.completeProfile();  // the login goes straight to the tabs
     localschool::LocalSchool school(data);
     std::string error;
     auto chat = localschool::startChat(data, &error);

@@ -15,7 +15,7 @@ const fnd::SettingKey kCompanyAddress{"about.address", std::string("http://www.p
                                       "the maker's web site, opened from the about screen"};
 
 constexpr const char* kIntroduction =
-    "栖木学苑是学校校园信息门户的手机客户端：课程表、成绩、考试、学校通知与新闻、"
+    "栖木学苑是校园信息门户的手机客户端：课程表、成绩、考试、学校通知与新闻、"
     "评教选课和同学间的交流，都在这里。";
 
 std::shared_ptr<ui::Label> label(ui::Rect frame, const std::string& text, ui::Font font, ui::Color colour) {
@@ -25,6 +25,7 @@ std::shared_ptr<ui::Label> label(ui::Rect frame, const std::string& text, ui::Fo
     l->setTextColor(colour);
     l->setTextAlignment(ui::TextAlignment::Center);
     l->setNumberOfLines(0);
+    l->setBackgroundColor(ui::Color::clear());
     return l;
 }
 
@@ -43,9 +44,9 @@ void AboutViewController::viewDidLoad() {
     view()->addSubview(logo);
     view()->addSubview(label({20, 150, 280, 30}, kName, ui::Font::boldSystemFont(22), pelxThemeGreenColor()));
     view()->addSubview(label({20, 182, 280, 20}, kVersionText, ui::Font::systemFont(14), pelxTextLowColor()));
-    view()->addSubview(label({30, 222, 260, 66}, kIntroduction, ui::Font::systemFont(14), pelxTextCenterColor()));
+    view()->addSubview(label({30, 222, 260, 84}, kIntroduction, ui::Font::systemFont(14), pelxTextCenterColor()));
 
-    auto site = std::make_shared<ui::Button>(ui::Rect{20, 310, 280, 40});
+    auto site = std::make_shared<ui::Button>(ui::Rect{20, 320, 280, 40});
     site->setTitleForState(companyAddress(), ui::ControlStateNormal);
     site->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateNormal);
     site->setTitleColorForState(pelxTextLowColor(), ui::ControlStateHighlighted);

@@ -60,6 +60,7 @@ void PelxModifyViewController::viewDidLoad() {
 
 void PelxModifyViewController::viewDidAppear(bool animated) {
     RowsTableScreen::viewDidAppear(animated);
+    tableView()->layoutIfNeeded();  // the first field's row is built
     if (fields_[0]) fields_[0]->becomeFirstResponder();
 }
 

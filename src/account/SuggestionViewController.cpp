@@ -44,6 +44,7 @@ void SuggestionViewController::layOutScene() {
     hoderPlaceLabel_->setText(kPlaceholder);
     hoderPlaceLabel_->setFont(ui::Font::systemFont(15));
     hoderPlaceLabel_->setTextColor(pelxTextLowColor());
+    hoderPlaceLabel_->setBackgroundColor(ui::Color::clear());  // over the text view
     hoderPlaceLabel_->setUserInteractionEnabled(false);
     view()->addSubview(hoderPlaceLabel_);
 
@@ -51,6 +52,7 @@ void SuggestionViewController::layOutScene() {
     textCountLabel_->setFont(ui::Font::systemFont(13));
     textCountLabel_->setTextColor(pelxTextLowColor());
     textCountLabel_->setTextAlignment(ui::TextAlignment::Right);
+    textCountLabel_->setBackgroundColor(ui::Color::clear());
     textCountLabel_->setHidden(true);
     textCountLabel_->setUserInteractionEnabled(false);
     view()->addSubview(textCountLabel_);
@@ -62,7 +64,7 @@ void SuggestionViewController::layOutScene() {
     errorMessageButton_->setTitleColorForState(pelxTextCenterColor(), ui::ControlStateNormal);
     errorMessageButton_->titleLabel()->setFont(ui::Font::systemFont(14));
     errorMessageButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
-    errorMessageButton_->setTitleEdgeInsets({0, 8, 0, 0});
+    errorMessageButton_->setTitleEdgeInsets({0, 8, 0, -8});  // moved beside the box, not narrowed
     errorMessageButton_->addTarget(this, [this](ui::Control& c) { errorMessageAction(static_cast<ui::Button&>(c)); },
                                    ui::ControlEventTouchUpInside);
     view()->addSubview(errorMessageButton_);

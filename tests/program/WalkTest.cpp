@@ -56,9 +56,10 @@ void expectOneLineNaming(const Outcome& r, const std::string& line) {
 // the login form (scrolled, pulled, its forgotten-password row and alert, typing with the
 // return key), then the tabs, the settings screen and back, and a scene opened by name.
 TEST(WalkTest, EveryKindOfStepAgainstTheLocalSchool) {
-    localschool::LocalSchool school;
+    auto data = localschool::sampleData();
+    data.completeProfile();
+    localschool::LocalSchool school(data);
     WalkRun run(school.settingsJSON());
-    const auto data = localschool::sampleData();
     const Outcome r = run.walk(
         "# the login form\n"
         "snapshot one\n"

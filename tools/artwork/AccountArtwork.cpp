@@ -134,19 +134,17 @@ void checkBox(cairo_t* cr, bool ticked) {
 
 void aboutLogo(cairo_t* cr) {
     fillRect(cr, 0, 0, 100, 100, hex(kThemeGreen), 22);
-    // A sapling: the grove the name speaks of.
+    // A sapling: the grove the name speaks of, two leaves open above a stem.
     const Rgb white = hex(kWhite);
-    strokeLine(cr, 50, 70, 50, 38, 4, white);
-    cairo_save(cr);
-    cairo_translate(cr, 50, 44);
-    for (double angle : {-0.7, 0.7}) {
+    strokeLine(cr, 50, 70, 50, 42, 4, white);
+    for (double side : {-1.0, 1.0}) {
         cairo_save(cr);
-        cairo_rotate(cr, angle);
+        cairo_translate(cr, 50 + side * 11, 35);
+        cairo_rotate(cr, side * -0.55);
         cairo_scale(cr, 1, 0.5);
-        fillCircle(cr, 0, -24, 12, white);
+        fillCircle(cr, 0, 0, 12, white);
         cairo_restore(cr);
     }
-    cairo_restore(cr);
     centredText(cr, "栖木学苑", 13, true, 50, 84, white);
 }
 

@@ -32,6 +32,9 @@ struct SampleData {
     std::string rollCallCode, lectureCode, quizCode;
 
     std::string umcid() const;  // the student's user id, from the login fields
+    // Counts the student's profile complete from the first login on (for runs that go
+    // straight to the tabs); by default the first login asks for it.
+    void completeProfile();
 };
 
 SampleData sampleData();

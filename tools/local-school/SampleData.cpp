@@ -93,6 +93,11 @@ SampleData sampleData() {
     return d;
 }
 
+void SampleData::completeProfile() {
+    for (auto& [name, value] : login)
+        if (name == "isinformation") value = "1";
+}
+
 Row loginAnswer(const Call& call) {
     if (call.request.text("loginname") != call.student.loginname || call.request.text("loginpass") != call.student.password)
         return {{"bid", "0"}};
