@@ -1,5 +1,7 @@
 #include "platform/map/AnnotationView.h"
 
+#include "platform/map/MapView.h"
+
 namespace mapkit {
 
 AnnotationView::AnnotationView(AnnotationPtr annotation, std::string reuseIdentifier)
@@ -11,19 +13,23 @@ AnnotationView::AnnotationView(AnnotationPtr annotation, std::string reuseIdenti
 void AnnotationView::setAnnotation(AnnotationPtr annotation) {
     annotation_ = std::move(annotation);
     setAccessibilityLabel(annotation_ ? annotation_->title() : std::string());
-    if (auto map = superview()) map->setNeedsLayout();
+    placeOnMap();
 }
 
 void AnnotationView::setImage(ui::ImagePtr image) {
     image_ = std::move(image);
     const ui::Size size = image_ ? image_->size() : ui::Size{};
     setFrame(ui::Rect(frame().origin, size));
-    if (auto map = superview()) map->setNeedsLayout();
+    placeOnMap();
 }
 
 void AnnotationView::setCenterOffset(ui::Point offset) {
     centerOffset_ = offset;
-    if (auto map = superview()) map->setNeedsLayout();
+    placeOnMap();
+}
+
+void AnnotationView::placeOnMap() {
+    if (auto map = std::dynamic_pointer_cast<MapView>(superview())) map->placeMarkers();
 }
 
 PinAnnotationView::PinAnnotationView(AnnotationPtr annotation, std::string reuseIdentifier)

@@ -44,6 +44,8 @@ public:
     std::string className() const override { return "AnnotationView"; }
 
 private:
+    void placeOnMap();
+
     AnnotationPtr annotation_;
     std::string reuseIdentifier_;
     ui::ImagePtr image_;

@@ -40,7 +40,7 @@ void MapView::setZoomLevel(float level) {
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     if (std::isnan(level)) return;
     zoomLevel_ = std::clamp(level, kMinZoomLevel, kMaxZoomLevel);
-    setNeedsLayout();
+    placeMarkers();
 }
 
 bool MapView::zoomIn() {
@@ -58,7 +58,7 @@ bool MapView::zoomOut() {
 void MapView::setCenterCoordinate(Coordinate c, bool) {
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     center_ = mapPointForCoordinate(c);
-    setNeedsLayout();
+    placeMarkers();
 }
 
 ui::Point MapView::pointForMapPoint(MapPoint p) const {
@@ -180,7 +180,7 @@ void MapView::addAnnotation(const AnnotationPtr& annotation) {
         }
     annotationViews_[annotation.get()] = view;
     addSubview(view);
-    setNeedsLayout();
+    placeMarker(*view);
 }
 
 void MapView::addAnnotations(const std::vector<AnnotationPtr>& annotations) {
@@ -282,16 +282,20 @@ OverlayViewPtr MapView::viewForOverlay(const OverlayPtr& overlay) const {
 
 // ---- layout and touches
 
-void MapView::layoutSubviews() {
-    for (const auto& [annotation, view] : annotationViews_) {
-        const auto& a = view->annotation();
-        const ui::Point at = convertCoordinateToPoint(a ? a->coordinate() : Coordinate{});
-        const ui::Size size = view->frame().size;
-        const ui::Point offset = view->centerOffset();
-        view->setFrame(ui::Rect(at.x - size.width / 2 + offset.x, at.y - size.height / 2 + offset.y, size.width,
-                                size.height));
-    }
+void MapView::placeMarker(AnnotationView& view) const {
+    const auto& a = view.annotation();
+    const ui::Point at = convertCoordinateToPoint(a ? a->coordinate() : Coordinate{});
+    const ui::Size size = view.frame().size;
+    const ui::Point offset = view.centerOffset();
+    view.setFrame(ui::Rect(at.x - size.width / 2 + offset.x, at.y - size.height / 2 + offset.y, size.width,
+                           size.height));
 }
+
+void MapView::placeMarkers() {
+    for (const auto& [annotation, view] : annotationViews_) placeMarker(*view);
+}
+
+void MapView::layoutSubviews() { placeMarkers(); }
 
 bool MapView::tapped(ui::View& hit, ui::Point) {
     for (ui::View* v = &hit; v && v != this; v = v->superview().get()) {

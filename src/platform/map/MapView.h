@@ -123,6 +123,9 @@ public:
     // Draws the map again at the next frame.
     void mapForceRefresh() { setNeedsLayout(); }
 
+    // Stands each marker on its place at once (the map does so whenever it moves, and at
+    // layout), so a marker's frame is right before the next turn.
+    void placeMarkers();
     void layoutSubviews() override;
     bool tapped(ui::View& hit, ui::Point pointInSelf) override;
     std::string className() const override { return "MapView"; }
@@ -130,6 +133,7 @@ public:
     void providerDidFail(const ui::Error& error) override;
 
 private:
+    void placeMarker(AnnotationView& view) const;
     void select(const AnnotationPtr& annotation);
     void deselectCurrent();
     void followUser();

@@ -90,8 +90,12 @@ TEST(RouteDrawing, MarksTheStartEveryStepAndTheEndWithOneLine) {
         // The start at the route's start, the end at its end, each step's at its entrance.
         for (const auto& a : on) {
             const int kind = std::dynamic_pointer_cast<RouteMarker>(a)->type();
-            if (kind == 0) EXPECT_EQ(a->coordinate(), line.starting.location);
-            if (kind == 1) EXPECT_EQ(a->coordinate(), line.terminal.location);
+            if (kind == 0) {
+                EXPECT_EQ(a->coordinate(), line.starting.location);
+            }
+            if (kind == 1) {
+                EXPECT_EQ(a->coordinate(), line.terminal.location);
+            }
         }
         if (c.steps.size() == 3) {
             EXPECT_EQ(on[2]->coordinate(), line.steps[1].entrance);
@@ -100,8 +104,9 @@ TEST(RouteDrawing, MarksTheStartEveryStepAndTheEndWithOneLine) {
         // Stepped in route order: start, the steps, end.
         auto order = listed(h->drawing);
         EXPECT_EQ(order, c.order);
-        if (c.steps.size() == 3)
+        if (c.steps.size() == 3) {
             EXPECT_EQ(std::dynamic_pointer_cast<RouteMarker>(h->drawing.viewsArray()[4]->annotation())->type(), 1);
+        }
         // One line through every step's points, step after step.
         ASSERT_EQ(h->map->overlays().size(), 1u);
         auto polyline = std::dynamic_pointer_cast<mapkit::Polyline>(h->map->overlays()[0]);
