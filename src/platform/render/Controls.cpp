@@ -6,6 +6,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ImageSwitch.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressHUD.h"
@@ -142,6 +143,31 @@ void TreePainter::drawDatePicker(ui::DatePicker& picker, ui::Rect b) {
     p_.line(ui::Point{band.x(), band.y()}, ui::Point{band.maxX(), band.y()}, palette::kSeparator);
     p_.line(ui::Point{band.x(), band.maxY()}, ui::Point{band.maxX(), band.maxY()}, palette::kSeparator);
     p_.drawLines({text}, TextStyle{ui::Font::systemFont(23), ui::Color::black(), ui::TextAlignment::Center}, band);
+}
+
+void TreePainter::drawPickerView(ui::PickerView& picker, ui::Rect b) {
+    // Each column at rest: its selected row between two lines across the middle, the rows
+    // next to it fading above and below.
+    const int columns = picker.numberOfComponents();
+    if (columns == 0) return;
+    const double row = 36, width = b.width() / columns;
+    ui::Rect band(b.x(), b.midY() - row / 2, b.width(), row);
+    p_.line(ui::Point{band.x(), band.y()}, ui::Point{band.maxX(), band.y()}, palette::kSeparator);
+    p_.line(ui::Point{band.x(), band.maxY()}, ui::Point{band.maxX(), band.maxY()}, palette::kSeparator);
+    for (int c = 0; c < columns; ++c) {
+        const int selected = picker.selectedRowInComponent(c);
+        if (selected < 0) continue;
+        const int rows = picker.numberOfRowsInComponent(c);
+        const int reach = static_cast<int>(b.height() / 2 / row) + 1;
+        for (int r = std::max(0, selected - reach); r < rows && r <= selected + reach; ++r) {
+            const int away = std::abs(r - selected);
+            ui::Rect slot(b.x() + width * c, band.y() + (r - selected) * row, width, row);
+            if (slot.maxY() <= b.y() || slot.y() >= b.maxY()) continue;
+            const ui::Color colour = away == 0 ? ui::Color::black() : ui::Color::white(0.6, away == 1 ? 1.0 : 0.6);
+            p_.drawLines({picker.titleForRowForComponent(r, c)},
+                         TextStyle{ui::Font::systemFont(away == 0 ? 21 : 18), colour, ui::TextAlignment::Center}, slot);
+        }
+    }
 }
 
 void TreePainter::drawSegmentedControl(ui::SegmentedControl& sc, ui::Rect b) {

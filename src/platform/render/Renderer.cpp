@@ -15,6 +15,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ImageSwitch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -100,6 +101,7 @@ void TreePainter::drawContent(ui::View& v, ui::Rect b) {
     if (auto* sw = dynamic_cast<ui::Switch*>(&v)) return drawSwitch(*sw, b);
     if (auto* sw = dynamic_cast<ui::ImageSwitch*>(&v)) return drawImageSwitch(*sw, b);
     if (auto* dp = dynamic_cast<ui::DatePicker*>(&v)) return drawDatePicker(*dp, b);
+    if (auto* pv = dynamic_cast<ui::PickerView*>(&v)) return drawPickerView(*pv, b);
     if (auto* sc = dynamic_cast<ui::SegmentedControl*>(&v)) return drawSegmentedControl(*sc, b);
     if (auto* pc = dynamic_cast<ui::PageControl*>(&v)) return drawPageControl(*pc, b);
     if (auto* ai = dynamic_cast<ui::ActivityIndicatorView*>(&v)) return drawActivityIndicator(*ai, b);

@@ -16,6 +16,7 @@ class BarButtonItem;
 class Label;
 class NavigationBar;
 class PageControl;
+class PickerView;
 class ProgressHUD;
 class RichTextLabel;
 class SearchBar;
@@ -72,6 +73,7 @@ private:
     void drawSwitch(ui::Switch& sw, ui::Rect b);
     void drawImageSwitch(ui::ImageSwitch& sw, ui::Rect b);
     void drawDatePicker(ui::DatePicker& picker, ui::Rect b);
+    void drawPickerView(ui::PickerView& picker, ui::Rect b);
     void drawSegmentedControl(ui::SegmentedControl& sc, ui::Rect b);
     void drawPageControl(ui::PageControl& pc, ui::Rect b);
     void drawActivityIndicator(ui::ActivityIndicatorView& ai, ui::Rect b);
