@@ -6,14 +6,12 @@ using resultdoc::leafText;
 namespace {
 
 // The first character of the first option's label decides: a decimal digit makes a score.
-EvaluationCriterion::Kind kindOf(const std::vector<EvaluationOption>& options) {
-    const std::string& label = options.front().mc;
-    return !label.empty() && label[0] >= '0' && label[0] <= '9' ? EvaluationCriterion::Kind::Score
-                                                                 : EvaluationCriterion::Kind::SingleChoice;
+// A label the server did not write as a text (a number, null) has no first character.
+EvaluationCriterion::Kind kindOf(const fnd::Value& firstOption) {
+    const std::string* label = firstOption["mc"].text();
+    return label && !label->empty() && (*label)[0] >= '0' && (*label)[0] <= '9' ? EvaluationCriterion::Kind::Score
+                                                                                 : EvaluationCriterion::Kind::SingleChoice;
 }
-
-// A score criterion presets the fourth option from the end, or its first when it has fewer.
-std::size_t presetOf(std::size_t optionCount) { return optionCount >= 4 ? optionCount - 4 : 0; }
 
 std::string withTypedSeparatorsReplaced(const std::string& typed) {
     std::string out;
@@ -58,13 +56,17 @@ std::optional<EvaluationForm> EvaluationForm::read(const ResultDocument& documen
     for (const fnd::Value* item : document.payloadRows("pjzbs")) {
         EvaluationCriterion criterion;
         criterion.pjzbmc = leafText(*item, "pjzbmc");
+        const fnd::Value* first = nullptr;
         if (const fnd::ValueList* options = (*item)["mxlist"].list())
             for (const fnd::Value& option : *options)
-                if (option.isMap()) criterion.options.push_back({leafText(option, "mc"), leaf(option, "pj0601id")});
-        if (criterion.options.empty()) continue;  // not shown, sends nothing
-        criterion.kind = kindOf(criterion.options);
+                if (option.isMap()) {
+                    if (!first) first = &option;
+                    criterion.options.push_back({leafText(option, "mc"), leaf(option, "pj0601id")});
+                }
+        if (!first) continue;  // not shown, sends nothing
+        criterion.kind = kindOf(*first);
         if (criterion.kind == EvaluationCriterion::Kind::Score) {
-            criterion.chosen = presetOf(criterion.options.size());
+            criterion.chosen = EvaluationForm::scorePreset(criterion.options.size());
             form.scoreCriteria.push_back(std::move(criterion));
         } else {
             form.choiceCriteria.push_back(std::move(criterion));

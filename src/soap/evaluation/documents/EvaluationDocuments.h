@@ -68,6 +68,9 @@ public:
     std::vector<EvaluationCriterion> choiceCriteria;
     std::vector<SuggestionPrompt> prompts;
 
+    // The option a score criterion starts on: the fourth from the end, or the first of fewer.
+    static std::size_t scorePreset(std::size_t optionCount) { return optionCount >= 4 ? optionCount - 4 : 0; }
+
     // Chooses an option of a criterion; false (nothing changed) for an option without
     // an identifier or an index out of range.
     static bool choose(EvaluationCriterion& criterion, std::size_t option);

@@ -65,6 +65,8 @@ std::optional<RegistrationPage> readRegistrationPage(const ResultDocument& docum
         out.id = leaf(r, "id");
         out.xsid = leaf(r, "xsid");
         out.sfkt = leaf(r, "sfkt");
+        out.xxrsText = leafText(r, "xxrs");
+        out.xzrsText = leafText(r, "xzrs");
         out.xxrs = leafInteger(r, "xxrs");
         out.xzrs = leafInteger(r, "xzrs");
         out.clfs = leafInteger(r, "clfs");

@@ -53,6 +53,7 @@ struct RegistrationList {
 struct RegistrationRow {
     std::string kcmc, zxs, xf, jsxm, skdd, sj, kcsx, xnxq, xklb, xkjd, bmsj, skdjmc, cxfy;
     ResultText kcid, id, xsid, sfkt;
+    std::string xxrsText, xzrsText;              // the counts as the school wrote them, to show
     std::int64_t xxrs = 0, xzrs = 0, clfs = 0;  // integer values (0 without digits)
     std::int64_t jfkz = 0;                       // texts or numbers alike
     double qfje = 0;
