@@ -10,6 +10,7 @@
 #include "messaging/screens/ChatScreens.h"
 #include "platform/ui/MainStoryboard.h"
 #include "program/Walk.h"
+#include "screens/academic/AcademicScreens.h"
 #include "screens/campus/ClassroomTableViewController.h"
 #include "screens/campus/CommonTableViewController.h"
 #include "screens/notices/NoticesScreens.h"
@@ -74,6 +75,9 @@ void registerScreens() {
         if (const auto title = kTitles.find(list); title != kTitles.end()) screen.setTitle(title->second);
         return true;
     });
+
+    // The academic screens: scenes the services hub opens.
+    academic::registerScreens();
 }
 
 }  // namespace program

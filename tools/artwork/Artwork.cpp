@@ -338,6 +338,7 @@ const std::vector<Picture>& pictures() {
         for (auto& p : mapPictures()) list.push_back(std::move(p));
         for (auto& p : chatPictures()) list.push_back(std::move(p));
         for (auto& p : accountPictures()) list.push_back(std::move(p));
+        for (auto& p : academicPictures()) list.push_back(std::move(p));
         return list;
     }();
     return withScreens;

@@ -33,5 +33,7 @@ std::vector<Picture> campusListsPictures();
 std::vector<Picture> mapPictures();
 // The pictures of the account screens (AccountArtwork.cpp).
 std::vector<Picture> accountPictures();
+// The pictures of the academic screens (AcademicArtwork.cpp).
+std::vector<Picture> academicPictures();
 
 }  // namespace artwork

@@ -12,5 +12,11 @@ inline constexpr const char* kHuoDong = "HuoDong";
 inline constexpr const char* kJiangZuo = "JiangZuo";
 inline constexpr const char* kSuggestionVctr = "suggestionVctr";
 inline constexpr const char* kAboutVctr = "aboutVctr";
+// The academic screens as the services hub opens them (titled, the tab bar hidden).
+inline constexpr const char* kEvaluation = "JXPJ";
+inline constexpr const char* kCourseSelection = "KZXK";
+inline constexpr const char* kRestudyRegistration = "CXBM";
+inline constexpr const char* kGradeExamRegistration = "KJBM";
+inline constexpr const char* kExamDeferral = "HK";
 
 }  // namespace ui::scenes

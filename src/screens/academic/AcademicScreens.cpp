@@ -1,0 +1,40 @@
+#include "screens/academic/AcademicScreens.h"
+
+#include <functional>
+
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/Storyboard.h"
+#include "screens/academic/VQHuanKaoViewController.h"
+#include "screens/academic/VQJXPCViewController.h"
+#include "screens/academic/VQXuanKeBaoMingViewController.h"
+
+namespace academic {
+
+namespace {
+
+void scene(const char* identifier, const char* title, std::function<ui::ViewControllerPtr()> make) {
+    ui::Storyboard::registerScene(ui::scenes::kStoryboard, identifier, [title, make = std::move(make)] {
+        auto screen = make();
+        screen->setTitle(title);
+        screen->setHidesBottomBarWhenPushed(true);
+        return screen;
+    });
+}
+
+ui::ViewControllerPtr selection(std::int64_t types) {
+    auto screen = std::make_shared<VQXuanKeBaoMingViewController>();
+    screen->setTypes(types);
+    return screen;
+}
+
+}  // namespace
+
+void registerScreens() {
+    scene(ui::scenes::kEvaluation, "教学评价", [] { return std::make_shared<VQJXPCViewController>(); });
+    scene(ui::scenes::kCourseSelection, "空中选课", [] { return selection(VQXuanKeBaoMingViewController::kCourseSelection); });
+    scene(ui::scenes::kRestudyRegistration, "重修报名", [] { return selection(VQXuanKeBaoMingViewController::kRestudy); });
+    scene(ui::scenes::kGradeExamRegistration, "考级报名", [] { return selection(VQXuanKeBaoMingViewController::kGradeExam); });
+    scene(ui::scenes::kExamDeferral, "缓考查询", [] { return std::make_shared<VQHuanKaoViewController>(); });
+}
+
+}  // namespace academic

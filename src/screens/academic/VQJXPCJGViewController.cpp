@@ -1,0 +1,130 @@
+#include "screens/academic/VQJXPCJGViewController.h"
+
+#include "common/HexStringToColor.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextMetrics.h"
+#include "screens/academic/VQJXPCCell.h"
+
+VQJXPCJGViewController::VQJXPCJGViewController()
+    : refresh_(*this, academic::PullToRefresh::Trigger::WhilePulling, [this] { xsLoadHeaderData(); }) {}
+
+void VQJXPCJGViewController::loadView() {
+    // The result table is the screen's view.
+    table_ = std::make_shared<ui::TableView>(ui::Screen::mainScreen().applicationFrame());
+    setView(table_);
+}
+
+void VQJXPCJGViewController::viewDidLoad() {
+    NormalBaseViewController::viewDidLoad();
+    VQJXPCJGCell::registerNib();
+    const double w = table_->bounds().width();
+    table_->setBackgroundColor(pelxThemeBackgroundColor());
+    table_->setSeparatorColor(ui::Color::clear());
+    table_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    table_->setDataSource(this);
+    table_->setDelegate(this);
+
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, w, 80});
+    header->setBackgroundColor(pelxThemeGreenColor());
+    auto picture = std::make_shared<ui::ImageView>(ui::Image::named("vqpingjialvse.png"));
+    picture->setFrame(header->bounds());
+    header->addSubview(picture);
+    const auto line = [&](ui::Rect frame, const std::string& text, double size) {
+        auto l = std::make_shared<ui::Label>(frame);
+        l->setText(text);
+        l->setFont(ui::Font::systemFont(size));
+        l->setTextColor(ui::Color::white());
+        l->setTextAlignment(ui::TextAlignment::Center);
+        header->addSubview(l);
+        return l;
+    };
+    line({0, 5, 2 * w / 3, 50}, lessonsDicts_.kcmc, 17)->setNumberOfLines(0);
+    line({0, 55, 2 * w / 3, 20}, academic::fill("教师:%@", {lessonsDicts_.skjs}), 15);
+    headerDetailLabel_ = line({2 * w / 3, 20, w / 3, 40}, lessonsDicts_.zpf, 26);
+    table_->setTableHeaderView(header);
+    refresh_.attachTo(table_);
+}
+
+void VQJXPCJGViewController::viewWillAppear(bool animated) {
+    NormalBaseViewController::viewWillAppear(animated);
+    appearTimer_ = fnd::RunLoop::main().performAfterDelay(kAppearLoadDelay, [this] { xsLoadHeaderData(); });
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
+}
+
+void VQJXPCJGViewController::viewDidAppear(bool animated) {
+    NormalBaseViewController::viewDidAppear(animated);
+    if (!pingjiaArray_.empty()) return;
+    refresh_.loadIfOnline(true);
+}
+
+void VQJXPCJGViewController::xsLoadHeaderData() {
+    auto facade = serviceHelper;
+    const auto pj09id = lessonsDicts_.pj09id;
+    academic::loadInBackground(
+        *this, [facade, pj09id] { return facade->JxpcXsckOfpj09id(pj09id); },
+        [](VQJXPCJGViewController& self, std::optional<std::string> text) {
+            if (text && !text->empty()) self.reloadData(text);
+            self.xsFinishRefiresh();
+        });
+}
+
+void VQJXPCJGViewController::reloadData(const std::optional<std::string>& text) {
+    const auto answer = academic::Answer::read(text);
+    if (answer.kind == academic::Answer::Kind::Refused) {
+        serviceHelper->showResultShowMessage("提示", kRequestFailed);
+    } else if (answer.succeeded()) {
+        if (auto result = readEvaluationResult(*answer.document)) {
+            if (!result->rows.empty()) pingjiaArray_ = std::move(result->rows);
+            if (result->suggestion) suggestion_ = std::move(result->suggestion);
+        }
+    }
+    if (!pingjiaArray_.empty()) table_->reloadData();
+}
+
+double VQJXPCJGViewController::suggestionHeight() const {
+    if (!suggestion_) return 0;
+    const double width = table_->bounds().width() - 10;
+    return ui::TextMetrics::measure(suggestion_->jylb, ui::Font::systemFont(15), width).height +
+           ui::TextMetrics::measure(suggestion_->xsjy, ui::Font::systemFont(14), width).height;
+}
+
+int VQJXPCJGViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(pingjiaArray_.size()) + (suggestion_ ? 1 : 0);
+}
+
+std::optional<double> VQJXPCJGViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+    return static_cast<std::size_t>(ip.row) < pingjiaArray_.size() ? kRowHeight : suggestionHeight();
+}
+
+ui::TableViewCellPtr VQJXPCJGViewController::tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+    const auto r = static_cast<std::size_t>(ip.row);
+    if (r < pingjiaArray_.size()) {
+        auto cell = std::dynamic_pointer_cast<VQJXPCJGCell>(table.dequeueReusableCellWithIdentifier("Cell1"));
+        if (!cell) {
+            table.registerNibForCellReuseIdentifier(VQJXPCJGCell::kNibName, "Cell1");
+            cell = std::dynamic_pointer_cast<VQJXPCJGCell>(table.dequeueReusableCellWithIdentifier("Cell1"));
+        }
+        cell->setBackgroundColor(ui::Color::clear());
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->titleLabel()->setText(pingjiaArray_[r].pjzbbh);
+        cell->valueLabel()->setText(pingjiaArray_[r].pjzbmc);
+        cell->content1Label()->setHidden(true);
+        return cell;
+    }
+    auto cell = table.dequeueReusableCellWithIdentifier("Cell2");
+    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "Cell2");
+    cell->textLabel()->setNumberOfLines(0);
+    cell->textLabel()->setFont(ui::Font::systemFont(15));
+    cell->textLabel()->setTextColor(pelxTextCenterColor());
+    cell->detailTextLabel()->setNumberOfLines(0);
+    cell->detailTextLabel()->setFont(ui::Font::systemFont(14));
+    cell->detailTextLabel()->setTextColor(pelxTextCenterColor());
+    cell->setBackgroundColor(ui::Color::clear());
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    const EvaluationSuggestion& s = suggestion_ ? *suggestion_ : EvaluationSuggestion{};
+    cell->textLabel()->setText(s.jylb);
+    cell->detailTextLabel()->setText(s.xsjy.empty() ? kNone : s.xsjy);
+    return cell;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The evaluation already given of one course and teacher: the course, the teacher and the
+// total score in a green header, a row per criterion with the level chosen, and the
+// student's suggestion last.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/NormalBaseViewController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "screens/academic/AcademicSupport.h"
+#include "soap/evaluation/documents/EvaluationDocuments.h"
+
+class VQJXPCJGViewController : public NormalBaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    static constexpr const char* kRequestFailed = "数据请求失败～";
+    static constexpr const char* kNone = "暂无";
+    static constexpr double kRowHeight = 70;
+    static constexpr double kAppearLoadDelay = 0.1;
+
+    VQJXPCJGViewController();
+
+    const JxpcCourseRow& lessonsDicts() const { return lessonsDicts_; }
+    void setLessonsDicts(JxpcCourseRow row) { lessonsDicts_ = std::move(row); }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+    void xsLoadHeaderData();
+    void reloadData(const std::optional<std::string>& text);
+    void xsFinishRefiresh() { refresh_.finish(); }
+    // The suggestion row's height: its heading and its text, each wrapped to the table.
+    double suggestionHeight() const;
+
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
+    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
+    void scrollViewDidScroll(ui::ScrollView& sv) override { refresh_.scrolled(sv); }
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) override { refresh_.endedDragging(sv); }
+
+    const std::vector<EvaluationResultRow>& pingjiaArray() const { return pingjiaArray_; }
+    const std::optional<EvaluationSuggestion>& suggestion() const { return suggestion_; }
+    const std::shared_ptr<ui::TableView>& vqPingjiaTableView() const { return table_; }
+
+    std::string className() const override { return "VQJXPCJGViewController"; }
+
+private:
+    JxpcCourseRow lessonsDicts_;
+    academic::PullToRefresh refresh_;
+    std::shared_ptr<ui::TableView> table_;
+    std::shared_ptr<ui::Label> headerDetailLabel_;
+    std::vector<EvaluationResultRow> pingjiaArray_;
+    std::optional<EvaluationSuggestion> suggestion_;
+    fnd::TimerToken appearTimer_;
+};

@@ -1,0 +1,270 @@
+#include "screens/academic/VQJXPCPJViewController.h"
+
+#include "app/ProgressOverlay.h"
+#include "common/HexStringToColor.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+
+namespace {
+
+constexpr long kTextViewTagBase = 400;
+
+// A suggestion row: the prompt over a box to type in.
+class SuggestionCell : public ui::TableViewCell {
+public:
+    SuggestionCell() : ui::TableViewCell(ui::TableViewCellStyle::Subtitle, "Cell3") {
+        background = std::make_shared<ui::ImageView>(ui::Image::named("vqpingjiabg1.png"));
+        prompt = std::make_shared<ui::Label>();
+        prompt->setTextColor(pelxTextCenterColor());
+        prompt->setFont(ui::Font::systemFont(14));
+        text = std::make_shared<ui::TextView>();
+        text->setBackgroundColor(hexStringToColor("#F5F5F5"));
+        for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{background, prompt, text}) contentView()->addSubview(v);
+    }
+    void layoutSubviews() override {
+        ui::TableViewCell::layoutSubviews();
+        const ui::Rect b = contentView()->bounds();
+        background->setFrame({8, 0, b.width() - 16, b.height()});
+        prompt->setFrame({10, 5, b.width() - 20, 25});
+        text->setFrame({15, 30, b.width() - 30, 57});
+    }
+    std::string className() const override { return "SuggestionCell"; }
+
+    std::shared_ptr<ui::ImageView> background;
+    std::shared_ptr<ui::Label> prompt;
+    std::shared_ptr<ui::TextView> text;
+};
+
+}  // namespace
+
+VQJXPCPJViewController::VQJXPCPJViewController()
+    : refresh_(*this, academic::PullToRefresh::Trigger::WhilePulling, [this] { xsLoadHeaderData(); }) {}
+
+void VQJXPCPJViewController::viewDidLoad() {
+    TableViewBaseViewController::viewDidLoad();
+    VQPKPSPingJiaCell::registerNib();
+    auto table = tableView();
+    const double w = table->bounds().width();
+    table->setBackgroundColor(pelxThemeBackgroundColor());
+    table->setSeparatorColor(ui::Color::clear());
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, w, 80});
+    header->setBackgroundColor(pelxThemeGreenColor());
+    auto picture = std::make_shared<ui::ImageView>(ui::Image::named("vqpingjialvse.png"));
+    picture->setFrame(header->bounds());
+    header->addSubview(picture);
+    const auto line = [&](ui::Rect frame, const std::string& text, ui::Font font, ui::Color colour) {
+        auto l = std::make_shared<ui::Label>(frame);
+        l->setText(text);
+        l->setFont(std::move(font));
+        l->setTextColor(colour);
+        l->setTextAlignment(ui::TextAlignment::Center);
+        header->addSubview(l);
+        return l;
+    };
+    line({0, 10, w, 20}, lessonsDicts_.kcmc, ui::Font::systemFont(17), ui::Color::white());
+    line({0, 35, w, 20}, academic::fill("教师:%@", {lessonsDicts_.skjs}), ui::Font::systemFont(15), ui::Color::white());
+    headerDetailLabel_ = line({0, 60, w, 17}, academic::shown(pjExplain_), ui::Font::boldSystemFont(13), ui::Color::rgb(255, 0, 0));
+    table->setTableHeaderView(header);
+
+    footerView_ = std::make_shared<ui::View>(ui::Rect{0, 0, w, 30});
+    auto notice = std::make_shared<ui::Button>(ui::Rect{0, 0, w / 2, 30});
+    notice->setImageForState(ui::Image::named("vqpingjiadgou1.png"), ui::ControlStateNormal);
+    notice->setImageForState(ui::Image::named("vqpingjiadgou.png"), ui::ControlStateSelected);
+    notice->setTitleForState(std::string(kNotice), ui::ControlStateNormal);
+    notice->setTitleColorForState(pelxTextHighColor(), ui::ControlStateNormal);
+    notice->titleLabel()->setFont(ui::Font::systemFont(14));
+    notice->setBackgroundColor(pelxBackgroundColor());
+    footerView_->addSubview(notice);
+    auto submit = std::make_shared<ui::Button>(ui::Rect{w / 2, 0, w / 2, 30});
+    submit->setBackgroundImageForState(ui::Image::named("vqpingjiapingjia.png"), ui::ControlStateNormal);
+    submit->setTitleForState(std::string(kSubmit), ui::ControlStateNormal);
+    submit->setTitleColorForState(ui::Color::white(), ui::ControlStateNormal);
+    submit->titleLabel()->setFont(ui::Font::systemFont(14));
+    submit->addTarget(this, [this](ui::Control&) { submited(); }, ui::ControlEventTouchUpInside);
+    footerView_->addSubview(submit);
+
+    refresh_.attachTo(table);
+}
+
+void VQJXPCPJViewController::viewWillAppear(bool animated) {
+    TableViewBaseViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
+}
+
+void VQJXPCPJViewController::viewDidAppear(bool animated) {
+    TableViewBaseViewController::viewDidAppear(animated);
+    if (hasCriteria()) return;
+    refresh_.loadIfOnline(true);
+}
+
+void VQJXPCPJViewController::xsLoadHeaderData() {
+    auto facade = serviceHelper;
+    const auto pj01id = lessonsDicts_.pj01id, pj0502id = lessonsDicts_.pj0502id;
+    academic::loadInBackground(
+        *this, [facade, pj01id, pj0502id] { return facade->JxpcPjzblbOfpj01idPj0502id(pj01id, pj0502id); },
+        [](VQJXPCPJViewController& self, std::optional<std::string> text) {
+            if (text && !text->empty()) self.reloadData(text);
+            self.xsFinishRefiresh();
+        });
+}
+
+void VQJXPCPJViewController::reloadData(const std::optional<std::string>& text) {
+    // Every score row shows its default again.
+    for (auto& criterion : form_.scoreCriteria) criterion.chosen = EvaluationForm::scorePreset(criterion.options.size());
+    const auto answer = academic::Answer::read(text);
+    bool tookCriteria = false;
+    if (answer.kind == academic::Answer::Kind::Refused) {
+        serviceHelper->showResultShowMessage("提示", kRequestFailed);
+    } else if (answer.succeeded()) {
+        if (auto fresh = EvaluationForm::read(*answer.document)) {
+            if (!answer.document->payloadRows("pjzbs").empty()) {
+                // Choices made stay with their place, as the choice rows keep their cells.
+                for (std::size_t i = 0; i < fresh->choiceCriteria.size() && i < form_.choiceCriteria.size(); ++i)
+                    if (const auto chosen = form_.choiceCriteria[i].chosen; chosen && *chosen < fresh->choiceCriteria[i].options.size())
+                        fresh->choiceCriteria[i].chosen = chosen;
+                form_.scoreCriteria = std::move(fresh->scoreCriteria);
+                form_.choiceCriteria = std::move(fresh->choiceCriteria);
+                tookCriteria = true;
+            }
+            if (!answer.document->payloadRows("pjjys").empty()) form_.prompts = std::move(fresh->prompts);
+        }
+    }
+    if (tookCriteria || hasCriteria()) tableView()->setTableFooterView(footerView_);
+    tableView()->reloadData();
+}
+
+int VQJXPCPJViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(scoreCount() + choiceCount() + form_.prompts.size());
+}
+
+std::optional<double> VQJXPCPJViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+    const auto r = static_cast<std::size_t>(ip.row);
+    if (r < scoreCount()) return kScoreRowHeight;
+    if (r < scoreCount() + choiceCount())
+        return 50 + VQPKPSPingJiaKFCell::kOptionHeight * static_cast<double>(form_.choiceCriteria[r - scoreCount()].options.size());
+    return kSuggestionRowHeight;
+}
+
+ui::TableViewCellPtr VQJXPCPJViewController::tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+    const auto r = static_cast<std::size_t>(ip.row);
+    if (r < scoreCount()) {
+        auto cell = std::dynamic_pointer_cast<VQPKPSPingJiaCell>(table.dequeueReusableCellWithIdentifier("Cell1"));
+        if (!cell) {
+            table.registerNibForCellReuseIdentifier(VQPKPSPingJiaCell::kNibName, "Cell1");
+            cell = std::dynamic_pointer_cast<VQPKPSPingJiaCell>(table.dequeueReusableCellWithIdentifier("Cell1"));
+        }
+        const EvaluationCriterion& criterion = form_.scoreCriteria[r];
+        cell->setCellID(ip.row);
+        cell->setDelegate(this);
+        cell->setBackgroundColor(ui::Color::clear());
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->titleLabel()->setText(criterion.pjzbmc);
+        const std::size_t level = criterion.chosen.value_or(0);
+        cell->valueLabel()->setText(level < criterion.options.size() ? criterion.options[level].mc : "");
+        return cell;
+    }
+    if (r < scoreCount() + choiceCount()) {
+        const std::string identifier = "Cells" + std::to_string(ip.row);
+        auto cell = std::dynamic_pointer_cast<VQPKPSPingJiaKFCell>(table.dequeueReusableCellWithIdentifier(identifier));
+        if (!cell) cell = std::make_shared<VQPKPSPingJiaKFCell>(ui::TableViewCellStyle::Default, identifier);
+        const EvaluationCriterion& criterion = form_.choiceCriteria[r - scoreCount()];
+        cell->setDelegate(this);
+        cell->setBackgroundColor(pelxThemeBackgroundColor());
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->setCellID(static_cast<std::int64_t>(r - scoreCount()));
+        cell->setItemsArray(criterion.options);
+        cell->titleLabel()->setText(criterion.pjzbmc);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<SuggestionCell>(table.dequeueReusableCellWithIdentifier("Cell3"));
+    if (!cell) cell = std::make_shared<SuggestionCell>();
+    const SuggestionPrompt& prompt = form_.prompts[r - scoreCount() - choiceCount()];
+    cell->setBackgroundColor(pelxThemeBackgroundColor());
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->prompt->setText(prompt.jymc);
+    // The box's tag names its row; it shows what is kept for its prompt.
+    cell->text->setTag(kTextViewTagBase + ip.row);
+    cell->text->setDelegate(this);
+    cell->text->setText(prompt.answer);
+    return cell;
+}
+
+void VQJXPCPJViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+    table.deselectRowAtIndexPath(ip, true);
+    endSuggestionEditing();
+}
+
+std::string VQJXPCPJViewController::valueChangedOfBtnCellID(ui::Button& button, std::int64_t cellID) {
+    if (cellID < 0 || static_cast<std::size_t>(cellID) >= scoreCount()) return {};
+    EvaluationCriterion& criterion = form_.scoreCriteria[static_cast<std::size_t>(cellID)];
+    std::size_t k = criterion.chosen.value_or(0);
+    if (button.tag() == VQPKPSPingJiaCell::kPreviousTag) {
+        if (k > 0) --k;
+    } else if (k + 1 < criterion.options.size()) {
+        ++k;
+    }
+    criterion.chosen = k;
+    return k < criterion.options.size() ? criterion.options[k].mc : "";
+}
+
+void VQJXPCPJViewController::selectButtonIsSelectedCellID(ui::Button& button, std::int64_t cellID) {
+    endSuggestionEditing();
+    if (cellID < 0 || static_cast<std::size_t>(cellID) >= choiceCount()) return;
+    EvaluationCriterion& criterion = form_.choiceCriteria[static_cast<std::size_t>(cellID)];
+    const auto option = static_cast<std::size_t>(button.tag() - 1);
+    // An option without an id can be chosen too; it is sent as an empty entry.
+    if (button.isSelected() && option < criterion.options.size()) criterion.chosen = option;
+    else if (!button.isSelected()) criterion.chosen.reset();
+}
+
+void VQJXPCPJViewController::cellTouched() { endSuggestionEditing(); }
+
+void VQJXPCPJViewController::endSuggestionEditing() {
+    if (auto tv = otherTextView_.lock()) tv->resignFirstResponder();
+}
+
+void VQJXPCPJViewController::textViewDidBeginEditing(ui::TextView& tv) {
+    const int row = static_cast<int>(tv.tag() - kTextViewTagBase);
+    if (row >= 0 && row < tableView()->numberOfRowsInSection(0))
+        tableView()->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Top, true);
+    otherTextView_.reset(&tv);
+}
+
+void VQJXPCPJViewController::textViewDidEndEditing(ui::TextView& tv) {
+    const long prompt = tv.tag() - kTextViewTagBase - static_cast<long>(scoreCount() + choiceCount());
+    if (prompt >= 0 && static_cast<std::size_t>(prompt) < form_.prompts.size())
+        form_.prompts[static_cast<std::size_t>(prompt)].answer = tv.text();
+}
+
+void VQJXPCPJViewController::submited() {
+    endSuggestionEditing();
+    for (const auto& criterion : form_.choiceCriteria)
+        if (!criterion.chosen) {
+            serviceHelper->showResultShowMessage("提示", kChoiceMissing);
+            return;
+        }
+    const std::string chosen = form_.str_pj0601(), suggestions = form_.str_pj03();
+    fnd::Log::line(fnd::concat(chosen.size()));
+    const auto keepAlive = ui::Weak<VQJXPCPJViewController>(this).lock();
+    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kSubmitting, true);
+    const auto text = serviceHelper->JxpcSubmitOfpj09idStr_pj0601Str_pj03(lessonsDicts_.pj09id, chosen, suggestions);
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    const auto answer = academic::Answer::read(text);
+    if (answer.succeeded()) {
+        auto alert = std::make_shared<ui::AlertView>("提示", answer.errorMsg(), this, "确定");
+        alert->setTag(kSuccessAlertTag);
+        alert->show();
+    } else if (answer.kind == academic::Answer::Kind::Refused) {
+        serviceHelper->showResultShowMessage("提示", kSubmitFailed);
+    }
+}
+
+void VQJXPCPJViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int) {
+    if (alert.tag() != kSuccessAlertTag) return;
+    fnd::NotificationCenter::defaultCenter().post(kRefreshList);
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+}

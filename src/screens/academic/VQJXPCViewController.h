@@ -1,0 +1,67 @@
+#pragma once
+// The teaching evaluation: this batch's courses and teachers with the explanation of the
+// evaluation. A course not yet evaluated opens the form, an evaluated one its result; a
+// submitted form ("refreshList") loads the list again.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/NormalBaseViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+#include "screens/academic/AcademicSupport.h"
+#include "soap/evaluation/documents/EvaluationDocuments.h"
+
+class VQJXPCViewController : public NormalBaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+public:
+    static constexpr const char* kRefreshList = "refreshList";
+    static constexpr const char* kAllLoaded = "数据已经全部加载...";
+    static constexpr const char* kAllLoadedMark = "数据已经全部加载";
+    static constexpr const char* kRequestFailed = "数据请求失败～";
+    static constexpr const char* kResultTitle = "评价结果";
+    static constexpr const char* kFormTitle = "评价";
+    static constexpr const char* kToEvaluate = "去评价";
+    static constexpr const char* kShowResult = "查看详情";
+    static constexpr double kRowHeight = 132;
+    static constexpr double kRefreshListDelay = 0.1;
+
+    VQJXPCViewController();
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+    void refreshList();
+    void xsLoadHeaderData();
+    void reloadData(const std::optional<std::string>& text);
+    void xsFinishRefiresh() { refresh_.finish(); }
+    void searchMoreDatas();
+
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
+    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+        return kRowHeight;
+    }
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    void scrollViewDidScroll(ui::ScrollView& sv) override { refresh_.scrolled(sv); }
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) override { refresh_.endedDragging(sv); }
+
+    const std::vector<JxpcCourseRow>& pingjiaArray() const { return pingjiaArray_; }
+    const std::optional<std::string>& pingjiaExplain() const { return pingjiaExplain_; }
+    const std::shared_ptr<ui::TableView>& vqJXPJTableView() const { return table_; }
+    const std::shared_ptr<ui::Button>& moreBtn() const { return moreBtn_; }
+    const academic::PullToRefresh& refresher() const { return refresh_; }
+
+    std::string className() const override { return "VQJXPCViewController"; }
+
+private:
+    academic::PullToRefresh refresh_;
+    std::vector<JxpcCourseRow> pingjiaArray_;
+    std::optional<std::string> pingjiaExplain_;
+    std::shared_ptr<ui::TableView> table_;
+    std::shared_ptr<ui::Button> moreBtn_;
+    fnd::ObserverToken refreshObserver_;
+    fnd::TimerToken refreshTimer_;
+};

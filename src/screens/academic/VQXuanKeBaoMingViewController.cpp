@@ -1,0 +1,170 @@
+#include "screens/academic/VQXuanKeBaoMingViewController.h"
+
+#include "app/ProgressOverlay.h"
+#include "common/HexStringToColor.h"
+#include "platform/ui/NavigationController.h"
+#include "screens/academic/AcademicSupport.h"
+#include "screens/academic/VQXuanKeDetailViewController.h"
+
+namespace {
+
+const char* const kStageIcons[] = {"vqxuanke11.png", "vqxuanke8.png", "vqxuanke3.png", "vqxuanke2.png",
+                                   "vqxuanke7.png",  "vqxuanke6.png", "vqxuanke10.png", "vqxuanke9.png"};
+
+// The two rows of a registration kind, and the detail kind each opens.
+struct RegistrationRows {
+    std::int64_t types;
+    const char* registered;
+    const char* open;
+    std::int64_t registeredKind, openKind;
+};
+const RegistrationRows kRegistrations[] = {
+    {VQXuanKeBaoMingViewController::kRestudy, "已报重修", "可报重修", 3, 5},
+    {VQXuanKeBaoMingViewController::kGradeExam, "已报考级", "可报考级", 6, 8},
+};
+
+const RegistrationRows* registrationOf(std::int64_t types) {
+    for (const auto& r : kRegistrations)
+        if (r.types == types) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+void VQXuanKeBaoMingViewController::viewDidLoad() {
+    NormalBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(pelxThemeBackgroundColor());
+    typesTableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, academic::screenWidth(), academic::listHeight()});
+    typesTableView_->setDataSource(this);
+    typesTableView_->setDelegate(this);
+    typesTableView_->setTableFooterView(std::make_shared<ui::View>());
+    typesTableView_->setBackgroundColor(pelxThemeBackgroundColor());
+    view()->addSubview(typesTableView_);
+
+    if (const RegistrationRows* r = registrationOf(types_)) {
+        typesArray_ = {{r->registered, std::nullopt}, {r->open, std::nullopt}};
+        typesIconArray_ = {kStageIcons[0], kStageIcons[1]};
+    } else if (types_ == kCourseSelection) {
+        auto credits = std::make_shared<ui::BarButtonItem>(kCreditButton, ui::BarButtonItemStyle::Plain, this,
+                                                           [this](ui::BarButtonItem&) { alertShow(); });
+        ui::TextAttributes attributes;
+        attributes.font = ui::Font::boldSystemFont(15);
+        credits->setTitleTextAttributes(attributes);
+        navigationItem()->setRightBarButtonItem(credits);
+        typesIconArray_.assign(std::begin(kStageIcons), std::end(kStageIcons));
+    }
+    showRows();
+}
+
+void VQXuanKeBaoMingViewController::viewWillAppear(bool animated) {
+    NormalBaseViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
+    // The stages come once; a later appearance asks again only while none came.
+    if (types_ != kCourseSelection || !typesArray_.empty() || loading_) return;
+    loading_ = true;
+    auto facade = serviceHelper;
+    academic::loadInBackground(
+        *this, [facade] { return facade->Xk_xfyq(); },
+        [](VQXuanKeBaoMingViewController& self, std::optional<std::string> text) {
+            self.loading_ = false;
+            if (text && !text->empty()) {
+                self.typesArray_.push_back({kChosenCourses, std::nullopt});
+                self.reloadDatas(text);
+            }
+        });
+}
+
+void VQXuanKeBaoMingViewController::reloadDatas(const std::optional<std::string>& text) {
+    if (const auto doc = ResultDocument::read(text))
+        if (const auto overview = readSelectionOverview(*doc))
+            for (const auto& stage : overview->stages) typesArray_.push_back({stage.xkjdmc, stage});
+    showRows();
+}
+
+std::optional<CreditRequirement> VQXuanKeBaoMingViewController::reloadData(const std::optional<std::string>& text) {
+    const auto doc = ResultDocument::read(text);
+    if (!doc) return std::nullopt;
+    const auto overview = readSelectionOverview(*doc);
+    return overview ? overview->credits : std::nullopt;
+}
+
+void VQXuanKeBaoMingViewController::alertShow() {
+    const auto keepAlive = ui::Weak<VQXuanKeBaoMingViewController>(this).lock();
+    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kWaitLabel, true);
+    const auto text = serviceHelper->Xk_xfyq();
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    const auto credits = reloadData(text);
+    if (!credits) {
+        serviceHelper->showResultShowMessage("提示", kCreditFailed);
+        return;
+    }
+    academic::showAlert(kCreditTitle,
+                        academic::fill(kCreditFormat, {credits->yxgxxf, credits->gxxf, credits->yxzxxf, credits->zxxf}),
+                        kCreditButtonTitle);
+}
+
+void VQXuanKeBaoMingViewController::showRows() {
+    std::vector<ui::Row> rows;
+    for (std::size_t i = 0; i < typesArray_.size(); ++i) {
+        rows.push_back({
+            .kind = ui::reusedCell("Cell", ui::TableViewCellStyle::Subtitle),
+            .height = kRowHeight,
+            .configure =
+                [this, i](ui::TableViewCell& cell) {
+                    cell.setBackgroundColor(pelxThemeBackgroundColor());
+                    cell.setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+                    cell.detailTextLabel()->setNumberOfLines(0);
+                    // Rows beyond the icons named go without one.
+                    cell.imageView()->setImage(i < typesIconArray_.size() ? ui::Image::named(typesIconArray_[i])
+                                                                          : nullptr);
+                    cell.textLabel()->setText(typesArray_[i].text);
+                },
+            .tap = [this, i] { openRow(i); },
+        });
+    }
+    setRows(std::move(rows));
+    if (typesTableView_) typesTableView_->reloadData();
+}
+
+void VQXuanKeBaoMingViewController::openRow(std::size_t row) {
+    if (auto selected = typesTableView_->indexPathForSelectedRow()) typesTableView_->deselectRowAtIndexPath(*selected, true);
+    if (row >= typesArray_.size()) return;
+    auto detail = std::make_shared<VQXuanKeDetailViewController>();
+    const Entry& entry = typesArray_[row];
+    if (types_ == kCourseSelection) {
+        detail->setXkTypes(entry.stage ? VQXuanKeDetailViewController::kStageCourses
+                                       : VQXuanKeDetailViewController::kSelectedCourses);
+        detail->setXklbTypes(entry.stage ? academic::shown(entry.stage->xkjdid) : kChosenCategory);
+    } else if (const RegistrationRows* r = registrationOf(types_)) {
+        detail->setXkTypes(row == 0 ? r->registeredKind : r->openKind);
+    } else {
+        return;
+    }
+    academic::push(*this, detail, entry.text);
+}
+
+// ---- the entry's own row cell
+
+VQXuankeBaomingCell::VQXuankeBaomingCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+    : ui::TableViewCell(style, std::move(reuseIdentifier)) {
+    background_ = std::make_shared<ui::View>();
+    background_->setBackgroundColor(ui::Color::white());
+    headerImageView_ = std::make_shared<ui::ImageView>();
+    titleLabel_ = std::make_shared<ui::Label>();
+    titleLabel_->setFont(ui::Font::systemFont(17));
+    titleLabel_->setTextColor(pelxTextCenterColor());
+    arrow_ = std::make_shared<ui::ImageView>(ui::Image::named("xkarrow.png"));
+    line_ = std::make_shared<ui::ImageView>(ui::Image::named("xkbackground_topline.png"));
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{background_, headerImageView_, titleLabel_, arrow_, line_})
+        addSubview(v);
+}
+
+void VQXuankeBaomingCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    const double w = bounds().width(), h = bounds().height();
+    background_->setFrame(bounds());
+    headerImageView_->setFrame({8, 5, 50, h - 10});
+    titleLabel_->setFrame({65, 10, w - 85, 30});
+    arrow_->setFrame({w - 20, (h - 23) / 2, 12, 23});
+    line_->setFrame({65, h - 1, w - 60, 1});
+}

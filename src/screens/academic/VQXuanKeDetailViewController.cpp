@@ -1,0 +1,457 @@
+#include "screens/academic/VQXuanKeDetailViewController.h"
+
+#include "app/ProgressOverlay.h"
+#include "common/HexStringToColor.h"
+#include "platform/foundation/Regex.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "screens/academic/AcademicSupport.h"
+#include "screens/academic/VQXuankeDetailCell.h"
+
+using academic::fill;
+
+namespace {
+
+enum class Card { Selection, Restudy, GradeExam };
+enum class Tap { Confirm, ArrearsThenConfirm, PhoneDialog };
+
+}  // namespace
+
+// What each kind lists, how it shows a row and what a tap on a row does.
+struct VQXuanKeDetailViewController::Kind {
+    std::int64_t xkTypes;
+    RegistrationList::Kind list;
+    const char* category;  // nullptr: the screen's xklbTypes
+    Card card;
+    double rowHeight;
+    Tap tap;
+    const char* confirmation;
+};
+
+namespace {
+
+using List = RegistrationList::Kind;
+using Detail = VQXuanKeDetailViewController;
+const Detail::Kind kKinds[] = {
+    {Detail::kSelectedCourses, List::SelectedCourses, nullptr, Card::Selection, 188, Tap::Confirm, "确认退选?"},
+    {Detail::kStageCourses, List::StageCourses, nullptr, Card::Selection, 212, Tap::ArrearsThenConfirm, "确认提交?"},
+    {Detail::kRestudyRegistrations, List::RestudyRegistrations, "1", Card::Restudy, 90, Tap::Confirm, "确认退选报名?"},
+    {Detail::kOpenRestudy, List::OpenRestudyCourses, "1", Card::Restudy, 110, Tap::Confirm, "确认提交报名?"},
+    {Detail::kGradeExamRegistrations, List::GradeExamRegistrations, "1", Card::GradeExam, 90, Tap::Confirm,
+     "确认退选考级报名?"},
+    {Detail::kOpenGradeExams, List::OpenGradeExams, "1", Card::GradeExam, 110, Tap::PhoneDialog, ""},
+};
+
+const char* const kMobilePatterns[] = {
+    R"(^1(3[0-9]|4[57]|5[0-9]|7[0-9]|8[0-9])\d{8}$)",
+    R"(^1(34[0-8]|(3[5-9]|5[017-9]|8[278])\d)\d{7}$)",
+    R"(^1(3[0-2]|5[256]|8[56])\d{8}$)",
+    R"(^1((33|53|8[09])[0-9]|349)\d{7}$)",
+};
+
+void setIcon(const std::shared_ptr<ui::ImageView>& icon, const char* name) {
+    if (icon) icon->setImage(name ? ui::Image::named(name) : nullptr);
+}
+void setText(const std::shared_ptr<ui::Label>& label, const std::string& text) {
+    if (label) label->setText(text);
+}
+
+std::shared_ptr<ui::Label> headerLabel(long tag, ui::Rect frame) {
+    auto label = std::make_shared<ui::Label>(frame);
+    label->setTag(tag);
+    label->setFont(ui::Font::systemFont(13));
+    return label;
+}
+
+}  // namespace
+
+VQXuanKeDetailViewController::~VQXuanKeDetailViewController() {
+    // The phone dialog lives in the key window, not in the screen.
+    if (xkBgAlertView_) xkBgAlertView_->removeFromSuperview();
+    if (xkAlertView_) xkAlertView_->removeFromSuperview();
+}
+
+const VQXuanKeDetailViewController::Kind& VQXuanKeDetailViewController::kind() const {
+    for (const auto& k : kKinds)
+        if (k.xkTypes == xkTypes_) return k;
+    return kKinds[0];
+}
+
+void VQXuanKeDetailViewController::viewDidLoad() {
+    NormalBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(pelxThemeBackgroundColor());
+    table_ = academic::addList(*this, this, this);
+    table_->setTableFooterView(std::make_shared<ui::View>());
+
+    const double w = view()->bounds().width(), h = kHeaderHeight;
+    tbHeaderView_ = std::make_shared<ui::View>(ui::Rect{0, 0, w, h});
+    tbHeaderView_->setBackgroundColor(ui::Color::clear());
+    auto background = std::make_shared<ui::ImageView>(ui::Image::named("vqxkxzbg.png"));
+    background->setFrame({8, 0, w - 16, h});
+    tbHeaderView_->addSubview(background);
+    auto stage = std::make_shared<ui::ImageView>(ui::Image::named("vqxkxz.png"));
+    stage->setFrame({8, 0, h / 2, h / 2});
+    tbHeaderView_->addSubview(stage);
+    const double labelWidth = (w - 16) - h / 2 - 5;
+    tbHeaderView_->addSubview(headerLabel(111, {h / 2 + 8, 5, labelWidth, 20}));
+    tbHeaderView_->addSubview(headerLabel(112, {h / 2 + 8, 25, labelWidth, 20}));
+    auto time = headerLabel(113, {h / 2 + 8, 45, labelWidth, 35});
+    time->setNumberOfLines(0);
+    tbHeaderView_->addSubview(time);
+
+    moreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, table_->bounds().width(), 30});
+    moreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
+    moreButton_->setTitleColorForState(pelxThemeGreenColor(), ui::ControlStateNormal);
+    moreButton_->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateHighlighted);
+    moreButton_->addTarget(this, [this](ui::Control&) { loadMoreData(); }, ui::ControlEventTouchUpInside);
+
+    courseArray_.clear();
+    pagenow_ = 1;
+    if (kind().card == Card::GradeExam) initWithAlertView();
+}
+
+void VQXuanKeDetailViewController::viewDidAppear(bool animated) {
+    NormalBaseViewController::viewDidAppear(animated);
+    refreshData();
+}
+
+void VQXuanKeDetailViewController::refreshData() { loadPage(true); }
+
+void VQXuanKeDetailViewController::loadMoreData() {
+    if (moreButton_->currentTitle().find(kNoMoreMark) != std::string::npos) return;
+    loadPage(false);
+}
+
+void VQXuanKeDetailViewController::loadPage(bool first) {
+    if (loading_) {
+        // A page is on its way (this runs inside its wait): a refresh follows it, more waits.
+        if (first) refreshPending_ = true;
+        return;
+    }
+    const auto keepAlive = ui::Weak<VQXuanKeDetailViewController>(this).lock();
+    loading_ = true;
+    if (first) {
+        courseArray_.clear();
+        pagenow_ = 1;
+        moreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
+        table_->reloadData();
+    }
+    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoading, true);
+    const Kind& k = kind();
+    const RegistrationList& list = RegistrationList::of(k.list);
+    const std::string category = k.category ? k.category : xklbTypes_;
+    const std::string page = std::to_string(pagenow_);
+    const auto text = std::string(list.operation) == "Kxkc"
+                          ? serviceHelper->KxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize)
+                          : serviceHelper->YxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize);
+    reloadData(text);
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    loading_ = false;
+    if (refreshPending_) {
+        refreshPending_ = false;
+        loadPage(true);
+    }
+}
+
+void VQXuanKeDetailViewController::reloadData(const std::optional<std::string>& text) {
+    const auto answer = academic::Answer::read(text);
+    using K = academic::Answer::Kind;
+    if (answer.kind == K::None || answer.kind == K::NotObject) {
+        serviceHelper->showResultShowMessage("提示", kNoServer);
+    } else if (answer.kind == K::NoHeader) {
+        serviceHelper->showResultShowMessage("提示", kRequestFailed);
+    } else if (answer.kind == K::Refused) {
+        serviceHelper->showResultShowMessage("提示", answer.errorMsg());
+    } else if (auto page = readRegistrationPage(*answer.document); !page || page->rows.empty()) {
+        // The page number and the footer stay: the same page is asked for again.
+        serviceHelper->showResultShowMessage("提示", answer.str());
+    } else {
+        courseArray_.insert(courseArray_.end(), page->rows.begin(), page->rows.end());
+        if (page->nextPage(static_cast<int>(pagenow_)) == 0) moreButton_->setTitleForState(std::string(kNoMore), ui::ControlStateNormal);
+        else ++pagenow_;
+    }
+    if (!courseArray_.empty()) {
+        refreshHeaderView();
+        table_->setTableFooterView(moreButton_);
+    }
+    table_->reloadData();
+}
+
+void VQXuanKeDetailViewController::refreshHeaderView() {
+    if (xkTypes_ != kStageCourses || courseArray_.empty()) return;
+    table_->setTableHeaderView(tbHeaderView_);
+    const RegistrationRow& first = courseArray_.front();
+    if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(111))) l->setText(fill("学年学期:%@", {first.xnxq}));
+    if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(112))) l->setText(fill("选课阶段:%@", {first.xkjd}));
+    if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(113))) l->setText(fill("选课时间:%@", {first.sj}));
+}
+
+int VQXuanKeDetailViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    return static_cast<int>(courseArray_.size());
+}
+
+std::optional<double> VQXuanKeDetailViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                                      const ui::IndexPath&) {
+    return kind().rowHeight;
+}
+
+ui::TableViewCellPtr VQXuanKeDetailViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                                  const ui::IndexPath& ip) {
+    auto cell = table.dequeueReusableCellWithIdentifier("Cell");
+    if (!cell) {
+        switch (kind().card) {
+        case Card::Selection: cell = std::make_shared<VQXuankeDetailCell>(ui::TableViewCellStyle::Default, "Cell"); break;
+        case Card::Restudy: cell = std::make_shared<VQBaoMingDetailCell>(ui::TableViewCellStyle::Default, "Cell"); break;
+        case Card::GradeExam: cell = std::make_shared<VQKaoJiDetailCell>(ui::TableViewCellStyle::Default, "Cell"); break;
+        }
+    }
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+    cell->setBackgroundColor(pelxThemeBackgroundColor());
+    if (ip.row >= 0 && ip.row < static_cast<int>(courseArray_.size()))
+        fillCell(*cell, courseArray_[static_cast<std::size_t>(ip.row)]);
+    return cell;
+}
+
+void VQXuanKeDetailViewController::fillCell(ui::TableViewCell& tableCell, const RegistrationRow& row) const {
+    auto* cell = dynamic_cast<VQCourseCardCell*>(&tableCell);
+    if (!cell) return;
+    cell->titleLabel()->setText(row.kcmc);
+    const bool open = xkTypes_ == kOpenRestudy || xkTypes_ == kOpenGradeExams;
+    switch (kind().card) {
+    case Card::Selection:
+        setIcon(cell->iconsImageView(1), "xueqi.png");
+        setText(cell->contentLabel1(), fill("学时:%@", {row.zxs}));
+        setText(cell->contentLabel1_1(), fill("学分:%@", {row.xf}));
+        setIcon(cell->iconsImageView(2), "xkjiaoshi.png");
+        setText(cell->contentLabel2(), fill("教师:%@", {row.jsxm}));
+        setText(cell->contentLabel2_1(), fill("地点:%@", {row.skdd}));
+        setIcon(cell->iconsImageView(3), "xkshijian.png");
+        setText(cell->contentLabel3(), fill("时间:%@", {row.sj}));
+        setIcon(cell->iconsImageView(4), "xkxianxuan.png");
+        setText(cell->contentLabel4(), fill("限选人数:%@", {row.xxrsText}));
+        setText(cell->contentLabel4_1(), fill("已选人数:%@", {row.xzrsText}));
+        setIcon(cell->iconsImageView(5), "xkkecheng.png");
+        if (xkTypes_ == kStageCourses) {
+            setText(cell->contentLabel5(), fill("类型:%@", {row.kcsx}));
+            setIcon(cell->iconsImageView(6), "xueqi.png");
+            setText(cell->contentLabel6(), fill("是否欠费控制:%@", {row.jfkz == 1 ? "是" : "否"}));
+        } else {
+            setText(cell->contentLabel5(), fill("是否可退选:%@", {row.mayDrop() ? "可退" : "不可退"}));
+            setIcon(cell->iconsImageView(6), nullptr);
+            setText(cell->contentLabel6(), "");
+        }
+        break;
+    case Card::Restudy:
+        setIcon(cell->iconsImageView(1), "xueqi.png");
+        setText(cell->contentLabel1(), fill("学年学期:%@", {row.xnxq}));
+        setText(cell->contentLabel1_1(), fill("性质:%@", {row.xklb}));
+        setIcon(cell->iconsImageView(2), "xkxianxuan.png");
+        setText(cell->contentLabel2(), fill("学时:%@", {row.zxs}));
+        setText(cell->contentLabel2_1(), fill("学分:%@", {row.xf}));
+        setIcon(cell->iconsImageView(3), "xkxingzhi.png");
+        break;
+    case Card::GradeExam:
+        setIcon(cell->iconsImageView(1), "xkkecheng.png");
+        setText(cell->contentLabel1(), fill("考级课程名称:%@", {row.skdjmc}));
+        setIcon(cell->iconsImageView(2), "xkshijian.png");
+        setText(cell->contentLabel2(), fill("考试时间:%@", {row.sj}));
+        setIcon(cell->iconsImageView(3), "xkjine.png");
+        setText(cell->contentLabel3(), fill("报名金额:%@", {row.cxfy}));
+        break;
+    }
+    if (kind().card != Card::Selection) {
+        // The fourth line would reach below the shorter card of the lists of registrations made.
+        cell->iconsImageView(4)->setHidden(!open);
+        cell->contentLabel4_1()->setHidden(!open);
+        setIcon(cell->iconsImageView(4), open ? "xueqi.png" : nullptr);
+        setText(cell->contentLabel4_1(), open ? fill("报名时间:%@", {row.bmsj}) : "");
+    }
+}
+
+void VQXuanKeDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+    table.deselectRowAtIndexPath(ip, true);
+    if (ip.row < 0 || ip.row >= static_cast<int>(courseArray_.size())) return;
+    const RegistrationRow& row = courseArray_[static_cast<std::size_t>(ip.row)];
+    switch (kind().tap) {
+    case Tap::ArrearsThenConfirm:
+        if (row.blockedByArrears()) {
+            serviceHelper->showResultShowMessage(kArrearsTitle, kArrearsMessage);
+            return;
+        }
+        [[fallthrough]];
+    case Tap::Confirm: confirm(row, ip.row); return;
+    case Tap::PhoneDialog:
+        phoneRow_ = row;
+        xkAlertView_->setTag(ip.row + 1);
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(xkAlertView_->viewWithTag(kPhoneLabelTag)))
+            label->setText(row.kcmc);
+        showPhoneDialog(true);
+        return;
+    }
+}
+
+void VQXuanKeDetailViewController::confirm(const RegistrationRow& row, int position) {
+    auto alert = std::make_shared<ui::AlertView>(kind().confirmation, row.kcmc, this, kNo, std::vector<std::string>{kYes});
+    alert->setTag(position + 1);
+    confirmAlert_ = alert;
+    confirmRow_ = row;
+    alert->show();
+}
+
+void VQXuanKeDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (&alert == confirmAlert_.lock().get()) {
+        // The row the alert was opened for, whatever the list holds now.
+        const auto row = std::exchange(confirmRow_, std::nullopt);
+        confirmAlert_.reset();
+        if (buttonIndex == 1 && row) act(*row, std::nullopt);
+        return;
+    }
+    if (alert.tag() == kSuccessAlertTag && buttonIndex != 1) {
+        reloadTimer_ = fnd::RunLoop::main().performAfterDelay(kReloadDelay, [this] { refreshData(); });
+    }
+}
+
+void VQXuanKeDetailViewController::act(const RegistrationRow& row, const std::optional<std::string>& phone) {
+    const auto keepAlive = ui::Weak<VQXuanKeDetailViewController>(this).lock();
+    const RegistrationList& list = RegistrationList::of(kind().list);
+    const auto text = [&]() -> std::optional<std::string> {
+        switch (xkTypes_) {
+        case kStageCourses:
+            return serviceHelper->Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(academic::shown(row.xsid), xklbTypes_,
+                                                                    academic::shown(row.id), row.xzrs, row.xxrs,
+                                                                    row.clfs);
+        case kOpenRestudy: return serviceHelper->Cxbm_tjxqOfIdBmzt(academic::shown(row.id), "1");
+        case kOpenGradeExams:
+            return serviceHelper->kjbm_tjxqOfsjidXsidKslxPxlxLxdh(row.id, row.xsid, kExamType, kExamType, phone);
+        default:
+            return serviceHelper->Xk_kctxOfkcidTypeSfkt(academic::shown(row.kcid), list.actionType ? list.actionType : "",
+                                                        row.sfktValue());
+        }
+    }();
+    refreshNewData(text);
+}
+
+void VQXuanKeDetailViewController::refreshNewData(const std::optional<std::string>& text) {
+    const auto answer = academic::Answer::read(text);
+    using K = academic::Answer::Kind;
+    switch (answer.kind) {
+    case K::None:
+    case K::NotObject: serviceHelper->showResultShowMessage("提示", kSubmitFailed); return;
+    case K::NoHeader: return;
+    case K::Refused: serviceHelper->showResultShowMessage("提示", answer.errorMsg()); return;
+    case K::Succeeded: {
+        auto alert = std::make_shared<ui::AlertView>("提示", answer.str(), this, kOk);
+        alert->setTag(kSuccessAlertTag);
+        alert->show();
+        return;
+    }
+    }
+}
+
+bool VQXuanKeDetailViewController::isMobileNumber(const std::string& text) {
+    for (const char* pattern : kMobilePatterns)
+        if (fnd::regexMatches(pattern, text)) return true;
+    return false;
+}
+
+// ---- the phone dialog of grade-exam registration
+
+void VQXuanKeDetailViewController::initWithAlertView() {
+    auto window = ui::Application::sharedApplication().keyWindow();
+    const ui::Rect screen = ui::Screen::mainScreen().bounds();
+    xkBgAlertView_ = std::make_shared<ui::View>(screen);
+    xkBgAlertView_->setBackgroundColor(ui::Color::black());
+    xkBgAlertView_->setAlpha(0.4);
+    const double w = view()->bounds().width() - 60, h = 110;
+    xkAlertView_ = std::make_shared<ui::View>(ui::Rect{30, (screen.height() - 180) / 2, w, h});
+    xkAlertView_->setBackgroundColor(ui::Color::white());
+
+    auto line = std::make_shared<ui::ImageView>(ui::Image::named("xkbackground_topline.png"));
+    line->setFrame({0, 0, w, 1});
+    xkAlertView_->addSubview(line);
+    auto title = std::make_shared<ui::Label>(ui::Rect{0, 1, w, 24});
+    title->setText(kPhoneTitle);
+    title->setTextColor(pelxThemeGreenColor());
+    title->setFont(ui::Font::systemFont(15));
+    title->setTextAlignment(ui::TextAlignment::Center);
+    xkAlertView_->addSubview(title);
+    for (double y : {32.5, 62.5}) {
+        auto dot = std::make_shared<ui::ImageView>(ui::Image::named("xkxzdian.png"));
+        dot->setFrame({10, y, 5, 5});
+        xkAlertView_->addSubview(dot);
+    }
+    auto course = std::make_shared<ui::Label>(ui::Rect{20, 25, w - 40, 20});
+    course->setTag(kPhoneLabelTag);
+    course->setFont(ui::Font::systemFont(12));
+    xkAlertView_->addSubview(course);
+    phoneField_ = std::make_shared<ui::TextField>(ui::Rect{20, 55, w - 40, 20});
+    phoneField_->setTag(kPhoneFieldTag);
+    phoneField_->setFont(ui::Font::systemFont(12));
+    phoneField_->setPlaceholder(kPhonePlaceholder);
+    phoneField_->setKeyboardType(ui::KeyboardType::NumberPad);
+    phoneField_->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    phoneField_->setDelegate(this);
+    xkAlertView_->addSubview(phoneField_);
+    const double buttonWidth = (w - 4) / 2;
+    for (const auto& [label, tag, x] : {std::tuple{kCancel, kPhoneCancelTag, 2.0},
+                                        std::tuple{kSubmit, kPhoneSubmitTag, (w - 2) / 2}}) {
+        auto button = std::make_shared<ui::Button>(ui::Rect{x, h - 27, buttonWidth, 25});
+        button->setTag(tag);
+        button->setTitleForState(std::string(label), ui::ControlStateNormal);
+        button->setTitleColorForState(pelxThemeGreenColor(), ui::ControlStateNormal);
+        button->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateHighlighted);
+        button->titleLabel()->setFont(ui::Font::systemFont(15));
+        button->setBackgroundImageForState(ui::Image::named("xksousuo-bg.png"), ui::ControlStateNormal);
+        button->setBackgroundImageForState(ui::Image::named("xksousuo-bg.png"), ui::ControlStateHighlighted);
+        button->addTarget(this, [this](ui::Control& c) { alertDismiss(static_cast<ui::Button&>(c)); },
+                          ui::ControlEventTouchUpInside);
+        xkAlertView_->addSubview(button);
+    }
+    showPhoneDialog(false);
+    if (window) {
+        window->addSubview(xkBgAlertView_);
+        window->addSubview(xkAlertView_);
+    }
+}
+
+void VQXuanKeDetailViewController::showPhoneDialog(bool shown) {
+    if (!xkAlertView_) return;
+    xkBgAlertView_->setHidden(!shown);
+    xkAlertView_->setHidden(!shown);
+    if (shown) {
+        // Above whatever the window shows now.
+        if (auto window = xkAlertView_->superview()) {
+            window->bringSubviewToFront(xkBgAlertView_);
+            window->bringSubviewToFront(xkAlertView_);
+        }
+    }
+}
+
+void VQXuanKeDetailViewController::alertDismiss(ui::Button& button) {
+    if (button.tag() != kPhoneSubmitTag) {
+        phoneField_->endEditing(true);
+        showPhoneDialog(false);
+        return;
+    }
+    if (!isMobileNumber(phoneField_->text())) {
+        serviceHelper->showResultShowMessage("提示", kBadPhone);
+        return;
+    }
+    phoneField_->resignFirstResponder();
+    phoneNumberStr_ = phoneField_->text();
+    showPhoneDialog(false);
+    if (const auto row = std::exchange(phoneRow_, std::nullopt)) act(*row, phoneNumberStr_);
+}
+
+bool VQXuanKeDetailViewController::textFieldShouldEndEditing(ui::TextField& field) {
+    phoneNumberStr_ = field.text();
+    return true;
+}
+
+bool VQXuanKeDetailViewController::textFieldShouldReturn(ui::TextField& field) {
+    field.endEditing(true);
+    return true;
+}
