@@ -37,6 +37,7 @@ void VQJXPCJGViewController::viewDidLoad() {
         l->setFont(ui::Font::systemFont(size));
         l->setTextColor(ui::Color::white());
         l->setTextAlignment(ui::TextAlignment::Center);
+        l->setBackgroundColor(ui::Color::clear());
         header->addSubview(l);
         return l;
     };
@@ -91,6 +92,8 @@ double VQJXPCJGViewController::suggestionHeight() const {
 }
 
 int VQJXPCJGViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
+    // A suggestion without criteria shows nothing.
+    if (pingjiaArray_.empty()) return 0;
     return static_cast<int>(pingjiaArray_.size()) + (suggestion_ ? 1 : 0);
 }
 

@@ -62,6 +62,7 @@ void VQJXPCPJViewController::viewDidLoad() {
         l->setFont(std::move(font));
         l->setTextColor(colour);
         l->setTextAlignment(ui::TextAlignment::Center);
+        l->setBackgroundColor(ui::Color::clear());
         header->addSubview(l);
         return l;
     };

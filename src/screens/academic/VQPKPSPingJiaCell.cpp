@@ -23,7 +23,10 @@ VQPKPSPingJiaCell::VQPKPSPingJiaCell(ui::TableViewCellStyle style, std::string r
     valueLabel_ = std::make_shared<ui::Label>();
     valueLabel_->setFont(ui::Font::boldSystemFont(16));
     valueLabel_->setTextAlignment(ui::TextAlignment::Center);
-    for (const auto& l : {titleLabel_, contentLabel_, valueLabel_}) VQPKPSBgView_->addSubview(l);
+    for (const auto& l : {titleLabel_, contentLabel_, valueLabel_}) {
+        l->setBackgroundColor(ui::Color::clear());
+        VQPKPSBgView_->addSubview(l);
+    }
     const auto button = [this](long tag, const char* image, const char* words, void (VQPKPSPingJiaCell::*action)(ui::Button&)) {
         auto b = std::make_shared<ui::Button>();
         b->setTag(tag);
@@ -74,6 +77,7 @@ VQPKPSPingJiaKFCell::VQPKPSPingJiaKFCell(ui::TableViewCellStyle style, std::stri
     titleLabel_->setFont(ui::Font::systemFont(15));
     titleLabel_->setTextColor(pelxTextCenterColor());
     titleLabel_->setNumberOfLines(0);
+    titleLabel_->setBackgroundColor(ui::Color::clear());
     addSubview(titleLabel_);
     itemTableView_ = std::make_shared<ui::TableView>();
     itemTableView_->setScrollEnabled(false);
@@ -103,9 +107,11 @@ int VQPKPSPingJiaKFCell::tableViewNumberOfRowsInSection(ui::TableView&, int) {
 }
 
 ui::TableViewCellPtr VQPKPSPingJiaKFCell::tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    auto cell = table.dequeueReusableCellWithIdentifier("Cell");
+    // A cell of its own per option, so that each keeps its one button.
+    const std::string identifier = "Cell" + std::to_string(ip.row);
+    auto cell = table.dequeueReusableCellWithIdentifier(identifier);
     if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "Cell");
+        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, identifier);
         cell->textLabel()->setNumberOfLines(0);
         cell->textLabel()->setFont(ui::Font::systemFont(14));
         cell->textLabel()->setTextColor(pelxTextCenterColor());
@@ -136,9 +142,12 @@ ui::TableViewCellPtr VQPKPSPingJiaKFCell::tableViewCellForRowAtIndexPath(ui::Tab
         label->setTag(kLabelTagBase + ip.row);
         label->setTextColor(pelxTextCenterColor());
         label->setFont(ui::Font::systemFont(14));
+        label->setBackgroundColor(ui::Color::clear());
         content->addSubview(label);
     }
     label->setText(row < itemsArray_.size() ? itemsArray_[row].mc : "");
+    // The button says which option it chooses.
+    button->setAccessibilityLabel(label->text());
     button->setSelected(row < selectIDArray_.size() && selectIDArray_[row]);
     return cell;
 }

@@ -63,6 +63,7 @@ std::shared_ptr<ui::Label> headerLabel(long tag, ui::Rect frame) {
     auto label = std::make_shared<ui::Label>(frame);
     label->setTag(tag);
     label->setFont(ui::Font::systemFont(13));
+    label->setBackgroundColor(ui::Color::clear());
     return label;
 }
 

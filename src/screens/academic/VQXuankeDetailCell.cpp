@@ -12,6 +12,8 @@ VQCourseCardCell::VQCourseCardCell(ui::TableViewCellStyle style, std::string reu
     bgView_->addSubview(bgImageView_);
     titleLabel_ = std::make_shared<ui::Label>();
     titleLabel_->setFont(ui::Font::systemFont(14));
+    // The title runs a margin past the card's right edge: nothing of it may show there.
+    titleLabel_->setBackgroundColor(ui::Color::clear());
     bgView_->addSubview(titleLabel_);
     for (int number : layout.icons) {
         auto& icon = icons_[static_cast<std::size_t>(number - 1)];
@@ -35,6 +37,7 @@ VQCourseCardCell::VQCourseCardCell(ui::TableViewCellStyle style, std::string reu
 std::shared_ptr<ui::Label> VQCourseCardCell::makeLabel(bool lines) {
     auto label = std::make_shared<ui::Label>();
     label->setFont(ui::Font::systemFont(13));
+    label->setBackgroundColor(ui::Color::clear());
     if (lines) label->setNumberOfLines(0);
     bgView_->addSubview(label);
     return label;
