@@ -1,0 +1,338 @@
+// Teaching evaluation: the list of courses and its reload after a submission, the form's
+// rows, levels, choices and suggestions and what it sends, and the result of a course.
+#include <gtest/gtest.h>
+
+#include "AcademicTestSupport.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/TextMetrics.h"
+#include "screens/academic/VQJXPCCell.h"
+#include "screens/academic/VQJXPCJGViewController.h"
+#include "screens/academic/VQJXPCPJViewController.h"
+#include "screens/academic/VQJXPCViewController.h"
+#include "screens/academic/VQPKPSPingJiaCell.h"
+
+namespace {
+
+using academictest::failure;
+using academictest::kEvaluationPath;
+using academictest::success;
+using Fields = std::vector<std::string>;
+
+const std::string kCourses = success(
+    R"("jplbs":[{"kcmc":"数据结构","kch":"CS2101","skjs":"陈明","pjpcmc":"期末评教","kssj":"2026-12-01","jssj":"2026-12-20",)"
+    R"("yp":"否","pj01id":"5","pj0502id":"31","pj09id":"901"},)"
+    R"({"kcmc":"大学英语","kch":"EN2104","skjs":"李静","zpf":"92","pjpcmc":"期末评教","kssj":"2026-12-01","jssj":"2026-12-20",)"
+    R"("yp":"是","pj09id":"903"}],"str":"请客观评价")");
+
+// Options "<label>" with ids "<prefix><n>".
+std::string options(std::initializer_list<const char*> labels, const std::string& prefix) {
+    std::string out;
+    int n = 0;
+    for (const char* l : labels)
+        out += std::string(out.empty() ? "" : ",") + R"({"mc":")" + l + R"(","pj0601id":")" + prefix +
+               std::to_string(++n) + "\"}";
+    return "[" + out + "]";
+}
+
+JxpcCourseRow formRow() {
+    JxpcCourseRow row;
+    row.kcmc = "数据结构";
+    row.skjs = "陈明";
+    row.pj01id = "5";
+    row.pj0502id = "31";
+    row.pj09id = "901";
+    return row;
+}
+
+class EvaluationTest : public academictest::AcademicTest {
+protected:
+    std::shared_ptr<VQJXPCViewController> list() { return show(std::make_shared<VQJXPCViewController>()); }
+    std::shared_ptr<VQJXPCPJViewController> form(const std::string& answerText) {
+        answer(kEvaluationPath, "JxpcPjzblb", answerText);
+        auto f = std::make_shared<VQJXPCPJViewController>();
+        f->setLessonsDicts(formRow());
+        f->setPjExplain(std::string("请客观评价"));
+        // Over the list, as the student comes to it.
+        show(std::make_shared<ui::ViewController>());
+        nav->pushViewControllerAnimated(f, false);
+        settle();
+        f->tableView()->layoutIfNeeded();
+        settle();
+        return f;
+    }
+    // The rows of the form as the student reads them: the criterion or the prompt.
+    static Fields formRows(VQJXPCPJViewController& f) {
+        Fields out;
+        auto table = f.tableView();
+        for (int r = 0; r < table->numberOfRowsInSection(0); ++r) {
+            table->scrollToRowAtIndexPath({0, r}, ui::TableViewScrollPosition::None, false);
+            auto cell = table->cellForRowAtIndexPath({0, r});
+            if (auto score = std::dynamic_pointer_cast<VQPKPSPingJiaCell>(cell))
+                out.push_back("score " + score->titleLabel()->text() + " " + score->valueLabel()->text());
+            else if (auto choice = std::dynamic_pointer_cast<VQPKPSPingJiaKFCell>(cell))
+                out.push_back("choice " + choice->titleLabel()->text());
+            else if (cell)
+                out.push_back("prompt " + ui::test::findViewsOfClass(cell, "Label").back()->displayedText());
+        }
+        return out;
+    }
+    std::shared_ptr<VQPKPSPingJiaCell> scoreCell(VQJXPCPJViewController& f, int row) {
+        f.tableView()->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::None, false);
+        return std::dynamic_pointer_cast<VQPKPSPingJiaCell>(f.tableView()->cellForRowAtIndexPath({0, row}));
+    }
+    std::shared_ptr<VQPKPSPingJiaKFCell> choiceCell(VQJXPCPJViewController& f, int row) {
+        f.tableView()->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::None, false);
+        auto cell = std::dynamic_pointer_cast<VQPKPSPingJiaKFCell>(f.tableView()->cellForRowAtIndexPath({0, row}));
+        if (cell) cell->itemTableView()->layoutIfNeeded();
+        return cell;
+    }
+    static std::shared_ptr<ui::Button> option(VQPKPSPingJiaKFCell& cell, int index) {
+        return std::dynamic_pointer_cast<ui::Button>(cell.itemTableView()->viewWithTag(index + 1));
+    }
+};
+
+// ---- the list
+
+TEST_F(EvaluationTest, TheListShowsEachCourseAndWhatATapOpens) {
+    answer(kEvaluationPath, "JxpcXskplb", kCourses);
+    auto l = list();
+    EXPECT_EQ(sent("JxpcXskplb"), (std::vector<Fields>{{"umcid=345"}}));
+    ASSERT_EQ(l->pingjiaArray().size(), 2u);
+    EXPECT_EQ(l->pingjiaExplain(), "请客观评价");
+    EXPECT_EQ(l->moreBtn()->currentTitle(), VQJXPCViewController::kAllLoaded);
+    const auto cell = [&](int r) {
+        return std::dynamic_pointer_cast<VQJXPCCell>(l->vqJXPJTableView()->cellForRowAtIndexPath({0, r}));
+    };
+    ASSERT_TRUE(cell(0));
+    EXPECT_EQ(l->vqJXPJTableView()->rectForRowAtIndexPath({0, 0}).height(), 132);
+    EXPECT_EQ((Fields{cell(0)->titleLael()->text(), cell(0)->content4Lael()->text(), cell(0)->content1Lael()->text(),
+                      cell(0)->content2Lael()->text(), cell(0)->content3Lael()->text(), cell(0)->content5Lael()->text(),
+                      cell(0)->jumpLael()->text()}),
+              (Fields{"数据结构", "课程号:CS2101", "教师:陈明", "总评分:", "类型:期末评教", "时间:2026-12-01-2026-12-20", "去评价"}));
+    EXPECT_EQ(cell(1)->jumpLael()->text(), "查看详情");
+    EXPECT_EQ(cell(1)->content2Lael()->text(), "总评分:92");
+
+    ASSERT_TRUE(ui::test::tapRow(l->vqJXPJTableView(), {0, 0}));
+    auto opened = top<VQJXPCPJViewController>();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->title(), "评价");
+    EXPECT_EQ(opened->pjExplain(), "请客观评价");
+    nav->popViewControllerAnimated(false);
+    settle();
+    ASSERT_TRUE(ui::test::tapRow(l->vqJXPJTableView(), {0, 1}));
+    auto result = top<VQJXPCJGViewController>();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->title(), "评价结果");
+    EXPECT_EQ(result->lessonsDicts().pj09id, "903");
+    nav->popViewControllerAnimated(false);
+    settle();
+    // Coming back loads nothing; the footer only says all is there.
+    ui::test::tap(l->moreBtn());
+    EXPECT_EQ(sent("JxpcXskplb").size(), 1u);
+}
+
+TEST_F(EvaluationTest, ARefusedReloadKeepsTheRowsAndASubmissionReloadsTheList) {
+    answer(kEvaluationPath, "JxpcXskplb", kCourses);
+    auto l = list();
+    // "refreshList" loads again 0.1 s later, online or not, without the header.
+    app->setIsNetConnected(false);
+    answer(kEvaluationPath, "JxpcXskplb", failure("NOROW", "没有数据"));
+    fnd::NotificationCenter::defaultCenter().post(VQJXPCViewController::kRefreshList);
+    ui::test::advance(0.09);
+    EXPECT_EQ(sent("JxpcXskplb").size(), 1u);
+    ui::test::advance(0.01);
+    settle();
+    EXPECT_EQ(sent("JxpcXskplb").size(), 2u);
+    EXPECT_EQ(lastAlert(), "提示/数据请求失败～");
+    EXPECT_EQ(l->pingjiaArray().size(), 2u);
+}
+
+TEST_F(EvaluationTest, OfflineTheListSaysSoAndAsksNothing) {
+    app->setIsNetConnected(false);
+    auto l = list();
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(ui::test::findViewWithTag(l->view(), PELXWebServiceHelper::kNoNetworkBannerTag));
+    // A pull shows the banner again and closes 1.2 s later.
+    ui::test::pullDown(l->vqJXPJTableView(), 80);
+    EXPECT_TRUE(l->refresher().isRefreshing());
+    ui::test::advance(1.2);
+    EXPECT_FALSE(l->refresher().isRefreshing());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// ---- the form
+
+TEST_F(EvaluationTest, ScoreRowsComeFirstThenChoicesThenPrompts) {
+    auto f = form(success(R"("pjzbs":[{"pjzbmc":"A","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "a") +
+                          R"(},{"pjzbmc":"B","mxlist":)" + options({"满意", "一般"}, "b") +
+                          R"(},{"pjzbmc":"N","mxlist":[{"mc":5,"pj0601id":"n1"},{"mc":"一般","pj0601id":"n2"}]},)"
+                          R"({"pjzbmc":"空","mxlist":[]},{"pjzbmc":"C","mxlist":)" + options({"3", "2", "1"}, "c") +
+                          R"(}],"pjjys":[{"jymc":"优点","pj03id":"1"},{"jymc":"建议","pj03id":"2"}])"));
+    EXPECT_EQ(formRows(*f), (Fields{"score A 8分", "score C 3", "choice B", "choice N", "prompt 优点", "prompt 建议"}));
+    EXPECT_EQ(sent("JxpcPjzblb"), (std::vector<Fields>{{"umcid=345", "pj01id=5", "pj0502id=31"}}));
+    EXPECT_EQ(f->tableView()->tableFooterView(), f->footerView());
+    EXPECT_EQ(f->tableView()->rectForRowAtIndexPath({0, 0}).height(), 72);
+    EXPECT_EQ(f->tableView()->rectForRowAtIndexPath({0, 2}).height(), 50 + 30 * 2);
+    EXPECT_EQ(f->tableView()->rectForRowAtIndexPath({0, 4}).height(), 90);
+}
+
+TEST_F(EvaluationTest, LevelsStepWithinTheirOptions) {
+    auto f = form(success(R"("pjzbs":[{"pjzbmc":"十级","mxlist":)" +
+                          options({"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}, "t") +
+                          R"(},{"pjzbmc":"两级","mxlist":)" + options({"2分", "1分"}, "w") + "}]"));
+    auto ten = scoreCell(*f, 0);
+    ASSERT_TRUE(ten);
+    EXPECT_EQ(ten->valueLabel()->text(), "4");  // the fourth from the end
+    for (int i = 0; i < 6; ++i) ui::test::tap(ten->jianBtn());
+    EXPECT_EQ(ten->valueLabel()->text(), "10");
+    ui::test::tap(ten->jianBtn());
+    EXPECT_EQ(ten->valueLabel()->text(), "10");  // nothing before the first
+    auto two = scoreCell(*f, 1);
+    EXPECT_EQ(two->valueLabel()->text(), "2分");  // fewer than four: the first
+    ui::test::tap(two->jiaBtn());
+    ui::test::tap(two->jiaBtn());
+    EXPECT_EQ(two->valueLabel()->text(), "1分");  // nothing after the last
+    EXPECT_EQ(f->form().str_pj0601(), "t1,w2");
+}
+
+TEST_F(EvaluationTest, AChoiceStartsOnItsSecondOptionAndAnEmptiedOneStopsTheSubmission) {
+    auto f = form(success(R"("pjzbs":[{"pjzbmc":"总体","mxlist":)" + options({"很好", "好", "一般", "差"}, "v") +
+                          R"(},{"pjzbmc":"唯一","mxlist":)" + options({"同意"}, "o") + "}]"));
+    auto four = choiceCell(*f, 0);
+    ASSERT_TRUE(four);
+    EXPECT_EQ(four->selectIDArray(), (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(f->form().choiceCriteria[0].chosen, 1u);
+    auto one = choiceCell(*f, 1);
+    EXPECT_EQ(one->selectIDArray(), std::vector<bool>{false});
+    EXPECT_FALSE(f->form().choiceCriteria[1].chosen);
+    ASSERT_TRUE(ui::test::tap(option(*one, 0)));
+    EXPECT_EQ(f->form().choiceCriteria[1].chosen, 0u);
+
+    // The chosen one tapped again: no choice, and the form cannot go.
+    four = choiceCell(*f, 0);
+    ASSERT_TRUE(ui::test::tap(option(*four, 1)));
+    EXPECT_FALSE(f->form().choiceCriteria[0].chosen);
+    ASSERT_TRUE(ui::test::tapText(f->view(), "发表评价"));
+    EXPECT_EQ(lastAlert(), "提示/还有选项未选择~");
+    EXPECT_TRUE(sent("JxpcSubmit").empty());
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    // The third: only it is chosen; being made again reports nothing more.
+    four = choiceCell(*f, 0);
+    ASSERT_TRUE(ui::test::tap(option(*four, 2)));
+    EXPECT_EQ(four->selectIDArray(), (std::vector<bool>{false, false, true, false}));
+    f->tableView()->reloadData();
+    choiceCell(*f, 0);
+    EXPECT_EQ(f->form().choiceCriteria[0].chosen, 2u);
+}
+
+TEST_F(EvaluationTest, TheSubmissionSendsTheChosenIdsAndTheSuggestions) {
+    auto f = form(success(R"("pjzbs":[{"pjzbmc":"态度","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "10") +
+                          R"(},{"pjzbmc":"总体","mxlist":)" + options({"非常满意", "满意", "一般"}, "13") +
+                          R"(},{"pjzbmc":"讲解","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "11") +
+                          R"(}],"pjjys":[{"jymc":"优点","pj03id":"1"},{"jymc":"建议","pj03id":"2"}])"));
+    ui::test::tap(scoreCell(*f, 0)->jianBtn());  // 10分
+    choiceCell(*f, 2);                            // shown: its second option
+    f->tableView()->scrollToRowAtIndexPath({0, 3}, ui::TableViewScrollPosition::None, false);
+    auto box = std::dynamic_pointer_cast<ui::TextView>(f->tableView()->viewWithTag(400 + 3));
+    ASSERT_TRUE(box);
+    ui::test::type(box, "讲得清楚,例题多#很好");
+
+    answer(kEvaluationPath, "JxpcSubmit", success("", "评教提交成功"));
+    ASSERT_TRUE(ui::test::tapText(f->view(), "发表评价"));
+    const auto submitted = sent("JxpcSubmit");
+    ASSERT_EQ(submitted.size(), 1u);
+    EXPECT_EQ(submitted[0], (Fields{"umcid=345", "pj09id=901", "str_pj0601=101,112,132",
+                                    "str_pj03=1#讲得清楚，例题多＃很好,2#"}));
+    EXPECT_EQ(lastAlert(), "提示/评教提交成功");
+
+    bool told = false;
+    auto token = fnd::NotificationCenter::defaultCenter().addObserver(VQJXPCViewController::kRefreshList,
+                                                                       [&](const fnd::Notification&) { told = true; });
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    settle();
+    EXPECT_TRUE(told);
+    EXPECT_NE(nav->topViewController(), f);
+}
+
+TEST_F(EvaluationTest, ARefusedSubmissionOrReloadKeepsTheForm) {
+    auto f = form(success(R"("pjzbs":[{"pjzbmc":"态度","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "a") +
+                          R"(}],"pjjys":[{"jymc":"建议","pj03id":"2"}])"));
+    answer(kEvaluationPath, "JxpcSubmit", failure("FAILED", "已评"));
+    ASSERT_TRUE(ui::test::tapText(f->view(), "发表评价"));
+    EXPECT_EQ(lastAlert(), "提示/提交失败~");
+    EXPECT_EQ(nav->topViewController(), f);
+    clearAlerts();
+
+    // A refused reload keeps the rows, the levels back on their defaults.
+    ui::test::tap(scoreCell(*f, 0)->jiaBtn());
+    EXPECT_EQ(scoreCell(*f, 0)->valueLabel()->text(), "6分");
+    answer(kEvaluationPath, "JxpcPjzblb", failure("FAILED", "x"));
+    f->xsLoadHeaderData();
+    settle();
+    EXPECT_EQ(lastAlert(), "提示/数据请求失败～");
+    EXPECT_EQ(formRows(*f), (Fields{"score 态度 8分", "prompt 建议"}));
+}
+
+// ---- the result
+
+TEST_F(EvaluationTest, TheResultShowsEachCriterionAndTheSuggestion) {
+    struct Case {
+        std::string answer;
+        std::size_t rows;
+        std::string heading, suggestion;  // empty heading: no suggestion row
+    };
+    const std::string criteria = R"("pjzbs":[{"pjzbbh":"教学态度","pjzbmc":"10分"},{"pjzbbh":"总体","pjzbmc":"满意"}])";
+    for (const Case& c : {Case{success(criteria + R"(,"xsjy":{"jylb":"学生建议","xsjy":"多讲例题"})"), 3, "学生建议", "多讲例题"},
+                          Case{success(criteria + R"(,"xsjy":{"jylb":"学生建议","xsjy":""})"), 3, "学生建议", "暂无"},
+                          Case{success(criteria + R"(,"xsjy":{})"), 2, "", ""},
+                          Case{success(criteria), 2, "", ""},
+                          Case{success(R"("pjzbs":[],"xsjy":{"jylb":"学生建议","xsjy":"x"})"), 0, "", ""}}) {
+        SCOPED_TRACE(c.answer);
+        answer(kEvaluationPath, "JxpcXsck", c.answer);
+        answer(kEvaluationPath, "JxpcXsck", c.answer);  // the appearance loads twice
+        auto r = std::make_shared<VQJXPCJGViewController>();
+        JxpcCourseRow row = formRow();
+        row.zpf = "92";
+        row.pj09id = "903";
+        r->setLessonsDicts(row);
+        show(r);
+        ui::test::advance(0.1);
+        settle();
+        auto table = r->vqPingjiaTableView();
+        ASSERT_EQ(table->numberOfRowsInSection(0), static_cast<int>(c.rows));
+        if (c.rows == 0) continue;
+        auto first = std::dynamic_pointer_cast<VQJXPCJGCell>(table->cellForRowAtIndexPath({0, 0}));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->titleLabel()->text(), "教学态度");
+        EXPECT_EQ(first->valueLabel()->text(), "10分");
+        EXPECT_TRUE(first->content1Label()->isHidden());
+        EXPECT_TRUE(ui::test::findViewWithText(r->view(), "92"));
+        if (c.heading.empty()) continue;
+        auto last = table->cellForRowAtIndexPath({0, 2});
+        EXPECT_EQ(last->textLabel()->text(), c.heading);
+        EXPECT_EQ(last->detailTextLabel()->text(), c.suggestion);
+    }
+    EXPECT_EQ(sent("JxpcXsck").front(), (Fields{"umcid=345", "pj09id=903"}));
+}
+
+TEST_F(EvaluationTest, ALongSuggestionGetsARowForAllItsLines) {
+    const std::string longText(40, 'x');
+    std::string words;
+    for (int i = 0; i < 8; ++i) words += "希望老师在课堂上多讲一些例题，";
+    const std::string answerText =
+        success(R"("pjzbs":[{"pjzbbh":"总体","pjzbmc":"满意"}],"xsjy":{"jylb":"学生建议","xsjy":")" + words + "\"}");
+    answer(kEvaluationPath, "JxpcXsck", answerText);
+    answer(kEvaluationPath, "JxpcXsck", answerText);
+    auto r = std::make_shared<VQJXPCJGViewController>();
+    r->setLessonsDicts(formRow());
+    show(r);
+    ui::test::advance(0.1);
+    settle();
+    const double width = r->vqPingjiaTableView()->bounds().width() - 10;
+    const double expected = ui::TextMetrics::measure("学生建议", ui::Font::systemFont(15), width).height +
+                            ui::TextMetrics::measure(words, ui::Font::systemFont(14), width).height;
+    EXPECT_GT(expected, 3 * ui::TextMetrics::lineHeight(ui::Font::systemFont(14)));
+    EXPECT_EQ(r->vqPingjiaTableView()->rectForRowAtIndexPath({0, 1}).height(), expected);
+}
+
+}  // namespace
