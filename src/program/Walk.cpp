@@ -234,6 +234,20 @@ void Walk::look() {
     finished_(3);
 }
 
+namespace {
+
+// The frontmost list or scroll view a finger can scroll: one that does not scroll (the
+// option table inside a form's row) is part of what holds it.
+template <class T>
+std::shared_ptr<T> frontmostScrolling(const ui::ViewPtr& root) {
+    const auto all = ui::findViews<T>(root);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->isScrollEnabled() && ui::driver::isReachable(*it)) return *it;
+    return nullptr;
+}
+
+}  // namespace
+
 std::optional<std::string> Walk::run(const Step& step) {
     using namespace ui::driver;
     const ui::ViewPtr root = ui::Application::sharedApplication().keyWindow();
@@ -255,7 +269,7 @@ std::optional<std::string> Walk::run(const Step& step) {
         if (!tapText(root, step.text)) return "nothing on screen shows " + quoted(step.text);
         return std::nullopt;
     case StepKind::Row: {
-        const auto table = frontmost<ui::TableView>(root);
+        const auto table = frontmostScrolling<ui::TableView>(root);
         if (!table) return "no table on screen";
         if (!tapRow(table, {x, y}))
             return "the table has no row " + std::to_string(y) + " in section " + std::to_string(x) + " to tap";
@@ -288,12 +302,12 @@ std::optional<std::string> Walk::run(const Step& step) {
     case StepKind::Pull:
     case StepKind::Scroll: {
         if (step.kind == StepKind::Pull) {
-            const auto table = frontmost<ui::TableView>(root);
+            const auto table = frontmostScrolling<ui::TableView>(root);
             if (!table) return "no table on screen";
             pullDown(table, kPullDistance);
             return std::nullopt;
         }
-        const auto view = frontmost<ui::ScrollView>(root);
+        const auto view = frontmostScrolling<ui::ScrollView>(root);
         if (!view) return "nothing to scroll on screen";
         const ui::Point from = view->contentOffset();
         drag(view, {from.x + step.x, from.y + step.y}, 4, true);

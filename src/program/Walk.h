@@ -4,7 +4,7 @@
 // drawn frame stayed the same for a moment and no blocking call is under way). Steps:
 //   tab N            select tab N (from 0) of the frontmost tab bar, as a user would
 //   tap TEXT         the first reachable control, row, field or bar item showing TEXT
-//   row SECTION ROW  a row of the frontmost table
+//   row SECTION ROW  a row of the frontmost table (tables that do not scroll are parts of rows)
 //   back             the back button of the frontmost navigation bar
 //   type TEXT        into whatever has the keyboard focus
 //   return           the return key of the focused input

@@ -177,6 +177,25 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
     std::ostringstream unknown;
     for (const auto& operation : school.unknownOperations()) unknown << operation << " ";
     EXPECT_EQ(unknown.str(), "");
+
+    // What the walk chose on the academic screens reached the school as chosen: the first
+    // course evaluated with every level on its preset and the verdict tapped, a course chosen
+    // and dropped, a deferral applied for.
+    const auto field = [&](const std::string& operation, const std::string& name) {
+        const auto bodies = school.requestBodies(operation);
+        if (bodies.empty()) return std::string("<not asked>");
+        const std::string& body = bodies.back();
+        const auto open = body.find(":" + name + ">");
+        if (open == std::string::npos) return std::string("<no ") + name + ">";
+        const auto start = open + name.size() + 2;
+        return body.substr(start, body.find('<', start) - start);
+    };
+    EXPECT_EQ(field("JxpcSubmit", "pj09id"), "901");
+    EXPECT_EQ(field("JxpcSubmit", "str_pj0601"), "102,112,122,142,131");
+    EXPECT_EQ(field("JxpcSubmit", "str_pj03"), "1#,2#");
+    EXPECT_EQ(field("Xk_xktj", "kxkcid"), "E01");
+    EXPECT_EQ(field("Xkbm_tx", "kcid"), "E01");
+    EXPECT_EQ(field("Hkdq_Tjsq", "ksqid"), "Q101");
 }
 
 }  // namespace
