@@ -34,8 +34,10 @@ protected:
         }
         return done();
     }
-    // The fields of every request of the operation the school received.
+    // The fields of the last request of the operation the school received.
     Fields fieldsOf(const std::string& operation, const char* prefix) const {
+        // The school notes a request as it answers: the answer may come first.
+        school.waitForOperation(operation, 5);
         const auto bodies = school.requestBodies(operation);
         if (bodies.empty()) return {};
         auto fields = facadetest::sentOperation(bodies.back(), prefix).fields;
@@ -68,6 +70,10 @@ TEST_F(AcademicRoadTest, AnEvaluationReachesTheSchoolAsChosen) {
     auto box = std::dynamic_pointer_cast<ui::TextView>(table->viewWithTag(400 + 5));
     ASSERT_TRUE(box);
     ui::test::type(box, "例题多,讲得清楚");
+    // A tap on the prompt puts the keyboard away; then the button under the form.
+    ASSERT_TRUE(ui::test::tapText(form->view(), "本课程的优点"));
+    EXPECT_FALSE(box->isFirstResponder());
+    table->setContentOffset({0, table->contentSize().height - table->bounds().height()});
     ASSERT_TRUE(ui::test::tapText(form->view(), "发表评价"));
     EXPECT_EQ(fieldsOf("JxpcSubmit", "PELXJxpcService"),
               (Fields{"umcid=345", "pj09id=901", "str_pj0601=101,112,122,142,132", "str_pj03=1#例题多，讲得清楚,2#"}));
@@ -132,7 +138,8 @@ TEST_F(AcademicRoadTest, ADeferralIsApplied) {
     ASSERT_TRUE(reason);
     ui::test::type(reason->textView(), "参加全国数学竞赛决赛");
     ASSERT_TRUE(ui::test::tapText(ui.window(), "送审"));
-    EXPECT_EQ(fieldsOf("Hkdq_Tjsq", "PELXHksqService"), (Fields{"umcid=345", "ksqid=Q101", "hkyy=参加全国数学竞赛决赛"}));
+    EXPECT_EQ(fieldsOf("Hkdq_Tjsq", "PELXHksqService"), (Fields{"umcid=345", "ksqid=Q101", "hkyy=参加全国数学竞赛决赛"}))
+        << lastAlert();
     EXPECT_EQ(lastAlert(), "提示/缓考申请已保存，请确认后送审");
     // Back on the list, which no longer offers the course.
     EXPECT_EQ(nav->topViewController(), list);
