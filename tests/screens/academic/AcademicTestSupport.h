@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TextMetrics.h"
 #include "support/app/ShellTestSupport.h"
 

@@ -238,7 +238,14 @@ TEST_F(EvaluationTest, TheSubmissionSendsTheChosenIdsAndTheSuggestions) {
     ui::test::type(box, "讲得清楚,例题多#很好");
 
     answer(kEvaluationPath, "JxpcSubmit", success("", "评教提交成功"));
+    // What the screen shows while the school has the submission.
+    std::string waiting;
+    fnd::mainQueue().async([&] {
+        if (auto hud = ui::ProgressHUD::HUDForView(f->view())) waiting = hud->labelText();
+    });
     ASSERT_TRUE(ui::test::tapText(f->view(), "发表评价"));
+    EXPECT_EQ(waiting, "提交中...");
+    EXPECT_FALSE(ui::ProgressHUD::HUDForView(f->view()));
     const auto submitted = sent("JxpcSubmit");
     ASSERT_EQ(submitted.size(), 1u);
     EXPECT_EQ(submitted[0], (Fields{"umcid=345", "pj09id=901", "str_pj0601=101,112,132",
