@@ -358,7 +358,8 @@ public:
     // the server took it.
     bool uploadHeadImage(const ui::Image& image);
     // Once an upload was taken (main thread): the cached avatar is dropped and
-    // "headImageChanged" posted (after postDelay seconds when given).
+    // "headImageChanged" posted (after postDelay seconds when given, and then only while the
+    // same student is still logged in).
     void headImageUploaded(double postDelay = 0);
 
 private:

@@ -219,9 +219,14 @@ bool PELXWebServiceHelper::uploadHeadImage(const ui::Image& image) {
 
 void PELXWebServiceHelper::headImageUploaded(double postDelay) {
     net::ImageCache::shared().removeImageForKey(headImageKey());
-    auto post = [] { fnd::NotificationCenter::defaultCenter().post(kHeadImageChanged); };
-    if (postDelay > 0)
-        fnd::mainQueue().asyncAfter(postDelay, post);
-    else
-        post();
+    if (postDelay <= 0) {
+        fnd::NotificationCenter::defaultCenter().post(kHeadImageChanged);
+        return;
+    }
+    // A student who has left meanwhile (logout, a cancelled profile) changed no avatar.
+    ui::Weak<PELXWebServiceHelper> self(this);
+    fnd::mainQueue().asyncAfter(postDelay, [self, student = umcid()] {
+        auto s = self.lock();
+        if (s && student && s->umcid() == student) fnd::NotificationCenter::defaultCenter().post(kHeadImageChanged);
+    });
 }

@@ -43,12 +43,23 @@ protected:
         profile->qqField()->setText(qq);
     }
     bool submit() { return ui::test::tapText(ui.window(), "提交"); }
+    // Counts "headImageChanged" in `announced`, then picks a picture for the avatar; the
+    // school answers its upload with `answer`.
+    bool pickAvatar(Answer answer) {
+        announcement = fnd::NotificationCenter::defaultCenter().addObserver(
+            "headImageChanged", [this](const fnd::Notification&) { ++announced; });
+        server.enqueueFor(accounttest::kOrclPath, std::move(answer));
+        return ui::test::tap(profile->headImageButton()) && ui::test::pressActionSheetButton("从手机相册选择") &&
+               ui::test::pickImage(std::make_shared<ui::Image>(300, 300));
+    }
     std::string toast() const { return overlayText(profile->view()); }
     bool profileShown() const { return login->m_navSelfInfo()->view()->superview() != nullptr; }
     bool tabsShown() const { return login->m_vctrMain() && login->m_vctrMain()->view()->superview(); }
 
     std::shared_ptr<PelxLoginViewController> login;
     std::shared_ptr<PelxCompleteInfoViewController> profile;
+    int announced = 0;
+    fnd::ObserverToken announcement;
 };
 
 }  // namespace
@@ -201,13 +212,7 @@ TEST_F(ProfileCompletionTest, CancelLogsOutAndFadesTheProfileAway) {
 
 TEST_F(ProfileCompletionTest, AnAvatarUploadStillRunningAtCancelIsForgotten) {
     ASSERT_TRUE(logInToProfile());
-    int announced = 0;
-    auto token = fnd::NotificationCenter::defaultCenter().addObserver(
-        "headImageChanged", [&](const fnd::Notification&) { ++announced; });
-    server.enqueueFor(accounttest::kOrclPath, accounttest::mainAnswer("saveFileOfPic", "true").delay(0.3));
-    ASSERT_TRUE(ui::test::tap(profile->headImageButton()));
-    ASSERT_TRUE(ui::test::pressActionSheetButton("从手机相册选择"));
-    ASSERT_TRUE(ui::test::pickImage(std::make_shared<ui::Image>(300, 300)));
+    ASSERT_TRUE(pickAvatar(accounttest::mainAnswer("saveFileOfPic", "true").delay(0.3)));
     EXPECT_EQ(profile->headImageButton()->imageForState(ui::ControlStateNormal)->width, 200);
     ASSERT_TRUE(ui::test::tapText(ui.window(), "取消"));
 
@@ -219,15 +224,21 @@ TEST_F(ProfileCompletionTest, AnAvatarUploadStillRunningAtCancelIsForgotten) {
     EXPECT_EQ(announced, 0);
 }
 
+TEST_F(ProfileCompletionTest, ACancelInTheSecondBeforeTheAnnouncementSilencesIt) {
+    ASSERT_TRUE(logInToProfile());
+    ASSERT_TRUE(pickAvatar(accounttest::mainAnswer("saveFileOfPic", "true")));
+    ASSERT_TRUE(waitFor([&] { return !ui::AlertView::shownAlerts().empty(); }));
+    ASSERT_EQ(lastAlert(), "提示 / 头像上传成功");
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    ASSERT_TRUE(ui::test::tapText(ui.window(), "取消"));
+    ui::test::advance(1.0);
+    settle();
+    EXPECT_EQ(announced, 0);  // the student has left: nobody's avatar changed
+}
+
 TEST_F(ProfileCompletionTest, AnUploadedAvatarIsAnnouncedASecondLater) {
     ASSERT_TRUE(logInToProfile());
-    int announced = 0;
-    auto token = fnd::NotificationCenter::defaultCenter().addObserver(
-        "headImageChanged", [&](const fnd::Notification&) { ++announced; });
-    server.enqueueFor(accounttest::kOrclPath, accounttest::mainAnswer("saveFileOfPic", "true"));
-    ASSERT_TRUE(ui::test::tap(profile->headImageButton()));
-    ASSERT_TRUE(ui::test::pressActionSheetButton("从手机相册选择"));
-    ASSERT_TRUE(ui::test::pickImage(std::make_shared<ui::Image>(300, 300)));
+    ASSERT_TRUE(pickAvatar(accounttest::mainAnswer("saveFileOfPic", "true")));
     ASSERT_TRUE(waitFor([&] { return !ui::AlertView::shownAlerts().empty(); }));
     EXPECT_EQ(lastAlert(), "提示 / 头像上传成功");
     EXPECT_EQ(announced, 0);
