@@ -33,16 +33,20 @@ void makeUserOnly(const std::string& path) {
 
 SqliteStatement::~SqliteStatement() {
     if (!stmt_) return;
-    if (owned_) {
+    if (!lent_) {
         sqlite3_finalize(stmt_);
         return;
     }
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
+    *lent_ = false;
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
-    : stmt_(std::exchange(other.stmt_, nullptr)), db_(other.db_), owned_(other.owned_), failed_(other.failed_) {}
+    : stmt_(std::exchange(other.stmt_, nullptr)),
+      db_(other.db_),
+      lent_(std::exchange(other.lent_, nullptr)),
+      failed_(other.failed_) {}
 
 int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
@@ -225,16 +229,19 @@ std::optional<std::string> SqliteConnection::damage(const std::string& path) {
 }
 
 SqliteConnection::~SqliteConnection() {
-    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.statement);
     sqlite3_close_v2(db_);
 }
 
 SqliteStatement SqliteConnection::prepare(std::string_view sql, std::string* error) {
     FND_CHECK_SEQUENCE(sequence_, "SqliteConnection");
     const auto it = cache_.find(sql);
-    // A statement still being stepped (the same text run again inside its loop) is not
-    // lent twice: the second user gets a copy of its own.
-    if (it != cache_.end() && !sqlite3_stmt_busy(it->second)) return SqliteStatement(it->second, db_, false);
+    // A statement already lent (the same text run again inside its loop) is not lent twice:
+    // the second user gets a copy of its own.
+    if (it != cache_.end() && !it->second.lent) {
+        it->second.lent = true;
+        return SqliteStatement(it->second.statement, db_, &it->second.lent);
+    }
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
@@ -256,17 +263,17 @@ SqliteStatement SqliteConnection::prepare(std::string_view sql, std::string* err
             return {};
         }
     }
-    if (it != cache_.end()) return SqliteStatement(stmt, db_, true);
+    if (it != cache_.end()) return SqliteStatement(stmt, db_, nullptr);
     if (cache_.size() >= kStatementCacheLimit) {
         // One still lent out stays until a later clearing.
         std::erase_if(cache_, [](const auto& entry) {
-            if (sqlite3_stmt_busy(entry.second)) return false;
-            sqlite3_finalize(entry.second);
+            if (entry.second.lent) return false;
+            sqlite3_finalize(entry.second.statement);
             return true;
         });
     }
-    cache_.emplace(std::string(sql), stmt);
-    return SqliteStatement(stmt, db_, false);
+    Cached& cached = cache_.emplace(std::string(sql), Cached{stmt, true}).first->second;
+    return SqliteStatement(stmt, db_, &cached.lent);
 }
 
 bool SqliteConnection::execute(std::string_view sql, const fnd::ValueList& values, std::string* error) {

@@ -20,8 +20,9 @@ using DBRow = fnd::ValueMap;
 using DBRows = std::vector<DBRow>;
 
 // A prepared statement lent by its connection's cache: bind, step, read; it is reset and
-// its values cleared when the object goes. Texts and bytes are bound without a copy, so
-// they must outlive the stepping.
+// its values cleared, and goes back to the cache, when the object goes. While it is lent
+// the cache neither lends it again nor finalizes it. Texts and bytes are bound without a
+// copy, so they must outlive the stepping.
 class SqliteStatement {
 public:
     SqliteStatement() = default;
@@ -60,10 +61,10 @@ public:
 
 private:
     friend class SqliteConnection;
-    SqliteStatement(sqlite3_stmt* stmt, sqlite3* db, bool owned) : stmt_(stmt), db_(db), owned_(owned) {}
+    SqliteStatement(sqlite3_stmt* stmt, sqlite3* db, bool* lent) : stmt_(stmt), db_(db), lent_(lent) {}
     sqlite3_stmt* stmt_ = nullptr;
     sqlite3* db_ = nullptr;
-    bool owned_ = false;  // not in the cache: finalized here
+    bool* lent_ = nullptr;  // the cache entry's flag; null: not in the cache, finalized here
     bool failed_ = false;
 };
 
@@ -105,8 +106,12 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    struct Cached {
+        sqlite3_stmt* statement = nullptr;
+        bool lent = false;  // a SqliteStatement holds it
+    };
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> cache_;
+    std::unordered_map<std::string, Cached, TextHash, std::equal_to<>> cache_;
     // Every statement runs on the sequence of the first (the store's queue).
     fnd::SequenceChecker sequence_;
 };
