@@ -1,6 +1,8 @@
 #pragma once
 // The statements of a stored record, from its one declaration (store/table/StoreTable.h).
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <type_traits>
@@ -47,7 +49,7 @@ bool hasValue(const T& field) {
 // the columns it has values for (texts and optional numbers only when set, plain numbers
 // always; a column no member holds takes the next of `unheld`, when that is not absent),
 // or with EveryColumn all of them, unset ones bound as NULL. The statement text is made
-// once per set of columns.
+// once per table and set of columns.
 enum class Columns { Set, Every };
 
 template <class R>
@@ -62,10 +64,15 @@ public:
             if (every_ || hasValue(value)) mask |= std::uint64_t{1} << i;
         });
         mask_ = mask;
-        thread_local std::unordered_map<std::uint64_t, std::string> texts;  // per record, so per table
-        auto [it, fresh] = texts.try_emplace(mask);
-        if (fresh) it->second = text(table, mask);
-        statement_ = &it->second;
+        // Per record, set of columns and table (a record may go into more than one table).
+        struct Made {
+            std::string table, statement;
+        };
+        thread_local std::unordered_map<std::uint64_t, std::deque<Made>> texts;
+        std::deque<Made>& made = texts[mask];
+        auto it = std::find_if(made.begin(), made.end(), [&](const Made& m) { return m.table == table; });
+        if (it == made.end()) it = made.insert(made.end(), Made{table, text(table, mask)});
+        statement_ = &it->statement;
     }
 
     const std::string& statement() const { return *statement_; }

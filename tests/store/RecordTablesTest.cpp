@@ -85,4 +85,11 @@ TEST_F(RecordTablesTest, AnUnsetTextReadsAsEmptyAndAMissingColumnKeepsTheInitial
     EXPECT_EQ(partial, (GroupMsgXMPP{.msgid = "x"}));
 }
 
+// The text of an insert is made once per table and set of columns.
+TEST_F(RecordTablesTest, TheSameRecordInsertedIntoAnotherTableNamesThatTable) {
+    const GroupMsgXMPP message{.groupid = 7};
+    EXPECT_EQ(storetable::RecordInsert<GroupMsgXMPP>("T_ONE", message).statement().rfind("INSERT INTO T_ONE (", 0), 0u);
+    EXPECT_EQ(storetable::RecordInsert<GroupMsgXMPP>("T_TWO", message).statement().rfind("INSERT INTO T_TWO (", 0), 0u);
+}
+
 }  // namespace
