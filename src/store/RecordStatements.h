@@ -1,6 +1,7 @@
 #pragma once
 // The statements of a stored record, from its one declaration (store/table/StoreTable.h).
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
@@ -45,11 +46,12 @@ bool hasValue(const T& field) {
     }
 }
 
-// The insert of a record: "INSERT INTO table (c1,c2) VALUES (?,?)" naming, in table order,
-// the columns it has values for (texts and optional numbers only when set, plain numbers
-// always; a column no member holds takes the next of `unheld`, when that is not absent),
-// or with EveryColumn all of them, unset ones bound as NULL. The statement text is made
-// once per table and set of columns.
+// The insert of a record: "INSERT INTO table (c1,c2) VALUES (?,?)" naming, in its insert
+// order (kInsertOrder: the table's unless the record gives another), the columns it has
+// values for (texts and optional numbers only when set, plain numbers always; a column no
+// member holds takes the next of `unheld`, when that is not absent), or with EveryColumn
+// all of them, unset ones bound as NULL. The statement text is made once per table and
+// set of columns.
 enum class Columns { Set, Every };
 
 template <class R>
@@ -79,10 +81,10 @@ public:
     bool empty() const { return mask_ == 0; }
 
     bool bind(SqliteStatement& statement) const {
-        int index = 0;
         bool ok = true;
         each([&](std::size_t i, const auto& value) {
-            if (ok && (mask_ >> i & 1)) ok = bindField(statement, ++index, value);
+            // A column's placeholder follows those of the named columns before it in the insert.
+            if (ok && (mask_ >> i & 1)) ok = bindField(statement, std::popcount(mask_ & kNamedBefore[i]) + 1, value);
         });
         return ok;
     }
@@ -103,9 +105,21 @@ private:
         });
     }
 
+    // For each column, the columns that come before it in the insert, as a mask.
+    static constexpr std::array<std::uint64_t, R::kColumns.size()> namedBefore() {
+        std::array<std::uint64_t, R::kColumns.size()> before{};
+        std::uint64_t seen = 0;
+        for (std::size_t i : kInsertOrder<R>) {
+            before[i] = seen;
+            seen |= std::uint64_t{1} << i;
+        }
+        return before;
+    }
+    static constexpr auto kNamedBefore = namedBefore();
+
     static std::string text(const char* table, std::uint64_t mask) {
         std::string columns, marks;
-        for (std::size_t i = 0; i < R::kColumns.size(); ++i) {
+        for (std::size_t i : kInsertOrder<R>) {
             if (!(mask >> i & 1)) continue;
             if (!marks.empty()) {
                 columns += ',';

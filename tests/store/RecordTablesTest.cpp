@@ -2,7 +2,10 @@
 // declaration makes, whatever the columns' affinity did to the values on the way.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
 
@@ -83,6 +86,38 @@ TEST_F(RecordTablesTest, AnUnsetTextReadsAsEmptyAndAMissingColumnKeepsTheInitial
 
     const GroupMsgXMPP partial = storetable::readRow<GroupMsgXMPP>({{"msgid", fnd::Value("x")}});
     EXPECT_EQ(partial, (GroupMsgXMPP{.msgid = "x"}));
+}
+
+// The inserts name their columns in their own orders (the group message's differs from
+// its table's), only those with a value, and as logged; each still lands in its column.
+TEST_F(RecordTablesTest, InsertsNameTheirSetColumnsInTheirOwnOrder) {
+    const GroupMsgXMPP message{.groupid = 7, .dataid = "8", .msgid = "m", .sendtime = "t", .type = 1, .content = "c",
+                               .groupMsgState = 2, .sendOrReceive = 1, .receivecount = "[1/2]", .timeOrder = 3.5,
+                               .senderid = 31, .senderName = "s", .msgState = 0};
+    struct Case {
+        std::function<void()> insert;
+        std::string statement;
+    };
+    const Case cases[] = {
+        {[&] { store.insertGroupMsgTable(message); },
+         "INSERT INTO T_GROUP_MSG (groupid,dataid,msgid,sendtime,type,content,sendername,senderid,groupmsgState,"
+         "msgState,sendstate,receivecount,timeorder) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"},
+        {[&] { store.insertGroupMsgTable(GroupMsgXMPP{.groupid = 7, .senderid = 5}); },
+         "INSERT INTO T_GROUP_MSG (groupid,type,sendername,senderid,groupmsgState,msgState,sendstate,receivecount,"
+         "timeorder) VALUES (?,?,?,?,?,?,?,?,?)"},
+        {[&] { store.insertHeadLineMsgTable(HeadLineXMPP{.umcid = 1, .msgid = "h"}); },
+         "INSERT INTO T_HEADLINE_MSG (umcid,umcidsender,msgid,headlinestate,sendstate,timeorder) VALUES "
+         "(?,?,?,?,?,?)"},
+        {[&] { store.insertGroupTableUmcid(GroupXMPP{.groupid = 4}, 9); },
+         "INSERT INTO T_GROUP (groupid,btype,newmsgflag,umcid) VALUES (?,?,?,?)"},
+    };
+    for (const Case& c : cases) {
+        fnd::LogCapture log;
+        c.insert();
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines().front(), c.statement);
+    }
+    EXPECT_EQ(only<GroupMsgXMPP>(store.queryGroupMessageBydataId("8")), message);
 }
 
 // The text of an insert is made once per table and set of columns.

@@ -20,3 +20,9 @@
 struct GroupMsgXMPP {
     STORE_RECORD(GroupMsgXMPP)
 };
+
+// Its insert names the sender before the states, unlike the table.
+template <>
+inline constexpr auto storetable::kInsertOrder<GroupMsgXMPP> = storetable::insertOrder<GroupMsgXMPP>(
+    {"groupid", "dataid", "msgid", "sendtime", "type", "content", "sendername", "senderid", "groupmsgState",
+     "msgState", "sendstate", "receivecount", "timeorder"});

@@ -17,6 +17,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,33 @@ template <class R, class... Names>
 consteval std::array<std::string_view, sizeof...(Names)> columnNames(Names... names) {
     return {R::kColumns[columnIndex<R>(names)].name...};
 }
+
+// The order in which a record's insert names its columns: the table's, unless the record's
+// header gives another (a specialisation made with insertOrder, which must name every column
+// once).
+template <class R>
+consteval std::array<std::size_t, R::kColumns.size()> tableOrder() {
+    std::array<std::size_t, R::kColumns.size()> order{};
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    return order;
+}
+
+template <class R>
+consteval std::array<std::size_t, R::kColumns.size()> insertOrder(std::initializer_list<std::string_view> names) {
+    if (names.size() != R::kColumns.size()) throw "an insert order names every column";
+    std::array<std::size_t, R::kColumns.size()> order{};
+    std::size_t at = 0;
+    for (std::string_view name : names) {
+        order[at] = columnIndex<R>(name);
+        for (std::size_t j = 0; j < at; ++j)
+            if (order[j] == order[at]) throw "a column named twice";
+        ++at;
+    }
+    return order;
+}
+
+template <class R>
+inline constexpr std::array<std::size_t, R::kColumns.size()> kInsertOrder = tableOrder<R>();
 
 // "CREATE TABLE IF NOT EXISTS %@(" and the columns' texts joined by ",", then ")"; "%@"
 // stands for the table name. head gives another opening (one table has a space before
