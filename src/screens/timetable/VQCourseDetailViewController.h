@@ -5,37 +5,17 @@
 #include <memory>
 #include <string>
 
+#include "common/widgets/DetailRowCell.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
 #include "screens/timetable/CourseScreen.h"
 
 // A row of the course detail: icon, title and a content of any number of lines.
-class VQCourseDetailCell : public ui::TableViewCell {
+class VQCourseDetailCell : public DetailRowCell {
 public:
-    static constexpr double kFontSize = 18;
-    static constexpr double kContentLeft = 120;
-    static constexpr double kContentInset = 125;  // the content's width is the cell's less this
-
-    explicit VQCourseDetailCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Value1,
-                                std::string reuseIdentifier = {});
-
-    std::string cellImageStr, titleStr;
-    std::optional<std::string> contentStr;
-
-    const std::shared_ptr<ui::ImageView>& cellImageView() const { return cellImageView_; }
-    const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-    const std::shared_ptr<ui::Label>& contentLabel() const { return contentLabel_; }
-
-    // The height of a content laid out at a width, in the rows' font.
-    static double contentHeight(const std::string& text, double width);
-
-    void layoutSubviews() override;
+    using DetailRowCell::DetailRowCell;
     std::string className() const override { return "VQCourseDetailCell"; }
-
-private:
-    std::shared_ptr<ui::ImageView> cellImageView_;
-    std::shared_ptr<ui::Label> titleLabel_, contentLabel_;
 };
 
 class VQCourseDetailViewController : public CourseScreen, public ui::TableRows {
