@@ -339,6 +339,7 @@ const std::vector<Picture>& pictures() {
         for (auto& p : chatPictures()) list.push_back(std::move(p));
         for (auto& p : accountPictures()) list.push_back(std::move(p));
         for (auto& p : academicPictures()) list.push_back(std::move(p));
+        for (auto& p : checkInPictures()) list.push_back(std::move(p));
         return list;
     }();
     return withScreens;

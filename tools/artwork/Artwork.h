@@ -36,4 +36,11 @@ std::vector<Picture> accountPictures();
 // The pictures of the academic screens (AcademicArtwork.cpp).
 std::vector<Picture> academicPictures();
 
+// The pictures of the roll call and lecture check-in lists (CheckInArtwork.cpp).
+std::vector<Picture> checkInPictures();
+
+// The empty-list drawings (160 by 120) that more than one screen's pictures hold.
+void nothingFound(cairo_t* cr);
+void noNetwork(cairo_t* cr);
+
 }  // namespace artwork

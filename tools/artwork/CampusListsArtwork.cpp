@@ -86,6 +86,8 @@ void callButton(cairo_t* cr) {
     handset(cr, 15, 15, 20, hex(kWhite));
 }
 
+}  // namespace
+
 // ---- empty lists (160 by 120), as the notices' empty pictures
 
 // Nothing found: a magnifier over an empty page.
@@ -113,8 +115,6 @@ void noNetwork(cairo_t* cr) {
     strokeLine(cr, 89, 52, 75, 66, 3.5, hex(kWhite));
     centredText(cr, "网络不给力，请稍后再试", 13, false, 80, 104, grey);
 }
-
-}  // namespace
 
 std::vector<Picture> campusListsPictures() {
     return {

@@ -18,5 +18,7 @@ inline constexpr const char* kCourseSelection = "KZXK";
 inline constexpr const char* kRestudyRegistration = "CXBM";
 inline constexpr const char* kGradeExamRegistration = "KJBM";
 inline constexpr const char* kExamDeferral = "HK";
+inline constexpr const char* kRollCall = "KTDM";
+inline constexpr const char* kLectureCheckIn = "JZQD";
 
 }  // namespace ui::scenes

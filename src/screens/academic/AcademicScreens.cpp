@@ -5,7 +5,9 @@
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/VQHuanKaoViewController.h"
+#include "screens/academic/VQJZQianDaoViewController.h"
 #include "screens/academic/VQJXPCViewController.h"
+#include "screens/academic/VQKtDianmingViewController.h"
 #include "screens/academic/VQXuanKeBaoMingViewController.h"
 
 namespace academic {
@@ -35,6 +37,8 @@ void registerScreens() {
     scene(ui::scenes::kRestudyRegistration, "重修报名", [] { return selection(VQXuanKeBaoMingViewController::kRestudy); });
     scene(ui::scenes::kGradeExamRegistration, "考级报名", [] { return selection(VQXuanKeBaoMingViewController::kGradeExam); });
     scene(ui::scenes::kExamDeferral, "缓考查询", [] { return std::make_shared<VQHuanKaoViewController>(); });
+    scene(ui::scenes::kRollCall, "课堂点名", [] { return std::make_shared<VQKtDianmingViewController>(); });
+    scene(ui::scenes::kLectureCheckIn, "讲座签到", [] { return std::make_shared<VQJZQianDaoViewController>(); });
 }
 
 }  // namespace academic

@@ -1,0 +1,273 @@
+#include "screens/academic/CheckInViewController.h"
+
+#include <algorithm>
+
+#include "app/ProgressOverlay.h"
+#include "common/HexStringToColor.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "screens/academic/AcademicSupport.h"
+
+using academic::shown;
+
+namespace {
+
+constexpr const char* kAlertTitle = "提示";
+
+// The school's rows are never null, but a screen must not fall over one that is.
+const academic::CheckInRow& rowOrEmpty(const PELXWebServiceHelper::NewsRow& row) {
+    static const academic::CheckInRow empty;
+    return row ? *row : empty;
+}
+
+void alert(const std::string& message) {
+    PELXWebServiceHelper::getSingletonInstance()->showResultShowMessage(kAlertTitle, message);
+}
+
+}  // namespace
+
+// ---- the list
+
+void CheckInListViewController::viewDidLoad() {
+    NormalBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(pelxThemeBackgroundColor());
+    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, academic::screenWidth(), academic::listHeight()},
+                                             ui::TableViewStyle::Plain);
+    table_->setDataSource(this);
+    table_->setDelegate(this);
+    view()->addSubview(table_);
+    table_->setTableFooterView(std::make_shared<ui::View>());  // no separators below the last row
+
+    auto refreshButton = std::make_shared<ui::Button>(ui::Rect{0, 0, 25, 25});
+    refreshButton->setImageForState(ui::Image::named(kRefreshImage), ui::ControlStateNormal);
+    refreshButton->setAccessibilityLabel(kRefreshLabel);
+    refreshButton->addTarget(this, [this](ui::Control&) { refresh(); }, ui::ControlEventTouchUpInside);
+    navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(refreshButton));
+}
+
+void CheckInListViewController::viewWillAppear(bool animated) {
+    NormalBaseViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
+}
+
+void CheckInListViewController::viewDidAppear(bool animated) {
+    NormalBaseViewController::viewDidAppear(animated);
+    if (!academic::online()) {
+        setBackgroundImage(kNoNetworkImage);
+        return;
+    }
+    // Only an empty list loads: coming back from a detail keeps the rows as they were. A
+    // first load without any answer leaves no list, and then only the button loads.
+    if (vqScheduList_ && vqScheduList_->empty()) {
+        const auto self = shared_from_this();  // the call spins the run loop
+        ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kind_.loadingLabel, true);
+        vqScheduList_ = ((*serviceHelper).*kind_.list)();
+        ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    }
+    if (vqScheduList_ && !vqScheduList_->empty()) showRows();
+    else setBackgroundImage(kNoDataImage);
+}
+
+void CheckInListViewController::refresh() {
+    const auto self = shared_from_this();
+    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kind_.loadingLabel, true);
+    auto answer = ((*serviceHelper).*kind_.list)();
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    if (!answer || answer->empty()) return;
+    vqScheduList_ = std::move(answer);
+    showRows();
+}
+
+void CheckInListViewController::setBackgroundImage(const char* name) {
+    table_->setBackgroundView(std::make_shared<ui::ImageView>(ui::Image::named(name)));
+}
+
+void CheckInListViewController::showRows() {
+    std::vector<ui::Row> rows;
+    int index = 0;
+    for (const auto& row : *vqScheduList_) {
+        const ui::IndexPath ip{0, index++};
+        rows.push_back({
+            .kind = ui::reusedCell("Cell", ui::TableViewCellStyle::Subtitle),
+            .height = kRowHeight,
+            .configure =
+                [this, row](ui::TableViewCell& cell) {
+                    const auto& r = rowOrEmpty(row);
+                    cell.textLabel()->setFont(ui::Font::systemFont(16));
+                    cell.textLabel()->setText(shown(r.Lesson));
+                    cell.detailTextLabel()->setFont(ui::Font::systemFont(14));
+                    cell.detailTextLabel()->setTextColor(pelxTextCenterColor());
+                    cell.detailTextLabel()->setText(kind_.listLine(r));
+                    if (!cell.accessoryView())
+                        cell.setAccessoryView(std::make_shared<ui::ImageView>(ui::Image::named(kAccessoryImage)));
+                },
+            .tap = [this, ip, row] { rowTapped(ip, row); },
+        });
+    }
+    setRows(std::move(rows));
+    table_->reloadData();
+}
+
+void CheckInListViewController::rowTapped(const ui::IndexPath& ip, const PELXWebServiceHelper::NewsRow& row) {
+    table_->deselectRowAtIndexPath(ip, true);
+    const auto& r = rowOrEmpty(row);
+    if (kind_.refusesClosedRow && shown(r.State) == "-1") {
+        alert(kNotInTime);
+        return;
+    }
+    const auto self = shared_from_this();
+    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kQueryLabel, true);
+    const auto answer = kind_.queryState(*serviceHelper, r);
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    if (const auto refusal = answer ? kind_.stateRefusal(*answer) : std::nullopt) {
+        alert(*refusal);
+        return;
+    }
+    if (kind_.idFromStateAnswer) vqQdbh_ = answer;
+    auto detail = makeDetail();
+    detail->setLesson(row);
+    detail->setCheckInId(answer);
+    academic::push(*this, detail, kind_.title);
+}
+
+// ---- the detail's rows
+
+CheckInDetailCell::CheckInDetailCell(std::string reuseIdentifier, double contentFontSize)
+    : DetailRowCell(ui::TableViewCellStyle::Value1, std::move(reuseIdentifier)) {
+    contentLabel()->setFont(ui::Font::systemFont(contentFontSize));
+    contentLabel()->setTextColor(pelxTextHighColor());
+}
+
+// ---- the detail
+
+const academic::CheckInRow& CheckInDetailController::lesson() const { return rowOrEmpty(lesson_); }
+
+PELXWebServiceHelper::Text CheckInDetailController::checkInId() const {
+    return kind_.idFromStateAnswer ? stateAnswer_ : lesson().Qdztid;
+}
+
+void CheckInDetailController::viewDidLoad() {
+    TableViewBaseViewController::viewDidLoad();
+    const auto table = tableView();
+    table->setFrame({0, 0, academic::screenWidth(), academic::listHeight()});
+    table->setBackgroundColor(pelxThemeBackgroundColor());
+    table->setDataSource(this);
+    table->setDelegate(this);
+    anPaiContentStr_ = kind_.arrangement(lesson());
+    buildFooter(academic::screenWidth());
+    if (shown(lesson().State) == "1") {
+        submitButton_->setEnabled(false);
+        submitButton_->setTitleForState(std::string(kDoneTitle), ui::ControlStateNormal);
+    }
+}
+
+void CheckInDetailController::buildFooter(double w) {
+    auto footer = std::make_shared<ui::View>(ui::Rect{0, 0, w, kFooterHeight});
+    footer->setBackgroundColor(ui::Color::white());
+
+    auto label = std::make_shared<ui::Label>(ui::Rect{w / 8, 5, w / 4, 30});
+    label->setText(kCodeLabel);
+    label->setFont(ui::Font::systemFont(16));
+    label->setTextColor(pelxTextCenterColor());
+    footer->addSubview(label);
+
+    codeField_ = std::make_shared<ui::TextField>(ui::Rect{3 * w / 8, 7, w / 2, 25});
+    codeField_->setBackgroundColor(pelxTextLowColor());
+    codeField_->setTextColor(ui::Color::white());
+    codeField_->setTextAlignment(ui::TextAlignment::Center);
+    codeField_->setPlaceholder(kind_.placeholder);
+    codeField_->setDelegate(this);
+    footer->addSubview(codeField_);
+
+    submitButton_ = std::make_shared<ui::Button>(ui::Rect{w / 8, 40, 3 * w / 4, 35});
+    submitButton_->setBackgroundColor(kind_.buttonColour());
+    submitButton_->setTitleForState(std::string(kSubmitTitle), ui::ControlStateNormal);
+    submitButton_->setTitleColorForState(ui::Color::white(), ui::ControlStateNormal);
+    submitButton_->setTitleColorForState(pelxThemeYellowColor(), ui::ControlStateHighlighted);
+    submitButton_->addTarget(this, [this](ui::Control&) { submit(); }, ui::ControlEventTouchUpInside);
+    footer->addSubview(submitButton_);
+
+    tableView()->setTableFooterView(footer);
+}
+
+ui::TableViewCellPtr CheckInDetailController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                             const ui::IndexPath& ip) {
+    static const char* const kImages[] = {"kechengxiangqing2.png", "kechengxiangqing3.png", "kechengxiangqing4.png"};
+    const std::string identifier = "Cell" + std::to_string(ip.row);
+    auto cell = std::dynamic_pointer_cast<CheckInDetailCell>(table.dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) cell = makeCell(identifier);
+    const int row = std::clamp(ip.row, 0, 2);
+    cell->cellImageStr = kImages[row];
+    if (row < 2) {
+        cell->titleStr = kind_.rowTitles[row];
+        const std::string text = shown(row == 0 ? lesson().Lesson : lesson().Teacher);
+        cell->contentStr = text.empty() ? "暂无" : text;
+    } else {
+        cell->titleStr = "安排：";
+        cell->contentStr = anPaiContentStr_;
+    }
+    cell->setNeedsLayout();
+    return cell;
+}
+
+std::optional<double> CheckInDetailController::tableViewHeightForRowAtIndexPath(ui::TableView& table,
+                                                                               const ui::IndexPath& ip) {
+    if (ip.row < 2) return kRowHeight;
+    const double h = CheckInDetailCell::contentHeight(anPaiContentStr_, table.bounds().width() - CheckInDetailCell::kContentInset);
+    return h > 40 ? h + 20 : kRowHeight;
+}
+
+void CheckInDetailController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    codeField_->resignFirstResponder();
+}
+
+bool CheckInDetailController::textFieldShouldReturn(ui::TextField& field) {
+    field.resignFirstResponder();
+    if (kind_.returnSubmits) submit();
+    return true;
+}
+
+void CheckInDetailController::submit() {
+    if (kind_.returnSubmits) codeField_->resignFirstResponder();
+    if (!academic::online()) return;
+    if (kind_.submitNeedsOpenRow && shown(lesson().State) != "0") return;
+    // The code goes out as typed, spaces and all: the school decides what it matches.
+    const std::string code = codeField_->text();
+    if (code.empty()) {
+        codeField_->becomeFirstResponder();
+        alert(kEmptyCode);
+        return;
+    }
+    const auto id = checkInId();
+    if (kind_.submitNeedsOpenRow && shown(id).empty()) {
+        alert(kNoCheckInId);
+        return;
+    }
+    const auto self = shared_from_this();  // the call spins the run loop
+    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kSubmitting, true);
+    const auto answer = ((*serviceHelper).*kind_.checkIn)(code, id);
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    if (answer && answer->find(kSucceeded) != std::string::npos) {
+        showSuccess();
+        // The token goes with the screen: a detail already gone is not popped.
+        popTimer_ = fnd::RunLoop::main().performAfterDelay(kSuccessShown, [this] { backToParent(); });
+        return;
+    }
+    alert(shown(answer));
+}
+
+void CheckInDetailController::showSuccess() {
+    // The notice lives on the screen's view, so its timed hide goes with the screen.
+    auto hud = std::make_shared<ui::ProgressHUD>(view());
+    view()->addSubview(hud);
+    hud->setMode(ui::ProgressHUDMode::Text);
+    hud->setLabelText(kind_.successLabel);
+    hud->setRemoveFromSuperViewOnHide(true);
+    hud->show(true);
+    hud->hideAfterDelay(true, kSuccessShown);
+}
+
+void CheckInDetailController::backToParent() {
+    auto nav = navigationController();
+    if (nav && nav->topViewController().get() == this) nav->popViewControllerAnimated(true);
+}
