@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -196,6 +197,31 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
     EXPECT_EQ(field("Xk_xktj", "kxkcid"), "E01");
     EXPECT_EQ(field("Xkbm_tx", "kcid"), "E01");
     EXPECT_EQ(field("Hkdq_Tjsq", "ksqid"), "Q101");
+
+    // The roll call and the lecture check-in went out exactly as the student answered them:
+    // the teacher's code, the check-in id the school gave for the lesson (the lecture's own
+    // id), the student.
+    const auto request = [&](const std::string& operation) {
+        const auto bodies = school.requestBodies(operation);
+        if (bodies.empty()) return std::string("<not asked>");
+        const std::string open = "<PELXNewsService:" + operation + ">", close = "</PELXNewsService:" + operation + ">";
+        const auto start = bodies.back().find(open), end = bodies.back().find(close);
+        if (start == std::string::npos || end == std::string::npos) return bodies.back();
+        const auto whole = std::regex_replace(bodies.back().substr(start, end + close.size() - start),
+                                              std::regex(">\\s+<"), "><");
+        return whole.substr(open.size(), whole.size() - open.size() - close.size());
+    };
+    const auto element = [](const std::string& name, const std::string& value) {
+        return "<PELXNewsService:" + name + ">" + value + "</PELXNewsService:" + name + ">";
+    };
+    const std::string rollCallId = field("Checkin_stu", "qdztid");
+    EXPECT_TRUE(std::regex_match(rollCallId, std::regex("QD[0-9]{8}01"))) << rollCallId;
+    EXPECT_EQ(request("Checkin_stu"),
+              element("authcode", data.rollCallCode) + element("qdztid", rollCallId) + element("umcid", "345"));
+    EXPECT_EQ(request("jz_checkin"),
+              element("authcode", data.lectureCode) + element("qdztid", "JQ2603") + element("umcid", "345"));
+    EXPECT_EQ(school.remembered("rollcall.CS2101"), "1");
+    EXPECT_EQ(school.remembered("lecture.JQ2603"), "1");
 }
 
 }  // namespace
