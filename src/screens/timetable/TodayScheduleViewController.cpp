@@ -196,6 +196,8 @@ void TodayScheduleViewController::openItem(const std::string& item) {
 
 void TodayScheduleViewController::openNotify(const SchoolNotifyXMPP& tapped) {
     SchoolNotifyXMPP notify = tapped;
+    // Read from now on, also in the copy the screen gets: it writes that copy back.
+    notify.state = 1;
     const std::string kind = notify.spname.value_or("");
     const char* identifier = kind == kActivity ? ui::scenes::kHuoDong : kind == kLecture ? ui::scenes::kJiangZuo : nullptr;
     if (identifier) {
@@ -206,8 +208,7 @@ void TodayScheduleViewController::openNotify(const SchoolNotifyXMPP& tapped) {
             if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);
         }
     }
-    // Read now: stored so, and the row drops its new mark when it is drawn again.
-    notify.state = 1;
+    // Stored so, and the row drops its new mark when it is drawn again.
     m_dbSingleton->updateSchoolNotifyTable(notify);
     for (auto& row : dataArray_)
         if (auto* n = std::get_if<SchoolNotifyXMPP>(&row); n && n->conid == notify.conid && n->spno == notify.spno)

@@ -7,6 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
+#include "screens/notices/EventNotifyViewController.h"
 #include "screens/timetable/ScheduleCell.h"
 #include "screens/timetable/TodayScheduleViewController.h"
 #include "screens/timetable/VQCourseDetailViewController.h"
@@ -311,6 +312,33 @@ TEST_F(TodayListTest, ANotificationOpensItsScreenAndIsStoredAsRead) {
         if (key != "time") {
             EXPECT_TRUE(!value.text() || value.text()->empty()) << key;
         }
+}
+
+TEST_F(TodayListTest, AReceiptSentFromTheOpenedScreenKeepsTheReadMark) {
+    // The lecture screen itself, which writes its record back when the receipt is taken.
+    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kJiangZuo,
+                                  [] { return std::make_shared<JiangZuoViewController>(); });
+    const std::string orcl = "/ORCL/PELXMainService.asmx";
+    facade->setPELXMainServiceUrl_ORCL(server.url(orcl));
+    auto lecture = event("1", "讲座", "2026-03-02 07:00:00", "2026-03-02 09:00:00");
+    lecture.multif = 3;
+    store().insertSchoolNotifyTable(lecture);
+    server.enqueueFor(timetabletest::kNewsPath, rowsAnswer("GetTodayList", ""));
+    show();
+    ASSERT_TRUE(ui::test::tapRow(today->tableView(), {0, 0}));
+    ui::test::runUntilIdle();
+    ASSERT_TRUE(std::dynamic_pointer_cast<JiangZuoViewController>(nav->topViewController()));
+
+    server.enqueueFor(orcl, Answer::ok(testsupport::soap11Answer("savePelxSmsRecv",
+                                                                 "<savePelxSmsRecvResult><Id>7</Id>"
+                                                                 "</savePelxSmsRecvResult>"),
+                                       shelltest::kSoap11Type));
+    ASSERT_TRUE(ui::test::tapText(nav->topViewController()->view(), "已读"));
+    settle();
+    const auto stored = store().querySchoolNotify(345);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].at("multif").integer(), 4);
+    EXPECT_EQ(stored[0].at("state").integer(), 1);
 }
 
 TEST_F(TodayListTest, TheEmptyPictureShowsOnceUntilTheFirstRow) {
