@@ -278,19 +278,23 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
     const auto id = notifyId();
     auto facade = serviceHelper;
     ui::Weak<PelxNotifyDetailViewController> self(this);
-    fnd::globalQueue().async([self, id, facade] {
+    auto* db = m_dbSingleton;
+    fnd::globalQueue().async([self, id, facade, db, sent = notify_]() mutable {
         const bool answered = facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)) != nullptr;
-        fnd::mainQueue().async([self, answered] {
+        fnd::mainQueue().async([self, answered, db, sent]() mutable {
             auto s = self.lock();
-            if (!s) return;
             if (!answered) {
+                if (!s) return;
                 s->serviceHelper->showResultShowMessage(kNoticeTitle, kSubmitFailed);
                 if (s->footerButton_) s->footerButton_->setEnabled(true);
                 return;
             }
-            s->notify_.expire = 1;
-            s->notify_.multif = 4;
-            s->m_dbSingleton->updateSchoolNotifyTable(s->notify_);
+            // The school has the receipt: it is stored even when the student has left the screen.
+            SchoolNotifyXMPP& record = s ? s->notify_ : sent;
+            record.expire = 1;
+            record.multif = 4;
+            db->updateSchoolNotifyTable(record);
+            if (!s) return;
             s->resolveNotify();
             s->tableView()->reloadData();
         });

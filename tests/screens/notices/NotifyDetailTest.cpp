@@ -324,6 +324,49 @@ TEST_F(NotifyDetailTest, CountsArrivingAfterTheScreenWentTouchNothing) {
     EXPECT_EQ(stored("1002").replycontent, "");
 }
 
+TEST_F(NotifyDetailTest, WhatTheSchoolTookIsStoredThoughTheStudentLeftBeforeItsAnswer) {
+    // A receipt: sent off the main thread, the student goes back at once.
+    open(notification("21", "通知", 3), 0);
+    server.enqueueFor(kOrclPath, smsAnswer("savePelxSmsRecv", ""));
+    ASSERT_TRUE(tapFooter());
+    ui.show(std::make_shared<ui::ViewController>());
+    std::weak_ptr<PelxNotifyDetailViewController> gone = detail;
+    detail.reset();
+    nav.reset();
+    settle();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(bodiesOf("savePelxSmsRecv").size(), 1u);
+    EXPECT_EQ(stored("21").multif, 4);
+    EXPECT_EQ(stored("21").expire, 1);
+
+    // An answer: sent under the overlay, while the screen is taken away.
+    const auto n = poll("投票", 0, 0);
+    store().insertSchoolNotifyTable(n);
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    ui.show(nav);
+    detail = std::make_shared<PelxNotifyDetailViewController>();
+    detail->setNotify(n);
+    detail->setNotifyType(2);
+    nav->pushViewControllerAnimated(detail, false);
+    settle();
+    ASSERT_TRUE(tapOption(2));
+    gone = detail;
+    server.enqueueFor(kOrclPath, smsAnswer("savePelxSmsRecv", "").delay(0.2));
+    std::function<void()> leave = [&] {
+        if (bodiesOf("savePelxSmsRecv").size() < 2) return fnd::mainQueue().async(leave);
+        nav->popViewControllerAnimated(false);
+        detail.reset();
+    };
+    fnd::mainQueue().async(leave);
+    const auto button = gone.lock()->footerButton();
+    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    settle();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(stored("1002").expire, 1);
+    EXPECT_EQ(stored("1002").multif, 2);
+    EXPECT_EQ(stored("1002").state, 1);
+}
+
 TEST_F(NotifyDetailTest, AClosedVoteLooksAsDrawn) {
     auto n = poll("投票", 2, 1, "1|张晓雨《追光者》#2|李想《平凡之路》#3|王一鸣《夜空中最亮的星》#4|赵一然《起风了》#5|刘洋《少年》");
     n.title = "校园十佳歌手网络投票";
