@@ -13,6 +13,8 @@
 #include "screens/academic/AcademicScreens.h"
 #include "screens/campus/ClassroomTableViewController.h"
 #include "screens/campus/CommonTableViewController.h"
+#include "screens/campus/MapScreens.h"
+#include "screens/campus/NearbySearchViewController.h"
 #include "screens/notices/NoticesScreens.h"
 #include "screens/timetable/CourseScreen.h"
 #include "screens/timetable/MarkViewController.h"
@@ -78,6 +80,16 @@ void registerScreens() {
 
     // The academic screens: scenes the services hub opens.
     academic::registerScreens();
+
+    // The map screens "MyPosition", "MySchool", "MyBus" and "NearbySearch"; a walk's `open
+    // NearbySearch 美食` hands the search its kind as the services hub does.
+    mapscreens::registerScenes();
+    walk::acceptSceneArgument(mapscreens::kNearbySearchScene, [](ui::ViewController& screen, const std::string& kind) {
+        auto* search = dynamic_cast<NearbySearchViewController*>(&screen);
+        if (!search) return false;
+        search->setSearchTitle(kind);
+        return true;
+    });
 }
 
 }  // namespace program

@@ -14,6 +14,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/map/OfflineProvider.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MainStoryboard.h"
@@ -150,6 +151,9 @@ int main(int argc, char** argv) {
     }
 
     program::registerScreens();
+    // No map service is reachable: the map screens locate, search and plan over the offline
+    // provider (the position from the settings, places and routes from the resources).
+    mapkit::setProvider(mapkit::OfflineProvider::fromSettings());
 
     std::unique_ptr<Snapshots> snapshots;
     if (!snapshotPath.empty()) {

@@ -26,7 +26,9 @@ double roundDistance(double meters) {
 
 }  // namespace
 
-MapView::MapView(ui::Rect frame) : ui::View(frame), center_(mapPointForCoordinate({})) {
+MapView::MapView(ui::Rect frame)
+    : ui::View(frame), center_(mapPointForCoordinate({})), scaleBarPosition_{frame.width() - 60, 10} {
+    // By default the compass stands top left and the scale bar top right, clear of each other.
     setClipsToBounds(true);
     setMultipleTouchEnabled(true);
 }
@@ -111,7 +113,7 @@ void MapView::setRegion(const CoordinateRegion& r, bool animated) {
 }
 
 MapView::ScaleBar MapView::scaleBar() const {
-    constexpr double kLongest = 80;  // points
+    constexpr double kLongest = 50;  // points: the bar fits the 60 points the screens leave it
     ScaleBar bar;
     const double perPoint = metersPerPoint();
     bar.meters = roundDistance(kLongest * perPoint);

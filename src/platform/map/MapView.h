@@ -143,7 +143,7 @@ private:
     float zoomLevel_ = 12;
     MapPoint center_;  // (0, 0) until told
     bool showsScaleBar_ = false;
-    ui::Point scaleBarPosition_{10, 10}, compassPosition_{10, 10};
+    ui::Point scaleBarPosition_, compassPosition_{10, 10};
     bool showsUserLocation_ = false, locating_ = false;
     UserTrackingMode trackingMode_ = UserTrackingMode::None;
     std::optional<Coordinate> userCoordinate_;

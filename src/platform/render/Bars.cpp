@@ -126,6 +126,8 @@ void TreePainter::drawNavigationBar(ui::NavigationBar& bar, ui::Rect b) {
     // The title sits in the middle of the bar unless the items crowd it aside.
     auto centred = [&](double w) { return std::clamp(b.midX() - w / 2, left, std::max(left, right - w)); };
     if (const auto& tv = top->titleView()) {
+        // A title view stands in no view tree, so no layout pass reaches it but this one.
+        tv->layoutIfNeeded();
         ui::Size s = tv->frame().size;
         drawView(*tv, ui::Point{centred(s.width), b.y() + (b.height() - s.height) / 2});
         return;

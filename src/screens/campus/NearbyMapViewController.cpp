@@ -30,12 +30,16 @@ void NearbyMapViewController::viewDidLoad() {
     if (!myLocation_) myLocation_ = std::make_shared<mapkit::LocationService>();
 
     const double H = view()->bounds().height();
+    // The arrow pictures are whole keys: as the background alone they fill the key's frame,
+    // where the same picture as the image too would draw a second key inside the first.
     auto previous = mapKey({30, H - 100, 55, 36}, "left", 0, kBackStepLabel, this,
                            [this](ui::Control&) { leftButtonClick(); });
-    previous->setBackgroundImageForState(ui::Image::named("left"), ui::ControlStateNormal);
     auto next = mapKey({88, H - 100, 55, 36}, "right.png", 0, kForwardStepLabel, this,
                        [this](ui::Control&) { rightButtonClick(); });
-    next->setBackgroundImageForState(ui::Image::named("right.png"), ui::ControlStateNormal);
+    for (const auto& arrow : {previous, next}) {
+        arrow->setBackgroundImageForState(arrow->imageForState(ui::ControlStateNormal), ui::ControlStateNormal);
+        arrow->setImageForState(nullptr, ui::ControlStateNormal);
+    }
     const auto zoom = [this](ui::Control& key) { zoomLevelEx(key); };
     for (const auto& key : {previous, next,
                             mapKey({262, H - 270, 55, 36}, "zoomin.png", kZoomInTag, kZoomInLabel, this, zoom),

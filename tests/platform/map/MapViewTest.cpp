@@ -187,11 +187,11 @@ TEST_F(MapTest, RegionsAndTheScaleBar) {
     map.setZoomLevel(17);
     const auto bar = map.scaleBar();
     EXPECT_NEAR(bar.length, bar.meters / map.metersPerPoint(), 1e-9);
-    EXPECT_LE(bar.length, 80);
-    EXPECT_GT(bar.length, 30);
-    EXPECT_EQ(bar.text, "50米");
+    EXPECT_LE(bar.length, 50);
+    EXPECT_GT(bar.length, 20);
+    EXPECT_EQ(bar.text, "20米");
     map.setZoomLevel(6);
-    EXPECT_EQ(map.scaleBar().text, "100公里");
+    EXPECT_EQ(map.scaleBar().text, "50公里");
 }
 
 }  // namespace

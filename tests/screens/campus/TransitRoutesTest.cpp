@@ -1,6 +1,10 @@
 #include "screens/campus/TransitRouteViewController.h"
 
+#include <set>
+
 #include "MapScreensTestSupport.h"
+#include "platform/render/Renderer.h"
+#include "support/render/ImageCompare.h"
 
 namespace {
 
@@ -228,6 +232,46 @@ TEST_F(TransitRoutesTest, WaitingForThePositionNeverHoldsTheStudent) {
     ui::test::runUntilIdle();
     EXPECT_FALSE(overlayShown(*screen));
     EXPECT_EQ(alertText(), "提示/定位服务未开启");
+}
+
+// A step of a route through the given places, entered at the first.
+mapkit::RouteStep stepThrough(std::string instruction, const std::vector<mapkit::Coordinate>& path) {
+    mapkit::RouteStep step;
+    step.instruction = std::move(instruction);
+    step.entrance = path.front();
+    for (const auto& at : path) step.points.push_back(mapkit::mapPointForCoordinate(at));
+    return step;
+}
+
+TEST_F(TransitRoutesTest, ARouteToSchoolLooksAsDrawn) {
+    auto& d = fnd::UserDefaults::standard();
+    d.set("schoolPosition", std::string("京西科技大学(南门)"));
+    d.set("schoolPtLatitude", std::string("39.957500"));
+    d.set("schoolPtLongitude", std::string("116.348000"));
+    auto screen = std::make_shared<MySchoolViewController>();
+    screen->setTitle(MySchoolViewController::kTitle);
+    push(screen);
+    fix();
+    mapkit::RouteLine line;
+    line.starting.location = kHome;
+    line.terminal.location = kGate;
+    line.steps = {stepThrough("从起点向东步行180米到学府路口站", {kHome, {39.9490, 116.3461}}),
+                  stepThrough("乘坐331路(经过2站)到京西科技大学南门站",
+                              {{39.9490, 116.3461}, {39.9530, 116.3461}, {39.9568, 116.3462}}),
+                  stepThrough("下车后步行约170米到达京西科技大学(南门)", {{39.9568, 116.3462}, {39.9568, 116.3478}, kGate})};
+    map->answerTransit(routes({line}));
+    ui::test::runUntilIdle();
+    // Far enough out to see the whole way, at its end with the last step told.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(ui::test::tapText(ui.window(), "缩小"));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(ui::test::tapText(ui.window(), "下一步"));
+    ui::test::runUntilIdle();
+
+    std::set<std::string> missing;
+    render::Options options;
+    options.missingImages = &missing;
+    EXPECT_TRUE(campus_test::matchesReference(render::renderView(ui.window(), options),
+                                              CAMPUS_TEST_DATA_DIR "/way-to-school.png", "way-to-school"));
+    EXPECT_TRUE(missing.empty()) << *missing.begin();
 }
 
 }  // namespace
