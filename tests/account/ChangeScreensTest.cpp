@@ -180,6 +180,7 @@ TEST_F(ChangeScreensTest, TheMailForm) {
         {answer("InformationMailUpdate_B", "True"), "修改失败，稍后重试"},
         {Answer::closeWithoutAnswer(), "修改失败，稍后重试"},
     };
+    fnd::LogCapture log;
     for (const AnswerCase& c : answers) {
         SCOPED_TRACE(c.toast);
         fill("new-student_1@mail.school.edu", "new-student_1@mail.school.edu", "pw123456");
@@ -189,6 +190,7 @@ TEST_F(ChangeScreensTest, TheMailForm) {
     }
     const auto sent = facadetest::sentOperation(bodiesOf("InformationMailUpdate_B").at(0), "PELXMainService").fields;
     EXPECT_EQ(sent, (std::vector<std::string>{"mid=12", "newmail=new-student_1@mail.school.edu", "pass=pw123456"}));
+    EXPECT_FALSE(log.contains("pw123456"));  // the password never reaches a console line
 }
 
 TEST_F(ChangeScreensTest, ThePhoneForm) {
@@ -224,6 +226,7 @@ TEST_F(ChangeScreensTest, ThePhoneForm) {
         {answer("InformationPhoneUpdate_B", "false"), "修改失败，稍后重试"},
         {Answer::withStatus(500, "down"), "修改失败，稍后重试"},
     };
+    fnd::LogCapture log;
     for (const AnswerCase& c : answers) {
         SCOPED_TRACE(c.toast);
         fill("13800138000", "13800138000", "pw123456");
@@ -232,4 +235,5 @@ TEST_F(ChangeScreensTest, ThePhoneForm) {
     }
     const auto sent = facadetest::sentOperation(bodiesOf("InformationPhoneUpdate_B").at(0), "PELXMainService").fields;
     EXPECT_EQ(sent, (std::vector<std::string>{"mid=12", "oldmphone=", "newmphone=13800138000", "pass=pw123456"}));
+    EXPECT_FALSE(log.contains("pw123456"));
 }
