@@ -284,17 +284,26 @@ namespace {
 // The lower bound of an older group page: ten below the cursor, at least 1.
 std::int64_t lowerBound(const std::string& cursor) { return std::max<std::int64_t>(leadingInteger(cursor) - 10, 1); }
 
+// A row's place in the group's history: the server's data id, a whole decimal number. An
+// own message the server never numbered (one that failed) keeps its provisional id, a
+// UUID, which has no place there whatever its first characters are.
+std::optional<std::int64_t> dataIdOf(const std::optional<std::string>& id) {
+    if (!id || id->empty() || id->find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const std::int64_t value = leadingInteger(id);
+    return value != 0 ? std::optional(value) : std::nullopt;
+}
+
 }  // namespace
 
 void MessageTableViewController::getIMHistoryByPage() {
     std::string cursor = "1";
     int step = kHistoryCount;
     if (!contents_.empty()) {
-        cursor = std::to_string(leadingInteger(contents_.back().deleteId));
-        for (const auto& m : contents_) {
-            const std::int64_t id = leadingInteger(m.deleteId);
-            if (id != 0 && id <= leadingInteger(cursor)) cursor = *m.deleteId;
-        }
+        // The lowest data id shown.
+        std::optional<std::int64_t> lowest;
+        for (const auto& m : contents_)
+            if (const auto id = dataIdOf(m.deleteId); id && (!lowest || *id < *lowest)) lowest = id;
+        cursor = std::to_string(lowest ? *lowest : leadingInteger(contents_.back().deleteId));
         step = -kHistoryCount;
     }
     currentMessageId_ = cursor;

@@ -360,6 +360,28 @@ TEST_F(ChatScreenTest, ACursorOfFiveLooksDownToOneNotBelow) {
     EXPECT_EQ(sentSubjects(), (std::vector<std::string>{"12/5/-10/expansion7"}));
 }
 
+TEST_F(ChatScreenTest, AMessageTheServerNeverNumberedIsNoPlaceInTheHistory) {
+    online();
+    // An own message that failed keeps its provisional id, whether or not it starts with digits.
+    for (const std::string provisional :
+         {"3A9F0C1E-5B2D-4C6A-9E1F-0A1B2C3D4E5F", "C0FFEE00-5B2D-4C6A-9E1F-0A1B2C3D4E5F"}) {
+        SCOPED_TRACE(provisional);
+        store().deleteGroupMsgByGroupid(kGroup);
+        storeGroup(25, 40);
+        auto failed = groupMessage(kGroup, provisional, "没发出去", at(41), "张三", kMe);
+        failed.groupMsgState = 2;
+        store().insertGroupMsgTable(failed);
+        open(ChatOpening::kGroup);
+        ASSERT_EQ(chat->contents().back().deleteId, provisional);
+        stream().clearSent();
+        pull();
+        EXPECT_EQ(chat->currentMessageId(), "25");
+        EXPECT_EQ(sentSubjects(), (std::vector<std::string>{"12/25/-10/expansion7"}));
+        nav->popViewControllerAnimated(false);
+        settle();
+    }
+}
+
 TEST_F(ChatScreenTest, AHistoryAnswerWithThreeRowsOrFewerShownReloadsTheLatestPage) {
     storeGroup(1, 2);
     open(ChatOpening::kGroup);
