@@ -14,6 +14,11 @@ endif()
 
 set(CAMPUS_RESOURCE_DIR ${PROJECT_SOURCE_DIR}/resources)
 
+# Options for the test programs' own sources only, after the build type's: the ci preset
+# compiles them at -O1 (most of their code is test scaffolding) while the code they test
+# keeps -O2; that roughly halves the cost of the largest part of a CI build.
+set(CAMPUS_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options for the test programs' sources")
+
 function(campus_add_folders root)
   file(GLOB_RECURSE lists CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${root}/*/CMakeLists.txt)
   list(SORT lists)
@@ -85,10 +90,12 @@ function(campus_library name)
   campus_warnings(${name})
 endfunction()
 
-# campus_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s])
-# One GoogleTest executable; each test case becomes a CTest test.
+# campus_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s] [COST n])
+# One GoogleTest executable; each test case becomes a CTest test. COST (seconds, roughly)
+# marks programs whose tests take long: a parallel CTest starts them first, so a fresh
+# machine, which has no recorded times yet, does not end waiting for one of them.
 function(campus_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -101,10 +108,14 @@ function(campus_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock campus_test_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE CAMPUS_RESOURCE_DIR="${CAMPUS_RESOURCE_DIR}"
     CAMPUS_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  target_compile_options(${name} PRIVATE ${CAMPUS_TEST_COMPILE_OPTIONS})
   campus_warnings(${name})
   include(GoogleTest)
+  if(NOT A_COST)
+    set(A_COST 0)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}")
+    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}" COST ${A_COST})
 endfunction()
 
 # campus_bench(NAME SOURCES ... DEPS ...)
