@@ -131,10 +131,16 @@ function(campus_bench name)
   campus_warnings(${name})
 endfunction()
 
-# campus_fuzzer(NAME SOURCES ... DEPS ...): libFuzzer target, clang only.
+# campus_fuzzer(NAME SOURCES ... DEPS ...): libFuzzer target, clang only. It links the
+# libraries of the tree it is built in (the asan preset compiles them with the fuzzer's
+# coverage); `campus_fuzzers` builds every target and what it needs.
 function(campus_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT TARGET campus_fuzzers)
+    add_custom_target(campus_fuzzers)
+  endif()
   add_executable(${name} ${A_SOURCES})
+  add_dependencies(campus_fuzzers ${name})
   campus_include_root(${name} PRIVATE)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -411,7 +411,7 @@ TEST_F(NewsTest, TheReaderLoadsOnlyWebAddressesWithItsSpinner) {
         ui::test::runUntilIdle();
         EXPECT_FALSE(reader->activity()->isAnimating());
         EXPECT_TRUE(reader->activity()->isHidden());
-        EXPECT_EQ(reader->activity()->center(), ui::Point(160, 150));
+        EXPECT_EQ(reader->activity()->center(), (ui::Point{160, 150}));
         EXPECT_TRUE(reader->newsWebView()->scalesPageToFit());
     }
     // Links inside the page: web addresses spin again; anything else is refused.

@@ -184,7 +184,7 @@ TEST_F(NoticesTabTest, ButtonsAndSwipesKeepPagesAndButtonsInStep) {
     const double W = tab->scrollView()->bounds().width();
     EXPECT_EQ(selectedButton(), 0);
     EXPECT_EQ(tab->buttonArray().size(), 6u);
-    EXPECT_EQ(tab->scrollView()->contentSize(), ui::Size(6 * W, tab->scrollView()->bounds().height()));
+    EXPECT_EQ(tab->scrollView()->contentSize(), (ui::Size{6 * W, tab->scrollView()->bounds().height()}));
 
     // A button: its page shows and reloads, its key is recorded once per tap.
     store().insertSchoolNotifyTable(notification("1", "调研"));
@@ -286,7 +286,7 @@ TEST_F(EventScreenTest, TheTwinsShowTheEventWithTheirOwnMeasures) {
                                                               {206, 1000}, ui::LineBreakMode::CharWrap)
             .height;
     };
-    EXPECT_EQ(huodong->contentLabel()->frame().size, ui::Size(206, measured(15)));
+    EXPECT_EQ(huodong->contentLabel()->frame().size, (ui::Size{206, measured(15)}));
     EXPECT_EQ(huodong->hostLabel()->text(), "校团委");
     EXPECT_EQ(huodong->placeLabel()->text(), "教二101");
     EXPECT_FALSE(huodong->readButton());
@@ -296,7 +296,7 @@ TEST_F(EventScreenTest, TheTwinsShowTheEventWithTheirOwnMeasures) {
     auto jiangzuo = open<JiangZuoViewController>(n);
     EXPECT_EQ(jiangzuo->timeLabel()->text(), "2026-03-02 08:00:00");
     EXPECT_EQ(jiangzuo->timeLabel()->numberOfLines(), 1);
-    EXPECT_EQ(jiangzuo->infoLabel()->frame().size, ui::Size(206, measured(16)));
+    EXPECT_EQ(jiangzuo->infoLabel()->frame().size, (ui::Size{206, measured(16)}));
     EXPECT_NE(measured(15), measured(16));
 }
 

@@ -83,10 +83,10 @@ TEST_F(NotifyScreensTest, TheNoticeShowsSourceTimeAndText) {
     EXPECT_EQ(screen->timeLabel()->text(), "2026-03-02 08:00:00到\n2026-03-02 10:00:00");
     // 200 wide and 31 higher than the text, about the storyboard label's centre.
     const double h = measured(screen->timeLabel()->text(), 200, ui::LineBreakMode::WordWrap);
-    EXPECT_EQ(screen->timeLabel()->frame().size, ui::Size(200, h + 31));
-    EXPECT_EQ(screen->timeLabel()->center(), ui::Point(195, 113.5));
+    EXPECT_EQ(screen->timeLabel()->frame().size, (ui::Size{200, h + 31}));
+    EXPECT_EQ(screen->timeLabel()->center(), (ui::Point{195, 113.5}));
     EXPECT_EQ(screen->contentLabel()->frame().size,
-              ui::Size(206, measured(n.content.value(), 206, ui::LineBreakMode::CharWrap)));
+              (ui::Size{206, measured(n.content.value(), 206, ui::LineBreakMode::CharWrap)}));
     ASSERT_TRUE(screen->readButton());
     EXPECT_EQ(screen->readButton()->frame(), ui::Rect(85, 340, 150, 35));
     EXPECT_TRUE(screen->readButton()->isEnabled());
@@ -328,7 +328,7 @@ TEST_F(NotifyScreensTest, AnAnsweredPollShowsItsCountsEachTimeItIsShown) {
     settle();
     EXPECT_EQ(poll->tallies(), (std::vector<double>{2, 1, 0}));  // a count without "|" counts 0
     EXPECT_EQ(poll->optionNames(), (std::vector<std::string>{"1、非常满意", "2、", "3、一般"}));
-    EXPECT_EQ(poll->resultView()->frame().origin, ui::Point(text.minX(), text.maxY() + 15));
+    EXPECT_EQ(poll->resultView()->frame().origin, (ui::Point{text.minX(), text.maxY() + 15}));
     EXPECT_EQ(stored("1002").replycontent, "1|2#2|1#3");
 
     // Shown again without an answer: no counts this time, the store keeps its own, and one

@@ -156,7 +156,7 @@ TEST_F(CourseSceneTest, TheLessonProgressOpensInAPanelOverTheDimmedWindow) {
     EXPECT_EQ(screen->blackBgView()->alpha(), 0.3);
     ASSERT_TRUE(screen->detailBgView());
     EXPECT_EQ(screen->detailBgView()->superview(), window);
-    EXPECT_EQ(screen->detailBgView()->frame().size, ui::Size(280, 400));
+    EXPECT_EQ(screen->detailBgView()->frame().size, (ui::Size{280, 400}));
     EXPECT_EQ(screen->detailBgView()->center(), window->center());
 
     // A row shows the parts it has; every row is as high as all three lines would be.
