@@ -235,6 +235,31 @@ void stepButton(cairo_t* cr, bool plus) {  // 28 points
     if (plus) strokeLine(cr, 14, 8.5, 14, 19.5, 2.2, hex(kThemeGreen));
 }
 
+// The course and project list's tick (27 points): a green disc with a white tick, or an
+// empty ring.
+void roundTick(cairo_t* cr, bool ticked) {
+    if (!ticked) {
+        strokeCircle(cr, 13.5, 13.5, 10, 1.5, hex(kTextLow));
+        return;
+    }
+    fillCircle(cr, 13.5, 13.5, 10.75, hex(kThemeGreen));
+    cairo_move_to(cr, 8.5, 13.8);
+    cairo_line_to(cr, 12, 17.2);
+    cairo_line_to(cr, 18.5, 10);
+    setColour(cr, hex(kWhite));
+    cairo_set_line_width(cr, 2.2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+// The list's row ground, stretched within caps of 5: white with a line at the foot, since
+// the list draws no separators.
+void rowGround(cairo_t* cr) {
+    fillRect(cr, 0, 0, 11, 11, hex(kWhite));
+    fillRect(cr, 0, 10.5, 11, 0.5, hex(kLine));
+}
+
 }  // namespace
 
 std::vector<Picture> academicPictures() {
@@ -276,6 +301,10 @@ std::vector<Picture> academicPictures() {
         {"vqpingjiagou1", 19, 19, [](cairo_t* cr) { optionMark(cr, true); }},
         {"vqpingjiajian", 28, 28, [](cairo_t* cr) { stepButton(cr, false); }},
         {"vqpingjiajia", 28, 28, [](cairo_t* cr) { stepButton(cr, true); }},
+        // The course and project list.
+        {"mqz_gift_send_option_check", 27, 27, [](cairo_t* cr) { roundTick(cr, true); }},
+        {"mqz_gift_send_option_uncheck", 27, 27, [](cairo_t* cr) { roundTick(cr, false); }},
+        {"cellBack", 11, 11, rowGround},
     };
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Storyboard.h"
+#include "screens/academic/CourseTableViewController.h"
 #include "screens/academic/VQHuanKaoViewController.h"
 #include "screens/academic/VQJZQianDaoViewController.h"
 #include "screens/academic/VQJXPCViewController.h"
@@ -39,6 +40,8 @@ void registerScreens() {
     scene(ui::scenes::kExamDeferral, "缓考查询", [] { return std::make_shared<VQHuanKaoViewController>(); });
     scene(ui::scenes::kRollCall, "课堂点名", [] { return std::make_shared<VQKtDianmingViewController>(); });
     scene(ui::scenes::kLectureCheckIn, "讲座签到", [] { return std::make_shared<VQJZQianDaoViewController>(); });
+    // The course and project list: only the storyboard opens it, one scene per mode.
+    CourseTableViewController::registerScenes();
 }
 
 }  // namespace academic

@@ -1,0 +1,373 @@
+#include "screens/academic/CourseTableViewController.h"
+
+#include "app/ProgressOverlay.h"
+#include "common/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Storyboard.h"
+#include "screens/academic/AcademicSupport.h"
+#include "screens/campus/records/CommonTableOpening.h"
+
+using Mode = CourseTableViewController::Mode;
+
+namespace {
+
+constexpr const char* kCellIdentifier = "SimpleCell";
+constexpr const char* kCourseRuleTitle = "选课错误";
+constexpr const char* kCourseLimitMessage = "超出此类型课程最大可选数！取消同类型其它课程后才可继续选择此课程。";
+constexpr const char* kCourseTakenMessage = "该类型的科目已经选过！";
+constexpr const char* kProjectRuleTitle = "报名错误";
+constexpr const char* kMainKeepsAttachedMessage = "该报名项目有关联的附属项目,请先退报附属项目后再退报该项目。";
+constexpr const char* kAttachedNeedsMainMessage = "该报名项目有关联的主项目,请先报名主项目后再报该项目。";
+
+template <class Rows, class Read>
+std::optional<std::vector<CourseChoice>> choicesOf(const Rows& rows, Read read) {
+    if (!rows) return std::nullopt;
+    std::vector<CourseChoice> out;
+    for (const auto& row : *rows)
+        if (row) out.push_back(read(*row));
+    return out;
+}
+
+}  // namespace
+
+Mode CourseTableViewController::modeOf(const std::string& identifier) {
+    if (identifier == kCourseMode) return Mode::Courses;
+    if (identifier == kProjectMode) return Mode::Projects;
+    return Mode::Other;
+}
+
+std::optional<CourseTableViewController::Refusal> CourseTableViewController::refusalOf(
+    Mode mode, const std::vector<CourseChoice>& rows, const std::vector<bool>& ticked, std::size_t r) {
+    if (r >= rows.size() || r >= ticked.size()) return std::nullopt;
+    const bool untick = ticked[r];
+    // Whether another row, ticked (or not), matches.
+    const auto any = [&](bool wantTicked, auto matches) {
+        for (std::size_t i = 0; i < rows.size() && i < ticked.size(); ++i)
+            if (i != r && ticked[i] == wantTicked && matches(rows[i])) return true;
+        return false;
+    };
+    if (mode == Mode::Courses && !untick) {
+        const std::int64_t q = rows[r].group;
+        if (q < 0) return Refusal{kCourseRuleTitle, kCourseTakenMessage};
+        if (q >= 1) {
+            std::int64_t same = 0;
+            for (std::size_t i = 0; i < rows.size() && i < ticked.size(); ++i)
+                if (i != r && ticked[i] && rows[i].group == q) ++same;
+            if (same >= q) return Refusal{kCourseRuleTitle, kCourseLimitMessage};
+        }
+    } else if (mode == Mode::Projects) {
+        const std::int64_t t = rows[r].link;
+        const auto linkedTo = [t](const CourseChoice& other) { return other.link == -t; };
+        if (untick && t >= 1 && any(true, linkedTo)) return Refusal{kProjectRuleTitle, kMainKeepsAttachedMessage};
+        if (!untick && t < 0 && any(false, linkedTo)) return Refusal{kProjectRuleTitle, kAttachedNeedsMainMessage};
+    }
+    return std::nullopt;
+}
+
+std::string CourseTableViewController::submitText(Mode mode, const std::vector<CourseChoice>& rows,
+                                                  std::vector<bool>& ticked) {
+    std::string text;
+    text.reserve(256);
+    for (std::size_t i = 0; i < rows.size() && i < ticked.size(); ++i) {
+        if (!ticked[i]) continue;
+        if (mode == Mode::Courses) {
+            text += rows[i].entry + ":" + rows[i].linkText + "\\";
+            ticked[i] = false;
+        } else if (mode == Mode::Projects) {
+            text += rows[i].entry + "/";
+        }
+    }
+    return text;
+}
+
+void CourseTableViewController::registerScenes() {
+    const std::pair<const char*, const char*> kScenes[] = {{kCourseScene, kCourseMode}, {kProjectScene, kProjectMode}};
+    for (const auto& [scene, mode] : kScenes) {
+        ui::Storyboard::registerScene(ui::scenes::kStoryboard, scene, [mode = mode] {
+            auto screen = std::make_shared<CourseTableViewController>();
+            screen->setIdentifier(mode);
+            screen->setHidesBottomBarWhenPushed(true);
+            return screen;
+        });
+    }
+}
+
+CourseTableViewController::CourseTableViewController() : TableViewBaseViewController(ui::TableViewStyle::Plain) {}
+
+CourseTableViewController::~CourseTableViewController() = default;
+
+void CourseTableViewController::viewDidLoad() {
+    TableViewBaseViewController::viewDidLoad();
+    page_ = 1;
+    // Covers the screen until the first page, when it appears, has come.
+    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoading, true);
+
+    auto table = tableView();
+    table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    ui::Weak<CourseTableViewController> self(this);
+    rightButton_ = std::make_shared<ui::BarButtonItem>("", ui::BarButtonItemStyle::Bordered, this,
+                                                       [self](ui::BarButtonItem&) {
+                                                           if (auto s = self.lock()) s->rightBarButtonClicked();
+                                                       });
+    navigationItem()->setRightBarButtonItem(rightButton_);
+    updateRightButton(false);
+    view()->setBackgroundColor(pelxBackgroundColor());
+
+    if (!refreshHeaderView_) {
+        const ui::Rect b = table->bounds();
+        refreshHeaderView_ = std::make_shared<ZEBRefreshTableHeaderView>(
+            ui::Rect{b.x(), -table->frame().height(), b.width(), b.height()});
+        refreshHeaderView_->setDelegate(this);
+        table->addSubview(refreshHeaderView_);
+    }
+    refreshHeaderView_->refreshLastUpdatedDate();
+
+    loadMoreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, ui::Screen::mainScreen().bounds().width(), 25});
+    loadMoreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
+    loadMoreButton_->titleLabel()->setFont(ui::Font::systemFont(15));
+    loadMoreButton_->setTitleColorForState(ui::Color::white(2.0 / 3), ui::ControlStateNormal);
+    loadMoreButton_->addAction(
+        [self](ui::Control&) {
+            if (auto s = self.lock()) s->loadFooterData();
+        },
+        ui::ControlEventTouchUpInside);
+    loadMoreIndicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
+    loadMoreIndicator_->setFrame({100, 2, 20, 20});
+    loadMoreIndicator_->setHidesWhenStopped(true);
+    loadMoreIndicator_->stopAnimating();
+    loadMoreButton_->addSubview(loadMoreIndicator_);
+    table->setTableFooterView(loadMoreButton_);
+}
+
+void CourseTableViewController::viewWillAppear(bool animated) {
+    TableViewBaseViewController::viewWillAppear(animated);
+    if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
+}
+
+void CourseTableViewController::viewDidAppear(bool animated) {
+    TableViewBaseViewController::viewDidAppear(animated);
+    // The fetch waits in a nested run loop: the screen stays alive until it is done.
+    const auto keep = weak_from_this().lock();
+    page_ = 1;
+    setFooterTitle(kMore);
+    updateRightButton(false);
+    if (academic::online() && mode() != Mode::Other && !fetching_) replaceContents(fetch(page_).value_or(std::vector<CourseChoice>()));
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    if (contents_.empty()) {
+        auto notice = std::make_shared<ui::ProgressHUD>(view()->bounds());
+        view()->addSubview(notice);
+        notice->setMode(ui::ProgressHUDMode::Text);
+        notice->setLabelText(mode() == Mode::Courses ? kNoCourses : kNoProjects);
+        notice->setRemoveFromSuperViewOnHide(true);
+        notice->show(true);
+        notice->hideAfterDelay(true, kNoticeTime);
+    }
+    tableView()->reloadData();
+    page_ = contents_.size() >= static_cast<std::size_t>(kFullFirstPage) ? 2 : 0;
+}
+
+std::optional<std::vector<CourseChoice>> CourseTableViewController::fetch(std::int64_t page) {
+    fetching_ = true;
+    std::optional<std::vector<CourseChoice>> rows;
+    if (mode() == Mode::Courses) rows = choicesOf(serviceHelper->viewLessonList(static_cast<long>(page)), &CourseChoice::ofCourse);
+    else if (mode() == Mode::Projects) rows = choicesOf(serviceHelper->viewProjectList(static_cast<long>(page)), &CourseChoice::ofProject);
+    fetching_ = false;
+    return rows;
+}
+
+void CourseTableViewController::replaceContents(std::vector<CourseChoice> rows) {
+    contents_ = std::move(rows);
+    lineSelected_.assign(contents_.size(), false);
+}
+
+void CourseTableViewController::setFooterTitle(const char* title) {
+    if (loadMoreButton_) loadMoreButton_->setTitleForState(std::string(title), ui::ControlStateNormal);
+}
+
+void CourseTableViewController::updateRightButton(bool submit) {
+    if (!rightButton_) return;
+    if (mode() == Mode::Courses) rightButton_->setTitle(submit ? kSubmitCourses : kShowCourses);
+    else if (mode() == Mode::Projects) rightButton_->setTitle(submit ? kSubmitProjects : kShowProjects);
+}
+
+int CourseTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
+    auto placeholder = table.viewWithTag(kOfflineTag);
+    if (contents_.empty() && !academic::online()) {
+        if (!placeholder) {
+            auto image = std::make_shared<ui::ImageView>(ui::Image::named(kOfflineImage));
+            const ui::Size size = image->image() ? image->image()->size() : ui::Size{};
+            image->setTag(kOfflineTag);
+            image->setAlpha(0.5);
+            image->setFrame({(table.frame().width() - size.width) * 0.5, (table.frame().height() - size.height) * 0.25,
+                             size.width, size.height});
+            table.addSubview(image);
+        }
+    } else if (placeholder) {
+        placeholder->removeFromSuperview();
+    }
+    return static_cast<int>(contents_.size());
+}
+
+std::optional<double> CourseTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
+                                                                                   const ui::IndexPath& ip) {
+    const auto r = static_cast<std::size_t>(ip.row);
+    return r < contents_.size() ? CourseSelectionCell::getHegithFromCourseModel(contents_[r]) : 0.0;
+}
+
+ui::TableViewCellPtr CourseTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                               const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<CourseSelectionCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (!cell) cell = std::make_shared<CourseSelectionCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
+    const auto r = static_cast<std::size_t>(ip.row);
+    cell->setCourseModel(r < contents_.size() ? contents_[r] : CourseChoice{});
+    cell->setIsSelected(r < lineSelected_.size() && lineSelected_[r]);
+    return cell;
+}
+
+void CourseTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+    table.deselectRowAtIndexPath(ip, true);
+    const auto r = static_cast<std::size_t>(ip.row);
+    if (r >= contents_.size() || r >= lineSelected_.size()) return;
+    if (const auto refusal = refusalOf(mode(), contents_, lineSelected_, r)) {
+        serviceHelper->showResultShowMessage(refusal->title, refusal->message);
+        table.deselectRowAtIndexPath(ip, true);
+        return;
+    }
+    lineSelected_[r] = !lineSelected_[r];
+    table.deselectRowAtIndexPath(ip, true);
+    table.reloadRowsAtIndexPaths({ip}, ui::TableViewRowAnimation::Fade);
+    updateRightButton(hasSelection());
+}
+
+bool CourseTableViewController::hasSelection() const {
+    for (std::size_t i = 0; i < lineSelected_.size() && i < contents_.size(); ++i)
+        if (lineSelected_[i]) return true;
+    return false;
+}
+
+void CourseTableViewController::rightBarButtonClicked() {
+    const auto keep = weak_from_this().lock();
+    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoading, true);
+    auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
+    auto list = board->instantiateViewControllerWithIdentifier(ui::scenes::kCommonTable);
+    const Mode m = mode();
+    const std::string text = submitText(m, contents_, lineSelected_);
+    if (m != Mode::Other && !text.empty()) {
+        const bool taken = m == Mode::Courses ? serviceHelper->submitSelectedLessonList(text)
+                                              : serviceHelper->submitSelectedProjectList(text);
+        // The list opened next shows what the school holds; a refusal is said first.
+        if (!taken) serviceHelper->showResultShowMessage("提示", kSubmitFailed);
+    }
+    if (list) {
+        if (m == Mode::Courses) list->setTitle(kChosenCoursesTitle);
+        else if (m == Mode::Projects) list->setTitle(kRegisteredProjectsTitle);
+        if (auto* opening = dynamic_cast<CommonTableOpening*>(list.get())) opening->setIdentifier(identifier_);
+        if (auto nav = navigationController()) nav->pushViewControllerAnimated(list, true);
+    }
+    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+}
+
+// ---- pull to refresh
+
+void CourseTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    if (refreshHeaderView_) refreshHeaderView_->zebRefreshScrollViewDidScroll(scrollView);
+}
+
+void CourseTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool) {
+    if (refreshHeaderView_) refreshHeaderView_->zebRefreshScrollViewDidEndDragging(scrollView);
+    const double beyondEnd =
+        scrollView.contentOffset().y + scrollView.frame().height() - scrollView.contentSize().height;
+    if (beyondEnd > -30 && !isLoading_) {
+        ui::Weak<CourseTableViewController> self(this);
+        loadMoreTimer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [self] {
+            if (auto s = self.lock()) s->loadFooterData();
+        });
+    }
+}
+
+void CourseTableViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
+    reloading_ = true;
+    ui::Weak<CourseTableViewController> self(this);
+    if (academic::online()) {
+        refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [self] {
+            if (auto s = self.lock()) s->refreshFetch();
+        });
+    } else {
+        serviceHelper->showNetDisconnetAlertInView(view());
+        refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kOfflineRefreshEnd, [self] {
+            if (auto s = self.lock()) s->finishRefresh();
+        });
+    }
+}
+
+std::optional<fnd::WallTime> CourseTableViewController::zebRefreshTableHeaderDataSourceLastUpdated(
+    ZEBRefreshTableHeaderView&) {
+    return fnd::Clock::current().now();
+}
+
+void CourseTableViewController::refreshFetch() {
+    const auto keep = weak_from_this().lock();
+    page_ = 1;
+    // Without the chat connection nothing is asked; a page on its way brings rows anyway.
+    if (mode() == Mode::Other) page_ = 0;
+    else if (academic::chatConnected() && !fetching_) {
+        if (auto rows = fetch(page_)) {
+            replaceContents(std::move(*rows));
+            page_ = 2;
+            tableView()->setContentInset({});
+            tableView()->reloadData();
+        } else {
+            page_ = 0;
+        }
+    }
+    finishRefresh();
+}
+
+void CourseTableViewController::finishRefresh() {
+    reloading_ = false;
+    if (refreshHeaderView_) refreshHeaderView_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView());
+}
+
+// ---- load more
+
+void CourseTableViewController::loadFooterData() {
+    // One page at a time: a tap while a page is on its way is ignored.
+    if (isLoading_ || fetching_) return;
+    const auto keep = weak_from_this().lock();
+    isLoading_ = true;
+    setFooterTitle(kLoading);
+    loadMoreIndicator_->startAnimating();
+    academic::showNetworkIndicator(true);
+    if (!academic::online()) {
+        // Nothing can come: the page stays for when the network is back.
+        setFooterTitle(kMore);
+        serviceHelper->showNetDisconnetAlertInView(view());
+    } else if (!academic::chatConnected()) {
+        setFooterTitle(kMore);
+    } else if (page_ <= 0 || mode() == Mode::Other) {
+        // The last page has come: nothing is asked.
+        setFooterTitle(kNoMore);
+        page_ = 0;
+    } else if (auto rows = fetch(page_)) {
+        setFooterTitle(rows->empty() ? kNoMore : kMore);
+        contents_.insert(contents_.end(), rows->begin(), rows->end());
+        lineSelected_.resize(contents_.size(), false);
+        ++page_;
+        tableView()->setContentInset({});
+        tableView()->reloadData();
+    } else {
+        setFooterTitle(kNoMore);
+        page_ = 0;
+    }
+    endLoadMore();
+}
+
+void CourseTableViewController::endLoadMore() {
+    isLoading_ = false;
+    loadMoreIndicator_->stopAnimating();
+    academic::showNetworkIndicator(false);
+}

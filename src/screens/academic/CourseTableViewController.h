@@ -1,0 +1,124 @@
+#pragma once
+// A list of courses or projects to choose from, several at once, in one of two modes that
+// the storyboard scene sets: "courseSelect" (courses of the lesson list) or "progectSelect"
+// (projects of the project-registration service). Rows come a page at a time; a tap ticks
+// or unticks a row within the mode's rules; the right bar button submits the ticked rows
+// and opens the generic list of what the student holds in that mode.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/TableViewBaseViewController.h"
+#include "common/widgets/ZEBRefreshTableHeaderView.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "screens/academic/CourseSelectionCell.h"
+
+class CourseTableViewController : public TableViewBaseViewController, public ZEBRefreshTableHeaderDelegate {
+public:
+    static constexpr const char* kCourseMode = "courseSelect";
+    static constexpr const char* kProjectMode = "progectSelect";
+    // The storyboard scenes, one per mode.
+    static constexpr const char* kCourseScene = "courseSelect";
+    static constexpr const char* kProjectScene = "progectSelect";
+
+    static constexpr const char* kLoading = "加载中...";
+    static constexpr const char* kMore = "上拉查看更多...";
+    static constexpr const char* kNoMore = "无更多数据...";
+    static constexpr const char* kNoCourses = "现阶段没有选课";
+    static constexpr const char* kNoProjects = "近期无可选项目";
+    static constexpr const char* kShowCourses = "查看已选";
+    static constexpr const char* kSubmitCourses = "提交已选";
+    static constexpr const char* kShowProjects = "查看报名";
+    static constexpr const char* kSubmitProjects = "提交报名";
+    static constexpr const char* kChosenCoursesTitle = "已选课程";
+    static constexpr const char* kRegisteredProjectsTitle = "已报名项目";
+    static constexpr const char* kSubmitFailed = "提交失败！";
+    static constexpr const char* kOfflineImage = "night_tb_error_bg";
+    static constexpr long kOfflineTag = 121;
+    static constexpr double kLoadDelay = 0.1, kOfflineRefreshEnd = 1.2, kNoticeTime = 2.0;
+    static constexpr int kFullFirstPage = 10;  // a first page this long may have a second
+
+    enum class Mode { Courses, Projects, Other };
+    static Mode modeOf(const std::string& identifier);
+
+    // Why a tap may not tick or untick a row.
+    struct Refusal {
+        const char* title;
+        const char* message;
+    };
+    // The mode's rules for a tap on row r, given which rows are ticked (one flag per row).
+    static std::optional<Refusal> refusalOf(Mode mode, const std::vector<CourseChoice>& rows,
+                                            const std::vector<bool>& ticked, std::size_t r);
+    // The text that submits the ticked rows: "kcxz:txkg\" per course, clearing its tick;
+    // "entry/" per project, ticks kept.
+    static std::string submitText(Mode mode, const std::vector<CourseChoice>& rows, std::vector<bool>& ticked);
+
+    // Registers the two scenes with the main storyboard.
+    static void registerScenes();
+
+    CourseTableViewController();
+    ~CourseTableViewController() override;
+
+    const std::string& identifier() const { return identifier_; }
+    void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+    int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
+
+    bool hasSelection() const;
+    void rightBarButtonClicked();
+    // The footer's action: the next page.
+    void loadFooterData();
+
+    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) override;
+    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return reloading_; }
+    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
+
+    const std::vector<CourseChoice>& contents() const { return contents_; }
+    const std::vector<bool>& lineSelected() const { return lineSelected_; }
+    std::int64_t page() const { return page_; }
+    bool isLoading() const { return isLoading_; }
+    bool isReloading() const { return reloading_; }
+    const std::shared_ptr<ui::Button>& loadMoreButton() const { return loadMoreButton_; }
+    const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return loadMoreIndicator_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
+    const std::shared_ptr<ui::BarButtonItem>& rightButton() const { return rightButton_; }
+
+    std::string className() const override { return "CourseTableViewController"; }
+
+private:
+    Mode mode() const { return modeOf(identifier_); }
+    // The mode's page from the school; nothing when none came (or in no mode).
+    std::optional<std::vector<CourseChoice>> fetch(std::int64_t page);
+    void replaceContents(std::vector<CourseChoice> rows);
+    void setFooterTitle(const char* title);
+    void updateRightButton(bool submit);
+    void refreshFetch();
+    void finishRefresh();
+    void endLoadMore();
+
+    std::string identifier_;
+    std::vector<CourseChoice> contents_;
+    // One tick per row of `contents_`: cleared whenever the rows are replaced.
+    std::vector<bool> lineSelected_;
+    std::int64_t page_ = 1;
+    bool reloading_ = false, isLoading_ = false, fetching_ = false;
+    std::shared_ptr<ZEBRefreshTableHeaderView> refreshHeaderView_;
+    std::shared_ptr<ui::Button> loadMoreButton_;
+    std::shared_ptr<ui::ActivityIndicatorView> loadMoreIndicator_;
+    std::shared_ptr<ui::BarButtonItem> rightButton_;
+    fnd::TimerToken refreshTimer_, loadMoreTimer_;
+};

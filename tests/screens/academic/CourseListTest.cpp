@@ -1,0 +1,428 @@
+// The course and project list: its two scenes, the selection rules of each mode, the
+// submitted text, pages, the connection flags that gate a pull and a load-more, and the
+// offline picture, against the fake school.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "AcademicTestSupport.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Storyboard.h"
+#include "screens/academic/CourseTableViewController.h"
+#include "screens/campus/records/CommonTableOpening.h"
+#include "support/soap/OperationTable.h"
+
+namespace {
+
+using academictest::AcademicTest;
+using List = CourseTableViewController;
+using Mode = List::Mode;
+using Fields = std::vector<std::string>;
+
+const std::string kProjectPath = "/bm/PELXBmService.asmx";
+
+// What the generic list screen was handed; it stands in for the real one.
+class StandInList : public ui::ViewController, public CommonTableOpening {
+public:
+    void setIdentifier(const std::string& identifier) override { shownList = identifier; }
+    std::string shownList;
+};
+
+struct Project {
+    std::string lid, lname, describe;
+};
+
+std::string projectRows(const std::vector<Project>& projects) {
+    std::string xml;
+    for (const auto& p : projects) {
+        xml += "<Prog>";
+        if (!p.lname.empty()) xml += "<lname>" + p.lname + "</lname>";
+        if (!p.lid.empty()) xml += "<lid>" + p.lid + "</lid>";
+        if (!p.describe.empty()) xml += "<describe>" + p.describe + "</describe>";
+        xml += "<ch>30</ch><type>1</type><xktype>0</xktype></Prog>";
+    }
+    return xml;
+}
+
+std::vector<Project> numbered(int count, int from = 1) {
+    std::vector<Project> out;
+    for (int i = from; i < from + count; ++i) out.push_back({"L" + std::to_string(i), "项目" + std::to_string(i), "说明"});
+    return out;
+}
+
+class CourseListTest : public AcademicTest {
+protected:
+    void SetUp() override {
+        AcademicTest::SetUp();
+        facade->setPELXBmServiceUrl(server.url(kProjectPath));
+        ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kCommonTable,
+                                      [] { return std::make_shared<StandInList>(); });
+        List::registerScenes();
+    }
+
+    void answerProjects(const std::vector<Project>& projects) {
+        server.enqueueFor(kProjectPath, testsupport::Answer::ok(
+                                            testsupport::soapAnswer(soap::SoapVersion::Soap12, "studentBMView",
+                                                                    "<studentBMViewResult>" + projectRows(projects) +
+                                                                        "</studentBMViewResult>"),
+                                            facadetest::kSoap12Type));
+    }
+    void answerRegistration(bool taken) {
+        server.enqueueFor(kProjectPath, taken ? testsupport::Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12,
+                                                                                                "studentBMDO", ""),
+                                                                        facadetest::kSoap12Type)
+                                              : testsupport::Answer::withStatus(500));
+    }
+
+    // The scene of the mode, shown as the root of a navigation stack.
+    std::shared_ptr<List> open(const char* scene) {
+        auto screen = std::dynamic_pointer_cast<List>(
+            ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scene));
+        EXPECT_TRUE(screen);
+        return show(screen);
+    }
+
+    // The fields of each project request of the operation, in order.
+    std::vector<Fields> projectRequests(const std::string& operation) const {
+        std::vector<Fields> out;
+        for (const auto& r : server.requests()) {
+            auto op = facadetest::sentOperation(r.body, "PELXBmService");
+            if (op.name != operation) continue;
+            for (auto& f : op.fields) f = academictest::unescaped(f);
+            out.push_back(op.fields);
+        }
+        return out;
+    }
+
+    // Scrolls to the foot of the list and taps the footer.
+    static void tapFooter(List& l) {
+        auto table = l.tableView();
+        table->setContentOffset({0, std::max(0.0, table->contentSize().height - table->bounds().height())});
+        EXPECT_TRUE(ui::test::tap(l.loadMoreButton()));
+    }
+    // A pull from the top of the list.
+    static void pull(List& l) {
+        l.tableView()->setContentOffset({0, 0});
+        ui::test::pullDown(l.tableView(), 80);
+    }
+    static std::string footer(const List& l) { return l.loadMoreButton()->currentTitle(); }
+    static std::vector<std::string> names(const List& l) {
+        std::vector<std::string> out;
+        for (const auto& row : l.contents()) out.push_back(row.name);
+        return out;
+    }
+    static std::string notice(List& l) {
+        for (const auto& hud : ui::ProgressHUD::allHUDsForView(l.view()))
+            if (hud->mode() == ui::ProgressHUDMode::Text && hud->isShowing()) return hud->labelText();
+        return "";
+    }
+};
+
+// ---- the rules and the submitted text
+
+CourseChoice course(std::int64_t group) { return {"课", "", group, 0, "", ""}; }
+CourseChoice project(std::int64_t link) { return {"项目", "", 0, link, "", ""}; }
+
+TEST(CourseListRulesTest, EachModeRefusesTheTapsItsRulesForbid) {
+    const std::string limit = "超出此类型课程最大可选数！取消同类型其它课程后才可继续选择此课程。";
+    const std::string taken = "该类型的科目已经选过！";
+    const std::string keepsAttached = "该报名项目有关联的附属项目,请先退报附属项目后再退报该项目。";
+    const std::string needsMain = "该报名项目有关联的主项目,请先报名主项目后再报该项目。";
+    struct Case {
+        const char* what;
+        Mode mode;
+        std::vector<CourseChoice> rows;
+        std::vector<bool> ticked;
+        std::size_t tapped;
+        std::string refusal;  // "" allowed
+    };
+    const Case cases[] = {
+        {"a type of 2 with two of it ticked", Mode::Courses, {course(2), course(2), course(2)}, {true, true, false}, 2, limit},
+        {"a type of 2 with one of it ticked", Mode::Courses, {course(2), course(2), course(3)}, {true, false, false}, 1, ""},
+        {"other types do not count", Mode::Courses, {course(1), course(2), course(1)}, {false, true, false}, 0, ""},
+        {"a type of 1 with one ticked", Mode::Courses, {course(1), course(1)}, {true, false}, 1, limit},
+        {"a type already chosen", Mode::Courses, {course(-1)}, {false}, 0, taken},
+        {"no type", Mode::Courses, {course(0), course(0)}, {true, false}, 1, ""},
+        {"unticking is always allowed", Mode::Courses, {course(1), course(1), course(-1)}, {true, true, true}, 1, ""},
+        {"an attached one while its main is unticked", Mode::Projects, {project(3), project(-3)}, {false, false}, 1, needsMain},
+        {"an attached one once its main is ticked", Mode::Projects, {project(3), project(-3)}, {true, false}, 1, ""},
+        {"a main one while its attached one is ticked", Mode::Projects, {project(3), project(-3)}, {true, true}, 0, keepsAttached},
+        {"a main one once its attached one is unticked", Mode::Projects, {project(3), project(-3)}, {true, false}, 0, ""},
+        {"an attached one without its main in the list", Mode::Projects, {project(-4), project(3)}, {false, false}, 0, ""},
+        {"another main's attached one does not count", Mode::Projects, {project(3), project(-2)}, {true, true}, 0, ""},
+        {"course limits do not hold for projects", Mode::Projects, {course(1), course(1)}, {true, false}, 1, ""},
+        {"project links do not hold for courses", Mode::Courses, {project(3), project(-3)}, {false, false}, 1, ""},
+        {"no mode has no rules", Mode::Other, {course(-1)}, {false}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const auto refusal = List::refusalOf(c.mode, c.rows, c.ticked, c.tapped);
+        EXPECT_EQ(refusal ? refusal->message : "", c.refusal) << c.what;
+        if (refusal) EXPECT_STREQ(refusal->title, c.mode == Mode::Courses ? "选课错误" : "报名错误") << c.what;
+    }
+}
+
+TEST(CourseListRulesTest, CourseValuesAreReadAsTheIntegersTheyBeginWith) {
+    const std::pair<std::optional<std::string>, std::int64_t> cases[] = {
+        {"2", 2}, {"  3门", 3}, {"-1", -1}, {"+4", 4}, {"abc", 0}, {"", 0}, {std::nullopt, 0}, {"1.9", 1},
+    };
+    for (const auto& [text, value] : cases) {
+        PELXMutualService_Prog_XK row;
+        row.xkkh = text;
+        row.txkg = text;
+        const auto read = CourseChoice::ofCourse(row);
+        EXPECT_EQ(read.group, value) << text.value_or("<none>");
+        EXPECT_EQ(read.link, value) << text.value_or("<none>");
+        EXPECT_EQ(read.linkText, text.value_or("")) << "sent as the school wrote it";
+    }
+}
+
+TEST(CourseListRulesTest, ASubmissionNamesTheTickedRowsInOrder) {
+    std::vector<CourseChoice> rows = {{"甲", "", 1, 0, "1", "必修"}, {"乙", "", 1, 0, "2", "选修"}, {"丙", "", 0, 0, "", "任选"}};
+    std::vector<bool> ticked = {true, false, true};
+    // Courses: "kcxz:txkg" and a backslash each; the ticks are spent.
+    EXPECT_EQ(List::submitText(Mode::Courses, rows, ticked), "必修:1\\任选:\\");
+    EXPECT_EQ(ticked, (std::vector<bool>{false, false, false}));
+    // Projects: the entry and "/" each; the ticks stay.
+    ticked = {false, true, true};
+    EXPECT_EQ(List::submitText(Mode::Projects, rows, ticked), "选修/任选/");
+    EXPECT_EQ(ticked, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(List::submitText(Mode::Other, rows, ticked), "");
+}
+
+// ---- course mode: the school has no lesson list
+
+TEST_F(CourseListTest, CourseModeSaysThereIsNothingToChooseAndOpensTheChosenCourses) {
+    auto l = open(List::kCourseScene);
+    EXPECT_EQ(l->identifier(), "courseSelect");
+    EXPECT_TRUE(l->contents().empty());
+    EXPECT_EQ(l->rightButton()->title(), "查看已选");
+    EXPECT_EQ(notice(*l), "现阶段没有选课");
+    ui::test::advance(1.9);
+    EXPECT_EQ(notice(*l), "现阶段没有选课");
+    ui::test::advance(0.1);
+    settle();
+    EXPECT_EQ(notice(*l), "");
+    EXPECT_FALSE(ui::ProgressHUD::HUDForView(l->view()));  // the loading overlay is gone too
+
+    ASSERT_TRUE(ui::test::tapRightBarButton(l));
+    settle();
+    auto chosen = top<StandInList>();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->shownList, "courseSelect");
+    EXPECT_EQ(chosen->title(), "已选课程");
+    EXPECT_EQ(lastAlert(), "<none>");
+    EXPECT_EQ(server.requestCount(), 0u);  // neither the list nor the submission reach the school
+}
+
+// ---- project mode
+
+TEST_F(CourseListTest, ProjectRowsShowTheirNameAndDescriptionAndTicksTurnTheButton) {
+    answerProjects({{"L1", "数学建模竞赛", "三人一队"}, {"L2", "科技文化节志愿者", ""}, {"", "编号待定的项目", "x"}});
+    auto l = open(List::kProjectScene);
+    EXPECT_EQ(projectRequests("studentBMView"), (std::vector<Fields>{{"mcid=345", "pagenow=1"}}));
+    EXPECT_EQ(names(*l), (std::vector<std::string>{"数学建模竞赛", "科技文化节志愿者", "编号待定的项目"}));
+    EXPECT_EQ(l->contents()[1].outline, "");
+    EXPECT_EQ(l->contents()[2].entry, "");
+    EXPECT_EQ(notice(*l), "");
+    EXPECT_EQ(l->page(), 0);  // fewer than ten: no second page
+    auto cell = std::dynamic_pointer_cast<CourseSelectionCell>(l->tableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->courseName()->text(), "数学建模竞赛");
+    EXPECT_EQ(cell->courseDescription()->text(), "三人一队");
+
+    EXPECT_EQ(l->rightButton()->title(), "查看报名");
+    ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 1}));
+    EXPECT_EQ(l->lineSelected(), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(l->rightButton()->title(), "提交报名");
+    cell = std::dynamic_pointer_cast<CourseSelectionCell>(l->tableView()->cellForRowAtIndexPath({0, 1}));
+    EXPECT_TRUE(cell->isTicked());
+    EXPECT_FALSE(cell->isSelected());  // never the platform's highlight
+    ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 1}));
+    EXPECT_EQ(l->rightButton()->title(), "查看报名");
+    EXPECT_EQ(lastAlert(), "<none>");
+}
+
+TEST_F(CourseListTest, ASubmissionSendsTheTickedProjectsThenOpensTheRegisteredOnes) {
+    answerProjects(numbered(3));
+    auto l = open(List::kProjectScene);
+    ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 2}));
+    ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 0}));
+    answerRegistration(true);
+    ASSERT_TRUE(ui::test::tapRightBarButton(l));
+    settle();
+    EXPECT_EQ(projectRequests("studentBMDO"), (std::vector<Fields>{{"mcid=345", "lBox=L1/L3/"}}));
+    EXPECT_EQ(lastAlert(), "<none>");
+    auto registered = top<StandInList>();
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(registered->shownList, "progectSelect");
+    EXPECT_EQ(registered->title(), "已报名项目");
+    EXPECT_EQ(l->lineSelected(), (std::vector<bool>{true, false, true}));
+
+    // Refused: said before the registered projects show what the school holds.
+    answerProjects(numbered(3));  // coming back loads the first page again: ticks cleared
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(l->lineSelected(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(l->rightButton()->title(), "查看报名");
+    ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 1}));
+    answerRegistration(false);
+    ASSERT_TRUE(ui::test::tapRightBarButton(l));
+    settle();
+    EXPECT_EQ(projectRequests("studentBMDO").back(), (Fields{"mcid=345", "lBox=L2/"}));
+    EXPECT_EQ(lastAlert(), "提示/提交失败！");
+    EXPECT_TRUE(top<StandInList>());
+}
+
+TEST_F(CourseListTest, AFirstPageOfTenHasASecondAndAnEmptyPageEndsTheList) {
+    struct Case {
+        int firstPage;
+        std::int64_t page;
+    };
+    for (const Case c : {Case{9, 0}, Case{10, 2}, Case{0, 0}}) {
+        server.clearRequests();
+        answerProjects(numbered(c.firstPage));
+        auto l = open(List::kProjectScene);
+        EXPECT_EQ(l->page(), c.page) << c.firstPage;
+        EXPECT_EQ(footer(*l), "上拉查看更多...");
+        EXPECT_EQ(notice(*l), c.firstPage ? "" : "近期无可选项目");
+        if (c.page == 0) {
+            // The last page has come: a load-more asks nothing.
+            ui::test::advance(2.0);
+            tapFooter(*l);
+            EXPECT_EQ(footer(*l), "无更多数据...");
+            EXPECT_EQ(projectRequests("studentBMView").size(), 1u);
+        }
+    }
+
+    server.clearRequests();
+    answerProjects(numbered(10));
+    auto l = open(List::kProjectScene);
+    ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 9}));
+    answerProjects(numbered(4, 11));
+    tapFooter(*l);
+    EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=2"}));
+    EXPECT_EQ(l->contents().size(), 14u);
+    EXPECT_EQ(l->contents()[13].entry, "L14");
+    EXPECT_EQ(l->lineSelected().size(), 14u);  // a tick per row, the earlier ones kept
+    EXPECT_TRUE(l->lineSelected()[9]);
+    EXPECT_EQ(l->page(), 3);
+    EXPECT_EQ(footer(*l), "上拉查看更多...");
+    EXPECT_FALSE(l->isLoading());
+    EXPECT_FALSE(l->loadMoreIndicator()->isAnimating());
+    // An empty page: nothing added, the footer says so, the page still moves on.
+    answerProjects({});
+    tapFooter(*l);
+    EXPECT_EQ(l->contents().size(), 14u);
+    EXPECT_EQ(footer(*l), "无更多数据...");
+    EXPECT_EQ(l->page(), 4);
+    // No answer: the list ends there.
+    server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
+    tapFooter(*l);
+    EXPECT_EQ(l->page(), 0);
+    EXPECT_EQ(footer(*l), "无更多数据...");
+    EXPECT_EQ(projectRequests("studentBMView").size(), 4u);
+    EXPECT_EQ(lastAlert(), "<none>");
+}
+
+TEST_F(CourseListTest, AFooterTapWhileAPageIsOnItsWayIsIgnored) {
+    answerProjects(numbered(10));
+    auto l = open(List::kProjectScene);
+    server.enqueueFor(kProjectPath, testsupport::Answer::silent());
+    // While the page is awaited, the footer is tapped again; then the call runs out of time.
+    std::function<void()> poll = [&] {
+        if (projectRequests("studentBMView").size() < 2) {
+            fnd::mainQueue().async([&] { poll(); });
+            return;
+        }
+        EXPECT_TRUE(l->isLoading());
+        EXPECT_EQ(footer(*l), "加载中...");
+        tapFooter(*l);
+        clock->advance(60);
+    };
+    fnd::mainQueue().async([&] { poll(); });
+    tapFooter(*l);
+    EXPECT_EQ(projectRequests("studentBMView").size(), 2u);
+    EXPECT_EQ(l->page(), 0);
+    EXPECT_FALSE(l->isLoading());
+}
+
+TEST_F(CourseListTest, PullsAndLoadMoreNeedTheNetworkAndTheChatConnection) {
+    answerProjects(numbered(10));
+    auto l = open(List::kProjectScene);
+    ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 0}));
+    server.clearRequests();
+
+    // Chat down: nothing asked; a pull ends at once with page 1, a load-more keeps its page.
+    chat->connected = false;
+    pull(*l);
+    EXPECT_TRUE(l->isReloading());
+    ui::test::advance(0.1);
+    EXPECT_FALSE(l->isReloading());
+    EXPECT_EQ(l->page(), 1);
+    tapFooter(*l);
+    EXPECT_EQ(footer(*l), "上拉查看更多...");
+    EXPECT_EQ(l->page(), 1);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    // Offline: the banner; a pull closes 1.2 s later; a load-more keeps its page.
+    chat->connected = true;
+    app->setIsNetConnected(false);
+    pull(*l);
+    EXPECT_TRUE(ui::test::findViewWithTag(l->view(), PELXWebServiceHelper::kNoNetworkBannerTag));
+    ui::test::advance(1.1);
+    EXPECT_TRUE(l->isReloading());
+    ui::test::advance(0.1);
+    EXPECT_FALSE(l->isReloading());
+    tapFooter(*l);
+    EXPECT_EQ(footer(*l), "上拉查看更多...");
+    EXPECT_EQ(l->page(), 1);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    // Both up: the pull asks for page 1 0.1 s later and replaces the rows and their ticks.
+    app->setIsNetConnected(true);
+    answerProjects(numbered(2, 21));
+    pull(*l);
+    ui::test::advance(0.09);
+    EXPECT_EQ(server.requestCount(), 0u);
+    ui::test::advance(0.01);
+    settle();
+    EXPECT_EQ(projectRequests("studentBMView"), (std::vector<Fields>{{"mcid=345", "pagenow=1"}}));
+    EXPECT_EQ(names(*l), (std::vector<std::string>{"项目21", "项目22"}));
+    EXPECT_EQ(l->lineSelected(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(l->page(), 2);
+    EXPECT_FALSE(l->isReloading());
+    // A pull that brings nothing keeps the rows and ends the list.
+    server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
+    pull(*l);
+    ui::test::advance(0.1);
+    settle();
+    EXPECT_EQ(l->contents().size(), 2u);
+    EXPECT_EQ(l->page(), 0);
+}
+
+TEST_F(CourseListTest, OfflineWithNoRowsThePictureShowsUntilTheNetworkIsBack) {
+    app->setIsNetConnected(false);
+    auto l = open(List::kProjectScene);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(notice(*l), "近期无可选项目");
+    auto table = l->tableView();
+    auto picture = std::dynamic_pointer_cast<ui::ImageView>(table->viewWithTag(List::kOfflineTag));
+    ASSERT_TRUE(picture);
+    ASSERT_TRUE(picture->image());
+    const ui::Size size = picture->image()->size();
+    EXPECT_DOUBLE_EQ(picture->alpha(), 0.5);
+    EXPECT_EQ(picture->frame(), (ui::Rect{(table->frame().width() - size.width) * 0.5,
+                                          (table->frame().height() - size.height) * 0.25, size.width, size.height}));
+    table->reloadData();  // asked again: still one
+    int pictures = 0;
+    for (const auto& v : table->subviews()) pictures += v->tag() == List::kOfflineTag;
+    EXPECT_EQ(pictures, 1);
+
+    app->setIsNetConnected(true);
+    table->reloadData();
+    EXPECT_FALSE(table->viewWithTag(List::kOfflineTag));
+}
+
+}  // namespace
