@@ -222,6 +222,8 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
               element("authcode", data.lectureCode) + element("qdztid", "JQ2603") + element("umcid", "345"));
     EXPECT_EQ(school.remembered("rollcall.CS2101"), "1");
     EXPECT_EQ(school.remembered("lecture.JQ2603"), "1");
+    // The two projects ticked on the project list, registered together.
+    EXPECT_EQ(field("studentBMDO", "lBox"), "L01/L03/");
 }
 
 }  // namespace
