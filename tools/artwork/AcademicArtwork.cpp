@@ -260,6 +260,49 @@ void rowGround(cairo_t* cr) {
     fillRect(cr, 0, 10.5, 11, 0.5, hex(kLine));
 }
 
+// The course card's small icons (10 by 15): a star for the mark, a stack for the total, a
+// tick for the chosen count, a dot-and-bar for each line of details.
+void cardIcon(cairo_t* cr, char kind) {
+    const Rgb g = hex(kThemeGreen);
+    switch (kind) {
+    case 'm':
+        cairo_move_to(cr, 5, 3);
+        for (int i = 1; i < 10; ++i) {
+            const double r = i % 2 ? 1.8 : 4.5, a = -M_PI / 2 + i * M_PI / 5;
+            cairo_line_to(cr, 5 + r * std::cos(a), 7.5 + r * std::sin(a));
+        }
+        cairo_close_path(cr);
+        setColour(cr, g);
+        cairo_fill(cr);
+        break;
+    case 't':
+        for (double y : {4.0, 7.5, 11.0}) fillRect(cr, 1, y - 1, 8, 2, g, 1);
+        break;
+    case 's':
+        strokeLine(cr, 1.5, 7.5, 4, 10.5, 1.6, g);
+        strokeLine(cr, 4, 10.5, 8.5, 4.5, 1.6, g);
+        break;
+    default:
+        fillCircle(cr, 5, 7.5, 2.2, g);
+        break;
+    }
+}
+
+// The card's tick button (25 points): an empty box or a green one with a white tick.
+void cardTick(cairo_t* cr, bool ticked) {
+    roundedRect(cr, 2.5, 2.5, 20, 20, 4);
+    if (!ticked) {
+        setColour(cr, hex(kTextLow));
+        cairo_set_line_width(cr, 1.4);
+        cairo_stroke(cr);
+        return;
+    }
+    setColour(cr, hex(kThemeGreen));
+    cairo_fill(cr);
+    strokeLine(cr, 7.5, 12.5, 11, 16, 2.2, hex(kWhite));
+    strokeLine(cr, 11, 16, 17.5, 9, 2.2, hex(kWhite));
+}
+
 }  // namespace
 
 std::vector<Picture> academicPictures() {
@@ -305,6 +348,18 @@ std::vector<Picture> academicPictures() {
         {"mqz_gift_send_option_check", 27, 27, [](cairo_t* cr) { roundTick(cr, true); }},
         {"mqz_gift_send_option_uncheck", 27, 27, [](cairo_t* cr) { roundTick(cr, false); }},
         {"cellBack", 11, 11, rowGround},
+        // The course card.
+        {"cellBg", 320, 145, [](cairo_t* cr) { fillRect(cr, 0, 0, 320, 145, hex(kBackground)); }},
+        {"cell_marks_new", 10, 15, [](cairo_t* cr) { cardIcon(cr, 'm'); }},
+        {"cell_total_new", 10, 15, [](cairo_t* cr) { cardIcon(cr, 't'); }},
+        {"cell_select_new", 10, 15, [](cairo_t* cr) { cardIcon(cr, 's'); }},
+        {"cell_info_new", 10, 15, [](cairo_t* cr) { cardIcon(cr, 'i'); }},
+        {"cell_select_no", 25, 25, [](cairo_t* cr) { cardTick(cr, false); }},
+        {"cell_select_yes", 25, 25, [](cairo_t* cr) { cardTick(cr, true); }},
+        {"cellDistance", 290, 15, [](cairo_t* cr) {
+             fillRect(cr, 0, 0, 290, 15, hex(kBackground));
+             fillRect(cr, 0, 0, 290, 0.5, hex(kLine));
+         }},
     };
 }
 

@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "AcademicTestSupport.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
+#include "screens/academic/Course2TableViewCell.h"
 #include "screens/academic/CourseTableViewController.h"
 #include "screens/campus/records/CommonTableOpening.h"
+#include "platform/render/Renderer.h"
+#include "support/render/ImageCompare.h"
 #include "support/soap/OperationTable.h"
 
 namespace {
@@ -423,6 +427,69 @@ TEST_F(CourseListTest, OfflineWithNoRowsThePictureShowsUntilTheNetworkIsBack) {
     app->setIsNetConnected(true);
     table->reloadData();
     EXPECT_FALSE(table->viewWithTag(List::kOfflineTag));
+}
+
+TEST_F(CourseListTest, TheProjectListsLook) {
+    answerProjects({{"L1", "全国大学生数学建模竞赛（本科组，三人一队，含校内集训与两轮选拔）", "九月比赛，报名后参加校内集训"},
+                    {"L2", "校园科技文化节志愿者", ""},
+                    {"L3", "ACM程序设计竞赛校队选拔", "校内选拔赛，前十二名入选校队"}});
+    auto l = open(List::kProjectScene);
+    l->setTitle("项目报名");
+    ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 0}));
+    ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 2}));
+    settle();
+    // Each row as high as its wrapped texts; a row without a description only its name.
+    const auto height = [&](int row) { return *l->tableViewHeightForRowAtIndexPath(*l->tableView(), {0, row}); };
+    EXPECT_GT(height(0), height(2));
+    EXPECT_LT(height(1), height(2));
+    ui.window()->layoutIfNeeded();
+    std::set<std::string> missing;
+    render::Options options;
+    options.missingImages = &missing;
+    const ui::Image picture = render::renderView(ui.window(), options);
+    EXPECT_EQ(missing, std::set<std::string>());
+    EXPECT_TRUE(campus_test::matchesReference(picture, CAMPUS_TEST_DATA_DIR "/project-list.png", "project-list"));
+}
+
+// ---- the course card
+
+struct ClickRecorder : Course2TableViewCellDelegate {
+    void selectButtonClick(bool selected, std::int32_t cellId) override { clicks.emplace_back(selected, cellId); }
+    std::vector<std::pair<bool, std::int32_t>> clicks;
+};
+
+TEST(CourseCardTest, TheButtonShowsTheTickAndACourseInTheListIsGreyed) {
+    auto cell = std::make_shared<Course2TableViewCell>(ui::TableViewCellStyle::Default, "card");
+    cell->setFrame({0, 0, 320, Course2TableViewCell::kHeight});
+    cell->courseName = "高等数学";
+    cell->courseBeiZhu = "周三晚";
+    auto recorder = std::make_shared<ClickRecorder>();
+    cell->delegate = recorder;
+    cell->cellId = 7;
+    cell->setIsSelected(true);
+    EXPECT_EQ(cell->courseNameLabel()->text(), "高等数学");
+    EXPECT_EQ(cell->beizhuLabel()->text(), "周三晚");
+    EXPECT_TRUE(cell->isInCourseList);
+    EXPECT_TRUE(cell->selectButton()->isSelected());
+    EXPECT_FALSE(cell->grayView()->superview());
+
+    // The button takes no touch: only its action flips it.
+    EXPECT_FALSE(cell->selectButton()->isUserInteractionEnabled());
+    cell->selectBtnClicked();
+    EXPECT_FALSE(cell->selectButton()->isSelected());
+    EXPECT_EQ(recorder->clicks, (std::vector<std::pair<bool, std::int32_t>>{{false, 7}}));
+
+    // A course already chosen: ticked in both states, under the grey veil.
+    cell->isCourseSelected = true;
+    cell->setNeedsLayout();
+    cell->layoutIfNeeded();
+    EXPECT_EQ(cell->selectButton()->imageForState(ui::ControlStateNormal),
+              cell->selectButton()->imageForState(ui::ControlStateSelected));
+    EXPECT_EQ(cell->grayView()->superview(), cell->contentView());
+    cell->setIsShowBtn(false);
+    EXPECT_TRUE(cell->selectButton()->isHidden());
+    cell->setIsShowBtn(true);
+    EXPECT_FALSE(cell->selectButton()->isHidden());
 }
 
 }  // namespace
