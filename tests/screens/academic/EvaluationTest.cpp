@@ -147,6 +147,20 @@ TEST_F(EvaluationTest, ARefusedReloadKeepsTheRowsAndASubmissionReloadsTheList) {
     EXPECT_EQ(l->pingjiaArray().size(), 2u);
 }
 
+TEST_F(EvaluationTest, AListThatLeavesBeforeItsRowsComeIsLeftAlone) {
+    answer(kEvaluationPath, "JxpcXskplb", kCourses);
+    show(std::make_shared<ui::ViewController>());
+    auto l = std::make_shared<VQJXPCViewController>();
+    std::weak_ptr<VQJXPCViewController> gone = l;
+    nav->pushViewControllerAnimated(l, false);  // its load starts off the main thread
+    nav->popViewControllerAnimated(false);
+    l.reset();
+    EXPECT_TRUE(gone.expired());
+    settle();  // the answer comes back to no screen
+    EXPECT_EQ(sent("JxpcXskplb").size(), 1u);
+    EXPECT_EQ(lastAlert(), "<none>");
+}
+
 TEST_F(EvaluationTest, OfflineTheListSaysSoAndAsksNothing) {
     app->setIsNetConnected(false);
     auto l = list();
