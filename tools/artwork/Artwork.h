@@ -43,4 +43,7 @@ std::vector<Picture> checkInPictures();
 void nothingFound(cairo_t* cr);
 void noNetwork(cairo_t* cr);
 
+// The services hub's item icons (CollegeArtwork.cpp).
+std::vector<Picture> collegePictures();
+
 }  // namespace artwork

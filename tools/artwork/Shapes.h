@@ -29,6 +29,9 @@ inline const char* const kBackground = "#f8f8f8";
 inline const char* const kWeekGreen = "#d3e7b5";
 inline const char* const kLoginGrey = "#ededed";  // 237/255, the login view's grey
 inline const char* const kWhite = "#ffffff";
+inline const char* const kThemeBlue = "#58b3dd";
+inline const char* const kThemeYellow = "#ffc927";
+inline const char* const kAccentOrange = "#f5a623";
 }  // namespace colours
 
 void setColour(cairo_t* cr, Rgb c);
