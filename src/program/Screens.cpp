@@ -15,6 +15,7 @@
 #include "screens/campus/CommonTableViewController.h"
 #include "screens/campus/MapScreens.h"
 #include "screens/campus/NearbySearchViewController.h"
+#include "screens/campus/QOVCollegeViewController.h"
 #include "screens/notices/NoticesScreens.h"
 #include "screens/timetable/CourseScreen.h"
 #include "screens/timetable/MarkViewController.h"
@@ -90,6 +91,9 @@ void registerScreens() {
         search->setSearchTitle(kind);
         return true;
     });
+
+    // The services hub as tab 4; it opens every campus and academic screen by its scene.
+    QOVCollegeViewController::registerTabRoot();
 }
 
 }  // namespace program

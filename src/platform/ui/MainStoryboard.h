@@ -4,6 +4,9 @@
 namespace ui::scenes {
 
 inline constexpr const char* kStoryboard = "MainStoryboard";
+// The grades as the services hub opens them (titled, the tab bar hidden).
+inline constexpr const char* kGrades = "MarkViewController";
+
 inline constexpr const char* kMainTabbarVC = "MainTabbarVC";
 inline constexpr const char* kMessageTableView = "MessageTableView";
 inline constexpr const char* kContactVctr = "contactVctr";
@@ -20,5 +23,6 @@ inline constexpr const char* kGradeExamRegistration = "KJBM";
 inline constexpr const char* kExamDeferral = "HK";
 inline constexpr const char* kRollCall = "KTDM";
 inline constexpr const char* kLectureCheckIn = "JZQD";
+inline constexpr const char* kQuiz = "KTKS";
 
 }  // namespace ui::scenes

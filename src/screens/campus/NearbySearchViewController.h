@@ -21,6 +21,7 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
+#include "screens/campus/records/NearbySearchOpening.h"
 
 // A row of the list.
 class NearbyCell : public ui::TableViewCell {
@@ -66,7 +67,8 @@ class NearbySearchViewController : public NormalBaseViewController,
                                    public ui::TableRows,
                                    public PELXNavigationMenuDelegate,
                                    public mapkit::PoiSearchDelegate,
-                                   public mapkit::LocationServiceDelegate {
+                                   public mapkit::LocationServiceDelegate,
+                                   public NearbySearchOpening {
 public:
     static constexpr const char* kLoadingLabel = "载入中...";
     static constexpr const char* kFailureTitle = "提示";
@@ -85,7 +87,7 @@ public:
     };
 
     const std::string& SearchTitle() const { return searchTitle_; }
-    void setSearchTitle(std::string title) { searchTitle_ = std::move(title); }
+    void setSearchTitle(std::string title) override { searchTitle_ = std::move(title); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
