@@ -341,6 +341,7 @@ const std::vector<Picture>& pictures() {
         for (auto& p : academicPictures()) list.push_back(std::move(p));
         for (auto& p : checkInPictures()) list.push_back(std::move(p));
         for (auto& p : collegePictures()) list.push_back(std::move(p));
+        for (auto& p : quizPictures()) list.push_back(std::move(p));
         return list;
     }();
     return withScreens;

@@ -42,6 +42,8 @@ std::vector<Picture> checkInPictures();
 // The empty-list drawings (160 by 120) that more than one screen's pictures hold.
 void nothingFound(cairo_t* cr);
 void noNetwork(cairo_t* cr);
+// The pictures of the in-class quiz screens (QuizArtwork.cpp).
+std::vector<Picture> quizPictures();
 
 // The services hub's item icons (CollegeArtwork.cpp).
 std::vector<Picture> collegePictures();

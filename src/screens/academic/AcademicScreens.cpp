@@ -9,6 +9,7 @@
 #include "screens/academic/VQJZQianDaoViewController.h"
 #include "screens/academic/VQJXPCViewController.h"
 #include "screens/academic/VQKtDianmingViewController.h"
+#include "screens/academic/VQKtKaoshiViewController.h"
 #include "screens/academic/VQXuanKeBaoMingViewController.h"
 
 namespace academic {
@@ -40,6 +41,7 @@ void registerScreens() {
     scene(ui::scenes::kExamDeferral, "缓考查询", [] { return std::make_shared<VQHuanKaoViewController>(); });
     scene(ui::scenes::kRollCall, "课堂点名", [] { return std::make_shared<VQKtDianmingViewController>(); });
     scene(ui::scenes::kLectureCheckIn, "讲座签到", [] { return std::make_shared<VQJZQianDaoViewController>(); });
+    scene(ui::scenes::kQuiz, "课堂考试", [] { return std::make_shared<VQKtKaoshiViewController>(); });
     // The course and project list: only the storyboard opens it, one scene per mode.
     CourseTableViewController::registerScenes();
 }

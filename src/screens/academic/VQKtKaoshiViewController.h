@@ -1,0 +1,54 @@
+#pragma once
+// The in-class quizzes: the lessons the school gives the student quizzes for. A lesson
+// opens its papers. The list is fetched while it holds no row; after that only the
+// refresh button asks again.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/NormalBaseViewController.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TableView.h"
+
+class VQKtKaoshiViewController : public NormalBaseViewController,
+                                 public ui::TableViewDataSource,
+                                 public ui::TableViewDelegate {
+public:
+    static constexpr const char* kLoading = "课程读取中...";
+    static constexpr const char* kDetailFormat = "第%@周;星期%@;第%@节;教室:%@";
+    static constexpr const char* kNoClassroom = "暂无";
+    static constexpr const char* kPapersTitle = "考试试卷";
+    static constexpr const char* kRefreshImage = "vq_refresh.png";
+    static constexpr const char* kRefreshLabel = "刷新";
+    static constexpr const char* kAccessoryImage = "ketangdianming.png";
+    static constexpr double kRowHeight = 50;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+    // The right bar button: asks the school whatever the network flag says; an answer
+    // without rows keeps what is shown.
+    void refresh();
+
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
+    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+        return kRowHeight;
+    }
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+
+    // No list at all after a fetch that brought no answer.
+    const std::optional<PELXWebServiceHelper::NewsRowList>& vqScheduList() const { return vqScheduList_; }
+    const std::shared_ptr<ui::TableView>& vqScheduTableView() const { return vqScheduTableView_; }
+
+    std::string className() const override { return "VQKtKaoshiViewController"; }
+
+private:
+    PELXWebServiceHelper::NewsRows fetch();
+    void showRows();
+
+    std::optional<PELXWebServiceHelper::NewsRowList> vqScheduList_;
+    std::shared_ptr<ui::TableView> vqScheduTableView_;
+};
