@@ -224,6 +224,13 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
     EXPECT_EQ(school.remembered("lecture.JQ2603"), "1");
     // The two projects ticked on the project list, registered together.
     EXPECT_EQ(field("studentBMDO", "lBox"), "L01/L03/");
+
+    // A quiz paper committed with the class's code and every answer, in the order chosen
+    // (the school keeps it as it read it).
+    EXPECT_EQ(request("KsStuAnswerCommit"), element("ps", "11.B|12.D,A,|13.&#x5BF9;|14.C|15.&#x9519;|") +
+                                                element("umcid", "345") + element("verifycode", data.quizCode) +
+                                                element("id", "P3101"));
+    EXPECT_EQ(school.remembered("quiz.P3101"), "11.B|12.D,A,|13.对|14.C|15.错|");
 }
 
 }  // namespace

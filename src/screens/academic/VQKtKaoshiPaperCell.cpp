@@ -23,26 +23,19 @@ void VQKtKaoshiPaperCell::registerNib() {
 
 VQKtKaoshiPaperCell::VQKtKaoshiPaperCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
-    setBackgroundColor(ui::Color::clear());
-    card_ = std::make_shared<ui::View>();
-    card_->setBackgroundColor(ui::Color::white());
-    card_->layer().cornerRadius = 5;
-    card_->setClipsToBounds(true);
-    contentView()->addSubview(card_);
-    titleLabel_ = label(card_, ui::Font::boldSystemFont(15), pelxTextHighColor());
-    contentLabel_ = label(card_, ui::Font::systemFont(13), pelxTextCenterColor());
-    timeLabel_ = label(card_, ui::Font::systemFont(13), pelxTextCenterColor());
-    markLabel_ = label(card_, ui::Font::systemFont(13), pelxThemeGreenColor());
+    setBackgroundColor(ui::Color::white());
+    titleLabel_ = label(contentView(), ui::Font::boldSystemFont(15), pelxTextHighColor());
+    contentLabel_ = label(contentView(), ui::Font::systemFont(13), pelxTextCenterColor());
+    timeLabel_ = label(contentView(), ui::Font::systemFont(13), pelxTextCenterColor());
+    markLabel_ = label(contentView(), ui::Font::systemFont(13), pelxThemeGreenColor());
     markLabel_->setTextAlignment(ui::TextAlignment::Right);
 }
 
 void VQKtKaoshiPaperCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
-    const ui::Rect b = contentView()->bounds();
-    card_->setFrame({8, 4, b.width() - 16, b.height() - 8});
-    const double w = card_->bounds().width() - 24;
-    titleLabel_->setFrame({12, 6, w - 60, 22});
-    markLabel_->setFrame({12 + w - 60, 6, 60, 22});
-    contentLabel_->setFrame({12, 30, w / 2, 18});
-    timeLabel_->setFrame({12, 30, w, 18});
+    const double w = contentView()->bounds().width() - 30;
+    titleLabel_->setFrame({15, 9, w - 60, 22});
+    markLabel_->setFrame({15 + w - 60, 9, 60, 22});
+    contentLabel_->setFrame({15, 33, w / 2, 18});
+    timeLabel_->setFrame({15, 33, w, 18});
 }

@@ -25,6 +25,5 @@ public:
     std::string className() const override { return "VQKtKaoshiPaperCell"; }
 
 private:
-    std::shared_ptr<ui::View> card_;
     std::shared_ptr<ui::Label> titleLabel_, contentLabel_, timeLabel_, markLabel_;
 };

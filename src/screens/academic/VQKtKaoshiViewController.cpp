@@ -21,7 +21,7 @@ void VQKtKaoshiViewController::viewDidLoad() {
     vqScheduTableView_->setTableFooterView(std::make_shared<ui::View>());
 
     auto button = std::make_shared<ui::Button>(ui::Rect{0, 0, 25, 25});
-    button->setImageForState(ui::Image::named(kRefreshImage), ui::ControlStateNormal);
+    button->setBackgroundImageForState(ui::Image::named(kRefreshImage), ui::ControlStateNormal);
     button->setAccessibilityLabel(kRefreshLabel);
     button->addTarget(this, [this](ui::Control&) { refresh(); }, ui::ControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(button));

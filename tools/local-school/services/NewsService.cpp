@@ -695,7 +695,8 @@ std::vector<Row> questionRows(const Call& c) {
     return rows;
 }
 
-// The answer text "11.B|12.C,A,|13.错|" marked against the key.
+// The answer text "11.B|12.C,A,|13.错|" marked against the key; a paper committed with the
+// right code is kept as sent.
 Result commitAnswers(const Call& c) {
     const std::string paper = c.request.text("id");
     int total = 0, right = 0;
@@ -716,6 +717,7 @@ Result commitAnswers(const Call& c) {
     }
     if (total == 0) return Result::text("试卷不存在，请返回刷新");
     if (c.request.text("verifycode") != c.student.quizCode) return Result::text("验证码错误，提交失败");
+    c.memory.set("quiz." + paper, c.request.text("ps"));
     return Result::text("提交成功！答对" + std::to_string(right) + "题，共" + std::to_string(total) + "题，得分" +
                         std::to_string(right * 100 / total) + "分");
 }
