@@ -468,6 +468,19 @@ TEST_F(QuizTest, SubmitChecksTheCodeFirstThenEveryQuestionInOrder) {
     EXPECT_EQ(requestsTo("KsStuAnswerCommit"), 0u);
 }
 
+TEST_F(QuizTest, AQuestionOfAnotherTypeTogglesItsMarksButIsNeverAnswered) {
+    auto screen = openPaper({kQuestions[2], {{"Bid", "20"}, {"Extend9", "填空题"}, {"Extend3", "栈又称为____表。"},
+                                             {"Extend4", "后进先出"}, {"Extend5", "先进先出"}}});
+    tapOption(*screen, "正确");
+    tapOption(*screen, "A. 后进先出");
+    EXPECT_EQ(marks(*screen, 1), (std::vector<std::string>{"A. 后进先出+", "B. 先进先出-"}));
+    tapOption(*screen, "A. 后进先出");
+    EXPECT_EQ(marks(*screen, 1), (std::vector<std::string>{"A. 后进先出-", "B. 先进先出-"}));
+    submitWithCode(*screen, "5172");
+    EXPECT_EQ(alertTexts(), (std::vector<std::string>{"提示/您还有第2题没完成～"}));
+    EXPECT_EQ(requestsTo("KsStuAnswerCommit"), 0u);
+}
+
 TEST_F(QuizTest, ACommitRefusedOrUnansweredKeepsTheScreenAndItsAnswers) {
     auto screen = openPaper();
     tapOption(*screen, "A. 栈底");
