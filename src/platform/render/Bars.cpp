@@ -53,6 +53,8 @@ double TreePainter::barItemWidth(const ui::BarButtonItem& item) {
 
 void TreePainter::drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, ui::Color tint) {
     if (const auto& cv = item.customView()) {
+        // Like a title view, a custom item stands in no view tree: lay it out here.
+        cv->layoutIfNeeded();
         drawView(*cv, ui::Point{x, bar.y() + (bar.height() - cv->frame().height()) / 2});
         return;
     }

@@ -272,6 +272,30 @@ TEST_F(RendererTest, NavigationBarBackButtonFollowsTheStack) {
     EXPECT_FALSE(redInLeftThird(drawBar(true)));
 }
 
+// A custom bar item stands in no view tree: its title must still be laid out, in the
+// middle of the bar, not left at the top of the button.
+TEST_F(RendererTest, ACustomBarItemIsLaidOutInTheBar) {
+    auto root = canvas(320, 44);
+    auto bar = std::make_shared<ui::NavigationBar>(Rect(0, 0, 320, 44));
+    auto top = std::make_shared<ui::NavigationItem>("缓考原因");
+    auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    button->setFrame(Rect(0, 0, 60, 40));
+    button->setTitleForState("送审", ui::ControlStateNormal);
+    button->setTitleColorForState(Color::rgb(255, 0, 0), ui::ControlStateNormal);
+    top->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(button));
+    bar->setItems({top});
+    root->addSubview(bar);
+    const ui::Image img = draw(root, 320, 44);
+    int lo = img.height, hi = -1;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = img.width / 2; x < img.width; ++x) {
+            const std::uint8_t* p = img.pixel(x, y);
+            if (p[0] > 200 && p[1] < 120 && p[2] < 120) lo = std::min(lo, y), hi = std::max(hi, y);
+        }
+    ASSERT_GE(hi, 0) << "the title is not drawn";
+    EXPECT_NEAR((lo + hi + 1) / 2.0 / img.scale, 22, 2);
+}
+
 TEST_F(RendererTest, TimePickerUnderAToolbarMatchesItsReference) {
     auto root = canvas(320, 260);
     auto bar = std::make_shared<ui::Toolbar>(Rect(0, 0, 320, 44));
