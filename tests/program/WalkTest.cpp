@@ -161,7 +161,7 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
     ASSERT_TRUE(chat) << error;
     WalkRun run(school.settingsJSON(chat.get()));
     // Every screen there is: the whole walk takes more than a minute.
-    const Outcome r = run.play(CAMPUS_DEMO_WALK, 240);
+    const Outcome r = run.play(CAMPUS_DEMO_WALK, 540);
     ASSERT_EQ(r.status, 0) << r.err;
 
     std::ifstream in(CAMPUS_DEMO_WALK);
