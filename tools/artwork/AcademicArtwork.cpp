@@ -102,11 +102,7 @@ void marker(cairo_t* cr) {
     cairo_move_to(cr, 6.2, 4.3);
     cairo_line_to(cr, 9.4, 7.5);
     cairo_line_to(cr, 6.2, 10.7);
-    setColour(cr, hex(kWhite));
-    cairo_set_line_width(cr, 1.6);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    strokeRound(cr, hex(kWhite), 1.6);
 }
 
 // A white card with a hairline edge (stretched over the cards and form rows).
@@ -171,12 +167,7 @@ void chevron(cairo_t* cr, double x, double y, double w, double h, const char* co
     cairo_move_to(cr, x, y);
     cairo_line_to(cr, x + w, y + h / 2);
     cairo_line_to(cr, x, y + h);
-    setColour(cr, hex(colour));
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    strokeRound(cr, hex(colour), width);
 }
 
 // ---- the phone dialog
@@ -246,11 +237,7 @@ void roundTick(cairo_t* cr, bool ticked) {
     cairo_move_to(cr, 8.5, 13.8);
     cairo_line_to(cr, 12, 17.2);
     cairo_line_to(cr, 18.5, 10);
-    setColour(cr, hex(kWhite));
-    cairo_set_line_width(cr, 2.2);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    strokeRound(cr, hex(kWhite), 2.2);
 }
 
 // The list's row ground, stretched within caps of 5: white with a line at the foot, since

@@ -24,12 +24,7 @@ const Rgb& white() {
 }
 
 void strokeWhite(cairo_t* cr, double width) {
-    setColour(cr, white());
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    strokeRound(cr, white(), width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
 }
 

@@ -40,12 +40,7 @@ void arrow(cairo_t* cr, double cx, double cy, double h, bool left, double width,
     cairo_move_to(cr, cx + dir * w / 2, cy - h / 2);
     cairo_line_to(cr, cx - dir * w / 2, cy);
     cairo_line_to(cr, cx + dir * w / 2, cy + h / 2);
-    setColour(cr, c);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    strokeRound(cr, c, width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
 }
 

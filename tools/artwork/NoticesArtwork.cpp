@@ -87,11 +87,7 @@ void tick(cairo_t* cr, double x0, double y0, double x1, double y1, double x2, do
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y1);
     cairo_line_to(cr, x2, y2);
-    setColour(cr, hex(kWhite));
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    strokeRound(cr, hex(kWhite), width);
 }
 
 void checkMark(cairo_t* cr, const char* ring, const char* fill) {

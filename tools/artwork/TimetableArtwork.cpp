@@ -32,12 +32,7 @@ void chevron(cairo_t* cr, double x, double y, double w, double h, const char* co
     cairo_move_to(cr, x, y);
     cairo_line_to(cr, x + w, y + h / 2);
     cairo_line_to(cr, x, y + h);
-    setColour(cr, hex(colour));
-    cairo_set_line_width(cr, 1.6);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    strokeRound(cr, hex(colour), 1.6);
 }
 
 // Nothing today or tomorrow (160 by 120): a calendar page with a crescent, and the words.
