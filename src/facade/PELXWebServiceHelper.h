@@ -7,6 +7,8 @@
 // Every session field lives behind one mutex: the facade is used from the main thread and
 // from the global queues of screens that call services in the background, so readers get
 // a copy, never a string that another thread is writing.
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -160,8 +162,13 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
     // Closes the chat stream and, with a user id, connects it again.
     void reconnect();
-    // Forgets the saved session: the file goes, logined false, autologin "NO".
+    // Forgets the saved session: the file goes, logined false, autologin "NO". The session
+    // generation moves on.
     void Logout();
+    // Changes whenever a session ends. Work started for one student (taken on the main
+    // thread) writes its answer only while this is still the number it took, checked inside
+    // the store step that writes, so nothing lands after a logout emptied the store.
+    std::uint64_t sessionGeneration() const { return sessionGeneration_.load(); }
     void showOfflineAlert();
 
     // The main service's version check: item 0 the newest version, 1 the text to show,
@@ -389,4 +396,5 @@ private:
 
     mutable std::mutex mutex_;
     Session s_;
+    std::atomic<std::uint64_t> sessionGeneration_{0};
 };

@@ -111,6 +111,7 @@ void PELXWebServiceHelper::reconnect() {
 }
 
 void PELXWebServiceHelper::Logout() {
+    ++sessionGeneration_;
     emptyUserData();
     std::lock_guard lock(mutex_);
     s_.logined = false;

@@ -13,10 +13,14 @@ namespace {
 constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 constexpr std::int64_t kDay = 86400;
 
+// The calendar day a wall-clock second lies in.
+std::int64_t dayOf(std::int64_t seconds) {
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(seconds) / kDay));
+}
+
 // The Monday-based week a wall-clock second lies in (1970-01-01 was a Thursday).
 std::int64_t weekOf(std::int64_t seconds) {
-    const auto days = static_cast<std::int64_t>(std::floor(static_cast<double>(seconds) / kDay));
-    return static_cast<std::int64_t>(std::floor(static_cast<double>(days + 3) / 7));
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(dayOf(seconds) + 3) / 7));
 }
 
 std::string text(const DBRow& row, const char* column) {
@@ -33,28 +37,41 @@ std::vector<std::string> contents(DBManager& store, const std::string& table) {
 
 }  // namespace
 
-bool isStale(const std::string& stored, const std::string& now, double lifetime, bool weekly) {
+bool isStale(const std::string& stored, const std::string& now, double lifetime, bool weekly, bool daily) {
     // Both are the device's wall-clock texts read in one zone, so their difference is the
     // wall-clock time between them in whole seconds.
     const auto then = sendTimeSeconds(stored), at = sendTimeSeconds(now);
     if (!then || !at) return true;
     if (static_cast<double>(*at - *then) > lifetime) return true;
+    if (daily && dayOf(*at) != dayOf(*then)) return true;
     return weekly && weekOf(*at) != weekOf(*then);
 }
 
+std::function<bool()> sameSession(std::shared_ptr<PELXWebServiceHelper> facade) {
+    const auto generation = facade->sessionGeneration();
+    return [facade = std::move(facade), generation] { return facade->sessionGeneration() == generation; };
+}
+
 std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, const Fetch& fetch) {
+    const auto current = [&rule] { return !rule.sessionCurrent || rule.sessionCurrent(); };
     const auto rows = store.selectFromTable(rule.table);
     bool wanted = rows.empty() || rule.force;
     if (!wanted && rule.fetchWhenStale)
         wanted = isStale(text(rows.front(), "time"), DateFormate::GetCurrentTime(kTimeFormat), rule.lifetime,
-                         rule.weekly);
-    if (wanted) {
+                         rule.weekly, rule.daily);
+    if (wanted && current()) {
         const auto answer = fetch();
         if (answer && !answer->empty()) {
             std::vector<std::string> texts;
             for (const auto& row : *answer)
                 if (row) texts.push_back(JSONAutoSerializer::sharedSerializer().serializeObject(*row));
-            store.replaceCacheRows(rule.table, texts, rule.stamp);
+            // Checked in the step that writes: a logout empties the store in a step of its own,
+            // after its session has ended, so an answer for the student who left never lands.
+            store.inTransaction([&](SqliteConnection&) {
+                if (!current()) return false;
+                store.replaceCacheRows(rule.table, texts, rule.stamp);
+                return true;
+            });
         }
     }
     return contents(store, rule.table);

@@ -4,6 +4,7 @@
 // it is read: fetched when empty, when forced, or when stale and allowed to fetch; a fetch
 // replaces the rows only when it brought rows, so a failed or empty answer keeps the old ones.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,13 @@ struct CacheRule {
     std::string table;
     double lifetime = 0;          // seconds; older is stale
     bool weekly = false;          // also stale in another calendar week (weeks start on Monday)
+    bool daily = false;           // also stale on another calendar day
     bool force = false;           // fetch whatever the age (a pull-to-refresh)
     bool fetchWhenStale = true;   // false: a stale cache stays as it is (offline)
     std::string stamp;            // the time written with the rows of a fetch
+    // Whether the session that started the load is still the current one; asked before the
+    // fetch and again inside the store step that writes its answer. Empty: always.
+    std::function<bool()> sessionCurrent;
 };
 
 using Fetch = std::function<PELXWebServiceHelper::NewsRows()>;
@@ -28,8 +33,12 @@ using Fetch = std::function<PELXWebServiceHelper::NewsRows()>;
 std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, const Fetch& fetch);
 
 // Whether rows stored at `stored` are stale at `now` (both "yyyy-MM-dd HH:mm:ss" wall-clock
-// texts of the device): older than the lifetime, or, weekly, of another calendar week. A
-// time that cannot be read is stale.
-bool isStale(const std::string& stored, const std::string& now, double lifetime, bool weekly);
+// texts of the device): older than the lifetime, or, weekly, of another calendar week, or,
+// daily, of another calendar day. A time that cannot be read is stale.
+bool isStale(const std::string& stored, const std::string& now, double lifetime, bool weekly, bool daily = false);
+
+// A session check for CacheRule::sessionCurrent: true while the facade's session is the one
+// whose generation was taken (on the main thread, when the load started).
+std::function<bool()> sameSession(std::shared_ptr<PELXWebServiceHelper> facade);
 
 }  // namespace timetable

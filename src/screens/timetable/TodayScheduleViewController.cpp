@@ -63,9 +63,10 @@ void TodayScheduleViewController::receiveNotification() { updateDataSource(); }
 
 void TodayScheduleViewController::updateDataSource() {
     if (loadRunning_) {
-        // Two refills of the cache never interleave: this one follows the running one.
+        // Two refills of the cache never interleave: this one follows the running one. A
+        // pull that the running load already serves needs no second forced fetch.
         loadAgain_ = true;
-        againForced_ = againForced_ || isLoading_;
+        againForced_ = againForced_ || (isLoading_ && !runningForced_);
         return;
     }
     startLoad(isLoading_);
@@ -73,13 +74,15 @@ void TodayScheduleViewController::updateDataSource() {
 
 void TodayScheduleViewController::startLoad(bool forced) {
     loadRunning_ = true;
+    runningForced_ = forced;
     // What the load needs is taken here, on the main thread; its result comes back here.
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
     const auto umcid = static_cast<std::int64_t>(facade->umcid().value_or(0));
+    auto session = timetable::sameSession(facade);
     ui::Weak<TodayScheduleViewController> self(this);
-    fnd::globalQueue().async([self, facade, store, umcid, forced] {
-        auto items = getTodayListData(*store, *facade, kCacheTable, kCacheLifetime, forced);
+    fnd::globalQueue().async([self, facade, store, umcid, forced, session = std::move(session)] {
+        auto items = getTodayListData(*store, *facade, kCacheTable, kCacheLifetime, forced, session);
         auto notices = updateNotice(*store, umcid, fnd::Clock::current().now());
         fnd::mainQueue().async([self, items = std::move(items), notices = std::move(notices)]() mutable {
             if (auto s = self.lock()) s->showLoaded(std::move(items), std::move(notices));
@@ -105,14 +108,17 @@ void TodayScheduleViewController::showLoaded(std::vector<std::string> items, std
 
 std::vector<std::string> TodayScheduleViewController::getTodayListData(DBManager& store, PELXWebServiceHelper& facade,
                                                                        const std::string& table, double lifetime,
-                                                                       bool forced) {
+                                                                       bool forced,
+                                                                       std::function<bool()> sessionCurrent) {
     timetable::CacheRule rule;
     rule.table = table;
     rule.lifetime = lifetime;
     rule.force = forced;
-    // Every row of a fetch carries the fetch day at midnight, so the day's items are kept
-    // until the day has passed.
+    // Every row of a fetch carries the fetch day at midnight; the items are the day's own,
+    // so they are stale as soon as that day is not today, midnight itself included.
+    rule.daily = true;
     rule.stamp = DateFormate::GetCurrentTime(kStampPattern);
+    rule.sessionCurrent = std::move(sessionCurrent);
     return timetable::refreshCache(store, rule, [&facade] { return facade.getTodayList(); });
 }
 

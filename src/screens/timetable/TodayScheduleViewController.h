@@ -4,6 +4,7 @@
 // activities of the stored school notifications that are going on now. A course opens its
 // detail, a notification its activity or lecture screen. Reloads when a notification
 // arrives, at midnight (and on any clock or zone change) and when pulled, which fetches anew.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,9 +47,11 @@ public:
     void receiveNotification();
 
     // The cached items of the day, fetched first when the cache is empty, from another day,
-    // or `forced`. Blocks the calling thread during the fetch.
+    // or `forced`; a fetch is stored only while `sessionCurrent` holds (empty: always).
+    // Blocks the calling thread during the fetch.
     static std::vector<std::string> getTodayListData(DBManager& store, PELXWebServiceHelper& facade,
-                                                     const std::string& table, double lifetime, bool forced);
+                                                     const std::string& table, double lifetime, bool forced,
+                                                     std::function<bool()> sessionCurrent = {});
     // The user's stored lectures and activities going on at `now`, in store order.
     static std::vector<SchoolNotifyXMPP> updateNotice(DBManager& store, std::int64_t umcid, fnd::WallTime now);
     // Begun less than a day ago and not yet ended; a time that cannot be read hides it.
@@ -85,7 +88,7 @@ private:
     std::vector<Row> dataArray_;
     std::vector<SchoolNotifyXMPP> noticeArray_;
     bool isLoading_ = false;
-    bool loadRunning_ = false, loadAgain_ = false, againForced_ = false;
+    bool loadRunning_ = false, runningForced_ = false, loadAgain_ = false, againForced_ = false;
     fnd::ObserverToken notifyObserver_, timeObserver_;
     fnd::TimerToken refreshTimer_;
 };

@@ -1,10 +1,13 @@
 #include "screens/timetable/WeekScheduleViewController.h"
 
+#include <utility>
+
 #include "app/AppDelegate.h"
 #include "common/DateFormate.h"
 #include "common/HexStringToColor.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "screens/timetable/ScheduleCache.h"
@@ -34,6 +37,14 @@ void WeekScheduleViewController::viewDidLoad() {
     makeUpTitleView();
     view()->addSubview(tableView_);
     loadCourseTable();
+    // A new day may be a new week: the weekly rule decides whether the school is asked.
+    ui::Weak<WeekScheduleViewController> self(this);
+    dayObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
+        ui::kApplicationSignificantTimeChangeNotification,
+        [self](const fnd::Notification&) {
+            if (auto s = self.lock()) s->loadCourseTable();
+        },
+        fnd::Delivery::MainQueue);
 }
 
 void WeekScheduleViewController::makeUpTitleView() {
@@ -63,23 +74,34 @@ void WeekScheduleViewController::makeUpTitleView() {
 // ---- loading
 
 void WeekScheduleViewController::loadCourseTable() {
+    if (loadRunning_) {
+        loadAgain_ = true;  // two refills of the cache never interleave
+        return;
+    }
+    loadRunning_ = true;
     // What the load needs is taken here, on the main thread; its result comes back here.
     const auto app = AppDelegate::sharedAppDelegate();
     const bool online = app && app->isNetConnected();
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
     const Week week = week_;
+    auto session = timetable::sameSession(facade);
     ui::Weak<WeekScheduleViewController> self(this);
-    fnd::globalQueue().async([self, facade, store, week, online] {
-        auto texts = getScheduleData(*store, *facade, week, kCacheLifetime, online);
+    fnd::globalQueue().async([self, facade, store, week, online, session = std::move(session)] {
+        auto texts = getScheduleData(*store, *facade, week, kCacheLifetime, online, session);
         fnd::mainQueue().async([self, texts = std::move(texts)] {
-            if (auto s = self.lock()) s->rebuild(texts);
+            auto s = self.lock();
+            if (!s) return;
+            s->loadRunning_ = false;
+            s->rebuild(texts);
+            if (std::exchange(s->loadAgain_, false)) s->loadCourseTable();
         });
     });
 }
 
 std::vector<std::string> WeekScheduleViewController::getScheduleData(DBManager& store, PELXWebServiceHelper& facade,
-                                                                      const Week& week, double lifetime, bool online) {
+                                                                      const Week& week, double lifetime, bool online,
+                                                                      std::function<bool()> sessionCurrent) {
     timetable::CacheRule rule;
     rule.table = week.cacheTable;
     rule.lifetime = lifetime;
@@ -87,6 +109,7 @@ std::vector<std::string> WeekScheduleViewController::getScheduleData(DBManager& 
     // Offline, this week keeps a stale cache; next week asks all the same.
     rule.fetchWhenStale = online || week.next;
     rule.stamp = DateFormate::GetCurrentTime(kTimeFormat);
+    rule.sessionCurrent = std::move(sessionCurrent);
     return timetable::refreshCache(store, rule, [&facade, &week] {
         return week.next ? facade.getScheduleListOfWeekType(kNextWeekType) : facade.getScheduleList();
     });

@@ -4,11 +4,13 @@
 // from a weekly cache (fetched when empty, older than seven days or of another week) and are
 // drawn as coloured blocks that open the course detail. The answer's term-calendar row sets
 // the application's calendar, whose period count gives the rows, and the tab roots' title.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "screens/timetable/PelxCourseUnit.h"
 
@@ -39,11 +41,13 @@ public:
     void viewDidLoad() override;
     void makeUpTitleView();
     // Starts the page's load: the cache brought up to date off the main thread, then the
-    // grid rebuilt from it here.
+    // grid rebuilt from it here. One runs at a time; one asked for meanwhile follows it.
     void loadCourseTable();
-    // The cache's texts after bringing it up to date; blocks the calling thread for a fetch.
+    // The cache's texts after bringing it up to date; a fetch is stored only while
+    // `sessionCurrent` holds (empty: always). Blocks the calling thread for a fetch.
     static std::vector<std::string> getScheduleData(DBManager& store, PELXWebServiceHelper& facade, const Week& week,
-                                                    double lifetime, bool online);
+                                                    double lifetime, bool online,
+                                                    std::function<bool()> sessionCurrent = {});
     // Places the lesson blocks of the texts (and takes the term calendar from its row).
     void rebuild(const std::vector<std::string>& texts);
     // The application's period count, or 13 when it gives none.
@@ -68,6 +72,8 @@ private:
     std::shared_ptr<ui::TableView> tableView_;
     ui::ViewPtr titleView_;
     std::vector<std::shared_ptr<PelxCourseUnit>> courseUntiArray_;
+    bool loadRunning_ = false, loadAgain_ = false;
+    fnd::ObserverToken dayObserver_;
 };
 
 class ThisWeekScheduleViewController : public WeekScheduleViewController {

@@ -3,6 +3,7 @@
 // going on now, the rows' texts and pictures, what a tap opens, the reloads and the pull.
 #include "TimetableTestSupport.h"
 #include "common/DateFormate.h"
+#include "facade/AccountLogout.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -85,7 +86,7 @@ protected:
 
 }  // namespace
 
-TEST_F(TodayListTest, TheDaysItemsAreCachedUntilTheSecondAfterMidnight) {
+TEST_F(TodayListTest, TheDaysItemsAreCachedForTheDayAndFetchedAgainAtMidnight) {
     ui::Application::sharedApplication().watchSignificantTimeChanges();
     server.enqueueFor(timetabletest::kNewsPath, rowsAnswer("GetTodayList", kToday + kExam));
     store().insertSchoolNotifyTable(event("1", "讲座", "2026-03-02 21:00:00", "2026-03-02 23:59:59"));
@@ -96,22 +97,24 @@ TEST_F(TodayListTest, TheDaysItemsAreCachedUntilTheSecondAfterMidnight) {
     EXPECT_EQ(shown(), (std::vector<std::string>{"今天:08:00-09:40 数据结构", "2026-03-03 14:00-16:00 离散数学期中考试",
                                                  "2026-03-02 21:00:00 标题1"}));
 
-    // Reloads of the same day read the cache; so does midnight itself, which drops the
-    // lecture that has ended.
+    // Reloads of the same day read the cache.
     post("ReceiveSchoolNotify");
+    EXPECT_EQ(requestsTo("GetTodayList"), 1u);
+
+    // The clock simply runs on through the night: the midnight reload finds the items of
+    // another day and asks again, and the lecture that has ended goes.
+    server.enqueueFor(timetabletest::kNewsPath, rowsAnswer("GetTodayList", kExam));
     clock->advance(2.5 * 3600);  // the midnight timer posts the significant time change
     settle();
     EXPECT_EQ(DateFormate::GetCurrentTime("yyyy-MM-dd HH:mm:ss"), "2026-03-03 00:00:00");
-    EXPECT_EQ(requestsTo("GetTodayList"), 1u);
-    EXPECT_EQ(shown(), (std::vector<std::string>{"今天:08:00-09:40 数据结构", "2026-03-03 14:00-16:00 离散数学期中考试"}));
-
-    // One second later the day is over.
-    server.enqueueFor(timetabletest::kNewsPath, rowsAnswer("GetTodayList", kExam));
-    clock->setNow(at("2026-03-03 00:00:01"));
-    settle();
     EXPECT_EQ(requestsTo("GetTodayList"), 2u);
     EXPECT_EQ(stamps(), std::vector<std::string>{"2026-03-03 00:00:00"});
     EXPECT_EQ(shown(), std::vector<std::string>{"2026-03-03 14:00-16:00 离散数学期中考试"});
+
+    // The new day's items are kept through the day.
+    clock->advance(23 * 3600);
+    post("ReceiveSchoolNotify");
+    EXPECT_EQ(requestsTo("GetTodayList"), 2u);
 }
 
 TEST_F(TodayListTest, AFailedFetchKeepsTheItemsItWouldHaveReplaced) {
@@ -362,6 +365,44 @@ TEST_F(TodayListTest, TheEmptyPictureShowsOnceUntilTheFirstRow) {
     post("ReceiveSchoolNotify");
     EXPECT_EQ(pictures(), 0u);
     EXPECT_EQ(shown(), std::vector<std::string>{"2026-03-02 07:00:00 标题1"});
+}
+
+TEST_F(TodayListTest, ANotificationArrivingDuringAPullIsServedWithoutASecondFetch) {
+    server.enqueueFor(timetabletest::kNewsPath, rowsAnswer("GetTodayList", kExam));
+    show();
+    // The pull's forced fetch waits for its answer when a lecture arrives.
+    server.enqueueFor(timetabletest::kNewsPath, rowsAnswer("GetTodayList", kToday).delay(0.2));
+    pull();
+    clock->advance(0.1);
+    ASSERT_TRUE(server.waitForRequests(2));
+    store().insertSchoolNotifyTable(event("1", "讲座", "2026-03-02 07:00:00", "2026-03-02 09:00:00"));
+    post("ReceiveSchoolNotify");
+    settle();
+    EXPECT_EQ(requestsTo("GetTodayList"), 2u);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"今天:08:00-09:40 数据结构", "2026-03-02 07:00:00 标题1"}));
+    EXPECT_FALSE(today->isLoading());
+    EXPECT_EQ(today->refreshTable()->state(), ZEBPullRefreshNormal);
+}
+
+TEST_F(TodayListTest, AnAnswerForAStudentWhoLoggedOutIsNeverShownToTheNext) {
+    // The first student's day is on its way when the student logs out.
+    server.enqueueFor(timetabletest::kNewsPath, rowsAnswer("GetTodayList", kToday).delay(0.2));
+    today = std::make_shared<TodayScheduleViewController>();
+    nav = std::make_shared<ui::NavigationController>(today);
+    ui.show(nav);
+    ASSERT_TRUE(server.waitForRequests(1));
+    AccountLogout::run([this] { ui.window()->setRootViewController(nullptr); });
+    today.reset();
+    nav.reset();
+    settle();
+    EXPECT_TRUE(stamps().empty());
+
+    // A second student, the same day: the list is asked anew and shows only that day.
+    facade->setUmcid(346.0);
+    server.enqueueFor(timetabletest::kNewsPath, rowsAnswer("GetTodayList", kExam));
+    show();
+    EXPECT_EQ(requestsTo("GetTodayList"), 2u);
+    EXPECT_EQ(shown(), std::vector<std::string>{"2026-03-03 14:00-16:00 离散数学期中考试"});
 }
 
 TEST_F(TodayListTest, LoadsFollowEachOtherAndNeverTouchAScreenThatHasGone) {

@@ -3,6 +3,8 @@
 // follow its period count, the pinned header and what a block opens.
 #include "TimetableTestSupport.h"
 #include "common/HexStringToColor.h"
+#include "facade/AccountLogout.h"
+#include "platform/ui/Application.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
@@ -43,6 +45,19 @@ protected:
         settle();
         page->tableView()->layoutIfNeeded();
         return page;
+    }
+    // One of the two pages, made as the tab makes it and shown.
+    void showWeek(bool next) {
+        if (next)
+            show<NextWeekScheduleViewController>();
+        else
+            show<ThisWeekScheduleViewController>();
+    }
+    // The page shown goes, as with the tab it stood in.
+    void closeWeek() {
+        grid.reset();
+        nav.reset();
+        ui.window()->setRootViewController(nullptr);
     }
     std::vector<std::string> blocks() {
         std::vector<std::string> out;
@@ -251,10 +266,7 @@ TEST_F(WeekGridTest, TheCacheIsFetchedAgainWhenOldOrOfAnotherWeek) {
         server.clearRequests();
         // The service is down: whatever it is asked, the old rows stay and are drawn.
         server.enqueueFor(timetabletest::kNewsPath, Answer::closeWithoutAnswer());
-        if (c.next)
-            show<NextWeekScheduleViewController>();
-        else
-            show<ThisWeekScheduleViewController>();
+        showWeek(c.next);
         EXPECT_EQ(requestsTo("GetScheduleList"), c.asked ? 1u : 0u);
         EXPECT_EQ(blocks(), std::vector<std::string>{"旧课"});
     }
@@ -277,6 +289,63 @@ TEST_F(WeekGridTest, AStaleCacheIsReplacedOnlyByAnAnswerWithRows) {
         EXPECT_EQ(row.at("time").textOr(), "2026-03-02 08:00:00");
 }
 
+TEST_F(WeekGridTest, TheGridsReloadWhenTheDayChangesAndAskOnlyInANewWeek) {
+    ui::Application::sharedApplication().watchSignificantTimeChanges();
+    for (bool next : {false, true}) {
+        SCOPED_TRACE(next ? "next week" : "this week");
+        const char* table = next ? "T_TEACHER_SCHEDUlE_NEXT" : "T_TEACHER_SCHEDUlE";
+        clock->setNow(at("2026-03-07 22:00:00"));  // a Saturday
+        store().deleteTable(table);
+        server.clearRequests();
+        server.enqueueFor(timetabletest::kNewsPath,
+                          rowsAnswer("GetScheduleList", calendar() + lesson("上周的课", "1", "1", "2")));
+        showWeek(next);
+        EXPECT_EQ(blocks(), std::vector<std::string>{"上周的课@教二201"});
+
+        // Into Sunday: the same week, nothing asked.
+        clock->advance(3 * 3600);
+        settle();
+        EXPECT_EQ(requestsTo("GetScheduleList"), 1u);
+
+        // The clock runs on into Monday: a new week, asked and drawn under its title.
+        server.enqueueFor(timetabletest::kNewsPath,
+                          rowsAnswer("GetScheduleList", calendar() + lesson("本周的课", "2", "1", "2")));
+        clock->advance(24 * 3600);
+        settle();
+        EXPECT_EQ(requestsTo("GetScheduleList"), 2u);
+        EXPECT_EQ(blocks(), std::vector<std::string>{"本周的课@教二201"});
+        EXPECT_EQ(cached(table), (std::vector<std::string>{"", "本周的课"}));
+        closeWeek();
+    }
+}
+
+TEST_F(WeekGridTest, AnAnswerForAStudentWhoLoggedOutIsNeverShownToTheNext) {
+    for (bool next : {false, true}) {
+        SCOPED_TRACE(next ? "next week" : "this week");
+        logIn();
+        server.clearRequests();
+        // The first student's week is on its way when the student logs out with the tab.
+        server.enqueueFor(timetabletest::kNewsPath,
+                          rowsAnswer("GetScheduleList", calendar() + lesson("甲的课", "1", "1", "2")).delay(0.2));
+        grid = next ? std::shared_ptr<WeekScheduleViewController>(std::make_shared<NextWeekScheduleViewController>())
+                    : std::make_shared<ThisWeekScheduleViewController>();
+        ui.show(std::make_shared<ui::NavigationController>(grid));
+        ASSERT_TRUE(server.waitForRequests(1));
+        AccountLogout::run([this] { closeWeek(); });
+        settle();
+        EXPECT_TRUE(cached(next ? "T_TEACHER_SCHEDUlE_NEXT" : "T_TEACHER_SCHEDUlE").empty());
+
+        // A second student: the week is asked anew and shows only that student's lessons.
+        facade->setUmcid(346.0);
+        server.enqueueFor(timetabletest::kNewsPath,
+                          rowsAnswer("GetScheduleList", calendar() + lesson("乙的课", "2", "1", "2")));
+        showWeek(next);
+        EXPECT_EQ(requestsTo("GetScheduleList"), 2u);
+        EXPECT_EQ(blocks(), std::vector<std::string>{"乙的课@教二201"});
+        closeWeek();
+    }
+}
+
 TEST_F(WeekGridTest, FirstStartOfflineLeavesEmptyGridsAndNoCalendar) {
     app->setIsNetConnected(false);
     int titles = 0;
@@ -284,10 +353,7 @@ TEST_F(WeekGridTest, FirstStartOfflineLeavesEmptyGridsAndNoCalendar) {
         "JiaoXueZhou", [&](const fnd::Notification&) { ++titles; }, fnd::Delivery::PostingThread);
     for (int page = 0; page < 2; ++page) {
         server.enqueueFor(timetabletest::kNewsPath, Answer::closeWithoutAnswer());
-        if (page == 0)
-            show<ThisWeekScheduleViewController>();
-        else
-            show<NextWeekScheduleViewController>();
+        showWeek(page == 1);
         EXPECT_TRUE(blocks().empty());
         EXPECT_EQ(grid->tableView()->numberOfRowsInSection(0), 13);
     }
@@ -333,10 +399,7 @@ TEST_F(WeekGridTest, ABlockOpensTheCourseDetail) {
         SCOPED_TRACE(next ? "next week" : "this week");
         server.enqueueFor(timetabletest::kNewsPath,
                           rowsAnswer("GetScheduleList", calendar() + lesson("数据结构", "1", "1", "2")));
-        if (next)
-            show<NextWeekScheduleViewController>();
-        else
-            show<ThisWeekScheduleViewController>();
+        showWeek(next);
         ASSERT_TRUE(ui::test::tapText(grid->view(), "数据结构@教二201"));
         ui::test::runUntilIdle();
         auto detail = std::dynamic_pointer_cast<VQCourseDetailViewController>(nav->topViewController());
