@@ -25,6 +25,15 @@ void DBManager::updateSchoolNotifyTable(const SchoolNotifyXMPP& n) {
     assign(columnIndex<SchoolNotifyXMPP>("multif"));
     if (n.replycontent && !n.replycontent->empty()) assign(columnIndex<SchoolNotifyXMPP>("replycontent"));
     assign(columnIndex<SchoolNotifyXMPP>("state"));
+    // A notification that came without spno is stored without one (NULL, or read back as
+    // ""): matching "spno = ?" would change nothing, so such a row is found by its id alone.
+    if (n.spno.value_or("").empty()) {
+        values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("conid")));
+        updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET " + set +
+                                 " WHERE (spno IS NULL OR spno = '') and conid = ?",
+                             values);
+        return;
+    }
     values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("spno")));
     values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("conid")));
     updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET " + set + " WHERE spno = ? and conid = ?", values);

@@ -76,6 +76,32 @@ TEST_F(NotifyNewsMarksTest, UpdatesGoToEveryRowWithTheSameKindAndId) {
     EXPECT_EQ(store.querySchoolNotify(2).size(), 1u);
 }
 
+TEST_F(NotifyNewsMarksTest, ANotificationWithoutSpnoIsUpdatedByItsId) {
+    using Spno = std::optional<std::string>;
+    // The spno stored (NULL or empty) and the one the record carries back.
+    const std::pair<Spno, Spno> cases[] = {{std::nullopt, ""}, {std::nullopt, std::nullopt}, {"", ""}};
+    for (const auto& [kept, carried] : cases) {
+        SCOPED_TRACE(kept ? "stored empty" : "stored NULL");
+        store.deleteTable("T_SCHOOL_NOTIFY");
+        auto n = notify("16", "", 1);
+        n.spno = kept;
+        store.insertSchoolNotifyTable(n);
+        store.insertSchoolNotifyTable(notify("16", "5", 1));  // another kind with the same id
+        SchoolNotifyXMPP read = notify("16", "", 1);
+        read.spno = carried;
+        read.state = 1;
+        read.multif = 4;
+        read.expire = 1;
+        store.updateSchoolNotifyTable(read);
+        const DBRows rows = store.selectFromTable("T_SCHOOL_NOTIFY");
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].at("state"), Value(1));
+        EXPECT_EQ(rows[0].at("multif"), Value(4));
+        EXPECT_EQ(rows[0].at("expire"), Value(1));
+        EXPECT_EQ(rows[1].at("state"), Value(0));
+    }
+}
+
 TEST_F(NotifyNewsMarksTest, NewsPagesByDescendingIdAndKeepsTheReadFlag) {
     std::vector<int> ids(25);
     for (int i = 0; i < 25; ++i) ids[i] = i + 1;

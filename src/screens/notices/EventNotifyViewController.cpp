@@ -1,5 +1,14 @@
 #include "screens/notices/EventNotifyViewController.h"
 
+#include "platform/ui/Screen.h"
+
+void EventNotifyViewController::loadView() {
+    scrollView_ = std::make_shared<ui::ScrollView>(ui::Screen::mainScreen().bounds());
+    scrollView_->setBackgroundColor(ui::Color::white());
+    scrollView_->setAlwaysBounceVertical(true);
+    setView(scrollView_);
+}
+
 void EventNotifyViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     showTitle();
@@ -19,5 +28,7 @@ void EventNotifyViewController::viewDidLoad() {
     placeLabel_->setText(notify_.classroom.value_or(""));
     caption("地点：", placeY);
 
-    addReceiptButton();
+    addReceiptButton(placeLabel_->frame().maxY());
+    const double bottom = readButton_ ? readButton_->frame().maxY() : placeLabel_->frame().maxY();
+    scrollView_->setContentSize({view()->bounds().width(), bottom + 2 * kGap});
 }

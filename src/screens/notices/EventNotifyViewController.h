@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
 #include "screens/notices/NotifyAnswers.h"
 #include "screens/notices/NotifyScreen.h"
 
@@ -24,10 +25,13 @@ public:
 
     explicit EventNotifyViewController(Twin twin) : NotifyScreen(twin.receiptClickKey), twin_(twin) {}
 
+    // The view scrolls: a long text pushes the receipt button down, past the screen's foot.
+    void loadView() override;
     void viewDidLoad() override;
 
     const std::shared_ptr<ui::Label>& hostLabel() const { return hostLabel_; }
     const std::shared_ptr<ui::Label>& placeLabel() const { return placeLabel_; }
+    const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
 
 protected:
     const std::shared_ptr<ui::Label>& textLabel() const { return textLabel_; }
@@ -35,6 +39,7 @@ protected:
 private:
     Twin twin_;
     std::shared_ptr<ui::Label> textLabel_, hostLabel_, placeLabel_;
+    std::shared_ptr<ui::ScrollView> scrollView_;
 };
 
 class HuoDongViewController : public EventNotifyViewController {

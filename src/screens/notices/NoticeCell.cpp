@@ -82,6 +82,8 @@ void NoticeCell::fillRow(ui::ImageView& icon, ui::Label& time, ui::Label& text, 
     text.setTextColor(ui::Color::white(1.0 / 3));
     text.setBackgroundColor(ui::Color::white());
     icon.setImage(nullptr);
+    // A kind the client does not know shows no text rather than the last row's.
+    text.setText("");
     if (const Kind* k = kindOf(notify.spname)) {
         text.setText((k->showsTitle ? notify.title : notify.content).value_or(""));
         icon.setImage(ui::Image::named(k->icon));

@@ -56,4 +56,10 @@ void fetchCounts(std::shared_ptr<PELXWebServiceHelper> facade, const SchoolNotif
     });
 }
 
+void takeCounts(DBManager& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts) {
+    if (!counts) return;
+    notify.replycontent = counts;
+    store.updateSchoolNotifyTable(notify);
+}
+
 }  // namespace notifyanswers

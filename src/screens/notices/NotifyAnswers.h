@@ -10,6 +10,7 @@
 
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/records/SchoolNotifyXMPP.h"
+#include "store/DBManager.h"
 
 namespace notifyanswers {
 
@@ -40,5 +41,8 @@ bool online();
 // `apply` to the life of its screen.
 void fetchCounts(std::shared_ptr<PELXWebServiceHelper> facade, const SchoolNotifyXMPP& notify,
                  std::function<void(std::optional<std::string>)> apply);
+// Takes the counts the school gave into the record and the store; without an answer the
+// record keeps the counts it had (those stored last), so a failed request shows them.
+void takeCounts(DBManager& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts);
 
 }  // namespace notifyanswers

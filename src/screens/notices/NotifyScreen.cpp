@@ -1,5 +1,7 @@
 #include "screens/notices/NotifyScreen.h"
 
+#include <algorithm>
+
 #include "common/HexStringToColor.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/notices/NotifyAnswers.h"
@@ -71,9 +73,9 @@ std::shared_ptr<ui::Label> NotifyScreen::textLabelAt(ui::Point origin, double fo
     return label;
 }
 
-void NotifyScreen::addReceiptButton() {
+void NotifyScreen::addReceiptButton(double below) {
     if (notify_.multif != 3 && notify_.multif != 4) return;
-    readButton_ = std::make_shared<ui::Button>(ui::Rect{85, 340, 150, 35});
+    readButton_ = std::make_shared<ui::Button>(ui::Rect{85, std::max(340.0, below + 2 * kGap), 150, 35});
     readButton_->setBackgroundImageForState(ui::Image::named("button_read_n.png"), ui::ControlStateNormal);
     readButton_->setBackgroundImageForState(ui::Image::named("button_read_y.png"), ui::ControlStateDisabled);
     readButton_->setAccessibilityLabel(kReadLabel);

@@ -53,9 +53,10 @@ protected:
     // The text label at its storyboard origin: 206 wide, as high as the text measured in
     // system `fontSize` (character wrapping, at most 1000 high).
     std::shared_ptr<ui::Label> textLabelAt(ui::Point origin, double fontSize);
-    // The receipt button at (85, 340) when a receipt was asked (multif 3) or sent (4);
-    // disabled once the notification is closed (expire 1).
-    void addReceiptButton();
+    // The receipt button at (85, 340), or lower when the content reaches down to `below`,
+    // when a receipt was asked (multif 3) or sent (4); disabled once the notification is
+    // closed (expire 1).
+    void addReceiptButton(double below = 0);
     // Sends an answer to the school, blocking with the run loop turning; false (after the
     // alert "提交失败，请稍后重试!") when the school did not take it.
     bool sendAnswer(const std::string& answer);

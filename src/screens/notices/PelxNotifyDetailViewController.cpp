@@ -81,9 +81,7 @@ void PelxNotifyDetailViewController::loadCounts() {
     notifyanswers::fetchCounts(serviceHelper, notify_, [self](std::optional<std::string> counts) {
         auto s = self.lock();
         if (!s) return;
-        // Without an answer the counts are missing here; the store keeps the ones it has.
-        s->notify_.replycontent = std::move(counts);
-        s->m_dbSingleton->updateSchoolNotifyTable(s->notify_);
+        notifyanswers::takeCounts(*s->m_dbSingleton, s->notify_, counts);
         s->resolveNotify();
         s->tableView()->reloadData();
     });

@@ -137,9 +137,7 @@ void PollScreen::showResult() {
     notifyanswers::fetchCounts(serviceHelper, notify_, [self, showing, origin](std::optional<std::string> counts) {
         auto s = self.lock();
         if (!s || s->showing_ != showing) return;
-        // Without an answer this showing has no counts; the store keeps the ones it has.
-        s->notify_.replycontent = std::move(counts);
-        s->m_dbSingleton->updateSchoolNotifyTable(s->notify_);
+        notifyanswers::takeCounts(*s->m_dbSingleton, s->notify_, counts);
         s->presentResult(origin);
     });
 }

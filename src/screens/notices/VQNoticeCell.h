@@ -1,8 +1,8 @@
 #pragma once
 // A notification row laid out in code rather than from the layout "NoticeCell": a white card
 // with the kind's icon, the text and the time along its foot in white. It fills itself as
-// NoticeCell does; it has no view for the new mark, and its reply mark is a plain picture
-// under the card's corner.
+// NoticeCell does; the new mark sits on the icon's corner, and the reply mark is a plain
+// picture under the card's corner.
 #include <memory>
 #include <optional>
 
@@ -14,6 +14,7 @@
 class VQNoticeCell : public ui::TableViewCell {
 public:
     static constexpr const char* kReplyImage = "cell_mark_back.png";
+    static constexpr const char* kNewImage = "notice_new.png";
     static constexpr double kCardHeight = 67;
 
     explicit VQNoticeCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
@@ -27,7 +28,7 @@ public:
     const std::shared_ptr<ui::ImageView>& n_headImage() const { return n_headImage_; }
     const std::shared_ptr<ui::Label>& n_timeLabel() const { return n_timeLabel_; }
     const std::shared_ptr<ui::Label>& n_contentLabel() const { return n_contentLabel_; }
-    // Never made: showing or hiding the new mark changes nothing on this cell.
+    // The new mark, shown until the caller hides it (as NoticeCell's).
     const std::shared_ptr<ui::ImageView>& msgNewImage() const { return msgNewImage_; }
     const std::shared_ptr<ui::ImageView>& responseImage() const { return responseImage_; }
 

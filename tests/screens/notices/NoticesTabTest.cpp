@@ -317,6 +317,25 @@ TEST_F(EventScreenTest, TheReceiptButtonFollowsTheRecord) {
     }
 }
 
+TEST_F(EventScreenTest, ALongTextPushesTheReceiptButtonDownAndTheScreenScrollsToIt) {
+    auto n = notification("6", "讲座", 3);
+    n.content = std::string(400, 'x');  // about nine lines and more
+    auto screen = open<JiangZuoViewController>(n);
+    const ui::Rect button = screen->readButton()->frame();
+    for (const auto& label : {screen->infoLabel(), screen->hostLabel(), screen->placeLabel()})
+        EXPECT_FALSE(button.intersects(label->frame())) << label->text().substr(0, 20);
+    EXPECT_GT(button.minY(), screen->placeLabel()->frame().maxY());
+    EXPECT_EQ(button.size, (ui::Size{150, 35}));
+    // Out of sight at first; the student scrolls down to it and taps it.
+    EXPECT_GT(screen->scrollView()->contentSize().height, button.maxY());
+    screen->scrollView()->scrollRectToVisible(button, false);
+    screen->view()->layoutIfNeeded();
+    EXPECT_TRUE(ui::test::isReachable(screen->readButton()));
+    server.enqueueFor(kOrclPath, smsAnswer("savePelxSmsRecv", ""));
+    ASSERT_TRUE(ui::test::tapText(screen->view(), "已读"));
+    EXPECT_EQ(stored("6").multif, 4);
+}
+
 TEST_F(EventScreenTest, AReceiptIsStoredOnlyWhenTheSchoolAnswered) {
     struct Case {
         const char* name;

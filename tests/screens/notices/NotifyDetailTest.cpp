@@ -264,8 +264,40 @@ TEST_F(NotifyDetailTest, AReceiptCountsOnlyWhenTheSchoolAnswered) {
         EXPECT_EQ(detail->footerButton()->isEnabled(), !c.taken);
         EXPECT_EQ(detail->footerButton()->currentTitle(), "已读");
         ASSERT_EQ(alerts().size(), c.taken ? 0u : 1u);
-        if (!c.taken) EXPECT_EQ(alerts()[0]->message(), "提交失败，请稍后重试!");
+        if (!c.taken) {
+            EXPECT_EQ(alerts()[0]->message(), "提交失败，请稍后重试!");
+        }
     }
+}
+
+TEST_F(NotifyDetailTest, ANotificationThatCameWithoutSpnoKeepsWhatTheStudentSent) {
+    // Stored without spno, handed over as the pages read it back (spno "").
+    auto notice = notification("31", "通知", 3);
+    notice.spno = std::nullopt;
+    auto vote = poll("投票", 0, 0);
+    vote.conid = "32";
+    vote.spno = std::nullopt;
+    for (auto n : {notice, vote}) store().insertSchoolNotifyTable(n);
+
+    server.enqueueFor(kOrclPath, smsAnswer("savePelxSmsRecv", ""));
+    open(stored("31"), 0);
+    ASSERT_TRUE(tapFooter());
+    settle();
+    EXPECT_EQ(stored("31").multif, 4);
+    EXPECT_EQ(stored("31").expire, 1);
+    open(stored("31"), 0);  // "已读" is not offered again
+    EXPECT_FALSE(detail->footerButton()->isEnabled());
+
+    server.enqueueFor(kOrclPath, smsAnswer("savePelxSmsRecv", ""));
+    server.enqueueFor(kOrclPath, smsAnswer("getPelxSmsRecv", "1|1#2|0#3|0"));
+    open(stored("32"), 2);
+    ASSERT_TRUE(tapOption(1));
+    ASSERT_TRUE(tapFooter());
+    settle();
+    const auto answered = stored("32");
+    EXPECT_EQ(answered.expire, 1);
+    EXPECT_EQ(answered.state, 1);
+    EXPECT_EQ(answered.replycontent, "1|1#2|0#3|0");
 }
 
 TEST_F(NotifyDetailTest, OfflineOrEvaluationTheFooterSendsNothing) {
@@ -302,10 +334,11 @@ TEST_F(NotifyDetailTest, AClosedPollAsksForTheCountsWhenOpened) {
     EXPECT_EQ(stored("1002").replycontent, "1|2#2|1#3|1");
     EXPECT_EQ(detail->footerButton()->currentTitle(), "已提交");
 
-    // Without an answer every option shows nobody, and the store keeps the counts it had.
+    // Without an answer the counts stored last stay on show, and in the store.
     server.enqueueFor(kOrclPath, testsupport::Answer::closeWithoutAnswer());
     open(stored("1002"), 1);
-    EXPECT_EQ(shares(), (std::vector<std::string>{"0.0% (0人)", "0.0% (0人)", "0.0% (0人)"}));
+    EXPECT_EQ(bodiesOf("getPelxSmsRecv").size(), 2u);
+    EXPECT_EQ(shares(), (std::vector<std::string>{"50.0% (2人)", "25.0% (1人)", "25.0% (1人)"}));
     EXPECT_EQ(stored("1002").replycontent, "1|2#2|1#3|1");
 }
 

@@ -331,7 +331,7 @@ TEST_F(NotifyScreensTest, AnAnsweredPollShowsItsCountsEachTimeItIsShown) {
     EXPECT_EQ(poll->resultView()->frame().origin, (ui::Point{text.minX(), text.maxY() + 15}));
     EXPECT_EQ(stored("1002").replycontent, "1|2#2|1#3");
 
-    // Shown again without an answer: no counts this time, the store keeps its own, and one
+    // Shown again without an answer: the counts taken last stay, in the store too, and one
     // chart stands in place of the last.
     server.enqueueFor(kOrclPath, testsupport::Answer::closeWithoutAnswer());
     auto cover = std::make_shared<ui::ViewController>();
@@ -340,7 +340,7 @@ TEST_F(NotifyScreensTest, AnAnsweredPollShowsItsCountsEachTimeItIsShown) {
     ui::test::runUntilIdle();
     settle();
     EXPECT_EQ(bodiesOf("getPelxSmsRecv").size(), 2u);
-    EXPECT_TRUE(poll->tallies().empty());
+    EXPECT_EQ(poll->tallies(), (std::vector<double>{2, 1, 0}));
     EXPECT_EQ(stored("1002").replycontent, "1|2#2|1#3");
     EXPECT_EQ(ui::test::findViewsOfClass(poll->view(), "ResultView").size(), 1u);
 
@@ -408,7 +408,11 @@ TEST_F(NotifyScreensTest, TheRowLaidOutInCodeFillsItselfAsTheNoticeRowDoes) {
     ASSERT_TRUE(cell.n_headImage()->image());
     EXPECT_EQ(cell.n_headImage()->image()->name, "xinxizhongxin4.png");
     EXPECT_EQ(cell.n_headImage()->frame(), ui::Rect(9, 10, 40, 40));  // sized to its picture
-    EXPECT_FALSE(cell.msgNewImage());
+    // The new mark sits on the icon's corner.
+    ASSERT_TRUE(cell.msgNewImage());
+    EXPECT_EQ(cell.msgNewImage()->superview(), cell.cardView());
+    EXPECT_EQ(cell.msgNewImage()->image()->name, "notice_new.png");
+    EXPECT_EQ(cell.msgNewImage()->center(), (ui::Point{49, 10}));
     ASSERT_TRUE(cell.responseImage());
     EXPECT_TRUE(cell.responseImage()->isHidden());
     EXPECT_EQ(cell.responseImage()->frame(), ui::Rect(280, 53, 34, 16));
@@ -417,6 +421,11 @@ TEST_F(NotifyScreensTest, TheRowLaidOutInCodeFillsItselfAsTheNoticeRowDoes) {
     cell.responseImage()->setHidden(false);
     cell.setNotify(notification("1", "通知", 0));
     EXPECT_EQ(cell.n_contentLabel()->text(), "内容1");
+    // One of a kind the client does not know shows no text of the last one.
+    cell.setNotify(notification("9", "公告", 0));
+    EXPECT_EQ(cell.n_contentLabel()->text(), "");
+    EXPECT_FALSE(cell.n_headImage()->image());
+    cell.setNotify(notification("1", "通知", 0));
     EXPECT_TRUE(cell.responseImage()->isHidden());
     std::size_t marks = 0;
     for (const auto& view : ui::test::findViewsOfClass(made, "ImageView")) {
