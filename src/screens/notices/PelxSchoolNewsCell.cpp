@@ -1,5 +1,7 @@
 #include "screens/notices/PelxSchoolNewsCell.h"
 
+#include <cctype>
+
 #include "platform/net/NetworkReachability.h"
 #include "platform/net/ViewImageLoading.h"
 #include "platform/ui/Screen.h"
@@ -9,6 +11,7 @@
 
 namespace {
 
+constexpr double kTimeWidth = 80;
 const ui::Color kLightGray = ui::Color::white(2.0 / 3);
 const ui::Color kDarkGray = ui::Color::white(1.0 / 3);
 
@@ -61,6 +64,22 @@ PelxSchoolNewsCell::PelxSchoolNewsCell(ui::TableViewCellStyle style, std::string
         ui::Image::named("cell-press.png")->resizableImageWithCapInsets({5, 5, 5, 5}, ui::ImageResizingMode::Stretch)));
 }
 
+std::string PelxSchoolNewsCell::timeText(const std::string& published, const ui::Font& font, double width) {
+    const auto fits = [&](const std::string& text) { return ui::TextMetrics::widthOf(text, font) <= width; };
+    if (fits(published)) return published;
+    const auto space = published.find(' ');
+    if (space == std::string::npos || space == 0) return published;
+    const std::string date = published.substr(0, space);
+    if (fits(date)) return date;
+    // "2026-03-02" without its year and the separator after it (one character, maybe "年").
+    if (date.find_first_not_of("0123456789") != 4) return published;
+    const auto lead = static_cast<unsigned char>(date[4]);
+    const std::size_t rest = 4 + (lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2);
+    if (rest < date.size() && std::isdigit(static_cast<unsigned char>(date[rest])) && fits(date.substr(rest)))
+        return date.substr(rest);
+    return published;
+}
+
 void PelxSchoolNewsCell::setIsTopNews(bool top) {
     isTopNews_ = top;
     setNeedsLayout();
@@ -88,7 +107,6 @@ void PelxSchoolNewsCell::layoutSubviews() {
     const double height = bounds().height();
     newsTitleLabel_->setText(model_.newsTitle.value_or(""));
     newsContentLabel_->setText(model_.newsDescription.value_or(""));
-    newsTimeLabel_->setText(model_.newsPublishDate.value_or(""));
     separator_->setFrame({7, height - 1, width - 14, 1});
     if (const auto& pressed = selectedBackgroundView()) pressed->setFrame({0, 0, width, height});
 
@@ -132,12 +150,13 @@ void PelxSchoolNewsCell::layoutSubviews() {
     newsTitleLabel_->setTextColor(read ? kLightGray : ui::Color::black());
     for (const auto& l : {newsContentLabel_, newsTimeLabel_, newsKindLabel_}) l->setTextColor(read ? kLightGray : kDarkGray);
     newsKindLabel_->setText(model_.kcid.value_or(""));
+    newsTimeLabel_->setText(timeText(model_.newsPublishDate.value_or(""), newsTimeLabel_->font(), kTimeWidth));
     if (model_.hasImage.value_or("") == "0") {
         newsImage_->setHidden(true);
         shownPicture_.clear();
         newsContentLabel_->setFrame({7, 31, 308, 54});
         newsTimeImage_->setFrame({7, 92, 13, 13});
-        newsTimeLabel_->setFrame({22, 88, 80, 21});
+        newsTimeLabel_->setFrame({22, 88, kTimeWidth, 21});
         newsKindLabel_->setFrame({120, 88, 85, 21});
     } else {
         newsImage_->setHidden(false);
@@ -145,7 +164,7 @@ void PelxSchoolNewsCell::layoutSubviews() {
         newsTitleLabel_->setFrame({106, 5, 208, 21});
         newsContentLabel_->setFrame({106, 31, 208, 54});
         newsTimeImage_->setFrame({106, 92, 13, 13});
-        newsTimeLabel_->setFrame({121, 88, 80, 21});
+        newsTimeLabel_->setFrame({121, 88, kTimeWidth, 21});
         newsKindLabel_->setFrame({219, 88, 85, 21});
         picture(model_.newsImage.value_or(""), kRowPlaceholder);
     }

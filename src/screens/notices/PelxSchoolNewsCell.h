@@ -31,6 +31,11 @@ public:
     const PelxSchoolNewsModel& schoolNewsModel() const { return model_; }
     void setSchoolNewsModel(PelxSchoolNewsModel model);
 
+    // The publication time as it fits a label of the width whole: the whole text, else its
+    // date (the part before the time), else the date without its year; a text without such
+    // a date is given back whole, for the label to cut.
+    static std::string timeText(const std::string& published, const ui::Font& font, double width);
+
     // Loads a picture into the view by the picture policy (the settings' automatic loading,
     // the connection); an empty or unusable address leaves the placeholder.
     // `done` hears how the load ended.

@@ -20,23 +20,32 @@ void showNetworkIndicator(bool shown) { ui::Application::sharedApplication().set
 // The cursor compares ids as the 32-bit numbers they are on the wire.
 std::int64_t idOf(const PelxSchoolNewsModel& m) { return static_cast<std::int32_t>(m.newsId.value_or(0)); }
 
-// Stores the items the store lacks; an item already there keeps its read mark.
-void storeNew(const PELXWebServiceHelper::NewsRowList& rows, DBManager& store) {
-    for (const auto& row : rows) {
-        if (!row) continue;
-        const PelxSchoolNewsModel m = schoolNewsModelFromRow(*row);
-        if (store.querySchoolNewsByNewsId(m.newsId.value_or(0)).empty()) store.insertSchoolNews(m);
-    }
+// Stores the items the store lacks; an item already there keeps its read mark. One step of
+// the store, so two loads never both find an id missing and store it twice, and nothing is
+// stored once the session that asked has ended (a logout empties the store in a step of its
+// own after that).
+void storeNew(const PELXWebServiceHelper::NewsRowList& rows, PELXWebServiceHelper& facade, DBManager& store,
+              std::uint64_t session) {
+    store.inTransaction([&](SqliteConnection&) {
+        if (facade.sessionGeneration() != session) return false;
+        for (const auto& row : rows) {
+            if (!row) continue;
+            const PelxSchoolNewsModel m = schoolNewsModelFromRow(*row);
+            if (store.querySchoolNewsByNewsId(m.newsId.value_or(0)).empty()) store.insertSchoolNews(m);
+        }
+        return true;
+    });
 }
 
 }  // namespace
 
 std::optional<SchoolNewsViewController::News> SchoolNewsViewController::getNewsDataIsHeader(
-    bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, DBManager& store) {
+    bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, DBManager& store,
+    std::uint64_t session) {
     if (header) {
         const auto rows = facade.getNewsWithNews_idAndTopnum(0.0, static_cast<double>(kPageSize));
         if (!rows || rows->empty()) return std::nullopt;
-        storeNew(*rows, store);
+        storeNew(*rows, facade, store, session);
         return store.querySchoolNewsOrderByIdLimitOffset(kPageSize, 0);
     }
     // The store is taken to hold the next page when it holds the next older id.
@@ -44,7 +53,7 @@ std::optional<SchoolNewsViewController::News> SchoolNewsViewController::getNewsD
         const auto rows = facade.getNewsWithNews_idAndTopnum(static_cast<double>(static_cast<std::int32_t>(cursor)),
                                                              static_cast<double>(-kPageSize));
         if (!rows || rows->empty()) return std::nullopt;
-        storeNew(*rows, store);
+        storeNew(*rows, facade, store, session);
     }
     return store.querySchoolNewsOrderByIdLimitOffset(kPageSize, shownRows);
 }
@@ -119,19 +128,28 @@ SchoolNewsViewController::News SchoolNewsViewController::localData() {
 }
 
 void SchoolNewsViewController::loadHeaderData() {
+    // One refresh at a time: a pull while one runs ends with it.
+    if (refreshRunning_) return;
+    refreshRunning_ = true;
     showNetworkIndicator(true);
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
+    const auto session = facade->sessionGeneration();
     ui::Weak<SchoolNewsViewController> self(this);
-    fnd::globalQueue().async([self, facade, store] {
-        auto news = getNewsDataIsHeader(true, 0, 0, *facade, *store);
+    fnd::globalQueue().async([self, facade, store, session] {
+        auto news = getNewsDataIsHeader(true, 0, 0, *facade, *store, session);
         if (news) getHeaderNews(*news);
         fnd::mainQueue().async([self, news = std::move(news)]() mutable {
             showNetworkIndicator(false);
             auto s = self.lock();
             if (!s) return;
-            // Rows that earlier pull-ups added leave the list.
-            if (news && !news->empty()) s->dataArray_ = std::move(*news);
+            s->refreshRunning_ = false;
+            // Rows that earlier pull-ups added leave the list, and a page of more rows still
+            // on its way no longer fits it.
+            if (news && !news->empty()) {
+                s->dataArray_ = std::move(*news);
+                ++s->listGeneration_;
+            }
             s->finishRefiresh();
             s->tableView_->reloadData();
         });
@@ -147,28 +165,31 @@ void SchoolNewsViewController::setFooterLoading(bool loading) {
 }
 
 void SchoolNewsViewController::loadFooterData() {
-    if (isLoading_) return;  // one load of more rows at a time
+    // One load of more rows at a time, offline too: the same page twice would show twice.
+    if (isLoading_) return;
     isLoading_ = true;
     setFooterLoading(true);
     if (!online()) {
         // The banner shows and the footer is back at once; the store may still hold more.
-        isLoading_ = false;
         setFooterLoading(false);
         serviceHelper->showNetDisconnetAlertInView(view());
     }
     showNetworkIndicator(true);
     const std::int64_t cursor = news_id_;
     const int shown = static_cast<int>(dataArray_.size());
+    const std::uint64_t list = listGeneration_;
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
+    const auto session = facade->sessionGeneration();
     ui::Weak<SchoolNewsViewController> self(this);
-    fnd::globalQueue().async([self, facade, store, cursor, shown] {
-        auto news = getNewsDataIsHeader(false, cursor, shown, *facade, *store);
-        fnd::mainQueue().async([self, news = std::move(news)] {
+    fnd::globalQueue().async([self, facade, store, cursor, shown, list, session] {
+        auto news = getNewsDataIsHeader(false, cursor, shown, *facade, *store, session);
+        fnd::mainQueue().async([self, news = std::move(news), list] {
             showNetworkIndicator(false);
             auto s = self.lock();
             if (!s) return;
-            if (news) s->dataArray_.insert(s->dataArray_.end(), news->begin(), news->end());
+            // A refresh that replaced the list meanwhile: the page was read at the old count.
+            if (news && s->listGeneration_ == list) s->dataArray_.insert(s->dataArray_.end(), news->begin(), news->end());
             s->tableView_->reloadData();
             s->isLoading_ = false;
             s->setFooterLoading(false);

@@ -40,10 +40,12 @@ public:
     SchoolNewsViewController() = default;
 
     // The load step of a refresh (header) or of more rows, as it runs off the main thread:
-    // the cursor and the row count are taken on the main thread before. Nothing when the
+    // the cursor, the row count and the session generation are taken on the main thread
+    // before. The school's items are stored only while that session lasts. Nothing when the
     // school gave nothing.
     static std::optional<News> getNewsDataIsHeader(bool header, std::int64_t cursor, int shownRows,
-                                                   PELXWebServiceHelper& facade, DBManager& store);
+                                                   PELXWebServiceHelper& facade, DBManager& store,
+                                                   std::uint64_t session);
     // Moves the first item with a picture to the front, the others keeping their order.
     static void getHeaderNews(News& news);
 
@@ -85,6 +87,10 @@ private:
     News dataArray_;
     std::int64_t news_id_ = 0;
     bool refreshing_ = false, isLoading_ = false, shouldLoad_ = true;
+    bool refreshRunning_ = false;
+    // Counts the times a refresh replaced the list: a page of more rows asked for before
+    // that would go on at the old count, so it is dropped.
+    std::uint64_t listGeneration_ = 0;
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ZEBRefreshTableHeaderView> refreshHeaderView_;
     std::shared_ptr<ui::Button> loadMoreButton_;

@@ -2,6 +2,7 @@
 // paging and opening, and the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "NoticesTestSupport.h"
@@ -97,11 +98,15 @@ protected:
         return std::dynamic_pointer_cast<PelxSchoolNewsCell>(news->tableView()->cellForRowAtIndexPath({0, row}));
     }
     void scrollToBottom() {
+        scrollToBottomWithoutWaiting();
+        settle();
+        news->tableView()->layoutIfNeeded();
+    }
+    // The pull-up's load starts; its answer is not waited for.
+    void scrollToBottomWithoutWaiting() {
         auto table = news->tableView();
         ui::test::drag(table, {0, table->contentSize().height - table->bounds().height() + 40});
         ui::test::advance(0.1);
-        settle();
-        table->layoutIfNeeded();
     }
 
     std::shared_ptr<SchoolNewsViewController> news;
@@ -158,7 +163,7 @@ TEST_F(NewsTest, TheCellLaysOutTheTopNewsAndListRows) {
     m.newsImage = "";
     m.newsBigImage = "";
     // The top news: the picture, and the title band grows upward from its lower edge.
-    for (const std::string title : {std::string("短标题"), std::string(40, 'W')}) {
+    for (const std::string& title : {std::string("短标题"), std::string(40, 'W')}) {
         m.newsTitle = title;
         auto top = laidOut(m, true);
         const double h = ui::TextMetrics::sizeWithFontConstrainedToSize(title, ui::Font::boldSystemFont(17), {308, 1000},
@@ -206,6 +211,32 @@ TEST_F(NewsTest, TheCellLaysOutTheTopNewsAndListRows) {
     }
 }
 
+TEST_F(NewsTest, TheTimeShowsWhatFitsItsLabelWhole) {
+    const ui::Font font = ui::Font::systemFont(13);
+    const std::pair<const char*, const char*> cases[] = {
+        {"2026-03-02 08:00", "2026-03-02"},
+        {"2026-03-02 08:30:00", "2026-03-02"},
+        {"2026-03-02", "2026-03-02"},
+        {"08:30", "08:30"},
+        {"2026年03月02日 08:30", "03月02日"},
+    };
+    for (const auto& [published, shown] : cases) {
+        SCOPED_TRACE(published);
+        EXPECT_EQ(PelxSchoolNewsCell::timeText(published, font, 80), shown);
+        // As a list row draws it: whole, without an ellipsis.
+        PelxSchoolNewsModel m;
+        m.newsPublishDate = published;
+        m.hasImage = "0";
+        auto row = std::make_shared<PelxSchoolNewsCell>();
+        row->setFrame({0, 0, 320, 110});
+        row->setSchoolNewsModel(m);
+        row->layoutSubviews();
+        EXPECT_EQ(row->newsTimeLabel()->displayedLines(), (std::vector<std::string>{shown}));
+    }
+    // A text that holds no date is left for the label to cut.
+    EXPECT_EQ(PelxSchoolNewsCell::timeText("昨天下午三点半发布的消息", font, 80), "昨天下午三点半发布的消息");
+}
+
 TEST_F(NewsTest, PicturesFollowTheSettingAndTheConnection) {
     ui::Image pixels(4, 4);
     for (auto& b : pixels.rgba) b = 200;
@@ -244,7 +275,9 @@ TEST_F(NewsTest, PicturesFollowTheSettingAndTheConnection) {
         EXPECT_EQ(server.requests().size(), c.downloads ? 1u : 0u);
         ASSERT_TRUE(view.image());
         EXPECT_EQ(view.image()->name.empty(), c.shows) << view.image()->name;  // the placeholder has a name
-        if (c.downloads && c.shows) EXPECT_TRUE(net::ImageCache::shared().diskImageExistsWithKey(address));
+        if (c.downloads && c.shows) {
+            EXPECT_TRUE(net::ImageCache::shared().diskImageExistsWithKey(address));
+        }
     }
     // An address that is not a web address leaves the placeholder and fetches nothing.
     for (const std::string address : {"", "file:///etc/passwd", "javascript:alert(1)"}) {
@@ -326,15 +359,58 @@ TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
     EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
     EXPECT_FALSE(news->loadMoreIndicator()->isAnimating());
 
-    // Offline: the banner, the footer back at once, and the stored page still read.
+    // Offline: the banner, the footer back at once, and the stored page still read, once
+    // however often the footer is tapped meanwhile.
     storeNews(ids(99, 90));
     app->setIsNetConnected(false);
     tapFooter();
     EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
     EXPECT_TRUE(news->view()->viewWithTag(PELXWebServiceHelper::kNoNetworkBannerTag));
+    tapFooter();
     settle();
-    EXPECT_EQ(shownIds().size(), 11u);
+    const auto shown = shownIds();
+    EXPECT_EQ(shown.size(), 11u);
+    EXPECT_EQ(std::set<long>(shown.begin(), shown.end()).size(), shown.size());
     EXPECT_EQ(newsAsks().size(), 1u);
+    EXPECT_FALSE(news->isLoadingMore());
+}
+
+TEST_F(NewsTest, ARefreshThatReplacesTheListDropsAPageStillOnItsWay) {
+    const auto range = [](long from, long to) {
+        std::vector<long> out;
+        for (long id = from; id >= to; --id) out.push_back(id);
+        return out;
+    };
+    storeNews(ids(100, 81));
+    app->setIsNetConnected(false);  // no refresh on the first appearance
+    show();
+    scrollToBottom();  // the second page, from the store
+    ASSERT_EQ(shownIds(), range(100, 81));
+    app->setIsNetConnected(true);
+
+    // The third page: the store lacks 80, so the school is asked, and answers late.
+    std::string rows;
+    for (const auto& i : ids(80, 71)) rows += newsRow(i, server.url("/"));
+    server.enqueueFor(kNewsPath,
+                      testsupport::Answer::ok(testsupport::soap11Answer("GetNewsList", "<GetNewsListResult>" + rows +
+                                                                                           "</GetNewsListResult>"),
+                                              shelltest::kSoap11Type)
+                          .delay(0.3));
+    scrollToBottomWithoutWaiting();
+    ASSERT_TRUE(server.waitForRequests(1));
+    // Meanwhile a pull brings ten newer items and replaces the list with them.
+    answerNews(ids(110, 101));
+    news->tableView()->setContentOffset({0, 0});
+    ui::test::pullDown(news->tableView(), 80);
+    ui::test::advance(0.1);
+    settle();
+    EXPECT_EQ(newsAsks(), (std::vector<std::pair<std::string, std::string>>{{"81", "-10"}, {"0", "10"}}));
+    EXPECT_EQ(shownIds(), range(110, 101));
+    EXPECT_FALSE(news->isLoadingMore());
+
+    // Pulling up goes on from the refreshed list: nothing is skipped.
+    scrollToBottom();
+    EXPECT_EQ(shownIds(), range(110, 91));
 }
 
 TEST_F(NewsTest, OfflineTheListNeverRefreshesByItselfAndAPullEndsWithTheBanner) {
