@@ -1,6 +1,7 @@
 #include "screens/timetable/VQMarkCell.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/HexStringToColor.h"
 #include "platform/ui/TextMetrics.h"
@@ -71,6 +72,18 @@ double VQMarkCell::remarkHeight(const std::string& remark, double width) {
     return ui::TextMetrics::measure(remark, ui::Font::systemFont(kLineSize), width).height;
 }
 
+ui::Font VQMarkCell::markFont(const std::string& mark, double width) {
+    ui::Font font = ui::decodeUtf8(mark).size() >= kLongMark ? ui::Font::systemFont(kLongMarkSize)
+                                                             : ui::Font::named(kMarkFont, kMarkSize);
+    // Widths grow with the size: start at the size that should fit, then step down by
+    // half points to be sure.
+    const double wide = ui::TextMetrics::widthOf(mark, font);
+    if (wide <= width) return font;
+    font.pointSize = std::max(kLeastMarkSize, std::floor(font.pointSize * width / wide * 2) / 2);
+    while (font.pointSize > kLeastMarkSize && ui::TextMetrics::widthOf(mark, font) > width) font.pointSize -= 0.5;
+    return font;
+}
+
 void VQMarkCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     cardView_->setFrame({5, 5, frame().width() - 10, frame().height() - 10});
@@ -96,10 +109,14 @@ void VQMarkCell::layoutSubviews() {
     typeLabel_->setFrame({half + 25, y2, C * 0.5 - 30, 20});
     typeLabel_->setText(typeStr);
 
-    markLabel_->setFrame({C - 60, y1, 60, 60});
+    // The mark is the row's one datum: it is set small enough to show whole, and one still
+    // too wide at the least size wraps rather than losing its end.
+    markLabel_->setFrame({C - kMarkWidth, y1, kMarkWidth, kMarkWidth});
     markLabel_->setText(courseMark);
-    markLabel_->setFont(ui::decodeUtf8(courseMark).size() >= kLongMark ? ui::Font::systemFont(kLongMarkSize)
-                                                                       : ui::Font::named(kMarkFont, kMarkSize));
+    markLabel_->setFont(markFont(courseMark));
+    const bool fits = ui::TextMetrics::widthOf(courseMark, markLabel_->font()) <= kMarkWidth;
+    markLabel_->setNumberOfLines(fits ? 1 : 0);
+    markLabel_->setLineBreakMode(fits ? ui::LineBreakMode::TruncatingTail : ui::LineBreakMode::CharWrap);
 
     // The remark has no icon: only its label collapses.
     const bool remark = !courseBeiZhu.empty();

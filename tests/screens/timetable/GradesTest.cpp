@@ -9,6 +9,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TextMetrics.h"
 #include "screens/timetable/MarkViewController.h"
 #include "screens/timetable/VQMarkCell.h"
 #include "support/render/ImageCompare.h"
@@ -350,17 +351,45 @@ TEST(GradeRowTest, LinesWithoutAValueCollapse) {
     EXPECT_EQ(cell->beizhuLabel()->frame().y(), 115 + nameH - 30);
 }
 
-TEST(GradeRowTest, MarksOfFiveCharactersOrMoreAreSetSmaller) {
-    const std::pair<const char*, ui::Font> cases[] = {
-        {"85", ui::Font::named("Helvetica-Bold", 30)},   {"85.5", ui::Font::named("Helvetica-Bold", 30)},
-        {"85.50", ui::Font::systemFont(24)},            {"优秀", ui::Font::named("Helvetica-Bold", 30)},
-        {"缺考（缓考）", ui::Font::systemFont(24)},      {"85", ui::Font::named("Helvetica-Bold", 30)},
+TEST(GradeRowTest, EveryMarkShowsWholeInItsColumn) {
+    // The face: "Helvetica-Bold" up to four characters, the system font from five on; the
+    // size: 30 or 24, or the largest half point down to 12 at which the mark fits 60 points.
+    struct Case {
+        const char* mark;
+        const char* face;
+        double largest;
+    };
+    const Case cases[] = {
+        {"85", "Helvetica-Bold", 30},   {"100", "Helvetica-Bold", 30}, {"85.5", "Helvetica-Bold", 30},
+        {"76.50", ui::kSystemFontName, 24}, {"优秀", "Helvetica-Bold", 30}, {"不及格", "Helvetica-Bold", 30},
+        {"缺考（缓考）", ui::kSystemFontName, 24}, {"85", "Helvetica-Bold", 30},
     };
     auto cell = laidOut({});  // one cell reused for every mark in turn
-    for (const auto& [mark, font] : cases) {
-        laidOut({.mark = mark}, 160, cell);
-        EXPECT_EQ(cell->markLabel()->font(), font) << mark;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mark);
+        laidOut({.mark = c.mark}, 160, cell);
+        const auto& label = *cell->markLabel();
+        const ui::Font font = label.font();
+        EXPECT_EQ(font.name, c.face);
+        EXPECT_LE(font.pointSize, c.largest);
+        EXPECT_GE(font.pointSize, 12);
+        EXPECT_EQ(label.frame().size, (ui::Size{60, 60}));
+        // Nothing is cut: the lines drawn hold the whole mark, each within the column.
+        std::string drawn;
+        for (const auto& line : label.displayedLines()) {
+            EXPECT_LE(ui::TextMetrics::widthOf(line, font), 60) << line;
+            drawn += line;
+        }
+        EXPECT_EQ(drawn, c.mark);
+        // And no larger size would fit on one line.
+        if (font.pointSize < c.largest && font.pointSize > 12) {
+            EXPECT_GT(ui::TextMetrics::widthOf(c.mark, ui::Font::named(font.name, font.pointSize + 0.5)), 60);
+        }
     }
+    // Marks that fit keep their face's full size on one line.
+    laidOut({.mark = "85"}, 160, cell);
+    EXPECT_EQ(cell->markLabel()->font(), ui::Font::named("Helvetica-Bold", 30));
+    EXPECT_EQ(cell->markLabel()->numberOfLines(), 1);
 }
 
 TEST(GradeRowTest, RowHeightsFollowTheNameTheEnglishLineAndTheRemark) {
