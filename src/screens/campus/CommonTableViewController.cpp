@@ -249,11 +249,11 @@ std::vector<std::string> CommonTableViewController::storedContents(const std::st
 void CommonTableViewController::loadTableData() {
     const Mode* mode = modeOf(identifier_);
     if (mode && !mode->table) {
-        contents_ = ask(mode->source).value_or(std::vector<std::string>());
+        setContents(ask(mode->source).value_or(std::vector<std::string>()));
         tableView()->reloadData();
         return;
     }
-    contents_ = mode ? checkContentsToTableTime(mode->table, mode->lifetime) : std::vector<std::string>();
+    setContents(mode ? checkContentsToTableTime(mode->table, mode->lifetime) : std::vector<std::string>());
     if (!isLoading_ && contents_.empty() && isNetConnected())
         serviceHelper->showResultShowMessage(kNoDataTitle, kNoDataMessage);
     tableView()->reloadData();
@@ -283,11 +283,11 @@ std::vector<std::string> CommonTableViewController::checkContentsToTableTime(con
 void CommonTableViewController::getLastestDataForTable(const std::string&) {
     const Mode* mode = modeOf(identifier_);
     if (!mode) {
-        contents_.clear();
+        setContents({});
         return;
     }
     if (!mode->table) {
-        contents_ = ask(mode->source).value_or(std::vector<std::string>());
+        setContents(ask(mode->source).value_or(std::vector<std::string>()));
         return;
     }
     const auto answer = ask(mode->source);
@@ -296,7 +296,7 @@ void CommonTableViewController::getLastestDataForTable(const std::string&) {
     // No answer keeps the stored rows; an answer, even an empty one, replaces them.
     if (answer && answer->empty()) m_dbSingleton->deleteTable(mode->table);
     else if (answer) m_dbSingleton->replaceCacheRows(mode->table, *answer, stamp);
-    contents_ = storedContents(mode->table);
+    setContents(storedContents(mode->table));
 }
 
 void CommonTableViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
@@ -326,21 +326,67 @@ void CommonTableViewController::refreshCommon() {
 }
 
 void CommonTableViewController::loadMoreData() {
+    // One page at a time: the wait turns the run loop, where a second tap or a pull can land.
+    // A tap while a pull's refresh is pending would ask for a page of the list it replaces.
+    if (loadingMore_ || isLoading_) return;
     const auto keep = weak_from_this().lock();
+    loadingMore_ = true;
+    const std::uint64_t list = listGeneration_;
     const auto page = ask(Source::Directory);
-    if (!page || page->empty()) {
-        if (loadMoreButton_) loadMoreButton_->setTitleForState(std::string(kNoMoreTitle), ui::ControlStateNormal);
+    loadingMore_ = false;
+    // A refresh replaced the list while the page came: it no longer follows what is shown.
+    if (listGeneration_ != list) return;
+    const auto title = [this](const char* text) {
+        if (loadMoreButton_) loadMoreButton_->setTitleForState(std::string(text), ui::ControlStateNormal);
+    };
+    if (!page) {
+        title(kLoadFailedTitle);  // the next tap asks for the same page again
+        return;
+    }
+    if (page->empty()) {
+        title(kNoMoreTitle);
         return;
     }
     ++phoneIndex_;
+    title(kLoadMoreTitle);
     // Each page goes on after those shown; the cache keeps only the first.
-    contents_.insert(contents_.end(), page->begin(), page->end());
+    appendContents(*page);
     tableView()->reloadData();
 }
 
 void CommonTableViewController::refreshTable(const std::string& table) {
     getLastestDataForTable(table);
-    contents_ = storedContents(table);
+    setContents(storedContents(table));
+}
+
+namespace {
+
+fnd::ValueMap rowOf(const std::string& text) {
+    const auto value = fnd::parseJson(text);
+    const fnd::ValueMap* map = value ? value->map() : nullptr;
+    return map ? *map : fnd::ValueMap();
+}
+
+}  // namespace
+
+void CommonTableViewController::setContents(std::vector<std::string> contents) {
+    contents_ = std::move(contents);
+    rows_.clear();
+    rows_.reserve(contents_.size());
+    for (const auto& text : contents_) rows_.push_back(rowOf(text));
+    ++listGeneration_;
+}
+
+const fnd::ValueMap& CommonTableViewController::rowAt(int row) const {
+    static const fnd::ValueMap none;
+    return row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? rows_[static_cast<std::size_t>(row)] : none;
+}
+
+void CommonTableViewController::appendContents(const std::vector<std::string>& more) {
+    for (const auto& text : more) {
+        contents_.push_back(text);
+        rows_.push_back(rowOf(text));
+    }
 }
 
 std::int32_t CommonTableViewController::getStringRealLength(const std::string& text) {
@@ -356,16 +402,6 @@ std::int32_t CommonTableViewController::getStringRealLength(const std::string& t
         }
     }
     return length;
-}
-
-std::vector<fnd::ValueMap> CommonTableViewController::rows() const {
-    std::vector<fnd::ValueMap> out;
-    for (const auto& text : contents_) {
-        const auto value = fnd::parseJson(text);
-        const fnd::ValueMap* map = value ? value->map() : nullptr;
-        out.push_back(map ? *map : fnd::ValueMap());
-    }
-    return out;
 }
 
 int CommonTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
@@ -387,9 +423,7 @@ int CommonTableViewController::tableViewNumberOfRowsInSection(ui::TableView& tab
 
 ui::TableViewCellPtr CommonTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                                const ui::IndexPath& ip) {
-    const auto all = rows();
-    const fnd::ValueMap row = static_cast<std::size_t>(ip.row) < all.size() ? all[static_cast<std::size_t>(ip.row)]
-                                                                            : fnd::ValueMap();
+    const fnd::ValueMap& row = rowAt(ip.row);
     const RowLook look = lookOf(identifier_);
 
     if (look == RowLook::Directory) {
@@ -449,9 +483,7 @@ ui::TableViewCellPtr CommonTableViewController::tableViewCellForRowAtIndexPath(u
 
 std::optional<double> CommonTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
                                                                                  const ui::IndexPath& ip) {
-    const auto all = rows();
-    const fnd::ValueMap row = static_cast<std::size_t>(ip.row) < all.size() ? all[static_cast<std::size_t>(ip.row)]
-                                                                            : fnd::ValueMap();
+    const fnd::ValueMap& row = rowAt(ip.row);
     switch (lookOf(identifier_)) {
     case RowLook::StudyState:
         return std::max(40.0, heightOf(shown(row, "Extend2") + shown(row, "Extend1"), 17, kWrapWidth) + 20);
@@ -494,7 +526,7 @@ std::string CommonTableViewController::totalsLineOf(const std::string& identifie
 
 std::optional<std::string> CommonTableViewController::tableViewTitleForFooterInSection(ui::TableView&, int) {
     if (!totalsShown()) return std::nullopt;
-    return totalsLineOf(identifier_, rows());
+    return totalsLineOf(identifier_, rows_);
 }
 
 ui::ViewPtr CommonTableViewController::tableViewViewForFooterInSection(ui::TableView& table, int) {
@@ -504,7 +536,7 @@ ui::ViewPtr CommonTableViewController::tableViewViewForFooterInSection(ui::Table
     label->setBackgroundColor(ui::Color::clear());
     label->setFont(ui::Font::systemFont(14));
     label->setTextColor(pelxTextCenterColor());
-    label->setText(totalsLineOf(identifier_, rows()));
+    label->setText(totalsLineOf(identifier_, rows_));
     return label;
 }
 

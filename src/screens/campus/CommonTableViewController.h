@@ -31,6 +31,7 @@ public:
     static constexpr const char* kNoDataMessage = "暂无相关数据,请稍后再试";
     static constexpr const char* kLoadMoreTitle = "点击加载更多";
     static constexpr const char* kNoMoreTitle = "无更多数据..";
+    static constexpr const char* kLoadFailedTitle = "加载失败，点击重试";
     static constexpr const char* kMoreToComeText = "更多功能敬请期待...";
     static constexpr const char* kNumberSheetTitle = "选择拨打的号码";
     static constexpr const char* kCancelTitle = "取消";
@@ -128,12 +129,20 @@ private:
     std::optional<std::vector<std::string>> ask(Source source);
     std::vector<std::string> storedContents(const std::string& table);
     bool isNetConnected() const;
-    // The rows as dictionaries (a text that is not a JSON object gives an empty one).
-    std::vector<fnd::ValueMap> rows() const;
+    // The rows shown: their texts, each read once into a dictionary as it arrives (a text
+    // that is not a JSON object gives an empty one), so heights and cells read no JSON.
+    void setContents(std::vector<std::string> contents);
+    void appendContents(const std::vector<std::string>& more);
+    const fnd::ValueMap& rowAt(int row) const;
     bool totalsShown() const;
     void busy(const char* label, bool on);
 
     std::vector<std::string> contents_;
+    std::vector<fnd::ValueMap> rows_;
+    // Counts the times the list was replaced: a directory page asked for before belongs to
+    // the list that was there.
+    std::uint64_t listGeneration_ = 0;
+    bool loadingMore_ = false;
     std::int32_t phoneIndex_ = 1;
     std::shared_ptr<ui::Button> loadMoreButton_;
     bool isLoading_ = false;

@@ -300,24 +300,89 @@ TEST_F(CommonTableTest, TheDirectoryGrowsPageByPageAndAPullStartsItAgain) {
     EXPECT_EQ(more->currentTitle(), "无更多数据..");
     EXPECT_EQ(list->phoneIndex(), 4);
     EXPECT_EQ(rowCount(), 24);
+    // A page that did not come is no end: the button says the load failed, and the next
+    // tap asks for that page again.
     server.enqueueFor(collegetest::kNewsPath, Answer::closeWithoutAnswer());
     ASSERT_TRUE(tapAtTheEnd(more));
     EXPECT_EQ(fieldsSent(4), (std::vector<std::string>{"umcid=345", "page=4"}));
+    EXPECT_EQ(more->currentTitle(), "加载失败，点击重试");
+    EXPECT_EQ(list->phoneIndex(), 4);
+    server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(24, 26), "GroupName"));
+    ASSERT_TRUE(tapAtTheEnd(more));
+    EXPECT_EQ(fieldsSent(5), (std::vector<std::string>{"umcid=345", "page=4"}));
+    EXPECT_EQ(more->currentTitle(), "点击加载更多");
+    EXPECT_EQ(rowCount(), 26);
+    EXPECT_EQ(list->phoneIndex(), 5);
 
     // A pull starts at the first page again.
     list->tableView()->setContentOffset({0, 0});
     server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(0, 10), "GroupName"));
     ui::test::pullDown(list->tableView(), 80);
     ui::test::advance(0.1);
-    EXPECT_EQ(fieldsSent(5), (std::vector<std::string>{"umcid=345", "page=1"}));
+    EXPECT_EQ(fieldsSent(6), (std::vector<std::string>{"umcid=345", "page=1"}));
     EXPECT_EQ(rowCount(), 10);
     EXPECT_EQ(list->phoneIndex(), 2);
 
     // Next time the young cache is shown with a new button, and the next tap asks for page 2.
     open("schoolTelphone");
-    EXPECT_EQ(server.requestCount(), 6u);
+    EXPECT_EQ(server.requestCount(), 7u);
     EXPECT_EQ(list->loadMoreButton()->currentTitle(), "点击加载更多");
     EXPECT_EQ(list->phoneIndex(), 2);
+}
+
+TEST_F(CommonTableTest, ADirectoryPageOnItsWayTakesNoSecondTapAndAPullDropsIt) {
+    server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(0, 10), "GroupName"));
+    open("schoolTelphone");
+    auto more = list->loadMoreButton();
+    ASSERT_TRUE(more);
+    // Runs `then` on the main thread once the next request has reached the school, while
+    // the tap that sent it still waits for its late answer.
+    std::function<void()> poll;
+    const auto whileThePageComes = [&](std::function<void()> then) {
+        const std::size_t before = server.requestCount();
+        poll = [this, before, &poll, then] {
+            if (server.requestCount() == before) {
+                fnd::mainQueue().async([&poll] { poll(); });
+                return;
+            }
+            then();
+        };
+        fnd::mainQueue().async([&poll] { poll(); });
+    };
+
+    // A second tap while page 2 comes: ignored, and page 2 goes on once.
+    server.enqueueFor(collegetest::kNewsPath,
+                      newsList("GetDeptPhoneByPage_S", departments(10, 20), "GroupName").delay(0.3));
+    whileThePageComes([&] { ASSERT_TRUE(ui::test::tap(more)); });
+    ASSERT_TRUE(tapAtTheEnd(more));
+    ui::test::runUntilIdle();
+    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(rowCount(), 20);
+    EXPECT_EQ(list->phoneIndex(), 3);
+
+    // A pull while page 3 comes: the list starts again at page 1, and page 3 no longer
+    // follows it.
+    server.enqueueFor(collegetest::kNewsPath,
+                      newsList("GetDeptPhoneByPage_S", departments(20, 30), "GroupName").delay(0.3));
+    server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(0, 10), "GroupName"));
+    whileThePageComes([&] {
+        list->tableView()->setContentOffset({0, 0});
+        ui::test::pullDown(list->tableView(), 80);
+        ui::test::advance(0.1);
+    });
+    ASSERT_TRUE(tapAtTheEnd(more));
+    ui::test::runUntilIdle();
+    EXPECT_EQ(fieldsSent(2), (std::vector<std::string>{"umcid=345", "page=3"}));
+    EXPECT_EQ(fieldsSent(3), (std::vector<std::string>{"umcid=345", "page=1"}));
+    EXPECT_EQ(rowCount(), 10);
+    EXPECT_EQ(list->phoneIndex(), 2);
+    EXPECT_EQ(more->currentTitle(), "点击加载更多");
+
+    // The next tap asks for page 2 again.
+    server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(10, 20), "GroupName"));
+    ASSERT_TRUE(tapAtTheEnd(more));
+    EXPECT_EQ(fieldsSent(4), (std::vector<std::string>{"umcid=345", "page=2"}));
+    EXPECT_EQ(rowCount(), 20);
 }
 
 TEST_F(CommonTableTest, EachModeShowsItsRowsAtItsHeights) {
