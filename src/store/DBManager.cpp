@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -228,6 +229,28 @@ void DBManager::dropTable(const std::string& table) {
     const std::string sql = "drop table " + table;
     run(sql);
     fnd::Log::line(kDropLogPrefix + sql);
+}
+
+bool DBManager::tableHasCurrentColumns(const std::string& table) {
+    const char* format = StoreSchema::creationFormat(table);
+    if (!format) {
+        logRefusedName("table", table);
+        return false;
+    }
+    // The names of the statement's column list: the first word of each definition.
+    const std::string_view text(format);
+    const auto open = text.find('('), close = text.rfind(')');
+    std::vector<std::string> expected;
+    for (std::size_t at = open + 1; at < close;) {
+        const auto end = std::min(text.find(',', at), close);
+        const auto name = text.find_first_not_of(' ', at);
+        expected.emplace_back(text.substr(name, text.find(' ', name) - name));
+        at = end + 1;
+    }
+    std::vector<std::string> stored;
+    for (const DBRow& column : rows("PRAGMA table_info(" + table + ")"))
+        stored.push_back(column.at("name").textOr());
+    return stored == expected;
 }
 
 // ---------------------------------------------------------------- generic operations

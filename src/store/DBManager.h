@@ -52,6 +52,9 @@ public:
     void createInsertTableTable(const std::string& format, const std::string& table);
     void createOtherTableTable(const std::string& format, const std::string& table);
     void dropTable(const std::string& table);
+    // Whether the stored table has the columns its creation statement makes, in their
+    // order (false for a table that is missing or not known).
+    bool tableHasCurrentColumns(const std::string& table);
 
     // --- generic operations ---
     void deleteTable(const std::string& table);
@@ -97,11 +100,17 @@ public:
     // is still unsent.
     void updategroupMsg(const fnd::ValueMap& values);
     void updategroupMsgReciveCount(const fnd::ValueMap& values);
-    void deleteGroupMsgByDataid(const std::string& dataid);
+    // The school numbers each group's messages on its own: a data id names a message only
+    // together with its group.
+    void deleteGroupMsgByGroupidDataid(std::int64_t groupid, const std::string& dataid);
+    // Marks the message removed from the chat (msgState 0); the row stays, so the same
+    // message coming again from the server is known.
+    void removeGroupMsgByGroupidDataid(std::int64_t groupid, const std::string& dataid);
     void deleteGroupMsgByGroupid(std::int64_t groupid);
     // The 20 latest messages of the group, oldest first.
     DBRows queryGroupMessage(std::int64_t groupid);
     DBRows queryGroupMessageBydataId(const std::string& dataid);
+    DBRows queryGroupMessageByGroupidDataid(std::int64_t groupid, const std::string& dataid);
     DBRows querySendGroupMessageDataId(std::int64_t groupid);
     DBRows queryALLGroupMessage();
     DBRows queryGroupMsgFromGroupByCurrentIdAndNextId(std::int64_t groupid, std::int64_t upper, std::int64_t lower);
@@ -121,7 +130,8 @@ public:
     void updateHeadLineMsg(const fnd::ValueMap& values);
     void deleteHeadLineMsgByMsgid(const std::string& msgid);
     void deleteHeadLineMsgWithSomeOne(std::int64_t partner);
-    // One page counted from the newest, oldest first.
+    // One page counted from the newest, oldest first; messages of one time in the order
+    // they were stored.
     DBRows queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient, int limit, int offset);
     DBRows queryHeadLineByMsgID(const std::string& msgid);
 

@@ -103,8 +103,12 @@ void DBManager::updategroupMsgReciveCount(const fnd::ValueMap& values) {
     run("UPDATE T_GROUP_MSG SET receivecount = ? WHERE dataid = ?", {*count, key});
 }
 
-void DBManager::deleteGroupMsgByDataid(const std::string& dataid) {
-    run("DELETE FROM T_GROUP_MSG WHERE dataid = ?", {Value(dataid)});
+void DBManager::deleteGroupMsgByGroupidDataid(std::int64_t groupid, const std::string& dataid) {
+    run("DELETE FROM T_GROUP_MSG WHERE groupid = ? AND dataid = ?", {Value(groupid), Value(dataid)});
+}
+
+void DBManager::removeGroupMsgByGroupidDataid(std::int64_t groupid, const std::string& dataid) {
+    run("UPDATE T_GROUP_MSG SET msgState = 0 WHERE groupid = ? AND dataid = ?", {Value(groupid), Value(dataid)});
 }
 
 void DBManager::deleteGroupMsgByGroupid(std::int64_t groupid) {
@@ -120,6 +124,10 @@ DBRows DBManager::queryGroupMessage(std::int64_t groupid) {
 
 DBRows DBManager::queryGroupMessageBydataId(const std::string& dataid) {
     return rows("SELECT * FROM T_GROUP_MSG WHERE dataid = ?", {Value(dataid)});
+}
+
+DBRows DBManager::queryGroupMessageByGroupidDataid(std::int64_t groupid, const std::string& dataid) {
+    return rows("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND dataid = ?", {Value(groupid), Value(dataid)});
 }
 
 DBRows DBManager::querySendGroupMessageDataId(std::int64_t groupid) {
@@ -190,8 +198,10 @@ void DBManager::deleteHeadLineMsgWithSomeOne(std::int64_t partner) {
 }
 
 DBRows DBManager::queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient, int limit, int offset) {
-    return rows("SELECT * FROM ( SELECT * FROM T_HEADLINE_MSG WHERE umcid=? OR umcidsender=? ORDER BY timeorder  DESC  "
-                "limit ? offset ? )  ORDER BY timeorder",
+    // Several messages in one second: the row id keeps them in the order they came, within
+    // a page and across its edge.
+    return rows("SELECT * FROM T_HEADLINE_MSG WHERE rowid IN (SELECT rowid FROM T_HEADLINE_MSG WHERE umcid=? OR "
+                "umcidsender=? ORDER BY timeorder DESC, rowid DESC limit ? offset ?) ORDER BY timeorder, rowid",
                 {Value(recipient), Value(sender), Value(limit), Value(offset)});
 }
 

@@ -78,6 +78,50 @@ TEST_F(ChatTablesTest, OneToOnePagesCountFromTheNewestAndReadOldestFirst) {
     EXPECT_EQ(store.selectFromTable("T_HEADLINE_MSG").size(), 1u);
 }
 
+TEST_F(ChatTablesTest, OneToOneMessagesOfOneSecondKeepTheOrderTheyCameInAcrossPages) {
+    // Thirty messages, three in each second: pages of twenty split the seconds.
+    for (int i = 1; i <= 30; ++i) {
+        HeadLineXMPP m;
+        m.umcid = i % 2 ? 1 : 2;
+        m.umcidsender = i % 2 ? 2 : 1;
+        m.msgid = "h" + std::to_string(i);
+        m.timeOrder = 20260302080000.0 + (i - 1) / 3;
+        store.insertHeadLineMsgTable(m);
+    }
+    std::vector<std::string> read;
+    for (int offset : {20, 0})
+        for (const DBRow& row : store.queryHeadLineOtherLimitOffset(2, 2, 20, offset)) read.push_back(row.at("msgid").textOr());
+    std::vector<std::string> stored;
+    for (int i = 1; i <= 30; ++i) stored.push_back("h" + std::to_string(i));
+    EXPECT_EQ(read, stored);
+}
+
+TEST_F(ChatTablesTest, ADataIdNamesAMessageOnlyWithinItsGroup) {
+    // The school numbers each group on its own.
+    groupMessage(7, "1", 1);
+    groupMessage(8, "1", 2);
+    ASSERT_EQ(store.queryGroupMessageByGroupidDataid(7, "1").size(), 1u);
+    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(8, "1").at(0).at("groupid"), Value(8));
+    EXPECT_TRUE(store.queryGroupMessageByGroupidDataid(9, "1").empty());
+
+    store.removeGroupMsgByGroupidDataid(8, "1");
+    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(8, "1").at(0).at("msgState"), Value(0));
+    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(7, "1").at(0).at("msgState"), Value(1));
+    store.deleteGroupMsgByGroupidDataid(7, "1");
+    EXPECT_TRUE(store.queryGroupMessageByGroupidDataid(7, "1").empty());
+    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(8, "1").size(), 1u);
+}
+
+TEST_F(ChatTablesTest, ATableOfAnOlderLayoutIsToldFromTheCurrentOne) {
+    EXPECT_TRUE(store.tableHasCurrentColumns("T_GROUP_MSG"));
+    EXPECT_TRUE(store.tableHasCurrentColumns("T_RECENT_CONTACT"));
+    store.dropTable("T_GROUP_MSG");
+    EXPECT_FALSE(store.tableHasCurrentColumns("T_GROUP_MSG"));  // missing
+    store.sqliteExecute("CREATE TABLE T_GROUP_MSG(groupid integer,dataid integer,msgid text,content text)");
+    EXPECT_FALSE(store.tableHasCurrentColumns("T_GROUP_MSG"));
+    EXPECT_FALSE(store.tableHasCurrentColumns("T_NO_SUCH_TABLE"));
+}
+
 TEST_F(ChatTablesTest, RecordsAreStoredWithTheirDefaultsAndTheColumnsAffinity) {
     GroupXMPP group;
     group.groupid = 42;

@@ -454,7 +454,7 @@ void MessageTableViewController::sendMessage(const std::string& text) {
 void MessageTableViewController::messageCellResendFaildMessage(const MsgContent& message) {
     if (message.deleteId) {
         if (groupType_ == kGroup)
-            m_dbSingleton->deleteGroupMsgByDataid(*message.deleteId);
+            m_dbSingleton->deleteGroupMsgByGroupidDataid(groupId(), *message.deleteId);
         else
             m_dbSingleton->deleteHeadLineMsgByMsgid(*message.deleteId);
     }
