@@ -96,10 +96,17 @@ void inOneTransaction(Steps steps) {
 }
 
 // The own-echo test of group messages: the subject has exactly two parts and a stored
-// group message has the second as its dataid.
+// message of the group has the second as its dataid.
 bool isOwnGroupEcho(const Element& message) {
     const auto subject = XMPPXmlManager::split(message.childText("subject").value_or(""), '/');
-    return subject.size() == 2 && !store().queryGroupMessageBydataId(subject[1]).empty();
+    const std::int64_t groupid = integerOf(message.attributeValue("from"));
+    return subject.size() == 2 && !store().queryGroupMessageByGroupidDataid(groupid, subject[1]).empty();
+}
+
+// A conversation entry starts with no unread message; the one that made it counts.
+void countUnread(DBManager& db, std::int64_t own, std::int64_t toumcid, std::int64_t type) {
+    ValueMap values{{"umcid", Value(own)}, {"toumcid", Value(toumcid)}};
+    db.updateRecentContactTypeIsNewMessage(values, type, true);
 }
 
 }  // namespace
@@ -177,6 +184,7 @@ void XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
             db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(h.umcidsender, h.content, h.username,
                                                                             sendtime, own, kRecentTypeHeadline,
                                                                             kRecentBTypeNew, std::nullopt);
+            countUnread(db, own, h.umcidsender, kRecentTypeHeadline);
         }
     });
     postOnMain(kReceiveHeadlineMsg);
@@ -237,11 +245,11 @@ void XMPPXmlManager::receiveGroupMsg(const Element& message) {
 
     enum class Outcome { OwnEcho, Duplicate, Stored, StoredForANewGroup } outcome = Outcome::Duplicate;
     inOneTransaction([&](DBManager& db) {
-        if (!db.queryGroupMessageBydataId(subject[1]).empty()) {
+        if (!db.queryGroupMessageByGroupidDataid(g.groupid, subject[1]).empty()) {
             outcome = Outcome::OwnEcho;
             return;
         }
-        if (!db.queryGroupMessageBydataId(from.back()).empty()) return;
+        if (!db.queryGroupMessageByGroupidDataid(g.groupid, from.back()).empty()) return;
         db.insertGroupMsgTable(g);
         db.insertGroupMsgNewGroupid(own, g.groupid);
         if (!db.queryRecentContactIsExistUmcidType(g.groupid, own, kRecentTypeGroup).empty()) {
@@ -255,6 +263,7 @@ void XMPPXmlManager::receiveGroupMsg(const Element& message) {
             db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
                 g.groupid, g.content, std::string(kNewGroupName), sendtime, own, kRecentTypeGroup, kRecentBTypeNew,
                 std::nullopt);
+            countUnread(db, own, g.groupid, kRecentTypeGroup);
             outcome = Outcome::StoredForANewGroup;
         }
     });

@@ -160,7 +160,7 @@ TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
     const DBRows recent = store().queryRecentContactIsExistUmcidType(2002, 1001, 113);
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_EQ(text(recent[0], "name"), "王五");
-    EXPECT_EQ(number(recent[0], "newmsgcount"), 1);  // new entry 0, then one more
+    EXPECT_EQ(number(recent[0], "newmsgcount"), 2);  // the message that made the entry counts, then one more
     EXPECT_EQ(sentXml()[0], "<message type=\"expansion3\"><body>H1</body><to>1001</to></message>");
     EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg", "ReceiveHeadlineMsg", "ReceiveHeadlineMsg"}));
 }
@@ -198,7 +198,7 @@ TEST_F(IncomingStanzaTest, GroupMessagesOwnEchoesDuplicatesAndNewGroups) {
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_EQ(text(recent[0], "name"), "新群组,请刷新群组");
     EXPECT_EQ(text(recent[0], "content"), "王五 : second");
-    EXPECT_EQ(number(recent[0], "newmsgcount"), 1);
+    EXPECT_EQ(number(recent[0], "newmsgcount"), 2);  // the first made the entry and counts
 
     // The own message comes back: its provisional dataid becomes the server's number.
     ownGroupMessage("OWN-1", "2026-03-02 07:59:59");
@@ -213,6 +213,26 @@ TEST_F(IncomingStanzaTest, GroupMessagesOwnEchoesDuplicatesAndNewGroups) {
     // ...and again: dropped as a duplicate sequence number.
     XMPPXmlManager::receiveGroupMsg(parse(groupMessage("OWN-1", "李雷/OWN-1", "1001", "504")));
     EXPECT_EQ(store().queryGroupMessage(12).size(), 3u);
+}
+
+TEST_F(IncomingStanzaTest, EachGroupIsNumberedOnItsOwn) {
+    auto message = [](int group, const std::string& id, const std::string& seq, const std::string& body) {
+        return "<message type='groupchat' id='" + id + "' from='" + std::to_string(group) + "@group.campus.test/王五/2002/" +
+               seq + "'><subject>王五/" + id + "</subject><body>" + body + "</body></message>";
+    };
+    deliver(message(12, "a1", "501", "twelve"));
+    deliver(message(12, "a2", "777", "twelve again"));
+    deliver(message(13, "b1", "501", "thirteen"));  // the same number in another group
+    // A member whose message id is a number another group gave: no own echo here.
+    deliver(message(13, "777", "502", "numbered id"));
+    ASSERT_EQ(store().queryGroupMessageByGroupidDataid(12, "501").size(), 1u);
+    ASSERT_EQ(store().queryGroupMessageByGroupidDataid(13, "501").size(), 1u);
+    EXPECT_EQ(text(store().queryGroupMessageByGroupidDataid(13, "501")[0], "content"), "thirteen");
+    ASSERT_EQ(store().queryGroupMessageByGroupidDataid(13, "502").size(), 1u);
+    EXPECT_EQ(text(store().queryGroupMessageByGroupidDataid(13, "502")[0], "msgid"), "777");
+    // Within a group the number still tells a duplicate.
+    deliver(message(13, "b1", "501", "thirteen"));
+    EXPECT_EQ(store().queryGroupMessage(13).size(), 2u);
 }
 
 // Dates far outside what the clock holds (the fuzzer's finds) are held to its ends: the

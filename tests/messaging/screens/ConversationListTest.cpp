@@ -129,6 +129,21 @@ TEST_F(ConversationListTest, PreviewsTimesAndBadgesAsTheRowShowsThem) {
     }
 }
 
+TEST_F(ConversationListTest, AConversationMadeByItsFirstMessageShowsItUnread) {
+    online();
+    open();
+    deliver("<message type='chat' from='1005@campus.test/r' to='345@campus.test' id='p1'><subject>王芳/p1</subject>"
+            "<body>在吗</body><createDate>2026-03-02 07:58:00</createDate></message>");
+    deliver("<message type='groupchat' id='g1' from='77@group.campus.test/赵六_2013/348/1'><subject>赵六_2013/g1</subject>"
+            "<body>新群</body><delay xmlns='urn:xmpp:delay' stamp='2026-03-01T23:59:00Z'/></message>");
+    ASSERT_EQ(names(), (std::vector<std::string>{"新群组,请刷新群组", "王芳"}));
+    for (int row : {0, 1}) {
+        auto cell = cellAt(row);
+        EXPECT_FALSE(cell->bageView()->isHidden()) << row;
+        EXPECT_EQ(cell->bageNumber()->text(), "1") << row;
+    }
+}
+
 TEST_F(ConversationListTest, RowsOpenTheirChatAndThePublicAccountItsMembers) {
     online();
     recent(0, "校园公告", "", "", 112, 3);
