@@ -115,11 +115,15 @@ void IMMainTableViewController::recreateGroupMessageTable() {
     if (!defaults.object(kDBVersionKey).isAbsent()) return;
     const char* statement = StoreSchema::creationFormat(kGroupMsgTable);
     if (!statement) return;
-    m_dbSingleton->inTransaction([&](SqliteConnection&) {
-        m_dbSingleton->dropTable(kGroupMsgTable);
-        m_dbSingleton->createOtherTableTable(statement, kGroupMsgTable);
-        return true;
-    });
+    // Only a table of an older layout is made anew: one this client made holds the group
+    // messages received since the login.
+    if (!m_dbSingleton->tableHasCurrentColumns(kGroupMsgTable)) {
+        m_dbSingleton->inTransaction([&](SqliteConnection&) {
+            m_dbSingleton->dropTable(kGroupMsgTable);
+            m_dbSingleton->createOtherTableTable(statement, kGroupMsgTable);
+            return true;
+        });
+    }
     defaults.set(kDBVersionKey, version);
 }
 

@@ -42,7 +42,8 @@ public:
     static constexpr long kPersonSheetTag = 225;
     static constexpr double kLongPressSeconds = 1.0;
     static constexpr double kPullDelay = 0.1;
-    // The group message table's re-creation when no database version is stored yet.
+    // The group message table's one re-creation when it has an older layout and no database
+    // version is stored yet.
     static constexpr const char* kDatabaseInfo = "DatabaseInfo";
     static constexpr const char* kDatabaseVersionKey = "dataBase";
     static constexpr const char* kDBVersionKey = "DBVersion";

@@ -257,9 +257,20 @@ TEST_F(ConversationListTest, APullAsksForTheGroupListOnlyWithTheNetworkAndTheCha
     EXPECT_FALSE(list->refreshTable()->state() == ZEBPullRefreshLoading);
 }
 
-TEST_F(ConversationListTest, TheGroupMessageTableIsMadeAnewOnlyWhileNoVersionIsStored) {
-    store().insertGroupMsgTable(groupMessage(12, "1", "旧消息", "2026-03-02 07:00:00"));
+TEST_F(ConversationListTest, TheGroupMessagesReceivedBeforeTheFirstVisitStay) {
+    // A new install: the messages of the login came before the tab was first opened.
+    store().insertGroupMsgTable(groupMessage(12, "1", "登录后收到", "2026-03-02 07:00:00"));
     open();
+    EXPECT_EQ(store().queryGroupMessage(12).size(), 1u);
+    EXPECT_EQ(fnd::UserDefaults::standard().object("DBVersion"), fnd::Value("1"));
+}
+
+TEST_F(ConversationListTest, AGroupMessageTableOfAnOlderLayoutIsMadeAnewOnce) {
+    store().dropTable("T_GROUP_MSG");
+    store().sqliteExecute("CREATE TABLE T_GROUP_MSG(groupid integer,dataid integer,msgid text,content text)");
+    store().sqliteExecute("INSERT INTO T_GROUP_MSG VALUES (12, 1, 'm1', '旧消息')");
+    open();
+    EXPECT_TRUE(store().tableHasCurrentColumns("T_GROUP_MSG"));
     EXPECT_TRUE(store().queryGroupMessage(12).empty());
     EXPECT_EQ(fnd::UserDefaults::standard().object("DBVersion"), fnd::Value("1"));
 
