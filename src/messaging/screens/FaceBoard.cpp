@@ -95,7 +95,8 @@ void FaceBoard::init() {
 
 void FaceBoard::faceButton(FaceButton& button) {
     const std::string code = faceMap_[FaceCodes::pictureName(button.buttonIndex() - 1)].textOr();
-    if (auto field = inputTextField()) field->setText(FaceCodes::namesForCodes(field->text() + code));
+    // Only the emoticon added becomes its name: the text typed before it stays as typed.
+    if (auto field = inputTextField()) field->setText(field->text() + FaceCodes::namesForCodes(code));
     if (auto view = inputTextView()) {
         const std::string text = view->text() + code;
         fnd::Log::line("face code " + code);

@@ -1,8 +1,8 @@
 #pragma once
 // The emoticon keyboard the chat screen puts in place of the system keyboard: 18 emoticon
 // buttons on one page, the page dots and a delete key. An emoticon goes into the text
-// field as its code and the whole field is then shown with names for codes; the chat
-// screen turns the names back into codes when it sends.
+// field as its name, after the text already there; the chat screen turns the names back
+// into codes when it sends.
 #include <memory>
 #include <string>
 

@@ -40,47 +40,39 @@ std::string lookup(const fnd::ValueMap& list, const std::string& key) {
 
 std::string FaceCodes::namesForCodes(std::string_view text) {
     const fnd::ValueMap& names = bundleList(kFaceNamePlist);
-    std::u32string out, code;
-    bool inCode = false;
-    for (const char32_t c : ui::decodeUtf8(text)) {
-        if (!inCode) {
-            if (c == U'f') {
-                code = U"f";
-                inCode = true;
-            } else {
-                out += c;
+    const std::u32string in = ui::decodeUtf8(text);
+    std::u32string out;
+    for (std::size_t at = 0; at < in.size();) {
+        if (in[at] == U'f' && at + 4 <= in.size()) {
+            const std::string name = lookup(names, ui::encodeUtf8(in.substr(at, 4)));
+            if (!name.empty()) {
+                out += ui::decodeUtf8(name);
+                at += 4;
+                continue;
             }
-            continue;
         }
-        code += c;
-        if (code.size() == 4) {
-            out += ui::decodeUtf8(lookup(names, ui::encodeUtf8(code)));
-            inCode = false;
-        }
+        out += in[at++];
     }
     return ui::encodeUtf8(out);
 }
 
 std::string FaceCodes::codesForNames(std::string_view text) {
     const fnd::ValueMap& codes = bundleList(kFaceSendStr);
-    std::u32string out, name;
-    bool inName = false;
-    for (const char32_t c : ui::decodeUtf8(text)) {
-        if (!inName) {
-            if (c == U'[') {
-                name = U"[";
-                inName = true;
-            } else {
-                out += c;
+    const std::u32string in = ui::decodeUtf8(text);
+    std::u32string out;
+    for (std::size_t at = 0; at < in.size();) {
+        if (in[at] == U'[') {
+            const auto close = in.find(U']', at);
+            if (close != std::u32string::npos) {
+                const std::string code = lookup(codes, ui::encodeUtf8(in.substr(at, close + 1 - at)));
+                if (!code.empty()) {
+                    out += ui::decodeUtf8(code);
+                    at = close + 1;
+                    continue;
+                }
             }
-            continue;
         }
-        name += c;
-        if (c == U']') {
-            const std::string code = lookup(codes, ui::encodeUtf8(name));
-            out += code.empty() ? name : ui::decodeUtf8(code);
-            inName = false;
-        }
+        out += in[at++];
     }
     return ui::encodeUtf8(out);
 }

@@ -3,8 +3,8 @@
 // "f017"), the name in brackets that text fields show, and the picture a row draws. The
 // bundle's property lists hold the mappings: "FaceCN" (picture name to code, kept in the
 // user defaults as "FaceMap" by the keyboard), "FaceNamePlist" (code to name) and
-// "FaceSendStr" (name to code). Wherever a text is scanned for codes, every "f" starts a
-// run of four characters, whether or not it is a code.
+// "FaceSendStr" (name to code). A row splits its text at every "f" into runs of four
+// characters, whether or not they are codes, and draws those that are as pictures.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +25,11 @@ public:
     // dictionary); read once.
     static const fnd::ValueMap& bundleList(const std::string& name);
 
-    // Codes to names ("FaceNamePlist"): outside a code, an "f" starts one and any other
-    // character is kept; a code is "f" and the next three characters; a known code becomes
-    // its name, an unknown one and one the end cuts short are dropped.
+    // Codes to names ("FaceNamePlist"), for showing: each known code becomes its name; any
+    // other text, an "f" that starts no known code included, stays as it is.
     static std::string namesForCodes(std::string_view text);
-    // Names to codes ("FaceSendStr"), for sending: a "[" opens a name that the next "]"
-    // closes (a "[" inside is part of it); a known name becomes its code, an unknown one is
-    // sent as typed; a name still open at the end is dropped.
+    // Names to codes ("FaceSendStr"), for sending: each known name in brackets becomes its
+    // code; any other text, an unclosed "[" included, is sent as typed.
     static std::string codesForNames(std::string_view text);
     // A text in pieces: plain runs, and four-character runs from each "f" (a run the end
     // cuts short stays whole). "abf003c" → ab, f003, c; "" → one empty piece.

@@ -34,7 +34,7 @@ public:
     void setHeadImageType(const std::string& image, std::int64_t type);
     // "yyyy-MM-dd HH:mm:ss" as the list says how long ago it was.
     static std::string convertTime(const std::string& time);
-    // The preview of a last message: codes become their names (unknown ones go).
+    // The preview of a last message: known codes become their names, the rest stays.
     static std::string preview(const std::optional<std::string>& detail);
     // The group picture of a group kind.
     static std::string groupPicture(std::int64_t btype);

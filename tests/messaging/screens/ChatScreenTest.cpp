@@ -180,9 +180,10 @@ TEST_F(ChatScreenTest, ASentMessageIsStoredFirstWithItsStateAndMakesOrUpdatesThe
     EXPECT_EQ(clickColumn("s_interflow_personal_send").empty(), false);
 
     clock->advance(1);
-    send("ab[流泪");  // a name left open is not sent
-    EXPECT_EQ(chat->contents().back().content, "ab");
-    EXPECT_EQ(recentRows(), (std::vector<std::string>{"1002 ab -2"}));
+    send("看第[3章");  // a bracket left open is text like any other
+    EXPECT_EQ(chat->contents().back().content, "看第[3章");
+    EXPECT_EQ(stream().sentMessages().back().childText("body"), "看第[3章");
+    EXPECT_EQ(recentRows(), (std::vector<std::string>{"1002 看第[3章 -2"}));
 }
 
 TEST_F(ChatScreenTest, SendingWhileDisconnectedShowsTheMessageFailedAtOnce) {

@@ -80,7 +80,8 @@ TEST_F(ConversationListTest, TheSenderRuleShortensAGroupMembersName) {
 
 TEST_F(ConversationListTest, PreviewsTimesAndBadgesAsTheRowShowsThem) {
     const std::vector<std::pair<std::string, std::string>> previews = {
-        {"好的f003", "好的[流泪]"}, {"feel fine", " "}, {"差一点f0", "差一点"}, {"", ""},
+        {"好的f003", "好的[流泪]"}, {"feel fine", "feel fine"}, {"wifi ok", "wifi ok"}, {"差一点f0", "差一点f0"},
+        {"", ""},
     };
     for (const auto& [detail, shown] : previews) EXPECT_EQ(RecentListCell::preview(detail), shown) << detail;
 
