@@ -5,7 +5,8 @@
 #include <string>
 
 struct MsgContent {
-    std::optional<std::string> content;
+    std::optional<std::string> content;  // the message's text: what is copied and sent again
+    std::optional<std::string> receiveCount;  // an own group message's read count, shown beside the text
     std::optional<std::string> sendtime;
     std::int64_t type = 0;   // 1 own, 0 received
     std::int64_t state = 0;  // delivery state 0, 1 or 2

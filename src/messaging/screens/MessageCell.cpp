@@ -105,7 +105,9 @@ void MessageCell::layoutSubviews() {
             messageBackground_->setImage(bubble->resizableImageWithCapInsets(kBubbleCaps));
         messageBackground_->setFrame({W - 100 - w, y0, w + 30, h});
         messageView_->setFrame({W - 85 - w, y0, w + 30, h});
-        const ui::Rect mark{W - 130 - w, y0 + h / 2, 20, 20};
+        // Left of the bubble, but never past the screen's edge: a wide bubble would push
+        // the failed mark, the only way to resend, off it.
+        const ui::Rect mark{std::max(W - 130 - w, kMarkMinX), y0 + h / 2, 20, 20};
         if (messageModel_.state == 2) {
             spinner_->stopAnimating();
             spinner_->setHidden(true);

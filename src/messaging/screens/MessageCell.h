@@ -35,6 +35,7 @@ public:
     static constexpr const char* kCancel = "取消";
     static constexpr double kTimeTop = 36, kNoTimeTop = 10;
     static constexpr double kMinHeightWithTime = 86, kMinHeight = 60;
+    static constexpr double kMarkMinX = 2;  // the delivery mark's leftmost place
 
     MessageCell();
 

@@ -91,15 +91,25 @@ std::optional<MsgContent> MessageTableViewController::latestGroupContent(const D
     if (auto s = column(row, "msgState").integer()) m.msgState = *s;
     if (!column(row, "msgState").isNull() && m.msgState == 0) return std::nullopt;
     if (m.type == 1) {
-        // The user's own row: its text, a blank and its read count, when it has both.
-        const auto content = textOf(column(row, "content"));
-        const auto count = textOf(column(row, "receivecount"));
-        m.content = content && count ? std::optional<std::string>(*content + " " + *count) : std::nullopt;
+        // The user's own row: its text as sent, its read count apart.
+        m.content = textOf(column(row, "content"));
+        m.receiveCount = textOf(column(row, "receivecount"));
     }
     return m;
 }
 
-MsgContent MessageTableViewController::olderGroupContent(const DBRow& row) { return groupContent(row); }
+std::optional<MsgContent> MessageTableViewController::olderGroupContent(const DBRow& row) {
+    // A message the user removed stays stored (the server's copy is known by it) and shown
+    // on no page.
+    if (const auto state = column(row, "msgState").integer(); state && *state == 0) return std::nullopt;
+    return groupContent(row);
+}
+
+std::string MessageTableViewController::shownText(const MsgContent& message) {
+    std::string text = message.content.value_or("");
+    if (message.receiveCount && !message.receiveCount->empty()) text += " " + *message.receiveCount;
+    return text;
+}
 
 // ---------------------------------------------------------------- life cycle
 
@@ -295,15 +305,25 @@ std::optional<std::int64_t> dataIdOf(const std::optional<std::string>& id) {
 
 }  // namespace
 
+std::optional<std::int64_t> MessageTableViewController::lowestShownDataId() const {
+    std::optional<std::int64_t> lowest;
+    for (const auto& m : contents_)
+        if (const auto id = dataIdOf(m.deleteId); id && (!lowest || *id < *lowest)) lowest = id;
+    return lowest;
+}
+
 void MessageTableViewController::getIMHistoryByPage() {
     std::string cursor = "1";
     int step = kHistoryCount;
     if (!contents_.empty()) {
-        // The lowest data id shown.
-        std::optional<std::int64_t> lowest;
-        for (const auto& m : contents_)
-            if (const auto id = dataIdOf(m.deleteId); id && (!lowest || *id < *lowest)) lowest = id;
-        cursor = std::to_string(lowest ? *lowest : leadingInteger(contents_.back().deleteId));
+        // Only the student's own unnumbered messages shown: no place in the history to
+        // page back from.
+        const auto lowest = lowestShownDataId();
+        if (!lowest) {
+            endPull();
+            return;
+        }
+        cursor = std::to_string(*lowest);
         step = -kHistoryCount;
     }
     currentMessageId_ = cursor;
@@ -320,14 +340,16 @@ void MessageTableViewController::getIMHistoryByPage() {
 void MessageTableViewController::receiveExpansion7Message() {
     if (contents_.size() <= 3) {
         updateView();
-    } else if (groupType_ == kGroup && currentMessageId_) {
+    } else if (groupType_ == kGroup && currentMessageId_ && lowestShownDataId() == leadingInteger(*currentMessageId_)) {
+        // Only the page just below the rows shown: after a reload the last pull's cursor
+        // may lie inside them, and its page would leave a gap.
         m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(chatscreens::userId(), groupId());
         std::vector<MsgContent> rows;
         for (const auto& row : m_dbSingleton->queryGroupMsgFromGroupByCurrentIdAndNextId(
                  groupId(), leadingInteger(*currentMessageId_), lowerBound(*currentMessageId_))) {
-            MsgContent m = olderGroupContent(row);
+            auto m = olderGroupContent(row);
             // A page merged once is not merged again when another history answer comes.
-            if (!rowOf(m)) rows.push_back(std::move(m));
+            if (m && !rowOf(*m)) rows.push_back(std::move(*m));
         }
         rows.insert(rows.end(), contents_.begin(), contents_.end());
         contents_ = std::move(rows);
@@ -519,6 +541,9 @@ void MessageTableViewController::deleteMessage(const MsgContent& message) {
     if (!message.deleteId) return;
     if (groupType_ == kOneToOne) {
         m_dbSingleton->deleteHeadLineMsgByMsgid(*message.deleteId);
+    } else if (groupType_ == kGroup && !message.msgID) {
+        // A row of an older page carries no message id.
+        m_dbSingleton->removeGroupMsgByGroupidDataid(groupId(), *message.deleteId);
     } else if (groupType_ == kGroup) {
         fnd::ValueMap values{{"dataid", fnd::Value(*message.deleteId)},
                              {"groupid", fnd::Value(std::to_string(static_cast<std::int32_t>(groupId())))},
@@ -641,7 +666,7 @@ std::vector<std::string> MessageTableViewController::getMessageRange(const std::
 ui::Size MessageTableViewController::getContentSize(const ui::IndexPath& ip) {
     const auto& m = contents_[static_cast<std::size_t>(ip.row)];
     const std::string key = std::to_string(ip.section) + "-" + std::to_string(ip.row);
-    sizeList_[key] = MessageView::measure(getMessageRange(m.content.value_or("")));
+    sizeList_[key] = MessageView::measure(getMessageRange(shownText(m)));
     return sizeList_[key];
 }
 
@@ -679,7 +704,7 @@ ui::TableViewCellPtr MessageTableViewController::tableViewCellForRowAtIndexPath(
     cell->setshowtime(showsTime(ip.row));
     cell->setMessageModel(m);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->setMsgArray(getMessageRange(m.content.value_or("")));
+    cell->setMsgArray(getMessageRange(shownText(m)));
     cell->setTxtSize(getContentSize(ip));
     return cell;
 }

@@ -132,9 +132,11 @@ public:
 
     // Rows of the store as bubbles.
     static MsgContent headlineContent(const DBRow& row, std::int64_t partner);
-    // A group row of the latest page (std::nullopt for one the user removed) or of an older page.
+    // A group row of the latest page or of an older page (std::nullopt for one the user removed).
     static std::optional<MsgContent> latestGroupContent(const DBRow& row);
-    static MsgContent olderGroupContent(const DBRow& row);
+    static std::optional<MsgContent> olderGroupContent(const DBRow& row);
+    // What a row draws: the text, and beside it an own message's read count.
+    static std::string shownText(const MsgContent& message);
 
     const std::vector<MsgContent>& contents() const { return contents_; }
     const std::optional<std::string>& currentMessageId() const { return currentMessageId_; }
@@ -162,6 +164,8 @@ private:
     void buildInputBar();
     std::shared_ptr<ui::Toolbar> toolbar();
     std::optional<std::size_t> rowOf(const MsgContent& message) const;
+    // The lowest server-given data id among the rows shown.
+    std::optional<std::int64_t> lowestShownDataId() const;
     void deleteMessage(const MsgContent& message);
 
     unsigned groupType_ = 0;

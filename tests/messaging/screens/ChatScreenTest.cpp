@@ -238,12 +238,44 @@ TEST_F(ChatScreenTest, AGroupMessageUpdatesAnExistingConversationRowOnlyAndGoesT
     EXPECT_EQ(sent[0].childText("subject"), "张三/" + sent[0].attributeValue("id"));
     const auto stored = store().queryGroupMessageBydataId(sent[0].attributeValue("id"));
     ASSERT_EQ(stored.size(), 1u);  // the provisional data id is the message id
-    EXPECT_EQ(chat->contents().back().content, "大家好 ");  // own row: text, blank, read count
+    EXPECT_EQ(chat->contents().back().content, "大家好");  // the text alone: no blank, no count
 
     store().insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(kGroup, "", "高等数学(2)班", "", kMe, 112, 0,
                                                                          "张三");
     send("第二条");
     EXPECT_EQ(recentRows(), (std::vector<std::string>{"12 我:第二条 0"}));
+}
+
+TEST_F(ChatScreenTest, AnOwnGroupMessageKeepsItsTextApartFromItsReadCount) {
+    open(ChatOpening::kGroup);
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+    send("在吗");  // disconnected: failed
+    ASSERT_EQ(chat->contents().size(), 1u);
+    const MsgContent failed = chat->contents().back();
+    EXPECT_EQ(failed.content, "在吗");
+    EXPECT_EQ(chat->getContentSize({0, 0}).height, 40);  // one line
+    // A read count is shown beside the text, not made part of it.
+    store().inDatabase([&](SqliteConnection& db) {
+        db.execute("UPDATE T_GROUP_MSG SET receivecount = '[2/30]' WHERE msgid = ?", {fnd::Value(*failed.msgID)});
+    });
+    chat->updateView();
+    EXPECT_EQ(chat->contents().back().content, "在吗");
+    EXPECT_EQ(cellAt(0)->messageView()->displayedText(), "在吗 [2/30]");
+    ASSERT_TRUE(ui::test::longPress(cellAt(0), MessageTableViewController::kLongPressSeconds));
+    ASSERT_TRUE(ui::test::pressActionSheetButton("复制"));
+    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "在吗");
+
+    // Resent twice, it stays the same text.
+    online();
+    for (int i = 0; i < 2; ++i) {
+        stream().clearSent();
+        chat->messageCellResendFaildMessage(chat->contents().back());
+        settle();
+        ASSERT_EQ(chat->contents().size(), 1u);
+        EXPECT_EQ(chat->contents().back().content, "在吗");
+        ASSERT_EQ(stream().sentMessages().size(), 1u);
+        EXPECT_EQ(stream().sentMessages()[0].childText("body"), "在吗");
+    }
 }
 
 // ---------------------------------------------------------------- the room and group history
@@ -381,6 +413,51 @@ TEST_F(ChatScreenTest, AMessageTheServerNeverNumberedIsNoPlaceInTheHistory) {
         nav->popViewControllerAnimated(false);
         settle();
     }
+    // Only such messages shown (a new group): no place to page back from, nothing asked.
+    store().deleteGroupMsgByGroupid(kGroup);
+    auto failed = groupMessage(kGroup, "3A9F0C1E-5B2D-4C6A-9E1F-0A1B2C3D4E5F", "没发出去", at(41), "张三", kMe);
+    failed.groupMsgState = 2;
+    store().insertGroupMsgTable(failed);
+    open(ChatOpening::kGroup);
+    ASSERT_EQ(chat->contents().size(), 1u);
+    stream().clearSent();
+    pull();
+    EXPECT_TRUE(sentSubjects().empty());
+    EXPECT_FALSE(chat->currentMessageId());
+    EXPECT_FALSE(chat->isLoading());
+    EXPECT_EQ(chat->contents().size(), 1u);
+}
+
+TEST_F(ChatScreenTest, AHistoryAnswerAfterAReloadLeavesNoGap) {
+    online();
+    storeGroup(21, 40);
+    open(ChatOpening::kGroup);
+    stream().clearSent();
+    pull();
+    ASSERT_EQ(sentSubjects(), (std::vector<std::string>{"12/21/-10/expansion7"}));
+    storeGroup(11, 20);  // the answer
+    fnd::NotificationCenter::defaultCenter().post("expansion7Message");
+    settle();
+    ASSERT_EQ(shown().front(), "李四:消息11");
+    ASSERT_EQ(chat->contents().size(), 30u);
+
+    // A new message reloads the latest page (22 to 41); another history answer follows.
+    store().insertGroupMsgTable(groupMessage(kGroup, "41", "消息41", at(41)));
+    fnd::NotificationCenter::defaultCenter().post("ReceiveGroupMsg");
+    settle();
+    fnd::NotificationCenter::defaultCenter().post("expansion7Message");
+    settle();
+    std::vector<std::int64_t> ids;
+    for (const auto& m : chat->contents()) ids.push_back(std::stoll(m.deleteId.value_or("0")));
+    ASSERT_FALSE(ids.empty());
+    for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(ids[i], ids[i - 1] + 1) << "a gap before " << ids[i];
+    EXPECT_EQ(ids.back(), 41);
+
+    // The next pull carries on from the lowest shown.
+    stream().clearSent();
+    pull();
+    EXPECT_EQ(chat->currentMessageId(), "22");
+    EXPECT_EQ(shown().front(), "李四:消息12");
 }
 
 TEST_F(ChatScreenTest, AHistoryAnswerWithThreeRowsOrFewerShownReloadsTheLatestPage) {
@@ -428,6 +505,26 @@ TEST_F(ChatScreenTest, ADeletedGroupMessageStaysStoredButIsNoLongerShown) {
     const auto row = store().queryGroupMessageBydataId("2");
     ASSERT_EQ(row.size(), 1u);
     EXPECT_EQ(row[0].at("msgState").integer(), 0);
+}
+
+TEST_F(ChatScreenTest, ADeletedRowOfAnOlderPageIsRemovedInItsGroupAndDoesNotComeBack) {
+    online();
+    storeGroup(11, 40);
+    store().insertGroupMsgTable(groupMessage(13, "11", "别的群", at(11)));  // another group numbers its own 11
+    open(ChatOpening::kGroup);
+    pull();  // ten rows below 21 in the store: merged at once
+    ASSERT_EQ(chat->contents().size(), 30u);
+    ASSERT_EQ(shown().front(), "李四:消息11");
+    ASSERT_FALSE(chat->contents().front().msgID);  // an older page's row
+
+    ASSERT_TRUE(ui::test::longPress(cellAt(0), MessageTableViewController::kLongPressSeconds));
+    ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));
+    EXPECT_EQ(store().queryGroupMessageByGroupidDataid(kGroup, "11").at(0).at("msgState").integer(), 0);
+    EXPECT_EQ(store().queryGroupMessageByGroupidDataid(13, "11").at(0).at("msgState").integer(), 1);
+
+    pull();
+    ASSERT_EQ(chat->contents().size(), 29u);
+    EXPECT_EQ(shown().front(), "李四:消息12");
 }
 
 TEST_F(ChatScreenTest, AMessageGoneWhileTheSheetIsOpenIsLeftAlone) {

@@ -110,8 +110,23 @@ TEST_F(MessageRowsTest, TheStateMarkShowsSendingAndFailedOnlyForOwnMessages) {
         EXPECT_EQ(!row->messageSendingIndicatorView()->isHidden(), c.spinner) << c.type << "/" << c.state;
         EXPECT_EQ(row->messageSendingIndicatorView()->isAnimating(), c.spinner);
         EXPECT_EQ(!row->messageSendFaildButton()->isHidden(), c.failed) << c.type << "/" << c.state;
-        if (c.failed) EXPECT_EQ(row->messageSendFaildButton()->frame(), (ui::Rect{W - 202, 30, 20, 20}));
+        if (c.failed) {
+            EXPECT_EQ(row->messageSendFaildButton()->frame(), (ui::Rect{W - 202, 30, 20, 20}));
+        }
     }
+}
+
+TEST_F(MessageRowsTest, TheFailedMarkOfALongMessageStaysOnTheScreen) {
+    // A bubble of 198 points would put the mark at x = −8.
+    auto wide = cell(message(1, 2, std::string(30, 'a')));
+    ASSERT_EQ(wide->txtSize().width, 198);
+    EXPECT_EQ(wide->messageSendFaildButton()->frame(), (ui::Rect{2, 10 + wide->txtSize().height / 2, 20, 20}));
+    EXPECT_LE(wide->messageSendFaildButton()->frame().maxX(), wide->messageBackground()->frame().x());
+    auto spinning = cell(message(1, 0, std::string(30, 'a')));
+    EXPECT_GE(spinning->messageSendingIndicatorView()->frame().x(), 0);
+    auto narrower = cell(message(1, 2, "一二三四五六七八九"));
+    EXPECT_EQ(narrower->messageSendFaildButton()->frame().x(),
+              ui::Screen::mainScreen().bounds().width() - 130 - 176);  // room enough: where it always was
 }
 
 class RecordingResend : public MessageCellDelegate {
