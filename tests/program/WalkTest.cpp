@@ -11,6 +11,7 @@
 #include "RunProgram.h"
 #include "chat-server/ProsodyServer.h"
 #include "local-school/LocalSchool.h"
+#include "store/DBManager.h"
 
 namespace {
 
@@ -178,6 +179,21 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
     std::ostringstream unknown;
     for (const auto& operation : school.unknownOperations()) unknown << operation << " ";
     EXPECT_EQ(unknown.str(), "");
+
+    // The class group's messages came with the chat login, before the messaging tab was
+    // first opened: every one is kept, more than its latest history brings back when it is
+    // opened; the course group, which the school numbers from 1 as well, keeps its own
+    // beside them, and the student's message to it with the number the room gave.
+    {
+        DBManager store(run.dir + "/documents/" + StoreSchema::kDatabaseFileName);
+        const auto numbers = [&](std::int64_t group) {
+            std::vector<std::int64_t> out;
+            for (const auto& row : store.queryGroupMessage(group)) out.push_back(row.at("dataid").integer().value_or(-1));
+            return out;
+        };
+        EXPECT_EQ(numbers(21300), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        EXPECT_EQ(numbers(21301), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7}));
+    }
 
     // What the walk chose on the academic screens reached the school as chosen: the first
     // course evaluated with every level on its preset and the verdict tapped, a course chosen

@@ -2,10 +2,11 @@
 // The school's side of the chat server: the component of group.<domain>, which also gets
 // the students' to-less requests. It answers the group list (the public account, the
 // student's class and course groups), sends the queued messages once after the chat login
-// (a teacher's and a classmate's one-to-one messages, the class group's latest), keeps each
-// room's history and answers history requests from it, numbers a message sent to a room
-// and echoes it to its sender, answers room joins and member lists. The sample data is
-// here, consistent with the timetable's courses (their groups and teachers).
+// (a teacher's and a classmate's one-to-one messages, the class group's day: more than
+// one history page), keeps each room's history and answers history requests from it,
+// numbers a message sent to a room and echoes it to its sender, answers room joins and
+// member lists. The sample data is here, consistent with the timetable's courses (their
+// groups and teachers).
 #include <memory>
 #include <string>
 

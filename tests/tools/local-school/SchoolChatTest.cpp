@@ -88,7 +88,7 @@ TEST_F(SchoolChatTest, TheGroupListAndWhatWaitsAfterTheLoginOnce) {
     int chats = 0;
     for (const auto& item : items) chats += item.at("stanza").get<std::string>().find("type=\"chat\"") != std::string::npos;
     EXPECT_EQ(chats, 2);
-    EXPECT_EQ(numbers(queued), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(numbers(queued), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(ask(toless("expansion5"), "expansion5").childText("body"), "[]");
 }
 
