@@ -31,6 +31,17 @@ struct SampleData {
     // The codes the teacher shows in class, which the student types to check in.
     std::string rollCallCode, lectureCode, quizCode;
 
+    // Longer lists than the sample's, for measuring the screens with years of data: a count
+    // that is set gives that many generated rows in place of the sample's list.
+    struct Lists {
+        std::size_t directory = 0;    // telephone directory entries (pages of ten)
+        std::size_t classrooms = 0;   // rooms, free in every period
+        std::size_t news = 0;         // news items, ids 1 to n, without pictures
+        std::size_t grades = 0;       // grades, spread over eight terms
+        std::size_t electives = 0;    // elective courses of the selection stage (pages of 20)
+        std::size_t evaluations = 0;  // courses to evaluate
+    } lists;
+
     std::string umcid() const;  // the student's user id, from the login fields
     // Counts the student's profile complete from the first login on (for runs that go
     // straight to the tabs); by default the first login asks for it.

@@ -94,7 +94,24 @@ int totalOf(const std::string& chosen) {
 
 Result courseList(const Call& c) {
     json rows = json::array();
+    // n generated courses (the sample's over again, none evaluated yet) in place of the sample's.
+    for (std::size_t i = 0; i < c.student.lists.evaluations; ++i) {
+        const EvaluatedCourse& course = kCourses[i % std::size(kCourses)];
+        const std::string n = std::to_string(i + 1);
+        rows.push_back({{"kcmc", course.kcmc + std::string("（") + n + "）"},
+                        {"kch", course.kch + n},
+                        {"skjs", course.skjs},
+                        {"zpf", ""},
+                        {"pjpcmc", kBatchName},
+                        {"kssj", c.today.date(-7)},
+                        {"jssj", c.today.date(14)},
+                        {"yp", "否"},
+                        {"pj01id", kBatch},
+                        {"pj0502id", course.pj0502id},
+                        {"pj09id", "G" + n}});
+    }
     for (const auto& course : kCourses) {
+        if (c.student.lists.evaluations) break;
         const auto record = submission(c, course);
         rows.push_back({{"kcmc", course.kcmc},
                         {"kch", course.kch},

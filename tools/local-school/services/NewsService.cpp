@@ -471,21 +471,31 @@ std::vector<Row> progressRows(const Today& today, const std::string& kcid) {
     return rows;
 }
 
-std::vector<Row> gradeRows(const Today& today) {
+std::vector<Row> gradeRows(const Call& c) {
     std::vector<Row> rows;
-    for (const auto& grade : kGrades) {
-        const Term term = termOf(today).before(grade.termsAgo);
+    const auto row = [&](const Grade& grade, const std::string& id) {
+        const Term term = termOf(c.today).before(grade.termsAgo);
         rows.push_back({{"Extend2", grade.name},
                         {"Extend3", grade.mark},
                         {"Extend4", std::to_string(term.startYear) + std::to_string(term.term)},
                         {"Extend5", term.schoolYear()},
                         {"Extend6", std::to_string(term.term)},
-                        {"Extend7", grade.id},
+                        {"Extend7", id},
                         {"Extend8", grade.english},
                         {"Extend9", grade.kind},
                         {"Extend10", grade.credit},
                         {"Extend11", grade.remark}});
+    };
+    // n generated grades: the sample's courses over again, spread over the eight terms before this one.
+    if (const std::size_t n = c.student.lists.grades) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Grade grade = kGrades[i % std::size(kGrades)];
+            grade.termsAgo = 1 + static_cast<int>(i * 8 / n);
+            row(grade, "G" + std::to_string(i + 1));
+        }
+        return rows;
     }
+    for (const auto& grade : kGrades) row(grade, grade.id);
     return rows;
 }
 
@@ -544,6 +554,15 @@ std::vector<Row> classroomRows(const Call& c, char period) {
     wanted.erase(0, wanted.find_first_not_of(' '));
     wanted.erase(wanted.find_last_not_of(' ') + 1);
     std::vector<Row> rows;
+    if (const std::size_t n = c.student.lists.classrooms) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Room& room = kRooms[i % std::size(kRooms)];
+            const std::string name = room.name + std::string("-") + std::to_string(i / std::size(kRooms) + 1);
+            if (name.find(wanted) != std::string::npos)
+                rows.push_back({{"Extend1", name}, {"Extend2", when + "  " + room.seats + "座  " + room.kind}});
+        }
+        return rows;
+    }
     for (const auto& room : kRooms)
         if (std::strchr(room.periods, period) && std::string(room.name).find(wanted) != std::string::npos)
             rows.push_back({{"Extend1", room.name},
@@ -551,11 +570,21 @@ std::vector<Row> classroomRows(const Call& c, char period) {
     return rows;
 }
 
-std::vector<Row> directoryPage(long page) {
+std::vector<Row> directoryPage(const Call& c, long page) {
     std::vector<Row> rows;
     if (page < 1) page = 1;
-    for (std::size_t i = (page - 1) * kDirectoryPage; i < kDirectory.size() && i < page * kDirectoryPage; ++i)
-        rows.push_back(kDirectory[i]);
+    const std::size_t from = static_cast<std::size_t>(page - 1) * kDirectoryPage;
+    if (const std::size_t n = c.student.lists.directory) {
+        for (std::size_t i = from; i < n && i < from + kDirectoryPage; ++i) {
+            const Row& sample = kDirectory[i % kDirectory.size()];
+            const std::string number = std::to_string(i + 1);
+            rows.push_back({{"bname", sample[0].second + "第" + number + "办公室"},
+                            {"bid", number},
+                            {"intr", "010-6" + std::string(7 - std::min<std::size_t>(7, number.size()), '0') + number}});
+        }
+        return rows;
+    }
+    for (std::size_t i = from; i < kDirectory.size() && i < from + kDirectoryPage; ++i) rows.push_back(kDirectory[i]);
     return rows;
 }
 
@@ -582,6 +611,20 @@ std::vector<Row> newsPage(const Call& c) {
     const long bound = c.request.number("news_id");
     const long count = c.request.number("topnum", 10);
     std::vector<Row> rows;
+    if (const long n = static_cast<long>(c.student.lists.news)) {
+        // Ids n down to 1, the newest an hour old and each older one an hour before it.
+        const News& sample = kNews[1];
+        long id = count < 0 ? std::min(bound - 1, n) : n;
+        for (; id >= 1 && static_cast<long>(rows.size()) < std::labs(count); --id) {
+            if (count >= 0 && bound > 0 && id <= bound) break;
+            News news = sample;
+            news.id = static_cast<int>(id);
+            news.hoursAgo = static_cast<int>(n - id + 1);
+            news.picture = false;
+            rows.push_back(newsRow(c, news));
+        }
+        return rows;
+    }
     for (const auto& news : kNews) {
         if (static_cast<long>(rows.size()) >= std::labs(count)) break;
         const bool wanted = count < 0 ? news.id < bound : (bound <= 0 || news.id > bound);
@@ -738,7 +781,7 @@ Service makeNewsService() {
     op["GetLessonProgressList"] = [](const Call& c) {
         return Result::rows(progressRows(c.today, c.request.text("kcid")));
     };
-    op["GetMyGrades"] = [](const Call& c) { return Result::rows(gradeRows(c.today)); };
+    op["GetMyGrades"] = [](const Call& c) { return Result::rows(gradeRows(c)); };
     op["StudyState"] = [](const Call& c) { return Result::rows(studyStateRows(c.today)); };
     op["NexttermyLesson"] = [](const Call&) { return Result::rows(pairRows(kNextTerm)); };
     op["Exam"] = [](const Call& c) { return Result::rows(examRows(c.today)); };
@@ -759,7 +802,7 @@ Service makeNewsService() {
 
     // Directory and news.
     op["GetDeptPhoneByPage_S"] = [](const Call& c) {
-        return Result::rows(directoryPage(c.request.number("page", 1)), "GroupName");
+        return Result::rows(directoryPage(c, c.request.number("page", 1)), "GroupName");
     };
     op["GetNewsList"] = [](const Call& c) { return Result::rows(newsPage(c)); };
     op["GetNewsDetail"] = [](const Call& c) {

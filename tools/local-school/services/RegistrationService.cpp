@@ -136,21 +136,49 @@ Result page(const json& all, long pagenow, const char* emptyMessage) {
     return documentResult(j);
 }
 
+json electiveRow(const Elective& e) {
+    return {{"kcmc", e.kcmc}, {"zxs", std::to_string(e.xf * 16)}, {"xf", std::to_string(e.xf)},
+            {"jsxm", e.jsxm}, {"skdd", e.skdd}, {"sj", e.sj},
+            {"xxrs", std::to_string(e.limit)}, {"xzrs", std::to_string(e.enrolled)},
+            {"kcsx", e.kcsx}, {"jfkz", std::string(e.owed) == "0" ? "0" : "1"},
+            {"qfje", e.owed}, {"clfs", "1"}, {"id", e.id}, {"xsid", "S" + std::string(e.id)}};
+}
+
+// The first row of the stage's list also tells the stage.
+void tellStage(const Call& c, json& row) {
+    row["sj"] = c.today.date(-3) + " 至 " + c.today.date(4);
+    row["xnxq"] = kTerm;
+    row["xkjd"] = "第二轮选课";
+}
+
+// A page of n generated electives (the sample's over again, none chosen yet): only the
+// page's rows are made, so a long list costs the school no more per page than a short one.
+Result generatedPage(const Call& c, std::size_t n, long pagenow) {
+    json rows = json::array();
+    const std::size_t from = static_cast<std::size_t>(std::max(pagenow - 1, 0L)) * kPageSize;
+    for (std::size_t i = from; i < n && i < from + kPageSize; ++i) {
+        const std::string id = "E" + std::to_string(i + 1), name = kElectives[i % std::size(kElectives)].kcmc +
+                                                                    std::string("（") + std::to_string(i + 1) + "）";
+        Elective e = kElectives[i % std::size(kElectives)];
+        e.id = id.c_str();
+        e.kcmc = name.c_str();
+        json row = electiveRow(e);
+        if (i == 0) tellStage(c, row);
+        rows.push_back(row);
+    }
+    json j = resultDocument(kSuccess);
+    j["kcs"] = rows;
+    j["str"] = rows.empty() ? "本轮没有可选课程" : "";
+    return documentResult(j);
+}
+
 json stageCourses(const Call& c) {
     json rows = json::array();
     const auto chosen = chosenElectives(c);
     for (const auto& e : kElectives) {
         if (contains(chosen, e.id)) continue;
-        json row = {{"kcmc", e.kcmc}, {"zxs", std::to_string(e.xf * 16)}, {"xf", std::to_string(e.xf)},
-                    {"jsxm", e.jsxm}, {"skdd", e.skdd}, {"sj", e.sj},
-                    {"xxrs", std::to_string(e.limit)}, {"xzrs", std::to_string(e.enrolled)},
-                    {"kcsx", e.kcsx}, {"jfkz", std::string(e.owed) == "0" ? "0" : "1"},
-                    {"qfje", e.owed}, {"clfs", "1"}, {"id", e.id}, {"xsid", "S" + std::string(e.id)}};
-        if (rows.empty()) {  // the first row also tells the stage
-            row["sj"] = c.today.date(-3) + " 至 " + c.today.date(4);
-            row["xnxq"] = kTerm;
-            row["xkjd"] = "第二轮选课";
-        }
+        json row = electiveRow(e);
+        if (rows.empty()) tellStage(c, row);
         rows.push_back(row);
     }
     return rows;
@@ -206,6 +234,7 @@ Result openList(const Call& c) {
     const long pagenow = c.request.number("pagenow", 1);
     if (type == "9") {
         if (c.request.text("xklb") != kStageId) return refused("该选课轮次未开放", "NOROW");
+        if (const std::size_t n = c.student.lists.electives) return generatedPage(c, n, pagenow);
         return page(stageCourses(c), pagenow, "本轮没有可选课程");
     }
     if (type == "10") return page(restudyRows(c, false), pagenow, "暂无可报名的重修课程");
