@@ -12,6 +12,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "store/StoreIndexes.h"
 #include "store/StoreStatement.h"
 
 namespace {
@@ -219,6 +220,8 @@ void DBManager::createOtherTableTable(const std::string& format, const std::stri
         return;
     }
     run(StoreSchema::formatName(format, table));
+    // A table dropped and made again gets its indexes back with it.
+    for (const auto& index : StoreSchema::indexStatements(table)) run(index);
 }
 
 void DBManager::dropTable(const std::string& table) {

@@ -18,6 +18,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "DieDuring.h"
+#include "store/StoreIndexes.h"
+#include "store/StoreSchema.h"
 #include "support/store/TempDir.h"
 
 namespace {
@@ -122,8 +124,13 @@ TEST_F(DBManagerTest, FirstUseCreatesTheExactSchemaAndOnePlaceholderClickRow) {
         EXPECT_EQ(master[i].at("name"), Value(expected[i].first)) << i;
         EXPECT_EQ(master[i].at("sql"), Value(expected[i].second)) << expected[i].first;
     }
-    EXPECT_EQ(rawQuery(path, "SELECT count(*) AS n FROM sqlite_master WHERE type != 'table'").at(0).at("n"),
-              Value(0));  // no index, no trigger
+    // Besides the tables only the lookup indexes, no trigger.
+    DBRows others = rawQuery(path, "SELECT type, name, tbl_name FROM sqlite_master WHERE type != 'table' ORDER BY name");
+    std::vector<std::string> seen, wanted;
+    for (const DBRow& r : others) seen.push_back(r.at("type").textOr() + " " + r.at("name").textOr() + " on " + r.at("tbl_name").textOr());
+    for (const auto& index : StoreSchema::indexes()) wanted.push_back(std::string("index ") + index.name + " on " + index.table);
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(seen, wanted);
 
     const DBRows clicks = store.selectFromTable("T_CLICK_ONE");
     ASSERT_EQ(clicks.size(), 1u);
@@ -203,7 +210,7 @@ TEST_F(DBManagerTest, TableNamesOutsideTheSchemaRunNothing) {
     // A known name with a statement other than its own is refused too.
     store.createOtherTableTable("CREATE TABLE IF NOT EXISTS %@(x text)", "T_GROUP_MSG");
     EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1u);
-    EXPECT_EQ(rawQuery(path, "SELECT count(*) AS n FROM sqlite_master").at(0).at("n"), Value(22));
+    EXPECT_EQ(rawQuery(path, "SELECT count(*) AS n FROM sqlite_master WHERE type='table'").at(0).at("n"), Value(22));
 }
 
 TEST_F(DBManagerTest, DroppedTableReadsEmptyAndIsRecreatedWithTheSameColumns) {
@@ -215,6 +222,11 @@ TEST_F(DBManagerTest, DroppedTableReadsEmptyAndIsRecreatedWithTheSameColumns) {
     store.createOtherTableTable(StoreSchema::kGroupMsgFormat, "T_GROUP_MSG");
     EXPECT_TRUE(store.selectFromTable("T_GROUP_MSG").empty());
     EXPECT_EQ(rawQuery(path, "SELECT sql FROM sqlite_master WHERE name='T_GROUP_MSG'"), before);
+    // Its indexes come back with it.
+    EXPECT_EQ(rawQuery(path, "SELECT count(*) AS n FROM sqlite_master WHERE type='index' AND tbl_name='T_GROUP_MSG'")
+                  .at(0)
+                  .at("n"),
+              Value(4));
     store.insertToTableWithArray("INSERT INTO T_GROUP_MSG (groupid) VALUES (?)", {Value(2)});
     EXPECT_EQ(store.selectFromTable("T_GROUP_MSG").size(), 1u);
 }
@@ -414,7 +426,7 @@ TEST_F(DBManagerTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) {
         EXPECT_EQ(store.selectFromTable("T_CLICK_ONE").size(), 1u);
         store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("new")});
         EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1u);
-        EXPECT_EQ(rawQuery(file, "SELECT count(*) AS n FROM sqlite_master").at(0).at("n"), Value(22));
+        EXPECT_EQ(rawQuery(file, "SELECT count(*) AS n FROM sqlite_master WHERE type='table'").at(0).at("n"), Value(22));
     }
 }
 

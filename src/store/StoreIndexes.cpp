@@ -1,0 +1,39 @@
+#include "store/StoreIndexes.h"
+
+#include <array>
+
+#include "store/StoreSchema.h"
+
+namespace StoreSchema {
+namespace {
+
+constexpr std::array<IndexDefinition, 9> kIndexes = {{
+    // The latest page of a group, older pages by data id, a message found by its data id
+    // (an arriving one's duplicate check) and an own one by its message id (its echo).
+    {kGroupMsg, "idx_group_msg_group_time", "groupid, timeorder"},
+    {kGroupMsg, "idx_group_msg_group_data", "groupid, dataid"},
+    {kGroupMsg, "idx_group_msg_data", "dataid"},
+    {kGroupMsg, "idx_group_msg_msgid", "msgid"},
+    // A conversation is every message to or from the partner: one index for each side.
+    {kHeadlineMsg, "idx_headline_msg_to_time", "umcid, timeorder"},
+    {kHeadlineMsg, "idx_headline_msg_from_time", "umcidsender, timeorder"},
+    {kHeadlineMsg, "idx_headline_msg_msgid", "msgid"},
+    // A student's notifications, and the updates and deletes by notification id.
+    {kSchoolNotify, "idx_school_notify_umcid", "umcid"},
+    {kSchoolNotify, "idx_school_notify_conid", "conid"},
+}};
+
+}  // namespace
+
+std::span<const IndexDefinition> indexes() { return kIndexes; }
+
+std::vector<std::string> indexStatements(std::string_view table) {
+    std::vector<std::string> out;
+    for (const auto& index : kIndexes)
+        if (table == index.table)
+            out.push_back(std::string("CREATE INDEX IF NOT EXISTS ") + index.name + " ON " + index.table + "(" +
+                          index.columns + ")");
+    return out;
+}
+
+}  // namespace StoreSchema

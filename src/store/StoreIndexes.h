@@ -1,0 +1,21 @@
+#pragma once
+// Indexes for the lookups of the message and notification tables, so a screen or an
+// arriving message costs the same with years of history as with none. They add no column:
+// an older file gains them when it is opened, and keeps its tables as they are.
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace StoreSchema {
+
+struct IndexDefinition {
+    const char* table;
+    const char* name;
+    const char* columns;
+};
+std::span<const IndexDefinition> indexes();
+// "CREATE INDEX IF NOT EXISTS" statements for the indexes of table (none for most tables).
+std::vector<std::string> indexStatements(std::string_view table);
+
+}  // namespace StoreSchema

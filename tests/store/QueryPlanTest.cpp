@@ -1,0 +1,142 @@
+// The lookups the chat and notice screens (and arriving messages) make on the message and
+// notification tables use an index: each statement the store runs for them is caught as
+// it runs, with its values, and its query plan must not read the whole table.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
+#include "store/DBManager.h"
+#include "support/store/TempDir.h"
+
+namespace {
+
+using fnd::Value;
+
+// Every statement run on the store's connection while it is installed, its values filled in.
+class StatementRecorder {
+public:
+    explicit StatementRecorder(DBManager& store) : store_(store) {
+        store_.inDatabase([&](SqliteConnection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &record, this); });
+    }
+    ~StatementRecorder() {
+        store_.inDatabase([](SqliteConnection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
+    }
+    std::vector<std::string> statements() {
+        std::lock_guard lock(mutex_);
+        return statements_;
+    }
+
+private:
+    static int record(unsigned, void* self, void* stmt, void*) {
+        auto* recorder = static_cast<StatementRecorder*>(self);
+        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
+            std::lock_guard lock(recorder->mutex_);
+            recorder->statements_.emplace_back(sql);
+            sqlite3_free(sql);
+        }
+        return 0;
+    }
+
+    DBManager& store_;
+    std::mutex mutex_;
+    std::vector<std::string> statements_;
+};
+
+class QueryPlanTest : public ::testing::Test {
+protected:
+    QueryPlanTest() { fnd::Log::setSink([](const std::string&) {}); }
+    ~QueryPlanTest() override { fnd::Log::setSink(nullptr); }
+
+    campus_test::TempDir dir;
+    fnd::ScopedManualClock clock;
+    DBManager store{dir.file("teacherCache.sqlite")};
+
+    // The plan's lines ("SEARCH T_GROUP_MSG USING INDEX ...").
+    std::vector<std::string> plan(const std::string& sql) {
+        std::vector<std::string> lines;
+        store.inDatabase([&](SqliteConnection& db) {
+            const auto rows = db.query("EXPLAIN QUERY PLAN " + sql);
+            if (!rows) return;
+            for (const DBRow& r : *rows) lines.push_back(r.at("detail").textOr());
+        });
+        return lines;
+    }
+};
+
+TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
+    // A little of everything, so the planner sees the tables as they are used.
+    for (int i = 1; i <= 30; ++i) {
+        GroupMsgXMPP g;
+        g.groupid = 1 + i % 3;
+        g.dataid = std::to_string(i);
+        g.msgid = "g" + std::to_string(i);
+        g.timeOrder = 20260302080000.0 + i;
+        store.insertGroupMsgTable(g);
+        HeadLineXMPP h;
+        h.umcid = i % 2 ? 345 : 1000 + i % 4;
+        h.umcidsender = i % 2 ? 1000 + i % 4 : 345;
+        h.msgid = "h" + std::to_string(i);
+        h.timeOrder = 20260302080000.0 + i;
+        store.insertHeadLineMsgTable(h);
+        SchoolNotifyXMPP n;
+        n.conid = std::to_string(i);
+        n.spno = "2026" + std::to_string(i);
+        n.umcid = 345;
+        store.insertSchoolNotifyTable(n);
+    }
+    SchoolNotifyXMPP withSpno, withoutSpno;
+    withSpno.conid = withoutSpno.conid = "7";
+    withSpno.spno = "20267";
+    withSpno.state = withoutSpno.state = 1;
+
+    std::vector<std::string> statements;
+    {
+        StatementRecorder recorder(store);
+        // The chat screen: the latest page, a pull for the page before, the own messages of a group.
+        store.queryGroupMessage(2);
+        store.queryGroupMsgFromGroupByCurrentIdAndNextId(2, 20, 10);
+        store.querySendGroupMessageDataId(2);
+        store.queryHeadLineOtherLimitOffset(1001, 1001, 20, 0);
+        store.queryHeadLineOtherLimitOffset(1001, 1001, 20, 20);
+        // Arriving messages and receipts: the duplicate checks and the updates by id.
+        store.queryGroupMessageByGroupidDataid(1, "12");
+        store.queryGroupMessageBydataId("12");
+        store.queryHeadLineByMsgID("h12");
+        store.updategroupMsg({{"msgid", Value("g12")}, {"groupid", Value(1)}, {"groupmsgState", Value(1)}});
+        store.updategroupMsgReciveCount({{"dataid", Value("12")}, {"receivecount", Value(3)}});
+        store.updateHeadLineMsg({{"msgid", Value("h12")}, {"headlinestate", Value(1)}});
+        // Deleting a message, a conversation and a group's history.
+        store.removeGroupMsgByGroupidDataid(1, "15");
+        store.deleteGroupMsgByGroupidDataid(1, "12");
+        store.deleteHeadLineMsgByMsgid("h12");
+        store.deleteHeadLineMsgWithSomeOne(1001);
+        store.deleteGroupMsgByGroupid(3);
+        // The notices: a student's list, marking one read or answered, deleting one.
+        store.querySchoolNotify(345);
+        store.updateSchoolNotifyTable(withSpno);
+        store.updateSchoolNotifyTable(withoutSpno);
+        store.deleteSchoolNotifyUmcid("8", 345);
+        statements = recorder.statements();
+    }
+
+    const std::regex hotTable("\\b(T_GROUP_MSG|T_HEADLINE_MSG|T_SCHOOL_NOTIFY)\\b");
+    // "SCAN T_GROUP_MSG", also through an index ("SCAN T_GROUP_MSG USING INDEX ..."), in any SQLite's wording.
+    const std::regex fullScan("^SCAN (TABLE )?(T_GROUP_MSG|T_HEADLINE_MSG|T_SCHOOL_NOTIFY)\\b");
+    int checked = 0;
+    for (const auto& sql : statements) {
+        if (!std::regex_search(sql, hotTable) || sql.rfind("INSERT", 0) == 0) continue;
+        ++checked;
+        const auto lines = plan(sql);
+        ASSERT_FALSE(lines.empty()) << sql;
+        for (const auto& line : lines) EXPECT_FALSE(std::regex_search(line, fullScan)) << line << "\n  in: " << sql;
+    }
+    EXPECT_GE(checked, 18);  // every call above reached the table
+}
+
+}  // namespace
