@@ -1,0 +1,433 @@
+#include "ScreenBench.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "account/PelxLoginViewController.h"
+#include "app/AppDelegate.h"
+#include "app/MainTabbarViewController.h"
+#include "facade/ChatSessionLink.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "messaging/screens/ChatScreens.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/MainStoryboard.h"
+#include "platform/ui/Storyboard.h"
+#include "screens/academic/AcademicScreens.h"
+#include "screens/campus/ClassroomTableViewController.h"
+#include "screens/campus/CommonTableViewController.h"
+#include "screens/notices/NoticesScreens.h"
+#include "screens/timetable/MarkViewController.h"
+
+namespace screenbench {
+
+// ---------------------------------------------------------------- memory
+
+namespace {
+
+std::size_t statusField(const char* name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(name) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
+    return 0;
+}
+
+}  // namespace
+
+std::size_t residentBytes() { return statusField("VmRSS"); }
+std::size_t peakResidentBytes() { return statusField("VmHWM"); }
+
+void resetPeak() {
+    ::malloc_trim(0);
+    // "5" starts the peak resident size anew from the current one.
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// ---------------------------------------------------------------- the ground
+
+namespace {
+
+// The chat as a screen sees it: connected, asking the server nothing.
+struct ConnectedChat : ChatSessionLink {
+    bool connect() override { return true; }
+    void teardownStream() override {}
+    void sendLogout() override {}
+    void getGroupList() override {}
+    bool isXmppConnected() const override { return true; }
+};
+
+void registerScenes() {
+    ui::Storyboard::resetRegistry();
+    PelxLoginViewController::registerScene();
+    MainTabbarViewController::registerScene();
+    notices::registerScreens();
+    chatscreens::registerScreens();
+    MarkViewController::registerScene();
+    CommonTableViewController::registerScene();
+    ClassroomTableViewController::registerScene();
+    academic::registerScreens();
+}
+
+}  // namespace
+
+Ground::Ground(std::optional<localschool::SampleData> school) : route_(net::NetworkStatus::ReachableViaWiFi) {
+    (void)fnd::RunLoop::main();
+    char tmpl[] = "/tmp/campus-bench-XXXXXX";
+    if (const char* made = ::mkdtemp(tmpl)) dir_ = made;
+    fnd::Paths::setDocuments(dir_);
+    fnd::Log::setSink([](const std::string&) {});
+    DBManager::resetSharedInstanceForTesting();
+
+    localschool::SampleData data = school.value_or(localschool::sampleData());
+    data.completeProfile();
+    school_ = std::make_unique<localschool::LocalSchool>(data);
+    fnd::Settings::instance().set("school.host", school_->hostAndPort());
+
+    registerScenes();
+    auto chat = std::make_shared<ConnectedChat>();
+    chat_ = chat;
+    ui_ = std::make_unique<ui::test::UiEnvironment>();
+    app_ = std::make_shared<AppDelegate>();
+    app_->setChatSession(chat);
+    app_->setIsNetConnected(true);
+    ui::Application::sharedApplication().setDelegate(app_);
+
+    auto facade = PELXWebServiceHelper::alloc();
+    PELXWebServiceHelper::setChatSessionLink(chat);
+    facade->setLoginname(data.loginname);
+    facade->setLoginpass(data.password);
+    if (!facade->loginStudentV()) std::fprintf(stderr, "the local school refused the login\n");
+}
+
+Ground::~Ground() {
+    clear();
+    ui::Application::sharedApplication().setDelegate(nullptr);
+    app_.reset();
+    ui_.reset();
+    PELXWebServiceHelper::setChatSessionLink({});
+    DBManager::resetSharedInstanceForTesting();
+    ui::Storyboard::resetRegistry();
+    school_.reset();
+    fnd::Settings::instance().reset();
+    fnd::Log::setSink(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+void Ground::closeStore() { DBManager::resetSharedInstanceForTesting(); }
+
+std::shared_ptr<ui::NavigationController> Ground::show(const ui::ViewControllerPtr& root) {
+    nav_ = std::make_shared<ui::NavigationController>(root);
+    nav_->setTabBarItem(root->tabBarItem());
+    ui_->show(nav_);
+    return nav_;
+}
+
+ui::ViewControllerPtr Ground::push(const char* scene, const std::function<void(ui::ViewController&)>& prepare) {
+    auto screen = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scene);
+    if (!screen) return nullptr;
+    if (prepare) prepare(*screen);
+    pushScreen(screen);
+    return screen;
+}
+
+void Ground::pushScreen(const ui::ViewControllerPtr& screen) {
+    if (!nav_) show(std::make_shared<ui::ViewController>());
+    nav_->pushViewControllerAnimated(screen, false);
+}
+
+void Ground::clear() {
+    if (!nav_) return;
+    nav_.reset();
+    ui_->window()->setRootViewController(nullptr);
+    ui::test::runUntilIdle();
+}
+
+bool Ground::settle(const std::function<bool()>& pred) {
+    const auto start = std::chrono::steady_clock::now();
+    auto& loop = fnd::RunLoop::main();
+    for (int round = 0;; ++round) {
+        ui::test::runUntilIdle();
+        // The screens' short delays (a load 0.1 s after showing its state) come due.
+        if (round < 3) ui::test::advance(0.11);
+        if (round >= 3 && (!pred || pred())) return true;
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) return false;
+        if (round >= 3) loop.runOnce(0.002);
+    }
+}
+
+void Ground::layout() { ui_->window()->layoutIfNeeded(); }
+
+void Ground::drawFrame() { benchmark::DoNotOptimize(render::renderView(ui_->window())); }
+
+void Ground::scrollFrame(ui::TableView& table) {
+    const double screen = table.bounds().height();
+    double y = table.contentOffset().y + screen;
+    if (y > table.contentSize().height - screen) y = 0;
+    table.setContentOffset({0, y});
+    layout();
+}
+
+void Ground::scrollToEnd(ui::TableView& table) {
+    table.setContentOffset({0, std::max(0.0, table.contentSize().height - table.bounds().height())});
+    layout();
+}
+
+int rowCount(ui::TableView& table) {
+    int rows = 0;
+    for (int s = 0; s < table.numberOfSections(); ++s) rows += table.numberOfRowsInSection(s);
+    return rows;
+}
+
+// ---------------------------------------------------------------- cases and benchmarks
+
+namespace {
+
+std::vector<Case>& cases() {
+    static std::vector<Case> all;
+    return all;
+}
+
+std::optional<localschool::SampleData> schoolOf(const Case& c, long size) {
+    if (!c.school) return std::nullopt;
+    auto data = localschool::sampleData();
+    c.school(data, size);
+    return data;
+}
+
+// A ground with the case's data at the size, the store closed so that the screen reads it cold.
+std::unique_ptr<Ground> groundFor(const Case& c, long size) {
+    auto ground = std::make_unique<Ground>(schoolOf(c, size));
+    if (c.fill) c.fill(ground->store(), size);
+    ground->closeStore();
+    return ground;
+}
+
+int stepsFor(const Case& c, long size) { return c.steps ? c.steps(size) : 0; }
+
+// Runs the case's steps (all, or as many as the size asks for); how many ran.
+int runSteps(const Case& c, Ground& ground, ui::TableView& table, long size) {
+    if (!c.more) return 0;
+    const int wanted = stepsFor(c, size);
+    int done = 0;
+    while ((wanted == 0 || done < wanted) && c.more(ground, table)) {
+        ground.layout();
+        ++done;
+    }
+    return done;
+}
+
+void setSize(benchmark::State& state, const Case& c, long size) {
+    state.counters[c.unit] = static_cast<double>(size);
+}
+
+// The process's CPU time, all its threads (the screen's, the store's queue, the school's):
+// what the work would take on one core of its own, whatever else the machine runs.
+double cpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void openBench(benchmark::State& state, const Case* c, long size) {
+    auto ground = groundFor(*c, size);
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        auto table = c->open(*ground, size);
+        ground->drawFrame();
+        state.SetIterationTime(cpuSeconds() - start);
+        if (!table) state.SkipWithError("the screen showed no list");
+        ground->clear();
+        ground->closeStore();
+    }
+    setSize(state, *c, size);
+}
+
+// Opens, takes every step the size asks for, then scrolls by a screen a frame: the time of
+// a frame is the screen's part (the scroll, the cells coming into view made and laid out);
+// the drawing of its pixels, which does not depend on the data, is counted apart. The
+// memory counted is the peak the process reached over all of it.
+void scrollBench(benchmark::State& state, const Case* c, long size) {
+    auto ground = groundFor(*c, size);
+    resetPeak();
+    const std::size_t before = residentBytes();
+    auto table = c->open(*ground, size);
+    if (!table) {
+        state.SkipWithError("the screen showed no list");
+        return;
+    }
+    // The student sees the list before paging on.
+    ground->drawFrame();
+    runSteps(*c, *ground, *table, size);
+    ground->drawFrame();
+    const int rows = rowCount(*table);
+    double drawing = 0;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        ground->scrollFrame(*table);
+        const double laidOut = cpuSeconds();
+        ground->drawFrame();
+        drawing += cpuSeconds() - laidOut;
+        state.SetIterationTime(laidOut - start);
+    }
+    const std::size_t peak = peakResidentBytes();
+    state.counters["rows"] = rows;
+    state.counters["draw_ms"] = state.iterations() ? drawing * 1e3 / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["peak_MB"] = peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0.0;
+    setSize(state, *c, size);
+}
+
+// The mean time of a step, over the steps the size asks for, each with its frame drawn.
+void moreBench(benchmark::State& state, const Case* c, long size) {
+    auto ground = groundFor(*c, size);
+    for (auto _ : state) {
+        ground->clear();
+        ground->closeStore();
+        auto table = c->open(*ground, size);
+        if (!table) {
+            state.SkipWithError("the screen showed no list");
+            return;
+        }
+        ground->drawFrame();
+        const double start = cpuSeconds();
+        int steps = 0;
+        const int wanted = stepsFor(*c, size);
+        while ((wanted == 0 || steps < wanted) && c->more(*ground, *table)) {
+            ground->drawFrame();
+            ++steps;
+        }
+        const double seconds = cpuSeconds() - start;
+        state.SetIterationTime(steps ? seconds / steps : seconds);
+        state.counters["steps"] = steps;
+        state.counters["rows"] = rowCount(*table);
+    }
+    setSize(state, *c, size);
+}
+
+// ---------------------------------------------------------------- the summary
+
+struct Figure {
+    double ms = 0;
+    double drawMs = -1;
+    double peakMB = -1;
+    double rows = 0;
+};
+
+// Keeps each run's figure and prints the table of all cases at the end.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            Figure f;
+            f.ms = run.GetAdjustedRealTime() * unitToMs(run.time_unit);
+            if (auto it = run.counters.find("peak_MB"); it != run.counters.end()) f.peakMB = it->second;
+            if (auto it = run.counters.find("draw_ms"); it != run.counters.end()) f.drawMs = it->second;
+            if (auto it = run.counters.find("rows"); it != run.counters.end()) f.rows = it->second;
+            figures_[run.run_name.function_name] = f;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::ostringstream out;
+        out << "\n| case | size | open → first frame (ms) | scroll frame (ms) | its drawing (ms) | page or pull (ms) | "
+               "ratio at 2× size (open / scroll / step) | memory (MB) |\n|---|---|---|---|---|---|---|---|\n";
+        for (const Case& c : cases()) {
+            for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+                const long size = c.sizes[i];
+                const Figure open = figure(c, "open", size), scroll = figure(c, "scroll", size),
+                             step = figure(c, "more", size);
+                out << "| " << c.name << " | " << size << " " << c.unit << " | " << number(open.ms) << " | "
+                    << number(scroll.ms) << " | " << number(scroll.drawMs) << " | " << (c.more ? number(step.ms) + " (" + c.moreLabel + ")" : "–")
+                    << " | ";
+                if (i > 0) {
+                    const long base = c.sizes[0];
+                    out << ratio(figure(c, "open", base).ms, open.ms) << " / "
+                        << ratio(figure(c, "scroll", base).ms, scroll.ms) << " / "
+                        << (c.more ? ratio(figure(c, "more", base).ms, step.ms) : "–");
+                } else {
+                    out << "–";
+                }
+                out << " | " << (scroll.peakMB >= 0 ? number(scroll.peakMB, 1) : "–") << " |\n";
+            }
+        }
+        std::fputs(out.str().c_str(), stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    static double unitToMs(benchmark::TimeUnit unit) {
+        switch (unit) {
+        case benchmark::kNanosecond: return 1e-6;
+        case benchmark::kMicrosecond: return 1e-3;
+        case benchmark::kMillisecond: return 1;
+        case benchmark::kSecond: return 1e3;
+        }
+        return 1;
+    }
+    Figure figure(const Case& c, const char* phase, long size) const {
+        const auto it = figures_.find(c.name + "/" + phase + "/" + std::to_string(size));
+        return it == figures_.end() ? Figure{-1, -1, -1, 0} : it->second;
+    }
+    static std::string number(double v, int digits = 2) {
+        if (v < 0) return "–";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.*f", digits, v);
+        return text;
+    }
+    static std::string ratio(double a, double b) { return a > 0 && b >= 0 ? number(b / a) : "–"; }
+
+    std::map<std::string, Figure> figures_;
+};
+
+}  // namespace
+
+Registration::Registration(Case (*make)()) { cases().push_back(make()); }
+
+}  // namespace screenbench
+
+int main(int argc, char** argv) {
+    using namespace screenbench;
+    for (const Case& c : cases()) {
+        for (const long size : c.sizes) {
+            const std::string at = "/" + std::to_string(size);
+            benchmark::RegisterBenchmark((c.name + "/open" + at).c_str(), openBench, &c, size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->MinTime(0.3);
+            benchmark::RegisterBenchmark((c.name + "/scroll" + at).c_str(), scrollBench, &c, size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->MinTime(0.3);
+            if (c.more)
+                benchmark::RegisterBenchmark((c.name + "/more" + at).c_str(), moreBench, &c, size)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(1);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

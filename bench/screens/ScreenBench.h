@@ -1,0 +1,115 @@
+#pragma once
+// The screens measured with years of data, headless at scale 2. Each case fills the store or
+// the local school with its data at a size, opens its screen through its scene as the
+// program does and measures three things: the open, from the scene made to its first full
+// frame drawn; the frame while scrolling by one screen; and, where the list grows by pages
+// or pulls, one such step. Times are the process's CPU time. Every case runs at two sizes,
+// the second double the first, and the summary at the end gives the ratio of the two times
+// and the memory the screen took.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "local-school/LocalSchool.h"
+#include "platform/foundation/Clock.h"
+#include "platform/net/NetworkReachability.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableView.h"
+#include "store/DBManager.h"
+#include "support/ui/UiDriver.h"
+
+class AppDelegate;
+
+namespace screenbench {
+
+// Resident memory of the process, in bytes, and its peak since the last reset.
+std::size_t residentBytes();
+std::size_t peakResidentBytes();
+// Gives freed memory back to the system and starts the peak anew from what is resident.
+void resetPeak();
+
+// A documents folder of its own with a fresh store, a quiet log, the manual clock, the
+// network up and the chat connected, the kit's fresh state with the application's delegate,
+// the screens' scenes registered, and the sample student logged in: at the local school
+// when one is asked for (its lists as given), else with the session set as a login sets it.
+class Ground {
+public:
+    explicit Ground(std::optional<localschool::SampleData> school = std::nullopt);
+    ~Ground();
+    Ground(const Ground&) = delete;
+    Ground& operator=(const Ground&) = delete;
+
+    static constexpr std::int64_t kStudent = 345;
+
+    DBManager& store() { return *DBManager::sharedInstance(); }
+    // Closes the store; the screen opened next reads the file cold, as after a launch. No
+    // screen may be open.
+    void closeStore();
+
+    // The screen as the root of a navigation stack in the window, loaded and shown.
+    std::shared_ptr<ui::NavigationController> show(const ui::ViewControllerPtr& root);
+    // The screen of a scene of the main storyboard, pushed on the stack shown (as a tap on
+    // its opener pushes it); prepare hands it what its opener hands it.
+    ui::ViewControllerPtr push(const char* scene,
+                               const std::function<void(ui::ViewController&)>& prepare = nullptr);
+    // A screen made as its opener makes it, pushed on the stack shown.
+    void pushScreen(const ui::ViewControllerPtr& screen);
+    // The screen on top of the stack shown.
+    ui::ViewControllerPtr top() const { return nav_ ? nav_->topViewController() : nullptr; }
+    // Removes every screen from the window.
+    void clear();
+    // Lets the run loop go on until pred() holds: posted work, answers on their way and the
+    // screens' short delays (the manual clock moved on a little at a time). False when it
+    // did not hold within 20 s.
+    bool settle(const std::function<bool()>& pred = nullptr);
+    // Lays the window out, as before a frame is drawn.
+    void layout();
+    // Scrolls the list to its end (its footer in view), as the student does before asking for more.
+    void scrollToEnd(ui::TableView& table);
+    // Draws the window as the phone shows it.
+    void drawFrame();
+    // Scrolls the list by one screen (back to the top at its end) and lays the window out,
+    // as a frame does before it draws.
+    void scrollFrame(ui::TableView& table);
+
+private:
+    std::string dir_;
+    fnd::ScopedManualClock clock_;
+    net::ScopedScriptedReachability route_;
+    std::unique_ptr<localschool::LocalSchool> school_;
+    std::unique_ptr<ui::test::UiEnvironment> ui_;
+    std::shared_ptr<AppDelegate> app_;
+    std::shared_ptr<void> chat_;
+    std::shared_ptr<ui::NavigationController> nav_;
+};
+
+// One case of the table.
+struct Case {
+    std::string name;
+    std::string unit;  // what a size counts: "entries", "messages", ...
+    std::vector<long> sizes;
+    // The school's lists at a size; none: the store alone holds the data.
+    std::function<void(localschool::SampleData&, long)> school;
+    // Fills the store at a size before the screen opens (not measured).
+    std::function<void(DBManager&, long)> fill;
+    // Opens the screen as the program does, up to the state of its first full frame (which
+    // the harness then draws); returns the list that scrolls.
+    std::function<std::shared_ptr<ui::TableView>(Ground&, long)> open;
+    // One further page or pull; false once there is no more. Optional.
+    std::function<bool(Ground&, ui::TableView&)> more;
+    std::string moreLabel;  // what a step is: "page of 10", "pull", ...
+    // How many steps the size asks for (all pages loaded; ten pulls); 0: until no more.
+    std::function<int(long)> steps;
+};
+
+// Adds a case (from a static object of a case's file).
+struct Registration {
+    explicit Registration(Case (*make)());
+};
+
+// The rows of a list: its one section's, or all sections' together.
+int rowCount(ui::TableView& table);
+
+}  // namespace screenbench
