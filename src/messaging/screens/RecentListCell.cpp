@@ -91,7 +91,8 @@ std::string RecentListCell::preview(const std::optional<std::string>& detail) {
 }
 
 std::string RecentListCell::convertTime(const std::string& time) {
-    const fnd::DateFormatter parser("yyyy-MM-dd HH:mm:ss");
+    // One parser for every row: making one costs more than the rest of a cell.
+    thread_local const fnd::DateFormatter parser("yyyy-MM-dd HH:mm:ss");
     const auto when = parser.parse(time);
     if (!when) return time;
     const fnd::DateParts now = fnd::dateParts(fnd::Clock::current().now());
