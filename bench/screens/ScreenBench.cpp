@@ -413,10 +413,11 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
                 ->MinTime(0.3);
+            // Each frame is also drawn (not counted): a fixed number keeps the run short.
             benchmark::RegisterBenchmark((c.name + "/scroll" + at).c_str(), scrollBench, &c, size)
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
-                ->MinTime(0.3);
+                ->Iterations(40);
             if (c.more)
                 benchmark::RegisterBenchmark((c.name + "/more" + at).c_str(), moreBench, &c, size)
                     ->Unit(benchmark::kMillisecond)
