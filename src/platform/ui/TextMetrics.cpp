@@ -1,6 +1,13 @@
 #include "platform/ui/TextMetrics.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 namespace ui {
 
@@ -11,14 +18,6 @@ bool isWide(char32_t c) {
            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
-
-// A line may break after this character (spaces) or around it (wide characters).
-bool breaksAround(char32_t c) { return isWide(c); }
-
-struct Piece {
-    std::u32string text;
-    double width = 0;
-};
 
 }  // namespace
 
@@ -54,56 +53,196 @@ double TextMetrics::widthOf(std::string_view utf8, const Font& font) {
 
 namespace {
 
+// The device's locale, whose rules say where a line may break.
+constexpr const char* kLineBreakLocale = "zh_CN";
+
+// One ICU iterator of each kind per thread, made on first use (making one loads its rules).
+icu::BreakIterator* iterator(bool lines) {
+    thread_local std::unique_ptr<icu::BreakIterator> lineIterator, characterIterator;
+    std::unique_ptr<icu::BreakIterator>& it = lines ? lineIterator : characterIterator;
+    if (!it) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale(kLineBreakLocale);
+        it.reset(lines ? icu::BreakIterator::createLineInstance(locale, status)
+                       : icu::BreakIterator::createCharacterInstance(locale, status));
+        if (U_FAILURE(status)) it.reset();
+    }
+    return it.get();
+}
+
+// Where a line of one paragraph may end. ICU is asked only where a line runs past its
+// width, and only about that place: most text fits its box, and a line of CJK text is
+// filled much faster than ICU walks it.
+class BreakFinder {
+public:
+    explicit BreakFinder(std::u32string_view para) : para_(para) {}
+    BreakFinder(const BreakFinder&) = delete;
+    BreakFinder& operator=(const BreakFinder&) = delete;
+    ~BreakFinder() {
+        if (user(true) == this) user(true) = nullptr;
+        if (user(false) == this) user(false) = nullptr;
+    }
+
+    // The last place in (from, to] where a line may start by the locale's line breaking
+    // rules (UAX #14); npos when there is none.
+    std::size_t lastOpportunity(std::size_t from, std::size_t to) {
+        if (to > from && alwaysParted(para_[to - 1], para_[to])) return to;
+        icu::BreakIterator* it = ready(true);
+        if (!it) return std::u32string::npos;
+        // The last boundary before the character after `to`: ICU moves an offset inside a
+        // surrogate pair back to the pair's start.
+        const std::int32_t at = it->preceding(static_cast<std::int32_t>(utf16Offset(to + 1)));
+        if (at == icu::BreakIterator::DONE) return std::u32string::npos;
+        const std::size_t index = codePointIndex(static_cast<std::size_t>(at));
+        return index > from ? index : std::u32string::npos;
+    }
+
+    // Whether a character (a grapheme cluster) starts at `at`, so that a break between
+    // characters never parts an emoji from its modifier or a letter from its accent.
+    bool startsCharacter(std::size_t at) {
+        if (at == 0 || at >= para_.size()) return true;
+        // Two plain characters always have a boundary between them.
+        if (u_getIntPropertyValue(static_cast<UChar32>(para_[at - 1]), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER &&
+            u_getIntPropertyValue(static_cast<UChar32>(para_[at]), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER)
+            return true;
+        icu::BreakIterator* it = ready(false);
+        return !it || it->isBoundary(static_cast<std::int32_t>(utf16Offset(at)));
+    }
+
+private:
+    // An ideograph after an ideograph or a closing mark: no rule holds such a pair together
+    // (UAX #14 LB31), so the most common end of a CJK line needs no walk through the rules.
+    static bool alwaysParted(char32_t before, char32_t after) {
+        const auto lineClass = [](char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK); };
+        if (lineClass(after) != U_LB_IDEOGRAPHIC) return false;
+        const auto b = lineClass(before);
+        return b == U_LB_IDEOGRAPHIC || b == U_LB_CLOSE_PUNCTUATION;
+    }
+
+    // The thread's iterator of that kind with this paragraph as its text.
+    icu::BreakIterator* ready(bool lines) {
+        icu::BreakIterator* it = iterator(lines);
+        if (!it || user(lines) == this) return it;
+        if (utf16_.empty()) {
+            offsets_.reserve(para_.size() + 1);
+            for (char32_t c : para_) {
+                offsets_.push_back(utf16_.size());
+                const auto cp = static_cast<UChar32>(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? c : 0xFFFD);
+                if (cp >= 0x10000) {
+                    utf16_ += static_cast<char16_t>(U16_LEAD(cp));
+                    utf16_ += static_cast<char16_t>(U16_TRAIL(cp));
+                } else {
+                    utf16_ += static_cast<char16_t>(cp);
+                }
+            }
+            offsets_.push_back(utf16_.size());
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        UText text = UTEXT_INITIALIZER;
+        utext_openUChars(&text, utf16_.data(), static_cast<std::int64_t>(utf16_.size()), &status);
+        it->setText(&text, status);  // keeps its own shallow copy of the UText
+        utext_close(&text);
+        if (U_FAILURE(status)) return nullptr;
+        user(lines) = this;
+        return it;
+    }
+
+    std::size_t utf16Offset(std::size_t index) const { return offsets_[index]; }
+    std::size_t codePointIndex(std::size_t offset) const {
+        return static_cast<std::size_t>(std::lower_bound(offsets_.begin(), offsets_.end(), offset) - offsets_.begin());
+    }
+    // Which finder's text the thread's iterator of that kind holds.
+    static const BreakFinder*& user(bool lines) {
+        thread_local const BreakFinder* lineUser = nullptr;
+        thread_local const BreakFinder* characterUser = nullptr;
+        return lines ? lineUser : characterUser;
+    }
+
+    std::u32string_view para_;
+    std::u16string utf16_;
+    std::vector<std::size_t> offsets_;  // the UTF-16 offset of each character, and of the end
+};
+
 struct LineRange {
     std::size_t begin = 0, end = 0;
 };
 
-// The lines one paragraph breaks into, as ranges of it: greedy fill, remembering the last
-// place a line may break; a line ends before the spaces it broke at.
+// The lines one paragraph breaks into, as ranges of it: each line is filled up to its
+// width, then ends at the last place the mode allows (word wrap: the locale's line breaking
+// rules, or between characters when a word is longer than the line; char wrap: between
+// any two characters). In word wrap, spaces may run past the width and a line ends before
+// the spaces it broke at.
 template <class Advance>
-std::vector<LineRange> breakParagraph(const std::u32string& para, Advance advanceAt, double maxWidth,
+std::vector<LineRange> breakParagraph(std::u32string_view para, Advance advanceAt, double maxWidth,
                                       LineBreakMode mode) {
     const bool wrap = maxWidth > 0 && (mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap);
     if (!wrap || para.empty()) return {LineRange{0, para.size()}};
+    const bool byWord = mode == LineBreakMode::WordWrap;
+    BreakFinder breaks(para);
     std::vector<LineRange> out;
     std::size_t i = 0;
     while (i < para.size()) {
         double w = 0;
-        std::size_t j = i, lastBreak = std::u32string::npos;
+        std::size_t j = i;
         while (j < para.size()) {
             double a = advanceAt(j);
-            if (w + a > maxWidth + 1e-9 && j > i) break;
+            if (w + a > maxWidth + 1e-9 && j > i && !(byWord && para[j] == U' ')) break;
             w += a;
-            if (mode == LineBreakMode::WordWrap) {
-                if (para[j] == U' ') lastBreak = j + 1;
-                else if (breaksAround(para[j])) lastBreak = j + 1;
-                else if (j + 1 < para.size() && breaksAround(para[j + 1])) lastBreak = j + 1;
-            }
             ++j;
         }
         std::size_t end = j;
-        if (j < para.size() && mode == LineBreakMode::WordWrap && lastBreak != std::u32string::npos && lastBreak > i)
-            end = lastBreak;
+        if (j < para.size()) {
+            end = byWord ? breaks.lastOpportunity(i, j) : std::u32string::npos;
+            if (end == std::u32string::npos) {
+                // Between the characters that fit; a character wider than the line has it alone.
+                end = j;
+                while (end > i && !breaks.startsCharacter(end)) --end;
+                if (end == i) {
+                    end = j + 1;
+                    while (!breaks.startsCharacter(end)) ++end;
+                }
+            }
+        }
         std::size_t kept = end;
         while (kept > i && para[kept - 1] == U' ' && end < para.size()) --kept;
         out.push_back(LineRange{i, kept});
         i = end;
-        if (mode == LineBreakMode::WordWrap)
+        if (byWord)
             while (i < para.size() && para[i] == U' ') ++i;
     }
     return out;
 }
 
-// Calls paragraph(begin, end) for each newline-separated part of the text.
-template <class Paragraph>
-void forEachParagraph(const std::u32string& text, Paragraph paragraph) {
-    std::size_t start = 0;
-    while (true) {
-        std::size_t nl = text.find(U'\n', start);
-        paragraph(start, nl == std::u32string::npos ? text.size() : nl);
-        if (nl == std::u32string::npos) break;
-        start = nl + 1;
+// The length of the mandatory line break at text[i] (LF, CR, CR LF, NEL, VT, FF, the line
+// and paragraph separators), 0 when there is none.
+std::size_t mandatoryBreakAt(std::u32string_view text, std::size_t i) {
+    switch (text[i]) {
+    case U'\r': return i + 1 < text.size() && text[i + 1] == U'\n' ? 2 : 1;
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\u0085':
+    case U'\u2028':
+    case U'\u2029': return 1;
+    default: return 0;
     }
+}
+
+// Calls paragraph(begin, end) for each part of the text between mandatory breaks.
+template <class Paragraph>
+void forEachParagraph(std::u32string_view text, Paragraph paragraph) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = mandatoryBreakAt(text, i);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        paragraph(start, i);
+        i += n;
+        start = i;
+    }
+    paragraph(start, text.size());
 }
 
 }  // namespace
@@ -111,12 +250,12 @@ void forEachParagraph(const std::u32string& text, Paragraph paragraph) {
 std::vector<std::string> TextMetrics::lines(std::string_view utf8, const Font& font, double maxWidth,
                                             LineBreakMode mode) {
     std::vector<std::string> out;
-    std::u32string text = decodeUtf8(utf8);
+    const std::u32string text = decodeUtf8(utf8);
     forEachParagraph(text, [&](std::size_t begin, std::size_t end) {
-        std::u32string para = text.substr(begin, end - begin);
+        const std::u32string_view para = std::u32string_view(text).substr(begin, end - begin);
         auto advanceAt = [&](std::size_t j) { return advance(para[j], font); };
         for (LineRange r : breakParagraph(para, advanceAt, maxWidth, mode))
-            out.push_back(encodeUtf8(std::u32string_view(para).substr(r.begin, r.end - r.begin)));
+            out.push_back(encodeUtf8(para.substr(r.begin, r.end - r.begin)));
     });
     return out;
 }
@@ -133,7 +272,7 @@ std::vector<RunLine> TextMetrics::lines(const std::vector<TextRun>& runs, double
     std::vector<RunLine> out;
     if (text.empty()) return out;
     forEachParagraph(text, [&](std::size_t begin, std::size_t end) {
-        std::u32string para = text.substr(begin, end - begin);
+        const std::u32string_view para = std::u32string_view(text).substr(begin, end - begin);
         auto advanceAt = [&](std::size_t j) { return advance(para[j], runs[runOf[begin + j]].font); };
         for (LineRange r : breakParagraph(para, advanceAt, maxWidth, LineBreakMode::WordWrap)) {
             RunLine line;
@@ -144,7 +283,7 @@ std::vector<RunLine> TextMetrics::lines(const std::vector<TextRun>& runs, double
                 const TextRun& from = runs[runOf[begin + j]];
                 if (line.runs.empty() || runOf[begin + j] != runOf[begin + j - 1])
                     line.runs.push_back(TextRun{"", from.font, from.color});
-                line.runs.back().text += encodeUtf8(std::u32string_view(&para[j], 1));
+                line.runs.back().text += encodeUtf8(para.substr(j, 1));
                 line.width += advanceAt(j);
             }
             for (const TextRun& piece : line.runs) line.height = std::max(line.height, lineHeight(piece.font));

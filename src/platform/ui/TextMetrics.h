@@ -6,9 +6,13 @@
 // CJK ideographs, kana, hangul and full-width forms 1.0; upper-case Latin 0.65; digits
 // 0.55; lower-case Latin 0.5; space 0.28; other ASCII punctuation 0.33; any other
 // character 0.6. Bold faces are 5 % wider. A line is ceil(1.2 × size) points high.
-// Wrapping breaks at spaces in word-wrap mode (a word longer than the line breaks by
-// character) and between any two characters in char-wrap mode; CJK text may break
-// between any two characters in both modes. A newline always breaks.
+// Word wrap breaks lines where the device locale's line breaking rules allow (ICU's line
+// break iterator, UAX #14: never before a closing mark such as "。" or after an opening
+// one, never inside a word, a number or at a no-break space); a word longer than the line
+// breaks between characters. Char wrap breaks between any two characters. Neither parts a
+// character made of several code points (an emoji with its modifier). Spaces at the end of
+// a wrapped line are dropped. A mandatory break (a newline, CR, the line and paragraph
+// separators) always breaks.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,10 @@
 // The text-metrics model that views and the renderer share.
 #include <gtest/gtest.h>
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <set>
 
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMetrics.h"
@@ -22,7 +27,7 @@ TEST(TextMetricsTest, WidthsByCharacterClass) {
     EXPECT_EQ(TextMetrics::lineHeight(Font::systemFont(14)), 17);
 }
 
-TEST(TextMetricsTest, WrappingBreaksWordsAtSpacesAndCjkAnywhere) {
+TEST(TextMetricsTest, WrapsMeasuresAndTruncates) {
     Font f = Font::systemFont(10);
     EXPECT_EQ(TextMetrics::lines("aaaa bbbb", f, 30), (std::vector<std::string>{"aaaa", "bbbb"}));
     EXPECT_EQ(TextMetrics::lines("中文字符测试", f, 35), (std::vector<std::string>{"中文字", "符测试"}));
@@ -34,6 +39,100 @@ TEST(TextMetricsTest, WrappingBreaksWordsAtSpacesAndCjkAnywhere) {
     EXPECT_EQ(TextMetrics::truncate("abcdefgh", f, 26), "abcd\u2026");
     EXPECT_EQ(TextMetrics::truncate("abcdefgh", f, 26, LineBreakMode::TruncatingHead), "\u2026efgh");
     EXPECT_EQ(TextMetrics::truncate("abc", f, 26), "abc");
+}
+
+TEST(TextMetricsTest, WordWrapBreaksWhereTheLocalesRulesAllow) {
+    // At 10 points an ideograph or full-width mark is 10 wide, a digit 5.5, a lower-case
+    // letter 5, an upper-case one 6.5, a space 2.8, other ASCII 3.3 and anything else 6.
+    const auto word = LineBreakMode::WordWrap, character = LineBreakMode::CharWrap;
+    struct Case {
+        const char* text;
+        double width;
+        LineBreakMode mode;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // A closing mark never starts a line: the ideograph before it goes along.
+        {"阅览室暂停开放。", 70, word, {"阅览室暂停开", "放。"}},
+        {"第八周至第九周进行，请各学院", 90, word, {"第八周至第九周进", "行，请各学院"}},
+        {"请查看「成绩单」。", 70, word, {"请查看「成绩", "单」。"}},
+        // An opening mark never ends one.
+        {"请参加（期末）考试", 40, word, {"请参加", "（期末）", "考试"}},
+        {"栈的插入和删除操作在（  ）进行。", 100, word, {"栈的插入和删除操作在", "（  ）进行。"}},
+        // Latin words and numbers in Chinese text stay whole.
+        {"请登录WebVPN系统查看", 60, word, {"请登录", "WebVPN系统", "查看"}},
+        {"日期：2026-12-13", 70, word, {"日期：", "2026-12-13"}},
+        {"2026-12-13 08:00", 60, word, {"2026-12-13", "08:00"}},
+        // A no-break space holds its neighbours together.
+        {"满分100\u00A0分", 50, word, {"满分", "100\u00A0分"}},
+        {"满分100 分", 45, word, {"满分100", "分"}},
+        // A long address breaks after its slashes, and between letters where a piece is
+        // longer than the line.
+        {"详见https://jw.school.example/notice/2026/12/13", 80, word,
+         {"详见https://", "jw.school.exampl", "e/notice/", "2026/12/13"}},
+        {"Hello, world. It's me.", 40, word, {"Hello,", "world.", "It's me."}},
+        // An emoji keeps its modifier and the parts of a sequence stay together.
+        {"好的👍🏻收到", 27, word, {"好的", "👍🏻收", "到"}},
+        {"家庭👨\u200D👩\u200D👧合影", 25, word, {"家庭", "👨\u200D👩\u200D👧", "合影"}},
+        // Char wrap breaks between any two characters, but not inside one.
+        {"阅览室暂停开放。", 70, character, {"阅览室暂停开放", "。"}},
+        {"请登录WebVPN系统查看", 60, character, {"请登录WebVP", "N系统查看"}},
+        {"好的👍🏻收到", 27, character, {"好的", "👍🏻收", "到"}},
+        {"家庭👨\u200D👩\u200D👧合影", 25, character, {"家庭", "👨\u200D👩\u200D👧", "合影"}},
+        // Every mandatory break breaks, CR LF once.
+        {"a\r\nb\rc\u2028d\ne", 0, word, {"a", "b", "c", "d", "e"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextMetrics::lines(c.text, Font::systemFont(10), c.width, c.mode), c.lines)
+            << c.text << " in " << c.width << (c.mode == character ? " by character" : " by word");
+}
+
+// Every line TextMetrics ends is one ICU's own walk through the text ends there too (or,
+// where ICU allows no break in a line, one between characters), and no line could have
+// taken the next piece: for each text at every width from 20 to 200 points.
+TEST(TextMetricsTest, WordWrapEndsLinesAtTheLastBreakIcuAllows) {
+    const char* texts[] = {
+        "为进一步提升餐饮服务质量，后勤服务中心开展本学期食堂满意度调查，请同学们如实选择。",
+        "寒假期间图书馆每天8:30至17:00开放，借还书请走东门，阅览室暂停开放。",
+        "第十二届校园十佳歌手决赛网络投票开始啦，最多可选三位你喜欢的选手：张晓雨《追光者》、李想《平凡之路》。",
+        "本周六 0:00-6:00 校园网认证系统维护（期间可能无法登录），详见“网络中心”https://net.school.example/a?b=1。",
+        "Mixed text: 数据结构 (Data Structures) 第3-16周, room A101 😀👍🏻 ok.",
+    };
+    const Font font = Font::systemFont(10);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> icuLines(icu::BreakIterator::createLineInstance(icu::Locale("zh_CN"), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    for (const char* text : texts) {
+        const std::u32string t = decodeUtf8(text);
+        // ICU's boundaries, as character indexes.
+        std::set<std::size_t> allowed;
+        const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+        icuLines->setText(u);
+        for (std::int32_t at = icuLines->first(); at != icu::BreakIterator::DONE; at = icuLines->next())
+            allowed.insert(static_cast<std::size_t>(u.countChar32(0, at)));
+        const auto width = [&](std::size_t a, std::size_t b) {
+            while (b > a && t[b - 1] == U' ') --b;
+            return TextMetrics::widthOf(encodeUtf8(t.substr(a, b - a)), font);
+        };
+        for (double w = 20; w <= 200; w += 1) {
+            SCOPED_TRACE(std::string(text) + " in " + std::to_string(w));
+            std::size_t start = 0;
+            for (const std::string& line : TextMetrics::lines(text, font, w)) {
+                const std::u32string l = decodeUtf8(line);
+                ASSERT_EQ(t.substr(start, l.size()), l);
+                std::size_t next = start + l.size();
+                while (next < t.size() && t[next] == U' ') ++next;
+                if (next == t.size()) break;
+                const auto inside = allowed.upper_bound(start);
+                if (*inside <= next) {
+                    EXPECT_TRUE(allowed.count(next)) << "a break ICU does not allow before " << encodeUtf8(t.substr(next));
+                    EXPECT_GT(width(start, *allowed.upper_bound(next)), w) << line << " could take more";
+                } else {
+                    EXPECT_GT(width(start, next + 1), w) << line << " could take more";
+                }
+                start = next;
+            }
+        }
+    }
 }
 
 TEST(TextMetricsTest, LabelSizesToFitItsLines) {
