@@ -78,9 +78,8 @@ void TreePainter::drawTextView(ui::TextView& view, ui::Rect b) {
     if (view.text().empty()) return;
     ui::EdgeInsets in = view.textContainerInset();
     TextStyle st{view.font(), view.textColor(), view.textAlignment()};
-    // Five points of padding on each side of the line, as the phone's text container has.
     double width = std::max(1.0, view.bounds().width() - in.left - in.right - 10);
-    auto lines = ui::TextMetrics::lines(view.text(), st.font, width, ui::LineBreakMode::WordWrap);
+    const std::vector<std::string> lines = view.displayedLines();
     double lh = ui::TextMetrics::lineHeight(st.font);
     (void)b;
     p_.drawLines(lines, st, ui::Rect(in.left + 5, in.top, width, lh * static_cast<double>(lines.size())));

@@ -14,18 +14,27 @@ Label::Label(Rect frame) : View(frame) {
     setUserInteractionEnabled(false);
 }
 
+namespace {
+
+// How a label of several lines wraps: by character when asked, else by word.
+LineBreakMode wrapMode(LineBreakMode mode) {
+    return mode == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
+}
+
+}  // namespace
+
 Size Label::sizeThatFits(Size size) const {
+    if (text_.empty()) return Size{0, 0};
     double maxWidth = numberOfLines_ == 1 ? 0 : (size.width > 0 ? size.width : preferredMaxWidth_);
-    LineBreakMode mode = lineBreak_ == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
-    return TextMetrics::measure(text_, font_, maxWidth, numberOfLines_, mode);
+    return TextMetrics::measureLines(lines_.lines(text_, font_, maxWidth, wrapMode(lineBreak_)), font_, maxWidth,
+                                     numberOfLines_);
 }
 
 std::vector<std::string> Label::displayedLines() const {
     double w = bounds().width();
     if (text_.empty()) return {};
     if (numberOfLines_ == 1) return {TextMetrics::truncate(text_, font_, w, lineBreak_)};
-    LineBreakMode mode = lineBreak_ == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
-    auto ls = TextMetrics::lines(text_, font_, w, mode);
+    auto ls = lines_.lines(text_, font_, w, wrapMode(lineBreak_));
     int maxLines = numberOfLines_;
     double lh = TextMetrics::lineHeight(font_);
     int fit = lh > 0 ? std::max(1, static_cast<int>(std::floor(bounds().height() / lh + 1e-9))) : 1;

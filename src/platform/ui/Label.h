@@ -66,6 +66,7 @@ private:
     bool adjustsFont_ = false;
     double minimumScale_ = 0;
     double preferredMaxWidth_ = 0;
+    LineCache lines_;
 };
 
 }  // namespace ui

@@ -50,6 +50,8 @@ public:
 
 private:
     void reparse();
+    // The runs broken into lines within `width`, kept for the last two widths asked.
+    const std::vector<RunLine>& linesWithin(double width) const;
 
     std::string text_;
     Font font_ = Font::systemFont(17);
@@ -57,6 +59,11 @@ private:
     double lineSpacing_ = 0;
     std::optional<std::string> paragraphReplacement_;
     std::vector<TextRun> runs_;
+    struct Laid {
+        double width = 0;
+        std::vector<RunLine> lines;
+    };
+    mutable std::vector<Laid> laid_;
 };
 
 }  // namespace ui

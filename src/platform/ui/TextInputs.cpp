@@ -254,8 +254,17 @@ bool TextView::deleteBackward() {
 
 Size TextView::sizeThatFits(Size size) const {
     double w = size.width > 0 ? size.width : bounds().width();
-    Size s = TextMetrics::measure(text_, font_, std::max(0.0, w - 10 - textInset_.left - textInset_.right));
+    const double room = std::max(0.0, w - 10 - textInset_.left - textInset_.right);
+    Size s = text_.empty() ? Size{0, 0}
+                           : TextMetrics::measureLines(lines_.lines(text_, font_, room, LineBreakMode::WordWrap), font_, room);
     return Size{w, s.height + textInset_.top + textInset_.bottom};
+}
+
+std::vector<std::string> TextView::displayedLines() const {
+    if (text_.empty()) return {};
+    // Five points of padding on each side of the line, as the phone's text container has.
+    const double room = std::max(1.0, bounds().width() - textInset_.left - textInset_.right - 10);
+    return lines_.lines(text_, font_, room, LineBreakMode::WordWrap);
 }
 
 }  // namespace ui

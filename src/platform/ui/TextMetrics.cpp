@@ -296,12 +296,17 @@ std::vector<RunLine> TextMetrics::lines(const std::vector<TextRun>& runs, double
 Size TextMetrics::measure(std::string_view utf8, const Font& font, double maxWidth, int maxLines,
                           LineBreakMode mode) {
     if (utf8.empty()) return Size{0, 0};
-    auto ls = lines(utf8, font, maxWidth, mode);
-    if (maxLines > 0 && static_cast<int>(ls.size()) > maxLines) ls.resize(maxLines);
+    return measureLines(lines(utf8, font, maxWidth, mode), font, maxWidth, maxLines);
+}
+
+Size TextMetrics::measureLines(const std::vector<std::string>& lines, const Font& font, double maxWidth,
+                               int maxLines) {
+    std::size_t shown = lines.size();
+    if (maxLines > 0) shown = std::min(shown, static_cast<std::size_t>(maxLines));
     double w = 0;
-    for (const auto& l : ls) w = std::max(w, widthOf(l, font));
+    for (std::size_t i = 0; i < shown; ++i) w = std::max(w, widthOf(lines[i], font));
     if (maxWidth > 0) w = std::min(w, maxWidth);
-    return Size{std::ceil(w), lineHeight(font) * static_cast<double>(ls.size())};
+    return Size{std::ceil(w), lineHeight(font) * static_cast<double>(shown)};
 }
 
 Size TextMetrics::sizeWithFontConstrainedToSize(std::string_view utf8, const Font& font, Size box,
@@ -354,6 +359,22 @@ std::string TextMetrics::truncate(std::string_view utf8, const Font& font, doubl
         takeHead ? ++head : ++tail;
     }
     return encodeUtf8(t.substr(0, head) + ell + t.substr(t.size() - tail));
+}
+
+const std::vector<std::string>& LineCache::lines(std::string_view utf8, const Font& font, double maxWidth,
+                                                 LineBreakMode mode) const {
+    if (maxWidth < 0) maxWidth = 0;
+    for (const Entry& e : entries_)
+        if (e.filled && e.width == maxWidth && e.mode == mode && e.font == font && e.text == utf8) return e.lines;
+    Entry& e = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    e.lines = TextMetrics::lines(utf8, font, maxWidth, mode);
+    e.text.assign(utf8);
+    e.font = font;
+    e.width = maxWidth;
+    e.mode = mode;
+    e.filled = true;
+    return e.lines;
 }
 
 std::u32string decodeUtf8(std::string_view s) {

@@ -13,6 +13,7 @@
 // character made of several code points (an emoji with its modifier). Spaces at the end of
 // a wrapped line are dropped. A mandatory break (a newline, CR, the line and paragraph
 // separators) always breaks.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,12 +59,36 @@ public:
     // (0: no limit). Width is the widest line; height is lines × line height, rounded up.
     static Size measure(std::string_view utf8, const Font& font, double maxWidth = 0,
                         int maxLines = 0, LineBreakMode mode = LineBreakMode::WordWrap);
+    // Size of text already broken into lines, measured as `measure` does.
+    static Size measureLines(const std::vector<std::string>& lines, const Font& font, double maxWidth = 0,
+                             int maxLines = 0);
     // The phone's sizeWithFont:constrainedToSize:lineBreakMode: (height capped by the box).
     static Size sizeWithFontConstrainedToSize(std::string_view utf8, const Font& font,
                                               Size box, LineBreakMode mode = LineBreakMode::WordWrap);
     // One line cut to maxWidth with an ellipsis "…" as the mode says.
     static std::string truncate(std::string_view utf8, const Font& font, double maxWidth,
                                 LineBreakMode mode = LineBreakMode::TruncatingTail);
+};
+
+// A view's text broken into lines, kept for the last few widths it was broken at, so that
+// measuring and drawing the same text at the same width breaks it once.
+class LineCache {
+public:
+    // TextMetrics::lines of the text; the reference holds until the next call.
+    const std::vector<std::string>& lines(std::string_view utf8, const Font& font, double maxWidth,
+                                          LineBreakMode mode) const;
+
+private:
+    struct Entry {
+        bool filled = false;
+        std::string text;
+        Font font;
+        double width = 0;
+        LineBreakMode mode = LineBreakMode::WordWrap;
+        std::vector<std::string> lines;
+    };
+    mutable std::array<Entry, 2> entries_;
+    mutable std::size_t next_ = 0;
 };
 
 // UTF-8 helpers shared by text inputs (ranges in UTF-16 code units, as the phone counts).

@@ -1,6 +1,7 @@
 #pragma once
 // A multi-line editable text area (a scroll view).
 #include <string>
+#include <vector>
 
 #include "platform/ui/Font.h"
 #include "platform/ui/ScrollView.h"
@@ -73,6 +74,8 @@ public:
     bool deleteBackward();
 
     Size sizeThatFits(Size size) const override;
+    // The text as broken into lines within the text container (what the renderer draws).
+    std::vector<std::string> displayedLines() const;
     std::string className() const override { return "TextView"; }
     std::string displayedText() const override { return text_; }
 
@@ -89,6 +92,7 @@ private:
     TextInputTraits traits_;
     ViewPtr inputView_;
     Weak<TextViewDelegate> delegate_;
+    LineCache lines_;
 };
 
 }  // namespace ui

@@ -7,7 +7,9 @@
 #include <set>
 
 #include "platform/ui/Label.h"
+#include "platform/ui/RichTextLabel.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextView.h"
 
 namespace {
 
@@ -133,6 +135,58 @@ TEST(TextMetricsTest, WordWrapEndsLinesAtTheLastBreakIcuAllows) {
             }
         }
     }
+}
+
+TEST(TextMetricsTest, EveryWrappingViewBreaksItsTextTheSameWay) {
+    const std::string text = "第八周至第九周进行，请各学院";
+    const std::vector<std::string> lines{"第八周至第九周进", "行，请各学院"};
+    Label label(Rect(0, 0, 90, 100));
+    label.setFont(Font::systemFont(10));
+    label.setNumberOfLines(0);
+    label.setText(text);
+    EXPECT_EQ(label.displayedLines(), lines);
+    // The text container keeps five points each side.
+    TextView view(Rect(0, 0, 100, 100));
+    view.setFont(Font::systemFont(10));
+    view.setText(text);
+    EXPECT_EQ(view.displayedLines(), lines);
+    EXPECT_EQ(view.sizeThatFits(Size{100, 0}), (Size{100, 2 * 12 + 16}));
+    RichTextLabel rich(Rect(0, 0, 90, 100));
+    rich.setText("<font size=10>第八周至第九周进行</font><b>，</b><font size=10>请各学院</font>");
+    const std::vector<RunLine> runLines = rich.displayedLines();
+    ASSERT_EQ(runLines.size(), 2u);
+    EXPECT_EQ(runLines[0].runs, (std::vector<TextRun>{TextRun{"第八周至第九周进", Font::systemFont(10)}}));
+    EXPECT_EQ(runLines[1].runs, (std::vector<TextRun>{TextRun{"行", Font::systemFont(10)},
+                                                      TextRun{"，", Font::boldSystemFont(17)},
+                                                      TextRun{"请各学院", Font::systemFont(10)}}));
+}
+
+// A label keeps its lines between measuring and drawing; whatever changes what they are
+// gives new ones.
+TEST(TextMetricsTest, LabelLinesFollowItsTextFontModeAndWidth) {
+    Label label(Rect(0, 0, 70, 100));
+    label.setFont(Font::systemFont(10));
+    label.setNumberOfLines(0);
+    label.setText("阅览室暂停开放。");
+    EXPECT_EQ(label.sizeThatFits(Size{70, 0}), (Size{60, 24}));
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"阅览室暂停开", "放。"}));
+    label.setLineBreakMode(LineBreakMode::CharWrap);
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"阅览室暂停开放", "。"}));
+    label.setFont(Font::systemFont(20));
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"阅览室", "暂停开", "放。"}));
+    label.setFrame(Rect(0, 0, 100, 100));
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"阅览室暂停", "开放。"}));
+    label.setText("借还书请走东门");
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"借还书请走", "东门"}));
+    // Lines beyond the label's count still end in an ellipsis; one line is cut as before.
+    label.setLineBreakMode(LineBreakMode::TruncatingTail);
+    label.setFont(Font::systemFont(10));
+    label.setFrame(Rect(0, 0, 40, 100));
+    label.setNumberOfLines(2);
+    label.setText("请参加（期末）考试");
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"请参加", "（期末\u2026"}));
+    label.setNumberOfLines(1);
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"请参加\u2026"}));
 }
 
 TEST(TextMetricsTest, LabelSizesToFitItsLines) {
