@@ -8,6 +8,7 @@
 
 #include "platform/ui/Label.h"
 #include "platform/ui/RichTextLabel.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/TextView.h"
 
@@ -151,6 +152,14 @@ TEST(TextMetricsTest, EveryWrappingViewBreaksItsTextTheSameWay) {
     view.setText(text);
     EXPECT_EQ(view.displayedLines(), lines);
     EXPECT_EQ(view.sizeThatFits(Size{100, 0}), (Size{100, 2 * 12 + 16}));
+    // A cell's text label, at the width the cell's layout leaves it (15 points each side).
+    TableViewCell cell;
+    cell.setFrame(Rect(0, 0, 120, 44));
+    cell.textLabel()->setFont(Font::systemFont(10));
+    cell.textLabel()->setNumberOfLines(0);
+    cell.textLabel()->setText(text);
+    cell.layoutIfNeeded();
+    EXPECT_EQ(cell.textLabel()->displayedLines(), lines);
     RichTextLabel rich(Rect(0, 0, 90, 100));
     rich.setText("<font size=10>第八周至第九周进行</font><b>，</b><font size=10>请各学院</font>");
     const std::vector<RunLine> runLines = rich.displayedLines();
