@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/foundation/Base64.h"
 
 namespace fnd {
@@ -9,42 +12,78 @@ namespace fnd {
 namespace {
 using json = nlohmann::json;
 
-// Deeper documents are refused rather than risking the stack on hostile input.
-constexpr int kMaxDepth = 512;
+// Deeper documents are refused rather than risking the stack on hostile input (every
+// reader of a Value walks it recursively).
+constexpr std::size_t kMaxDepth = 512;
 
-struct TooDeep {};
+// Builds the Value straight from the parser's events, with the nesting counted as it
+// goes. (A parse callback would do the counting too, but with one the library's DOM
+// parser copies work that makes arrays of objects quadratic.)
+class ValueBuilder final : public nlohmann::json_sax<json> {
+public:
+    Value root;
+    std::string error;
+    bool tooDeep = false;
 
-Value fromJson(const json& j, int depth) {
-    if (depth > kMaxDepth) throw TooDeep{};
-    switch (j.type()) {
-        case json::value_t::null: return Value::null();
-        case json::value_t::boolean: return Value(j.get<bool>());
-        case json::value_t::number_integer: return Value(j.get<std::int64_t>());
-        case json::value_t::number_unsigned: {
-            const auto u = j.get<std::uint64_t>();
-            if (u <= static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<std::int64_t>(u));
-            return Value(static_cast<double>(u));
-        }
-        case json::value_t::number_float: return Value(j.get<double>());
-        case json::value_t::string: return Value(j.get<std::string>());
-        case json::value_t::array: {
-            ValueList list;
-            list.reserve(j.size());
-            for (const auto& e : j) list.push_back(fromJson(e, depth + 1));
-            return Value(std::move(list));
-        }
-        case json::value_t::object: {
-            ValueMap map;
-            for (auto it = j.begin(); it != j.end(); ++it) map.emplace(it.key(), fromJson(it.value(), depth + 1));
-            return Value(std::move(map));
-        }
-        case json::value_t::binary: {
-            const auto& b = j.get_binary();
-            return Value(Bytes(b.begin(), b.end()));
-        }
-        default: return Value();
+    bool null() override { return put(Value::null()); }
+    bool boolean(bool v) override { return put(Value(v)); }
+    bool number_integer(number_integer_t v) override { return put(Value(static_cast<std::int64_t>(v))); }
+    bool number_unsigned(number_unsigned_t v) override {
+        if (v <= static_cast<std::uint64_t>(INT64_MAX)) return put(Value(static_cast<std::int64_t>(v)));
+        return put(Value(static_cast<double>(v)));
     }
-}
+    bool number_float(number_float_t v, const string_t&) override { return put(Value(static_cast<double>(v))); }
+    bool string(string_t& v) override { return put(Value(std::move(v))); }
+    bool binary(binary_t& v) override { return put(Value(Bytes(v.begin(), v.end()))); }
+
+    bool start_object(std::size_t) override { return open(true); }
+    bool key(string_t& k) override {
+        frames_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(false); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+        error = ex.what();
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool object = false;
+        ValueList list;
+        ValueMap map;
+        std::string key;
+    };
+
+    bool put(Value v) {
+        if (frames_.empty()) {
+            root = std::move(v);
+        } else if (Frame& f = frames_.back(); f.object) {
+            f.map.insert_or_assign(std::move(f.key), std::move(v));  // a repeated key: the last one counts
+        } else {
+            f.list.push_back(std::move(v));
+        }
+        return true;
+    }
+    bool open(bool object) {
+        if (frames_.size() >= kMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        frames_.emplace_back().object = object;
+        return true;
+    }
+    bool close() {
+        Frame f = std::move(frames_.back());
+        frames_.pop_back();
+        return f.object ? put(Value(std::move(f.map))) : put(Value(std::move(f.list)));
+    }
+
+    std::vector<Frame> frames_;
+};
 
 json toJsonValue(const Value& v) {
     switch (v.kind()) {
@@ -74,21 +113,17 @@ json toJsonValue(const Value& v) {
 }  // namespace
 
 std::optional<Value> parseJson(std::string_view text, std::string* error) {
-    // The parser itself is iterative; count the nesting first so the conversion below
-    // never recurses past kMaxDepth.
+    ValueBuilder builder;
+    bool ok = false;
     try {
-        auto cb = [](int d, json::parse_event_t ev, json&) {
-            if ((ev == json::parse_event_t::object_start || ev == json::parse_event_t::array_start) &&
-                d > kMaxDepth)
-                throw TooDeep{};
-            return true;
-        };
-        json j = json::parse(text.begin(), text.end(), cb);
-        return fromJson(j, 0);
-    } catch (const TooDeep&) {
-        if (error) *error = "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels";
-    } catch (const std::exception& e) {
-        if (error) *error = e.what();
+        ok = json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const std::exception& e) {  // the input adapter's own failures
+        builder.error = e.what();
+    }
+    if (ok) return std::move(builder.root);
+    if (error) {
+        *error = builder.tooDeep ? "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels"
+                                 : builder.error.empty() ? std::string("malformed JSON") : builder.error;
     }
     return std::nullopt;
 }

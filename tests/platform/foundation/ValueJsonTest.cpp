@@ -33,6 +33,50 @@ TEST(Json, MalformedAndHostileInputIsAnErrorNotACrash) {
     }
 }
 
+// Nesting is bounded at 512 containers, objects and arrays alike, with an error that says
+// so; up to the bound the document reads whole.
+TEST(Json, NestingUpToTheBoundReadsAndDeeperIsRefusedByName) {
+    const auto nested = [](std::size_t depth, bool objects) {
+        std::string s;
+        for (std::size_t i = 0; i < depth; ++i) s += objects ? "{\"a\":" : "[";
+        s += "1";
+        for (std::size_t i = 0; i < depth; ++i) s += objects ? "}" : "]";
+        return s;
+    };
+    for (bool objects : {false, true}) {
+        SCOPED_TRACE(objects ? "objects" : "arrays");
+        const auto deepest = parseJson(nested(512, objects));
+        ASSERT_TRUE(deepest);
+        const Value* v = &*deepest;
+        for (int i = 0; i < 512; ++i) v = objects ? &(*v)["a"] : &(*v)[std::size_t{0}];
+        EXPECT_EQ(*v, Value(1));
+        for (std::size_t depth : {513u, 100000u}) {
+            std::string error;
+            EXPECT_FALSE(parseJson(nested(depth, objects), &error));
+            EXPECT_EQ(error, "JSON nested deeper than 512 levels");
+        }
+    }
+}
+
+TEST(Json, ValuesKeepTheirKindsAndARepeatedKeyKeepsItsLastValue) {
+    const auto v = parseJson(R"({"k":1,"big":18446744073709551615,"neg":-9223372036854775808,)"
+                             R"("r":2.5,"s":"a\u00e9\n","k":[true,false,{}],"e":[]})");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->size(), 6u);
+    EXPECT_EQ((*v)["k"], Value(ValueList{true, false, ValueMap{}}));
+    EXPECT_TRUE((*v)["big"].isReal());
+    EXPECT_EQ((*v)["neg"].integer(), INT64_MIN);
+    EXPECT_EQ((*v)["r"], Value(2.5));
+    EXPECT_EQ((*v)["s"], Value("a\u00e9\n"));
+    EXPECT_TRUE((*v)["e"].isList());
+    EXPECT_EQ(parseJson("  \"top\"  "), Value("top"));
+    for (const char* bad : {"{} {}", "[1] x", "\"\xff\"", "{\"a\":1,}"}) {
+        std::string error;
+        EXPECT_FALSE(parseJson(bad, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
 TEST(Base64, RoundTripsAndRejectsGarbage) {
     for (std::string s : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
         auto d = base64Decode(base64Encode(s));
