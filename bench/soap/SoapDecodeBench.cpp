@@ -1,9 +1,13 @@
-// Decoding a large answer (5,000 rows, about 2 MB) into records, beside a plain libxml2
-// parse of the same bytes. The decode should stay within twice the plain parse.
+// Decoding a large answer into records, beside a plain libxml2 parse of the same bytes, at
+// 1,000 and 5,000 rows (about 0.4 and 2 MB): the decode should stay within twice the plain
+// parse, and its time per byte the same at both sizes. At 40,000 rows (about 16 MB, what
+// the transport takes at most: the worst a list can cost) the first 5,000 are kept and the
+// rest only skipped.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <string>
 
 #include "soap/core/SoapAnswer.h"
@@ -32,32 +36,29 @@ SOAP_RECORDS(BenchSvc)
 
 namespace {
 
-const std::string& answer() {
-    static const std::string text = [] {
-        std::string s =
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-            "<GetRowsResponse xmlns=\"http://www.pelx.example/pelxwebservice/\"><GetRowsResult>";
-        for (int i = 0; i < 5000; ++i) {
-            std::string n = std::to_string(i);
-            s += "<Row><Id>" + n + "</Id><bname>Building " + n + " of the east campus</bname>"
-                 "<intr>Introduction text &amp;lt;" + n + "&amp;gt; for the row</intr>"
-                 "<kcmc>高等数学 Advanced Mathematics " + n + "</kcmc><jsxm>Teacher Name</jsxm>"
-                 "<skdd>Room A-" + n + " main teaching building</skdd><sksj>2026-03-02 08:00:00</sksj>"
-                 "<xq>" + std::to_string(i % 7 + 1) + "</xq><zc>1-16 weeks, odd and even</zc>"
-                 "<bz>Remarks for this row, with a few more words to fill it</bz></Row>";
-        }
-        s += "</GetRowsResult></GetRowsResponse></soap:Body></soap:Envelope>";
-        return s;
-    }();
-    return text;
+std::string answer(int rows) {
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<GetRowsResponse xmlns=\"http://www.pelx.example/pelxwebservice/\"><GetRowsResult>";
+    for (int i = 0; i < rows; ++i) {
+        std::string n = std::to_string(i);
+        s += "<Row><Id>" + n + "</Id><bname>Building " + n + " of the east campus</bname>"
+             "<intr>Introduction text &amp;lt;" + n + "&amp;gt; for the row</intr>"
+             "<kcmc>高等数学 Advanced Mathematics " + n + "</kcmc><jsxm>Teacher Name</jsxm>"
+             "<skdd>Room A-" + n + " main teaching building</skdd><sksj>2026-03-02 08:00:00</sksj>"
+             "<xq>" + std::to_string(i % 7 + 1) + "</xq><zc>1-16 weeks, odd and even</zc>"
+             "<bz>Remarks for this row, with a few more words to fill it</bz></Row>";
+    }
+    s += "</GetRowsResult></GetRowsResponse></soap:Body></soap:Envelope>";
+    return s;
 }
 
 void PlainLibxml2Parse(benchmark::State& state) {
-    const std::string& bytes = answer();
+    const std::string bytes = answer(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
         benchmark::DoNotOptimize(doc);
         xmlFreeDoc(doc);
     }
@@ -65,25 +66,31 @@ void PlainLibxml2Parse(benchmark::State& state) {
 }
 
 void DecodeIntoRecords(benchmark::State& state) {
-    const std::string& bytes = answer();
-    std::size_t rows = 0;
+    const int rows = static_cast<int>(state.range(0));
+    const std::string bytes = answer(rows);
+    std::size_t kept = 0;
     for (auto _ : state) {
         auto parsed = soap::parseAnswer(bytes, "GetRowsResponse", [](const xmlNode* n) {
             return std::shared_ptr<SoapRecord>(BenchSvc_GetRowsResponse::deserializeNode(n));
         });
+        if (!parsed.bodyParts) {
+            state.SkipWithError("not read");
+            break;
+        }
         auto response = std::static_pointer_cast<BenchSvc_GetRowsResponse>(parsed.bodyParts->at(0));
-        rows = response->GetRowsResult->Row.size();
+        kept = response->GetRowsResult->Row.size();
         benchmark::DoNotOptimize(response);
     }
-    if (rows != 5000) state.SkipWithError("wrong row count");
+    if (kept != std::min<std::size_t>(static_cast<std::size_t>(rows), soap::kMaxListItems))
+        state.SkipWithError("wrong row count");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["rows"] = static_cast<double>(kept);
 }
 
 }  // namespace
 
-BENCHMARK(PlainLibxml2Parse)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeIntoRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLibxml2Parse)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeIntoRecords)->Arg(1000)->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     // Keep freed memory in the process: otherwise each iteration pays the page faults of a
     // heap trimmed by the previous one, and the figures depend on the order of runs.

@@ -7,11 +7,13 @@
 #include "support/facade/FacadeTestSupport.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/ImageCodec.h"
 #include "soap/core/ServiceTraits.h"
 #include "soap/core/SoapNamespaceRegistry.h"
+#include "soap/core/SoapRecord.h"
 #include "soap/core/SoapXml.h"
 #include "store/DBManager.h"
 #include "store/StoreSchema.h"
@@ -326,6 +328,33 @@ TEST_F(WrappersTest, WithoutAUserIdTheUserElementIsLeftOut) {
 }
 
 // ---------------------------------------------------------------- results, filters, texts
+
+// A list answer of 100,000 rows (15 MB, under the transport's limit) as a hostile school
+// could send: the student gets the first rows the client keeps, and the console a few
+// kilobytes, not every row.
+TEST_F(WrappersTest, AHundredThousandRowAnswerKeepsTheFirstRowsAndLogsAFewKilobytes) {
+    std::string structs;
+    structs.reserve(16 << 20);
+    for (int i = 0; i < 100000; ++i) {
+        const std::string n = std::to_string(i);
+        structs += "<PublicStruct><Kcid>K" + n + "</Kcid><Lesson>高等数学 " + n + "</Lesson><Teacher>王老师</Teacher>"
+                   "<Classroom>A-" + n + "</Classroom><Extend1>在读</Extend1></PublicStruct>";
+    }
+    const std::string answer = soap11Answer("StudyState", rows("StudyState", structs));
+    ASSERT_GT(answer.size(), 15u << 20);
+    ASSERT_LT(answer.size(), 16u << 20);  // the transport takes it
+    server.enqueueFor(kNewsPath, Answer::ok(answer, kSoap11Type));
+    fnd::LogCapture log;
+    const auto result = facade->getStudyState();
+    ASSERT_TRUE(result);
+    ASSERT_EQ(result->size(), soap::kMaxListItems);
+    EXPECT_EQ(result->front()->Kcid, "K0");
+    EXPECT_EQ(result->back()->Kcid, "K" + std::to_string(soap::kMaxListItems - 1));
+    EXPECT_TRUE(log.contains("PELXNewsService_ArrayOfPublicStruct: the answer lists 100000 items; the first 5000 "
+                             "are kept"));
+    EXPECT_TRUE(log.contains(" bytes in all, the first "));
+    EXPECT_LT(log.joined().size(), 16u * 1024) << log.joined().substr(0, 1000);
+}
 
 TEST_F(WrappersTest, ExamRowsWithoutExtend1AreDroppedAndTheRestKeepTheirOrder) {
     server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Lesson>a</Lesson><Extend1>x</Extend1></PublicStruct>"

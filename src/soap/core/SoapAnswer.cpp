@@ -21,7 +21,9 @@ bool samePrefix(const xmlNs* a, const xmlNs* b) {
 ParsedAnswer parseAnswer(std::string_view bytes, std::string_view responseElement,
                          const ResponseDecoder& decode) {
     ParsedAnswer result;
-    XmlDocPtr doc = parseDocument(bytes);
+    DocumentFault fault = DocumentFault::None;
+    XmlDocPtr doc = parseDocument(bytes, &fault);
+    result.tooDeep = fault == DocumentFault::TooDeep;
     if (!doc) return result;
     result.wellFormed = true;
     const xmlNode* root = xmlDocGetRootElement(doc.get());

@@ -16,7 +16,8 @@ using BodyParts = std::vector<std::shared_ptr<SoapRecord>>;
 using ResponseDecoder = std::function<std::shared_ptr<SoapRecord>(const xmlNode*)>;
 
 struct ParsedAnswer {
-    bool wellFormed = false;             // false: no bytes, not XML, or a DOCTYPE
+    bool wellFormed = false;             // false: no bytes, not XML, a DOCTYPE, or too deep
+    bool tooDeep = false;                // elements nested deeper than kMaxDocumentDepth
     std::optional<BodyParts> bodyParts;  // none when no Body was read
 };
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Cookie.h"
+#include "soap/core/SoapXml.h"
 
 namespace soap {
 namespace {
@@ -19,6 +20,9 @@ const fnd::SettingKey kUserAgent{"soap.userAgent", "CampusSoap",
 constexpr double kNoDeadline = 1e7;
 
 constexpr std::string_view kMask = "******";
+
+// How much of a request or answer body one console line shows.
+constexpr std::size_t kConsoleBodyBytes = 4096;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
@@ -76,6 +80,16 @@ std::string maskedBody(std::string_view xml) {
         }
     }
     return out;
+}
+
+std::string consoleBody(std::string_view xml) {
+    if (xml.size() <= kConsoleBodyBytes) return maskedBody(xml);
+    // The first bytes, ending on a whole character. Masking them alone is enough: a secret
+    // element cut short is masked to the end of what is shown.
+    std::size_t shown = kConsoleBodyBytes;
+    while (shown > 0 && (static_cast<unsigned char>(xml[shown]) & 0xC0) == 0x80) --shown;
+    return maskedBody(xml.substr(0, shown)) + "\n... (" + std::to_string(xml.size()) + " bytes in all, the first " +
+           std::to_string(shown) + " shown)";
 }
 
 std::string maskedHeaders(const net::HeaderFields& headers) {
@@ -154,7 +168,7 @@ void BindingCore::sendHTTPCallUsingBodySoapActionForOperation(const std::string&
 
     if (logXMLInOut_ && info_.logsExchange()) {
         fnd::Log::line("OutputHeaders:\n" + maskedHeaders(request.headers));
-        fnd::Log::line("OutputBody:\n" + maskedBody(body));
+        fnd::Log::line("OutputBody:\n" + consoleBody(body));
     }
 
     if (!address_) {
@@ -259,10 +273,13 @@ void OperationCore::connectionDidFinishLoading() {
     }
     const ServiceInfo& info = binding_->info();
     if (!responseData_.empty() && binding_->logXMLInOut() && info.logsResponseBody(operationName()))
-        fnd::Log::line("ResponseBody:\n" + maskedBody(responseData_));
+        fnd::Log::line("ResponseBody:\n" + consoleBody(responseData_));
     ParsedAnswer parsed =
         parseAnswer(responseData_, std::string(operationName()) + "Response",
                     [this](const xmlNode* node) { return deserializeResponse(node); });
+    if (parsed.tooDeep)
+        fnd::Log::line(std::string(info.bindingName) + ": the answer to " + std::string(operationName()) +
+                       " nests elements deeper than " + std::to_string(kMaxDocumentDepth) + " levels; refused");
     if (!parsed.wellFormed) {
         response_->error = net::HttpError{std::string(info.bindingName) + "ResponseXML", 1,
                                           "Errors while parsing returned XML"};

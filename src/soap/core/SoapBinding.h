@@ -65,6 +65,9 @@ const ServiceInfo& serviceInfo() {
 std::string userAgent();
 // Console forms with secrets masked: the texts of password and typed-code elements, cookie values.
 std::string maskedBody(std::string_view xml);
+// A body as one console line shows it: masked, and beyond a few kilobytes only its
+// beginning and its size.
+std::string consoleBody(std::string_view xml);
 std::string maskedHeaders(const net::HeaderFields& headers);
 
 class OperationCore;

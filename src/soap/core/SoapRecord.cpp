@@ -3,6 +3,7 @@
 #include <libxml/tree.h>
 
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/Log.h"
 #include "soap/core/SoapNamespaceRegistry.h"
 #include "soap/core/SoapValue.h"
 #include "soap/core/SoapXml.h"
@@ -160,6 +161,7 @@ void SoapRecord::deserializeElementsFromNode(const xmlNode* node) {
     // Answers list their elements in wire order, so the field after the last match is
     // tried first; any order still works.
     std::size_t next = 0;
+    std::size_t items = 0, leftOut = 0;
     for (const xmlNode* child = node->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE) continue;
         const FieldDescriptor* match = nullptr;
@@ -171,8 +173,16 @@ void SoapRecord::deserializeElementsFromNode(const xmlNode* node) {
                 break;
             }
         }
-        if (match) readField(*this, *match, child);
+        if (!match) continue;
+        if (match->repeated && items++ >= kMaxListItems) {
+            ++leftOut;
+            continue;
+        }
+        readField(*this, *match, child);
     }
+    if (leftOut)
+        fnd::Log::line(std::string(typeName()) + ": the answer lists " + std::to_string(kMaxListItems + leftOut) +
+                       " items; the first " + std::to_string(kMaxListItems) + " are kept");
 }
 
 namespace soap {

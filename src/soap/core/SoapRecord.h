@@ -36,6 +36,11 @@ struct BytesKind {};
 
 enum class FieldKind : unsigned char { Text, Number, Boolean, Bytes, Record };
 
+// The most items a list record reads from one answer: far more than any list of the
+// school's (a term's classrooms, a page of the directory), far fewer than an answer near
+// the transport's size limit can hold. Later items are left out, and the console says so.
+inline constexpr std::size_t kMaxListItems = 5000;
+
 struct RecordDescriptor;
 
 struct FieldDescriptor {

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <mutex>
+#include <utility>
 
 namespace soap {
 namespace {
@@ -23,6 +24,37 @@ void refuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 void quiet(void*, const char*, ...) {}
 void quietStructured(void*, xmlErrorPtr) {}
 
+// Counts the open elements as the tree is built and stops the parse past the bound, so
+// nothing that walks the tree later (the record readers recurse) meets a deeper one.
+struct DepthGuard {
+    startElementNsSAX2Func start = nullptr;
+    endElementNsSAX2Func end = nullptr;
+    std::size_t depth = 0;
+    bool tooDeep = false;
+};
+// The guard of the parse in progress on this thread.
+thread_local DepthGuard* tGuard = nullptr;
+
+void startElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                         int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                         const xmlChar** attributes) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    DepthGuard* guard = tGuard;
+    if (++guard->depth > kMaxDocumentDepth) {
+        guard->tooDeep = true;
+        ctxt->wellFormed = 0;
+        xmlStopParser(ctxt);
+        return;
+    }
+    guard->start(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted, attributes);
+}
+
+void endElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+    DepthGuard* guard = tGuard;
+    --guard->depth;
+    guard->end(ctx, localname, prefix, uri);
+}
+
 }  // namespace
 
 void ensureXmlInitialised() {
@@ -30,11 +62,20 @@ void ensureXmlInitialised() {
     std::call_once(once, [] { xmlInitParser(); });
 }
 
-XmlDocPtr parseDocument(std::string_view bytes) {
+XmlDocPtr parseDocument(std::string_view bytes, DocumentFault* fault) {
     ensureXmlInitialised();
+    if (fault) *fault = DocumentFault::Malformed;
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
     std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
-    if (!ctxt || !ctxt->sax) return nullptr;
+    if (!ctxt || !ctxt->sax || !ctxt->sax->startElementNs || !ctxt->sax->endElementNs) return nullptr;
+    DepthGuard guard{ctxt->sax->startElementNs, ctxt->sax->endElementNs};
+    struct Install {
+        DepthGuard* previous;
+        explicit Install(DepthGuard* g) : previous(std::exchange(tGuard, g)) {}
+        ~Install() { tGuard = previous; }
+    } install(&guard);
+    ctxt->sax->startElementNs = startElementCounted;
+    ctxt->sax->endElementNs = endElementCounted;
     ctxt->sax->internalSubset = refuseDoctype;
     ctxt->sax->externalSubset = refuseDoctype;
     ctxt->sax->error = quiet;
@@ -46,8 +87,13 @@ XmlDocPtr parseDocument(std::string_view bytes) {
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
                                       nullptr, nullptr, options);
     XmlDocPtr owned(doc);
+    if (guard.tooDeep) {
+        if (fault) *fault = DocumentFault::TooDeep;
+        return nullptr;
+    }
     if (!owned || !ctxt->wellFormed || owned->intSubset || owned->extSubset) return nullptr;
     if (!xmlDocGetRootElement(owned.get())) return nullptr;
+    if (fault) *fault = DocumentFault::None;
     return owned;
 }
 

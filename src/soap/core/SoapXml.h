@@ -2,6 +2,7 @@
 // Namespaces of the envelope and the safe parse of answers.
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -18,10 +19,16 @@ struct XmlDocDeleter {
 };
 using XmlDocPtr = std::unique_ptr<xmlDoc, XmlDocDeleter>;
 
+// No answer of the school nests near this deep; a deeper document is refused.
+inline constexpr std::size_t kMaxDocumentDepth = 128;
+
+enum class DocumentFault { None, Malformed, TooDeep };
+
 // Parses bytes as one well-formed document: no network, no DTD loading, no entity
-// substitution, and a document type declaration is refused. nullptr for anything else.
+// substitution, a document type declaration is refused, and so are elements nested
+// deeper than kMaxDocumentDepth. nullptr for anything else (*fault says which).
 // The document's declaration decides the encoding (UTF-8 without one).
-XmlDocPtr parseDocument(std::string_view bytes);
+XmlDocPtr parseDocument(std::string_view bytes, DocumentFault* fault = nullptr);
 
 // Initialises libxml2 once per process (before threads use it); never torn down, since
 // other subsystems parse with it too.

@@ -2,6 +2,7 @@
 
 #include "soap/core/SoapAnswer.h"
 #include "soap/core/SoapFaultRecord.h"
+#include "soap/core/SoapXml.h"
 #include "TestTable.h"
 
 using namespace soap;
@@ -36,6 +37,32 @@ TEST(SoapAnswer, BytesThatAreNoDocumentAreTheXmlError) {
         EXPECT_FALSE(a.wellFormed) << bad;
         EXPECT_FALSE(a.bodyParts) << bad;
     }
+}
+
+// Up to the bound the answer reads; one level deeper, or a hundred thousand, it is refused
+// whole before any record reader (they recurse) walks it.
+TEST(SoapAnswer, ElementsNestedPastTheBoundRefuseTheAnswer) {
+    const auto nested = [](std::size_t depth) {
+        std::string open, close;  // Envelope, Body, the response and its result are levels 1 to 4
+        for (std::size_t level = 5; level <= depth; ++level) {
+            open += "<x>";
+            close += "</x>";
+        }
+        return envelope(kSoap11, "<soap:Body><pingResponse><pingResult>ok" + open + close +
+                                     "</pingResult></pingResponse></soap:Body>");
+    };
+    const auto deepest = parse(nested(kMaxDocumentDepth));
+    ASSERT_TRUE(deepest.wellFormed);
+    EXPECT_FALSE(deepest.tooDeep);
+    ASSERT_TRUE(deepest.bodyParts);
+    EXPECT_EQ(std::static_pointer_cast<TestSvc_pingResponse>(deepest.bodyParts->at(0))->pingResult, "ok");
+    for (const std::size_t depth : {kMaxDocumentDepth + 1, std::size_t{100000}}) {
+        const auto a = parse(nested(depth));
+        EXPECT_FALSE(a.wellFormed) << depth;
+        EXPECT_TRUE(a.tooDeep) << depth;
+        EXPECT_FALSE(a.bodyParts) << depth;
+    }
+    EXPECT_FALSE(parse("<a>").tooDeep);  // plain malformed is not too deep
 }
 
 TEST(SoapAnswer, BodyChildrenBecomeResponseAndFaultRecordsInOrder) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/foundation/Log.h"
 #include "soap/core/SoapAnswer.h"
 #include "soap/core/SoapEnvelope.h"
 #include "soap/core/SoapNamespaceRegistry.h"
@@ -118,6 +119,29 @@ TEST(SoapRecords, ReadingMatchesLocalNamesInAnyNamespaceAndOrder) {
     ASSERT_EQ(h->items->Item.size(), 2u);
     EXPECT_EQ(h->items->Item[0]->Id_, 1);
     EXPECT_EQ(h->items->Item[1]->Id_, std::nullopt);
+}
+
+// A list keeps its first kMaxListItems items, empty ones counted, and the console says how
+// many the answer held; the fields after the list still read. At the bound nothing is said.
+TEST(SoapRecords, AListKeepsItsFirstItemsUpToTheBoundAndSaysSo) {
+    for (const std::size_t count : {kMaxListItems, kMaxListItems + 1, std::size_t{40000}}) {
+        SCOPED_TRACE(count);
+        std::string items = "<items><Item/>";
+        for (std::size_t i = 1; i < count; ++i) items += "<other/><Item><Id>" + std::to_string(i) + "</Id></Item>";
+        fnd::LogCapture log;
+        auto h = readHolder(items + "</items><title>after</title>");
+        ASSERT_TRUE(h && h->items);
+        ASSERT_EQ(h->items->Item.size(), kMaxListItems);
+        EXPECT_EQ(h->items->Item[0]->Id_, std::nullopt);
+        EXPECT_EQ(h->items->Item.back()->Id_, static_cast<double>(kMaxListItems - 1));
+        EXPECT_EQ(h->title, "after");
+        if (count == kMaxListItems) {
+            EXPECT_TRUE(log.lines().empty()) << log.joined();
+        } else {
+            EXPECT_EQ(log.lines(), std::vector<std::string>{"TestSvc_ArrayOfItem: the answer lists " +
+                                                            std::to_string(count) + " items; the first 5000 are kept"});
+        }
+    }
 }
 
 TEST(SoapRecords, EmptyElementsReadAsAbsentExceptNumbers) {

@@ -201,6 +201,78 @@ TEST_F(SoapBindingTest, EmptyAndTruncatedAnswersEndWithTheXmlError) {
     EXPECT_EQ(cut->error->domain, net::kURLErrorDomain);
 }
 
+// An answer nested past the bound is refused whole before any record reads it (the readers
+// recurse), as the XML error, with one console line that says why; logging on or off.
+TEST_F(SoapBindingTest, AnAnswerNestedTooDeepIsTheXmlErrorAndSaysSo) {
+    for (const std::size_t depth : {soap::kMaxDocumentDepth + 1, std::size_t{300000}}) {
+        SCOPED_TRACE(depth);
+        // Envelope, Body, the response and its result are the first four levels.
+        std::string open, close;
+        for (std::size_t level = 5; level <= depth; ++level) {
+            open += "<bname>";
+            close += "</bname>";
+        }
+        server.enqueueFor(kLoginPath, Answer::ok(loginAnswer(open + close), kSoap12Type));
+        fnd::LogCapture log;
+        PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+        auto response = binding.loginverifystudent_V2UsingParameters(loginRequest());
+        ASSERT_TRUE(response->error);
+        EXPECT_EQ(response->error->domain, "PELXMainServiceV2SoapBindingResponseXML");
+        EXPECT_EQ(response->error->description, "Errors while parsing returned XML");
+        EXPECT_FALSE(response->bodyParts);
+        EXPECT_EQ(log.joined(), "PELXMainServiceV2SoapBinding: the answer to loginverifystudent_V2 nests elements "
+                                "deeper than 128 levels; refused");
+    }
+    // At the bound it reads.
+    std::string open = "<bname>", close = "</bname>";
+    for (std::size_t level = 6; level <= soap::kMaxDocumentDepth; ++level) {
+        open += "<x>";
+        close = "</x>" + close;
+    }
+    server.enqueueFor(kLoginPath, Answer::ok(loginAnswer(open + "deep" + close + "<bid>7</bid>"), kSoap12Type));
+    PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+    auto response = binding.loginverifystudent_V2UsingParameters(loginRequest());
+    EXPECT_FALSE(response->error);
+    ASSERT_TRUE(loginOf(*response));
+    EXPECT_EQ(loginOf(*response)->bid, 7);
+}
+
+// The request and answer dumps show a few kilobytes and the size of the rest; a body below
+// that is shown whole, as before.
+TEST_F(SoapBindingTest, LongBodiesAreDumpedAsTheirBeginningAndTheirSize) {
+    // 中 begins at byte 4095 of the answer: the first 4096 bytes would end inside it.
+    const std::size_t start = loginAnswer("").find("</loginverifystudent_V2Result>") + std::string("<username>").size();
+    const std::string answer =
+        loginAnswer("<username>" + std::string(4095 - start, 'a') + "中文" + std::string(8000, 'z') + "</username>");
+    ASSERT_EQ(answer.find("中"), 4095u);
+    server.enqueueFor(kLoginPath, Answer::ok(answer, kSoap12Type));
+    fnd::LogCapture log;
+    PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+    binding.setLogXMLInOut(true);
+    auto request = loginRequest();
+    request->loginname = std::string(6000, 'n');
+    binding.loginverifystudent_V2UsingParameters(request);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 5u) << log.joined().substr(0, 2000);
+    const std::string sent = server.requests().at(0).body;
+    EXPECT_EQ(lines[1], "OutputBody:\n" + sent.substr(0, 4096) + "\n... (" + std::to_string(sent.size()) +
+                            " bytes in all, the first 4096 shown)");
+    EXPECT_EQ(lines[4], "ResponseBody:\n" + answer.substr(0, 4095) + "\n... (" + std::to_string(answer.size()) +
+                            " bytes in all, the first 4095 shown)");
+    EXPECT_FALSE(log.contains("s3cret"));
+
+    // A password the cut falls inside is masked all the same; a short answer is shown whole.
+    server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type));
+    fnd::LogCapture shortLog;
+    request = loginRequest();
+    request->loginpass = std::string(6000, 'p');
+    binding.loginverifystudent_V2UsingParameters(request);
+    ASSERT_EQ(shortLog.lines().size(), 5u);
+    EXPECT_NE(shortLog.lines()[1].find("<PELXMainServiceV2:loginpass>******\n... ("), std::string::npos);
+    EXPECT_FALSE(shortLog.contains("pppp"));
+    EXPECT_EQ(shortLog.lines()[4], "ResponseBody:\n" + loginAnswer("<bid>1</bid>"));
+}
+
 TEST_F(SoapBindingTest, CookiesAreReplacedByEachAnswerAndMaskedInTheLog) {
     server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type).header("Set-Cookie", "sid=one; Path=/"));
     server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type).header("Set-Cookie", "other=two; Path=/"));
