@@ -15,8 +15,12 @@ public:
     using Sink = std::function<void(const std::string& line)>;
     using Masker = std::function<std::string(std::string line)>;
 
-    // Writes one console line (stderr by default) after every masker has run on it.
+    // Writes one console line (stderr by default) after every masker has run on it. When
+    // standard error is a file, that file is bounded: past the setting "log.maxBytes" it
+    // starts over and the earlier lines stay in "<file>.1".
     static void line(std::string text);
+    // Standard error was pointed elsewhere (tests): its file is looked at again.
+    static void consoleChangedForTesting();
     // printf-free helper: fnd::Log::line(fnd::concat("a", x, "b")) is the usual form.
 
     // Replaces the output; returns the previous sink. nullptr restores stderr.

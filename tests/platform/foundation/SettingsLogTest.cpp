@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -65,6 +70,45 @@ TEST(Log, CaptureAndMasking) {
     Log::line("after");
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"password=****** n=3", "after"}));
     EXPECT_FALSE(capture.contains("secret"));
+}
+
+// A console redirected to a file fills no disk: past the bound the file starts over, the
+// earlier lines kept in "<file>.1", and lines below the bound are written as they come.
+TEST(Log, AConsoleFileStartsOverPastItsBoundKeepingTheEarlierLinesBesideIt) {
+    const std::string path = Paths::inDocuments("console.log");
+    const int saved = ::dup(2);
+    ASSERT_GE(saved, 0);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+    ASSERT_GE(file, 0);
+    std::fflush(stderr);
+    ::dup2(file, 2);
+    ::close(file);
+    Log::consoleChangedForTesting();
+    Settings::instance().set("log.maxBytes", std::int64_t{4096});
+
+    const std::string filler(99, 'x');  // 100 bytes a line with its line feed
+    for (int i = 0; i < 100; ++i) Log::line(filler.substr(0, 96) + (i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i));
+
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    Log::consoleChangedForTesting();
+    Settings::instance().reset();
+
+    const auto read = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string current = read(path), earlier = read(path + ".1");
+    EXPECT_LE(current.size(), 4096u);
+    EXPECT_LE(earlier.size(), 4096u + 100u);
+    EXPECT_GE(earlier.size(), 4096u);
+    EXPECT_EQ(current.rfind("(the earlier lines are in console.log.1)\n", 0), 0u) << current.substr(0, 80);
+    EXPECT_NE(current.find(filler.substr(0, 96) + "099\n"), std::string::npos);  // the latest line
+    // The older lines go whole, in order, as they were written.
+    const std::string line = filler.substr(0, 96) + "050\n" + filler.substr(0, 96) + "051\n";
+    EXPECT_NE((earlier + current).find(line), std::string::npos);
+    EXPECT_EQ((earlier + current).find(filler.substr(0, 96) + "000\n"), std::string::npos);  // two files at most
 }
 
 TEST(UserDefaults, PersistsAcrossReload) {
