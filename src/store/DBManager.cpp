@@ -93,10 +93,19 @@ std::string fileName(const std::string& path) {
 // their suffixes after it), so that a fresh file starts clean and the old one can still be
 // looked at; the shared-memory index is only rebuilt from them, so it goes. One line says
 // what happened. false when the file could not be moved.
+// The moved file still holds the student's messages and grades: it keeps only the user's
+// access, whatever an older version left on it.
+void makeUserOnly(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        ::chmod(path.c_str(), st.st_mode & 0700);
+}
+
 bool moveAside(const std::string& path, const std::string& damage) {
     const std::string stem = path + ".corrupt-" + nowFormatted(kClickStampFormat);
     std::string aside = stem;
     for (int n = 2; exists(aside); ++n) aside = stem + "-" + std::to_string(n);
+    for (const char* suffix : {"", "-wal", "-journal"}) makeUserOnly(path + suffix);
     if (::rename(path.c_str(), aside.c_str()) != 0) {
         fnd::Log::line("DBManager: " + fileName(path) + " is damaged (" + damage + ") and cannot be moved aside (" +
                        std::strerror(errno) + "); the store stays closed");

@@ -408,12 +408,18 @@ TEST_F(DBManagerTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) {
         const std::string damaged = c.damage(fileBytes(file));
         writeBytes(file, damaged);
         writeBytes(file + "-wal", "a journal left by a killed process");
+        for (const char* suffix : {"", "-wal"}) ::chmod((file + suffix).c_str(), 0644);  // as an older version left them
 
         fnd::LogCapture log;
         DBManager store(file);
         const std::string aside = file + ".corrupt-20260302080000";
         EXPECT_EQ(fileBytes(aside), damaged);
         EXPECT_EQ(fileBytes(aside + "-wal"), "a journal left by a killed process");
+        for (const char* suffix : {"", "-wal"}) {  // it still holds the student's messages and grades
+            struct stat st {};
+            ASSERT_EQ(::stat((aside + suffix).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
+        }
         const auto lines = log.lines();
         ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [](const std::string& l) { return l.find("damaged") != std::string::npos; }),
