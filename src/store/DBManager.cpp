@@ -307,6 +307,17 @@ void DBManager::deleteAllTable() {
         for (const char* table : StoreSchema::tablesEmptiedOnLogout()) db.execute(std::string("DELETE FROM ") + table);
         return true;
     });
+    // Deleted rows stay readable in the file's freed pages and in the write-ahead journal
+    // until something writes over them. Logout says the student's data is cleared: rebuild
+    // the file from what is left and empty the journal.
+    inDatabase([](SqliteConnection& db) {
+        if (db.inTransaction()) return;  // the caller's transaction ends later; it cannot be rebuilt now
+        std::string error;
+        std::optional<DBRows> checkpoint;
+        if (db.execute("VACUUM", {}, &error)) checkpoint = db.query("PRAGMA wal_checkpoint(TRUNCATE)", {}, &error);
+        if (!checkpoint || checkpoint->empty() || checkpoint->front()["busy"] != fnd::Value(0))
+            fnd::Log::line("DBManager: the emptied store could not be rewritten" + (error.empty() ? "" : ": " + error));
+    });
 }
 
 void DBManager::insertToTableWithArray(const std::string& statement, const fnd::ValueList& values) {

@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "facade/AccountLogout.h"
 #include "support/facade/FacadeTestSupport.h"
@@ -100,4 +102,55 @@ TEST_F(AccountLogoutTest, CancellingTheProfileCompletionKeepsTheRemindersAndTheS
     EXPECT_TRUE(exists(settingsFile()));
     EXPECT_FALSE(SettingHelper::sharedInstance()->sound());
     EXPECT_EQ(ui::Application::sharedApplication().scheduledLocalNotifications().size(), 1u);
+}
+
+// Logout says the student's data is cleared: after it no file of the documents folder
+// (the store, its write-ahead journal and index, the session and settings files, the
+// pictures) holds a byte of what the store and the session held.
+TEST_F(AccountLogoutTest, AfterLogoutNoFileOfTheDocumentsFolderHoldsTheStudentsData) {
+    const std::string name = "林晓雨", privateMessage = "周五下午三点到办公室来一趟", groupMessage = "小组作业改到周三交",
+                      course = "离散数学荣誉课程", phone = "0571-86914433", newsTitle = "图书馆夜间开放试行通知";
+    facade->setLoginusername(name);
+    facade->saveUserData();
+    DBManager& store = *DBManager::sharedInstance();
+    HeadLineXMPP direct;
+    direct.umcid = 345;
+    direct.umcidsender = 77;
+    direct.msgid = std::string("m1");
+    direct.username = std::string("王老师");
+    direct.content = privateMessage;
+    store.insertHeadLineMsgTable(direct);
+    GroupMsgXMPP group;
+    group.groupid = 9;
+    group.msgid = std::string("g1");
+    group.content = groupMessage;
+    group.senderName = name;
+    store.insertGroupMsgTable(group);
+    GroupMemberXMPP member;
+    member.umcid = 345;
+    member.groupid = 9;
+    member.cname = name;
+    store.insertGroupMemberTable(member);
+    PelxStudentMarkModel mark;
+    mark.courseName = course;
+    mark.courseMark = std::string("96");
+    store.insertStudentMark(mark);
+    PelxSchoolNewsModel news;
+    news.newsId = 41;
+    news.newsTitle = newsTitle;
+    store.insertSchoolNews(news);
+    store.insertContentTableContentTime("T_DEPTPHONE", "{\"bname\":\"教务处\",\"intr\":\"" + phone + "\"}",
+                                        "2026-03-02 08:00:00");
+    ASSERT_EQ(rows("STUDENT_MARKS_SELECT"), 1u);
+
+    AccountLogout::run({});
+
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fnd::Paths::documents())) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const std::string& text : {name, privateMessage, groupMessage, course, phone, newsTitle})
+            EXPECT_EQ(bytes.find(text), std::string::npos) << entry.path() << " still holds " << text;
+    }
+    EXPECT_EQ(rows("T_CLICK_ONE"), 1u);  // the click records stay
 }
