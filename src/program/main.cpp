@@ -11,6 +11,7 @@
 
 #include "app/AppDelegate.h"
 #include "messaging/XMPPSession.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -41,6 +42,9 @@ constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 // How long past --exit-after the program may take when its main thread is held where no
 // run loop turns; the final snapshot is drawn in this time too.
 constexpr double kExitGrace = 3.0;
+
+// How long the end of the program waits for background work that is under way.
+constexpr double kWorkerGrace = 1.0;
 
 // Ends the program from wherever the main thread waits. At the top of the application loop
 // the loop stops and main returns; inside a nested wait (a blocking call, also during the
@@ -189,5 +193,14 @@ int main(int argc, char** argv) {
     XMPPSession::setCurrent(chat);
     delegate->setChatSession(chat);
     const int code = ui::Application::sharedApplication().run(delegate, ui::scenes::kStoryboard);
-    return walkCode != 0 ? walkCode : code;
+    const int exitCode = walkCode != 0 ? walkCode : code;
+    // The exit handlers destroy the statics (record descriptors, tables) that a background
+    // load may still be reading. Work under way on the pool gets a moment to end; what is
+    // still running then (a call waiting on the network) ends with the process, before
+    // any handler runs.
+    if (!fnd::stopGlobalQueueForExit(kWorkerGrace)) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }

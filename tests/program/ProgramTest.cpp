@@ -2,6 +2,7 @@
 // code 2) and the first screen it draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -81,6 +82,62 @@ TEST(ProgramExit, EndsOnTimeWhileTheAutomaticLoginWaits) {
     EXPECT_EQ(school.requestCount(), 1u);  // the login was sent and was still waiting
     EXPECT_LT(seconds, 6.0);
     EXPECT_TRUE(std::filesystem::exists(dir + "/screen.png"));  // the last frame is written first
+}
+
+// --exit-after while the first tab loads today's lessons in the background: the exit ends
+// the program at once and cleanly (in the sanitizer build, no report) whether the load
+// still waits for its answer or is reading a long one, whose records' descriptors the exit
+// handlers would otherwise destroy under it.
+TEST(ProgramExit, EndsCleanlyWhileABackgroundLoadWaitsOrReads) {
+    const std::string kNewsPath = "/key/PELXNewsService.asmx";
+    const std::string kNamespace = "http://www.pelx.example/pelxwebservice/";
+    std::string structs;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string n = std::to_string(i);
+        structs += "<PublicStruct><Kcid>K" + n + "</Kcid><Lesson>高等数学 " + n +
+                   "</Lesson><Teacher>王老师</Teacher><Classroom>A-" + n + "</Classroom><Begintime>08:00</Begintime>"
+                   "<Endtime>09:40</Endtime></PublicStruct>";
+    }
+    const std::string lessons =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><GetTodayListResponse xmlns=\"" +
+        kNamespace + "\"><GetTodayListResult>" + structs +
+        "</GetTodayListResult></GetTodayListResponse></soap:Body></soap:Envelope>";
+    // The answer comes before the exit (read while it happens), at it, or after it (waited for).
+    for (const double answerDelay : {0.5, 1.2, 30.0}) {
+        SCOPED_TRACE(answerDelay);
+        testsupport::FakeHttpServer school;
+        school.setDefault(testsupport::Answer::withStatus(404));
+        school.enqueueFor("/PELXWebService/PELXMainServiceV2.asmx",
+                          testsupport::Answer::ok(
+                              "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                              "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                              "<loginverifystudent_V2Response xmlns=\"" + kNamespace + "\"><loginverifystudent_V2Result>"
+                              "<bname>" + school.url("/") + "</bname><bid>12</bid><umcid>345</umcid>"
+                              "<isinformation>1</isinformation><ismail>1</ismail><username>张三</username>"
+                              "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>",
+                              "application/soap+xml; charset=utf-8"));
+        school.enqueueFor(kNewsPath, testsupport::Answer::ok(lessons, "text/xml; charset=utf-8").delay(answerDelay));
+        const std::string dir = fnd::Paths::documents() + "/loading";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        writeFile(dir + "/settings.json", "{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" +
+                                              school.hostAndPort() + "\"}");
+        const fnd::ValueMap session{{"loginname", fnd::Value("20260001")}, {"autologin", fnd::Value("YES")},
+                                    {"mcid", fnd::Value(12.0)}, {"umcid", fnd::Value(345.0)}};
+        ASSERT_TRUE(fnd::writePropertyList(dir + "/data.plist", fnd::Value(session), nullptr, 0600));
+
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome r = runProgram("--config " + dir + "/settings.json --documents " + dir + " --exit-after 2");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.status, 0) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err.substr(r.err.find("Sanitizer"), 3000);
+        EXPECT_EQ(r.err.find("did not end in time"), std::string::npos);
+        EXPECT_LT(seconds, 2 + 3.0 + 2.0);
+        const auto requests = school.requests();
+        EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                                [&](const auto& q) { return q.target == kNewsPath; }));  // the load was asked
+    }
 }
 
 // A fresh start shows the login screen, drawn the same as the stored picture.

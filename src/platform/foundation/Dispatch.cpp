@@ -1,6 +1,7 @@
 #include "platform/foundation/Dispatch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -80,7 +81,11 @@ public:
     void async(Task task) override {
         bool spawn = false;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            if (stopped_) {
+                lock.unlock();
+                return;  // the program is ending; the task goes unrun
+            }
             pending_.push_back(std::move(task));
             // Work may block waiting for other work (a nested blocking call), so the pool
             // grows instead of letting a queued task wait behind it.
@@ -109,6 +114,18 @@ public:
         return pending_.empty() && idle_ == threads_;
     }
 
+    bool stop(double timeoutSeconds) {
+        std::deque<Task> dropped;
+        std::unique_lock lock(mutex_);
+        stopped_ = true;
+        dropped.swap(pending_);
+        const bool ended = finished_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                              [&] { return idle_ == threads_; });
+        lock.unlock();
+        dropped.clear();  // outside the lock: a task's captures may post work, now refused
+        return ended;
+    }
+
 private:
     static constexpr std::size_t kMaxThreads = 64;
 
@@ -124,13 +141,16 @@ private:
             task = nullptr;
             lock.lock();
             ++idle_;
+            if (idle_ == threads_) finished_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable cv_;
+    std::condition_variable finished_;  // the last running task has ended
     std::deque<Task> pending_;
     std::size_t threads_ = 0, idle_ = 0;
+    bool stopped_ = false;
 };
 
 GlobalQueue& globalPool() {
@@ -291,6 +311,8 @@ const void* detail::innermostSerialQueue() { return tHeldQueues.empty() ? nullpt
 bool detail::runsInSerialQueue(const void* queue) {
     return std::find(tHeldQueues.begin(), tHeldQueues.end(), queue) != tHeldQueues.end();
 }
+
+bool stopGlobalQueueForExit(double timeoutSeconds) { return globalPool().stop(timeoutSeconds); }
 
 void drainQueuesForTesting(double timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() +

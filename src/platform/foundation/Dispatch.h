@@ -41,6 +41,12 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
+// For the end of the program, before the exit handlers destroy what the pool's work may be
+// reading: the global queue takes no more work (later tasks are dropped unrun, and so is
+// work queued but not started) and the call waits up to timeoutSeconds (real time) for the
+// tasks under way. true when none is left running.
+bool stopGlobalQueueForExit(double timeoutSeconds);
+
 // Runs pending main-queue work and waits for the worker pool to go idle (tests).
 void drainQueuesForTesting(double timeoutSeconds = 5);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -133,4 +135,51 @@ TEST(SerialQueue, SyncPassesExceptionsBackAndAsyncOnesAreLogged) {
     EXPECT_TRUE(log.contains("async failure"));
     EXPECT_TRUE(log.contains("test.errors"));
     EXPECT_THROW(mainQueue().sync([] { throw std::runtime_error("x"); }), std::runtime_error);
+}
+
+// The end of the program: work under way on the pool ends before the exit handlers destroy
+// the statics it reads. Each case runs in a process of its own, which exits through those
+// handlers; a task that still runs when they do ends the process with code 7.
+namespace exitrace {
+
+std::atomic<bool> gDestroyed{false};  // trivially destructible: readable to the very end
+
+struct Descriptor {
+    ~Descriptor() {
+        gDestroyed = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // room for the reader to see it
+    }
+};
+
+const Descriptor& descriptor() {
+    static const Descriptor d;
+    return d;
+}
+
+[[noreturn]] void exitDuringWork(bool stopFirst) {
+    (void)descriptor();
+    std::atomic<bool> started{false};
+    fnd::globalQueue().async([&started] {
+        started = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        while (std::chrono::steady_clock::now() < until) {
+            (void)descriptor();
+            if (gDestroyed) std::_Exit(7);
+        }
+    });
+    while (!started) std::this_thread::yield();
+    if (stopFirst) {
+        if (!fnd::stopGlobalQueueForExit(5)) std::_Exit(8);
+        fnd::globalQueue().async([] { std::_Exit(9); });  // refused: never runs
+    }
+    std::exit(0);
+}
+
+}  // namespace exitrace
+
+TEST(GlobalQueue, StoppedForExitItWaitsForWorkUnderWayAndRefusesMore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitrace::exitDuringWork(true), ::testing::ExitedWithCode(0), "");
+    // Without the stop the same exit races the task (what the program did before).
+    EXPECT_EXIT(exitrace::exitDuringWork(false), ::testing::ExitedWithCode(7), "");
 }
