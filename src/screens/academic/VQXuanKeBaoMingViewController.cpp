@@ -63,28 +63,38 @@ void VQXuanKeBaoMingViewController::viewWillAppear(bool animated) {
     if (types_ != kCourseSelection || !typesArray_.empty() || loading_) return;
     loading_ = true;
     auto facade = serviceHelper;
+    // The answer is read on the worker too: a large one would hold the main thread.
+    using Read = std::pair<bool, std::optional<SelectionOverview>>;  // a text came; what it says
     academic::loadInBackground(
-        *this, [facade] { return facade->Xk_xfyq(); },
-        [](VQXuanKeBaoMingViewController& self, std::optional<std::string> text) {
+        *this,
+        [facade] {
+            const auto text = facade->Xk_xfyq();
+            return Read{text && !text->empty(), overviewOf(text)};
+        },
+        [](VQXuanKeBaoMingViewController& self, Read read) {
             self.loading_ = false;
-            if (text && !text->empty()) {
+            if (read.first) {
                 self.typesArray_.push_back({kChosenCourses, std::nullopt});
-                self.reloadDatas(text);
+                self.addStages(read.second);
             }
         });
 }
 
-void VQXuanKeBaoMingViewController::reloadDatas(const std::optional<std::string>& text) {
-    if (const auto doc = ResultDocument::read(text))
-        if (const auto overview = readSelectionOverview(*doc))
-            for (const auto& stage : overview->stages) typesArray_.push_back({stage.xkjdmc, stage});
+std::optional<SelectionOverview> VQXuanKeBaoMingViewController::overviewOf(const std::optional<std::string>& text) {
+    const auto doc = ResultDocument::read(text);
+    return doc ? readSelectionOverview(*doc) : std::nullopt;
+}
+
+void VQXuanKeBaoMingViewController::reloadDatas(const std::optional<std::string>& text) { addStages(overviewOf(text)); }
+
+void VQXuanKeBaoMingViewController::addStages(const std::optional<SelectionOverview>& overview) {
+    if (overview)
+        for (const auto& stage : overview->stages) typesArray_.push_back({stage.xkjdmc, stage});
     showRows();
 }
 
 std::optional<CreditRequirement> VQXuanKeBaoMingViewController::reloadData(const std::optional<std::string>& text) {
-    const auto doc = ResultDocument::read(text);
-    if (!doc) return std::nullopt;
-    const auto overview = readSelectionOverview(*doc);
+    const auto overview = overviewOf(text);
     return overview ? overview->credits : std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
@@ -54,6 +55,9 @@ public:
     std::string className() const override { return "VQXuanKeBaoMingViewController"; }
 
 private:
+    // What an answer says (read wherever the answer is, off the main thread included).
+    static std::optional<SelectionOverview> overviewOf(const std::optional<std::string>& text);
+    void addStages(const std::optional<SelectionOverview>& overview);
     void showRows();
     void openRow(std::size_t row);
 
