@@ -60,19 +60,26 @@ TEST(ProgramOptions, HelpIsNoError) {
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
-// A saved session logs in by itself at start, a blocking call; a school that never answers
-// must not hold the program past --exit-after (the login alone would wait 10 s).
-TEST(ProgramExit, EndsOnTimeWhileTheAutomaticLoginWaits) {
-    testsupport::FakeHttpServer school;
-    school.setDefault(testsupport::Answer::silent());
-    const std::string dir = fnd::Paths::documents() + "/waiting";
+// A fresh documents folder named `name` holding a saved session that logs in by itself, and
+// the settings (in it) that point the program at `school`.
+std::string savedSession(const std::string& name, const testsupport::FakeHttpServer& school) {
+    const std::string dir = fnd::Paths::documents() + "/" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     writeFile(dir + "/settings.json", "{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" +
                                           school.hostAndPort() + "\"}");
     const fnd::ValueMap session{{"loginname", fnd::Value("20260001")}, {"autologin", fnd::Value("YES")},
                                 {"mcid", fnd::Value(12.0)}, {"umcid", fnd::Value(345.0)}};
-    ASSERT_TRUE(fnd::writePropertyList(dir + "/data.plist", fnd::Value(session), nullptr, 0600));
+    EXPECT_TRUE(fnd::writePropertyList(dir + "/data.plist", fnd::Value(session), nullptr, 0600));
+    return dir;
+}
+
+// A saved session logs in by itself at start, a blocking call; a school that never answers
+// must not hold the program past --exit-after (the login alone would wait 10 s).
+TEST(ProgramExit, EndsOnTimeWhileTheAutomaticLoginWaits) {
+    testsupport::FakeHttpServer school;
+    school.setDefault(testsupport::Answer::silent());
+    const std::string dir = savedSession("waiting", school);
 
     const auto start = std::chrono::steady_clock::now();
     const Outcome r = runProgram("--config " + dir + "/settings.json --documents " + dir + " --snapshot " + dir +
@@ -118,14 +125,7 @@ TEST(ProgramExit, EndsCleanlyWhileABackgroundLoadWaitsOrReads) {
                               "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>",
                               "application/soap+xml; charset=utf-8"));
         school.enqueueFor(kNewsPath, testsupport::Answer::ok(lessons, "text/xml; charset=utf-8").delay(answerDelay));
-        const std::string dir = fnd::Paths::documents() + "/loading";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        writeFile(dir + "/settings.json", "{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" +
-                                              school.hostAndPort() + "\"}");
-        const fnd::ValueMap session{{"loginname", fnd::Value("20260001")}, {"autologin", fnd::Value("YES")},
-                                    {"mcid", fnd::Value(12.0)}, {"umcid", fnd::Value(345.0)}};
-        ASSERT_TRUE(fnd::writePropertyList(dir + "/data.plist", fnd::Value(session), nullptr, 0600));
+        const std::string dir = savedSession("loading", school);
 
         const auto start = std::chrono::steady_clock::now();
         const Outcome r = runProgram("--config " + dir + "/settings.json --documents " + dir + " --exit-after 2");
