@@ -1,7 +1,7 @@
 // fnd::parseJson on an array of objects, the shape of the services' list answers, at
 // three sizes: the time per byte stays the same as the text grows. Beside it, the
-// library's DOM parse with a depth callback (how the depth used to be bounded), which
-// grows with the square of the size on this shape.
+// library's DOM parse with a depth callback (how the depth used to be bounded), whose
+// time grows with the square of the size on this shape.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -34,7 +34,9 @@ void ParseJson(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(ParseJson)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+// Long enough for several runs at 16 MB: a single one mostly measures the first touch of
+// fresh memory.
+BENCHMARK(ParseJson)->Arg(1)->Arg(4)->Arg(16)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 void DomParseWithDepthCallback(benchmark::State& state) {
     using json = nlohmann::json;
@@ -45,8 +47,8 @@ void DomParseWithDepthCallback(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-// In half megabytes: 0.5 MB and 2 MB.
-BENCHMARK(DomParseWithDepthCallback)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+// In half megabytes: 0.5, 2 and 8 MB.
+BENCHMARK(DomParseWithDepthCallback)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/foundation/Log.h"
 #include "soap/core/SoapAnswer.h"
 #include "soap/core/SoapTable.h"
 
@@ -90,12 +91,16 @@ void DecodeIntoRecords(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PlainLibxml2Parse)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeIntoRecords)->Arg(1000)->Arg(5000)->Arg(40000)->Unit(benchmark::kMillisecond);
+// Several runs of each size: a single one at 40,000 rows mostly measures the first touch
+// of fresh memory.
+BENCHMARK(DecodeIntoRecords)->Arg(1000)->Arg(5000)->Arg(40000)->MinTime(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     // Keep freed memory in the process: otherwise each iteration pays the page faults of a
     // heap trimmed by the previous one, and the figures depend on the order of runs.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    // The line that says a list was cut, once a run, is not what is measured.
+    fnd::Log::setSink([](const std::string&) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
