@@ -13,6 +13,12 @@ void setBarsLocked(ui::ViewController& vc, bool locked, bool animated) {
         for (const auto& tab : tabs->tabBar()->items()) tab->setEnabled(!locked);
 }
 
+// An overlay laid over a screen's own view locks that screen's bars as well: a bar button
+// must not send again what the covered view is still waiting for.
+void setScreenBarsLocked(const ui::ViewPtr& view, bool locked) {
+    if (auto vc = view->viewController()) setBarsLocked(*vc, locked, true);
+}
+
 }  // namespace
 
 ProgressOverlay::HUD ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(ui::ViewController& vc,
@@ -40,6 +46,7 @@ ProgressOverlay::HUD ProgressOverlay::showHUDAddedToAnimated(const ui::ViewPtr& 
     auto hud = std::make_shared<ui::ProgressHUD>(view);
     view->addSubview(hud);
     hud->show(animated);
+    setScreenBarsLocked(view, true);
     return hud;
 }
 
@@ -55,6 +62,7 @@ bool ProgressOverlay::hideHUDForViewAnimated(const ui::ViewPtr& view, bool anima
     if (!hud) return false;
     hud->setRemoveFromSuperViewOnHide(true);
     hud->hide(animated);
+    setScreenBarsLocked(view, false);
     return true;
 }
 
@@ -65,5 +73,6 @@ int ProgressOverlay::hideAllHUDsForViewAnimated(const ui::ViewPtr& view, bool an
         hud->setRemoveFromSuperViewOnHide(true);
         hud->hide(animated);
     }
+    if (!huds.empty()) setScreenBarsLocked(view, false);
     return static_cast<int>(huds.size());
 }

@@ -2,6 +2,8 @@
 // The busy overlay of screens that wait for a blocking service call: showing it over a
 // screen also locks what the user could touch (the view, the back button, both bar
 // buttons, every tab item); hiding it unlocks them all again, whatever they were before.
+// An overlay shown over a screen's own view (the view pair) locks and unlocks that
+// screen's bars alike, so no blocking submit leaves a bar button that sends again.
 #include <memory>
 #include <string>
 

@@ -114,3 +114,23 @@ TEST(ProgressOverlay, ViewPairAndHideAll) {
     EXPECT_TRUE(ui::ProgressHUD::allHUDsForView(view).empty());
     EXPECT_TRUE(view->isUserInteractionEnabled());
 }
+
+TEST(ProgressOverlay, TheViewPairOverAScreensViewLocksItsBarsToo) {
+    Fixture f;
+    auto hud = ProgressOverlay::showHUDAddedToAnimated(f.screen->view(), false);
+    EXPECT_TRUE(f.locked());
+    EXPECT_FALSE(ui::test::tapRightBarButton(f.screen));
+    EXPECT_TRUE(ProgressOverlay::hideHUDForViewAnimated(f.screen->view(), false));
+    EXPECT_TRUE(f.unlocked());
+
+    ProgressOverlay::showHUDAddedToAnimated(f.screen->view(), false);
+    ProgressOverlay::showHUDAddedToAnimated(f.screen->view(), false);
+    EXPECT_TRUE(f.locked());
+    EXPECT_EQ(ProgressOverlay::hideAllHUDsForViewAnimated(f.screen->view(), false), 2);
+    EXPECT_TRUE(f.unlocked());
+
+    // A hide that finds no overlay leaves the bars as they are.
+    f.screen->navigationItem()->rightBarButtonItem()->setEnabled(false);
+    EXPECT_EQ(ProgressOverlay::hideAllHUDsForViewAnimated(f.screen->view(), false), 0);
+    EXPECT_FALSE(f.screen->navigationItem()->rightBarButtonItem()->isEnabled());
+}
