@@ -274,6 +274,9 @@ void VQXuanKeDetailViewController::fillCell(ui::TableViewCell& tableCell, const 
 
 void VQXuanKeDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
     table.deselectRowAtIndexPath(ip, true);
+    // While a choice or registration waits for the school, a row opens nothing that could
+    // send it again.
+    if (acting_) return;
     if (ip.row < 0 || ip.row >= static_cast<int>(courseArray_.size())) return;
     const RegistrationRow& row = courseArray_[static_cast<std::size_t>(ip.row)];
     switch (kind().tap) {
@@ -316,7 +319,10 @@ void VQXuanKeDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& 
 }
 
 void VQXuanKeDetailViewController::act(const RegistrationRow& row, const std::optional<std::string>& phone) {
+    // One action at a time: the call below waits in a nested run loop, where taps go on.
+    if (acting_) return;
     const auto keepAlive = ui::Weak<VQXuanKeDetailViewController>(this).lock();
+    acting_ = true;
     const RegistrationList& list = RegistrationList::of(kind().list);
     const auto text = [&]() -> std::optional<std::string> {
         switch (xkTypes_) {
@@ -332,6 +338,7 @@ void VQXuanKeDetailViewController::act(const RegistrationRow& row, const std::op
                                                         row.sfktValue());
         }
     }();
+    acting_ = false;
     refreshNewData(text);
 }
 

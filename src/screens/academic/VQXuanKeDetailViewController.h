@@ -113,6 +113,7 @@ private:
     std::vector<RegistrationRow> courseArray_;
     std::int64_t pagenow_ = 1;
     bool loading_ = false, refreshPending_ = false;
+    bool acting_ = false;  // an action's request is on its way
     // What an open confirmation or phone dialog acts on: the row it was opened for.
     std::weak_ptr<ui::AlertView> confirmAlert_;
     std::optional<RegistrationRow> confirmRow_, phoneRow_;

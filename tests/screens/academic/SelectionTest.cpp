@@ -3,6 +3,9 @@
 // the grade exam's phone dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "AcademicTestSupport.h"
 #include "screens/academic/VQXuanKeBaoMingViewController.h"
 #include "screens/academic/VQXuanKeDetailViewController.h"
@@ -426,6 +429,61 @@ TEST_F(SelectionTest, AnOpenConfirmationActsOnItsOwnRowWhateverTheReloadBrought)
     answer(kRegistrationPath, "Xkbm_tx", success(R"("str":"退选成功")"));
     ASSERT_TRUE(ui::test::pressAlertButton("是"));
     EXPECT_EQ(sent("Xkbm_tx"), (std::vector<Fields>{{"umcid=345", "type=9", "kcid=K3", "sfkt=0"}}));
+}
+
+TEST_F(SelectionTest, ASecondTapWhileAnActionWaitsSendsNothingMore) {
+    struct Case {
+        std::int64_t kind;
+        std::string category, listOperation, action;
+    };
+    const Case cases[] = {
+        {Detail::kSelectedCourses, "20", "Yxkc", "Xkbm_tx"},       {Detail::kStageCourses, "302", "Kxkc", "Xk_xktj"},
+        {Detail::kRestudyRegistrations, "", "Yxkc", "Xkbm_tx"},   {Detail::kOpenRestudy, "", "Kxkc", "Cxbm_tjxq"},
+        {Detail::kGradeExamRegistrations, "", "Yxkc", "Xkbm_tx"}, {Detail::kOpenGradeExams, "", "Kxkc", "kjbm_tjxq"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        server.clearRequests();
+        answer(kRegistrationPath, c.listOperation, success(R"("kcs":[)" + kFullRow + "]"));
+        auto d = detail(c.kind, c.category);
+        clearAlerts();
+        const bool phone = c.kind == Detail::kOpenGradeExams;
+        // The row is confirmed (or its number typed and submitted).
+        const auto act = [&] {
+            return phone ? ui::test::tapText(ui.window(), Detail::kSubmit) : ui::test::pressAlertButton(Detail::kYes);
+        };
+        ASSERT_TRUE(ui::test::tapRow(d->xkDetailTableView(), {0, 0}));
+        if (phone) ui::test::type(ui::test::findReachable<ui::TextField>(ui.window(), "请输入您的手机号"), "13812345678");
+        server.enqueueFor(kRegistrationPath, testsupport::Answer::silent());
+        answer(kRegistrationPath, c.action, failure("FAILED", "名额已满"));
+        // Once the request has reached the school, the student presses the button again (the
+        // alert stays on show while its answer waits), taps the row and confirms once more;
+        // then the first request runs out of time.
+        std::function<void()> poll = [&] {
+            if (sent(c.action).empty()) {
+                fnd::mainQueue().async([&] { poll(); });
+                return;
+            }
+            act();
+            ui::test::tapRow(d->xkDetailTableView(), {0, 0});
+            act();
+            clock->advance(60);
+        };
+        fnd::mainQueue().async([&] { poll(); });
+        ASSERT_TRUE(act());
+        settle();
+        EXPECT_EQ(sent(c.action).size(), 1u);
+        const auto told = alertTexts();
+        EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const std::string& t) { return t.rfind("提示/", 0) == 0; }), 1);
+        EXPECT_EQ(lastAlert(), "提示/提交失败！");
+        clearAlerts();
+        // Once it has ended, the row acts again.
+        ASSERT_TRUE(ui::test::tapRow(d->xkDetailTableView(), {0, 0}));
+        ASSERT_TRUE(act());
+        EXPECT_EQ(sent(c.action).size(), 2u);
+        EXPECT_EQ(lastAlert(), "提示/名额已满");
+        clearAlerts();
+    }
 }
 
 TEST_F(SelectionTest, MobileNumbersOfTheCarriersPass) {
