@@ -33,8 +33,10 @@ void VQHunaKaoCourseViewController::viewDidAppear(bool animated) {
 }
 
 void VQHunaKaoCourseViewController::loadHKHeaderData() {
-    pagenow_ = 1;
+    // The page number changes only when a first page is applied: a load that brings nothing
+    // leaves the rows, and the next page after them, as they were.
     const unsigned generation = ++firstPages_;
+    ++pageLoads_;
     auto facade = serviceHelper;
     academic::loadInBackground(
         *this,
@@ -42,6 +44,7 @@ void VQHunaKaoCourseViewController::loadHKHeaderData() {
             return facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, 1, DeferralPage::kPageSize);
         },
         [generation](VQHunaKaoCourseViewController& self, std::optional<std::string> text) {
+            --self.pageLoads_;
             // A deletion answered meanwhile has given the newer first page.
             if (generation == self.firstPages_ && text && !text->empty()) self.reloadData(text);
             self.finishRefiresh();
@@ -51,17 +54,17 @@ void VQHunaKaoCourseViewController::loadHKHeaderData() {
 
 void VQHunaKaoCourseViewController::reloadData(const std::optional<std::string>& text, bool afterDelete) {
     const auto answer = academic::Answer::read(text);
-    if (!answer.hasHeader()) {
-        serviceHelper->showResultShowMessage("提示", afterDelete ? kSendFailed : kLoadFailed);
-        return;
-    }
     if (!answer.succeeded() && afterDelete) {
         // The list stays as the student saw it, with the school's reason.
-        const std::string reason = answer.errorMsg();
-        serviceHelper->showResultShowMessage("提示", reason.empty() ? kSendFailed : reason);
+        serviceHelper->showResultShowMessage("提示", sendingOutcome(text).message);
+        return;
+    }
+    if (!answer.hasHeader()) {
+        serviceHelper->showResultShowMessage("提示", kLoadFailed);
         return;
     }
     courseArray_.clear();
+    pagenow_ = 1;
     moreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
     if (answer.succeeded())
         if (auto page = readDeferralPage(*answer.document)) courseArray_ = std::move(page->rows);
@@ -79,7 +82,9 @@ void VQHunaKaoCourseViewController::applyPageRule(std::size_t rows) {
 }
 
 void VQHunaKaoCourseViewController::moreDataClick() {
-    if (moreButton_->currentTitle() == kNoMore || loadingMore_) return;
+    // One page at a time, and none while a first page is on its way: it would follow rows
+    // about to be replaced.
+    if (moreButton_->currentTitle() == kNoMore || loadingMore_ || pageLoads_ > 0) return;
     loadingMore_ = true;
     const unsigned generation = firstPages_;
     auto facade = serviceHelper;
@@ -158,21 +163,28 @@ void VQHunaKaoCourseViewController::sendOn(const DeferralCourseRow& row) {
     ProgressOverlay::showHUDAddedToAnimated(view(), true);
     const auto text = serviceHelper->Hkdq_TjsqOfksqidHkyy(shown(row.ksqid), shown(row.hkyy));
     ProgressOverlay::hideAllHUDsForViewAnimated(view(), true);
-    const auto answer = academic::Answer::read(text);
-    if (!answer.hasHeader()) serviceHelper->showResultShowMessage("提示", kSendFailed);
-    else if (answer.succeeded()) serviceHelper->showResultShowMessage("提示", answer.str());
+    serviceHelper->showResultShowMessage("提示", sendingOutcome(text).message);
 }
 
 void VQHunaKaoCourseViewController::remove(const DeferralCourseRow& row) {
     const auto keepAlive = ui::Weak<VQHunaKaoCourseViewController>(this).lock();
-    pagenow_ = 1;
     ++firstPages_;
+    ++pageLoads_;
     ProgressOverlay::showHUDAddedToAnimated(view(), true);
     const auto text = serviceHelper->Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
         shown(row.ksqid), shown(row.xnxq), shown(row.hkyy), stateNameStr_, courseNameStr_, hdId_, 1,
         DeferralPage::kPageSize);
     ProgressOverlay::hideAllHUDsForViewAnimated(view(), true);
+    --pageLoads_;
     reloadData(text, true);
+}
+
+SendingOutcome sendingOutcome(const std::optional<std::string>& text) {
+    const auto answer = academic::Answer::read(text);
+    if (answer.succeeded()) return {true, answer.str()};
+    // A refusal is said in the school's words, like a refused deletion.
+    const std::string reason = answer.hasHeader() ? answer.errorMsg() : std::string();
+    return {false, reason.empty() ? VQHunaKaoCourseViewController::kSendFailed : reason};
 }
 
 // ---- the row card
@@ -257,11 +269,7 @@ void VQHuanKaoResonViewController::editMsgDetails() {
     ProgressOverlay::showHUDAddedToAnimated(view(), true);
     const auto text = serviceHelper->Hkdq_TjsqOfksqidHkyy(ksqIDStr_, textView_->text());
     ProgressOverlay::hideAllHUDsForViewAnimated(view(), true);
-    const auto answer = academic::Answer::read(text);
-    if (!answer.hasHeader()) {
-        serviceHelper->showResultShowMessage("提示", kSendFailed);
-    } else if (answer.succeeded()) {
-        serviceHelper->showResultShowMessage("提示", answer.str());
-        backUp();
-    }
+    const auto outcome = sendingOutcome(text);
+    serviceHelper->showResultShowMessage("提示", outcome.message);
+    if (outcome.sent) backUp();
 }

@@ -90,6 +90,7 @@ private:
     // First-page loads count up, so that a page of more that a newer first page overtook
     // is dropped; one page of more at a time.
     unsigned firstPages_ = 0;
+    int pageLoads_ = 0;  // first pages (loads and deletions) on their way
     bool loadingMore_ = false;
     std::weak_ptr<ui::AlertView> rowAlert_;
     std::optional<DeferralCourseRow> alertRow_;
@@ -115,6 +116,14 @@ private:
     std::shared_ptr<ui::ImageView> icons_[3];
     std::shared_ptr<ui::Label> labels_[3];
 };
+
+// What a sending on for review tells the student: the school's words on success, its
+// reason for a refusal, and "提交送审失败～" when no reason came.
+struct SendingOutcome {
+    bool sent = false;
+    std::string message;
+};
+SendingOutcome sendingOutcome(const std::optional<std::string>& text);
 
 // The deferral reason: typed and sent for review.
 class VQHuanKaoResonViewController : public NormalBaseViewController {

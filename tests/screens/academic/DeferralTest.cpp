@@ -2,6 +2,9 @@
 // the list's pages, and applying, sending on and deleting from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "AcademicTestSupport.h"
 #include "screens/academic/VQHuanKaoViewController.h"
 #include "screens/academic/VQHunaKaoCourseViewController.h"
@@ -225,6 +228,55 @@ TEST_F(DeferralTest, AShortFirstPageHasNoFooterAndFailuresAreSaid) {
     EXPECT_TRUE(l->courseArray().empty());
 }
 
+TEST_F(DeferralTest, MoreFollowsTheRowsShownWhateverAFirstPageBroughtOrIsBringing) {
+    struct Case {
+        const char* name;
+        std::string state;
+        std::function<void(List&)> before;
+    };
+    const Case cases[] = {
+        {"a reload that brings nothing", "1",
+         [this](List& l) {
+             answerNothing(kDeferralPath);
+             l.loadHKHeaderData();
+             settle();
+         }},
+        {"a refused deletion", "3",
+         [this](List& l) {
+             ASSERT_TRUE(ui::test::tapRow(l.vqHuanKaoCourseTableView(), {0, 0}));
+             answer(kDeferralPath, "Hkdq_DelDss", failure("FAILED", "不能删除"));
+             ASSERT_TRUE(ui::test::pressAlertButton("删除"));
+             ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+         }},
+        {"more tapped while a reload runs", "1",
+         [this](List& l) {
+             answer(kDeferralPath, "Hkdq_Kclb", rows(20));
+             l.loadHKHeaderData();
+             l.moreDataClick();
+             settle();
+             EXPECT_EQ(sent("Hkdq_Kclb").size(), 2u) << "more asked while page 1 came";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto l = list(c.state, rows(20));
+        c.before(*l);
+        ASSERT_EQ(l->courseArray().size(), 20u);
+        answer(kDeferralPath, "Hkdq_Kclb", rows(20, 21));
+        l->moreDataClick();
+        settle();
+        Fields pages;
+        for (const auto& f : sent("Hkdq_Kclb")) pages.push_back(f[5]);
+        EXPECT_EQ(pages.back(), "pagenow=2");
+        EXPECT_EQ(std::count(pages.begin(), pages.end(), "pagenow=2"), 1);
+        ASSERT_EQ(l->courseArray().size(), 40u);
+        EXPECT_EQ(l->courseArray()[20].kcmc, "课程21");
+        EXPECT_EQ(l->pagenow(), 3);
+        clearAlerts();
+    }
+}
+
 TEST_F(DeferralTest, AnApplicationNeedsAReasonAndSendsItAsTyped) {
     auto l = list("0", rows(2));
     ASSERT_TRUE(ui::test::tapRow(l->vqHuanKaoCourseTableView(), {0, 1}));
@@ -288,6 +340,37 @@ TEST_F(DeferralTest, AnApplicationOnRecordIsSentOnOrDeleted) {
     EXPECT_TRUE(l->courseArray().empty());
     EXPECT_EQ(sent("Hkdq_DelDss").back(), (Fields{"umcid=345", "ksqid=Q1", "xnxq=2026-2027-1", "cjid=C1", "dmmc=待送审",
                                                   "kcmc=", "pagenow=1", "pagesize=20"}));
+}
+
+TEST_F(DeferralTest, ASendingWaitingForTheSchoolLocksTheBarAndARefusalIsSaid) {
+    auto l = list("0", rows(2));
+    ASSERT_TRUE(ui::test::tapRow(l->vqHuanKaoCourseTableView(), {0, 0}));
+    settle();
+    auto reason = top<VQHuanKaoResonViewController>();
+    ASSERT_TRUE(reason);
+    ui::test::type(reason->textView(), "家中有事");
+    answer(kDeferralPath, "Hkdq_Tjsq", failure("FAILED", "申请时间已过"));
+    // A second tap on "送审" while the first waits for the school reaches nothing.
+    bool tappedAgain = true;
+    fnd::mainQueue().async([&] { tappedAgain = ui::test::tapText(ui.window(), VQHuanKaoResonViewController::kSend); });
+    ASSERT_TRUE(ui::test::tapText(ui.window(), VQHuanKaoResonViewController::kSend));
+    settle();
+    EXPECT_FALSE(tappedAgain);
+    EXPECT_EQ(sent("Hkdq_Tjsq"), (std::vector<Fields>{{"umcid=345", "ksqid=Q1", "hkyy=家中有事"}}));
+    // The school's refusal is said, and the screen stays with its bar unlocked.
+    EXPECT_EQ(alertTexts(), Fields{"提示/申请时间已过"});
+    EXPECT_EQ(top<VQHuanKaoResonViewController>(), reason);
+    EXPECT_TRUE(reason->navigationItem()->rightBarButtonItem()->isEnabled());
+    clearAlerts();
+
+    // On the list, a refused sending on is said too.
+    nav->popViewControllerAnimated(false);
+    settle();
+    l->setStateId("3");
+    ASSERT_TRUE(ui::test::tapRow(l->vqHuanKaoCourseTableView(), {0, 1}));
+    answer(kDeferralPath, "Hkdq_Tjsq", failure("FAILED", "已过送审时间"));
+    ASSERT_TRUE(ui::test::pressAlertButton("送审"));
+    EXPECT_EQ(lastAlert(), "提示/已过送审时间");
 }
 
 TEST_F(DeferralTest, OtherStatesOnlyList) {
