@@ -259,8 +259,10 @@ void VQJXPCPJViewController::submited() {
         auto alert = std::make_shared<ui::AlertView>("提示", answer.errorMsg(), this, "确定");
         alert->setTag(kSuccessAlertTag);
         alert->show();
-    } else if (answer.kind == academic::Answer::Kind::Refused) {
-        serviceHelper->showResultShowMessage("提示", kSubmitFailed);
+    } else {
+        // The student is told whenever the evaluation was not taken, and why when known.
+        serviceHelper->showResultShowMessage("提示", answer.kind == academic::Answer::Kind::None ? kTimedOut
+                                                                                             : kSubmitFailed);
     }
 }
 

@@ -29,6 +29,7 @@ public:
     static constexpr const char* kChoiceMissing = "还有选项未选择~";
     static constexpr const char* kRequestFailed = "数据请求失败～";
     static constexpr const char* kSubmitFailed = "提交失败~";
+    static constexpr const char* kTimedOut = "请求超时";
     static constexpr long kSuccessAlertTag = 101;
     static constexpr double kScoreRowHeight = 72, kSuggestionRowHeight = 90;
 

@@ -278,11 +278,21 @@ TEST_F(EvaluationTest, TheSubmissionSendsTheChosenIdsAndTheSuggestions) {
 TEST_F(EvaluationTest, ARefusedSubmissionOrReloadKeepsTheForm) {
     auto f = form(success(R"("pjzbs":[{"pjzbmc":"态度","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "a") +
                           R"(}],"pjjys":[{"jymc":"建议","pj03id":"2"}])"));
-    answer(kEvaluationPath, "JxpcSubmit", failure("FAILED", "已评"));
-    ASSERT_TRUE(ui::test::tapText(f->view(), "发表评价"));
-    EXPECT_EQ(lastAlert(), "提示/提交失败~");
-    EXPECT_EQ(nav->topViewController(), f);
-    clearAlerts();
+    // Refused, unreadable or unanswered, the student is told and the form stays.
+    struct Case {
+        std::optional<std::string> answer;  // nullopt: no answer
+        const char* alert;
+    };
+    for (const Case& c : {Case{failure("FAILED", "已评"), "提示/提交失败~"}, Case{R"({"str":"x"})", "提示/提交失败~"},
+                          Case{std::nullopt, "提示/请求超时"}}) {
+        SCOPED_TRACE(c.alert);
+        if (c.answer) answer(kEvaluationPath, "JxpcSubmit", *c.answer);
+        else answerNothing(kEvaluationPath);
+        ASSERT_TRUE(ui::test::tapText(f->view(), "发表评价"));
+        EXPECT_EQ(alertTexts(), Fields{c.alert});
+        EXPECT_EQ(nav->topViewController(), f);
+        clearAlerts();
+    }
 
     // A refused reload keeps the rows, the levels back on their defaults.
     ui::test::tap(scoreCell(*f, 0)->jiaBtn());
