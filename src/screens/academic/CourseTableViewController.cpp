@@ -68,6 +68,10 @@ std::optional<CourseTableViewController::Refusal> CourseTableViewController::ref
     return std::nullopt;
 }
 
+bool CourseTableViewController::tickable(Mode mode, const CourseChoice& row) {
+    return mode != Mode::Projects || !row.entry.empty();
+}
+
 std::string CourseTableViewController::submitText(Mode mode, const std::vector<CourseChoice>& rows,
                                                   std::vector<bool>& ticked) {
     std::string text;
@@ -152,10 +156,15 @@ void CourseTableViewController::viewDidAppear(bool animated) {
     TableViewBaseViewController::viewDidAppear(animated);
     // The fetch waits in a nested run loop: the screen stays alive until it is done.
     const auto keep = weak_from_this().lock();
-    page_ = 1;
     setFooterTitle(kMore);
     updateRightButton(false);
-    if (academic::online() && mode() != Mode::Other && !fetching_) replaceContents(fetch(page_).value_or(std::vector<CourseChoice>()));
+    // The page follows the rows shown: only a first page that replaced them sets it; rows
+    // kept (offline, or while a page is on its way) keep the page after them.
+    bool replaced = false;
+    if (academic::online() && mode() != Mode::Other && !fetching_) {
+        replaceContents(fetch(1).value_or(std::vector<CourseChoice>()));
+        replaced = true;
+    }
     ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
     if (contents_.empty()) {
         auto notice = std::make_shared<ui::ProgressHUD>(view()->bounds());
@@ -167,7 +176,7 @@ void CourseTableViewController::viewDidAppear(bool animated) {
         notice->hideAfterDelay(true, kNoticeTime);
     }
     tableView()->reloadData();
-    page_ = contents_.size() >= static_cast<std::size_t>(kFullFirstPage) ? 2 : 0;
+    if (replaced) page_ = contents_.size() >= static_cast<std::size_t>(kFullFirstPage) ? 2 : 0;
 }
 
 std::optional<std::vector<CourseChoice>> CourseTableViewController::fetch(std::int64_t page) {
@@ -232,6 +241,8 @@ void CourseTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& 
     table.deselectRowAtIndexPath(ip, true);
     const auto r = static_cast<std::size_t>(ip.row);
     if (r >= contents_.size() || r >= lineSelected_.size()) return;
+    // A project without its id could only be submitted as an empty entry.
+    if (!lineSelected_[r] && !tickable(mode(), contents_[r])) return;
     if (const auto refusal = refusalOf(mode(), contents_, lineSelected_, r)) {
         serviceHelper->showResultShowMessage(refusal->title, refusal->message);
         table.deselectRowAtIndexPath(ip, true);
@@ -311,11 +322,11 @@ std::optional<fnd::WallTime> CourseTableViewController::zebRefreshTableHeaderDat
 
 void CourseTableViewController::refreshFetch() {
     const auto keep = weak_from_this().lock();
-    page_ = 1;
     // Without the chat connection nothing is asked; a page on its way brings rows anyway.
+    // Rows kept keep the page after them.
     if (mode() == Mode::Other) page_ = 0;
     else if (academic::chatConnected() && !fetching_) {
-        if (auto rows = fetch(page_)) {
+        if (auto rows = fetch(1)) {
             replaceContents(std::move(*rows));
             page_ = 2;
             tableView()->setContentInset({});

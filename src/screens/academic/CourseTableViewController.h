@@ -54,6 +54,8 @@ public:
     // The mode's rules for a tap on row r, given which rows are ticked (one flag per row).
     static std::optional<Refusal> refusalOf(Mode mode, const std::vector<CourseChoice>& rows,
                                             const std::vector<bool>& ticked, std::size_t r);
+    // Whether a row can be ticked at all: a project needs the id its entry names.
+    static bool tickable(Mode mode, const CourseChoice& row);
     // The text that submits the ticked rows: "kcxz:txkg\" per course, clearing its tick;
     // "entry/" per project, ticks kept.
     static std::string submitText(Mode mode, const std::vector<CourseChoice>& rows, std::vector<bool>& ticked);

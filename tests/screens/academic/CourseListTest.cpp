@@ -245,6 +245,10 @@ TEST_F(CourseListTest, ProjectRowsShowTheirNameAndDescriptionAndTicksTurnTheButt
     EXPECT_FALSE(cell->isSelected());  // never the platform's highlight
     ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 1}));
     EXPECT_EQ(l->rightButton()->title(), "查看报名");
+    // A project without its id cannot be ticked: it would go out as an empty entry.
+    ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 2}));
+    EXPECT_EQ(l->lineSelected(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(l->rightButton()->title(), "查看报名");
     EXPECT_EQ(lastAlert(), "<none>");
 }
 
@@ -358,16 +362,17 @@ TEST_F(CourseListTest, PullsAndLoadMoreNeedTheNetworkAndTheChatConnection) {
     ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 0}));
     server.clearRequests();
 
-    // Chat down: nothing asked; a pull ends at once with page 1, a load-more keeps its page.
+    // Chat down: nothing asked; a pull ends at once, and it and a load-more keep the page
+    // after the rows shown.
     chat->connected = false;
     pull(*l);
     EXPECT_TRUE(l->isReloading());
     ui::test::advance(0.1);
     EXPECT_FALSE(l->isReloading());
-    EXPECT_EQ(l->page(), 1);
+    EXPECT_EQ(l->page(), 2);
     tapFooter(*l);
     EXPECT_EQ(footer(*l), "上拉查看更多...");
-    EXPECT_EQ(l->page(), 1);
+    EXPECT_EQ(l->page(), 2);
     EXPECT_EQ(server.requestCount(), 0u);
 
     // Offline: the banner; a pull closes 1.2 s later; a load-more keeps its page.
@@ -381,7 +386,7 @@ TEST_F(CourseListTest, PullsAndLoadMoreNeedTheNetworkAndTheChatConnection) {
     EXPECT_FALSE(l->isReloading());
     tapFooter(*l);
     EXPECT_EQ(footer(*l), "上拉查看更多...");
-    EXPECT_EQ(l->page(), 1);
+    EXPECT_EQ(l->page(), 2);
     EXPECT_EQ(server.requestCount(), 0u);
 
     // Both up: the pull asks for page 1 0.1 s later and replaces the rows and their ticks.
@@ -404,6 +409,48 @@ TEST_F(CourseListTest, PullsAndLoadMoreNeedTheNetworkAndTheChatConnection) {
     settle();
     EXPECT_EQ(l->contents().size(), 2u);
     EXPECT_EQ(l->page(), 0);
+}
+
+TEST_F(CourseListTest, LoadMoreAsksForThePageAfterTheRowsShownWhateverKeptThem) {
+    struct Case {
+        const char* what;
+        std::function<void(List&)> keepRows;
+    };
+    const Case cases[] = {
+        {"an offline appearance",
+         [this](List&) {
+             app->setIsNetConnected(false);
+             nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+             nav->popViewControllerAnimated(false);
+             settle();
+             app->setIsNetConnected(true);
+         }},
+        {"a pull while the chat connection is down",
+         [this](List& l) {
+             chat->connected = false;
+             pull(l);
+             ui::test::advance(0.1);
+             chat->connected = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        answerProjects(numbered(10));
+        auto l = open(List::kProjectScene);
+        answerProjects(numbered(10, 11));
+        tapFooter(*l);
+        ASSERT_EQ(l->contents().size(), 20u);
+        c.keepRows(*l);
+        ASSERT_EQ(l->contents().size(), 20u);
+        EXPECT_EQ(l->page(), 3);
+        answerProjects(numbered(3, 21));
+        tapFooter(*l);
+        EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=3"}));
+        const auto shown = names(*l);
+        EXPECT_EQ(shown.size(), 23u);
+        EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), shown.size()) << "a page shown twice";
+    }
 }
 
 TEST_F(CourseListTest, OfflineWithNoRowsThePictureShowsUntilTheNetworkIsBack) {
