@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "TextWrapperCases.h"
+#include "platform/foundation/Log.h"
 
 using facadetest::FacadeTest;
 using facadetest::sentOperation;
@@ -191,4 +192,19 @@ TEST_F(SelectionWrappersTest, WithoutASessionNothingIsSent) {
     EXPECT_FALSE(facade->submitSelectedProjectList(T("x")));
     EXPECT_FALSE(facade->getYesSelectCourses());
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(SelectionWrappersTest, APhoneNumberAndTypedTextsReachTheConsoleOnlyMaskedOrAsTheirLength) {
+    server.setDefault(Answer::withStatus(404));
+    fnd::LogCapture log;
+    facade->kjbm_tjxqOfsjidXsidKslxPxlxLxdh(T("5"), T("x2"), T("xx"), T("xx"), T("13812345678"));
+    facade->Hkdq_TjsqOfksqidHkyy(T("Q1"), T("家中有事<急>"));
+    facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(T("901"), T("101,112"), T("1#讲得清楚,2#"));
+    ASSERT_EQ(server.requestCount(), 3u);
+    for (const char* typed : {"13812345678", "&#x5BB6;", "&#x8BB2;"}) EXPECT_FALSE(log.contains(typed)) << typed;
+    EXPECT_TRUE(log.contains(":lxdh>******</")) << log.joined();
+    EXPECT_TRUE(log.contains(":hkyy>[7 characters]</")) << log.joined();
+    EXPECT_TRUE(log.contains(":str_pj03>[9 characters]</")) << log.joined();
+    // What is not typed by the student stays readable.
+    EXPECT_TRUE(log.contains(":ksqid>Q1</")) << log.joined();
 }

@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Cookie.h"
+#include "soap/core/SoapValue.h"
 #include "soap/core/SoapXml.h"
 
 namespace soap {
@@ -31,12 +32,40 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            });
 }
 
-bool isSecretElement(std::string_view qname) {
+std::string_view localName(std::string_view qname) {
     auto colon = qname.rfind(':');
-    std::string_view local = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-    // Passwords, and the check-in and quiz codes that students type.
+    return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+bool isSecretElement(std::string_view qname) {
+    const std::string_view local = localName(qname);
+    // Passwords, the check-in and quiz codes that students type, and the phone number of a
+    // grade-exam registration.
     return local == "loginpass" || local == "tgpass" || local == "tgpassnew" || local == "pass" ||
-           local == "authcode" || local == "verifycode";
+           local == "authcode" || local == "verifycode" || local == "lxdh";
+}
+
+// Texts a student types in his own words (evaluation suggestions, deferral reasons): the
+// console shows only how long they are.
+bool isFreeTextElement(std::string_view qname) {
+    const std::string_view local = localName(qname);
+    return local == "str_pj03" || local == "hkyy";
+}
+
+// "[N characters]" for an element's text as it stands in the body: a character reference
+// (written once or twice over) counts as the one character it stands for.
+std::string lengthMark(std::string_view text) {
+    const std::string once = unwireText(text);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < once.size(); ++i) {
+        const auto c = static_cast<unsigned char>(once[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        ++count;
+        if (c != '&') continue;
+        const auto end = once.find(';', i);
+        if (end != std::string::npos && end - i <= 10) i = end;
+    }
+    return "[" + std::to_string(count) + " characters]";
 }
 
 }  // namespace
@@ -71,11 +100,14 @@ std::string maskedBody(std::string_view xml) {
         if (tag.empty() || tag.back() == '/' || tag[0] == '/' || tag[0] == '!' || tag[0] == '?') continue;
         std::size_t nameEnd = 0;
         while (nameEnd < tag.size() && !std::isspace(static_cast<unsigned char>(tag[nameEnd]))) ++nameEnd;
-        if (!isSecretElement(tag.substr(0, nameEnd))) continue;
+        const std::string_view name = tag.substr(0, nameEnd);
+        const bool secret = isSecretElement(name);
+        if (!secret && !isFreeTextElement(name)) continue;
         std::size_t next = xml.find('<', i);
         if (next == std::string_view::npos) next = xml.size();
         if (next > i) {
-            out.append(kMask);
+            if (secret) out.append(kMask);
+            else out.append(lengthMark(xml.substr(i, next - i)));
             i = next;
         }
     }

@@ -63,7 +63,8 @@ const ServiceInfo& serviceInfo() {
 
 // The value of the User-Agent field (the setting "soap.userAgent").
 std::string userAgent();
-// Console forms with secrets masked: the texts of password and typed-code elements, cookie values.
+// Console forms with secrets masked: the texts of password, typed-code and phone-number
+// elements, cookie values; a typed free text (suggestion, reason) shows only its length.
 std::string maskedBody(std::string_view xml);
 // A body as one console line shows it: masked, and beyond a few kilobytes only its
 // beginning and its size.
