@@ -3,6 +3,7 @@
 #include <GeographicLib/Geodesic.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -15,7 +16,33 @@ constexpr double kEarthRadius = 6378137.0;  // the sphere of the projection (WGS
 double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
+std::optional<double> plainNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace
+
+bool isValidCoordinate(Coordinate c) {
+    return std::isfinite(c.latitude) && std::isfinite(c.longitude) && std::abs(c.latitude) <= 90 &&
+           std::abs(c.longitude) <= 180;
+}
+
+bool isValidMapPoint(MapPoint p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= 0 && p.x <= kWorldSize && p.y >= 0 &&
+           p.y <= kWorldSize;
+}
+
+std::optional<Coordinate> coordinateFromTexts(std::string_view latitude, std::string_view longitude) {
+    const auto lat = plainNumber(latitude), lon = plainNumber(longitude);
+    if (!lat || !lon || !isValidCoordinate({*lat, *lon})) return std::nullopt;
+    return Coordinate{*lat, *lon};
+}
 
 MapPoint mapPointForCoordinate(Coordinate c) {
     const double lat = radians(std::clamp(c.latitude, -kMaxLatitude, kMaxLatitude));

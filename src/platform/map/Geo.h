@@ -4,7 +4,9 @@
 // to the east and y to the south. Distances are geodesics on the WGS84 ellipsoid
 // (GeographicLib), never measured on the plane.
 #include <cstddef>
+#include <optional>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 namespace mapkit {
@@ -46,6 +48,16 @@ struct MapRect {
 inline constexpr double kWorldSize = 268435456.0;
 // The projection reaches this far north and south.
 inline constexpr double kMaxLatitude = 85.05112877980659;
+
+// A place on the earth: both degrees finite, the latitude within ±90 and the longitude
+// within ±180. Nothing else enters the facility (a centre, a region, the user's position,
+// an annotation, a search's place, a setting); a NaN would spread through every sum.
+bool isValidCoordinate(Coordinate c);
+// A point on the map's plane: finite and within the world.
+bool isValidMapPoint(MapPoint p);
+// The place two decimal texts name (as the settings and user defaults keep them), or
+// nullopt when either is not a plain number or the place is not a valid one.
+std::optional<Coordinate> coordinateFromTexts(std::string_view latitude, std::string_view longitude);
 
 MapPoint mapPointForCoordinate(Coordinate c);
 Coordinate coordinateForMapPoint(MapPoint p);

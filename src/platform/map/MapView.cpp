@@ -59,6 +59,7 @@ bool MapView::zoomOut() {
 
 void MapView::setCenterCoordinate(Coordinate c, bool) {
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
+    if (!isValidCoordinate(c)) return;
     center_ = mapPointForCoordinate(c);
     placeMarkers();
 }
@@ -104,6 +105,8 @@ CoordinateRegion MapView::regionThatFits(const CoordinateRegion& r) const {
 }
 
 void MapView::setRegion(const CoordinateRegion& r, bool animated) {
+    if (!isValidCoordinate(r.center) || !std::isfinite(r.span.latitudeDelta) || !std::isfinite(r.span.longitudeDelta))
+        return;
     const CoordinateRegion fit = regionThatFits(r);
     setCenterCoordinate(r.center, animated);
     const double spanX = std::abs(fit.span.longitudeDelta) / 360.0 * kWorldSize;
@@ -146,7 +149,7 @@ void MapView::setUserTrackingMode(UserTrackingMode mode) {
 
 void MapView::updateLocationData(const UserLocation& location) {
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
-    if (!location.location) return;
+    if (!location.location || !isValidCoordinate(*location.location)) return;
     userCoordinate_ = location.location;
     followUser();
     setNeedsLayout();
@@ -165,7 +168,8 @@ void MapView::providerDidFail(const ui::Error& error) {
 
 void MapView::addAnnotation(const AnnotationPtr& annotation) {
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
-    if (!annotation || annotationViews_.count(annotation.get())) return;
+    // A marker off the earth would stand nowhere on the map.
+    if (!annotation || annotationViews_.count(annotation.get()) || !isValidCoordinate(annotation->coordinate())) return;
     annotations_.push_back(annotation);
     AnnotationViewPtr view;
     if (auto d = delegate()) view = d->mapViewViewForAnnotation(*this, annotation);
@@ -286,6 +290,8 @@ OverlayViewPtr MapView::viewForOverlay(const OverlayPtr& overlay) const {
 
 void MapView::placeMarker(AnnotationView& view) const {
     const auto& a = view.annotation();
+    // An annotation that has moved off the earth keeps its marker where it stood.
+    if (a && !isValidCoordinate(a->coordinate())) return;
     const ui::Point at = convertCoordinateToPoint(a ? a->coordinate() : Coordinate{});
     const ui::Size size = view.frame().size;
     const ui::Point offset = view.centerOffset();

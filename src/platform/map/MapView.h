@@ -5,7 +5,9 @@
 // compass. It asks its delegate (weak) for the view of each annotation and overlay as
 // they are added, and tells it of selections: every change of the selected annotation,
 // made by a tap or by the program, is reported once. Views of removed annotations wait
-// for reuse by their identifier. Main thread only.
+// for reuse by their identifier. A centre, region, user position or annotation that is no
+// place on the earth (not finite, or beyond ±90° / ±180°) is refused and changes nothing.
+// Main thread only.
 #include <map>
 #include <memory>
 #include <optional>

@@ -21,7 +21,8 @@ using OverlayPtr = std::shared_ptr<Overlay>;
 
 class Polyline : public Overlay {
 public:
-    // A line through count points, in their order (no points: an empty line).
+    // A line through count points, in their order (no points: an empty line); points that
+    // are not on the world's plane are left out.
     static std::shared_ptr<Polyline> polylineWithPoints(const MapPoint* points, std::size_t count);
 
     const std::vector<MapPoint>& points() const { return points_; }

@@ -25,6 +25,8 @@ void setProvider(std::shared_ptr<Provider> p) {
 }
 
 void Provider::deliverFix(const ui::Weak<LocatingClient>& client, UserLocation location) {
+    // A position off the earth is no position: the report says the facility still looks.
+    if (location.location && !isValidCoordinate(*location.location)) location.location.reset();
     fnd::mainQueue().async([client, location] {
         if (auto c = client.lock()) c->providerDidLocate(location);
     });

@@ -42,24 +42,29 @@ void TreePainter::drawMapGround(mapkit::MapView& map, ui::Rect b) {
     cairo_t* cr = p_.cr();
     p_.fillRect(b, kGround);
     // Grid lines a power of two of map points apart, so that they stay put on the ground.
+    // However the map stands, no more lines are drawn than fit across the view.
     const double perPoint = 1 / mapkit::pointsPerMapPoint(map.zoomLevel());
     const double spacing = std::exp2(std::round(std::log2(kGridPoints * perPoint)));
     const mapkit::MapPoint topLeft = mapkit::mapPointForCoordinate(map.convertPointToCoordinate({b.minX(), b.minY()}));
-    cairo_set_line_width(cr, 1);
-    setSource(cr, kGrid);
-    for (double x = std::floor(topLeft.x / spacing) * spacing;; x += spacing) {
-        const double at = map.pointForMapPoint({x, topLeft.y}).x;
-        if (at > b.maxX()) break;
-        cairo_move_to(cr, std::round(at) + 0.5, b.minY());
-        cairo_line_to(cr, std::round(at) + 0.5, b.maxY());
+    const double apart = spacing / perPoint;  // screen points between two lines
+    if (std::isfinite(topLeft.x) && std::isfinite(topLeft.y) && std::isfinite(apart) && apart >= 1) {
+        cairo_set_line_width(cr, 1);
+        setSource(cr, kGrid);
+        const double firstX = std::floor(topLeft.x / spacing) * spacing, firstY = std::floor(topLeft.y / spacing) * spacing;
+        for (int i = 0, lines = static_cast<int>(b.width() / apart) + 2; i < lines; ++i) {
+            const double at = map.pointForMapPoint({firstX + i * spacing, topLeft.y}).x;
+            if (!(at <= b.maxX())) break;
+            cairo_move_to(cr, std::round(at) + 0.5, b.minY());
+            cairo_line_to(cr, std::round(at) + 0.5, b.maxY());
+        }
+        for (int i = 0, lines = static_cast<int>(b.height() / apart) + 2; i < lines; ++i) {
+            const double at = map.pointForMapPoint({topLeft.x, firstY + i * spacing}).y;
+            if (!(at <= b.maxY())) break;
+            cairo_move_to(cr, b.minX(), std::round(at) + 0.5);
+            cairo_line_to(cr, b.maxX(), std::round(at) + 0.5);
+        }
+        cairo_stroke(cr);
     }
-    for (double y = std::floor(topLeft.y / spacing) * spacing;; y += spacing) {
-        const double at = map.pointForMapPoint({topLeft.x, y}).y;
-        if (at > b.maxY()) break;
-        cairo_move_to(cr, b.minX(), std::round(at) + 0.5);
-        cairo_line_to(cr, b.maxX(), std::round(at) + 0.5);
-    }
-    cairo_stroke(cr);
 
     for (const auto& overlay : map.overlays()) {
         auto view = std::dynamic_pointer_cast<mapkit::PolylineView>(map.viewForOverlay(overlay));

@@ -1,7 +1,6 @@
 #include "screens/campus/TransitRouteViewController.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/ProgressOverlay.h"
 #include "common/HexStringToColor.h"
@@ -235,10 +234,13 @@ void MySchoolViewController::restoreRemembered() {
     auto& defaults = fnd::UserDefaults::standard();
     const std::string school = defaults.string(kSchoolKey);
     if (school.empty()) return;
+    // A school whose place cannot be read ("nan", a damaged file) counts as not remembered:
+    // the student searches it again rather than being sent nowhere.
+    const auto at = mapkit::coordinateFromTexts(defaults.string(kLatitudeKey), defaults.string(kLongitudeKey));
+    if (!at) return;
     endTextField_->setText(school);
     endPosiStr_ = school;
-    endPTT_ = {std::strtod(defaults.string(kLatitudeKey).c_str(), nullptr),
-               std::strtod(defaults.string(kLongitudeKey).c_str(), nullptr)};
+    endPTT_ = *at;
 }
 
 void MySchoolViewController::didLocate() {

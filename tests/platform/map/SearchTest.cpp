@@ -114,13 +114,24 @@ TEST_F(MapTest, AnswersForADelegateThatWasClearedOrHasGoneAreDropped) {
     ASSERT_TRUE(search->poiSearchNearBy({}));
     search->setDelegate(nullptr);
     provider->answerNearby({});
+    ui::test::runUntilIdle();
+    EXPECT_TRUE(listener->places.empty());
+    EXPECT_EQ(listener->codes.size(), 2u);
+
     // Gone before the answer: dropped, and nothing is called on it.
-    search->setDelegate(listener.get());
+    struct Counting : mapkit::PoiSearchDelegate {
+        explicit Counting(std::shared_ptr<int> heard) : heard(std::move(heard)) {}
+        void onGetPoiResult(mapkit::PoiSearch&, const mapkit::PoiResult&, int) override { ++*heard; }
+        std::shared_ptr<int> heard;
+    };
+    const auto heard = std::make_shared<int>(0);
+    auto gone = std::make_shared<Counting>(heard);
+    search->setDelegate(gone.get());
     ASSERT_TRUE(search->poiSearchNearBy({}));
     provider->answerNearby({});
-    listener.reset();
+    gone.reset();
     ui::test::runUntilIdle();
-    SUCCEED();
+    EXPECT_EQ(*heard, 0);
 }
 
 TEST_F(MapTest, TheLocationServiceReportsWhileStartedAndHonoursTheDistanceFilter) {

@@ -1,5 +1,6 @@
 #include "screens/campus/TransitRouteViewController.h"
 
+#include <limits>
 #include <set>
 
 #include "MapScreensTestSupport.h"
@@ -156,6 +157,45 @@ TEST_F(TransitRoutesTest, ARememberedSchoolIsPlannedToAtTheFirstPositionOfALater
     screen = open<MySchoolViewController>();
     EXPECT_EQ(screen->endTextField()->text(), "");
     EXPECT_EQ(screen->endPTT(), (mapkit::Coordinate{}));
+}
+
+TEST_F(TransitRoutesTest, APlaceOffTheEarthNeitherComesBackNorStopsTheMap) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto& d = fnd::UserDefaults::standard();
+    d.set("schoolPosition", std::string("京西科技大学(南门)"));
+    d.set("schoolPtLongitude", std::string("116.348000"));
+    for (const char* latitude : {"nan", "inf", "95.0", "39.9575x", ""}) {
+        SCOPED_TRACE(latitude);
+        d.set("schoolPtLatitude", std::string(latitude));
+        auto screen = open<MySchoolViewController>();
+        // A school whose place cannot be read is searched again, not planned to.
+        EXPECT_EQ(screen->endTextField()->text(), "");
+        fix();
+        EXPECT_TRUE(map->transitRequests().empty());
+        nav->popViewControllerAnimated(false);
+        ui::test::runUntilIdle();
+    }
+
+    // A position off the earth is refused, and a route whose end lies there is drawn without
+    // that end: stepping to the last marker keeps the map on the earth, and the frame comes.
+    d.set("schoolPtLatitude", std::string("39.957500"));
+    auto screen = open<MySchoolViewController>();
+    map->deliverFix({nan, nan});
+    ui::test::runUntilIdle();
+    EXPECT_TRUE(map->transitRequests().empty());
+    EXPECT_EQ(screen->currentPTT(), (mapkit::Coordinate{}));
+    fix();
+    EXPECT_EQ(screen->currentPTT(), kHome);
+    ASSERT_EQ(map->transitRequests().size(), 1u);
+    map->answerTransit(routes({maptest::route({"步行到车站", "乘车到学校"}, kHome, {nan, 116.3480})}));
+    ui::test::runUntilIdle();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(ui::test::tapText(ui.window(), "下一步"));
+    ui::test::runUntilIdle();
+    const auto centre = screen->vqMapView()->centerCoordinate();
+    EXPECT_TRUE(mapkit::isValidCoordinate(centre)) << centre;
+    EXPECT_EQ(titlesOnMap(*screen), (std::vector<std::string>{"步行到车站", "步行到车站", "乘车到学校"}));
+    const ui::Image frame = render::renderView(ui.window());
+    EXPECT_GT(frame.width, 0);
 }
 
 TEST_F(TransitRoutesTest, TransitRoutesRunBetweenTwoSearchedPlacesAndRememberOnlyTheCity) {
