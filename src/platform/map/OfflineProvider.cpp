@@ -14,13 +14,19 @@ namespace mapkit {
 namespace {
 
 // Where the user stands: near the sample school, a little to its south-west.
-const fnd::SettingKey kLatitude{"map.latitude", 39.9490, "the user's latitude for the offline map"};
-const fnd::SettingKey kLongitude{"map.longitude", 116.3440, "the user's longitude for the offline map"};
+constexpr Coordinate kDefaultPosition{39.9490, 116.3440};
+const fnd::SettingKey kLatitude{"map.latitude", kDefaultPosition.latitude, "the user's latitude for the offline map"};
+const fnd::SettingKey kLongitude{"map.longitude", kDefaultPosition.longitude,
+                                 "the user's longitude for the offline map"};
 constexpr const char* kDataFile = "map/places.json";
 constexpr std::size_t kMaxDataBytes = 1024 * 1024;
 
 // A file route serves a request whose ends lie this close to its own.
 constexpr double kRouteMatchMeters = 300;
+// No walk, ride or drive within a city is longer; ends this close are one place. A real
+// service answers such requests with no route, and so does this one.
+constexpr double kLongestRoute = 100'000;
+constexpr double kSamePlace = 1;
 // Steps of a made-up route: legs shorter than this are left out, longer walks are split.
 constexpr double kShortestLeg = 20;
 constexpr double kLongestWalkStep = 700;
@@ -40,7 +46,7 @@ std::optional<Coordinate> coordinateOf(const fnd::Value& v) {
     const auto* list = v.list();
     if (!list || list->size() != 2) return std::nullopt;
     auto lat = (*list)[0].real(), lon = (*list)[1].real();
-    if (!lat || !lon || std::abs(*lat) > 90 || std::abs(*lon) > 180) return std::nullopt;
+    if (!lat || !lon || !isValidCoordinate({*lat, *lon})) return std::nullopt;
     return Coordinate{*lat, *lon};
 }
 
@@ -182,7 +188,11 @@ std::optional<OfflineProvider::Data> OfflineProvider::readData(const std::string
 }
 
 std::shared_ptr<OfflineProvider> OfflineProvider::fromSettings() {
-    const Coordinate position{kLatitude.value().real().value_or(0), kLongitude.value().real().value_or(0)};
+    Coordinate position{kLatitude.value().real().value_or(0), kLongitude.value().real().value_or(0)};
+    if (!isValidCoordinate(position)) {
+        fnd::Log::line("map.latitude and map.longitude are not a place on the earth; the default stands");
+        position = kDefaultPosition;
+    }
     const std::string path = fnd::Paths::resources() + "/" + kDataFile;
     std::string json, error;
     std::optional<Data> data;
@@ -202,6 +212,7 @@ void OfflineProvider::startLocating(LocatingClient& client) {
 
 std::pair<PoiResult, int> OfflineProvider::nearby(const NearbySearchOption& option) const {
     std::vector<std::pair<double, const Place*>> found;
+    if (!isValidCoordinate(option.location)) return {PoiResult{}, kSearchResultNotFound};
     for (const auto& place : data_.places) {
         const double distance = metersBetweenCoordinates(option.location, place.info.pt);
         if (matches(place, option.keyword) && (option.radius <= 0 || distance <= option.radius))
@@ -223,6 +234,9 @@ std::pair<PoiResult, int> OfflineProvider::nearby(const NearbySearchOption& opti
 
 std::pair<RouteResult, int> OfflineProvider::route(const PlanNode& from, const PlanNode& to, bool transit) const {
     if (!from.pt || !to.pt) return {RouteResult{}, kSearchNotSupported};
+    if (!isValidCoordinate(*from.pt) || !isValidCoordinate(*to.pt)) return {RouteResult{}, kSearchResultNotFound};
+    const double apart = metersBetweenCoordinates(*from.pt, *to.pt);
+    if (apart < kSamePlace || apart > kLongestRoute) return {RouteResult{}, kSearchResultNotFound};
     RouteLine line;
     line.starting = {*from.pt, from.name};
     line.terminal = {*to.pt, to.name};

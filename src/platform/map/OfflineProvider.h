@@ -4,8 +4,9 @@
 // small data file shipped in the resources (map/places.json). Places are found by keyword
 // (in their name or among their keywords), nearest first; a route is the file's when one
 // runs between the two places asked for, else straight segments along the way split into
-// steps with readable instructions. Every request goes out and is answered on the main
-// loop's next turn.
+// steps with readable instructions. As a real service, it finds no route between one place
+// and itself, beyond 100 km, or from or to a place off the earth. Every request goes out
+// and is answered on the main loop's next turn.
 #include <memory>
 #include <optional>
 #include <string>

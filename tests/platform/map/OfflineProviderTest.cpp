@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "MapTestSupport.h"
+#include "platform/foundation/Settings.h"
 
 namespace {
 
@@ -152,6 +155,44 @@ TEST(OfflineProvider, MakesUpARouteAlongTheWayWithReadableSteps) {
     EXPECT_EQ(near.routes[0].steps[0].instruction, "从起点向<b>北</b>步行<b>20米</b>，到达终点");
 }
 
+TEST(OfflineProvider, NoRouteJoinsOnePlaceToItselfOrLeavesTheCity) {
+    const auto map = provider();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Coordinate from, to;
+        int code;
+    };
+    const Case cases[] = {
+        {"both ends at one place", kSchool, kSchool, mapkit::kSearchResultNotFound},
+        {"a start never chosen", {}, kSchool, mapkit::kSearchResultNotFound},
+        {"an end about 110 km away", kHome, {40.9400, 116.3440}, mapkit::kSearchResultNotFound},
+        {"an end off the earth", kHome, {nan, 116.3440}, mapkit::kSearchResultNotFound},
+        {"an end beyond the poles", kHome, {95, 116.3440}, mapkit::kSearchResultNotFound},
+        {"an end about 90 km away", kHome, {40.7600, 116.3440}, mapkit::kSearchNoError},
+        {"two places a few metres apart", kHome, {39.9490, 116.3441}, mapkit::kSearchNoError},
+    };
+    for (const auto& c : cases) {
+        for (const bool transit : {true, false}) {
+            auto [result, code] = map.route(mapkit::PlanNode::at(c.from), mapkit::PlanNode::at(c.to), transit);
+            EXPECT_EQ(code, c.code) << c.what << (transit ? " by bus" : " on foot");
+            if (code != mapkit::kSearchNoError) {
+                EXPECT_TRUE(result.routes.empty()) << c.what;
+                continue;
+            }
+            // Every step begins where its line does, never at (0, 0).
+            for (const auto& step : result.routes.at(0).steps) {
+                ASSERT_FALSE(step.points.empty()) << c.what;
+                EXPECT_EQ(mapkit::mapPointForCoordinate(step.entrance), step.points.front()) << c.what;
+            }
+        }
+    }
+    mapkit::NearbySearchOption option;
+    option.keyword = "美食";
+    option.location = {nan, nan};
+    EXPECT_EQ(map.nearby(option).second, mapkit::kSearchResultNotFound);
+}
+
 TEST(OfflineProvider, ReadsOnlyWhatIsAPlaceOrARoute) {
     std::string error;
     EXPECT_FALSE(OfflineProvider::readData("[1, 2]", &error));
@@ -171,6 +212,13 @@ TEST(OfflineProvider, ReadsOnlyWhatIsAPlaceOrARoute) {
 TEST(OfflineProvider, TheProgramsDataIsShippedAndLocatesAtTheSetting) {
     auto map = OfflineProvider::fromSettings();
     EXPECT_NEAR(map->position().latitude, 39.9490, 1e-9);
+    // A setting that is no place on the earth leaves the default standing.
+    auto& settings = fnd::Settings::instance();
+    for (const double latitude : {31.2304, 120.0}) {
+        settings.set("map.latitude", latitude);
+        EXPECT_NEAR(OfflineProvider::fromSettings()->position().latitude, latitude > 90 ? 39.9490 : latitude, 1e-9);
+    }
+    settings.reset();
     mapkit::NearbySearchOption option;
     option.keyword = "京西科技大学";
     option.location = map->position();
