@@ -71,10 +71,12 @@ void TreePainter::drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, u
         }
         return;
     }
-    const auto& attrs = item.titleTextAttributes();
+    const auto& disabled = item.disabledTitleTextAttributes();
+    const bool ownDisabledLook = !item.isEnabled() && disabled;
+    const auto& attrs = ownDisabledLook ? *disabled : item.titleTextAttributes();
     TextStyle st{itemFont(item), attrs.textColor.value_or(item.tintColor().value_or(tint)),
                  ui::TextAlignment::Center, attrs.shadowColor, attrs.shadowOffset.value_or(ui::Size{0, -1})};
-    if (!item.isEnabled()) st.color.alpha *= 0.35;
+    if (!item.isEnabled() && !ownDisabledLook) st.color.alpha *= 0.35;
     p_.drawLines({itemTitle(item)}, st, ui::Rect(x, bar.y(), w, bar.height()));
 }
 

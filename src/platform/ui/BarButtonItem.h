@@ -48,6 +48,10 @@ public:
     const ImagePtr& backgroundImage() const { return background_; }
     void setTitleTextAttributes(TextAttributes a) { titleAttributes_ = std::move(a); }
     const TextAttributes& titleTextAttributes() const { return titleAttributes_; }
+    // The title's look while the item is disabled; without it a disabled title is the
+    // normal one, faded.
+    void setDisabledTitleTextAttributes(TextAttributes a) { disabledTitleAttributes_ = std::move(a); }
+    const std::optional<TextAttributes>& disabledTitleTextAttributes() const { return disabledTitleAttributes_; }
 
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool e);
@@ -68,6 +72,7 @@ private:
     long tag_ = 0;
     std::optional<Color> tint_;
     TextAttributes titleAttributes_;
+    std::optional<TextAttributes> disabledTitleAttributes_;
     bool enabled_ = true;
     bool hasTarget_ = false;
     Weak<Object> target_;

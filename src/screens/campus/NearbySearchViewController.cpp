@@ -277,6 +277,8 @@ void NearbySearchViewController::updateToolbarItems() {
     ui::TextAttributes white;
     white.textColor = ui::Color::white();
     page->setTitleTextAttributes(white);
+    // The counter takes no taps, yet reads as clearly as the arrows.
+    page->setDisabledTitleTextAttributes(white);
     backBarButtonItem()->setEnabled(currentPage_ != 0);
     forwardBarButtonItem()->setEnabled(currentPage_ + 1 < totalPage_);
     setToolbarItems({space(ui::BarButtonSystemItem::FixedSpace), backBarButtonItem(),

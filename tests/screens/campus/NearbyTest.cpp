@@ -2,6 +2,7 @@
 #include "screens/campus/NearbySearchViewController.h"
 
 #include "MapScreensTestSupport.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -163,6 +164,27 @@ TEST_F(NearbyTest, TheToolBarCountsPagesAndFollowsTheRequestedPage) {
     }
     // After the failed third page the second page's rows stayed; every page numbers from 1.
     EXPECT_TRUE(ui::test::showsText(*cell(*screen, 0)->nameLabel(), "1.第3页店1"));
+}
+
+TEST_F(NearbyTest, ThePageCounterReadsWhiteOnTheGreenBar) {
+    auto screen = openSearch("美食");
+    fix();
+    answer(page(tenPlaces("店"), 0, 3));
+    ASSERT_EQ(counter(*screen), "1/3");
+    ASSERT_FALSE(screen->currentPageBarButtonItem()->isEnabled());  // it only counts
+    const ui::Rect bar = nav->toolbar()->convertRectToView(nav->toolbar()->bounds(), ui.window().get());
+    ASSERT_FALSE(nav->toolbar()->isHidden());
+    const ui::Image picture = render::renderView(ui.window());
+    // The counter stands alone in the middle fifth of the green bar: its strokes are white.
+    int white = 0;
+    const double s = picture.scale;
+    for (int y = static_cast<int>(bar.minY() * s); y < static_cast<int>(bar.maxY() * s); ++y)
+        for (int x = static_cast<int>((bar.minX() + bar.width() * 2 / 5) * s);
+             x < static_cast<int>((bar.minX() + bar.width() * 3 / 5) * s); ++x) {
+            const std::uint8_t* p = picture.pixel(x, y);
+            white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+        }
+    EXPECT_GT(white, 20);
 }
 
 TEST_F(NearbyTest, AFailedPageKeepsTheRowsItShowed) {
