@@ -85,7 +85,10 @@ void Touch::down(const ViewPtr& root) {
     active_ = true;
     for (const auto& g : recognizers_)
         if (auto gv = g->view()) g->touchBegan(gv->convertPointFromView(window_, nullptr), *hit_);
-    if (control_) control_->touchDown();
+    if (control_) {
+        control_->setTouchPoint(control_->convertPointFromView(window_, nullptr));
+        control_->touchDown();
+    }
 }
 
 Touch::~Touch() {
@@ -98,6 +101,7 @@ void Touch::moveBy(double dx, double dy) {
     window_.y += dy;
     for (const auto& g : recognizers_)
         if (auto gv = g->view()) g->touchMoved(gv->convertPointFromView(window_, nullptr));
+    if (control_) control_->setTouchPoint(control_->convertPointFromView(window_, nullptr));
 }
 
 void Touch::release() {
@@ -120,6 +124,7 @@ void Touch::release() {
             Point p = control_->convertPointFromView(window_, nullptr);
             control_->touchUp(control_->bounds().insetBy(-70, -70).contains(p));
         }
+        control_->setTouchPoint(std::nullopt);
         return;
     }
     if (recognized) return;
@@ -133,7 +138,10 @@ void Touch::cancel() {
     if (!active_ || released_) return;
     released_ = true;
     for (const auto& g : recognizers_) g->touchCancelled();
-    if (control_) control_->touchCancel();
+    if (control_) {
+        control_->touchCancel();
+        control_->setTouchPoint(std::nullopt);
+    }
 }
 
 bool tap(const ViewPtr& view, std::optional<Point> at) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/map/Geo.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Object.h"
 
 namespace mapkit {
@@ -21,11 +22,11 @@ using AnnotationPtr = std::shared_ptr<Annotation>;
 class PointAnnotation : public Annotation {
 public:
     Coordinate coordinate() const override { return coordinate_; }
-    void setCoordinate(Coordinate c) { coordinate_ = c; }
+    void setCoordinate(Coordinate c) { ui::display::change(coordinate_, c); }
     std::string title() const override { return title_; }
-    void setTitle(std::string t) { title_ = std::move(t); }
+    void setTitle(std::string t) { ui::display::change(title_, std::move(t)); }
     std::string subtitle() const override { return subtitle_; }
-    void setSubtitle(std::string s) { subtitle_ = std::move(s); }
+    void setSubtitle(std::string s) { ui::display::change(subtitle_, std::move(s)); }
 
 private:
     Coordinate coordinate_;

@@ -1,6 +1,7 @@
 #include "platform/map/AnnotationView.h"
 
 #include "platform/map/MapView.h"
+#include "platform/ui/Display.h"
 
 namespace mapkit {
 
@@ -11,12 +12,14 @@ AnnotationView::AnnotationView(AnnotationPtr annotation, std::string reuseIdenti
 }
 
 void AnnotationView::setAnnotation(AnnotationPtr annotation) {
+    ui::display::mark();
     annotation_ = std::move(annotation);
     setAccessibilityLabel(annotation_ ? annotation_->title() : std::string());
     placeOnMap();
 }
 
 void AnnotationView::setImage(ui::ImagePtr image) {
+    ui::display::mark();
     image_ = std::move(image);
     const ui::Size size = image_ ? image_->size() : ui::Size{};
     setFrame(ui::Rect(frame().origin, size));
@@ -24,6 +27,7 @@ void AnnotationView::setImage(ui::ImagePtr image) {
 }
 
 void AnnotationView::setCenterOffset(ui::Point offset) {
+    ui::display::mark();
     centerOffset_ = offset;
     placeOnMap();
 }

@@ -32,9 +32,9 @@ public:
     ui::Point centerOffset() const { return centerOffset_; }
     void setCenterOffset(ui::Point offset);
     bool canShowCallout() const { return canShowCallout_; }
-    void setCanShowCallout(bool c) { canShowCallout_ = c; }
+    void setCanShowCallout(bool c) { ui::display::change(canShowCallout_, c); }
     bool isSelected() const { return selected_; }
-    void setSelected(bool s) { selected_ = s; }
+    void setSelected(bool s) { ui::display::change(selected_, s); }
 
     // Called before the map hands the view out again.
     virtual void prepareForReuse() {}
@@ -63,7 +63,7 @@ public:
     static constexpr double kWidth = 24, kHeight = 36;
     PinAnnotationView(AnnotationPtr annotation, std::string reuseIdentifier);
     PinColor pinColor() const { return pinColor_; }
-    void setPinColor(PinColor c) { pinColor_ = c; }
+    void setPinColor(PinColor c) { ui::display::change(pinColor_, c); }
     std::string className() const override { return "PinAnnotationView"; }
 
 private:

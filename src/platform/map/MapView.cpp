@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/Display.h"
 
 namespace mapkit {
 
@@ -39,6 +40,7 @@ MapView::~MapView() {
 }
 
 void MapView::setZoomLevel(float level) {
+    ui::display::mark();
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     if (std::isnan(level)) return;
     zoomLevel_ = std::clamp(level, kMinZoomLevel, kMaxZoomLevel);
@@ -58,6 +60,7 @@ bool MapView::zoomOut() {
 }
 
 void MapView::setCenterCoordinate(Coordinate c, bool) {
+    ui::display::mark();
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     if (!isValidCoordinate(c)) return;
     center_ = mapPointForCoordinate(c);
@@ -107,6 +110,7 @@ CoordinateRegion MapView::regionThatFits(const CoordinateRegion& r) const {
 void MapView::setRegion(const CoordinateRegion& r, bool animated) {
     if (!isValidCoordinate(r.center) || !std::isfinite(r.span.latitudeDelta) || !std::isfinite(r.span.longitudeDelta))
         return;
+    ui::display::mark();
     const CoordinateRegion fit = regionThatFits(r);
     setCenterCoordinate(r.center, animated);
     const double spanX = std::abs(fit.span.longitudeDelta) / 360.0 * kWorldSize;
@@ -129,6 +133,7 @@ MapView::ScaleBar MapView::scaleBar() const {
 }
 
 void MapView::setShowsUserLocation(bool shows) {
+    ui::display::mark();
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     showsUserLocation_ = shows;
     auto p = provider();
@@ -148,6 +153,7 @@ void MapView::setUserTrackingMode(UserTrackingMode mode) {
 }
 
 void MapView::updateLocationData(const UserLocation& location) {
+    ui::display::mark();
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     if (!location.location || !isValidCoordinate(*location.location)) return;
     userCoordinate_ = location.location;
@@ -167,6 +173,7 @@ void MapView::providerDidFail(const ui::Error& error) {
 // ---- annotations
 
 void MapView::addAnnotation(const AnnotationPtr& annotation) {
+    ui::display::mark();
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     // A marker off the earth would stand nowhere on the map.
     if (!annotation || annotationViews_.count(annotation.get()) || !isValidCoordinate(annotation->coordinate())) return;
@@ -194,6 +201,7 @@ void MapView::addAnnotations(const std::vector<AnnotationPtr>& annotations) {
 }
 
 void MapView::removeAnnotation(const AnnotationPtr& annotation) {
+    ui::display::mark();
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     if (!annotation) return;
     auto it = annotationViews_.find(annotation.get());
@@ -239,6 +247,7 @@ std::vector<AnnotationPtr> MapView::selectedAnnotations() const {
 AnnotationViewPtr MapView::selectedAnnotationView() const { return viewForAnnotation(selected_); }
 
 void MapView::select(const AnnotationPtr& annotation) {
+    ui::display::mark();
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     auto view = viewForAnnotation(annotation);
     if (!view || annotation == selected_) return;
@@ -250,6 +259,7 @@ void MapView::select(const AnnotationPtr& annotation) {
 }
 
 void MapView::deselectCurrent() {
+    ui::display::mark();
     auto view = viewForAnnotation(selected_);
     selected_.reset();
     if (!view) return;
@@ -260,6 +270,7 @@ void MapView::deselectCurrent() {
 // ---- overlays
 
 void MapView::addOverlay(const OverlayPtr& overlay) {
+    ui::display::mark();
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     if (!overlay || std::find(overlays_.begin(), overlays_.end(), overlay) != overlays_.end()) return;
     overlays_.push_back(overlay);
@@ -270,6 +281,7 @@ void MapView::addOverlay(const OverlayPtr& overlay) {
 }
 
 void MapView::removeOverlay(const OverlayPtr& overlay) {
+    ui::display::mark();
     FND_CHECK_MAIN_THREAD("mapkit::MapView");
     if (!overlay) return;
     overlayViews_.erase(overlay.get());
@@ -278,6 +290,7 @@ void MapView::removeOverlay(const OverlayPtr& overlay) {
 }
 
 void MapView::removeOverlays(std::vector<OverlayPtr> overlays) {
+    ui::display::mark();
     for (const auto& o : overlays) removeOverlay(o);
 }
 

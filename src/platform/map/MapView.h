@@ -79,11 +79,11 @@ public:
     // The scale bar (a round distance, its length in points and its text) and the compass,
     // at their points in the view.
     bool showsMapScaleBar() const { return showsScaleBar_; }
-    void setShowMapScaleBar(bool s) { showsScaleBar_ = s; }
+    void setShowMapScaleBar(bool s) { ui::display::change(showsScaleBar_, s); }
     ui::Point mapScaleBarPosition() const { return scaleBarPosition_; }
-    void setMapScaleBarPosition(ui::Point p) { scaleBarPosition_ = p; }
+    void setMapScaleBarPosition(ui::Point p) { ui::display::change(scaleBarPosition_, p); }
     ui::Point compassPosition() const { return compassPosition_; }
-    void setCompassPosition(ui::Point p) { compassPosition_ = p; }
+    void setCompassPosition(ui::Point p) { ui::display::change(compassPosition_, p); }
     struct ScaleBar {
         double meters = 0;
         double length = 0;  // points

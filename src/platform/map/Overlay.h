@@ -8,6 +8,7 @@
 
 #include "platform/map/Geo.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Object.h"
 
 namespace mapkit {
@@ -53,11 +54,11 @@ public:
     std::shared_ptr<Polyline> polyline() const { return std::dynamic_pointer_cast<Polyline>(overlay()); }
 
     std::optional<ui::Color> strokeColor() const { return strokeColor_; }
-    void setStrokeColor(std::optional<ui::Color> c) { strokeColor_ = c; }
+    void setStrokeColor(std::optional<ui::Color> c) { ui::display::change(strokeColor_, c); }
     std::optional<ui::Color> fillColor() const { return fillColor_; }
-    void setFillColor(std::optional<ui::Color> c) { fillColor_ = c; }
+    void setFillColor(std::optional<ui::Color> c) { ui::display::change(fillColor_, c); }
     double lineWidth() const { return lineWidth_; }
-    void setLineWidth(double w) { lineWidth_ = w; }
+    void setLineWidth(double w) { ui::display::change(lineWidth_, w); }
 
 private:
     std::optional<ui::Color> strokeColor_, fillColor_;

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/Layout.h"
+#include "platform/render/LayoutMetrics.h"
 #include "platform/render/TreePainter.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Control.h"
@@ -13,43 +15,7 @@
 
 namespace render::detail {
 
-namespace {
-
-constexpr double kBarMargin = 8;
-constexpr double kItemGap = 8;
-const ui::Font kBarItemFont = ui::Font::systemFont(17);
-
-std::string systemItemTitle(ui::BarButtonSystemItem item) {
-    using S = ui::BarButtonSystemItem;
-    switch (item) {
-    case S::Done: return "Done";
-    case S::Cancel: return "Cancel";
-    case S::Edit: return "Edit";
-    case S::Save: return "Save";
-    case S::Add: return "+";
-    case S::Search: return "Search";
-    case S::Refresh: return "Refresh";
-    default: return {};
-    }
-}
-
-ui::Font itemFont(const ui::BarButtonItem& item) {
-    if (auto f = item.titleTextAttributes().font) return *f;
-    return item.style() == ui::BarButtonItemStyle::Done ? ui::Font::boldSystemFont(17) : kBarItemFont;
-}
-
-std::string itemTitle(const ui::BarButtonItem& item) {
-    return item.title().empty() ? systemItemTitle(item.systemItem()) : item.title();
-}
-
-}  // namespace
-
-double TreePainter::barItemWidth(const ui::BarButtonItem& item) {
-    if (item.customView()) return item.customView()->frame().width();
-    if (item.width() > 0) return item.width();
-    if (item.image()) return item.image()->empty() ? 24 : item.image()->pointWidth();
-    return ui::TextMetrics::widthOf(itemTitle(item), itemFont(item));
-}
+double TreePainter::barItemWidth(const ui::BarButtonItem& item) { return render::barItemWidth(item); }
 
 void TreePainter::drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, ui::Color tint) {
     if (const auto& cv = item.customView()) {
@@ -90,59 +56,35 @@ void TreePainter::drawNavigationBar(ui::NavigationBar& bar, ui::Rect b) {
     else if (!bar.backgroundColor()) p_.fillRect(fill, palette::kBar);
     if (!bar.shadowImage()) p_.line(ui::Point{b.x(), b.maxY() - 0.25}, ui::Point{b.maxX(), b.maxY() - 0.25}, palette::kBarLine);
 
-    auto top = bar.topItem();
-    if (!top) return;
+    if (!bar.topItem()) return;
+    // A title view stands in no view tree, so no layout pass reaches it but this one.
+    if (const auto& tv = bar.topItem()->titleView()) tv->layoutIfNeeded();
+    const NavigationBarLayout l = navigationBarLayout(bar, b);
     ui::Color tint = bar.tintColor().value_or(palette::kTint);
-    double left = b.x() + kBarMargin, right = b.maxX() - kBarMargin;
-    bool back = bar.showsBackButton();
-    if (back) {
+    if (l.backButton) {
         cairo_t* cr = p_.cr();
-        double cy = b.midY();
+        const double left = l.backButton->x(), cy = b.midY();
         cairo_move_to(cr, left + 10, cy - 8);
         cairo_line_to(cr, left + 2, cy);
         cairo_line_to(cr, left + 10, cy + 8);
         p_.setColor(tint);
         cairo_set_line_width(cr, 2.5);
         cairo_stroke(cr);
-        left += 18;
-        std::string title = bar.backButtonTitle();
-        if (!title.empty()) {
-            TextStyle st{kBarItemFont, tint};
-            title = ui::TextMetrics::truncate(title, st.font, b.width() / 3);
-            p_.drawLines({title}, st, ui::Rect(left, b.y(), b.width() / 3, b.height()));
-            left += ui::TextMetrics::widthOf(title, st.font);
-        }
-        left += kItemGap;
+        if (!l.backTitle.empty())
+            p_.drawLines({l.backTitle}, TextStyle{barItemFont(), tint}, ui::Rect(left + 18, b.y(), b.width() / 3, b.height()));
     }
-    if (!back || top->leftItemsSupplementBackButton())
-        for (const auto& item : top->leftBarButtonItems()) {
-            if (!item) continue;
-            drawBarItem(*item, left, b, tint);
-            left += barItemWidth(*item) + kItemGap;
-        }
-    for (const auto& item : top->rightBarButtonItems()) {
-        if (!item) continue;
-        double w = barItemWidth(*item);
-        drawBarItem(*item, right - w, b, tint);
-        right -= w + kItemGap;
-    }
+    for (const auto* items : {&l.left, &l.right})
+        for (const auto& slot : *items) drawBarItem(*slot.item, slot.frame.x(), b, tint);
 
-    // The title sits in the middle of the bar unless the items crowd it aside.
-    auto centred = [&](double w) { return std::clamp(b.midX() - w / 2, left, std::max(left, right - w)); };
-    if (const auto& tv = top->titleView()) {
-        // A title view stands in no view tree, so no layout pass reaches it but this one.
-        tv->layoutIfNeeded();
-        ui::Size s = tv->frame().size;
-        drawView(*tv, ui::Point{centred(s.width), b.y() + (b.height() - s.height) / 2});
+    if (l.titleView) {
+        drawView(*bar.topItem()->titleView(), l.titleView->origin);
         return;
     }
-    if (top->title().empty()) return;
+    if (!l.title) return;
     const auto& attrs = bar.titleTextAttributes();
-    TextStyle st{attrs.font.value_or(ui::Font::boldSystemFont(17)), attrs.textColor.value_or(ui::Color::black()),
-                 ui::TextAlignment::Left, attrs.shadowColor, attrs.shadowOffset.value_or(ui::Size{0, -1})};
-    std::string title = ui::TextMetrics::truncate(top->title(), st.font, std::max(0.0, right - left));
-    double w = ui::TextMetrics::widthOf(title, st.font);
-    p_.drawLines({title}, st, ui::Rect(centred(w), b.y(), w, b.height()));
+    TextStyle st{navigationTitleFont(bar), attrs.textColor.value_or(ui::Color::black()), ui::TextAlignment::Left,
+                 attrs.shadowColor, attrs.shadowOffset.value_or(ui::Size{0, -1})};
+    p_.drawLines({l.titleText}, st, *l.title);
 }
 
 void TreePainter::drawTabBar(ui::TabBar& bar, ui::Rect b) {
@@ -155,11 +97,10 @@ void TreePainter::drawTabBar(ui::TabBar& bar, ui::Rect b) {
     if (items.empty()) return;
     auto selected = bar.selectedItem();
     ui::Color selectedTint = bar.selectedImageTintColor().value_or(bar.tintColor().value_or(palette::kTint));
-    double iw = b.width() / static_cast<double>(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
         if (!item) continue;
-        ui::Rect cell(b.x() + iw * static_cast<double>(i), b.y(), iw, b.height());
+        const ui::Rect cell = tabBarItemFrame(bar, b, i);
         bool isSelected = item == selected;
         if (isSelected && bar.selectionIndicatorImage()) p_.drawImage(*bar.selectionIndicatorImage(), cell);
         ui::Color tint = isSelected ? selectedTint : palette::kInactive;

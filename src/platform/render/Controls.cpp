@@ -23,6 +23,12 @@ namespace {
 // What a secure field shows in place of each character.
 constexpr const char* kSecureDot = "\u2022";
 
+std::string secureDots(std::string_view text) {
+    std::string dots;
+    for (std::size_t i = 0, n = ui::decodeUtf8(text).size(); i < n; ++i) dots += kSecureDot;
+    return dots;
+}
+
 }  // namespace
 
 void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
@@ -58,31 +64,84 @@ void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
     ui::Rect box(b.x() + padLeft, b.y(), std::max(0.0, b.width() - padLeft - padRight), b.height());
 
     TextStyle st{field.font(), field.textColor(), field.textAlignment()};
-    std::string text = field.text();
-    if (text.empty()) {
-        text = field.placeholder();
-        st.color = palette::kPlaceholderText;
-    } else if (field.isSecureTextEntry()) {
-        std::string dots;
-        for (std::size_t i = 0, n = ui::decodeUtf8(text).size(); i < n; ++i) dots += kSecureDot;
-        text = dots;
+    const bool editing = field.isEditing();
+    // The text on either side of the caret, what an input method composes between them.
+    const std::string& full = field.text();
+    const std::size_t caret = field.caretPosition(), units = ui::utf16Length(full);
+    std::string before = ui::replaceUtf16Range(full, ui::Range{caret, units - caret}, "");
+    std::string after = ui::replaceUtf16Range(full, ui::Range{0, caret}, "");
+    if (field.isSecureTextEntry()) {
+        before = secureDots(before);
+        after = secureDots(after);
     }
-    if (text.empty()) return;
-    text = ui::TextMetrics::truncate(text, st.font, box.width(),
-                                     field.isEditing() ? ui::LineBreakMode::TruncatingHead
-                                                       : ui::LineBreakMode::TruncatingTail);
-    p_.drawLines({text}, st, box);
+    const std::string marked = editing ? field.markedText() : std::string();
+    const std::string text = before + marked + after;
+    const double lh = ui::TextMetrics::lineHeight(st.font);
+    auto lineStart = [&](double width) {
+        if (st.alignment == ui::TextAlignment::Center) return box.x() + (box.width() - width) / 2;
+        if (st.alignment == ui::TextAlignment::Right) return box.maxX() - width;
+        return box.x();
+    };
+    double caretX = lineStart(0);
+    if (text.empty()) {
+        if (!field.placeholder().empty()) {
+            TextStyle ph = st;
+            ph.color = palette::kPlaceholderText;
+            p_.drawLines({ui::TextMetrics::truncate(field.placeholder(), st.font, box.width(),
+                                                    editing ? ui::LineBreakMode::TruncatingHead
+                                                            : ui::LineBreakMode::TruncatingTail)},
+                         ph, box);
+        }
+    } else {
+        const std::string shown = ui::TextMetrics::truncate(
+            text, st.font, box.width(), editing ? ui::LineBreakMode::TruncatingHead : ui::LineBreakMode::TruncatingTail);
+        p_.drawLines({shown}, st, box);
+        // Cut at its head while editing, the line keeps its end: the caret stands as far
+        // from the line's end as the text after it is wide.
+        const double shownWidth = ui::TextMetrics::widthOf(shown, st.font);
+        caretX = std::max(box.x(), lineStart(shownWidth) + shownWidth - ui::TextMetrics::widthOf(after, st.font));
+        if (!marked.empty()) {
+            const double from = std::max(box.x(), caretX - ui::TextMetrics::widthOf(marked, st.font));
+            const double y = box.midY() + lh / 2 - 1;
+            p_.line(ui::Point{from, y}, ui::Point{caretX, y}, st.color, 1);
+        }
+    }
+    if (editing) p_.fillRect(ui::Rect(caretX - 1, box.midY() - lh / 2, 2, lh), field.tintColor().value_or(palette::kTint));
 }
 
-void TreePainter::drawTextView(ui::TextView& view, ui::Rect b) {
-    if (view.text().empty()) return;
+void TreePainter::drawTextView(ui::TextView& view, ui::Rect) {
+    const bool editing = view.isFirstResponder() && view.isEditable();
+    const std::string& full = view.text();
+    const std::size_t units = ui::utf16Length(full), caret = std::min(view.selectedRange().location, units);
+    const std::string before = ui::replaceUtf16Range(full, ui::Range{caret, units - caret}, "");
+    const std::string after = ui::replaceUtf16Range(full, ui::Range{0, caret}, "");
+    const std::string marked = editing ? view.markedText() : std::string();
+    const std::string text = before + marked + after;
+    if (text.empty() && !editing) return;
     ui::EdgeInsets in = view.textContainerInset();
     TextStyle st{view.font(), view.textColor(), view.textAlignment()};
     double width = std::max(1.0, view.bounds().width() - in.left - in.right - 10);
-    const std::vector<std::string> lines = view.displayedLines();
+    // The stored text keeps its lines; what an input method composes is laid out afresh.
+    const std::vector<std::string> lines =
+        marked.empty() ? view.displayedLines() : ui::TextMetrics::lines(text, st.font, width, ui::LineBreakMode::WordWrap);
     double lh = ui::TextMetrics::lineHeight(st.font);
-    (void)b;
-    p_.drawLines(lines, st, ui::Rect(in.left + 5, in.top, width, lh * static_cast<double>(lines.size())));
+    const ui::Rect box(in.left + 5, in.top, width, lh * static_cast<double>(lines.size()));
+    p_.drawLines(lines, st, box);
+    if (!editing) return;
+    // The caret ends the lines of what stands before it.
+    const auto upTo = ui::TextMetrics::lines(before + marked, st.font, width, ui::LineBreakMode::WordWrap);
+    const std::size_t row = upTo.empty() ? 0 : upTo.size() - 1;
+    const double rowWidth = row < lines.size() ? ui::TextMetrics::widthOf(lines[row], st.font) : 0;
+    double x = box.x();
+    if (st.alignment == ui::TextAlignment::Center) x += (width - rowWidth) / 2;
+    else if (st.alignment == ui::TextAlignment::Right) x += width - rowWidth;
+    x += upTo.empty() ? 0 : ui::TextMetrics::widthOf(upTo.back(), st.font);
+    const double y = in.top + lh * static_cast<double>(row);
+    if (!marked.empty()) {
+        const double from = std::max(box.x(), x - ui::TextMetrics::widthOf(marked, st.font));
+        p_.line(ui::Point{from, y + lh - 1}, ui::Point{x, y + lh - 1}, st.color, 1);
+    }
+    p_.fillRect(ui::Rect(x - 1, y, 2, lh), view.tintColor().value_or(palette::kTint));
 }
 
 void TreePainter::drawSwitch(ui::Switch& sw, ui::Rect b) {
@@ -137,7 +196,7 @@ void TreePainter::drawDatePicker(ui::DatePicker& picker, ui::Rect b) {
     case ui::DatePickerMode::DateAndTime: break;
     }
     std::string text = fnd::DateFormatter(pattern, picker.locale(), picker.timeZone()).format(picker.date());
-    const double row = 36;
+    const double row = ui::DatePicker::kRowHeight;
     ui::Rect band(b.x(), b.midY() - row / 2, b.width(), row);
     p_.line(ui::Point{band.x(), band.y()}, ui::Point{band.maxX(), band.y()}, palette::kSeparator);
     p_.line(ui::Point{band.x(), band.maxY()}, ui::Point{band.maxX(), band.maxY()}, palette::kSeparator);
@@ -149,7 +208,7 @@ void TreePainter::drawPickerView(ui::PickerView& picker, ui::Rect b) {
     // next to it fading above and below.
     const int columns = picker.numberOfComponents();
     if (columns == 0) return;
-    const double row = 36, width = b.width() / columns;
+    const double row = ui::PickerView::kRowHeight, width = b.width() / columns;
     ui::Rect band(b.x(), b.midY() - row / 2, b.width(), row);
     p_.line(ui::Point{band.x(), band.y()}, ui::Point{band.maxX(), band.y()}, palette::kSeparator);
     p_.line(ui::Point{band.x(), band.maxY()}, ui::Point{band.maxX(), band.maxY()}, palette::kSeparator);
@@ -215,7 +274,7 @@ void TreePainter::drawSegmentedControl(ui::SegmentedControl& sc, ui::Rect b) {
 void TreePainter::drawPageControl(ui::PageControl& pc, ui::Rect b) {
     int n = pc.numberOfPages();
     if (n <= 0 || (n == 1 && pc.hidesForSinglePage())) return;
-    const double step = 16, d = 7;
+    const double step = ui::PageControl::kDotSpacing, d = 7;
     double x = b.midX() - step * n / 2 + (step - d) / 2;
     for (int i = 0; i < n; ++i, x += step) {
         ui::Color c = i == pc.currentPage() ? pc.currentPageIndicatorTintColor().value_or(ui::Color::white())

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "platform/map/MapView.h"
 #include "platform/net/ImageCodec.h"
@@ -59,7 +60,7 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
     if (group) cairo_push_group(cr);
 
     ui::Rect local(0, 0, w, h);
-    const ui::Layer& layer = v.layer();
+    const ui::Layer& layer = std::as_const(v).layer();
     if (auto bg = v.backgroundColor()) p_.fillRect(local, *bg, layer.cornerRadius);
     if (v.clipsToBounds()) {
         p_.roundedRectPath(local, layer.cornerRadius);
@@ -300,16 +301,25 @@ ui::Image toImage(cairo_surface_t* s, double scale) {
 
 }  // namespace
 
-ui::Image renderView(const ui::ViewPtr& root, const Options& options) {
-    const ui::Screen& screen = ui::Screen::mainScreen();
-    double scale = options.scale > 0 ? options.scale : (screen.scale() > 0 ? screen.scale() : 2.0);
-    ui::Size size = options.size.value_or(screen.bounds().size);
-    int pw = std::clamp(static_cast<int>(std::lround(size.width * scale)), 1, kMaxSide);
-    int ph = std::clamp(static_cast<int>(std::lround(size.height * scale)), 1, kMaxSide);
+namespace {
 
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+struct Canvas {
+    double scale;
+    ui::Size size;
+    int width, height;
+};
+
+Canvas canvasFor(const Options& options) {
+    const ui::Screen& screen = ui::Screen::mainScreen();
+    const double scale = options.scale > 0 ? options.scale : (screen.scale() > 0 ? screen.scale() : 2.0);
+    const ui::Size size = options.size.value_or(screen.bounds().size);
+    return Canvas{scale, size, std::clamp(static_cast<int>(std::lround(size.width * scale)), 1, kMaxSide),
+                  std::clamp(static_cast<int>(std::lround(size.height * scale)), 1, kMaxSide)};
+}
+
+void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
     cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
+    cairo_scale(cr, canvas.scale, canvas.scale);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     {
@@ -321,14 +331,41 @@ ui::Image renderView(const ui::ViewPtr& root, const Options& options) {
             tree.drawView(*root);
         }
         if (options.overlays) {
-            for (const auto& sheet : ui::ActionSheet::visibleSheets()) tree.drawActionSheet(*sheet, size);
-            for (const auto& alert : ui::AlertView::visibleAlerts()) tree.drawAlert(*alert, size);
+            for (const auto& sheet : ui::ActionSheet::visibleSheets()) tree.drawActionSheet(*sheet, canvas.size);
+            for (const auto& alert : ui::AlertView::visibleAlerts()) tree.drawAlert(*alert, canvas.size);
         }
     }
     cairo_destroy(cr);
-    ui::Image out = toImage(surface, scale);
+    cairo_surface_flush(surface);
+}
+
+}  // namespace
+
+ui::Image renderView(const ui::ViewPtr& root, const Options& options) {
+    const Canvas canvas = canvasFor(options);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, canvas.width, canvas.height);
+    drawOnto(surface, root, options, canvas);
+    ui::Image out = toImage(surface, canvas.scale);
     cairo_surface_destroy(surface);
     return out;
+}
+
+ui::Size pixelSize(const Options& options) {
+    const Canvas canvas = canvasFor(options);
+    return ui::Size{static_cast<double>(canvas.width), static_cast<double>(canvas.height)};
+}
+
+bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& pixels) {
+    const Canvas canvas = canvasFor(options);
+    if (!pixels.data || pixels.width != canvas.width || pixels.height != canvas.height ||
+        pixels.stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, canvas.width))
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data, CAIRO_FORMAT_ARGB32, canvas.width,
+                                                                   canvas.height, pixels.stride);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    if (ok) drawOnto(surface, root, options, canvas);
+    cairo_surface_destroy(surface);
+    return ok;
 }
 
 std::string renderPNG(const ui::ViewPtr& root, const Options& options) {

@@ -27,6 +27,17 @@ struct Options {
 // Lays the tree out first (as the phone does before it draws). The result is opaque
 // 8-bit RGBA at the options' scale.
 ui::Image renderView(const ui::ViewPtr& root, const Options& options = {});
+// Memory a caller draws into: 32-bit native-endian ARGB as cairo keeps it (premultiplied;
+// every pixel comes out opaque), `stride` bytes a row.
+struct Pixels {
+    unsigned char* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+};
+// The canvas's size in pixels for the options.
+ui::Size pixelSize(const Options& options = {});
+// Draws the same picture as renderView into the caller's memory (a window's surface),
+// which must be pixelSize(options) large. False when it is not.
+bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& pixels);
 // The same picture as PNG bytes.
 std::string renderPNG(const ui::ViewPtr& root, const Options& options = {});
 // Writes the PNG; false when the file cannot be written.

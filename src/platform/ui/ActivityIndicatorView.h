@@ -12,9 +12,9 @@ public:
     explicit ActivityIndicatorView(Rect frame);
 
     ActivityIndicatorStyle style() const { return style_; }
-    void setStyle(ActivityIndicatorStyle s) { style_ = s; }
+    void setStyle(ActivityIndicatorStyle s) { display::change(style_, s); }
     std::optional<Color> color() const { return color_; }
-    void setColor(std::optional<Color> c) { color_ = c; }
+    void setColor(std::optional<Color> c) { display::change(color_, c); }
     bool hidesWhenStopped() const { return hidesWhenStopped_; }
     void setHidesWhenStopped(bool h);
     void startAnimating();

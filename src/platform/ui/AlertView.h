@@ -33,9 +33,9 @@ public:
               std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles = {});
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string t) { title_ = std::move(t); }
+    void setTitle(std::string t) { display::change(title_, std::move(t)); }
     const std::string& message() const { return message_; }
-    void setMessage(std::string m) { message_ = std::move(m); }
+    void setMessage(std::string m) { display::change(message_, std::move(m)); }
     std::shared_ptr<AlertViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(AlertViewDelegate* d) { delegate_.reset(d); }
     bool hasDelegate() const { return delegate_.address() != nullptr; }

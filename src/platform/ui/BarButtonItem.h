@@ -30,23 +30,23 @@ public:
     explicit BarButtonItem(ViewPtr customView);
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string t) { title_ = std::move(t); }
+    void setTitle(std::string t) { display::change(title_, std::move(t)); }
     const ImagePtr& image() const { return image_; }
-    void setImage(ImagePtr i) { image_ = std::move(i); }
+    void setImage(ImagePtr i) { display::change(image_, std::move(i)); }
     BarButtonItemStyle style() const { return style_; }
-    void setStyle(BarButtonItemStyle s) { style_ = s; }
+    void setStyle(BarButtonItemStyle s) { display::change(style_, s); }
     BarButtonSystemItem systemItem() const { return systemItem_; }
     const ViewPtr& customView() const { return customView_; }
-    void setCustomView(ViewPtr v) { customView_ = std::move(v); }
+    void setCustomView(ViewPtr v) { display::change(customView_, std::move(v)); }
     double width() const { return width_; }
-    void setWidth(double w) { width_ = w; }
+    void setWidth(double w) { display::change(width_, w); }
     long tag() const { return tag_; }
     void setTag(long t) { tag_ = t; }
     std::optional<Color> tintColor() const { return tint_; }
-    void setTintColor(std::optional<Color> c) { tint_ = c; }
-    void setBackgroundImage(ImagePtr i) { background_ = std::move(i); }
+    void setTintColor(std::optional<Color> c) { display::change(tint_, c); }
+    void setBackgroundImage(ImagePtr i) { display::change(background_, std::move(i)); }
     const ImagePtr& backgroundImage() const { return background_; }
-    void setTitleTextAttributes(TextAttributes a) { titleAttributes_ = std::move(a); }
+    void setTitleTextAttributes(TextAttributes a) { display::change(titleAttributes_, std::move(a)); }
     const TextAttributes& titleTextAttributes() const { return titleAttributes_; }
     // The title's look while the item is disabled; without it a disabled title is the
     // normal one, faded.

@@ -3,6 +3,7 @@
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
@@ -37,6 +38,7 @@ void BarButtonItem::setTarget(Object* target, Action action) {
 }
 
 void BarButtonItem::setEnabled(bool e) {
+    display::mark();
     enabled_ = e;
     if (auto c = std::dynamic_pointer_cast<Control>(customView_)) c->setEnabled(e);
 }
@@ -83,6 +85,7 @@ void Toolbar::setItems(std::vector<BarButtonItemPtr> items, bool) {
 }
 
 void Toolbar::setBackgroundImage(ImagePtr image, BarPosition position, BarMetrics metrics) {
+    display::mark();
     backgrounds_[{position, metrics}] = std::move(image);
 }
 
@@ -147,20 +150,22 @@ void Toolbar::layoutSubviews() {
 // ---- NavigationItem
 
 void NavigationItem::setLeftBarButtonItem(BarButtonItemPtr item, bool) {
+    display::mark();
     left_.clear();
     if (item) left_.push_back(std::move(item));
 }
 
-void NavigationItem::setLeftBarButtonItems(std::vector<BarButtonItemPtr> items, bool) { left_ = std::move(items); }
+void NavigationItem::setLeftBarButtonItems(std::vector<BarButtonItemPtr> items, bool) { display::change(left_, std::move(items)); }
 
 void NavigationItem::setRightBarButtonItem(BarButtonItemPtr item, bool) {
+    display::mark();
     right_.clear();
     if (item) right_.push_back(std::move(item));
 }
 
-void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItemPtr> items, bool) { right_ = std::move(items); }
+void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItemPtr> items, bool) { display::change(right_, std::move(items)); }
 
-void NavigationItem::setHidesBackButton(bool h, bool) { hidesBack_ = h; }
+void NavigationItem::setHidesBackButton(bool h, bool) { display::change(hidesBack_, h); }
 
 // ---- NavigationBar
 
@@ -179,7 +184,7 @@ NavigationBarAppearance& NavigationBar::appearance() {
     return a;
 }
 
-void NavigationBar::setItems(std::vector<NavigationItemPtr> items) { items_ = std::move(items); }
+void NavigationBar::setItems(std::vector<NavigationItemPtr> items) { display::change(items_, std::move(items)); }
 
 bool NavigationBar::showsBackButton() const {
     auto top = topItem();
@@ -194,7 +199,10 @@ std::string NavigationBar::backButtonTitle() const {
     return back->title().empty() ? "Back" : back->title();
 }
 
-void NavigationBar::setBackgroundImageForBarMetrics(ImagePtr image, BarMetrics m) { backgrounds_[m] = std::move(image); }
+void NavigationBar::setBackgroundImageForBarMetrics(ImagePtr image, BarMetrics m) {
+    backgrounds_[m] = std::move(image);
+    display::mark();
+}
 
 ImagePtr NavigationBar::backgroundImageForBarMetrics(BarMetrics m) const {
     auto it = backgrounds_.find(m);
@@ -218,6 +226,7 @@ TabBarItem::TabBarItem(std::string title, ImagePtr image, ImagePtr selectedImage
     : title_(std::move(title)), image_(std::move(image)), selectedImage_(std::move(selectedImage)) {}
 
 void TabBarItem::setFinishedSelectedImageWithFinishedUnselectedImage(ImagePtr selected, ImagePtr unselected) {
+    display::mark();
     finishedSelected_ = std::move(selected);
     finishedUnselected_ = std::move(unselected);
 }
@@ -233,6 +242,7 @@ TabBar::TabBar() : TabBar(Rect()) {}
 TabBar::TabBar(Rect frame) : View(frame) {}
 
 void TabBar::setItems(std::vector<TabBarItemPtr> items, bool) {
+    display::mark();
     items_ = std::move(items);
     auto sel = selected_.lock();
     if (sel && indexOfItem(sel.get()) < 0) selected_.reset();
@@ -245,6 +255,7 @@ int TabBar::indexOfItem(const TabBarItem* item) const {
 }
 
 bool TabBar::userSelectItemAtIndex(int index) {
+    display::mark();
     if (index < 0 || index >= static_cast<int>(items_.size())) return false;
     if (!isEffectivelyInteractive() || !items_[static_cast<std::size_t>(index)]->isEnabled()) return false;
     auto keep = Weak<TabBar>(this).lock();

@@ -1,5 +1,7 @@
 #include "platform/ui/Button.h"
 
+#include "platform/ui/Display.h"
+
 namespace ui {
 
 Button::Button(ButtonType type) : Button(Rect(), type) {}
@@ -30,6 +32,7 @@ std::optional<T> Button::lookup(const std::map<unsigned, T>& m, unsigned state) 
 }
 
 void Button::setTitleForState(std::optional<std::string> title, unsigned state) {
+    display::mark();
     if (title) titles_[state] = *title;
     else titles_.erase(state);
     refresh();
@@ -38,6 +41,7 @@ void Button::setTitleForState(std::optional<std::string> title, unsigned state) 
 std::optional<std::string> Button::titleForState(unsigned state) const { return lookup(titles_, state); }
 
 void Button::setTitleColorForState(std::optional<Color> color, unsigned state) {
+    display::mark();
     if (color) titleColors_[state] = *color;
     else titleColors_.erase(state);
     refresh();
@@ -46,6 +50,7 @@ void Button::setTitleColorForState(std::optional<Color> color, unsigned state) {
 std::optional<Color> Button::titleColorForState(unsigned state) const { return lookup(titleColors_, state); }
 
 void Button::setTitleShadowColorForState(std::optional<Color> color, unsigned state) {
+    display::mark();
     if (color) shadowColors_[state] = *color;
     else shadowColors_.erase(state);
     refresh();
@@ -54,6 +59,7 @@ void Button::setTitleShadowColorForState(std::optional<Color> color, unsigned st
 std::optional<Color> Button::titleShadowColorForState(unsigned state) const { return lookup(shadowColors_, state); }
 
 void Button::setImageForState(ImagePtr image, unsigned state) {
+    display::mark();
     if (image) images_[state] = std::move(image);
     else images_.erase(state);
     refresh();
@@ -62,6 +68,7 @@ void Button::setImageForState(ImagePtr image, unsigned state) {
 ImagePtr Button::imageForState(unsigned state) const { return lookup(images_, state).value_or(nullptr); }
 
 void Button::setBackgroundImageForState(ImagePtr image, unsigned state) {
+    display::mark();
     if (image) backgrounds_[state] = std::move(image);
     else backgrounds_.erase(state);
     refresh();
@@ -75,16 +82,19 @@ ImagePtr Button::currentImage() const { return imageForState(state()); }
 ImagePtr Button::currentBackgroundImage() const { return backgroundImageForState(state()); }
 
 void Button::setEnabled(bool e) {
+    display::mark();
     Control::setEnabled(e);
     refresh();
 }
 
 void Button::setSelected(bool s) {
+    display::mark();
     Control::setSelected(s);
     refresh();
 }
 
 void Button::setHighlighted(bool h) {
+    display::mark();
     Control::setHighlighted(h);
     refresh();
 }

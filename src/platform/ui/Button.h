@@ -46,11 +46,11 @@ public:
     const std::shared_ptr<ImageView>& imageView() const { return imageView_; }
 
     EdgeInsets contentEdgeInsets() const { return contentInsets_; }
-    void setContentEdgeInsets(EdgeInsets i) { contentInsets_ = i; }
+    void setContentEdgeInsets(EdgeInsets i) { display::change(contentInsets_, i); }
     EdgeInsets titleEdgeInsets() const { return titleInsets_; }
-    void setTitleEdgeInsets(EdgeInsets i) { titleInsets_ = i; }
+    void setTitleEdgeInsets(EdgeInsets i) { display::change(titleInsets_, i); }
     EdgeInsets imageEdgeInsets() const { return imageInsets_; }
-    void setImageEdgeInsets(EdgeInsets i) { imageInsets_ = i; }
+    void setImageEdgeInsets(EdgeInsets i) { display::change(imageInsets_, i); }
     bool adjustsImageWhenHighlighted() const { return adjustsImage_; }
     void setAdjustsImageWhenHighlighted(bool a) { adjustsImage_ = a; }
     bool showsTouchWhenHighlighted() const { return showsTouch_; }

@@ -2,6 +2,7 @@
 // Controls: target-actions for touch and value events, and the enabled, selected and
 // highlighted states. An action bound to a target runs only while the target lives.
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/View.h"
@@ -58,18 +59,18 @@ public:
     void sendActionsForControlEvents(unsigned events);
 
     bool isEnabled() const { return enabled_; }
-    virtual void setEnabled(bool e) { enabled_ = e; }
+    virtual void setEnabled(bool e) { display::change(enabled_, e); }
     bool isSelected() const { return selected_; }
-    virtual void setSelected(bool s) { selected_ = s; }
+    virtual void setSelected(bool s) { display::change(selected_, s); }
     bool isHighlighted() const { return highlighted_; }
-    virtual void setHighlighted(bool h) { highlighted_ = h; }
+    virtual void setHighlighted(bool h) { display::change(highlighted_, h); }
     bool isTracking() const { return tracking_; }
     unsigned state() const;
 
     ContentHorizontalAlignment contentHorizontalAlignment() const { return hAlign_; }
-    void setContentHorizontalAlignment(ContentHorizontalAlignment a) { hAlign_ = a; }
+    void setContentHorizontalAlignment(ContentHorizontalAlignment a) { display::change(hAlign_, a); }
     ContentVerticalAlignment contentVerticalAlignment() const { return vAlign_; }
-    void setContentVerticalAlignment(ContentVerticalAlignment a) { vAlign_ = a; }
+    void setContentVerticalAlignment(ContentVerticalAlignment a) { display::change(vAlign_, a); }
 
     // Touch events from the driver: a touch that begins on the control and ends inside
     // or outside it, or is cancelled. Disabled controls ignore touches.
@@ -78,6 +79,10 @@ public:
     virtual void touchCancel();
     // Hooks of the touch sequence for subclasses (the default sends the events above).
     virtual void touchesEndedInside() {}
+    // Where the touch on the control is now (its coordinates), while one is: controls
+    // whose parts answer differently (segments, page dots) read it when the touch ends.
+    std::optional<Point> touchPoint() const { return touchPoint_; }
+    void setTouchPoint(std::optional<Point> p) { touchPoint_ = p; }
 
     std::string className() const override { return "Control"; }
 
@@ -94,6 +99,7 @@ private:
     bool enabled_ = true, selected_ = false, highlighted_ = false, tracking_ = false;
     ContentHorizontalAlignment hAlign_ = ContentHorizontalAlignment::Center;
     ContentVerticalAlignment vAlign_ = ContentVerticalAlignment::Center;
+    std::optional<Point> touchPoint_;
 };
 
 }  // namespace ui

@@ -1,8 +1,10 @@
 // Switch, segmented control, date picker, page control and activity indicator.
 #include <algorithm>
 
+#include "platform/foundation/DateFormatter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
@@ -16,6 +18,7 @@ Switch::Switch() : Control(Rect(0, 0, 51, 31)) {}
 Switch::Switch(Rect frame) : Control(Rect(frame.x(), frame.y(), 51, 31)) {}
 
 void Switch::touchesEndedInside() {
+    display::mark();
     on_ = !on_;
     sendActionsForControlEvents(ControlEventValueChanged);
 }
@@ -35,6 +38,7 @@ SegmentedControlAppearance& SegmentedControl::appearance() {
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int i) {
+    display::mark();
     selected_ = (i >= 0 && i < numberOfSegments()) ? i : kNoSegment;
 }
 
@@ -43,6 +47,7 @@ std::string SegmentedControl::titleForSegmentAtIndex(int i) const {
 }
 
 void SegmentedControl::setTitleForSegmentAtIndex(std::string title, int i) {
+    display::mark();
     if (i >= 0 && i < numberOfSegments()) segments_[static_cast<std::size_t>(i)].title = std::move(title);
 }
 
@@ -51,16 +56,19 @@ ImagePtr SegmentedControl::imageForSegmentAtIndex(int i) const {
 }
 
 void SegmentedControl::setImageForSegmentAtIndex(ImagePtr image, int i) {
+    display::mark();
     if (i >= 0 && i < numberOfSegments()) segments_[static_cast<std::size_t>(i)].image = std::move(image);
 }
 
 void SegmentedControl::insertSegmentWithTitleAtIndex(std::string title, int i, bool) {
+    display::mark();
     i = std::clamp(i, 0, numberOfSegments());
     segments_.insert(segments_.begin() + i, Segment{std::move(title), nullptr, true});
     if (selected_ >= i) ++selected_;
 }
 
 void SegmentedControl::removeSegmentAtIndex(int i, bool) {
+    display::mark();
     if (i < 0 || i >= numberOfSegments()) return;
     segments_.erase(segments_.begin() + i);
     if (selected_ == i) selected_ = kNoSegment;
@@ -68,6 +76,7 @@ void SegmentedControl::removeSegmentAtIndex(int i, bool) {
 }
 
 void SegmentedControl::removeAllSegments() {
+    display::mark();
     segments_.clear();
     selected_ = kNoSegment;
 }
@@ -77,10 +86,12 @@ bool SegmentedControl::isEnabledForSegmentAtIndex(int i) const {
 }
 
 void SegmentedControl::setEnabledForSegmentAtIndex(bool e, int i) {
+    display::mark();
     if (i >= 0 && i < numberOfSegments()) segments_[static_cast<std::size_t>(i)].enabled = e;
 }
 
 void SegmentedControl::setBackgroundImageForStateBarMetrics(ImagePtr image, unsigned state, BarMetrics m) {
+    display::mark();
     look_.backgroundImages[{state, m}] = std::move(image);
 }
 
@@ -90,6 +101,7 @@ ImagePtr SegmentedControl::backgroundImageForStateBarMetrics(unsigned state, Bar
 }
 
 void SegmentedControl::setTitleTextAttributesForState(TextAttributes a, unsigned state) {
+    display::mark();
     look_.titleTextAttributes[state] = std::move(a);
 }
 
@@ -100,6 +112,7 @@ std::optional<TextAttributes> SegmentedControl::titleTextAttributesForState(unsi
 }
 
 void SegmentedControl::setDividerImage(ImagePtr image, unsigned left, unsigned right, BarMetrics m) {
+    display::mark();
     look_.dividerImages[{left, right, m}] = std::move(image);
 }
 
@@ -109,11 +122,23 @@ ImagePtr SegmentedControl::dividerImage(unsigned left, unsigned right, BarMetric
 }
 
 void SegmentedControl::userSelectSegment(int i) {
+    display::mark();
     if (!isEnabled() || !isEnabledForSegmentAtIndex(i)) return;
     bool changed = selected_ != i;
     selected_ = i;
     if (changed || momentary_) sendActionsForControlEvents(ControlEventValueChanged);
     if (momentary_) selected_ = kNoSegment;
+}
+
+int SegmentedControl::segmentAtPoint(Point p) const {
+    const Rect b = bounds();
+    if (numberOfSegments() == 0 || !b.contains(p)) return kNoSegment;
+    const int i = static_cast<int>((p.x - b.x()) / (b.width() / numberOfSegments()));
+    return std::clamp(i, 0, numberOfSegments() - 1);
+}
+
+void SegmentedControl::touchesEndedInside() {
+    if (const auto p = touchPoint(); p && segmentAtPoint(*p) != kNoSegment) userSelectSegment(segmentAtPoint(*p));
 }
 
 // ---- DatePicker
@@ -124,26 +149,57 @@ DatePicker::DatePicker(Rect frame) : Control(Rect(frame.x(), frame.y(), frame.wi
                                      date_(fnd::Clock::current().now()) {}
 
 void DatePicker::userPickDate(fnd::WallTime d) {
+    display::mark();
     if (min_ && d < *min_) d = *min_;
     if (max_ && d > *max_) d = *max_;
     date_ = d;
     sendActionsForControlEvents(ControlEventValueChanged);
 }
 
+int DatePicker::numberOfWheels() const { return mode_ == DatePickerMode::Time || mode_ == DatePickerMode::CountDownTimer ? 2 : 3; }
+
+void DatePicker::userTurnWheel(int wheel, int rows) {
+    if (rows == 0 || wheel < 0 || wheel >= numberOfWheels()) return;
+    fnd::DateParts p = fnd::dateParts(date_, timeZone_);
+    const auto around = [](int value, int by, int count) { return ((value + by) % count + count) % count; };
+    const int step = std::max(1, minuteInterval_);
+    enum { Year, Month, Day, Hour, Minute } unit;
+    if (mode_ == DatePickerMode::Date) unit = wheel == 0 ? Year : wheel == 1 ? Month : Day;
+    else if (mode_ == DatePickerMode::DateAndTime) unit = wheel == 0 ? Day : wheel == 1 ? Hour : Minute;
+    else unit = wheel == 0 ? Hour : Minute;
+    switch (unit) {
+    case Year: p.year += rows; break;
+    case Month: p.month = around(p.month - 1, rows, 12) + 1; break;
+    case Day: p.day += rows; break;
+    case Hour: p.hour = around(p.hour, rows, 24); break;
+    case Minute: p.minute = around(p.minute / step * step, rows * step, 60); break;
+    }
+    const fnd::WallTime turned = fnd::fromDateParts(p, timeZone_);
+    if (turned != date_) userPickDate(turned);
+}
+
 // ---- PageControl
 
 void PageControl::setNumberOfPages(int n) {
+    display::mark();
     pages_ = std::max(0, n);
     current_ = std::clamp(current_, 0, std::max(0, pages_ - 1));
 }
 
-void PageControl::setCurrentPage(int p) { current_ = std::clamp(p, 0, std::max(0, pages_ - 1)); }
+void PageControl::setCurrentPage(int p) { display::change(current_, std::clamp(p, 0, std::max(0, pages_ - 1))); }
 
 void PageControl::userTap(bool forward) {
+    display::mark();
     int next = std::clamp(current_ + (forward ? 1 : -1), 0, std::max(0, pages_ - 1));
     if (next == current_) return;
     current_ = next;
     sendActionsForControlEvents(ControlEventValueChanged);
+}
+
+void PageControl::touchesEndedInside() {
+    const Rect b = bounds();
+    const double current = b.midX() + kDotSpacing * (current_ + 0.5 - pages_ / 2.0);
+    if (const auto p = touchPoint()) userTap(p->x >= current);
 }
 
 // ---- ActivityIndicatorView
@@ -163,11 +219,13 @@ void ActivityIndicatorView::setHidesWhenStopped(bool h) {
 }
 
 void ActivityIndicatorView::startAnimating() {
+    display::mark();
     animating_ = true;
     setHidden(false);
 }
 
 void ActivityIndicatorView::stopAnimating() {
+    display::mark();
     animating_ = false;
     if (hidesWhenStopped_) setHidden(true);
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/GridView.h"
 
+#include "platform/ui/Display.h"
+
 #include <cmath>
 
 namespace ui {
@@ -35,6 +37,7 @@ void GridView::setCenterGrid(bool c) {
 }
 
 void GridView::reloadData() {
+    display::mark();
     for (auto& [i, cell] : visible_) {
         cell->removeFromSuperview();
         pool_.push_back(cell);
@@ -46,6 +49,7 @@ void GridView::reloadData() {
 }
 
 void GridView::computeLayout() {
+    display::mark();
     auto ds = dataSource_.lock();
     count_ = ds ? std::max(0, ds->numberOfItemsInGridView(*this)) : 0;
     item_ = ds ? ds->gridViewSizeForItems(*this) : Size{};

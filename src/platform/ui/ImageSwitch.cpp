@@ -1,5 +1,7 @@
 #include "platform/ui/ImageSwitch.h"
 
+#include "platform/ui/Display.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +30,7 @@ ImagePtr ImageSwitch::currentTrackImage() const {
 }
 
 void ImageSwitch::touchesEndedInside() {
+    display::mark();
     on_ = !on_;
     setNeedsLayout();
     sendActionsForControlEvents(ControlEventValueChanged);

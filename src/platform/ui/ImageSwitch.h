@@ -15,24 +15,24 @@ public:
     explicit ImageSwitch(Rect frame = Rect(0, 0, 70, 24));
 
     bool isOn() const { return on_; }
-    void setOn(bool on) { on_ = on; }
-    void setOnAnimated(bool on, bool /*animated*/) { on_ = on; }
+    void setOn(bool on) { display::change(on_, on); }
+    void setOnAnimated(bool on, bool /*animated*/) { display::change(on_, on); }
 
     const ImagePtr& thumbImage() const { return thumb_; }
-    void setThumbImage(ImagePtr i) { thumb_ = std::move(i); }
+    void setThumbImage(ImagePtr i) { display::change(thumb_, std::move(i)); }
     const ImagePtr& thumbHighlightImage() const { return thumbHighlight_; }
-    void setThumbHighlightImage(ImagePtr i) { thumbHighlight_ = std::move(i); }
+    void setThumbHighlightImage(ImagePtr i) { display::change(thumbHighlight_, std::move(i)); }
     const ImagePtr& trackMaskImage() const { return trackMask_; }
-    void setTrackMaskImage(ImagePtr i) { trackMask_ = std::move(i); }
+    void setTrackMaskImage(ImagePtr i) { display::change(trackMask_, std::move(i)); }
     const ImagePtr& trackImageOn() const { return trackOn_; }
-    void setTrackImageOn(ImagePtr i) { trackOn_ = std::move(i); }
+    void setTrackImageOn(ImagePtr i) { display::change(trackOn_, std::move(i)); }
     const ImagePtr& trackImageOff() const { return trackOff_; }
-    void setTrackImageOff(ImagePtr i) { trackOff_ = std::move(i); }
+    void setTrackImageOff(ImagePtr i) { display::change(trackOff_, std::move(i)); }
     // One track for both states (shown under the mask), and an image laid over it all.
     const ImagePtr& trackImage() const { return track_; }
-    void setTrackImage(ImagePtr i) { track_ = std::move(i); }
+    void setTrackImage(ImagePtr i) { display::change(track_, std::move(i)); }
     const ImagePtr& overlayImage() const { return overlay_; }
-    void setOverlayImage(ImagePtr i) { overlay_ = std::move(i); }
+    void setOverlayImage(ImagePtr i) { display::change(overlay_, std::move(i)); }
     // The thumb as shown now (pressed while tracking), the track for the current state.
     ImagePtr currentThumbImage() const { return isTracking() && thumbHighlight_ ? thumbHighlight_ : thumb_; }
     ImagePtr currentTrackImage() const;
@@ -40,11 +40,11 @@ public:
     const std::shared_ptr<Label>& onLabel() const { return onLabel_; }
     const std::shared_ptr<Label>& offLabel() const { return offLabel_; }
     EdgeInsets labelInsets() const { return labelInsets_; }
-    void setLabelInsets(EdgeInsets i) { labelInsets_ = i; }
+    void setLabelInsets(EdgeInsets i) { display::change(labelInsets_, i); }
     double thumbInsetX() const { return thumbInsetX_; }
-    void setThumbInsetX(double x) { thumbInsetX_ = x; }
+    void setThumbInsetX(double x) { display::change(thumbInsetX_, x); }
     double thumbOffsetY() const { return thumbOffsetY_; }
-    void setThumbOffsetY(double y) { thumbOffsetY_ = y; }
+    void setThumbOffsetY(double y) { display::change(thumbOffsetY_, y); }
 
     void touchesEndedInside() override;  // flips and sends ValueChanged
     void layoutSubviews() override;

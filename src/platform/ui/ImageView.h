@@ -13,11 +13,11 @@ public:
     explicit ImageView(ImagePtr image);
 
     const ImagePtr& image() const { return image_; }
-    virtual void setImage(ImagePtr image) { image_ = std::move(image); }
+    virtual void setImage(ImagePtr image) { display::change(image_, std::move(image)); }
     const ImagePtr& highlightedImage() const { return highlightedImage_; }
-    void setHighlightedImage(ImagePtr image) { highlightedImage_ = std::move(image); }
+    void setHighlightedImage(ImagePtr image) { display::change(highlightedImage_, std::move(image)); }
     bool isHighlighted() const { return highlighted_; }
-    void setHighlighted(bool h) { highlighted_ = h; }
+    void setHighlighted(bool h) { display::change(highlighted_, h); }
     // The image on show: the highlighted one while highlighted, when there is one.
     ImagePtr currentImage() const { return highlighted_ && highlightedImage_ ? highlightedImage_ : image_; }
 

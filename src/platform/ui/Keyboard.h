@@ -39,6 +39,11 @@ public:
     static Rect frame();
     // The view shown in the keyboard's place (a text input's input view), if any.
     static ViewPtr inputView();
+    // With a hardware keyboard (a desktop window) the software keyboard takes no room:
+    // its notifications tell of a frame of no height at the screen's bottom edge. An
+    // input view (and an accessory view) still shows in its place.
+    static void setHardwareKeyboard(bool attached);
+    static bool hasHardwareKeyboard();
 
     // For text inputs: editing began (the keyboard shows, or changes to another input
     // view) or ended (it hides, unless another input takes over at once).

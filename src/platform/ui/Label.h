@@ -15,33 +15,33 @@ public:
     explicit Label(Rect frame);
 
     const std::string& text() const { return text_; }
-    void setText(std::string t) { text_ = std::move(t); }
+    void setText(std::string t) { display::change(text_, std::move(t)); }
     const Font& font() const { return font_; }
-    void setFont(Font f) { font_ = std::move(f); }
+    void setFont(Font f) { display::change(font_, std::move(f)); }
     Color textColor() const { return textColor_; }
-    void setTextColor(Color c) { textColor_ = c; }
+    void setTextColor(Color c) { display::change(textColor_, c); }
     std::optional<Color> highlightedTextColor() const { return highlightedTextColor_; }
-    void setHighlightedTextColor(std::optional<Color> c) { highlightedTextColor_ = c; }
+    void setHighlightedTextColor(std::optional<Color> c) { display::change(highlightedTextColor_, c); }
     bool isHighlighted() const { return highlighted_; }
-    void setHighlighted(bool h) { highlighted_ = h; }
+    void setHighlighted(bool h) { display::change(highlighted_, h); }
     bool isEnabled() const { return enabled_; }
-    void setEnabled(bool e) { enabled_ = e; }
+    void setEnabled(bool e) { display::change(enabled_, e); }
     TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment a) { alignment_ = a; }
+    void setTextAlignment(TextAlignment a) { display::change(alignment_, a); }
     LineBreakMode lineBreakMode() const { return lineBreak_; }
-    void setLineBreakMode(LineBreakMode m) { lineBreak_ = m; }
+    void setLineBreakMode(LineBreakMode m) { display::change(lineBreak_, m); }
     int numberOfLines() const { return numberOfLines_; }
-    void setNumberOfLines(int n) { numberOfLines_ = n; }
+    void setNumberOfLines(int n) { display::change(numberOfLines_, n); }
     std::optional<Color> shadowColor() const { return shadowColor_; }
-    void setShadowColor(std::optional<Color> c) { shadowColor_ = c; }
+    void setShadowColor(std::optional<Color> c) { display::change(shadowColor_, c); }
     Size shadowOffset() const { return shadowOffset_; }
-    void setShadowOffset(Size s) { shadowOffset_ = s; }
+    void setShadowOffset(Size s) { display::change(shadowOffset_, s); }
     bool adjustsFontSizeToFitWidth() const { return adjustsFont_; }
-    void setAdjustsFontSizeToFitWidth(bool a) { adjustsFont_ = a; }
+    void setAdjustsFontSizeToFitWidth(bool a) { display::change(adjustsFont_, a); }
     double minimumScaleFactor() const { return minimumScale_; }
-    void setMinimumScaleFactor(double s) { minimumScale_ = s; }
+    void setMinimumScaleFactor(double s) { display::change(minimumScale_, s); }
     double preferredMaxLayoutWidth() const { return preferredMaxWidth_; }
-    void setPreferredMaxLayoutWidth(double w) { preferredMaxWidth_ = w; }
+    void setPreferredMaxLayoutWidth(double w) { display::change(preferredMaxWidth_, w); }
 
     // The text's size within the given width (the label's line count applies).
     Size sizeThatFits(Size size) const override;

@@ -3,6 +3,7 @@
 
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Toolbar.h"
@@ -58,6 +59,7 @@ int AlertView::firstOtherButtonIndex() const {
 int AlertView::indexOfButtonWithTitle(const std::string& title) const { return indexOf(buttons_, title); }
 
 void AlertView::setAlertViewStyle(AlertViewStyle s) {
+    display::mark();
     style_ = s;
     fields_.clear();
     int n = s == AlertViewStyle::Default ? 0 : s == AlertViewStyle::LoginAndPasswordInput ? 2 : 1;
@@ -75,6 +77,7 @@ std::shared_ptr<TextField> AlertView::textFieldAtIndex(int index) const {
 }
 
 void AlertView::show() {
+    display::mark();
     if (visible_) return;
     auto self = Weak<AlertView>(this).lock();
     if (!self) return;  // an alert lives in a shared_ptr (make_shared)
@@ -86,6 +89,7 @@ void AlertView::show() {
 }
 
 void AlertView::finish(int index, bool clicked) {
+    display::mark();
     if (!visible_) return;
     auto self = Weak<AlertView>(this).lock();
     // An alert whose delegate has gone (or that never had one) is dismissed silently.
@@ -151,6 +155,7 @@ int ActionSheet::firstOtherButtonIndex() const {
 int ActionSheet::indexOfButtonWithTitle(const std::string& title) const { return indexOf(buttons_, title); }
 
 void ActionSheet::present(const ViewPtr& from, std::string kind) {
+    display::mark();
     if (visible_) return;
     auto self = Weak<ActionSheet>(this).lock();
     if (!self) return;
@@ -168,6 +173,7 @@ void ActionSheet::showFromTabBar(const std::shared_ptr<TabBar>& tabBar) { presen
 void ActionSheet::showFromToolbar(const std::shared_ptr<Toolbar>& toolbar) { present(toolbar, "toolbar"); }
 
 void ActionSheet::finish(int index, bool clicked) {
+    display::mark();
     if (!visible_) return;
     auto self = Weak<ActionSheet>(this).lock();
     auto d = delegate_.lock();

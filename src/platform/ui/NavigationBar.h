@@ -21,11 +21,11 @@ public:
     explicit NavigationItem(std::string title) : title_(std::move(title)) {}
 
     const std::string& title() const { return title_; }
-    void setTitle(std::string t) { title_ = std::move(t); }
+    void setTitle(std::string t) { display::change(title_, std::move(t)); }
     const ViewPtr& titleView() const { return titleView_; }
-    void setTitleView(ViewPtr v) { titleView_ = std::move(v); }
+    void setTitleView(ViewPtr v) { display::change(titleView_, std::move(v)); }
     const std::string& prompt() const { return prompt_; }
-    void setPrompt(std::string p) { prompt_ = std::move(p); }
+    void setPrompt(std::string p) { display::change(prompt_, std::move(p)); }
 
     BarButtonItemPtr leftBarButtonItem() const { return left_.empty() ? nullptr : left_.front(); }
     void setLeftBarButtonItem(BarButtonItemPtr item, bool animated = false);
@@ -37,11 +37,11 @@ public:
     void setRightBarButtonItems(std::vector<BarButtonItemPtr> items, bool animated = false);
     // The item that the next controller pushed above this one shows as its back button.
     const BarButtonItemPtr& backBarButtonItem() const { return back_; }
-    void setBackBarButtonItem(BarButtonItemPtr item) { back_ = std::move(item); }
+    void setBackBarButtonItem(BarButtonItemPtr item) { display::change(back_, std::move(item)); }
     bool hidesBackButton() const { return hidesBack_; }
     void setHidesBackButton(bool h, bool animated = false);
     bool leftItemsSupplementBackButton() const { return supplement_; }
-    void setLeftItemsSupplementBackButton(bool s) { supplement_ = s; }
+    void setLeftItemsSupplementBackButton(bool s) { display::change(supplement_, s); }
 
 private:
     std::string title_, prompt_;
@@ -76,17 +76,17 @@ public:
     std::string backButtonTitle() const;
 
     bool isTranslucent() const { return translucent_; }
-    void setTranslucent(bool t) { translucent_ = t; }
+    void setTranslucent(bool t) { display::change(translucent_, t); }
     BarStyle barStyle() const { return barStyle_; }
-    void setBarStyle(BarStyle s) { barStyle_ = s; }
+    void setBarStyle(BarStyle s) { display::change(barStyle_, s); }
     std::optional<Color> barTintColor() const { return barTint_; }
-    void setBarTintColor(std::optional<Color> c) { barTint_ = c; }
+    void setBarTintColor(std::optional<Color> c) { display::change(barTint_, c); }
     const TextAttributes& titleTextAttributes() const { return titleAttributes_; }
-    void setTitleTextAttributes(TextAttributes a) { titleAttributes_ = std::move(a); }
+    void setTitleTextAttributes(TextAttributes a) { display::change(titleAttributes_, std::move(a)); }
     void setBackgroundImageForBarMetrics(ImagePtr image, BarMetrics m);
     ImagePtr backgroundImageForBarMetrics(BarMetrics m) const;
     const ImagePtr& shadowImage() const { return shadow_; }
-    void setShadowImage(ImagePtr i) { shadow_ = std::move(i); }
+    void setShadowImage(ImagePtr i) { display::change(shadow_, std::move(i)); }
 
     // The user taps the back button (the UI driver): pops the stack when it shows one.
     bool pressBackButton();

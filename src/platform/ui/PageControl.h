@@ -13,15 +13,19 @@ public:
     int currentPage() const { return current_; }
     void setCurrentPage(int p);
     bool hidesForSinglePage() const { return hidesForSingle_; }
-    void setHidesForSinglePage(bool h) { hidesForSingle_ = h; }
+    void setHidesForSinglePage(bool h) { display::change(hidesForSingle_, h); }
     std::optional<Color> pageIndicatorTintColor() const { return tint_; }
-    void setPageIndicatorTintColor(std::optional<Color> c) { tint_ = c; }
+    void setPageIndicatorTintColor(std::optional<Color> c) { display::change(tint_, c); }
     std::optional<Color> currentPageIndicatorTintColor() const { return currentTint_; }
-    void setCurrentPageIndicatorTintColor(std::optional<Color> c) { currentTint_ = c; }
-    Size sizeForNumberOfPages(int n) const { return Size{n * 16.0, 37}; }
+    void setCurrentPageIndicatorTintColor(std::optional<Color> c) { display::change(currentTint_, c); }
+    // The dots stand this far apart, centred in the bounds.
+    static constexpr double kDotSpacing = 16;
+    Size sizeForNumberOfPages(int n) const { return Size{n * kDotSpacing, 37}; }
 
     // The user taps right (forward) or left of the current dot.
     void userTap(bool forward);
+    // A touch that ends inside turns a page towards its side of the current dot.
+    void touchesEndedInside() override;
     std::string className() const override { return "PageControl"; }
 
 private:

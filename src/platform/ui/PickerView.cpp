@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/Display.h"
 
 namespace ui {
 
@@ -11,6 +12,7 @@ PickerView::PickerView() : View(Rect(0, 0, 320, 216)) {}
 PickerView::PickerView(Rect frame) : View(frame) {}
 
 void PickerView::reloadAllComponents() {
+    display::mark();
     FND_CHECK_MAIN_THREAD("ui::PickerView");
     auto source = dataSource();
     const int components = source ? std::max(0, source->numberOfComponentsInPickerView(*this)) : 0;
@@ -35,6 +37,7 @@ int PickerView::selectedRowInComponent(int component) const {
 }
 
 void PickerView::selectRowInComponentAnimated(int row, int component, bool) {
+    display::mark();
     FND_CHECK_MAIN_THREAD("ui::PickerView");
     const int rows = numberOfRowsInComponent(component);
     if (rows == 0) return;
@@ -48,6 +51,7 @@ std::string PickerView::titleForRowForComponent(int row, int component) {
 }
 
 void PickerView::userPickRow(int row, int component) {
+    display::mark();
     FND_CHECK_MAIN_THREAD("ui::PickerView");
     const int rows = numberOfRowsInComponent(component);
     if (rows == 0) return;

@@ -28,6 +28,9 @@ public:
 
 class PickerView : public View {
 public:
+    // A row of the wheel; the selected one stands in a band across the middle.
+    static constexpr double kRowHeight = 36;
+
     PickerView();
     explicit PickerView(Rect frame);
 
@@ -36,7 +39,7 @@ public:
     std::shared_ptr<PickerViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(PickerViewDelegate* d) { delegate_.reset(d); }
     bool showsSelectionIndicator() const { return showsIndicator_; }
-    void setShowsSelectionIndicator(bool s) { showsIndicator_ = s; }
+    void setShowsSelectionIndicator(bool s) { display::change(showsIndicator_, s); }
 
     // Asks the data source again; a selection beyond the new row count moves to the last row.
     void reloadAllComponents();

@@ -1,5 +1,7 @@
 #include "platform/ui/ProgressHUD.h"
 
+#include "platform/ui/Display.h"
+
 namespace ui {
 
 ProgressHUD::ProgressHUD(const ViewPtr& view) : ProgressHUD(view ? view->bounds() : Rect()) {}
@@ -52,6 +54,7 @@ int ProgressHUD::hideAllHUDsForView(const ViewPtr& view, bool animated) {
 }
 
 void ProgressHUD::show(bool animated) {
+    display::mark();
     hideTimer_.cancel();
     showing_ = true;
     finished_ = false;
@@ -60,6 +63,7 @@ void ProgressHUD::show(bool animated) {
 }
 
 void ProgressHUD::hide(bool animated) {
+    display::mark();
     hideTimer_.cancel();
     if (!showing_) {
         // Already hidden: a later hide that asks for removal still takes it away.

@@ -38,25 +38,25 @@ public:
     static std::vector<std::shared_ptr<ProgressHUD>> allHUDsForView(const ViewPtr& view);
 
     ProgressHUDMode mode() const { return mode_; }
-    void setMode(ProgressHUDMode m) { mode_ = m; }
+    void setMode(ProgressHUDMode m) { display::change(mode_, m); }
     const std::string& labelText() const { return labelText_; }
-    void setLabelText(std::string t) { labelText_ = std::move(t); }
+    void setLabelText(std::string t) { display::change(labelText_, std::move(t)); }
     const std::string& detailsLabelText() const { return detailsText_; }
-    void setDetailsLabelText(std::string t) { detailsText_ = std::move(t); }
+    void setDetailsLabelText(std::string t) { display::change(detailsText_, std::move(t)); }
     const Font& labelFont() const { return labelFont_; }
-    void setLabelFont(Font f) { labelFont_ = std::move(f); }
+    void setLabelFont(Font f) { display::change(labelFont_, std::move(f)); }
     const ViewPtr& customView() const { return customView_; }
-    void setCustomView(ViewPtr v) { customView_ = std::move(v); }
+    void setCustomView(ViewPtr v) { display::change(customView_, std::move(v)); }
     double progress() const { return progress_; }
-    void setProgress(double p) { progress_ = p; }
+    void setProgress(double p) { display::change(progress_, p); }
     bool removeFromSuperViewOnHide() const { return removeOnHide_; }
     void setRemoveFromSuperViewOnHide(bool r) { removeOnHide_ = r; }
     bool dimBackground() const { return dim_; }
-    void setDimBackground(bool d) { dim_ = d; }
+    void setDimBackground(bool d) { display::change(dim_, d); }
     double margin() const { return margin_; }
-    void setMargin(double m) { margin_ = m; }
+    void setMargin(double m) { display::change(margin_, m); }
     double yOffset() const { return yOffset_; }
-    void setYOffset(double y) { yOffset_ = y; }
+    void setYOffset(double y) { display::change(yOffset_, y); }
     double minShowTime() const { return minShowTime_; }
     void setMinShowTime(double t) { minShowTime_ = t; }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Markup.h"
 
 namespace ui {
@@ -74,6 +75,7 @@ void RichTextLabel::setParagraphReplacement(std::optional<std::string> replaceme
 }
 
 void RichTextLabel::reparse() {
+    display::mark();
     runs_ = parseMarkup(text_, font_, textColor_);
     // Breaks that stay break lines, whichever way they were written.
     const std::string_view replacement = paragraphReplacement_ ? std::string_view(*paragraphReplacement_) : "\n";

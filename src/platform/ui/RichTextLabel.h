@@ -30,7 +30,7 @@ public:
     void setTextColor(Color color);
     // Extra points between two lines.
     double lineSpacing() const { return lineSpacing_; }
-    void setLineSpacing(double spacing) { lineSpacing_ = spacing; }
+    void setLineSpacing(double spacing) { display::change(lineSpacing_, spacing); }
     // What stands for each paragraph break (\n, \r\n, \r, U+2029); none: they break lines.
     const std::optional<std::string>& paragraphReplacement() const { return paragraphReplacement_; }
     void setParagraphReplacement(std::optional<std::string> replacement);

@@ -3,6 +3,9 @@
 // delegate hears of every offset change, of drags and of decelerations; the UI driver
 // plays the user's drags. A programmatic animated scroll ends with
 // scrollViewDidEndScrollingAnimation, never with the deceleration callback.
+#include <memory>
+#include <optional>
+
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -37,7 +40,7 @@ public:
     EdgeInsets contentInset() const { return contentInset_; }
     virtual void setContentInset(EdgeInsets in);
     EdgeInsets scrollIndicatorInsets() const { return indicatorInsets_; }
-    void setScrollIndicatorInsets(EdgeInsets in) { indicatorInsets_ = in; }
+    void setScrollIndicatorInsets(EdgeInsets in) { display::change(indicatorInsets_, in); }
     // Scrolls the least distance that makes the rectangle (content coordinates) visible.
     void scrollRectToVisible(Rect r, bool animated);
     // Offsets allowed at rest: from -inset to content size + inset - bounds.
@@ -55,13 +58,13 @@ public:
     bool alwaysBounceHorizontal() const { return alwaysBounceH_; }
     void setAlwaysBounceHorizontal(bool b) { alwaysBounceH_ = b; }
     bool showsHorizontalScrollIndicator() const { return showsH_; }
-    void setShowsHorizontalScrollIndicator(bool s) { showsH_ = s; }
+    void setShowsHorizontalScrollIndicator(bool s) { display::change(showsH_, s); }
     bool showsVerticalScrollIndicator() const { return showsV_; }
-    void setShowsVerticalScrollIndicator(bool s) { showsV_ = s; }
+    void setShowsVerticalScrollIndicator(bool s) { display::change(showsV_, s); }
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool s) { scrollsToTop_ = s; }
     ScrollIndicatorStyle indicatorStyle() const { return indicatorStyle_; }
-    void setIndicatorStyle(ScrollIndicatorStyle s) { indicatorStyle_ = s; }
+    void setIndicatorStyle(ScrollIndicatorStyle s) { display::change(indicatorStyle_, s); }
     bool delaysContentTouches() const { return delaysContentTouches_; }
     void setDelaysContentTouches(bool d) { delaysContentTouches_ = d; }
 
@@ -82,6 +85,18 @@ public:
     // The page-aligned offset nearest to an offset (paging).
     Point nearestPageOffset(Point offset) const;
 
+    // A finger's drag as a window delivers it. The offset the content shows for a drag
+    // that would put it at `proposed`: past the content's edges it follows less and less
+    // (without bouncing it stops at the edge).
+    Point rubberBandedOffset(Point proposed) const;
+    // The finger lifts while moving (velocity: points per second the content moves). The
+    // content decelerates as a phone's does, on the run loop's timer and the installed
+    // clock, comes back inside its edges (a paging view: to the page the flick points at)
+    // and the delegate hears of it all; it does not decelerate when it rests already.
+    void endDraggingWithVelocity(Point velocity);
+    // A finger stops the moving content where it is.
+    void stopDecelerating();
+
     std::string className() const override { return "ScrollView"; }
 
 protected:
@@ -91,6 +106,12 @@ protected:
     Point clamp(Point p) const;
 
 private:
+    struct Deceleration;
+    void decelerate(Point velocity);
+    void step();
+    void settle(Point target);
+    void finishDecelerating();
+
     Size contentSize_;
     EdgeInsets contentInset_, indicatorInsets_;
     bool paging_ = false, scrollEnabled_ = true, bounces_ = true;
@@ -99,6 +120,7 @@ private:
     ScrollIndicatorStyle indicatorStyle_ = ScrollIndicatorStyle::Default;
     bool dragging_ = false, tracking_ = false, decelerating_ = false;
     Weak<ScrollViewDelegate> delegate_;
+    std::shared_ptr<Deceleration> deceleration_;
 };
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "platform/ui/SearchBar.h"
 
+#include "platform/ui/Display.h"
+
 namespace ui {
 
 SearchBar::SearchBar() : SearchBar(Rect(0, 0, 320, 44)) {}
@@ -31,6 +33,7 @@ const std::string& SearchBar::placeholder() const { return field_->placeholder()
 void SearchBar::setPlaceholder(std::string p) { field_->setPlaceholder(std::move(p)); }
 
 void SearchBar::setImageForSearchBarIconState(ImagePtr image, SearchBarIcon icon, unsigned state) {
+    display::mark();
     icons_[{icon, state}] = std::move(image);
 }
 

@@ -47,16 +47,16 @@ public:
     const std::string& placeholder() const;
     void setPlaceholder(std::string p);
     bool showsCancelButton() const { return showsCancel_; }
-    void setShowsCancelButton(bool s) { showsCancel_ = s; }
-    void setShowsCancelButtonAnimated(bool s, bool /*animated*/) { showsCancel_ = s; }
+    void setShowsCancelButton(bool s) { display::change(showsCancel_, s); }
+    void setShowsCancelButtonAnimated(bool s, bool /*animated*/) { display::change(showsCancel_, s); }
     BarStyle barStyle() const { return barStyle_; }
-    void setBarStyle(BarStyle s) { barStyle_ = s; }
+    void setBarStyle(BarStyle s) { display::change(barStyle_, s); }
     std::optional<Color> barTintColor() const { return barTint_; }
-    void setBarTintColor(std::optional<Color> c) { barTint_ = c; }
+    void setBarTintColor(std::optional<Color> c) { display::change(barTint_, c); }
     const ImagePtr& backgroundImage() const { return background_; }
-    void setBackgroundImage(ImagePtr i) { background_ = std::move(i); }
+    void setBackgroundImage(ImagePtr i) { display::change(background_, std::move(i)); }
     const ImagePtr& scopeBarBackgroundImage() const { return scopeBackground_; }
-    void setScopeBarBackgroundImage(ImagePtr i) { scopeBackground_ = std::move(i); }
+    void setScopeBarBackgroundImage(ImagePtr i) { display::change(scopeBackground_, std::move(i)); }
     void setImageForSearchBarIconState(ImagePtr image, SearchBarIcon icon, unsigned state);
     ImagePtr imageForSearchBarIconState(SearchBarIcon icon, unsigned state) const;
     KeyboardType keyboardType() const { return field_->keyboardType(); }

@@ -53,6 +53,10 @@ public:
 
     // The user taps a segment (the UI driver). Disabled segments ignore it.
     void userSelectSegment(int i);
+    // The segment under a point (the segments share the width equally), or kNoSegment.
+    int segmentAtPoint(Point p) const;
+    // A touch that ends inside picks the segment under it.
+    void touchesEndedInside() override;
 
     std::string className() const override { return "SegmentedControl"; }
 

@@ -11,16 +11,16 @@ public:
     explicit Switch(Rect frame);  // the switch keeps its own size, 51 × 31
 
     bool isOn() const { return on_; }
-    void setOn(bool on) { on_ = on; }
-    void setOnAnimated(bool on, bool /*animated*/) { on_ = on; }
+    void setOn(bool on) { display::change(on_, on); }
+    void setOnAnimated(bool on, bool /*animated*/) { display::change(on_, on); }
     std::optional<Color> onTintColor() const { return onTint_; }
-    void setOnTintColor(std::optional<Color> c) { onTint_ = c; }
+    void setOnTintColor(std::optional<Color> c) { display::change(onTint_, c); }
     std::optional<Color> thumbTintColor() const { return thumbTint_; }
-    void setThumbTintColor(std::optional<Color> c) { thumbTint_ = c; }
+    void setThumbTintColor(std::optional<Color> c) { display::change(thumbTint_, c); }
     const ImagePtr& onImage() const { return onImage_; }
-    void setOnImage(ImagePtr i) { onImage_ = std::move(i); }
+    void setOnImage(ImagePtr i) { display::change(onImage_, std::move(i)); }
     const ImagePtr& offImage() const { return offImage_; }
-    void setOffImage(ImagePtr i) { offImage_ = std::move(i); }
+    void setOffImage(ImagePtr i) { display::change(offImage_, std::move(i)); }
 
     void touchesEndedInside() override;  // flips and sends ValueChanged
     std::string className() const override { return "Switch"; }

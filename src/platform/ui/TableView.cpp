@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Storyboard.h"
 
 namespace ui {
@@ -35,6 +36,7 @@ void TableView::ensureModel() const {
 }
 
 void TableView::reloadModel() {
+    display::mark();
     modelLoaded_ = true;
     for (auto& s : sections_) {
         if (s.headerView) s.headerView->removeFromSuperview();
@@ -413,6 +415,7 @@ void TableView::deselectRowAtIndexPath(const IndexPath& ip, bool animated) {
 }
 
 void TableView::setEditingAnimated(bool e, bool) {
+    display::mark();
     editing_ = e;
     for (auto& [ip, c] : visible_) c->setEditing(e);
 }

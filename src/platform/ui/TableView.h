@@ -142,11 +142,11 @@ public:
     bool userDeleteRow(const IndexPath& ip);
 
     double rowHeight() const { return rowHeight_; }
-    void setRowHeight(double h) { rowHeight_ = h; }
+    void setRowHeight(double h) { display::change(rowHeight_, h); }
     double sectionHeaderHeight() const { return headerHeight_; }
-    void setSectionHeaderHeight(double h) { headerHeight_ = h; }
+    void setSectionHeaderHeight(double h) { display::change(headerHeight_, h); }
     double sectionFooterHeight() const { return footerHeight_; }
-    void setSectionFooterHeight(double h) { footerHeight_ = h; }
+    void setSectionFooterHeight(double h) { display::change(footerHeight_, h); }
     const ViewPtr& tableHeaderView() const { return tableHeader_; }
     void setTableHeaderView(ViewPtr v);
     const ViewPtr& tableFooterView() const { return tableFooter_; }
@@ -154,15 +154,15 @@ public:
     const ViewPtr& backgroundView() const { return backgroundView_; }
     void setBackgroundView(ViewPtr v);
     TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
-    void setSeparatorStyle(TableViewCellSeparatorStyle s) { separatorStyle_ = s; }
+    void setSeparatorStyle(TableViewCellSeparatorStyle s) { display::change(separatorStyle_, s); }
     std::optional<Color> separatorColor() const { return separatorColor_; }
-    void setSeparatorColor(std::optional<Color> c) { separatorColor_ = c; }
+    void setSeparatorColor(std::optional<Color> c) { display::change(separatorColor_, c); }
     EdgeInsets separatorInset() const { return separatorInset_; }
-    void setSeparatorInset(EdgeInsets i) { separatorInset_ = i; }
+    void setSeparatorInset(EdgeInsets i) { display::change(separatorInset_, i); }
     std::optional<Color> sectionIndexColor() const { return indexColor_; }
-    void setSectionIndexColor(std::optional<Color> c) { indexColor_ = c; }
+    void setSectionIndexColor(std::optional<Color> c) { display::change(indexColor_, c); }
     std::optional<Color> sectionIndexBackgroundColor() const { return indexBackground_; }
-    void setSectionIndexBackgroundColor(std::optional<Color> c) { indexBackground_ = c; }
+    void setSectionIndexBackgroundColor(std::optional<Color> c) { display::change(indexBackground_, c); }
     const std::vector<std::string>& sectionIndexTitles() const { return indexTitles_; }
 
     // How many times the data source was asked for a cell (tests of reuse).

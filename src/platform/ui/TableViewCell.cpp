@@ -1,5 +1,7 @@
 #include "platform/ui/TableViewCell.h"
 
+#include "platform/ui/Display.h"
+
 namespace ui {
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
@@ -66,6 +68,7 @@ void TableViewCell::setBackgroundView(ViewPtr v) {
 }
 
 void TableViewCell::setSelectedAnimated(bool selected, bool) {
+    display::mark();
     selected_ = selected;
     bool show = selected && selectionStyle_ != TableViewCellSelectionStyle::None;
     for (const auto& l : findViews<Label>(contentView_)) l->setHighlighted(show || highlighted_);
@@ -73,6 +76,7 @@ void TableViewCell::setSelectedAnimated(bool selected, bool) {
 }
 
 void TableViewCell::setHighlightedAnimated(bool highlighted, bool) {
+    display::mark();
     highlighted_ = highlighted;
     bool show = (highlighted || selected_) && selectionStyle_ != TableViewCellSelectionStyle::None;
     for (const auto& l : findViews<Label>(contentView_)) l->setHighlighted(show);

@@ -32,19 +32,19 @@ public:
     const std::shared_ptr<ImageView>& imageView();
 
     TableViewCellAccessoryType accessoryType() const { return accessoryType_; }
-    void setAccessoryType(TableViewCellAccessoryType t) { accessoryType_ = t; }
+    void setAccessoryType(TableViewCellAccessoryType t) { display::change(accessoryType_, t); }
     const ViewPtr& accessoryView() const { return accessoryView_; }
     void setAccessoryView(ViewPtr v);
     TableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
-    void setSelectionStyle(TableViewCellSelectionStyle s) { selectionStyle_ = s; }
+    void setSelectionStyle(TableViewCellSelectionStyle s) { display::change(selectionStyle_, s); }
     const ViewPtr& backgroundView() const { return backgroundView_; }
     void setBackgroundView(ViewPtr v);
     const ViewPtr& selectedBackgroundView() const { return selectedBackgroundView_; }
-    void setSelectedBackgroundView(ViewPtr v) { selectedBackgroundView_ = std::move(v); }
+    void setSelectedBackgroundView(ViewPtr v) { display::change(selectedBackgroundView_, std::move(v)); }
     EdgeInsets separatorInset() const { return separatorInset_; }
-    void setSeparatorInset(EdgeInsets i) { separatorInset_ = i; }
+    void setSeparatorInset(EdgeInsets i) { display::change(separatorInset_, i); }
     int indentationLevel() const { return indentation_; }
-    void setIndentationLevel(int l) { indentation_ = l; }
+    void setIndentationLevel(int l) { display::change(indentation_, l); }
 
     bool isSelected() const { return selected_; }
     void setSelected(bool s) { setSelectedAnimated(s, false); }
@@ -53,7 +53,7 @@ public:
     void setHighlighted(bool h) { setHighlightedAnimated(h, false); }
     virtual void setHighlightedAnimated(bool highlighted, bool animated);
     bool isEditing() const { return editing_; }
-    void setEditing(bool e) { editing_ = e; }
+    void setEditing(bool e) { display::change(editing_, e); }
 
     // Called before a reused cell is handed out again.
     virtual void prepareForReuse() {}

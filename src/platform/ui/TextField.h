@@ -42,31 +42,32 @@ public:
     ~TextField() override;
 
     const std::string& text() const { return text_; }
-    void setText(std::string t) { text_ = std::move(t); }
+    // From code: the caret goes to the end.
+    void setText(std::string t);
     const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(std::string p) { placeholder_ = std::move(p); }
+    void setPlaceholder(std::string p) { display::change(placeholder_, std::move(p)); }
     const Font& font() const { return font_; }
-    void setFont(Font f) { font_ = std::move(f); }
+    void setFont(Font f) { display::change(font_, std::move(f)); }
     Color textColor() const { return textColor_; }
-    void setTextColor(Color c) { textColor_ = c; }
+    void setTextColor(Color c) { display::change(textColor_, c); }
     TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment a) { alignment_ = a; }
+    void setTextAlignment(TextAlignment a) { display::change(alignment_, a); }
     TextBorderStyle borderStyle() const { return borderStyle_; }
-    void setBorderStyle(TextBorderStyle s) { borderStyle_ = s; }
+    void setBorderStyle(TextBorderStyle s) { display::change(borderStyle_, s); }
     const ImagePtr& background() const { return background_; }
-    void setBackground(ImagePtr i) { background_ = std::move(i); }
+    void setBackground(ImagePtr i) { display::change(background_, std::move(i)); }
     TextFieldViewMode clearButtonMode() const { return clearMode_; }
-    void setClearButtonMode(TextFieldViewMode m) { clearMode_ = m; }
+    void setClearButtonMode(TextFieldViewMode m) { display::change(clearMode_, m); }
     bool clearsOnBeginEditing() const { return clearsOnBegin_; }
     void setClearsOnBeginEditing(bool c) { clearsOnBegin_ = c; }
     const ViewPtr& leftView() const { return leftView_; }
     void setLeftView(ViewPtr v);
     TextFieldViewMode leftViewMode() const { return leftMode_; }
-    void setLeftViewMode(TextFieldViewMode m) { leftMode_ = m; }
+    void setLeftViewMode(TextFieldViewMode m) { display::change(leftMode_, m); }
     const ViewPtr& rightView() const { return rightView_; }
     void setRightView(ViewPtr v);
     TextFieldViewMode rightViewMode() const { return rightMode_; }
-    void setRightViewMode(TextFieldViewMode m) { rightMode_ = m; }
+    void setRightViewMode(TextFieldViewMode m) { display::change(rightMode_, m); }
 
     TextInputTraits& traits() { return traits_; }
     KeyboardType keyboardType() const { return traits_.keyboardType; }
@@ -74,7 +75,7 @@ public:
     ReturnKeyType returnKeyType() const { return traits_.returnKeyType; }
     void setReturnKeyType(ReturnKeyType r) { traits_.returnKeyType = r; }
     bool isSecureTextEntry() const { return traits_.secureTextEntry; }
-    void setSecureTextEntry(bool s) { traits_.secureTextEntry = s; }
+    void setSecureTextEntry(bool s) { display::change(traits_.secureTextEntry, s); }
 
     // A view shown in the keyboard's place while this field edits.
     const ViewPtr& inputView() const { return inputView_; }
@@ -94,10 +95,21 @@ public:
     // A tap inside takes the keyboard focus.
     void touchesEndedInside() override { becomeFirstResponder(); }
 
-    // The user's edits (the UI driver): each asks the delegate first and returns whether
-    // it was taken. insertText replaces the selection (the end of the text).
+    // The user's edits (the UI driver, a keyboard): each asks the delegate first and
+    // returns whether it was taken. insertText puts the text at the caret, deleteBackward
+    // takes the character before it.
     bool insertText(const std::string& text);
     bool deleteBackward();
+    // The caret in UTF-16 units of the text; at the end unless the user moved it.
+    std::size_t caretPosition() const;
+    // Moves the caret by characters (the arrow keys), or to the start or the end.
+    void moveCaret(int characters);
+    void moveCaretToStart() { setCaret(0); }
+    void moveCaretToEnd() { display::change(caret_, std::nullopt); }
+    // What an input method is composing: shown at the caret, not yet part of the text
+    // (nothing asks the delegate until it is committed with insertText). "" ends it.
+    const std::string& markedText() const { return marked_; }
+    void setMarkedText(std::string text) { display::change(marked_, std::move(text)); }
     bool clearText();
     // The return key: asks textFieldShouldReturn; then sends EditingDidEndOnExit, which
     // (when the field has actions for it) ends editing.
@@ -108,8 +120,10 @@ public:
 
 private:
     bool replace(Range r, const std::string& s);
+    void setCaret(std::size_t position);
 
-    std::string text_, placeholder_;
+    std::string text_, placeholder_, marked_;
+    std::optional<std::size_t> caret_;  // none: at the end
     Font font_ = Font::systemFont(17);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;

@@ -1,7 +1,12 @@
 // The keyboard, text fields and text views.
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
@@ -12,6 +17,7 @@ namespace ui {
 namespace {
 
 bool g_visible = false;
+bool g_hardware = false;
 Rect g_frame;
 ViewPtr g_inputView;
 int g_switching = 0;
@@ -43,6 +49,36 @@ void postLater(const char* name, Rect begin, Rect end) {
     fnd::RunLoop::current().perform([name, begin, end] { post(name, begin, end); });
 }
 
+// The UTF-16 offsets where the text's characters start, then its end.
+std::vector<std::size_t> characterStops(std::string_view text) {
+    std::vector<std::size_t> stops{0};
+    std::size_t at = 0;
+    for (char32_t c : decodeUtf8(text)) stops.push_back(at += c >= 0x10000 ? 2 : 1);
+    return stops;
+}
+
+// Which stop a position falls on (the last one at or before it).
+std::size_t stopIndex(const std::vector<std::size_t>& stops, std::size_t position) {
+    std::size_t i = 0;
+    while (i + 1 < stops.size() && stops[i + 1] <= position) ++i;
+    return i;
+}
+
+// The character before a position, as a range (empty at the start).
+Range characterBefore(std::string_view text, std::size_t position) {
+    const auto stops = characterStops(text);
+    const std::size_t i = stopIndex(stops, position);
+    if (i == 0) return Range{};
+    return Range{stops[i - 1], stops[i] - stops[i - 1]};
+}
+
+// A position moved by whole characters, kept inside the text.
+std::size_t movedBy(std::string_view text, std::size_t position, int characters) {
+    const auto stops = characterStops(text);
+    const long i = static_cast<long>(stopIndex(stops, position)) + characters;
+    return stops[static_cast<std::size_t>(std::clamp(i, 0L, static_cast<long>(stops.size()) - 1))];
+}
+
 }  // namespace
 
 KeyboardInfo keyboardInfo(const fnd::Notification& n) {
@@ -62,9 +98,12 @@ ViewPtr Keyboard::inputView() { return g_inputView; }
 Keyboard::FocusSwitch::FocusSwitch() { ++g_switching; }
 Keyboard::FocusSwitch::~FocusSwitch() { --g_switching; }
 
+void Keyboard::setHardwareKeyboard(bool attached) { g_hardware = attached; }
+bool Keyboard::hasHardwareKeyboard() { return g_hardware; }
+
 void Keyboard::inputBegan(const ViewPtr& inputView, const ViewPtr& accessoryView) {
     Rect screen = Screen::mainScreen().bounds();
-    double h = inputView ? inputView->frame().height() : kDefaultHeight;
+    double h = inputView ? inputView->frame().height() : g_hardware ? 0 : kDefaultHeight;
     if (accessoryView) h += accessoryView->frame().height();
     Rect begin = g_visible ? g_frame : Rect(0, screen.height(), screen.width(), h);
     Rect end(0, screen.height() - h, screen.width(), h);
@@ -105,6 +144,23 @@ TextField::TextField(Rect frame) : Control(frame) {}
 
 TextField::~TextField() = default;
 
+void TextField::setText(std::string t) {
+    display::change(text_, std::move(t));
+    display::change(caret_, std::nullopt);
+}
+
+std::size_t TextField::caretPosition() const {
+    const std::size_t end = utf16Length(text_);
+    return caret_ ? std::min(*caret_, end) : end;
+}
+
+void TextField::setCaret(std::size_t position) {
+    const std::size_t end = utf16Length(text_);
+    display::change(caret_, position >= end ? std::nullopt : std::optional<std::size_t>(position));
+}
+
+void TextField::moveCaret(int characters) { setCaret(movedBy(text_, caretPosition(), characters)); }
+
 void TextField::setLeftView(ViewPtr v) {
     if (leftView_) leftView_->removeFromSuperview();
     leftView_ = std::move(v);
@@ -126,7 +182,10 @@ bool TextField::becomeFirstResponder() {
         Keyboard::FocusSwitch sw;
         if (!View::becomeFirstResponder()) return false;
     }
-    if (clearsOnBegin_) text_.clear();
+    if (clearsOnBegin_ && !text_.empty()) {
+        text_.clear();
+        display::mark();
+    }
     if (auto d = delegate_.lock()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
     if (isFirstResponder()) Keyboard::inputBegan(inputView_, accessoryView_);
@@ -138,6 +197,7 @@ bool TextField::resignFirstResponder() {
     auto keep = Weak<TextField>(this).lock();
     if (auto d = delegate_.lock(); d && !d->textFieldShouldEndEditing(*this)) return false;
     View::resignFirstResponder();
+    setMarkedText("");
     if (auto d = delegate_.lock()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
     Keyboard::inputEnded();
@@ -153,24 +213,27 @@ bool TextField::replace(Range r, const std::string& s) {
     if (auto d = delegate_.lock(); d && !d->textFieldShouldChangeCharactersInRangeReplacementString(*this, r, s))
         return false;
     text_ = replaceUtf16Range(text_, r, s);
+    if (caret_) caret_ = r.location + utf16Length(s);
+    display::mark();
     sendActionsForControlEvents(ControlEventEditingChanged);
     fnd::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, keep);
     return true;
 }
 
-bool TextField::insertText(const std::string& text) {
-    return replace(Range{utf16Length(text_), 0}, text);
-}
+bool TextField::insertText(const std::string& text) { return replace(Range{caretPosition(), 0}, text); }
 
 bool TextField::deleteBackward() {
-    if (text_.empty()) return false;
-    return replace(lastCharacterRange(text_), "");
+    const Range before = characterBefore(text_, caretPosition());
+    if (before.length == 0) return false;
+    return replace(before, "");
 }
 
 bool TextField::clearText() {
     auto keep = Weak<TextField>(this).lock();
     if (auto d = delegate_.lock(); d && !d->textFieldShouldClear(*this)) return false;
     text_.clear();
+    caret_.reset();
+    display::mark();
     sendActionsForControlEvents(ControlEventEditingChanged);
     return true;
 }
@@ -192,6 +255,17 @@ TextView::TextView() = default;
 TextView::TextView(Rect frame) : ScrollView(frame) {}
 
 TextView::~TextView() = default;
+
+void TextView::setText(std::string t) {
+    display::change(text_, std::move(t));
+    display::change(selected_, Range{utf16Length(text_), 0});
+}
+
+void TextView::moveCaret(int characters) {
+    const std::size_t end = utf16Length(text_);
+    const std::size_t from = std::min(selected_.location, end);
+    display::change(selected_, Range{movedBy(text_, from, characters), 0});
+}
 
 void TextView::setDelegate(TextViewDelegate* d) {
     delegate_.reset(d);
@@ -220,6 +294,7 @@ bool TextView::resignFirstResponder() {
     if (editable_)
         if (auto d = delegate_.lock(); d && !d->textViewShouldEndEditing(*this)) return false;
     View::resignFirstResponder();
+    setMarkedText("");
     if (!editable_) return true;
     if (auto d = delegate_.lock()) d->textViewDidEndEditing(*this);
     Keyboard::inputEnded();
@@ -236,6 +311,7 @@ bool TextView::replace(Range r, const std::string& s) {
     if (auto d = delegate_.lock(); d && !d->textViewShouldChangeTextInRangeReplacementText(*this, r, s)) return false;
     text_ = replaceUtf16Range(text_, r, s);
     selected_ = Range{r.location + utf16Length(s), 0};
+    display::mark();
     if (auto d = delegate_.lock()) d->textViewDidChange(*this);
     fnd::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, keep);
     return true;
@@ -248,8 +324,11 @@ bool TextView::insertText(const std::string& text) {
 }
 
 bool TextView::deleteBackward() {
-    if (text_.empty()) return false;
-    return replace(lastCharacterRange(text_), "");
+    const std::size_t len = utf16Length(text_);
+    if (selected_.length > 0 && selected_.location + selected_.length <= len) return replace(selected_, "");
+    const Range before = characterBefore(text_, std::min(selected_.location, len));
+    if (before.length == 0) return false;
+    return replace(before, "");
 }
 
 Size TextView::sizeThatFits(Size size) const {

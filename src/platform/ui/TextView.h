@@ -34,21 +34,22 @@ public:
     ~TextView() override;
 
     const std::string& text() const { return text_; }
-    void setText(std::string t) { text_ = std::move(t); }
+    // From code: the caret goes to the end.
+    void setText(std::string t);
     const Font& font() const { return font_; }
-    void setFont(Font f) { font_ = std::move(f); }
+    void setFont(Font f) { display::change(font_, std::move(f)); }
     Color textColor() const { return textColor_; }
-    void setTextColor(Color c) { textColor_ = c; }
+    void setTextColor(Color c) { display::change(textColor_, c); }
     TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment a) { alignment_ = a; }
+    void setTextAlignment(TextAlignment a) { display::change(alignment_, a); }
     bool isEditable() const { return editable_; }
     void setEditable(bool e) { editable_ = e; }
     bool isSelectable() const { return selectable_; }
     void setSelectable(bool s) { selectable_ = s; }
     Range selectedRange() const { return selected_; }
-    void setSelectedRange(Range r) { selected_ = r; }
+    void setSelectedRange(Range r) { display::change(selected_, r); }
     EdgeInsets textContainerInset() const { return textInset_; }
-    void setTextContainerInset(EdgeInsets i) { textInset_ = i; }
+    void setTextContainerInset(EdgeInsets i) { display::change(textInset_, i); }
 
     TextInputTraits& traits() { return traits_; }
     KeyboardType keyboardType() const { return traits_.keyboardType; }
@@ -69,9 +70,16 @@ public:
     // A tap that nothing inside took gives it the keyboard focus.
     bool tapped(View&, Point) override { return becomeFirstResponder(); }
 
-    // The user's edits (the UI driver); each asks the delegate first.
+    // The user's edits (the UI driver, a keyboard); each asks the delegate first.
+    // insertText replaces the selection; deleteBackward takes it, or the character
+    // before the caret.
     bool insertText(const std::string& text);
     bool deleteBackward();
+    // Moves the caret (the selection's start, emptied) by characters.
+    void moveCaret(int characters);
+    // What an input method is composing, shown at the caret (see TextField).
+    const std::string& markedText() const { return marked_; }
+    void setMarkedText(std::string text) { display::change(marked_, std::move(text)); }
 
     Size sizeThatFits(Size size) const override;
     // The text as broken into lines within the text container (what the renderer draws).
@@ -82,7 +90,7 @@ public:
 private:
     bool replace(Range r, const std::string& s);
 
-    std::string text_;
+    std::string text_, marked_;
     Font font_ = Font::systemFont(12);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;

@@ -25,11 +25,11 @@ public:
     void setBackgroundImage(ImagePtr image, BarPosition position, BarMetrics metrics);
     ImagePtr backgroundImage(BarPosition position, BarMetrics metrics) const;
     BarStyle barStyle() const { return barStyle_; }
-    void setBarStyle(BarStyle s) { barStyle_ = s; }
+    void setBarStyle(BarStyle s) { display::change(barStyle_, s); }
     bool isTranslucent() const { return translucent_; }
-    void setTranslucent(bool t) { translucent_ = t; }
+    void setTranslucent(bool t) { display::change(translucent_, t); }
     std::optional<Color> barTintColor() const { return barTint_; }
-    void setBarTintColor(std::optional<Color> c) { barTint_ = c; }
+    void setBarTintColor(std::optional<Color> c) { display::change(barTint_, c); }
 
     // Where each item sits: its left edge and width along the bar, fixed widths from a
     // 12-point margin with gaps of 10 between two fixed items (a flexible space takes the

@@ -29,7 +29,9 @@ View::~View() { FND_CHECK_MAIN_THREAD("ui::View"); }
 void View::setFrame(Rect frame) {
     FND_CHECK_MAIN_THREAD("ui::View");
     Size old = frame_.size;
+    if (frame_ == frame) return;
     frame_ = frame;
+    display::mark();
     if (old != frame.size) {
         boundsSizeChanged(old);
         setNeedsLayout();
@@ -39,7 +41,9 @@ void View::setFrame(Rect frame) {
 void View::setBounds(Rect bounds) {
     FND_CHECK_MAIN_THREAD("ui::View");
     Size old = frame_.size;
+    if (boundsOrigin_ == bounds.origin && old == bounds.size) return;
     boundsOrigin_ = bounds.origin;
+    display::mark();
     if (old != bounds.size) {
         // The centre stays where it is, as on the phone.
         Point c = center();
@@ -50,7 +54,7 @@ void View::setBounds(Rect bounds) {
 }
 
 void View::setCenter(Point c) {
-    frame_.origin = Point{c.x - frame_.width() / 2, c.y - frame_.height() / 2};
+    display::change(frame_.origin, Point{c.x - frame_.width() / 2, c.y - frame_.height() / 2});
 }
 
 void View::boundsSizeChanged(Size old) {
@@ -137,6 +141,7 @@ void View::attach(const ViewPtr& view, std::size_t index) {
         subviews_.erase(it);
         if (index > pos) --index;
         subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
+        display::mark();
         return;
     }
     std::shared_ptr<Window> newWindow = window();
@@ -153,6 +158,7 @@ void View::attach(const ViewPtr& view, std::size_t index) {
     }
     subviews_.insert(subviews_.begin() + static_cast<long>(std::min(index, subviews_.size())), view);
     view->superview_.reset(this);
+    display::mark();
     if (windowChanges) view->notifyWindowChange(oldWindow.get(), newWindow.get(), false);
     view->didMoveToSuperview();
     didAddSubview(view.get());
@@ -178,6 +184,7 @@ void View::bringSubviewToFront(const ViewPtr& view) {
     if (it == subviews_.end()) return;
     subviews_.erase(it);
     subviews_.push_back(view);
+    display::mark();
 }
 
 void View::sendSubviewToBack(const ViewPtr& view) {
@@ -185,6 +192,7 @@ void View::sendSubviewToBack(const ViewPtr& view) {
     if (it == subviews_.end()) return;
     subviews_.erase(it);
     subviews_.insert(subviews_.begin(), view);
+    display::mark();
 }
 
 void View::removeFromSuperview() {
@@ -204,6 +212,7 @@ void View::removeFromSuperview() {
     auto& sv = parent->subviews_;
     sv.erase(std::remove(sv.begin(), sv.end(), keep), sv.end());
     superview_.reset();
+    display::mark();
     if (oldWindow) notifyWindowChange(oldWindow.get(), nullptr, false);
     didMoveToSuperview();
 }
@@ -215,8 +224,11 @@ ViewPtr View::viewWithTag(long tag) {
     return nullptr;
 }
 
+bool View::isLayoutPending() { return !g_layoutQueue.empty(); }
+
 void View::scheduleLayout() {
     g_layoutQueue.emplace_back(this);
+    display::mark();
     if (g_layoutScheduled || !fnd::RunLoop::isMainThread()) return;
     g_layoutScheduled = true;
     fnd::RunLoop::main().perform([] {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Color.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Object.h"
 
@@ -80,7 +81,7 @@ public:
     Point center() const { return Point{frame_.midX(), frame_.midY()}; }
     void setCenter(Point c);
     AffineTransform transform() const { return transform_; }
-    void setTransform(AffineTransform t) { transform_ = t; }
+    void setTransform(AffineTransform t) { display::change(transform_, t); }
 
     // Tree.
     std::shared_ptr<View> superview() const { return superview_.lock(); }
@@ -102,21 +103,25 @@ public:
 
     // Look.
     bool isHidden() const { return hidden_; }
-    virtual void setHidden(bool hidden) { hidden_ = hidden; }
+    virtual void setHidden(bool hidden) { display::change(hidden_, hidden); }
     double alpha() const { return alpha_; }
-    void setAlpha(double a) { alpha_ = a; }
+    void setAlpha(double a) { display::change(alpha_, a); }
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool o) { opaque_ = o; }
     // Absent means clear (no background drawn).
     const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
-    virtual void setBackgroundColor(std::optional<Color> c) { backgroundColor_ = c; }
+    virtual void setBackgroundColor(std::optional<Color> c) { display::change(backgroundColor_, c); }
     std::optional<Color> tintColor() const { return tintColor_; }
-    void setTintColor(std::optional<Color> c) { tintColor_ = c; }
+    void setTintColor(std::optional<Color> c) { display::change(tintColor_, c); }
     ContentMode contentMode() const { return contentMode_; }
-    void setContentMode(ContentMode m) { contentMode_ = m; }
+    void setContentMode(ContentMode m) { display::change(contentMode_, m); }
     bool clipsToBounds() const { return layer_.masksToBounds; }
-    void setClipsToBounds(bool c) { layer_.masksToBounds = c; }
-    Layer& layer() { return layer_; }
+    void setClipsToBounds(bool c) { display::change(layer_.masksToBounds, c); }
+    // Whoever asks for the layer to change it marks the screen.
+    Layer& layer() {
+        display::mark();
+        return layer_;
+    }
     const Layer& layer() const { return layer_; }
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool e) { userInteractionEnabled_ = e; }
@@ -135,10 +140,14 @@ public:
     void setNeedsLayout();
     void layoutIfNeeded();
     bool needsLayout() const { return needsLayout_; }
+    // A layout pass is waiting for the end of the run-loop turn.
+    static bool isLayoutPending();
     virtual void layoutSubviews() {}
     virtual Size sizeThatFits(Size size) const { return frame_.size; (void)size; }
     void sizeToFit();
-    virtual void setNeedsDisplay() {}
+    // Marks the screen for drawing (ui::display); views that draw from state of their own
+    // call it when that state changes.
+    virtual void setNeedsDisplay() { display::mark(); }
 
     // Coordinates and touches.
     Point convertPointToView(Point p, const View* to) const;

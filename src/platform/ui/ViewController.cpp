@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
@@ -38,6 +39,7 @@ void ViewController::setView(ViewPtr view) {
 }
 
 void ViewController::setToolbarItems(std::vector<BarButtonItemPtr> items, bool) {
+    display::mark();
     toolbarItems_ = std::move(items);
     if (auto nav = navigationController(); nav && nav->topViewController().get() == this && nav->isViewLoaded()) {
         nav->toolbar()->setItems(toolbarItems_);
@@ -95,6 +97,7 @@ void ViewController::viewEnteredWindowEnd() {
 }
 
 void ViewController::setTitle(std::string t) {
+    display::mark();
     title_ = t;
     navigationItem()->setTitle(std::move(t));
 }

@@ -260,3 +260,24 @@ TEST(KeyboardTest, FirstResponderChangesPostKeyboardNotificationsWithFrames) {
 }
 
 }  // namespace
+
+// A desktop's keyboard: the screens keep all their room while a field edits; a custom
+// input view (a picker, the emoticons) still takes the keyboard's place.
+TEST(KeyboardTest, AHardwareKeyboardTakesNoRoomButAnInputViewStillShows) {
+    test::UiEnvironment env;
+    Keyboard::setHardwareKeyboard(true);
+    struct Detach {
+        ~Detach() { Keyboard::setHardwareKeyboard(false); }
+    } detach;
+    std::vector<Rect> frames;
+    auto token = fnd::NotificationCenter::defaultCenter().addObserver(
+        kKeyboardWillShowNotification, [&](const fnd::Notification& n) { frames.push_back(keyboardInfo(n).frameEnd); });
+    auto plain = std::make_shared<TextField>(Rect(0, 0, 200, 30));
+    auto picking = std::make_shared<TextField>(Rect(0, 40, 200, 30));
+    picking->setInputView(std::make_shared<View>(Rect(0, 0, 320, 180)));
+    env.window()->addSubview(plain);
+    env.window()->addSubview(picking);
+    ASSERT_TRUE(plain->becomeFirstResponder());
+    ASSERT_TRUE(picking->becomeFirstResponder());
+    EXPECT_EQ(frames, (std::vector<Rect>{Rect(0, 568, 320, 0), Rect(0, 568 - 180, 320, 180)}));
+}
