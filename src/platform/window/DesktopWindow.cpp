@@ -1,0 +1,437 @@
+#include "platform/window/DesktopWindow.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/Screen.h"
+#include "platform/window/Keys.h"
+#include "platform/window/Pointer.h"
+
+namespace window {
+
+namespace {
+
+// After typing, an input method may answer on a connection of its own (not the display's):
+// the window looks for its answer a little later, twice.
+constexpr double kInputMethodLooks[] = {0.03, 0.15};
+// How often input held back during a blocking call looks whether the call is over.
+constexpr double kDeferredLook = 0.05;
+
+bool sameLayout(const SDL_PixelFormat* f) {
+    // Cairo's ARGB32: one native 32-bit word a pixel, red in bits 16-23, blue in 0-7.
+    return f->BytesPerPixel == 4 && f->Rmask == 0x00ff0000 && f->Gmask == 0x0000ff00 && f->Bmask == 0x000000ff;
+}
+
+// Waits on the display's connection in a thread of its own and wakes the main thread when
+// there is something to read; then waits until the main thread has read it.
+class DisplayWatch {
+public:
+    DisplayWatch(int fd, std::function<void()> wake) : fd_(fd), wake_(std::move(wake)) {
+        if (::pipe(stop_) != 0) stop_[0] = stop_[1] = -1;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~DisplayWatch() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        cv_.notify_all();
+        if (stop_[1] >= 0) (void)::write(stop_[1], "x", 1);
+        thread_.join();
+        for (int fd : stop_)
+            if (fd >= 0) ::close(fd);
+    }
+    // The main thread has read what there was.
+    void pumped() {
+        {
+            std::lock_guard lock(mutex_);
+            waiting_ = false;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    void run() {
+        for (;;) {
+            pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            const int n = ::poll(fds, stop_[0] >= 0 ? 2 : 1, -1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 || (fds[1].revents != 0)) return;
+            if (fds[0].revents == 0) continue;
+            std::unique_lock lock(mutex_);
+            if (stopping_) return;
+            waiting_ = true;
+            lock.unlock();
+            wake_();
+            lock.lock();
+            // A main thread held elsewhere for long is asked again now and then.
+            cv_.wait_for(lock, std::chrono::seconds(1), [this] { return !waiting_ || stopping_; });
+            if (stopping_) return;
+        }
+    }
+
+    int fd_;
+    int stop_[2] = {-1, -1};
+    std::function<void()> wake_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool waiting_ = false, stopping_ = false;
+    std::thread thread_;
+};
+
+// The display's connection, for the watch: X11's socket, or Wayland's.
+int displayConnection(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (info.subsystem == SDL_SYSWM_WAYLAND) {
+        // SDL loads the Wayland client library itself; the program does not link it.
+        if (void* lib = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+            using GetFd = int (*)(struct wl_display*);
+            auto getFd = reinterpret_cast<GetFd>(::dlsym(lib, "wl_display_get_fd"));
+            const int fd = getFd ? getFd(info.info.wl.display) : -1;
+            ::dlclose(lib);
+            return fd;
+        }
+    }
+#endif
+    return -1;
+}
+
+}  // namespace
+
+struct DesktopWindow::Sdl : Surface {
+    SDL_Window* window = nullptr;
+    int width = 0, height = 0;
+    // Frames are drawn straight into the window's surface when it is laid out as cairo's
+    // memory is; otherwise into this one, then copied over.
+    SDL_Surface* own = nullptr;
+    bool direct = false;
+    std::unique_ptr<DisplayWatch> watch;
+    fnd::ObserverToken keyboardShown, keyboardHidden;
+
+    ~Sdl() override {
+        watch.reset();
+        if (own) SDL_FreeSurface(own);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    render::Pixels pixels() override {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        direct = s && s->w == width && s->h == height && sameLayout(s->format);
+        if (direct) {
+            if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+            return render::Pixels{static_cast<unsigned char*>(s->pixels), width, height, s->pitch};
+        }
+        if (!own) own = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!own) return {};
+        return render::Pixels{static_cast<unsigned char*>(own->pixels), width, height, own->pitch};
+    }
+
+    void present() override {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        if (!s) return;
+        if (direct) {
+            if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        } else if (own) {
+            SDL_BlitSurface(own, nullptr, s, nullptr);
+        }
+        SDL_UpdateWindowSurface(window);
+    }
+};
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::string* error) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!(x11 && *x11) && !(wayland && *wayland) && !(driver && *driver)) {
+        *error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
+    if (options.scale < 1 || options.scale > 3) {
+        *error = "the window's scale is 1, 2 or 3";
+        return nullptr;
+    }
+    // The terminal's Ctrl+C ends the program as it always did; the screen saver may run.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL falls back on drawing nowhere; that is no window.
+    const std::string used = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!(driver && *driver) && used != "x11" && used != "wayland") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *error = "cannot open a window: no display answers (" + std::string(x11 && *x11 ? x11 : wayland) + ")";
+        return nullptr;
+    }
+    auto sdl = std::make_unique<Sdl>();
+    const ui::Size points = ui::Screen::mainScreen().bounds().size;
+    sdl->width = static_cast<int>(points.width * options.scale);
+    sdl->height = static_cast<int>(points.height * options.scale);
+    sdl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sdl->width,
+                                   sdl->height, SDL_WINDOW_SHOWN);
+    if (!sdl->window) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(sdl), options));
+}
+
+DesktopWindow::DesktopWindow(std::unique_ptr<Sdl> sdl, const Options& options)
+    : sdl_(std::move(sdl)), options_(options) {
+    ui::Keyboard::setHardwareKeyboard(true);
+    frames_ = std::make_unique<FrameLoop>(*sdl_, options_.scale);
+    pointer_ = std::make_unique<Pointer>();
+    keys_ = std::make_unique<Keys>();
+    // Typed text is asked of the display only while a text input has the focus, so an
+    // input method opens where it is wanted.
+    SDL_StopTextInput();
+    auto& center = fnd::NotificationCenter::defaultCenter();
+    sdl_->keyboardShown = center.addObserver(ui::kKeyboardWillShowNotification, [this](const fnd::Notification&) {
+        followFocus();
+    });
+    sdl_->keyboardHidden = center.addObserver(ui::kKeyboardWillHideNotification, [this](const fnd::Notification&) {
+        followFocus();
+    });
+    const int fd = displayConnection(sdl_->window);
+    if (fd >= 0) {
+        std::weak_ptr<bool> alive = alive_;
+        sdl_->watch = std::make_unique<DisplayWatch>(fd, [this, alive] {
+            fnd::RunLoop::main().perform([this, alive] {
+                if (!alive.expired()) pump();
+            });
+        });
+    }
+    // What the display has said already (the window's first exposure).
+    std::weak_ptr<bool> alive = alive_;
+    fnd::RunLoop::main().perform([this, alive] {
+        if (!alive.expired()) pump();
+    });
+}
+
+DesktopWindow::~DesktopWindow() {
+    alive_.reset();
+    sdl_->keyboardShown.reset();
+    sdl_->keyboardHidden.reset();
+    // The watch stops before the window it watches goes.
+    sdl_->watch.reset();
+    frames_.reset();
+    ui::Keyboard::setHardwareKeyboard(false);
+}
+
+void DesktopWindow::followFocus() {
+    if (Keys::hasTextFocus()) {
+        const auto focus = ui::View::currentFirstResponder();
+        const ui::Rect r = focus->convertRectToView(focus->bounds(), nullptr);
+        SDL_Rect rect{static_cast<int>(r.x() * options_.scale), static_cast<int>(r.y() * options_.scale),
+                      static_cast<int>(r.width() * options_.scale), static_cast<int>(r.height() * options_.scale)};
+        SDL_SetTextInputRect(&rect);
+        if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+    } else if (SDL_IsTextInputActive()) {
+        SDL_StopTextInput();
+    }
+    // Talking to the input method may have read the display's events: look at them.
+    std::weak_ptr<bool> alive = alive_;
+    fnd::RunLoop::main().perform([this, alive] {
+        if (!alive.expired()) pump();
+    });
+}
+
+void DesktopWindow::pump() {
+    const double scale = options_.scale;
+    bool typed = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        Input in;
+        switch (e.type) {
+        case SDL_QUIT:
+            if (close_) close_();
+            continue;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                if (close_) close_();
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                // The display lost what it showed: show the last frame again.
+                if (frames_->framesDrawn() == 0) frames_->frame(true);
+                else SDL_UpdateWindowSurface(sdl_->window);
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // A window manager that sized it otherwise: the surface is a new one.
+                frames_->frame(true);
+            }
+            continue;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT) continue;
+            in.kind = e.type == SDL_MOUSEBUTTONDOWN ? Input::Kind::Down : Input::Kind::Up;
+            in.x = e.button.x / scale;
+            in.y = e.button.y / scale;
+            break;
+        case SDL_MOUSEMOTION:
+            if (!(e.motion.state & SDL_BUTTON_LMASK)) continue;
+            in.kind = Input::Kind::Move;
+            in.x = e.motion.x / scale;
+            in.y = e.motion.y / scale;
+            break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+            in.kind = Input::Kind::Wheel;
+            in.x = x / scale;
+            in.y = y / scale;
+            in.dx = -e.wheel.x * flip;  // SDL's positive x is to the right: content moves left
+            in.dy = e.wheel.y * flip;
+            break;
+        }
+        case SDL_TEXTINPUT:
+            in.kind = Input::Kind::Text;
+            in.text = e.text.text;
+            typed = true;
+            break;
+        case SDL_TEXTEDITING:
+            in.kind = Input::Kind::Compose;
+            in.text = e.edit.text;
+            typed = true;
+            break;
+        case SDL_TEXTEDITING_EXT:
+            in.kind = Input::Kind::Compose;
+            in.text = e.editExt.text ? e.editExt.text : "";
+            SDL_free(e.editExt.text);
+            typed = true;
+            break;
+        case SDL_KEYDOWN: {
+            typed = true;
+            const SDL_Keycode k = e.key.keysym.sym;
+            const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+            if (ctrl && k == SDLK_c) {
+                in.kind = Input::Kind::Copy;
+                break;
+            }
+            if (ctrl && k == SDLK_v) {
+                in.kind = Input::Kind::Paste;
+                break;
+            }
+            in.kind = Input::Kind::Key;
+            switch (k) {
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: in.key = static_cast<int>(Keys::Key::Return); break;
+            case SDLK_BACKSPACE: in.key = static_cast<int>(Keys::Key::Backspace); break;
+            case SDLK_LEFT: in.key = static_cast<int>(Keys::Key::Left); break;
+            case SDLK_RIGHT: in.key = static_cast<int>(Keys::Key::Right); break;
+            case SDLK_UP: in.key = static_cast<int>(Keys::Key::Up); break;
+            case SDLK_DOWN: in.key = static_cast<int>(Keys::Key::Down); break;
+            case SDLK_HOME: in.key = static_cast<int>(Keys::Key::Home); break;
+            case SDLK_END: in.key = static_cast<int>(Keys::Key::End); break;
+            default: continue;
+            }
+            break;
+        }
+        default: continue;
+        }
+        deliver(in);
+    }
+    if (sdl_->watch) sdl_->watch->pumped();
+    if (typed && SDL_IsTextInputActive()) {
+        std::weak_ptr<bool> alive = alive_;
+        auto look = [this, alive] {
+            if (!alive.expired()) pump();
+        };
+        tailTimer_ = fnd::RunLoop::main().performAfterDelay(kInputMethodLooks[0], look);
+        tailTimer2_ = fnd::RunLoop::main().performAfterDelay(kInputMethodLooks[1], look);
+    }
+}
+
+void DesktopWindow::deliver(const Input& input) {
+    // Inside a blocking call the screens wait for its answer, as a phone's main thread would:
+    // the input is handed on once the call is over, in order.
+    if (fnd::RunLoop::main().nestingDepth() > 1 || !deferred_.empty()) {
+        deferred_.push_back(input);
+        if (!deferredTimer_.active()) {
+            std::weak_ptr<bool> alive = alive_;
+            deferredTimer_ = fnd::RunLoop::main().addTimer(kDeferredLook, true, [this, alive] {
+                if (!alive.expired()) flushDeferred();
+            });
+        }
+        return;
+    }
+    dispatch(input);
+}
+
+void DesktopWindow::flushDeferred() {
+    while (!deferred_.empty() && fnd::RunLoop::main().nestingDepth() <= 1) {
+        const Input next = deferred_.front();
+        deferred_.erase(deferred_.begin());
+        dispatch(next);
+    }
+    if (deferred_.empty()) deferredTimer_.cancel();
+}
+
+void DesktopWindow::dispatch(const Input& in) {
+    const ui::Point p{in.x, in.y};
+    switch (in.kind) {
+    case Input::Kind::Down: pointer_->down(p); break;
+    case Input::Kind::Move: pointer_->move(p); break;
+    case Input::Kind::Up: pointer_->up(p); break;
+    case Input::Kind::Wheel: pointer_->wheel(p, in.dx, in.dy); break;
+    case Input::Kind::Text: keys_->commit(in.text); break;
+    case Input::Kind::Compose: keys_->compose(in.text); break;
+    case Input::Kind::Key: keys_->press(static_cast<Keys::Key>(in.key)); break;
+    case Input::Kind::Copy:
+        if (auto copied = keys_->copy()) {
+            SDL_SetClipboardText(copied->c_str());
+            pasteboardSeen_ = ui::Pasteboard::generalPasteboard().changeCount();
+        }
+        break;
+    case Input::Kind::Paste: {
+        // What was copied last: in the program (a message's copy) or on the desktop.
+        auto& board = ui::Pasteboard::generalPasteboard();
+        std::string text;
+        if (board.changeCount() != pasteboardSeen_ && board.string()) {
+            text = *board.string();
+            SDL_SetClipboardText(text.c_str());
+            pasteboardSeen_ = board.changeCount();
+        } else if (SDL_HasClipboardText()) {
+            char* desktop = SDL_GetClipboardText();
+            text = desktop ? desktop : "";
+            SDL_free(desktop);
+        } else if (board.string()) {
+            text = *board.string();
+        }
+        keys_->paste(text);
+        break;
+    }
+    }
+}
+
+std::vector<double> DesktopWindow::timeFrames(int count) {
+    std::vector<double> seconds;
+    for (int i = 0; i < count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        frames_->frame(true);
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return seconds;
+}
+
+}  // namespace window

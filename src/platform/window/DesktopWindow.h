@@ -1,0 +1,77 @@
+#pragma once
+// The application's window on a desktop, through SDL2 (X11 or Wayland): the phone's screen
+// in points at a scale of 1, 2 or 3 pixels a point, drawn by the renderer (a frame is the
+// picture a snapshot of the same state at that scale would be) only when something changed,
+// with the mouse and keyboard as the phone's touches and keyboard (Pointer, Keys). With a
+// hardware keyboard the software keyboard takes no room (ui::Keyboard).
+//
+// While nothing happens the program sleeps: a thread waits on the display's connection and
+// wakes the main run loop when it has something to read; input that arrives while the main
+// thread is inside a blocking call waits until the call is over, as a phone's would.
+// Main thread only.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/FrameLoop.h"
+
+namespace window {
+
+class Pointer;
+class Keys;
+
+// An input event in the screen's points, as the window delivers it.
+struct Input {
+    enum class Kind { Down, Move, Up, Wheel, Text, Compose, Key, Copy, Paste };
+    Kind kind = Kind::Move;
+    double x = 0, y = 0;   // points (Down, Move, Up, Wheel's position)
+    double dx = 0, dy = 0; // wheel steps
+    std::string text;      // Text, Compose
+    int key = 0;           // Key: a Keys::Key
+};
+
+class DesktopWindow {
+public:
+    struct Options {
+        int scale = 2;
+        std::string title = "campus";
+    };
+
+    // Opens the window; null and *error (one line) when there is no display or SDL fails.
+    static std::unique_ptr<DesktopWindow> open(const Options& options, std::string* error);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // What closing the window does (the program ends as the phone's termination).
+    void setCloseHandler(std::function<void()> handler) { close_ = std::move(handler); }
+
+    FrameLoop& frames() { return *frames_; }
+    // Draws and presents the current screen `count` times; the seconds each took.
+    std::vector<double> timeFrames(int count);
+
+    // Delivers input as if it came from the window (also what the window does with it).
+    void deliver(const Input& input);
+
+private:
+    struct Sdl;
+    explicit DesktopWindow(std::unique_ptr<Sdl> sdl, const Options& options);
+    void pump();
+    void dispatch(const Input& input);
+    void flushDeferred();
+    void followFocus();
+
+    std::unique_ptr<Sdl> sdl_;
+    Options options_;
+    std::unique_ptr<FrameLoop> frames_;
+    std::unique_ptr<Pointer> pointer_;
+    std::unique_ptr<Keys> keys_;
+    std::function<void()> close_;
+    std::vector<Input> deferred_;
+    fnd::TimerToken deferredTimer_, tailTimer_, tailTimer2_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    int pasteboardSeen_ = -1;
+};
+
+}  // namespace window

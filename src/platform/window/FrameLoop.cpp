@@ -1,0 +1,49 @@
+#include "platform/window/FrameLoop.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
+
+namespace window {
+
+FrameLoop::FrameLoop(Surface& surface, double scale) : surface_(surface) {
+    options_.scale = scale;
+    ui::display::setObserver([this] { schedule(); });
+    // Whatever is on screen already has not been drawn here.
+    ui::display::mark();
+    schedule();
+}
+
+FrameLoop::~FrameLoop() { ui::display::setObserver(nullptr); }
+
+void FrameLoop::schedule() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    auto draw = [this, alive] {
+        if (alive.expired()) return;
+        scheduled_ = false;
+        frame();
+    };
+    const double since = std::chrono::duration<double>(fnd::Clock::current().monotonic() - lastFrame_).count();
+    // At the end of this turn, or once the shortest frame time has passed since the last.
+    if (!drewOnce_ || since >= kShortestFrame - 1e-6) fnd::RunLoop::main().perform(std::move(draw));
+    else timer_ = fnd::RunLoop::main().performAfterDelay(kShortestFrame - since, std::move(draw));
+}
+
+bool FrameLoop::frame(bool always) {
+    if (!always && !ui::display::isMarked()) return false;
+    const render::Pixels pixels = surface_.pixels();
+    const auto root = ui::Application::sharedApplication().keyWindow();
+    const bool drew = render::renderInto(root, options_, pixels);
+    // What the drawing itself laid out is on screen now; a surface that could not be
+    // drawn into waits for the next change (or an expose) as well.
+    ui::display::drawn();
+    if (!drew) return false;
+    surface_.present();
+    lastFrame_ = fnd::Clock::current().monotonic();
+    drewOnce_ = true;
+    ++frames_;
+    return true;
+}
+
+}  // namespace window

@@ -1,0 +1,53 @@
+#pragma once
+// Draws the key window into a surface when the screen is marked for display (ui::display)
+// and at no other time: nothing marked, nothing drawn, no timer left running. A burst of
+// changes becomes one frame at the end of the run-loop turn; frames follow each other at
+// most sixty times a second. Main thread only.
+#include <cstddef>
+#include <memory>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/render/Renderer.h"
+
+namespace window {
+
+// Where frames go: memory to draw into, then shown.
+class Surface {
+public:
+    virtual ~Surface() = default;
+    // The memory of the next frame, render::pixelSize large.
+    virtual render::Pixels pixels() = 0;
+    // Shows what was drawn into pixels().
+    virtual void present() = 0;
+};
+
+class FrameLoop {
+public:
+    static constexpr double kShortestFrame = 1.0 / 60;
+
+    // Draws at `scale` pixels a point, as a snapshot at that scale would.
+    FrameLoop(Surface& surface, double scale);
+    ~FrameLoop();
+    FrameLoop(const FrameLoop&) = delete;
+    FrameLoop& operator=(const FrameLoop&) = delete;
+
+    // Draws and presents when something is marked (always: regardless). True when it drew.
+    bool frame(bool always = false);
+    std::size_t framesDrawn() const { return frames_; }
+    const render::Options& options() const { return options_; }
+
+private:
+    void schedule();
+
+    Surface& surface_;
+    render::Options options_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    bool scheduled_ = false;
+    bool drewOnce_ = false;
+    fnd::MonoTime lastFrame_{};
+    fnd::TimerToken timer_;
+    std::size_t frames_ = 0;
+};
+
+}  // namespace window

@@ -1,0 +1,448 @@
+#include "platform/window/Pointer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/driver/UiDriver.h"
+#include "platform/render/Layout.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Toolbar.h"
+
+namespace window {
+
+namespace {
+
+constexpr double kVelocityWindow = 0.1;  // seconds of movement a release's speed is read from
+constexpr double kPressSlop = 20;        // a drawn button still takes a release this far out
+
+double secondsBetween(fnd::MonoTime a, fnd::MonoTime b) { return std::chrono::duration<double>(b - a).count(); }
+
+template <class T>
+std::shared_ptr<T> enclosingOrSelf(const ui::ViewPtr& view) {
+    for (ui::ViewPtr v = view; v; v = v->superview())
+        if (auto t = std::dynamic_pointer_cast<T>(v)) return t;
+    return nullptr;
+}
+
+// Whether a finger can move the content along an axis: there is more of it than shows, or
+// the view bounces anyway (a table always does, so a short list still pulls to refresh).
+bool scrollsAlong(const ui::ScrollView& sv, bool vertical) {
+    if (!sv.isScrollEnabled()) return false;
+    const ui::Point mn = sv.minimumContentOffset(), mx = sv.maximumContentOffset();
+    if (vertical) {
+        if (mx.y > mn.y) return true;
+        return sv.bounces() && (sv.alwaysBounceVertical() || dynamic_cast<const ui::TableView*>(&sv));
+    }
+    return mx.x > mn.x || (sv.bounces() && sv.alwaysBounceHorizontal());
+}
+
+ui::Rect inWindow(const ui::View& view) { return view.convertRectToView(view.bounds(), nullptr); }
+
+// Released on it, the overlay's button is pressed, while the overlay still shows.
+template <class Overlay>
+std::function<void()> pressButton(const std::shared_ptr<Overlay>& overlay, int index) {
+    std::weak_ptr<Overlay> weak = overlay;
+    return [weak, index] {
+        if (auto o = weak.lock(); o && o->isVisible()) o->pressButtonAtIndex(index);
+    };
+}
+
+}  // namespace
+
+Pointer::Pointer(std::function<ui::ViewPtr()> root) : root_(std::move(root)) {
+    if (!root_) root_ = [] { return ui::Application::sharedApplication().keyWindow(); };
+}
+
+Pointer::~Pointer() = default;
+
+void Pointer::down(ui::Point p) {
+    if (down_) cancel();
+    down_ = true;
+    mode_ = Mode::Idle;
+    start_ = last_ = p;
+    samples_.clear();
+    stoppedScrolling_ = false;
+    turning_ = false;
+    if (!ui::AlertView::visibleAlerts().empty() || !ui::ActionSheet::visibleSheets().empty()) {
+        downOnOverlay(p);
+        return;
+    }
+    const ui::ViewPtr root = root_();
+    if (!root) return;
+    const ui::ViewPtr hit = root->hitTest(root->convertPointFromView(p, nullptr));
+    if (!hit) return;
+    if (downOnBar(hit, p)) return;
+    startTouch(root, p, hit);
+}
+
+void Pointer::downOnOverlay(ui::Point p) {
+    // The frontmost takes the press; what lies beneath takes nothing while one shows.
+    const ui::Size screen = ui::Screen::mainScreen().bounds().size;
+    const auto alerts = ui::AlertView::visibleAlerts();
+    if (!alerts.empty()) {
+        const auto alert = alerts.back();
+        const render::AlertLayout l = render::alertLayout(*alert, screen);
+        for (const auto& [field, frame] : l.fields)
+            if (frame.contains(p)) {
+                std::weak_ptr<ui::TextField> f = field;
+                pressOn(frame, [f] {
+                    if (auto field = f.lock()) field->becomeFirstResponder();
+                });
+                return;
+            }
+        for (const auto& b : l.buttons)
+            if (b.frame.contains(p)) {
+                pressOn(b.frame, pressButton(alert, b.index));
+                return;
+            }
+        return;
+    }
+    const auto sheet = ui::ActionSheet::visibleSheets().back();
+    const render::ActionSheetLayout l = render::actionSheetLayout(*sheet, screen);
+    std::vector<render::OverlayButton> buttons = l.buttons;
+    if (l.cancel) buttons.push_back(*l.cancel);
+    for (const auto& b : buttons)
+        if (b.frame.contains(p)) {
+            pressOn(b.frame, pressButton(sheet, b.index));
+            return;
+        }
+}
+
+bool Pointer::pressOn(ui::Rect area, std::function<void()> action) {
+    mode_ = Mode::Press;
+    pressArea_ = area;
+    press_ = std::move(action);
+    return true;
+}
+
+bool Pointer::downOnBar(const ui::ViewPtr& hit, ui::Point p) {
+    if (auto bar = std::dynamic_pointer_cast<ui::NavigationBar>(hit)) {
+        const ui::Rect frame = inWindow(*bar);
+        const ui::Point at = bar->convertPointFromView(p, nullptr);
+        const render::NavigationBarLayout l = render::navigationBarLayout(*bar, bar->bounds());
+        auto toWindow = [&](ui::Rect r) { return ui::Rect(r.x() - bar->bounds().x() + frame.x(), frame.y(), r.width(), frame.height()); };
+        std::weak_ptr<ui::NavigationBar> weakBar = bar;
+        if (l.backButton) {
+            // The back button takes the bar's edge too, as a thumb would.
+            const ui::Rect area(bar->bounds().x(), l.backButton->y(), l.backButton->maxX() - bar->bounds().x(),
+                                l.backButton->height());
+            if (area.contains(at))
+                return pressOn(toWindow(area), [weakBar] {
+                    if (auto b = weakBar.lock()) b->pressBackButton();
+                });
+        }
+        for (const auto* items : {&l.left, &l.right})
+            for (const auto& slot : *items) {
+                if (!slot.frame.contains(at)) continue;
+                if (const auto& custom = slot.item->customView()) {
+                    // Drawn centred in its slot, it takes the touch as a view of its own.
+                    const ui::Rect f = custom->frame();
+                    const ui::Point origin{slot.frame.x(), slot.frame.y() + (slot.frame.height() - f.height()) / 2};
+                    startDetachedTouch(custom, ui::Point{at.x - origin.x, at.y - origin.y});
+                    return true;
+                }
+                std::weak_ptr<ui::BarButtonItem> item = slot.item;
+                return pressOn(toWindow(slot.frame), [item] {
+                    if (auto i = item.lock()) i->press();
+                });
+            }
+        if (l.titleView && l.titleView->contains(at)) {
+            startDetachedTouch(bar->topItem()->titleView(),
+                               ui::Point{at.x - l.titleView->x(), at.y - l.titleView->y()});
+            return true;
+        }
+        mode_ = Mode::Press;  // the bar's empty part
+        return true;
+    }
+    if (auto bar = std::dynamic_pointer_cast<ui::TabBar>(hit)) {
+        const ui::Point at = bar->convertPointFromView(p, nullptr);
+        for (std::size_t i = 0; i < bar->items().size(); ++i) {
+            const ui::Rect cell = render::tabBarItemFrame(*bar, bar->bounds(), i);
+            if (!cell.contains(at)) continue;
+            std::weak_ptr<ui::TabBar> weakBar = bar;
+            return pressOn(bar->convertRectToView(cell, nullptr), [weakBar, i] {
+                if (auto b = weakBar.lock()) b->userSelectItemAtIndex(static_cast<int>(i));
+            });
+        }
+        mode_ = Mode::Press;
+        return true;
+    }
+    if (auto bar = std::dynamic_pointer_cast<ui::Toolbar>(hit)) {
+        // Items with a custom view are subviews and take touches themselves.
+        const ui::Point at = bar->convertPointFromView(p, nullptr);
+        const auto slots = bar->itemSlots();
+        const auto& items = bar->items();
+        for (std::size_t k = 0; k < items.size() && k < slots.size(); ++k) {
+            const auto& item = items[k];
+            if (!item || item->customView() || item->systemItem() == ui::BarButtonSystemItem::FlexibleSpace ||
+                item->systemItem() == ui::BarButtonSystemItem::FixedSpace)
+                continue;
+            const ui::Rect slot(bar->bounds().x() + slots[k].x, bar->bounds().y(), slots[k].width, bar->bounds().height());
+            if (!slot.contains(at)) continue;
+            std::weak_ptr<ui::BarButtonItem> weakItem = item;
+            return pressOn(bar->convertRectToView(slot, nullptr), [weakItem] {
+                if (auto i = weakItem.lock()) i->press();
+            });
+        }
+        mode_ = Mode::Press;
+        return true;
+    }
+    return false;
+}
+
+void Pointer::startDetachedTouch(const ui::ViewPtr& view, ui::Point local) {
+    // A view in no tree (a bar's custom item or title view): its own coordinates are the
+    // touch's "window".
+    touch_ = std::make_unique<ui::driver::Touch>(view, ui::driver::Touch::InWindow{local});
+    mode_ = touch_->active() ? Mode::Touch : Mode::Press;
+    if (!touch_->active()) touch_.reset();
+}
+
+void Pointer::startTouch(const ui::ViewPtr& root, ui::Point p, const ui::ViewPtr& hit) {
+    scrollers_.clear();
+    for (ui::ViewPtr v = hit; v; v = v->superview())
+        if (auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v)) {
+            // A finger on moving content stops it, and that touch is no tap.
+            if (sv->isDecelerating()) {
+                sv->stopDecelerating();
+                stoppedScrolling_ = true;
+            }
+            scrollers_.push_back(sv);
+        }
+    picker_ = enclosingOrSelf<ui::PickerView>(hit);
+    datePicker_ = enclosingOrSelf<ui::DatePicker>(hit);
+    if (auto picker = picker_.lock()) {
+        const double width = picker->bounds().width() / std::max(1, picker->numberOfComponents());
+        column_ = std::clamp(static_cast<int>(picker->convertPointFromView(p, nullptr).x / width), 0,
+                             std::max(0, picker->numberOfComponents() - 1));
+        startRow_ = picker->selectedRowInComponent(column_);
+        mode_ = Mode::Touch;
+        return;
+    }
+    if (auto date = datePicker_.lock(); date && date->isEnabled()) {
+        column_ = std::clamp(
+            static_cast<int>(date->convertPointFromView(p, nullptr).x / (date->bounds().width() / date->numberOfWheels())),
+            0, date->numberOfWheels() - 1);
+        startRow_ = 0;
+        mode_ = Mode::Touch;
+        return;
+    }
+    touch_ = std::make_unique<ui::driver::Touch>(root, ui::driver::Touch::InWindow{p});
+    if (!touch_->active()) {
+        touch_.reset();
+        mode_ = scrollers_.empty() ? Mode::Idle : Mode::Touch;
+        return;
+    }
+    mode_ = Mode::Touch;
+    // A row shows itself pressed while the button is held, unless a control there does.
+    if (!enclosingOrSelf<ui::Control>(hit))
+        if (auto cell = enclosingOrSelf<ui::TableViewCell>(hit)) {
+            auto table = enclosingOrSelf<ui::TableView>(cell);
+            if (table && table->allowsSelection() && !stoppedScrolling_) {
+                cell->setHighlighted(true);
+                highlighted_ = cell;
+            }
+        }
+}
+
+void Pointer::move(ui::Point p) {
+    if (!down_) return;
+    const ui::Point previous = last_;
+    last_ = p;
+    samples_.push_back(Sample{fnd::Clock::current().monotonic(), p});
+    switch (mode_) {
+    case Mode::Idle:
+    case Mode::Press:
+    case Mode::Wheel: return;
+    case Mode::Drag: dragTo(p); return;
+    case Mode::Touch: break;
+    }
+    const double moved = std::hypot(p.x - start_.x, p.y - start_.y);
+    if (auto picker = picker_.lock()) {
+        if (moved > kSlop) turning_ = true;
+        if (turning_) {
+            const int rows = static_cast<int>(std::lround((start_.y - p.y) / ui::PickerView::kRowHeight));
+            picker->selectRowInComponentAnimated(startRow_ + rows, column_, false);
+        }
+        return;
+    }
+    if (auto date = datePicker_.lock()) {
+        if (moved > kSlop) turning_ = true;
+        if (turning_) {
+            const int rows = static_cast<int>(std::lround((start_.y - p.y) / ui::DatePicker::kRowHeight));
+            date->userTurnWheel(column_, rows - startRow_);
+            startRow_ = rows;
+        }
+        return;
+    }
+    if (moved > kSlop && startDrag(p)) return;
+    if (touch_) touch_->moveBy(p.x - previous.x, p.y - previous.y);
+}
+
+bool Pointer::startDrag(ui::Point p) {
+    const double dx = std::fabs(p.x - start_.x), dy = std::fabs(p.y - start_.y);
+    const bool vertical = dy >= dx;
+    for (const auto& weak : scrollers_) {
+        auto sv = weak.lock();
+        if (!sv || !scrollsAlong(*sv, vertical)) continue;
+        unhighlight();
+        if (touch_) touch_->cancel();
+        touch_.reset();
+        dragged_ = sv;
+        dragX_ = scrollsAlong(*sv, false);
+        dragY_ = scrollsAlong(*sv, true);
+        // The content follows from where the press left its slop behind, without a jump
+        // however far the first move went.
+        const double moved = std::hypot(p.x - start_.x, p.y - start_.y);
+        dragAnchor_ = ui::Point{start_.x + (p.x - start_.x) * kSlop / moved, start_.y + (p.y - start_.y) * kSlop / moved};
+        dragOrigin_ = sv->contentOffset();
+        mode_ = Mode::Drag;
+        samples_.clear();
+        samples_.push_back(Sample{fnd::Clock::current().monotonic(), p});
+        sv->beginDragging();
+        dragTo(p);
+        return true;
+    }
+    return false;
+}
+
+void Pointer::dragTo(ui::Point p) {
+    if (!dragged_ || !dragged_->isDragging()) return;
+    const ui::Point proposed{dragX_ ? dragOrigin_.x - (p.x - dragAnchor_.x) : dragOrigin_.x,
+                             dragY_ ? dragOrigin_.y - (p.y - dragAnchor_.y) : dragOrigin_.y};
+    // The rubber band is read from where the content would be without one.
+    const ui::Point shown = dragged_->rubberBandedOffset(proposed);
+    dragged_->dragTo(shown);
+}
+
+ui::Point Pointer::velocity() const {
+    // Over the last tenth of a second; a pointer that stopped before the release has none.
+    const fnd::MonoTime now = fnd::Clock::current().monotonic();
+    if (samples_.size() < 2 || secondsBetween(samples_.back().at, now) > kVelocityWindow) return ui::Point{0, 0};
+    const Sample& last = samples_.back();
+    const Sample* first = &samples_.back();
+    for (auto it = samples_.rbegin(); it != samples_.rend() && secondsBetween(it->at, last.at) <= kVelocityWindow; ++it)
+        first = &*it;
+    const double dt = secondsBetween(first->at, last.at);
+    if (dt <= 0) return ui::Point{0, 0};
+    return ui::Point{(last.p.x - first->p.x) / dt, (last.p.y - first->p.y) / dt};
+}
+
+void Pointer::endDrag() {
+    auto sv = std::move(dragged_);
+    if (!sv || !sv->isDragging()) return;
+    const ui::Point v = velocity();
+    // The content moves against the pointer.
+    sv->endDraggingWithVelocity(ui::Point{dragX_ ? -v.x : 0, dragY_ ? -v.y : 0});
+}
+
+void Pointer::up(ui::Point p) {
+    if (!down_) return;
+    if (p != last_) move(p);
+    down_ = false;
+    const Mode mode = mode_;
+    mode_ = Mode::Idle;
+    switch (mode) {
+    case Mode::Idle:
+    case Mode::Wheel: break;
+    case Mode::Press: {
+        auto action = std::move(press_);
+        press_ = nullptr;
+        if (action && pressArea_.insetBy(-kPressSlop, -kPressSlop).contains(p)) action();
+        if (touch_) {
+            touch_->release();
+            touch_.reset();
+        }
+        break;
+    }
+    case Mode::Drag: endDrag(); break;
+    case Mode::Touch: {
+        if (auto picker = picker_.lock()) {
+            int row = picker->selectedRowInComponent(column_);
+            if (!turning_) {
+                // A click on a row above or below the band turns the wheel to it.
+                const double y = picker->convertPointFromView(p, nullptr).y;
+                row += static_cast<int>(std::lround((y - picker->bounds().midY()) / ui::PickerView::kRowHeight));
+            }
+            if (turning_ || row != startRow_) picker->userPickRow(row, column_);
+            break;
+        }
+        if (auto date = datePicker_.lock()) {
+            if (!turning_) {
+                const double y = date->convertPointFromView(p, nullptr).y;
+                date->userTurnWheel(column_, static_cast<int>(std::lround((y - date->bounds().midY()) / ui::DatePicker::kRowHeight)));
+            }
+            break;
+        }
+        unhighlight();
+        if (!touch_) break;
+        if (stoppedScrolling_) touch_->cancel();
+        else touch_->release();
+        touch_.reset();
+        break;
+    }
+    }
+    scrollers_.clear();
+    picker_.reset();
+    datePicker_.reset();
+}
+
+void Pointer::cancel() {
+    if (!down_) return;
+    down_ = false;
+    unhighlight();
+    if (touch_) touch_->cancel();
+    touch_.reset();
+    press_ = nullptr;
+    if (mode_ == Mode::Drag) {
+        samples_.clear();
+        endDrag();
+    }
+    mode_ = Mode::Idle;
+    scrollers_.clear();
+    picker_.reset();
+    datePicker_.reset();
+}
+
+void Pointer::unhighlight() {
+    if (auto cell = highlighted_.lock()) cell->setHighlighted(false);
+    highlighted_.reset();
+}
+
+void Pointer::wheel(ui::Point at, double dx, double dy) {
+    if (down_) return;
+    if (!ui::AlertView::visibleAlerts().empty() || !ui::ActionSheet::visibleSheets().empty()) return;
+    const ui::ViewPtr root = root_();
+    if (!root) return;
+    const bool vertical = dy != 0;
+    const ui::ViewPtr hit = root->hitTest(root->convertPointFromView(at, nullptr));
+    for (ui::ViewPtr v = hit; v; v = v->superview()) {
+        auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v);
+        if (!sv || !sv->isScrollEnabled()) continue;
+        const ui::Point mn = sv->minimumContentOffset(), mx = sv->maximumContentOffset();
+        if (vertical ? mx.y <= mn.y : mx.x <= mn.x) continue;
+        // A step is a short drag that stops at the content's edges; a paging view turns a
+        // page a step.
+        const ui::Rect b = sv->bounds();
+        const double step = sv->isPagingEnabled() ? (vertical ? b.height() : b.width()) : kWheelStep;
+        const ui::Point from = sv->contentOffset();
+        const ui::Point to{vertical ? from.x : from.x - dx * step, vertical ? from.y - dy * step : from.y};
+        sv->beginDragging();
+        sv->dragTo(ui::Point{std::clamp(to.x, mn.x, mx.x), std::clamp(to.y, mn.y, mx.y)});
+        sv->endDragging(false);
+        return;
+    }
+}
+
+}  // namespace window

@@ -1,0 +1,327 @@
+// The mouse as the phone's finger, on the manual clock: taps with the highlight while held,
+// drags that move scroll views and tables (past the top: pull-to-refresh), releases with
+// speed that decelerate, long presses, the wheel, and what is drawn rather than a view
+// (alerts, action sheets, bar items) found where the renderer puts it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/render/Layout.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DatePicker.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableRows.h"
+#include "platform/ui/TableView.h"
+#include "platform/window/Pointer.h"
+#include "support/ui/UiDriver.h"
+
+namespace {
+
+using namespace ui;
+
+class PointerTest : public ::testing::Test {
+protected:
+    test::UiEnvironment env;
+    fnd::ScopedManualClock clock;
+    window::Pointer pointer;
+
+    // Down, moves in steps (each `stepTime` apart), up.
+    void drag(Point from, Point to, int steps = 8, double stepTime = 0.02) {
+        pointer.down(from);
+        for (int i = 1; i <= steps; ++i) {
+            test::advance(stepTime);
+            pointer.move(Point{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+        }
+        pointer.up(to);
+    }
+    void click(Point p) {
+        pointer.down(p);
+        pointer.up(p);
+    }
+};
+
+// A list of rows, each selection counted.
+class Rows : public TableRows {
+public:
+    explicit Rows(int count) {
+        std::vector<Row> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back(Row{.configure = [i](TableViewCell& c) { c.textLabel()->setText("行 " + std::to_string(i)); },
+                               .tap = [this, i] { tapped.push_back(i); }});
+        setRows(std::move(rows));
+    }
+    std::vector<int> tapped;
+    std::vector<double> releasedAt;
+    void scrollViewDidEndDraggingWillDecelerate(ScrollView& s, bool) override {
+        releasedAt.push_back(s.contentOffset().y);
+        // As a pull-to-refresh header does: stays open while it loads.
+        if (s.contentOffset().y <= -65) s.setContentInset(EdgeInsets{65, 0, 0, 0});
+    }
+};
+
+std::shared_ptr<TableView> table(const std::shared_ptr<Rows>& rows, const std::shared_ptr<Window>& window) {
+    auto t = std::make_shared<TableView>(Rect(0, 64, 320, 455));
+    t->setRowHeight(44);
+    t->setDataSource(rows.get());
+    t->setDelegate(rows.get());
+    window->addSubview(t);
+    t->reloadData();
+    t->layoutIfNeeded();
+    return t;
+}
+
+TEST_F(PointerTest, APressHighlightsWhileHeldAndAReleaseInsideTaps) {
+    auto button = std::make_shared<Button>(Rect(100, 100, 120, 44));
+    int taps = 0;
+    button->addAction([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+    env.window()->addSubview(button);
+
+    pointer.down(Point{160, 120});
+    EXPECT_TRUE(button->isHighlighted());
+    pointer.up(Point{160, 120});
+    EXPECT_FALSE(button->isHighlighted());
+    EXPECT_EQ(taps, 1);
+
+    // Dragged far away before the release: no tap.
+    pointer.down(Point{160, 120});
+    pointer.move(Point{160, 400});
+    pointer.up(Point{160, 400});
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(PointerTest, ARowShowsPressedWhileHeldAndIsSelectedOnRelease) {
+    auto rows = std::make_shared<Rows>(30);
+    auto t = table(rows, env.window());
+    pointer.down(Point{160, 64 + 44 * 2 + 20});
+    auto cell = t->cellForRowAtIndexPath({0, 2});
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->isHighlighted());
+    pointer.up(Point{160, 64 + 44 * 2 + 20});
+    EXPECT_FALSE(cell->isHighlighted());
+    EXPECT_EQ(rows->tapped, std::vector<int>{2});
+}
+
+TEST_F(PointerTest, ADragMovesTheListWithThePointerAndTapsNoRow) {
+    auto rows = std::make_shared<Rows>(60);
+    auto t = table(rows, env.window());
+    pointer.down(Point{160, 400});
+    auto cell = t->cellForRowAtIndexPath({0, 7});
+    pointer.move(Point{160, 380});  // past the slop: the drag begins
+    EXPECT_TRUE(t->isDragging());
+    EXPECT_FALSE(cell->isHighlighted());
+    test::advance(0.5);
+    pointer.move(Point{160, 280});
+    EXPECT_EQ(t->contentOffset().y, 110);  // 120 points, less the slop
+    test::advance(0.5);  // held still: no speed left at the release
+    pointer.up(Point{160, 280});
+    EXPECT_FALSE(t->isDecelerating());
+    EXPECT_EQ(t->contentOffset().y, 110);
+    EXPECT_TRUE(rows->tapped.empty());
+}
+
+TEST_F(PointerTest, AReleaseWithSpeedLetsTheListDecelerateAndAPressStopsIt) {
+    auto rows = std::make_shared<Rows>(200);
+    auto t = table(rows, env.window());
+    drag(Point{160, 450}, Point{160, 250}, 10, 0.01);  // 2000 points a second
+    EXPECT_TRUE(t->isDecelerating());
+    const double released = t->contentOffset().y;
+    test::advance(0.2);
+    EXPECT_GT(t->contentOffset().y, released + 100);
+    // A press on the moving list stops it and taps nothing.
+    pointer.down(Point{160, 300});
+    EXPECT_FALSE(t->isDecelerating());
+    const double stopped = t->contentOffset().y;
+    pointer.up(Point{160, 300});
+    test::advance(2);
+    EXPECT_EQ(t->contentOffset().y, stopped);
+    EXPECT_TRUE(rows->tapped.empty());
+}
+
+TEST_F(PointerTest, ADragPastTheTopPullsToRefreshAndTheListStaysOpenAboveItsRows) {
+    auto rows = std::make_shared<Rows>(5);  // fewer than fill the list: it pulls all the same
+    auto t = table(rows, env.window());
+    pointer.down(Point{160, 150});
+    for (int y = 170; y <= 450; y += 20) {
+        test::advance(0.02);
+        pointer.move(Point{160, static_cast<double>(y)});
+    }
+    EXPECT_LT(t->contentOffset().y, -65);
+    EXPECT_GT(t->contentOffset().y, -300);  // it follows the pointer less and less
+    test::advance(0.3);
+    pointer.up(Point{160, 450});
+    ASSERT_EQ(rows->releasedAt.size(), 1u);
+    EXPECT_LT(rows->releasedAt[0], -65);
+    test::advance(1);
+    EXPECT_EQ(t->contentOffset().y, -65);
+}
+
+TEST_F(PointerTest, APressHeldHalfASecondIsALongPress) {
+    auto view = std::make_shared<View>(Rect(0, 100, 320, 60));
+    std::vector<GestureState> states;
+    auto press = std::make_shared<LongPressGestureRecognizer>(nullptr, [&](GestureRecognizer& g) { states.push_back(g.state()); });
+    view->addGestureRecognizer(press);
+    env.window()->addSubview(view);
+    pointer.down(Point{160, 130});
+    test::advance(0.45);
+    EXPECT_TRUE(states.empty());
+    test::advance(0.1);
+    EXPECT_EQ(states, std::vector<GestureState>{GestureState::Began});
+    pointer.up(Point{160, 130});
+    EXPECT_EQ(states, (std::vector<GestureState>{GestureState::Began, GestureState::Ended}));
+}
+
+TEST_F(PointerTest, TheWheelScrollsWhatIsUnderThePointerWithinItsEdges) {
+    auto rows = std::make_shared<Rows>(60);
+    auto t = table(rows, env.window());
+    pointer.wheel(Point{160, 300}, 0, -2);
+    EXPECT_EQ(t->contentOffset().y, 2 * window::Pointer::kWheelStep);
+    pointer.wheel(Point{160, 300}, 0, 5);
+    EXPECT_EQ(t->contentOffset().y, 0);
+    pointer.wheel(Point{160, 30}, 0, -2);  // above the list
+    EXPECT_EQ(t->contentOffset().y, 0);
+}
+
+class AlertLog : public AlertViewDelegate, public ActionSheetDelegate {
+public:
+    std::vector<int> alertButtons, sheetButtons;
+    void alertViewClickedButtonAtIndex(AlertView&, int i) override { alertButtons.push_back(i); }
+    void actionSheetClickedButtonAtIndex(ActionSheet&, int i) override { sheetButtons.push_back(i); }
+};
+
+TEST_F(PointerTest, AlertsAndActionSheetsTakeEveryPressWhereTheirButtonsAreDrawn) {
+    auto log = std::make_shared<AlertLog>();
+    auto below = std::make_shared<Button>(Rect(0, 0, 320, 568));
+    int belowTaps = 0;
+    below->addAction([&](Control&) { ++belowTaps; }, ControlEventTouchUpInside);
+    env.window()->addSubview(below);
+    const Size screen = Screen::mainScreen().bounds().size;
+
+    auto alert = std::make_shared<AlertView>("提示", "确定删除吗？", log.get(), "取消", std::vector<std::string>{"确定"});
+    alert->show();
+    click(Point{5, 5});  // beside the alert: nothing
+    const auto layout = render::alertLayout(*alert, screen);
+    ASSERT_EQ(layout.buttons.size(), 2u);
+    const Rect ok = layout.buttons[1].frame;
+    click(Point{ok.midX(), ok.midY()});
+    EXPECT_EQ(log->alertButtons, std::vector<int>{1});
+    EXPECT_FALSE(alert->isVisible());
+
+    auto sheet = std::make_shared<ActionSheet>("", log.get(), "取消", "删除", std::vector<std::string>{"复制"});
+    sheet->showInView(env.window());
+    const auto sheetLayout = render::actionSheetLayout(*sheet, screen);
+    ASSERT_TRUE(sheetLayout.cancel);
+    click(Point{sheetLayout.buttons[1].frame.midX(), sheetLayout.buttons[1].frame.midY()});
+    EXPECT_EQ(log->sheetButtons, std::vector<int>{1});
+    sheet->showInView(env.window());
+    click(Point{sheetLayout.cancel->frame.midX(), sheetLayout.cancel->frame.midY()});
+    EXPECT_EQ(log->sheetButtons, (std::vector<int>{1, 2}));
+    EXPECT_EQ(belowTaps, 0);
+    click(Point{160, 300});
+    EXPECT_EQ(belowTaps, 1);
+}
+
+TEST_F(PointerTest, BarItemsAndTabsAreFoundWhereTheyAreDrawn) {
+    auto first = std::make_shared<ViewController>();
+    first->setTitle("一");
+    auto nav = std::make_shared<NavigationController>(first);
+    auto other = std::make_shared<ViewController>();
+    other->setTitle("二");
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({nav, other});
+    env.show(tabs);
+    auto second = std::make_shared<ViewController>();
+    int done = 0;
+    second->navigationItem()->setRightBarButtonItem(
+        std::make_shared<BarButtonItem>("完成", BarButtonItemStyle::Plain, nullptr, [&](BarButtonItem&) { ++done; }));
+    nav->pushViewControllerAnimated(second, false);
+    test::runUntilIdle();
+
+    const auto bar = nav->navigationBar();
+    const Rect barFrame = bar->convertRectToView(bar->bounds(), nullptr);
+    const auto layout = render::navigationBarLayout(*bar, bar->bounds());
+    ASSERT_EQ(layout.right.size(), 1u);
+    ASSERT_TRUE(layout.backButton);
+    click(Point{barFrame.x() + layout.right[0].frame.midX(), barFrame.midY()});
+    EXPECT_EQ(done, 1);
+    click(Point{barFrame.x() + layout.backButton->midX(), barFrame.midY()});
+    test::runUntilIdle();
+    EXPECT_EQ(nav->topViewController(), first);
+
+    const auto tabBar = tabs->tabBar();
+    const Rect tabFrame = tabBar->convertRectToView(tabBar->bounds(), nullptr);
+    click(Point{tabFrame.x() + tabFrame.width() * 0.75, tabFrame.midY()});
+    test::runUntilIdle();
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+}
+
+class Wheel : public PickerViewDataSource, public PickerViewDelegate {
+public:
+    int numberOfComponentsInPickerView(PickerView&) override { return 1; }
+    int pickerViewNumberOfRowsInComponent(PickerView&, int) override { return 10; }
+    std::optional<std::string> pickerViewTitleForRowForComponent(PickerView&, int row, int) override {
+        return std::to_string(row);
+    }
+    void pickerViewDidSelectRowInComponent(PickerView&, int row, int) override { picked.push_back(row); }
+    std::vector<int> picked;
+};
+
+TEST_F(PointerTest, ControlsAnswerTheSpotThatIsPressed) {
+    auto segments = std::make_shared<SegmentedControl>(std::vector<std::string>{"一", "二", "三"});
+    segments->setFrame(Rect(10, 30, 300, 30));
+    auto dots = std::make_shared<PageControl>(Rect(0, 70, 320, 20));
+    dots->setNumberOfPages(3);
+    auto toggle = std::make_shared<Switch>(Rect(10, 100, 0, 0));
+    auto wheel = std::make_shared<Wheel>();
+    auto picker = std::make_shared<PickerView>(Rect(0, 300, 320, 216));
+    picker->setDataSource(wheel.get());
+    picker->setDelegate(wheel.get());
+    picker->reloadAllComponents();
+    auto date = std::make_shared<DatePicker>(Rect(0, 140, 320, 0));
+    date->setDatePickerMode(DatePickerMode::Time);
+    date->setDate(fnd::fromDateParts(fnd::DateParts{2026, 3, 2, 8, 30, 0}));
+    for (const ViewPtr& v : std::vector<ViewPtr>{segments, dots, toggle, picker}) env.window()->addSubview(v);
+    int changes = 0;
+    for (const auto& c : std::vector<std::shared_ptr<Control>>{segments, dots, toggle})
+        c->addAction([&](Control&) { ++changes; }, ControlEventValueChanged);
+
+    click(Point{260, 45});
+    EXPECT_EQ(segments->selectedSegmentIndex(), 2);
+    click(Point{300, 80});  // right of the first dot
+    EXPECT_EQ(dots->currentPage(), 1);
+    click(Point{20, 80});
+    EXPECT_EQ(dots->currentPage(), 0);
+    click(Point{30, 115});
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(changes, 4);
+
+    // The wheel: a click on the second row below the band, then a drag up by three rows.
+    const double band = 300 + 108;
+    click(Point{160, band + 2 * PickerView::kRowHeight});
+    EXPECT_EQ(wheel->picked, std::vector<int>{2});
+    drag(Point{160, band}, Point{160, band - 3 * PickerView::kRowHeight});
+    EXPECT_EQ(wheel->picked, (std::vector<int>{2, 5}));
+    EXPECT_EQ(picker->selectedRowInComponent(0), 5);
+
+    // The time wheels: hours on the left, minutes on the right.
+    env.window()->addSubview(date);
+    const double dateBand = 140 + 108;
+    click(Point{80, dateBand + DatePicker::kRowHeight});
+    click(Point{240, dateBand - DatePicker::kRowHeight});
+    const auto parts = fnd::dateParts(date->date());
+    EXPECT_EQ(parts.hour, 9);
+    EXPECT_EQ(parts.minute, 29);
+}
+
+}  // namespace
