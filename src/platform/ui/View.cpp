@@ -363,12 +363,16 @@ bool View::becomeFirstResponder() {
     if (current.get() == this) return true;
     if (current && !current->resignFirstResponder()) return false;
     g_firstResponder.reset(this);
+    display::mark();  // the focus shows (a caret, an editing field's look)
     return true;
 }
 
 bool View::resignFirstResponder() {
     FND_CHECK_MAIN_THREAD("ui::View");
-    if (g_firstResponder.address() == this) g_firstResponder.reset();
+    if (g_firstResponder.address() == this) {
+        g_firstResponder.reset();
+        display::mark();
+    }
     return true;
 }
 
@@ -382,6 +386,7 @@ bool View::endEditing(bool force) {
     bool ok = fr->resignFirstResponder();
     if (!ok && force) {
         g_firstResponder.reset();
+        display::mark();
         ok = true;
     }
     return ok;

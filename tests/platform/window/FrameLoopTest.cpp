@@ -10,6 +10,7 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/window/FrameLoop.h"
 #include "support/ui/UiDriver.h"
 
@@ -74,6 +75,19 @@ TEST_F(FrameLoopTest, AScreenAtRestDrawsNothingAndAChangeDrawsOneFrame) {
     EXPECT_TRUE(display::isSettled());
     test::advance(5);
     EXPECT_EQ(frames.framesDrawn(), 2u);
+
+    // The focus moving between fields changes only who draws a caret: a frame each time.
+    auto a = std::make_shared<TextField>(Rect(20, 200, 280, 30));
+    auto b = std::make_shared<TextField>(Rect(20, 240, 280, 30));
+    env.window()->addSubview(a);
+    env.window()->addSubview(b);
+    test::advance(1);
+    const std::size_t drawn = frames.framesDrawn();
+    for (const auto& field : {a, b}) {
+        ASSERT_TRUE(field->becomeFirstResponder());
+        test::advance(1);
+    }
+    EXPECT_EQ(frames.framesDrawn(), drawn + 2);
 }
 
 TEST_F(FrameLoopTest, AFrameIsThePictureASnapshotOfTheSameStateIs) {
