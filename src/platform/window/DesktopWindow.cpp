@@ -1,7 +1,5 @@
 #include "platform/window/DesktopWindow.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
@@ -12,13 +10,20 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/window/Keys.h"
 #include "platform/window/Pointer.h"
+
+// Last: the X11 headers SDL brings define macros (None, Bool, Status...) that would break
+// names of the headers above.
+#include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace window {
 
@@ -266,11 +271,11 @@ void DesktopWindow::pump() {
         Input in;
         switch (e.type) {
         case SDL_QUIT:
-            if (close_) close_();
+            close();
             continue;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                if (close_) close_();
+                close();
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 // The display lost what it showed: show the last frame again.
                 if (frames_->framesDrawn() == 0) frames_->frame(true);
@@ -360,6 +365,14 @@ void DesktopWindow::pump() {
         tailTimer_ = fnd::RunLoop::main().performAfterDelay(kInputMethodLooks[0], look);
         tailTimer2_ = fnd::RunLoop::main().performAfterDelay(kInputMethodLooks[1], look);
     }
+}
+
+void DesktopWindow::close() {
+    if (std::exchange(closed_, true)) return;
+    auto& app = ui::Application::sharedApplication();
+    app.enterBackground();
+    app.terminate();
+    if (close_) close_();
 }
 
 void DesktopWindow::deliver(const Input& input) {

@@ -44,7 +44,9 @@ public:
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-    // What closing the window does (the program ends as the phone's termination).
+    // Closing the window ends the application as the phone does when a student ends it: it
+    // leaves the foreground (will resign active, did enter background) and terminates
+    // (will terminate); then the handler runs (the program ends its loop). Once.
     void setCloseHandler(std::function<void()> handler) { close_ = std::move(handler); }
 
     FrameLoop& frames() { return *frames_; }
@@ -61,6 +63,7 @@ private:
     void dispatch(const Input& input);
     void flushDeferred();
     void followFocus();
+    void close();
 
     std::unique_ptr<Sdl> sdl_;
     Options options_;
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<Pointer> pointer_;
     std::unique_ptr<Keys> keys_;
     std::function<void()> close_;
+    bool closed_ = false;
     std::vector<Input> deferred_;
     fnd::TimerToken deferredTimer_, tailTimer_, tailTimer2_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
