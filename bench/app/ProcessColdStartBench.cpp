@@ -18,12 +18,7 @@ namespace {
 void writeSession(const std::string& dir, const localschool::SampleData& data) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/data.plist")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>loginname</key><string>" << data.loginname << "</string>"
-           "<key>loginpass</key><string>" << data.password << "</string>"
-           "<key>autologin</key><string>YES</string>"
-           "<key>umcid</key><real>345</real></dict></plist>\n";
+    localschool::writeSavedSession(dir, data);
 }
 
 void ProcessColdStartToTabs(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "platform/driver/UiDriver.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Storyboard.h"
@@ -204,13 +205,21 @@ void Walk::look() {
     const auto window = ui::Application::sharedApplication().keyWindow();
     render::Options options;
     options.scale = 1;  // enough to see a change, and cheap
+    const bool marked = ui::display::isMarked();
     ui::Image frame = window ? render::renderView(window, options) : ui::Image();
     if (frame == previous_) {
         ++stableLooks_;
     } else {
+        if (checkMarks_ && !marked && !previous_.empty() && !reported_) {
+            reported_ = true;
+            std::fprintf(stderr, "campus: %s: the screen changed without being marked for display (before line %d)\n",
+                         fileName_.c_str(),
+                         next_ < steps_.size() ? steps_[next_].line : steps_.empty() ? 0 : steps_.back().line);
+        }
         stableLooks_ = 0;
         previous_ = std::move(frame);
     }
+    if (checkMarks_) ui::display::drawn();
     const auto now = fnd::Clock::current().monotonic();
     if (now < waitUntil_) return;
     if (stableLooks_ < kSettledLooks && now - stepDone_ < fnd::toDuration(kSettleLimit)) return;
@@ -333,6 +342,7 @@ std::optional<std::string> Walk::run(const Step& step) {
     case StepKind::Snapshot: {
         const std::string path = (std::filesystem::path(snapshotDir_) / (step.text + ".png")).string();
         if (!render::writePNG(root, path)) return "cannot write " + path;
+        if (onSnapshot_) onSnapshot_(step.text);
         return std::nullopt;
     }
     }

@@ -77,6 +77,12 @@ public:
     Walk& operator=(const Walk&) = delete;
 
     void start();
+    // Without a window the walk, which draws the screen anyway, also checks that the screen
+    // never changes without being marked for display (ui::display), which a window's frames
+    // rely on; a change that was not marked is printed as one line.
+    void checkDisplayMarks() { checkMarks_ = true; }
+    // Called after each snapshot step with its name (the window's frame timing).
+    void setSnapshotObserver(std::function<void(const std::string&)> observer) { onSnapshot_ = std::move(observer); }
 
 private:
     void look();
@@ -87,11 +93,12 @@ private:
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     std::function<void(int)> finished_;
+    std::function<void(const std::string&)> onSnapshot_;
     fnd::TimerToken timer_;
     ui::Image previous_;
     int stableLooks_ = 0;
     fnd::MonoTime stepDone_{}, waitUntil_{};
-    bool busy_ = false, done_ = false;
+    bool busy_ = false, done_ = false, checkMarks_ = false, reported_ = false;
 };
 
 }  // namespace walk

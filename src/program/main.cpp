@@ -20,14 +20,16 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Window.h"
+#include "platform/window/DesktopWindow.h"
 #include "program/Screens.h"
 #include "program/Walk.h"
+#include "store/DBManager.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: campus [--config FILE] [--documents DIR] [--snapshot FILE.png] [--exit-after SECONDS]\n"
-    "              [--walk FILE] [--snapshots DIR] [--help]\n"
+    "              [--walk FILE] [--snapshots DIR] [--window] [--scale 1|2|3] [--help]\n"
     "  --config FILE         settings (a JSON object of setting keys)\n"
     "  --documents DIR       where the session, the store and the preferences live\n"
     "  --snapshot FILE.png   draws the screen to FILE.png whenever it settles (the last one wins);\n"
@@ -35,7 +37,12 @@ constexpr const char* kUsage =
     "  --exit-after SECONDS  ends the program after that time\n"
     "  --walk FILE           plays the steps of FILE once the program has started, then ends it\n"
     "                        (exit code 3 when a step finds nothing to act on; steps in program/Walk.h)\n"
-    "  --snapshots DIR       where the walk's snapshot steps write (default: beside --snapshot's file)\n";
+    "  --snapshots DIR       where the walk's snapshot steps write (default: beside --snapshot's file)\n"
+    "  --window              shows the screen in a window on the desktop, used with the mouse and\n"
+    "                        keyboard; closing it ends the program (a walk leaves it open when done)\n"
+    "  --scale 1|2|3         the window's pixels a point (default 2, as the snapshots)\n"
+    "  --frame-times FILE    with --window and --walk: at each snapshot step the screen is drawn and\n"
+    "                        shown 20 times, and a line \"NAME SECONDS...\" is added to FILE (benchmarks)\n";
 
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 
@@ -118,16 +125,23 @@ private:
 
 int main(int argc, char** argv) {
     (void)fnd::RunLoop::main();  // this thread is the main thread
-    std::string snapshotPath, walkPath, snapshotDir;
+    std::string snapshotPath, walkPath, snapshotDir, frameTimesPath;
     double exitAfter = -1;
+    bool windowed = false;
+    int scale = 2;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (option == "--window") {
+            windowed = true;
+            continue;
+        }
         const bool takesValue = option == "--config" || option == "--documents" || option == "--snapshot" ||
-                                option == "--exit-after" || option == "--walk" || option == "--snapshots";
+                                option == "--exit-after" || option == "--walk" || option == "--snapshots" ||
+                                option == "--scale" || option == "--frame-times";
         if (!takesValue) return usageError("unknown option " + option);
         if (i + 1 >= argc) return usageError(option + " needs a value");
         const std::string value = argv[++i];
@@ -142,6 +156,11 @@ int main(int argc, char** argv) {
         } else if (option == "--snapshot") {
             if (value.empty()) return usageError("--snapshot needs a file name");
             snapshotPath = value;
+        } else if (option == "--scale") {
+            if (value != "1" && value != "2" && value != "3") return usageError("--scale is 1, 2 or 3, not \"" + value + "\"");
+            scale = value[0] - '0';
+        } else if (option == "--frame-times") {
+            frameTimesPath = value;
         } else if (option == "--walk" || option == "--snapshots") {
             if (value.empty()) return usageError(option + " needs a name");
             (option == "--walk" ? walkPath : snapshotDir) = value;
@@ -169,17 +188,41 @@ int main(int argc, char** argv) {
         if (snapshots) snapshots->look(true);
         endProgram(walkCode);
     };
+    std::unique_ptr<window::DesktopWindow> desktop;
+    bool closed = false;
+    if (windowed) {
+        std::string error;
+        desktop = window::DesktopWindow::open({scale, "campus"}, &error);
+        if (!desktop) {
+            std::fprintf(stderr, "campus: %s\n", error.c_str());
+            return 1;
+        }
+        // The application has terminated when this runs; the store closes last.
+        desktop->setCloseHandler([&closed, &end] {
+            closed = true;
+            end();
+        });
+    }
     std::unique_ptr<walk::Walk> walker;
     if (!walkPath.empty()) {
         std::string error;
         walker = walk::Walk::load(walkPath, snapshotDir, snapshotPath, [&](int code) {
             walkCode = code;
-            end();
+            // In a window the student goes on from where the walk ended.
+            if (code != 0 || !desktop) end();
         }, &error);
         if (!walker) {
             std::fprintf(stderr, "campus: %s\n", error.c_str());
             return 2;
         }
+        if (desktop && !frameTimesPath.empty())
+            walker->setSnapshotObserver([&desktop, &frameTimesPath](const std::string& name) {
+                std::ofstream out(frameTimesPath, std::ios::app);
+                out << name;
+                for (double seconds : desktop->timeFrames(20)) out << ' ' << seconds;
+                out << '\n';
+            });
+        if (!desktop) walker->checkDisplayMarks();
         walker->start();
     }
     fnd::TimerToken exitTimer;
@@ -194,6 +237,7 @@ int main(int argc, char** argv) {
     delegate->setChatSession(chat);
     const int code = ui::Application::sharedApplication().run(delegate, ui::scenes::kStoryboard);
     const int exitCode = walkCode != 0 ? walkCode : code;
+    if (closed) DBManager::sharedInstance()->close();
     // The exit handlers destroy the statics (record descriptors, tables) that a background
     // load may still be reading. Work under way on the pool gets a moment to end; what is
     // still running then (a call waiting on the network) ends with the process, before

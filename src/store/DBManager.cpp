@@ -142,6 +142,15 @@ std::shared_ptr<DBManager::DbQueue> DBManager::currentQueue() const {
 
 bool DBManager::isOpen() const { return currentQueue() != nullptr; }
 
+void DBManager::close() {
+    std::shared_ptr<DbQueue> q;
+    {
+        std::lock_guard lock(queueMutex_);
+        q = std::move(queue_);
+    }
+    // The last holder of the queue (this, or a step still running) closes the connection.
+}
+
 thread_local DBManager::DbQueue* DBManager::currentStep_ = nullptr;
 
 bool DBManager::inDatabase(FunctionRef<void(SqliteConnection&)> body) {

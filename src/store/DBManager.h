@@ -45,6 +45,9 @@ public:
     // Replaces the queue and its connection by new ones opened on path.
     void createDBQueue(const std::string& path);
     bool isOpen() const;
+    // Closes the file (the program's end): a step under way finishes first; afterwards the
+    // store does nothing and reads no rows.
+    void close();
 
     // --- schema ---
     void createSomeTables();

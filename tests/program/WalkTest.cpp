@@ -164,6 +164,9 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
     // Every screen there is: the whole walk takes more than a minute.
     const Outcome r = run.play(CAMPUS_DEMO_WALK, 540);
     ASSERT_EQ(r.status, 0) << r.err;
+    // Every change of every screen marked the screen for display, which a window's frames
+    // depend on.
+    EXPECT_EQ(r.err.find("without being marked"), std::string::npos) << r.err;
 
     std::ifstream in(CAMPUS_DEMO_WALK);
     std::size_t snapshotSteps = 0;

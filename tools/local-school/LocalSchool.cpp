@@ -1,5 +1,7 @@
 #include "LocalSchool.h"
 
+#include <fstream>
+
 #include "SchoolChat.h"
 #include "chat-server/ProsodyServer.h"
 
@@ -188,6 +190,15 @@ bool LocalSchool::waitForOperation(const std::string& operation, double seconds,
     return asked_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
         return static_cast<std::size_t>(std::count(operations_.begin(), operations_.end(), operation)) >= count;
     });
+}
+
+void writeSavedSession(const std::string& documents, const SampleData& data) {
+    std::ofstream(documents + "/data.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>loginname</key><string>" << data.loginname << "</string>"
+           "<key>loginpass</key><string>" << data.password << "</string>"
+           "<key>autologin</key><string>YES</string>"
+           "<key>umcid</key><real>345</real></dict></plist>\n";
 }
 
 ChatServerPtr startChat(const SampleData& data, std::string* error) {

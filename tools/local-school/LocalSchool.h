@@ -120,4 +120,10 @@ private:
 using ChatServerPtr = std::unique_ptr<chatserver::ProsodyServer, std::function<void(chatserver::ProsodyServer*)>>;
 ChatServerPtr startChat(const SampleData& data, std::string* error);
 
+// Writes into a documents folder the session an earlier login of the sample student saved
+// (with the password still in it, as older versions kept it; the client moves it to its
+// secret store), asking for the automatic login: the program started on that folder logs
+// in by itself and goes on to the tabs.
+void writeSavedSession(const std::string& documents, const SampleData& data);
+
 }  // namespace localschool

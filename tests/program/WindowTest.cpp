@@ -1,0 +1,306 @@
+// `campus --window` on a virtual X display (Xvfb, started here on a free display number and
+// stopped afterwards), used through real X events from xdotool against the local school:
+// the login by mouse and keyboard up to the tabs, a drag that scrolls the news list and one
+// that pulls it to refresh, a long press that opens the conversation list's sheet, Chinese
+// typed into a field, and the window's pixels as the X server has them against the
+// program's snapshot of the same state.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "RunProgram.h"
+#include "chat-server/Process.h"
+#include "chat-server/ProsodyServer.h"
+#include "local-school/LocalSchool.h"
+#include "platform/net/ImageCodec.h"
+#include "platform/ui/TextMetrics.h"
+#include "xvfb/Xvfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kScale = 2;
+
+// Where the screens put what the tests touch, in points (the phone's 320 × 568 screen).
+constexpr ui::Point kAccountField{160, 192}, kPasswordField{160, 239}, kLoginButton{160, 312};
+constexpr double kTabBarY = 568 - 49.0 / 2;
+ui::Point tab(int index) { return ui::Point{32 + 64.0 * index, kTabBarY}; }  // five tabs of 64 points
+constexpr int kNewsTab = 1, kConversationsTab = 3;
+constexpr double kListTop = 64, kListBottom = 568 - 49;  // under the navigation bar, above the tabs
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The program in a window on its own virtual display, against the school given.
+class WindowRun {
+public:
+    explicit WindowRun(const std::string& settings, const std::string& extra = "") {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ + "/documents");
+        programtest::writeFile(dir_ + "/settings.json", settings);
+        extra_ = extra;
+    }
+    ~WindowRun() {
+        if (pid_ > 0) chatserver::stopProgram(pid_, 5);
+    }
+
+    const std::string& dir() const { return dir_; }
+    bool close() const { return display_.closeWindow(window_); }
+    // The program's exit status once it ended by itself within `seconds`.
+    std::optional<int> exitStatus(double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return std::nullopt;
+    }
+    // A session saved by an earlier login, which logs in by itself at start.
+    void saveSession(const localschool::SampleData& data) { localschool::writeSavedSession(dir_ + "/documents", data); }
+
+    ::testing::AssertionResult start() {
+        if (!display_.ok()) return ::testing::AssertionFailure() << display_.error();
+        std::vector<std::string> argv{"env", "DISPLAY=" + display_.name(), CAMPUS_PROGRAM, "--window",
+                                      "--config", dir_ + "/settings.json", "--documents", dir_ + "/documents",
+                                      "--exit-after", "300"};
+        std::istringstream more(extra_);
+        for (std::string word; more >> word;) argv.push_back(word);
+        pid_ = chatserver::startProgram(argv, dir_ + "/campus.log");
+        if (pid_ <= 0) return ::testing::AssertionFailure() << "the program did not start";
+        const auto id = display_.findWindow("campus", 30);
+        if (!id) return ::testing::AssertionFailure() << "no window titled campus: " << slurp(dir_ + "/campus.log");
+        window_ = *id;
+        display_.xdotool({"windowfocus", "--sync", window_});
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string pixels(double v) const { return std::to_string(static_cast<int>(v * kScale)); }
+    void click(ui::Point p) const {
+        display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y)});
+        std::this_thread::sleep_for(100ms);
+        display_.xdotool({"click", "1"});
+    }
+    void type(const std::string& text) const { display_.xdotool({"type", "--delay", "60", text}); }
+    void key(const std::string& name) const { display_.xdotool({"key", name}); }
+    // Down, moves in steps of 20 ms, a still moment, up: a drag without speed at its end.
+    void drag(ui::Point from, ui::Point to, int steps = 10) const {
+        display_.xdotool({"mousemove", "--window", window_, pixels(from.x), pixels(from.y), "mousedown", "1"});
+        for (int i = 1; i <= steps; ++i) {
+            std::this_thread::sleep_for(20ms);
+            display_.xdotool({"mousemove", "--window", window_, pixels(from.x + (to.x - from.x) * i / steps),
+                              pixels(from.y + (to.y - from.y) * i / steps)});
+        }
+        std::this_thread::sleep_for(300ms);
+        display_.xdotool({"mouseup", "1"});
+    }
+    void longPress(ui::Point p, double seconds) const {
+        display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y), "mousedown", "1"});
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        display_.xdotool({"mouseup", "1"});
+    }
+
+    // The window's pixels once they stayed the same for half a second.
+    std::optional<ui::Image> settled(double seconds = 20) const {
+        std::optional<ui::Image> last = display_.grab(window_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(500ms);
+            auto now = display_.grab(window_);
+            if (now && last && now->rgba == last->rgba) return now;
+            last = std::move(now);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::string dir_ = fnd::Paths::documents() + "/window";
+    std::string extra_;
+    xvfb::Display display_;
+    int pid_ = -1;
+    std::string window_;
+};
+
+// The text with its numeric character references (&#x5F20; and &#24352;) read as UTF-8.
+std::string withCharactersRead(const std::string& xml) {
+    std::string out;
+    for (std::size_t i = 0; i < xml.size();) {
+        const auto end = xml.find(';', i);
+        if (xml.compare(i, 2, "&#") == 0 && end != std::string::npos) {
+            const bool hex = xml[i + 2] == 'x';
+            const char32_t c = static_cast<char32_t>(std::stoul(xml.substr(i + (hex ? 3 : 2), end - i), nullptr, hex ? 16 : 10));
+            out += ui::encodeUtf8(std::u32string(1, c));
+            i = end + 1;
+        } else {
+            out += xml[i++];
+        }
+    }
+    return out;
+}
+
+// Rows [top, bottom) of a picture in points, as bytes to compare.
+std::string band(const ui::Image& img, double top, double bottom) {
+    const auto row = static_cast<std::size_t>(img.width) * 4;
+    return std::string(reinterpret_cast<const char*>(img.rgba.data()) + static_cast<std::size_t>(top * kScale) * row,
+                       static_cast<std::size_t>((bottom - top) * kScale) * row);
+}
+
+double meanBrightness(const ui::Image& img, double top, double bottom) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (int y = static_cast<int>(top * kScale); y < static_cast<int>(bottom * kScale); ++y)
+        for (int x = 0; x < img.width; ++x, ++n) {
+            const auto* p = img.pixel(x, y);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    return n ? sum / static_cast<double>(n) : 0;
+}
+
+TEST(WindowTest, AStudentLogsInWithTheMouseAndKeyboardAndReachesTheTabs) {
+    auto data = localschool::sampleData();
+    data.completeProfile();  // the login goes straight to the tabs
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON());
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.settled());
+
+    run.click(kAccountField);
+    run.type(data.loginname);
+    run.click(kPasswordField);
+    run.type(data.password);
+    run.click(kLoginButton);
+    ASSERT_TRUE(school.waitForOperation("loginverifystudent_V2", 30));
+    // The tab container's first appearance asks for the version.
+    EXPECT_TRUE(school.waitForOperation("ververify_B", 30));
+    const auto bodies = school.requestBodies("loginverifystudent_V2");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_NE(bodies[0].find(data.loginname), std::string::npos) << bodies[0];
+}
+
+TEST(WindowTest, ChineseTypedIntoAFieldAndTheReturnKeyReachTheSchool) {
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON());
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.settled());
+
+    run.click(kAccountField);
+    run.type("张三丰");
+    run.key("BackSpace");
+    run.key("Return");  // on to the password field
+    run.type("mima");
+    run.key("Return");  // the password field's return logs in
+    ASSERT_TRUE(school.waitForOperation("loginverifystudent_V2", 30));
+    const std::string body = withCharactersRead(school.requestBodies("loginverifystudent_V2").front());
+    EXPECT_NE(body.find(":loginname>张三</"), std::string::npos) << body;
+}
+
+TEST(WindowTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON(), "--snapshot " + fnd::Paths::documents() + "/window/screen.png");
+    ASSERT_TRUE(run.start());
+    run.click(kAccountField);
+    run.type("20260001");  // a focused field with its caret
+    // The snapshot of a settled screen comes a quarter of a second after it settled.
+    std::size_t differing = 0;
+    bool compared = false;
+    for (int attempt = 0; attempt < 20 && !(compared && differing == 0); ++attempt) {
+        const auto window = run.settled();
+        ASSERT_TRUE(window);
+        std::this_thread::sleep_for(600ms);
+        const auto snapshot = net::decodeImage(slurp(run.dir() + "/screen.png"));
+        if (!snapshot || snapshot->width != window->width || snapshot->height != window->height) continue;
+        compared = true;
+        differing = 0;
+        for (int y = 0; y < window->height; ++y)
+            for (int x = 0; x < window->width; ++x)
+                for (int c = 0; c < 3; ++c) differing += window->pixel(x, y)[c] != snapshot->pixel(x, y)[c];
+    }
+    ASSERT_TRUE(compared) << "no snapshot of the window's size";
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsSheet) {
+    auto data = localschool::sampleData();
+    data.completeProfile();
+    localschool::LocalSchool school(data);
+    std::string error;
+    const auto chat = localschool::startChat(data, &error);
+    ASSERT_TRUE(chat) << error;
+    WindowRun run(school.settingsJSON(chat.get()));
+    run.saveSession(data);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(school.waitForOperation("ververify_B", 30));
+
+    // The news list follows a drag up of 150 points, less the press's slop of 10.
+    run.click(tab(kNewsTab));
+    const auto before = run.settled();
+    ASSERT_TRUE(before);
+    const std::size_t listsAsked = school.operations().size();
+    run.drag(ui::Point{160, 450}, ui::Point{160, 300});
+    const auto after = run.settled();
+    ASSERT_TRUE(after);
+    const double moved = 140;
+    EXPECT_EQ(band(*after, kListTop + 20, kListBottom - moved - 20), band(*before, kListTop + 20 + moved, kListBottom - 20));
+    EXPECT_NE(band(*after, kListTop + 20, kListBottom - 20), band(*before, kListTop + 20, kListBottom - 20));
+
+    // Back to the top, then pulled down well past it: the list asks the school again.
+    run.drag(ui::Point{160, 200}, ui::Point{160, 400});
+    ASSERT_TRUE(run.settled());
+    const std::size_t askedBefore = school.operations().size();
+    run.drag(ui::Point{160, 120}, ui::Point{160, 500}, 16);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (school.operations().size() == askedBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_GT(school.operations().size(), askedBefore) << "the pull asked nothing (asked " << listsAsked << " before)";
+
+    // The first conversation held for a second: its sheet dims the screen; its cancel button
+    // at the bottom takes it away again.
+    run.click(tab(kConversationsTab));
+    const auto list = run.settled();
+    ASSERT_TRUE(list);
+    run.longPress(ui::Point{160, kListTop + 32}, 1.0);
+    const auto sheet = run.settled();
+    ASSERT_TRUE(sheet);
+    EXPECT_LT(meanBrightness(*sheet, 0, 64), meanBrightness(*list, 0, 64) * 0.8);
+    run.click(ui::Point{160, 568 - 8 - 22});
+    const auto gone = run.settled();
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->rgba, list->rgba);
+}
+
+// Closing the window ends the program as the phone's termination does: the application
+// leaves the foreground and terminates, and the store is closed (its journal folded back
+// into the file).
+TEST(WindowTest, ClosingTheWindowEndsTheProgramAndClosesTheStore) {
+    auto data = localschool::sampleData();
+    data.completeProfile();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON());
+    run.saveSession(data);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(school.waitForOperation("ververify_B", 30));
+    ASSERT_TRUE(run.settled());
+    const std::string store = run.dir() + "/documents/teacherCache.sqlite";
+    ASSERT_TRUE(fs::exists(store));
+    ASSERT_TRUE(run.close());
+    EXPECT_EQ(run.exitStatus(10), std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(store + "-wal"));
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+#include "Xvfb.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "chat-server/Process.h"
+
+namespace xvfb {
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+Display::Display() {
+    char tmpl[] = "/tmp/campus-xvfb-XXXXXX";
+    if (!::mkdtemp(tmpl)) {
+        error_ = "cannot make a temporary folder";
+        return;
+    }
+    dir_ = tmpl;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        error_ = "cannot make a pipe";
+        return;
+    }
+    const std::string log = dir_ + "/xvfb.log";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The server tells the display number it chose on descriptor 3.
+        ::dup2(fds[1], 3);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x1400x24", "-nolisten", "tcp", "-noreset",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        error_ = "cannot start Xvfb";
+        return;
+    }
+    pid_ = pid;
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::poll(&p, 1, 200) <= 0) continue;
+        char c;
+        if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty()) {
+        error_ = "Xvfb did not start (is the package xvfb installed?): " + slurp(log);
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return;
+    }
+    name_ = ":" + number;
+}
+
+Display::~Display() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+}
+
+bool Display::xdotool(const std::vector<std::string>& arguments, std::string* output) const {
+    std::vector<std::string> argv{"env", "DISPLAY=" + name_, "xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return chatserver::runProgram(argv, output) == 0;
+}
+
+std::optional<std::string> Display::findWindow(const std::string& title, double seconds) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string out;
+        if (xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, &out)) {
+            const auto end = out.find('\n');
+            const std::string id = out.substr(0, end);
+            if (!id.empty()) return id;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+}
+
+std::optional<ui::Image> Display::grab(const std::string& window) const {
+    const std::string file = dir_ + "/grab.xwd";
+    if (chatserver::runProgram({"env", "DISPLAY=" + name_, "xwd", "-silent", "-id", window, "-out", file}) != 0)
+        return std::nullopt;
+    return readXwd(slurp(file));
+}
+
+bool Display::closeWindow(const std::string& window) const {
+    ::Display* x = XOpenDisplay(name_.c_str());
+    if (!x) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<Window>(std::stoul(window));
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(x, e.xclient.window, False, NoEventMask, &e) != 0;
+    XCloseDisplay(x);
+    return sent;
+}
+
+std::optional<ui::Image> readXwd(const std::string& bytes) {
+    auto card = [&](std::size_t i) -> std::uint32_t {
+        const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + i * 4;
+        return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+    };
+    if (bytes.size() < 100) return std::nullopt;
+    const std::uint32_t headerSize = card(0), format = card(2), width = card(4), height = card(5);
+    const std::uint32_t byteOrder = card(7), bitsPerPixel = card(11), bytesPerLine = card(12);
+    const std::uint32_t redMask = card(14), greenMask = card(15), blueMask = card(16), colors = card(19);
+    if (card(1) != 7 || format != 2 || (bitsPerPixel != 32 && bitsPerPixel != 24) || width == 0 || height == 0)
+        return std::nullopt;
+    const std::size_t offset = std::size_t(headerSize) + std::size_t(colors) * 12;
+    if (bytes.size() < offset + std::size_t(bytesPerLine) * height) return std::nullopt;
+    auto shiftOf = [](std::uint32_t mask) {
+        int s = 0;
+        while (mask && !(mask & 1)) {
+            mask >>= 1;
+            ++s;
+        }
+        return s;
+    };
+    ui::Image img(static_cast<int>(width), static_cast<int>(height), 1);
+    const int step = static_cast<int>(bitsPerPixel / 8);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const unsigned char*>(bytes.data()) + offset + std::size_t(y) * bytesPerLine;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = row + std::size_t(x) * step;
+            std::uint32_t v = 0;
+            for (int k = 0; k < step; ++k)
+                v |= std::uint32_t(p[k]) << (8 * (byteOrder == 0 ? k : step - 1 - k));
+            std::uint8_t* out = img.rgba.data() + (std::size_t(y) * width + x) * 4;
+            out[0] = static_cast<std::uint8_t>((v & redMask) >> shiftOf(redMask));
+            out[1] = static_cast<std::uint8_t>((v & greenMask) >> shiftOf(greenMask));
+            out[2] = static_cast<std::uint8_t>((v & blueMask) >> shiftOf(blueMask));
+            out[3] = 255;
+        }
+    }
+    return img;
+}
+
+}  // namespace xvfb

@@ -1,0 +1,46 @@
+#pragma once
+// A virtual X display for tests and benchmarks: Xvfb started on a display number no one
+// uses (it picks it), stopped when the object goes; xdotool to send real X events to a
+// window; xwd to read a window's pixels back from the server.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Image.h"
+
+namespace xvfb {
+
+class Display {
+public:
+    // Starts the server; ok() tells whether it runs (error() why not).
+    Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    bool ok() const { return pid_ > 0; }
+    const std::string& error() const { return error_; }
+    // ":N", for DISPLAY.
+    const std::string& name() const { return name_; }
+
+    // Runs xdotool with the arguments on this display; its output in *output. True when it
+    // ended with 0.
+    bool xdotool(const std::vector<std::string>& arguments, std::string* output = nullptr) const;
+    // The id of the first window on show whose title is exactly `title`, waiting up to
+    // `seconds`.
+    std::optional<std::string> findWindow(const std::string& title, double seconds) const;
+    // The window's pixels as the server has them (opaque RGBA).
+    std::optional<ui::Image> grab(const std::string& window) const;
+    // Asks the window to close, as a window manager does when its close button is pressed
+    // (WM_DELETE_WINDOW). False when the display cannot be reached.
+    bool closeWindow(const std::string& window) const;
+
+private:
+    int pid_ = -1;
+    std::string name_, error_, dir_;
+};
+
+// Reads an XWD file (a 24- or 32-bit TrueColor window dump) into opaque RGBA.
+std::optional<ui::Image> readXwd(const std::string& bytes);
+
+}  // namespace xvfb
