@@ -1,5 +1,7 @@
 // The chat stream over gloox. One I/O thread owns the gloox client for the whole attempt:
 // it connects (with its own time-out), reads, runs the queued sends and keeps the ping.
+// Between those it sleeps until the server sends something, work is queued or the next of
+// its timers is due, so an idle stream costs no CPU.
 // gloox turns message types it does not know into "invalid", so every <message> is taken
 // as a raw element before gloox sees it; the rest goes on to gloox (roster, disco, SASL,
 // resource binding) and is also reported raw.
@@ -18,12 +20,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -40,7 +46,8 @@ namespace {
 using detail::fromTag;
 using detail::toTag;
 
-constexpr int kRecvSliceMicros = 10000;  // how long one read waits before queued work runs
+// Under a manual clock (tests) the timers move without waking the thread: it looks this often.
+constexpr int kManualClockSliceMillis = 10;
 
 // A TCP connection that gives up after a time-out (gloox's own connect waits as long as
 // the system does) and can be cancelled by a teardown.
@@ -146,7 +153,14 @@ class GlooxStream final : public detail::StreamBase,
                           public gloox::RosterListener,
                           public gloox::LogHandler {
 public:
-    ~GlooxStream() override { teardown(); }
+    GlooxStream() {
+        if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+    }
+    ~GlooxStream() override {
+        teardown();
+        for (int fd : wake_)
+            if (fd >= 0) ::close(fd);
+    }
 
     bool connect(const ConnectOptions& options, std::string* error) override {
         auto fail = [&](std::string why) {
@@ -209,6 +223,7 @@ public:
     void teardown() override {
         hub_->silence();
         stop_ = true;
+        wake();
         if (thread_.joinable()) thread_.join();
     }
 
@@ -321,8 +336,40 @@ private:
     using Command = std::function<void(CampusClient&)>;
 
     void enqueue(Command command) {
-        std::lock_guard lock(mutex_);
-        commands_.push_back(std::move(command));
+        {
+            std::lock_guard lock(mutex_);
+            commands_.push_back(std::move(command));
+        }
+        wake();
+    }
+
+    // Ends the I/O thread's sleep (queued work, a teardown).
+    void wake() {
+        if (wake_[1] >= 0) (void)!::write(wake_[1], "w", 1);
+    }
+
+    // Sleeps until the server sends something, work is queued or a timer is due.
+    void waitForInput(int socket) {
+        pollfd fds[2] = {{socket, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        (void)::poll(fds, wake_[0] >= 0 ? 2 : 1, millisUntilNextTimer());
+        char drained[64];
+        while (wake_[0] >= 0 && ::read(wake_[0], drained, sizeof drained) > 0) {
+        }
+    }
+
+    // Until the connect deadline, or the ping's next send or answer; -1: no timer.
+    int millisUntilNextTimer() const {
+        const fnd::Clock& clock = fnd::Clock::current();
+        if (clock.isManual()) return kManualClockSliceMillis;
+        std::optional<fnd::MonoTime> next;
+        if (state_ == State::Connecting) next = connectDeadline_;
+        if (ping_.active && state_ == State::Authenticated) {
+            const fnd::MonoTime due = ping_.outstanding.empty() ? ping_.next : ping_.deadline;
+            next = next ? std::min(*next, due) : due;
+        }
+        if (!next) return -1;
+        const double ms = std::chrono::duration<double, std::milli>(*next - clock.monotonic()).count();
+        return static_cast<int>(std::clamp(std::ceil(ms), 0.0, 3600.0 * 1000));
     }
 
     void run(gloox::JID jid) {
@@ -359,7 +406,9 @@ private:
             while (!stop_ && state_ != State::Ended) {
                 runCommands(c);
                 if (stop_ || state_ == State::Ended) break;
-                if (c.recv(kRecvSliceMicros) != gloox::ConnNoError) break;
+                waitForInput(connection->socket());
+                if (stop_) break;
+                if (c.recv(0) != gloox::ConnNoError) break;
                 checkTimers(c);
             }
             if (state_ != State::Ended) {
@@ -475,6 +524,7 @@ private:
     bool bindFailed_ = false;
     fnd::MonoTime connectDeadline_{};
     Ping ping_;
+    int wake_[2] = {-1, -1};  // a pipe: a byte written wakes the I/O thread
 };
 
 void CampusClient::handleTag(gloox::Tag* tag) { static_cast<GlooxStream&>(owner_).handleTag(*this, tag); }
