@@ -1,9 +1,11 @@
 // The desktop window's costs, each on a virtual X display (Xvfb) of its own:
 // - a window frame (drawing the key window at scale 2 and showing it) for every screen of
-//   the demo walk, timed by the program itself at each snapshot step (--frame-times);
-// - a table scrolled by one row's height and drawn again;
+//   the demo walk, timed by the program itself at each snapshot step (--frame-times): the
+//   drawing thread's CPU time, the wall clock's beside it;
+// - a table scrolled by one row's height and drawn again (its CPU column: one core);
 // - the program's own CPU time while its window stays open at rest for ten seconds.
-// Run: build/dev/bench/window/bench_window (half a 60 Hz frame, 8 ms, is the budget).
+// Half a 60 Hz frame, 8 ms, is a frame's budget; under 1 % of a core the window's at rest.
+// Run in an optimised build: build/ci/bench/window/bench_window.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,8 +38,13 @@ std::string temporaryFolder() {
     return ::mkdtemp(tmpl) ? tmpl : "/tmp/campus-bench-window";
 }
 
+struct FrameTime {
+    double wall = 0, cpu = 0;
+};
+using ScreenTimes = std::vector<std::pair<std::string, std::vector<FrameTime>>>;
+
 // The demo walk in a window; each screen's frame times in seconds, in the walk's order.
-std::vector<std::pair<std::string, std::vector<double>>> demoWalkFrameTimes(std::string* error) {
+ScreenTimes demoWalkFrameTimes(std::string* error) {
     xvfb::Display display;
     if (!display.ok()) {
         *error = display.error();
@@ -61,16 +68,18 @@ std::vector<std::pair<std::string, std::vector<double>>> demoWalkFrameTimes(std:
         std::ifstream walk(CAMPUS_DEMO_WALK);
         for (std::string line; std::getline(walk, line);) steps += line.rfind("snapshot ", 0) == 0;
     }
-    std::vector<std::pair<std::string, std::vector<double>>> screens;
+    ScreenTimes screens;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (std::chrono::steady_clock::now() < deadline) {
         screens.clear();
         std::ifstream in(root + "/frames.txt");
         for (std::string line; std::getline(in, line);) {
             std::istringstream words(line);
-            std::pair<std::string, std::vector<double>> screen;
+            std::pair<std::string, std::vector<FrameTime>> screen;
             words >> screen.first;
-            for (double s; words >> s;) screen.second.push_back(s);
+            FrameTime t;
+            char slash = 0;
+            while (words >> t.wall >> slash >> t.cpu) screen.second.push_back(t);
             if (!screen.second.empty()) screens.push_back(std::move(screen));
         }
         if (screens.size() >= steps) break;
@@ -208,14 +217,23 @@ int main(int argc, char** argv) {
         std::string error;
         const auto screens = demoWalkFrameTimes(&error);
         if (!error.empty()) std::cerr << "bench_window: " << error << "\n";
-        for (const auto& [name, seconds] : screens)
+        // The time is the drawing thread's CPU time (one core); the wall clock's, which
+        // also holds the display taking the frame and whatever else the machine runs, is
+        // the counter beside it.
+        for (const auto& [name, times] : screens)
             benchmark::RegisterBenchmark(("BM_DemoWalkFrame/" + name).c_str(),
-                                         [times = seconds](benchmark::State& state) {
+                                         [times = times](benchmark::State& state) {
                                              std::size_t i = 0;
-                                             for (auto _ : state) state.SetIterationTime(times[i++ % times.size()]);
+                                             double wall = 0;
+                                             for (auto _ : state) {
+                                                 const FrameTime& t = times[i++ % times.size()];
+                                                 state.SetIterationTime(t.cpu);
+                                                 wall += t.wall;
+                                             }
+                                             state.counters["wall_ms"] = wall * 1000 / static_cast<double>(i);
                                          })
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(static_cast<benchmark::IterationCount>(seconds.size()))
+                ->Iterations(static_cast<benchmark::IterationCount>(times.size()))
                 ->UseManualTime();
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -42,7 +42,7 @@ constexpr const char* kUsage =
     "                        keyboard; closing it ends the program (a walk leaves it open when done)\n"
     "  --scale 1|2|3         the window's pixels a point (default 2, as the snapshots)\n"
     "  --frame-times FILE    with --window and --walk: at each snapshot step the screen is drawn and\n"
-    "                        shown 20 times, and a line \"NAME SECONDS...\" is added to FILE (benchmarks)\n";
+    "                        shown 20 times, and a line \"NAME WALL/CPU...\" (seconds) is added to FILE\n";
 
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
             walker->setSnapshotObserver([&desktop, &frameTimesPath](const std::string& name) {
                 std::ofstream out(frameTimesPath, std::ios::app);
                 out << name;
-                for (double seconds : desktop->timeFrames(20)) out << ' ' << seconds;
+                for (const auto& t : desktop->timeFrames(20)) out << ' ' << t.wall << '/' << t.cpu;
                 out << '\n';
             });
         if (!desktop) walker->checkDisplayMarks();

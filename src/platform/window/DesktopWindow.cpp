@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -440,14 +441,21 @@ void DesktopWindow::dispatch(const Input& in) {
     }
 }
 
-std::vector<double> DesktopWindow::timeFrames(int count) {
-    std::vector<double> seconds;
+std::vector<DesktopWindow::FrameTime> DesktopWindow::timeFrames(int count) {
+    auto threadSeconds = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    };
+    std::vector<FrameTime> times;
     for (int i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadSeconds();
         frames_->frame(true);
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(FrameTime{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                                  threadSeconds() - cpu});
     }
-    return seconds;
+    return times;
 }
 
 }  // namespace window
