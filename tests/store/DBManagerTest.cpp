@@ -275,6 +275,22 @@ TEST_F(DBManagerTest, ACommittedWriteSurvivesAKillBeforeTheFileIsClosed) {
     EXPECT_EQ(rows[0].at("content"), Value("committed"));
 }
 
+// The program's end: the file is closed (its journal folded back in), what was written is
+// in the file, and a late caller neither writes nor opens the store again.
+TEST_F(DBManagerTest, ACloseFoldsTheJournalIntoTheFileAndLeavesAStoreThatDoesNothing) {
+    DBManager store(path);
+    store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("kept")});
+    ASSERT_TRUE(std::ifstream(path + "-wal").good());
+    store.close();
+    EXPECT_FALSE(store.isOpen());
+    EXPECT_FALSE(std::ifstream(path + "-wal").good());
+    store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("late")});
+    EXPECT_TRUE(store.selectFromTable("T_EXAM").empty());
+    const DBRows rows = rawQuery(path, "SELECT content FROM T_EXAM");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("content"), Value("kept"));
+}
+
 TEST_F(DBManagerTest, DeleteAllTableGoesOnPastAMissingTable) {
     DBManager store(path);
     store.insertToTableWithArray("INSERT INTO T_MARK (content) VALUES (?)", {Value("x")});
