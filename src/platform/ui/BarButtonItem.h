@@ -50,7 +50,7 @@ public:
     const TextAttributes& titleTextAttributes() const { return titleAttributes_; }
     // The title's look while the item is disabled; without it a disabled title is the
     // normal one, faded.
-    void setDisabledTitleTextAttributes(TextAttributes a) { disabledTitleAttributes_ = std::move(a); }
+    void setDisabledTitleTextAttributes(TextAttributes a) { display::change(disabledTitleAttributes_, std::move(a)); }
     const std::optional<TextAttributes>& disabledTitleTextAttributes() const { return disabledTitleAttributes_; }
 
     bool isEnabled() const { return enabled_; }
