@@ -160,6 +160,8 @@ pkg_check_modules(IDN REQUIRED IMPORTED_TARGET GLOBAL libidn)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET GLOBAL libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET GLOBAL libjpeg)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo pangocairo pango fontconfig)
+# litehtml (with gumbo) has no pkg-config file, only its CMake package.
+find_package(litehtml REQUIRED)
 pkg_check_modules(GEOGRAPHIC REQUIRED IMPORTED_TARGET GLOBAL geographiclib)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET GLOBAL x11)

@@ -11,47 +11,13 @@
 
 
 #include "platform/net/ImageCodec.h"
+#include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Surfaces.h"
 
 namespace render::detail {
 
 namespace {
-
-using SurfacePtr = std::shared_ptr<cairo_surface_t>;
-
-SurfacePtr adopt(cairo_surface_t* s) {
-    if (!s || cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        if (s) cairo_surface_destroy(s);
-        return nullptr;
-    }
-    return SurfacePtr(s, cairo_surface_destroy);
-}
-
-// Cairo wants premultiplied native-endian ARGB; the kit keeps straight RGBA.
-SurfacePtr surfaceFromPixels(const ui::Image& img) {
-    if (!img.hasPixels()) return nullptr;
-    auto s = adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height));
-    if (!s) return nullptr;
-    cairo_surface_flush(s.get());
-    unsigned char* data = cairo_image_surface_get_data(s.get());
-    int stride = cairo_image_surface_get_stride(s.get());
-    // Raw pointers and no arithmetic for whole pixels: quick in unoptimised builds too.
-    const std::uint8_t* p = img.rgba.data();
-    for (int y = 0; y < img.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-        for (std::uint32_t* end = row + img.width; row < end; ++row, p += 4) {
-            const std::uint32_t a = p[3];
-            if (a == 255) {
-                *row = 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-            } else {
-                auto pm = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-                *row = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
-            }
-        }
-    }
-    cairo_surface_mark_dirty(s.get());
-    return s;
-}
 
 // Resource files are decoded once; a file that cannot be read or decoded is
 // remembered as missing.
@@ -152,41 +118,6 @@ void drawNineParts(cairo_t* cr, cairo_surface_t* surface, double ppp, ui::EdgeIn
 
 bool tiles(const ui::Image& img) { return img.resizingMode == ui::ImageResizingMode::Tile; }
 
-// The face of one weight as pango would choose it (the same fontconfig pattern, with the
-// drawing's font options in it), loaded once per process: matching through pango would
-// cost a fontset, and a hand-over to pango's fontconfig thread, at every size.
-Painter::Face loadFace(bool bold, const cairo_font_options_t* options) {
-    Painter::Face out;
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFontFamily));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    cairo_ft_font_options_substitute(options, pattern);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match) return out;
-    out.face = cairo_ft_font_face_create_for_pattern(match);
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        hb_blob_t* blob = hb_blob_create_from_file(reinterpret_cast<const char*>(file));
-        out.hbFace = hb_face_create(blob, static_cast<unsigned>(index));
-        hb_blob_destroy(blob);
-    }
-    FcPatternDestroy(match);
-    return out;
-}
-
-const Painter::Face& loadedFace(bool bold, const cairo_font_options_t* options) {
-    static std::once_flag once[2];
-    static Painter::Face faces[2];
-    std::call_once(once[bold], [&] { faces[bold] = loadFace(bold, options); });
-    return faces[bold];
-}
-
 // Pango keeps sizes in whole pango units.
 int pangoSize(const ui::Font& font) { return static_cast<int>(std::max(1.0, font.pointSize) * PANGO_SCALE); }
 
@@ -234,11 +165,7 @@ ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode) {
 }
 
 Painter::Painter(cairo_t* cr) : cr_(cr) {
-    // No hinting, so that glyphs look the same at every position and on every machine.
-    fontOptions_ = cairo_font_options_create();
-    cairo_font_options_set_antialias(fontOptions_, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(fontOptions_, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(fontOptions_, CAIRO_HINT_METRICS_OFF);
+    fontOptions_ = cairo_font_options_copy(fontOptions());
 }
 
 PangoLayout* Painter::layout() {
@@ -326,7 +253,7 @@ Painter::FontMetrics Painter::metricsFor(const ui::Font& font) {
     return out;
 }
 
-const Painter::Face& Painter::faceFor(const ui::Font& font) { return loadedFace(font.isBold(), fontOptions_); }
+const Painter::Face& Painter::faceFor(const ui::Font& font) { return fontFace(font.isBold()); }
 
 void Painter::drawFallbackGlyph(char32_t c, const ui::Font& font, double x, double baselineY, double advance) {
     std::string one = ui::encodeUtf8(std::u32string_view(&c, 1));

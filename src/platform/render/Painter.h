@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/Fonts.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
@@ -50,11 +51,7 @@ struct TextStyle {
 
 class Painter {
 public:
-    // The face of one weight: cairo draws its glyphs at any size, harfbuzz gives its extents.
-    struct Face {
-        cairo_font_face_t* face = nullptr;
-        hb_face_t* hbFace = nullptr;
-    };
+    using Face = render::Face;
 
     explicit Painter(cairo_t* cr);
     ~Painter();

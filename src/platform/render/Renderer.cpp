@@ -7,9 +7,11 @@
 #include <cmath>
 #include <fstream>
 #include <utility>
+#include <vector>
 
 #include "platform/map/MapView.h"
 #include "platform/net/ImageCodec.h"
+#include "platform/render/ContentPainters.h"
 #include "platform/render/TreePainter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -36,6 +38,17 @@
 #include "platform/ui/Toolbar.h"
 
 namespace render {
+
+namespace {
+
+std::vector<ContentPainter>& contentPainters() {
+    static std::vector<ContentPainter> painters;
+    return painters;
+}
+
+}  // namespace
+
+void addContentPainter(ContentPainter painter) { contentPainters().push_back(std::move(painter)); }
 
 namespace detail {
 
@@ -114,6 +127,8 @@ void TreePainter::drawContent(ui::View& v, ui::Rect b) {
     if (auto* cell = dynamic_cast<ui::TableViewCell*>(&v)) return drawCellBackground(*cell, b);
     if (auto* map = dynamic_cast<mapkit::MapView*>(&v)) return drawMapGround(*map, b);
     if (auto* marker = dynamic_cast<mapkit::AnnotationView*>(&v)) return drawAnnotationView(*marker, b);
+    for (const auto& painter : contentPainters())
+        if (painter(v, p_.cr(), b)) return;
 }
 
 void TreePainter::drawOverContent(ui::View& v, ui::Rect b) {

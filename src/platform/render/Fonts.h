@@ -1,0 +1,22 @@
+#pragma once
+// The drawing font's faces, matched through fontconfig once per process (the pattern pango
+// would build, with the drawing's font options in it): cairo draws their glyphs at every
+// size and harfbuzz gives their metrics, so a new size costs no font matching.
+#include <cairo.h>
+#include <hb.h>
+
+namespace render {
+
+struct Face {
+    cairo_font_face_t* face = nullptr;
+    hb_face_t* hbFace = nullptr;
+};
+
+// No hinting, so that glyphs look the same at every position and on every machine.
+const cairo_font_options_t* fontOptions();
+
+// The face of the drawing font (kFontFamily) at a weight and slant; `mono` picks its
+// monospaced sibling. What the font lacks (a bold or italic face) fontconfig makes up.
+const Face& fontFace(bool bold, bool italic = false, bool mono = false);
+
+}  // namespace render

@@ -1,0 +1,322 @@
+#include "platform/web/Engine.h"
+
+#include <algorithm>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/render/ContentPainters.h"
+#include "platform/web/Charset.h"
+#include "platform/web/Limits.h"
+
+namespace web {
+
+namespace {
+
+ui::Error urlError(long code, const std::string& description) {
+    return ui::Error{net::kURLErrorDomain, static_cast<int>(code), description};
+}
+
+bool isWebAddress(const std::string& url) {
+    const std::string scheme = schemeOf(url);
+    return scheme == "http" || scheme == "https";
+}
+
+// Whether an address names a host after its scheme ("http://host/...").
+bool hasHost(const std::string& url) {
+    const std::size_t at = url.find("://");
+    return at != std::string::npos && at + 3 < url.size() && url[at + 3] != '/' && url[at + 3] != '?' &&
+           url[at + 3] != '#';
+}
+
+std::string withoutFragment(const std::string& url) { return url.substr(0, url.find('#')); }
+
+std::string escapeText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else out += c;
+    }
+    return out;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+struct PageEngine::Load {
+    Done done;
+    std::string url;  // where the page came from (after redirects)
+    std::unique_ptr<net::HttpConnection> connection;
+    net::HttpResponse response;
+    std::string body;
+    bool tooLarge = false;
+    std::string html;
+    std::optional<PageSurvey> survey;
+    // The linked style sheets: their text by address, and the fetches under way.
+    std::map<std::string, std::string> sheets;
+    std::vector<std::unique_ptr<net::HttpConnection>> sheetFetches;
+    std::size_t sheetsPending = 0;
+};
+
+PageEngine::PageEngine(Host& host, net::ImageManager& pictures) : host_(host), pictures_(pictures) {}
+
+PageEngine::~PageEngine() = default;
+
+void PageEngine::stop() {
+    ++generation_;
+    load_.reset();
+}
+
+void PageEngine::finish(std::optional<ui::Error> error) {
+    if (!load_) return;
+    Done done = std::move(load_->done);
+    load_.reset();
+    if (done) done(std::move(error));
+}
+
+void PageEngine::finishLater(std::optional<ui::Error> error) {
+    std::weak_ptr<int> alive = alive_;
+    const int generation = generation_;
+    fnd::RunLoop::current().perform([this, alive, generation, error] {
+        if (alive.expired() || generation != generation_) return;
+        finish(error);
+    });
+}
+
+void PageEngine::load(const ui::URLRequest& request, Done done) {
+    stop();
+    load_ = std::make_unique<Load>();
+    load_->done = std::move(done);
+    load_->url = request.url;
+    // Only the web: any other scheme (a script, this device's files) fails as an address
+    // that cannot be loaded.
+    if (!isWebAddress(request.url)) {
+        finishLater(request.url.empty() || schemeOf(request.url).empty() ? urlError(net::kURLErrorBadURL, "bad URL")
+                                                                          : urlError(net::kURLErrorUnsupportedURL, "unsupported URL"));
+        return;
+    }
+    if (!hasHost(request.url)) {
+        finishLater(urlError(net::kURLErrorBadURL, "bad URL"));
+        return;
+    }
+    net::HttpRequest http(withoutFragment(request.url));
+    http.timeoutSeconds = request.timeoutInterval > 0 ? request.timeoutInterval : 60;
+    http.maxRedirects = net::kDownloadMaxRedirects;
+    http.cachePolicy = request.cachePolicy == ui::URLRequestCachePolicy::ReloadIgnoringLocalCacheData
+                           ? net::CachePolicy::ReloadIgnoringLocalAndRemoteCacheData
+                           : net::CachePolicy::UseProtocolCachePolicy;
+    http.method = request.method.empty() ? "GET" : request.method;
+    http.setHeader("Accept", "text/html,application/xhtml+xml,text/plain;q=0.9,image/*;q=0.8,*/*;q=0.5");
+    const int generation = generation_;
+    std::weak_ptr<int> alive = alive_;
+    auto current = [this, alive, generation] { return !alive.expired() && generation == generation_ && load_; };
+    net::HttpHandlers h;
+    h.onResponse = [this, current](const net::HttpResponse& head) {
+        if (!current()) return;
+        load_->response = head;
+        if (!head.url.empty()) load_->url = head.url;
+        if (head.expectedContentLength > static_cast<long long>(kMaxDocumentBytes) && !load_->tooLarge) {
+            load_->tooLarge = true;
+            finishLater(pageError(kPageTooLarge));
+        }
+    };
+    h.onData = [this, current](std::string_view bytes) {
+        if (!current() || load_->tooLarge) return;
+        if (load_->body.size() + bytes.size() > kMaxDocumentBytes) {
+            // The connection ends on the next turn, outside its own call.
+            load_->tooLarge = true;
+            load_->body.clear();
+            finishLater(pageError(kPageTooLarge));
+            return;
+        }
+        load_->body.append(bytes);
+    };
+    h.onFailure = [this, current](const net::HttpError& e) {
+        if (!current() || load_->tooLarge) return;
+        finish(ui::Error{e.domain, static_cast<int>(e.code), e.description});
+    };
+    h.onFinish = [this, current] {
+        if (!current() || load_->tooLarge) return;
+        received();
+    };
+    load_->connection = net::HttpConnection::start(std::move(http), std::move(h));
+}
+
+void PageEngine::loadHTML(const std::string& html, const std::string& baseURL, Done done) {
+    stop();
+    load_ = std::make_unique<Load>();
+    load_->done = std::move(done);
+    load_->url = baseURL;
+    if (html.size() > kMaxDocumentBytes) {
+        finishLater(pageError(kPageTooLarge));
+        return;
+    }
+    load_->html = decodeText(html, "utf-8");
+    // Shown on the next turn, as a fetched page would be.
+    std::weak_ptr<int> alive = alive_;
+    const int generation = generation_;
+    fnd::RunLoop::current().perform([this, alive, generation] {
+        if (alive.expired() || generation != generation_ || !load_) return;
+        show();
+    });
+}
+
+void PageEngine::received() {
+    Load& l = *load_;
+    const std::string mime = lower(l.response.mimeType);
+    if (mime.empty() || mime == "text/html" || mime == "application/xhtml+xml") {
+        l.html = decodeText(l.body, charsetOf(l.body, l.response.textEncodingName));
+    } else if (mime == "text/plain") {
+        l.html = "<pre>" + escapeText(decodeText(l.body, charsetOf(l.body, l.response.textEncodingName))) + "</pre>";
+    } else if (mime.rfind("image/", 0) == 0) {
+        // A picture alone is shown as a page holding it (from the image cache's copy).
+        l.html = "<body style=\"margin:0\"><img src=\"" + escapeText(l.url) + "\"></body>";
+    } else {
+        finish(pageError(kPageContentNotShown));
+        return;
+    }
+    l.body.clear();
+    l.body.shrink_to_fit();
+    show();
+}
+
+void PageEngine::show() {
+    Load& l = *load_;
+    if (!l.survey) {
+        l.survey = surveyPage(l.html);
+        if (l.survey->error) return finish(*l.survey->error);
+        // The linked style sheets first: the page is laid out once, styled.
+        const int generation = generation_;
+        std::weak_ptr<int> alive = alive_;
+        for (const std::string& href : l.survey->styleSheets) {
+            const std::string url = withoutFragment(resolveURL(l.url, href));
+            if (!isWebAddress(url) || l.sheets.count(url)) continue;
+            l.sheets[url];
+            ++l.sheetsPending;
+            auto body = std::make_shared<std::string>();
+            auto status = std::make_shared<int>(0);
+            net::HttpRequest http(url);
+            http.timeoutSeconds = 30;
+            http.maxRedirects = net::kDownloadMaxRedirects;
+            auto done = [this, alive, generation, url, body, status](bool ok) {
+                if (alive.expired() || generation != generation_ || !load_) return;
+                Load& current = *load_;
+                if (ok && *status < 400 && body->size() <= kMaxStyleSheetBytes) current.sheets[url] = std::move(*body);
+                if (--current.sheetsPending == 0) show();
+            };
+            net::HttpHandlers h;
+            h.onResponse = [status](const net::HttpResponse& head) { *status = head.statusCode; };
+            h.onData = [body](std::string_view bytes) {
+                if (body->size() <= kMaxStyleSheetBytes) body->append(bytes);
+            };
+            h.onFailure = [done](const net::HttpError&) { done(false); };
+            h.onFinish = [done] { done(true); };
+            l.sheetFetches.push_back(net::HttpConnection::start(std::move(http), std::move(h)));
+        }
+        if (l.sheetsPending > 0) return;
+    }
+    // The new page's pictures replace the old page's.
+    auto oldLoads = std::move(pictureLoads_);
+    pictureLoads_.clear();
+    building_ = true;
+    auto made = Page::make(l.html, l.url, this, l.sheets, &*l.survey);
+    building_ = false;
+    auto arrived = std::move(arrivedWhileBuilding_);
+    arrivedWhileBuilding_.clear();
+    if (auto* error = std::get_if<ui::Error>(&made)) {
+        pictureLoads_ = std::move(oldLoads);
+        return finish(*error);
+    }
+    page_ = std::move(std::get<std::unique_ptr<Page>>(made));
+    oldLoads.clear();
+    for (auto& [url, image] : arrived) page_->pictureArrived(url, std::move(image));
+    page_->layout(view_, scales_);
+    host_.engineContentChanged();
+    finish(std::nullopt);
+}
+
+void PageEngine::loadPicture(const std::string& url) {
+    std::weak_ptr<int> alive = alive_;
+    auto token = pictures_.loadImage(url, nullptr, {}, [this, alive](net::ImagePtr image, const std::string&, const std::string& u) {
+        if (!alive.expired()) pictureCame(u, std::move(image));
+    });
+    pictureLoads_[url] = std::move(token);
+}
+
+void PageEngine::pictureCame(const std::string& url, net::ImagePtr image) {
+    // A cache hit comes while the page is being built: it is laid out with it.
+    if (building_) {
+        arrivedWhileBuilding_.emplace_back(url, std::move(image));
+        return;
+    }
+    if (!page_) return;
+    if (!page_->pictureArrived(url, image) || relayoutPosted_) return;
+    // Pictures arriving together are laid out once.
+    relayoutPosted_ = true;
+    std::weak_ptr<int> alive = alive_;
+    fnd::RunLoop::current().perform([this, alive] {
+        if (alive.expired()) return;
+        relayoutPosted_ = false;
+        if (!page_) return;
+        page_->layout(view_, scales_);
+        host_.engineContentChanged();
+    });
+}
+
+void PageEngine::setViewport(ui::Size size, bool scalesPageToFit) {
+    if (size == view_ && scalesPageToFit == scales_) return;
+    view_ = size;
+    scales_ = scalesPageToFit;
+    if (page_) page_->layout(view_, scales_);
+}
+
+ui::Size PageEngine::contentSize() const { return page_ ? page_->contentSize() : ui::Size{0, 0}; }
+
+std::optional<std::string> PageEngine::linkAt(ui::Point content) const {
+    return page_ ? page_->linkAt(content) : std::nullopt;
+}
+
+std::vector<ui::Rect> PageEngine::linksShowing(const std::string& text) const {
+    return page_ ? page_->linksShowing(text) : std::vector<ui::Rect>{};
+}
+
+std::optional<ui::Point> PageEngine::anchorPosition(const std::string& fragment) const {
+    return page_ ? page_->anchorPosition(fragment) : std::nullopt;
+}
+
+void PageEngine::paint(cairo_t* cr, ui::Rect visible) const {
+    // The phone's web view is white under its pages.
+    cairo_save(cr);
+    cairo_rectangle(cr, visible.x(), visible.y(), visible.width(), visible.height());
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    if (page_) page_->paint(cr, visible);
+}
+
+void install(net::ImageManager& pictures) {
+    ui::WebView::setEngineFactory([&pictures](ui::WebViewEngine::Host& host) -> std::unique_ptr<ui::WebViewEngine> {
+        return std::make_unique<PageEngine>(host, pictures);
+    });
+    static const bool painting = [] {
+        render::addContentPainter([](ui::View& view, cairo_t* cr, ui::Rect bounds) {
+            auto* scroll = dynamic_cast<ui::ScrollView*>(&view);
+            if (!scroll) return false;
+            auto web = std::dynamic_pointer_cast<ui::WebView>(scroll->superview());
+            if (!web || web->scrollView().get() != scroll) return false;
+            auto* engine = dynamic_cast<PageEngine*>(web->engine());
+            if (!engine) return false;
+            engine->paint(cr, bounds);
+            return true;
+        });
+        return true;
+    }();
+    (void)painting;
+}
+
+}  // namespace web

@@ -1,0 +1,277 @@
+#include "platform/web/Limits.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <unordered_map>
+
+namespace web {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool oneOf(const std::string& name, std::initializer_list<const char*> names) {
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
+}
+
+// Elements that never hold anything.
+bool isVoid(const std::string& name) {
+    return oneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
+                        "source", "track", "wbr", "keygen", "basefont", "bgsound", "frame"});
+}
+
+// Elements whose text runs to their end tag, markup unread.
+bool isRawText(const std::string& name) {
+    return oneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "plaintext"});
+}
+
+// Inline elements, which an implied end looks past.
+bool isPhrasing(const std::string& name) {
+    return oneOf(name, {"a", "abbr", "b", "bdi", "bdo", "big", "cite", "code", "dfn", "em", "font", "i", "kbd",
+                        "mark", "nobr", "q", "s", "samp", "small", "span", "strike", "strong", "sub", "sup", "tt",
+                        "u", "var", "label", "time", "data"});
+}
+
+// The open element a start tag ends without an end tag (a new paragraph ends the open one,
+// a new row the cells of the last): its depth from the top of the stack, or none. The look
+// goes no deeper than the tree builder's does; past 64 elements it counts the new one on
+// top, which counts no less than the builder nests.
+std::optional<std::size_t> impliedEnd(const std::string& name, const std::vector<std::string>& open,
+                                      const std::unordered_map<std::string, int>& openCount) {
+    std::vector<const char*> closes;
+    enum class Reach { Phrasing, ParagraphToo, Cell, Row, Section } reach;
+    if (name == "p") closes = {"p"}, reach = Reach::Phrasing;
+    else if (name == "li") closes = {"li"}, reach = Reach::ParagraphToo;
+    else if (name == "dt" || name == "dd") closes = {"dt", "dd"}, reach = Reach::ParagraphToo;
+    else if (name == "option" || name == "optgroup") closes = {"option", "optgroup"}, reach = Reach::Phrasing;
+    else if (name == "td" || name == "th") closes = {"td", "th"}, reach = Reach::Cell;
+    else if (name == "tr") closes = {"tr"}, reach = Reach::Row;
+    else if (name == "thead" || name == "tbody" || name == "tfoot") closes = {"thead", "tbody", "tfoot"}, reach = Reach::Section;
+    else return std::nullopt;
+    const bool anyOpen = std::any_of(closes.begin(), closes.end(), [&](const char* n) {
+        auto it = openCount.find(n);
+        return it != openCount.end() && it->second > 0;
+    });
+    if (!anyOpen) return std::nullopt;
+    for (std::size_t d = 0; d < open.size() && d < 64; ++d) {
+        const std::string& el = open[open.size() - 1 - d];
+        if (std::any_of(closes.begin(), closes.end(), [&](const char* n) { return el == n; })) return d;
+        bool passes = false;
+        switch (reach) {
+        case Reach::Phrasing: passes = isPhrasing(el); break;
+        case Reach::ParagraphToo: passes = isPhrasing(el) || el == "p"; break;
+        case Reach::Cell: passes = el != "tr" && el != "table"; break;
+        case Reach::Row: passes = !oneOf(el, {"table", "thead", "tbody", "tfoot"}); break;
+        case Reach::Section: passes = el != "table"; break;
+        }
+        if (!passes) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The words the text makes: runs of letters and of blanks, and each CJK character (whose
+// UTF-8 lead bytes 0xE3 to 0xE9 start U+3000 to U+9FFF).
+std::size_t wordsIn(std::string_view text) {
+    std::size_t n = 0;
+    int kind = 0;  // 0 none, 1 blank, 2 letters
+    for (char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0xE3 && b <= 0xE9) ++n;
+        const int k = isSpace(ch) ? 1 : 2;
+        if (k != kind || ch == '\n') ++n;
+        kind = k;
+    }
+    return n;
+}
+
+// The value of an attribute in a start tag's text, as written; nullopt when absent.
+std::optional<std::string> attribute(std::string_view tag, std::string_view name) {
+    std::size_t i = 0;
+    while (i < tag.size()) {
+        while (i < tag.size() && (isSpace(tag[i]) || tag[i] == '/')) ++i;
+        const std::size_t start = i;
+        while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=' && tag[i] != '/') ++i;
+        const std::string key = lower(tag.substr(start, i - start));
+        while (i < tag.size() && isSpace(tag[i])) ++i;
+        std::string value;
+        if (i < tag.size() && tag[i] == '=') {
+            ++i;
+            while (i < tag.size() && isSpace(tag[i])) ++i;
+            if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+                const char q = tag[i++];
+                const std::size_t end = tag.find(q, i);
+                value = std::string(tag.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
+                i = end == std::string_view::npos ? tag.size() : end + 1;
+            } else {
+                const std::size_t s = i;
+                while (i < tag.size() && !isSpace(tag[i])) ++i;
+                value = std::string(tag.substr(s, i - s));
+            }
+        }
+        if (key == name) return value;
+        if (start == i) ++i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ui::Error pageError(PageErrorCode code) {
+    switch (code) {
+    case kPageTooLarge:
+        return {kPageErrorDomain, code, "The page is larger than " + std::to_string(kMaxDocumentBytes >> 20) + " MB"};
+    case kPageTooDeep:
+        return {kPageErrorDomain, code, "The page nests its elements more than " + std::to_string(kMaxDepth) + " deep"};
+    case kPageTooManyNodes:
+        return {kPageErrorDomain, code, "The page has more than " + std::to_string(kMaxNodes) + " elements and words"};
+    case kPageTooManyStyleRules:
+        return {kPageErrorDomain, code,
+                "The page's style sheets have more than " + std::to_string(kMaxStyleRules) + " rules"};
+    case kPageContentNotShown: return {kPageErrorDomain, code, "The page's content cannot be shown"};
+    }
+    return {kPageErrorDomain, code, "The page cannot be shown"};
+}
+
+std::size_t countStyleRules(std::string_view css) {
+    std::size_t n = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < css.size(); ++i) {
+        const char c = css[i];
+        if (c == '/' && i + 1 < css.size() && css[i + 1] == '*') {
+            const std::size_t end = css.find("*/", i + 2);
+            if (end == std::string_view::npos) break;
+            i = end + 1;
+        } else if (c == '{') {
+            if (depth == 0) ++n;
+            ++depth;
+        } else if (c == '}') {
+            depth = std::max(0, depth - 1);
+        } else if (c == ',' && depth == 0) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+PageSurvey surveyPage(std::string_view html) {
+    PageSurvey out;
+    std::vector<std::string> open;
+    std::unordered_map<std::string, int> openCount;
+    std::size_t nodes = 0, rules = 0;
+    auto fail = [&](PageErrorCode code) {
+        out.error = pageError(code);
+        return out;
+    };
+    std::size_t i = 0, textStart = 0;
+    while (i < html.size()) {
+        if (html[i] != '<') {
+            ++i;
+            continue;
+        }
+        nodes += wordsIn(html.substr(textStart, i - textStart));
+        const bool end = i + 1 < html.size() && html[i + 1] == '/';
+        const std::size_t nameAt = i + (end ? 2 : 1);
+        if (html.compare(i, 4, "<!--") == 0) {
+            const std::size_t close = html.find("-->", i + 4);
+            i = close == std::string_view::npos ? html.size() : close + 3;
+            textStart = i;
+            continue;
+        }
+        if (nameAt >= html.size() || !isAlpha(html[nameAt])) {
+            // "<!DOCTYPE", "<?xml", "</ >": up to the next '>'; a lone '<' is text.
+            if (nameAt < html.size() && (html[i + 1] == '!' || html[i + 1] == '?' || end)) {
+                const std::size_t close = html.find('>', i);
+                i = close == std::string_view::npos ? html.size() : close + 1;
+                textStart = i;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        std::size_t j = nameAt;
+        while (j < html.size() && !isSpace(html[j]) && html[j] != '>' && html[j] != '/') ++j;
+        const std::string name = lower(html.substr(nameAt, j - nameAt));
+        // The tag's end, past quoted attribute values.
+        char quote = 0;
+        std::size_t k = j;
+        for (; k < html.size(); ++k) {
+            const char c = html[k];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                if (k > 0 && (html[k - 1] == '=' || isSpace(html[k - 1]))) quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        const std::string_view tag = html.substr(j, std::min(k, html.size()) - j);
+        i = k < html.size() ? k + 1 : html.size();
+        textStart = i;
+        if (end) {
+            // An end tag closes its element only within the scope the tree builder keeps
+            // (a cell or a table ends it), else it is ignored.
+            if (openCount[name] == 0) continue;
+            for (std::size_t d = 0; d < open.size() && d < 64; ++d) {
+                const std::string& el = open[open.size() - 1 - d];
+                if (el == name) {
+                    for (std::size_t n = 0; n <= d; ++n) {
+                        --openCount[open.back()];
+                        open.pop_back();
+                    }
+                    break;
+                }
+                if (oneOf(el, {"table", "td", "th", "caption", "marquee", "object", "applet", "template", "html"}))
+                    break;
+            }
+            continue;
+        }
+        ++nodes;
+        if (name == "link") {
+            const auto rel = attribute(tag, "rel");
+            const auto href = attribute(tag, "href");
+            if (rel && href && lower(*rel).find("stylesheet") != std::string::npos &&
+                out.styleSheets.size() < kMaxStyleSheets)
+                out.styleSheets.push_back(*href);
+        }
+        if (isRawText(name)) {
+            // Everything up to "</name" is the element's text.
+            std::size_t close = i;
+            while (true) {
+                close = html.find("</", close);
+                if (close == std::string_view::npos || lower(html.substr(close + 2, name.size())) == name) break;
+                close += 2;
+            }
+            const std::string_view text = html.substr(i, close == std::string_view::npos ? std::string_view::npos : close - i);
+            if (name == "style") rules += countStyleRules(text);
+            else if (name != "script") nodes += wordsIn(text);
+            i = close == std::string_view::npos ? html.size() : close;
+            textStart = i;
+            if (rules > kMaxStyleRules) return fail(kPageTooManyStyleRules);
+            continue;
+        }
+        if (nodes > kMaxNodes) return fail(kPageTooManyNodes);
+        const bool foreign = name == "svg" || name == "math" || openCount["svg"] > 0 || openCount["math"] > 0;
+        if (isVoid(name) || (foreign && !tag.empty() && tag.back() == '/')) continue;
+        if (auto depth = impliedEnd(name, open, openCount))
+            for (std::size_t n = 0; n <= *depth; ++n) {
+                --openCount[open.back()];
+                open.pop_back();
+            }
+        open.push_back(name);
+        ++openCount[name];
+        if (static_cast<int>(open.size()) > kMaxDepth) return fail(kPageTooDeep);
+    }
+    nodes += wordsIn(html.substr(std::min(textStart, html.size())));
+    if (nodes > kMaxNodes) return fail(kPageTooManyNodes);
+    return out;
+}
+
+}  // namespace web
