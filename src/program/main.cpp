@@ -20,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Window.h"
+#include "platform/web/Engine.h"
 #include "platform/window/DesktopWindow.h"
 #include "program/Screens.h"
 #include "program/Walk.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
     // No map service is reachable: the map screens locate, search and plan over the offline
     // provider (the position from the settings, places and routes from the resources).
     mapkit::setProvider(mapkit::OfflineProvider::fromSettings());
+    // Web views show their pages (the news reader's articles).
+    web::install();
 
     std::unique_ptr<Snapshots> snapshots;
     if (!snapshotPath.empty()) {

@@ -12,6 +12,7 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/WebView.h"
 
 namespace ui::driver {
 
@@ -400,7 +401,21 @@ bool tapText(const ViewPtr& root, const std::string& text) {
         touch.release();
         return true;
     }
-    return tapBarItemWithText(root, text);
+    if (tapBarItemWithText(root, text)) return true;
+    // A link of a page on show, where a finger reaches it.
+    for (const auto& web : findViews<WebView>(root)) {
+        if (!isReachable(web)) continue;
+        const Rect shown = visiblePart(*web);
+        for (const Rect& r : web->linkRectsShowing(text)) {
+            const Rect at = intersection(web->convertRectToView(r, nullptr), shown);
+            if (at.isEmpty()) continue;
+            Touch touch(web, Touch::InWindow{Point{at.midX(), at.midY()}});
+            if (!touch.active()) return false;
+            touch.release();
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace ui::driver

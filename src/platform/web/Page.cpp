@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kDefaultLayoutWidth = 980;
 constexpr int kDefaultFontSize = 16;
+// Far enough to stand for no edge, near enough for cairo's fixed-point coordinates.
+constexpr int kFar = 1 << 20;
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -298,8 +300,8 @@ public:
         cairo_save(cr);
         for (const Clip& c : clips_) {
             litehtml::position box = c.box;
-            if (!c.x) box.x = -(1 << 28), box.width = 1 << 29;
-            if (!c.y) box.y = -(1 << 28), box.height = 1 << 29;
+            if (!c.x) box.x = -kFar, box.width = 2 * kFar;
+            if (!c.y) box.y = -kFar, box.height = 2 * kFar;
             roundedPath(cr, box, c.radius);
             cairo_clip(cr);
         }
@@ -478,8 +480,11 @@ public:
     void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override {
         auto* cr = reinterpret_cast<cairo_t*>(hdc);
         beginDraw(cr);
-        roundedPath(cr, bg.border_box, bg.border_radius);
-        cairo_clip(cr);
+        // A picture of an <img> comes without its border box.
+        if (bg.border_box.width > 0 && bg.border_box.height > 0) {
+            roundedPath(cr, bg.border_box, bg.border_radius);
+            cairo_clip(cr);
+        }
         cairo_rectangle(cr, bg.clip_box.x, bg.clip_box.y, bg.clip_box.width, bg.clip_box.height);
         cairo_clip(cr);
         if (bg.color.alpha > 0) {
@@ -493,11 +498,11 @@ public:
             const double w = bg.image_size.width, h = bg.image_size.height;
             // A picture that repeats along one side only stays in its band on the other.
             if (bg.repeat == litehtml::background_repeat_repeat_x || bg.repeat == litehtml::background_repeat_no_repeat) {
-                cairo_rectangle(cr, -(1 << 28), bg.position_y, 1 << 29, h);
+                cairo_rectangle(cr, -kFar, bg.position_y, 2 * kFar, h);
                 cairo_clip(cr);
             }
             if (bg.repeat == litehtml::background_repeat_repeat_y || bg.repeat == litehtml::background_repeat_no_repeat) {
-                cairo_rectangle(cr, bg.position_x, -(1 << 28), w, 1 << 29);
+                cairo_rectangle(cr, bg.position_x, -kFar, w, 2 * kFar);
                 cairo_clip(cr);
             }
             cairo_translate(cr, bg.position_x, bg.position_y);

@@ -69,3 +69,21 @@ TEST(PageTest, Smoke) {
 }
 
 }  // namespace
+namespace {
+struct Instant : web::PictureSource {
+    web::Page* page = nullptr;
+    std::vector<std::string> asked;
+    void loadPicture(const std::string& url) override { asked.push_back(url); }
+};
+TEST(PageTest, PictureSmoke) {
+    Instant src;
+    auto page = build(R"(<body><p>a</p><img src="p.png" width="100" height="50"><p>b</p></body>)", &src);
+    ASSERT_EQ(src.asked.size(), 1u);
+    auto img = std::make_shared<ui::Image>(20, 10);
+    for (int y = 0; y < 10; ++y) for (int x = 0; x < 20; ++x) { auto* p = img->pixel(x, y); p[0] = 255; p[1] = 0; p[2] = 0; p[3] = 255; }
+    EXPECT_TRUE(page->pictureArrived(src.asked[0], img));
+    page->layout(ui::Size{320, 200}, false);
+    auto out = draw(*page, ui::Rect(0, 0, 320, 200));
+    campus_test::writeOutput(out, "web-picture");
+}
+}

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include <unicode/ucnv.h>
+
 #include "local-school/LocalSchool.h"
 #include "platform/foundation/DateFormatter.h"
 
@@ -644,6 +646,66 @@ std::string newsArticle(const News& news) {
            "</p><p>详情请关注学校官网及各学院通知。</p><p style=\"text-align:right\">党委宣传部</p>";
 }
 
+// The article page of a news item, as the school's site serves it: a heading, its date, one
+// picture (two for an item with a picture in the list), paragraphs, a small table of what
+// happens when, and a link to the next older article (the oldest links to the newest).
+std::string articlePage(const Call& c, const News& news, const char* charset) {
+    const News* next = &kNews[0];
+    for (std::size_t i = 0; i + 1 < std::size(kNews); ++i)
+        if (kNews[i].id == news.id) next = &kNews[i + 1];
+    const std::string id = std::to_string(news.id);
+    const auto published = c.today.now() - std::chrono::hours(news.hoursAgo);
+    const std::string date = fnd::DateFormatter("yyyy-MM-dd HH:mm", "en_US_POSIX").format(published);
+    auto picture = [&](int n, const char* caption) {
+        return "<img src=\"" + id + "-" + std::to_string(n) + ".png\" width=\"292\" height=\"146\" alt=\"\">"
+               "<p class=\"caption\">" + caption + "</p>";
+    };
+    std::string html = std::string("<!DOCTYPE html><html><head><meta charset=\"") + charset +
+                       "\"><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
+                       news.title +
+                       "</title><style>"
+                       "body{margin:0;padding:12px 14px 20px;font-size:16px;line-height:1.6;color:#333;background:#fff}"
+                       "h1{font-size:21px;line-height:1.35;color:#1d6b3a;margin:4px 0 6px}"
+                       ".meta{font-size:13px;color:#888;margin:0 0 12px}"
+                       "h2{font-size:17px;color:#1d6b3a;border-left:4px solid #2e9b57;padding-left:8px;margin:18px 0 8px}"
+                       "p{margin:0 0 12px}"
+                       ".caption{font-size:13px;color:#777;text-align:center;margin-top:4px}"
+                       "table{border-collapse:collapse;width:100%;font-size:14px;margin:4px 0 14px}"
+                       "th{background:#e8f4ec;color:#1d6b3a}"
+                       "th,td{border:1px solid #cfd8d3;padding:5px 6px;text-align:left}"
+                       ".source{text-align:right;color:#666}"
+                       ".next{border-top:1px solid #e0e0e0;padding-top:10px;font-size:15px}"
+                       "a{color:#1a66c2}"
+                       "</style></head><body><h1>" +
+                       news.title + "</h1><p class=\"meta\">" + news.kind + " · 党委宣传部 · " + date + "</p>" +
+                       picture(1, "图为活动现场（党委宣传部 摄）") + "<p>" + news.summary +
+                       "</p><p>学校高度重视此项工作，相关职能部门和各学院密切配合，提前制定方案、明确分工，"
+                       "确保各项安排落到实处。广大师生积极参与，现场气氛热烈。</p>"
+                       "<h2>具体安排</h2><table><tr><th>时间</th><th>内容</th><th>地点</th></tr>"
+                       "<tr><td>第七周周一</td><td>启动与动员</td><td>图书馆报告厅</td></tr>"
+                       "<tr><td>第七周周三</td><td>集中交流</td><td>学生活动中心</td></tr>"
+                       "<tr><td>第八周周五</td><td>总结与表彰</td><td>大学生活动中心</td></tr></table>"
+                       "<p>各学院请按照上述时间组织学生参加，并做好宣传和记录工作。如有疑问，请联系党委宣传部，"
+                       "电话 010-62000101。</p>";
+    if (news.picture) html += picture(2, "师生参与活动（党委宣传部 摄）");
+    html += std::string("<h2>相关说明</h2><p>活动期间请同学们遵守秩序，注意安全；详情请关注学校官网及各学院通知。</p>"
+                        "<p class=\"source\">党委宣传部</p><p class=\"next\">下一篇：<a href=\"") +
+            std::to_string(next->id) + ".html\">" + next->title + "</a></p></body></html>";
+    return html;
+}
+
+// One article the school's older site still serves in GBK.
+constexpr int kGbkArticle = 124;
+
+std::string toGbk(const std::string& utf8) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string out(utf8.size() * 2 + 16, '\0');
+    const int32_t n = ucnv_convert("GBK", "UTF-8", out.data(), static_cast<int32_t>(out.size()), utf8.data(),
+                                   static_cast<int32_t>(utf8.size()), &status);
+    out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(n) : 0);
+    return out;
+}
+
 // Roll-call and quiz rows name the weekday in words ("星期三" on the list).
 std::string weekdayName(const Today& today) {
     static const char* const kNames[] = {"", "一", "二", "三", "四", "五", "六", "日"};
@@ -809,13 +871,16 @@ Service makeNewsService() {
         const News* news = newsById(c.request.number("newsid"));
         return news ? Result::text(newsArticle(*news)) : Result::none();
     };
-    s.pages["news/"] = [](const std::string& rest, const Call&) -> std::optional<Page> {
+    s.pages["news/"] = [](const std::string& rest, const Call& c) -> std::optional<Page> {
         const News* news = newsById(std::atol(rest.c_str()));
         if (!news) return std::nullopt;
-        if (rest.ends_with(".html"))
-            return Page{"text/html; charset=utf-8", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
-                                                        std::string(news->title) + "</title></head><body>" +
-                                                        newsArticle(*news) + "</body></html>"};
+        if (rest.ends_with(".html")) {
+            if (news->id == kGbkArticle) return Page{"text/html; charset=gbk", toGbk(articlePage(c, *news, "gbk"))};
+            return Page{"text/html; charset=utf-8", articlePage(c, *news, "utf-8")};
+        }
+        // The article's pictures: "<id>-1.png", and "<id>-2.png" for an item with a picture.
+        if (rest.ends_with("-1.png") || (news->picture && rest.ends_with("-2.png")))
+            return Page{"image/png", picture(640, 320, static_cast<unsigned>(news->id) * 7 + (rest.ends_with("-2.png") ? 3 : 0))};
         if (!news->picture) return std::nullopt;
         const bool small = rest.ends_with("s.png");
         if (!small && !rest.ends_with(".png")) return std::nullopt;
