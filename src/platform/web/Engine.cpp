@@ -63,7 +63,8 @@ struct PageEngine::Load {
     std::size_t sheetsPending = 0;
 };
 
-PageEngine::PageEngine(Host& host, net::ImageManager& pictures) : host_(host), pictures_(pictures) {}
+PageEngine::PageEngine(Host& host, net::ImageManager& pictures)
+    : host_(host), pictures_(pictures), cookies_(std::make_shared<net::CookieStorage>()) {}
 
 PageEngine::~PageEngine() = default;
 
@@ -111,6 +112,8 @@ void PageEngine::load(const ui::URLRequest& request, Done done) {
                            ? net::CachePolicy::ReloadIgnoringLocalAndRemoteCacheData
                            : net::CachePolicy::UseProtocolCachePolicy;
     http.method = request.method.empty() ? "GET" : request.method;
+    http.cookieStorage = cookies_;
+    http.useSharedCookieStorage = false;
     http.setHeader("Accept", "text/html,application/xhtml+xml,text/plain;q=0.9,image/*;q=0.8,*/*;q=0.5");
     const int generation = generation_;
     std::weak_ptr<int> alive = alive_;
@@ -201,6 +204,8 @@ void PageEngine::show() {
             auto body = std::make_shared<std::string>();
             auto status = std::make_shared<int>(0);
             net::HttpRequest http(url);
+            http.cookieStorage = cookies_;
+            http.useSharedCookieStorage = false;
             http.timeoutSeconds = 30;
             http.maxRedirects = net::kDownloadMaxRedirects;
             auto done = [this, alive, generation, url, body, status](bool ok) {
@@ -222,7 +227,9 @@ void PageEngine::show() {
     }
     // The new page's pictures replace the old page's.
     auto oldLoads = std::move(pictureLoads_);
+    const std::size_t oldLoading = picturesLoading_;
     pictureLoads_.clear();
+    picturesLoading_ = 0;
     building_ = true;
     auto made = Page::make(l.html, l.url, this, l.sheets, &*l.survey);
     building_ = false;
@@ -230,6 +237,7 @@ void PageEngine::show() {
     arrivedWhileBuilding_.clear();
     if (auto* error = std::get_if<ui::Error>(&made)) {
         pictureLoads_ = std::move(oldLoads);
+        picturesLoading_ = oldLoading;
         return finish(*error);
     }
     page_ = std::move(std::get<std::unique_ptr<Page>>(made));
@@ -242,6 +250,7 @@ void PageEngine::show() {
 
 void PageEngine::loadPicture(const std::string& url) {
     std::weak_ptr<int> alive = alive_;
+    ++picturesLoading_;
     auto token = pictures_.loadImage(url, nullptr, {}, [this, alive](net::ImagePtr image, const std::string&, const std::string& u) {
         if (!alive.expired()) pictureCame(u, std::move(image));
     });
@@ -249,6 +258,7 @@ void PageEngine::loadPicture(const std::string& url) {
 }
 
 void PageEngine::pictureCame(const std::string& url, net::ImagePtr image) {
+    if (picturesLoading_ > 0) --picturesLoading_;
     // A cache hit comes while the page is being built: it is laid out with it.
     if (building_) {
         arrivedWhileBuilding_.emplace_back(url, std::move(image));

@@ -36,6 +36,8 @@ public:
 
     // The page on show (nullptr before the first one).
     const Page* page() const { return page_.get(); }
+    // How many of the page's pictures are still on their way.
+    std::size_t picturesLoading() const { return picturesLoading_; }
     // Draws the part of the page inside `visible` (content coordinates, points).
     void paint(cairo_t* cr, ui::Rect visible) const;
 
@@ -61,6 +63,9 @@ private:
     bool building_ = false;
     std::vector<std::pair<std::string, net::ImagePtr>> arrivedWhileBuilding_;
     int generation_ = 0;
+    std::size_t picturesLoading_ = 0;
+    // The page's own cookies: nothing a page sets reaches the school's session.
+    std::shared_ptr<net::CookieStorage> cookies_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -752,6 +752,40 @@ std::string schemeOf(const std::string& url) {
     return {};
 }
 
+namespace {
+
+// The path of an address without its "." and ".." segments ("/a/b/../c" is "/a/c").
+std::string withoutDotSegments(const std::string& url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    const std::size_t start = url.find('/', scheme + 3);
+    if (start == std::string::npos) return url;
+    const std::size_t end = std::min(url.find('?', start), url.find('#', start));
+    const std::string path = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (path.find("/.") == std::string::npos) return url;
+    std::vector<std::string> kept;
+    std::size_t i = 1;
+    bool trailing = false;
+    while (i <= path.size()) {
+        std::size_t slash = path.find('/', i);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string segment = path.substr(i, slash - i);
+        trailing = segment == "." || segment == "..";
+        if (segment == "..") {
+            if (!kept.empty()) kept.pop_back();
+        } else if (segment != ".") {
+            kept.push_back(segment);
+        }
+        i = slash + 1;
+    }
+    std::string out;
+    for (const auto& segment : kept) out += "/" + segment;
+    if (trailing || out.empty()) out += "/";
+    return url.substr(0, start) + out + (end == std::string::npos ? "" : url.substr(end));
+}
+
+}  // namespace
+
 std::string resolveURL(const std::string& base, const std::string& ref) {
     std::string r = ref;
     // Blanks around an address and tabs or line feeds inside it do not count.
@@ -761,7 +795,7 @@ std::string resolveURL(const std::string& base, const std::string& ref) {
     if (r.empty()) return base;
     if (!schemeOf(r).empty()) return r;
     if (base.empty()) return {};
-    return litehtml::resolve(litehtml::url(base), litehtml::url(r)).string();
+    return withoutDotSegments(litehtml::resolve(litehtml::url(base), litehtml::url(r)).string());
 }
 
 std::variant<std::unique_ptr<Page>, ui::Error> Page::make(const std::string& html, const std::string& url,

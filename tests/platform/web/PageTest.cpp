@@ -49,41 +49,52 @@ ui::Image draw(const web::Page& page, ui::Rect visible, double scale = 2) {
     return img;
 }
 
-TEST(PageTest, Smoke) {
+// What the engine draws: text in both scripts, headings, paragraphs, lists, a table, a
+// link, a picture, colours, margins, fonts, backgrounds and borders.
+TEST(PageTest, APageLooksAsDrawn) {
+    NoPictures pictures;
     auto page = build(R"(<!DOCTYPE html><html><head><meta name="viewport" content="width=device-width">
-<title>测试</title><style>h1{color:#2a7}table{border-collapse:collapse}td{border:1px solid #999;padding:4px}</style></head>
-<body><h1>我校举办第十二届校园科技文化节</h1><p>为期两周的科技文化节今日开幕，共设学术报告、创新作品展等八个板块。The quick brown fox jumps over the lazy dog.</p>
-<ul><li>一</li><li>two <b>bold</b> <i>italic</i></li></ul><table><tr><td>项目</td><td>时间</td></tr><tr><td>开幕式</td><td>周一</td></tr></table>
-<p><a href="/news/2.html">下一篇：第二条新闻</a></p><pre>code  here</pre></body></html>)");
+<style>body{margin:10px;background:#fafaf5} h1{color:#2a7a4a;margin:0 0 6px} .note{background:#fff3d6;border:1px solid #e0b050;
+border-radius:6px;padding:4px 8px} table{border-collapse:collapse} td,th{border:1px solid #999;padding:3px 6px}
+.right{text-align:right;font-size:13px;color:#777}</style></head>
+<body><h1>校园科技文化节开幕</h1><p>为期两周的科技文化节今日开幕，共设学术报告、创新作品展等八个板块。The quick brown fox
+jumps over the lazy dog.</p><p class="note"><b>注意：</b><i>italic</i>, <u>underlined</u>, <s>struck</s>, <code>mono()</code></p>
+<ul><li>学术报告</li><li>作品展<ol><li>一</li><li>二</li></ol></li></ul>
+<table><tr><th>项目</th><th>时间</th></tr><tr><td>开幕式</td><td>周一</td></tr></table>
+<p><img src="p.png" width="60" height="30"> <a href="/news/2.html">下一篇：第二条新闻</a></p><p class="right">党委宣传部</p>
+</body></html>)", &pictures);
     ASSERT_TRUE(page);
-    page->layout(ui::Size{320, 480}, true);
-    auto t0 = std::chrono::steady_clock::now();
-    auto img = draw(*page, ui::Rect(0, 0, 320, 480));
-    auto t1 = std::chrono::steady_clock::now();
-    std::printf("draw %.2f ms size %g x %g\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                page->contentSize().width, page->contentSize().height);
-    campus_test::writeOutput(img, "web-smoke");
-    auto links = page->linksShowing("下一篇：第二条新闻");
+    ASSERT_EQ(pictures.asked, (std::vector<std::string>{"http://school.example/news/p.png"}));
+    auto picture = std::make_shared<ui::Image>(6, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) {
+            std::uint8_t* p = picture->pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(40 * x), p[1] = static_cast<std::uint8_t>(120 + 40 * y), p[2] = 200, p[3] = 255;
+        }
+    EXPECT_TRUE(page->pictureArrived(pictures.asked[0], picture));
+    page->layout(ui::Size{320, 460}, true);
+    EXPECT_TRUE(campus_test::matchesReference(draw(*page, ui::Rect(0, 0, 320, 460)), CAMPUS_TEST_DATA_DIR "/page.png",
+                                              "web-page"));
+    // Its link, found by its words and under a finger.
+    const auto links = page->linksShowing("下一篇：第二条新闻");
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(page->linkAt(ui::Point{links[0].midX(), links[0].midY()}), "http://school.example/news/2.html");
+    EXPECT_FALSE(page->linkAt(ui::Point{links[0].midX(), links[0].midY() - 60}));
+}
+
+TEST(PageTest, AddressesResolveAgainstThePage) {
+    const std::string base = "http://school.example/news/1.html?x=1";
+    struct Case {
+        std::string ref, resolved;
+    };
+    for (const Case& c : {Case{"2.html", "http://school.example/news/2.html"}, Case{"/a/b.png", "http://school.example/a/b.png"},
+                          Case{"../up.html", "http://school.example/up.html"}, Case{"//cdn.example/p.png", "http://cdn.example/p.png"},
+                          Case{"  \n3.html\t ", "http://school.example/news/3.html"}, Case{"https://other.example/", "https://other.example/"},
+                          Case{"JavaScript:x()", "JavaScript:x()"}, Case{"#top", "http://school.example/news/1.html?x=1#top"}}) {
+        SCOPED_TRACE(c.ref);
+        EXPECT_EQ(web::resolveURL(base, c.ref), c.resolved);
+    }
+    EXPECT_EQ(web::schemeOf("JavaScript:x()"), "javascript");
 }
 
 }  // namespace
-namespace {
-struct Instant : web::PictureSource {
-    web::Page* page = nullptr;
-    std::vector<std::string> asked;
-    void loadPicture(const std::string& url) override { asked.push_back(url); }
-};
-TEST(PageTest, PictureSmoke) {
-    Instant src;
-    auto page = build(R"(<body><p>a</p><img src="p.png" width="100" height="50"><p>b</p></body>)", &src);
-    ASSERT_EQ(src.asked.size(), 1u);
-    auto img = std::make_shared<ui::Image>(20, 10);
-    for (int y = 0; y < 10; ++y) for (int x = 0; x < 20; ++x) { auto* p = img->pixel(x, y); p[0] = 255; p[1] = 0; p[2] = 0; p[3] = 255; }
-    EXPECT_TRUE(page->pictureArrived(src.asked[0], img));
-    page->layout(ui::Size{320, 200}, false);
-    auto out = draw(*page, ui::Rect(0, 0, 320, 200));
-    campus_test::writeOutput(out, "web-picture");
-}
-}
