@@ -1,6 +1,8 @@
 #include "platform/web/Engine.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/ContentPainters.h"
@@ -46,6 +48,29 @@ std::string lower(std::string s) {
     return s;
 }
 
+// Pages longer than twice this show this much first.
+constexpr std::size_t kFirstPartBytes = 24 * 1024;
+
+// Where the first part of a long page ends: after the last end of a paragraph, heading,
+// list item, table or division before kFirstPartBytes, outside scripts, styles and
+// comments; 0 when there is no such place.
+std::size_t firstPartEnd(const std::string& html) {
+    const std::string_view head(html.data(), std::min(html.size(), kFirstPartBytes));
+    std::size_t best = 0;
+    for (const char* end : {"</p>", "</P>", "</table>", "</div>", "</li>", "</h1>", "</h2>", "</h3>", "</h4>"}) {
+        const std::size_t at = head.rfind(end);
+        if (at != std::string_view::npos) best = std::max(best, at + std::strlen(end));
+    }
+    if (best == 0) return 0;
+    const std::string_view before(html.data(), best);
+    for (auto [open, close] : {std::pair{"<script", "</script"}, std::pair{"<style", "</style"}, std::pair{"<!--", "-->"},
+                               std::pair{"<textarea", "</textarea"}}) {
+        const std::size_t o = before.rfind(open);
+        if (o != std::string_view::npos && before.find(close, o) == std::string_view::npos) return 0;
+    }
+    return best;
+}
+
 }  // namespace
 
 struct PageEngine::Load {
@@ -61,6 +86,8 @@ struct PageEngine::Load {
     std::map<std::string, std::string> sheets;
     std::vector<std::unique_ptr<net::HttpConnection>> sheetFetches;
     std::size_t sheetsPending = 0;
+    bool firstPartShown = false;
+    bool replacedOld = false;  // the page on show is this load's
 };
 
 PageEngine::PageEngine(Host& host, net::ImageManager& pictures)
@@ -225,30 +252,57 @@ void PageEngine::show() {
         }
         if (l.sheetsPending > 0) return;
     }
+    // A long page shows its first part at once and the whole on the next turn, as browsers
+    // draw what came first while they read on.
+    std::size_t cut = 0;
+    if (!l.firstPartShown && l.html.size() > 2 * kFirstPartBytes) cut = firstPartEnd(l.html);
     // The new page's pictures replace the old page's.
-    auto oldLoads = std::move(pictureLoads_);
+    std::map<std::string, net::ImageLoadToken> oldLoads;
+    std::map<std::string, net::ImagePtr> oldArrived;
     const std::size_t oldLoading = picturesLoading_;
-    pictureLoads_.clear();
-    picturesLoading_ = 0;
+    if (!l.replacedOld) {
+        oldLoads = std::move(pictureLoads_);
+        oldArrived = std::move(arrived_);
+        pictureLoads_.clear();
+        arrived_.clear();
+        picturesLoading_ = 0;
+    }
     building_ = true;
-    auto made = Page::make(l.html, l.url, this, l.sheets, &*l.survey);
+    auto made = cut ? Page::make(l.html.substr(0, cut), l.url, this, l.sheets)
+                    : Page::make(l.html, l.url, this, l.sheets, &*l.survey);
     building_ = false;
-    auto arrived = std::move(arrivedWhileBuilding_);
+    for (auto& [url, image] : arrivedWhileBuilding_) arrived_[url] = std::move(image);
     arrivedWhileBuilding_.clear();
     if (auto* error = std::get_if<ui::Error>(&made)) {
-        pictureLoads_ = std::move(oldLoads);
-        picturesLoading_ = oldLoading;
+        if (!l.replacedOld) {
+            pictureLoads_ = std::move(oldLoads);
+            arrived_ = std::move(oldArrived);
+            picturesLoading_ = oldLoading;
+        }
         return finish(*error);
     }
+    l.replacedOld = true;
     page_ = std::move(std::get<std::unique_ptr<Page>>(made));
     oldLoads.clear();
-    for (auto& [url, image] : arrived) page_->pictureArrived(url, std::move(image));
+    for (const auto& [url, image] : arrived_) page_->pictureArrived(url, image);
     page_->layout(view_, scales_);
     host_.engineContentChanged();
+    if (cut) {
+        l.firstPartShown = true;
+        std::weak_ptr<int> alive = alive_;
+        const int generation = generation_;
+        fnd::RunLoop::current().perform([this, alive, generation] {
+            if (alive.expired() || generation != generation_ || !load_) return;
+            show();
+        });
+        return;
+    }
     finish(std::nullopt);
 }
 
 void PageEngine::loadPicture(const std::string& url) {
+    // The whole page asks again for what its first part asked.
+    if (pictureLoads_.count(url) || arrived_.count(url)) return;
     std::weak_ptr<int> alive = alive_;
     ++picturesLoading_;
     auto token = pictures_.loadImage(url, nullptr, {}, [this, alive](net::ImagePtr image, const std::string&, const std::string& u) {
@@ -264,6 +318,7 @@ void PageEngine::pictureCame(const std::string& url, net::ImagePtr image) {
         arrivedWhileBuilding_.emplace_back(url, std::move(image));
         return;
     }
+    arrived_[url] = image;
     if (!page_) return;
     if (!page_->pictureArrived(url, image) || relayoutPosted_) return;
     // Pictures arriving together are laid out once.

@@ -62,6 +62,7 @@ private:
     bool relayoutPosted_ = false;
     bool building_ = false;
     std::vector<std::pair<std::string, net::ImagePtr>> arrivedWhileBuilding_;
+    std::map<std::string, net::ImagePtr> arrived_;  // the page's pictures that came (nullptr: failed)
     int generation_ = 0;
     std::size_t picturesLoading_ = 0;
     // The page's own cookies: nothing a page sets reaches the school's session.

@@ -736,10 +736,91 @@ std::string collapsedText(const litehtml::element::ptr& el) {
 
 }  // namespace
 
+// The page's blocks with the box each one's content covers, so that a frame draws only
+// the blocks it shows: the engine walks every element at every draw otherwise.
+struct Block {
+    litehtml::element* element = nullptr;
+    litehtml::position box;  // the block and everything in it, in page pixels
+    bool keep = false;       // holds positioned content, which may lie anywhere
+    std::vector<Block> children;
+};
+
+namespace {
+
+bool isBlockLevel(litehtml::style_display d) {
+    return d == litehtml::display_block || d == litehtml::display_list_item || d == litehtml::display_table;
+}
+
+void unite(litehtml::position& a, const litehtml::position& b) {
+    if (b.width <= 0 && b.height <= 0) return;
+    if (a.width <= 0 && a.height <= 0) {
+        a = b;
+        return;
+    }
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.right(), b.right()), y1 = std::max(a.bottom(), b.bottom());
+    a = litehtml::position(x0, y0, x1 - x0, y1 - y0);
+}
+
+// The box an element and its descendants cover (page pixels), its blocks gathered in
+// `block` when it is a block that holds blocks.
+litehtml::position cover(litehtml::element& el, int ox, int oy, Block* block, bool& positioned) {
+    const litehtml::position& own = el.get_position();
+    const int x = ox + own.x, y = oy + own.y;
+    litehtml::position box(x - el.padding_left() - el.border_left(), y - el.padding_top() - el.border_top(),
+                           own.width + el.padding_left() + el.padding_right() + el.border_left() + el.border_right(),
+                           own.height + el.padding_top() + el.padding_bottom() + el.border_top() + el.border_bottom());
+    if (el.is_positioned()) positioned = true;
+    const bool holdsBlocks = block && (el.get_display() == litehtml::display_block ||
+                                       el.get_display() == litehtml::display_list_item);
+    const std::size_t n = el.get_children_count();
+    for (std::size_t i = 0; i < n; ++i) {
+        litehtml::element::ptr child = el.get_child(static_cast<int>(i));
+        if (!child) continue;
+        const bool inFlow = holdsBlocks && isBlockLevel(child->get_display()) &&
+                            child->get_float() == litehtml::float_none && !child->is_positioned();
+        if (inFlow) {
+            Block sub;
+            sub.element = child.get();
+            bool subPositioned = false;
+            sub.box = cover(*child, x, y, &sub, subPositioned);
+            sub.keep = subPositioned;
+            positioned = positioned || subPositioned;
+            unite(box, sub.box);
+            block->children.push_back(std::move(sub));
+        } else {
+            unite(box, cover(*child, x, y, nullptr, positioned));
+        }
+    }
+    return box;
+}
+
+bool intersects(const litehtml::position& a, const litehtml::position& b) {
+    return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+// Hides the blocks outside the clip for one draw; `hidden` lists them to show again.
+void hideOutside(const Block& block, const litehtml::position& clip, std::vector<litehtml::element*>& hidden) {
+    for (const Block& child : block.children) {
+        if (child.keep) continue;
+        if (!intersects(child.box, clip)) {
+            if (!child.element->skip()) {
+                child.element->skip(true);
+                hidden.push_back(child.element);
+            }
+        } else {
+            hideOutside(child, clip, hidden);
+        }
+    }
+}
+
+}  // namespace
+
 struct Page::Impl {
     std::unique_ptr<Container> container;
     litehtml::document::ptr document;
     std::optional<std::string> viewport;
+    Block blocks;
 };
 
 std::string schemeOf(const std::string& url) {
@@ -873,6 +954,12 @@ void Page::layout(ui::Size view, bool scalesPageToFit) {
     // A page wider than it was laid out for is shown whole.
     if (scalesPageToFit && impl_->document->width() > layoutWidth_) zoom = viewWidth / impl_->document->width();
     zoom_ = zoom;
+    impl_->blocks = Block{};
+    bool positioned = false;
+    if (auto root = impl_->document->root()) {
+        impl_->blocks.element = root.get();
+        impl_->blocks.box = cover(*root, 0, 0, &impl_->blocks, positioned);
+    }
 }
 
 ui::Size Page::contentSize() const {
@@ -891,7 +978,10 @@ void Page::paint(cairo_t* cr, ui::Rect visible) const {
     cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
     cairo_clip(cr);
     impl_->container->clips_.clear();
+    std::vector<litehtml::element*> hidden;
+    hideOutside(impl_->blocks, clip, hidden);
     impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), 0, 0, &clip);
+    for (litehtml::element* el : hidden) el->skip(false);
     cairo_restore(cr);
 }
 
