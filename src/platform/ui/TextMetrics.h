@@ -94,6 +94,8 @@ private:
 // UTF-8 helpers shared by text inputs (ranges in UTF-16 code units, as the phone counts).
 std::u32string decodeUtf8(std::string_view s);
 std::string encodeUtf8(std::u32string_view s);
+// One character's UTF-8 bytes added to out.
+void appendUtf8(std::string& out, char32_t c);
 std::size_t utf16Length(std::string_view utf8);
 struct Range {
     std::size_t location = 0, length = 0;
