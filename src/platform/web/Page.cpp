@@ -950,7 +950,7 @@ void Page::layout(ui::Size view, bool scalesPageToFit) {
 ui::Size Page::contentSize() const {
     const double w = std::max(layoutWidth_, impl_->document->width()) * zoom_;
     const double h = std::max(0, impl_->document->height()) * zoom_;
-    return ui::Size{std::max(w, std::min(w, view_.width)), h};
+    return ui::Size{w, h};
 }
 
 void Page::paint(cairo_t* cr, ui::Rect visible) const {
