@@ -98,10 +98,12 @@ void WebView::engineContentChanged() {
     setNeedsDisplay();
 }
 
-void WebView::start(const Entry& e, WebViewNavigationType type, bool addToHistory) {
+void WebView::start(const Entry& e, WebViewNavigationType type, bool addToHistory, int historyIndex) {
     auto keep = Weak<WebView>(this).lock();
     if (auto d = delegate_.lock(); d && !d->webViewShouldStartLoadWithRequestNavigationType(*this, e.request, type))
         return;
+    // Back and forward move in the history only once the delegate lets them.
+    if (historyIndex >= 0) index_ = historyIndex;
     if (addToHistory) {
         history_.resize(static_cast<std::size_t>(index_ + 1));
         history_.push_back(e);
@@ -157,8 +159,10 @@ void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& 
 }
 
 void WebView::reload() {
-    if (index_ >= 0 && index_ < static_cast<int>(history_.size()))
-        start(history_[static_cast<std::size_t>(index_)], WebViewNavigationType::Reload, false);
+    if (index_ < 0 || index_ >= static_cast<int>(history_.size())) return;
+    // A copy: the delegate may change the history while it is asked.
+    const Entry e = history_[static_cast<std::size_t>(index_)];
+    start(e, WebViewNavigationType::Reload, false);
 }
 
 void WebView::stopLoading() {
@@ -169,14 +173,14 @@ void WebView::stopLoading() {
 
 void WebView::goBack() {
     if (!canGoBack()) return;
-    --index_;
-    start(history_[static_cast<std::size_t>(index_)], WebViewNavigationType::BackForward, false);
+    const Entry e = history_[static_cast<std::size_t>(index_ - 1)];
+    start(e, WebViewNavigationType::BackForward, false, index_ - 1);
 }
 
 void WebView::goForward() {
     if (!canGoForward()) return;
-    ++index_;
-    start(history_[static_cast<std::size_t>(index_)], WebViewNavigationType::BackForward, false);
+    const Entry e = history_[static_cast<std::size_t>(index_ + 1)];
+    start(e, WebViewNavigationType::BackForward, false, index_ + 1);
 }
 
 bool WebView::tapLinkAt(Point content) {

@@ -131,7 +131,7 @@ private:
         URLRequest request;
         std::optional<std::string> html;
     };
-    void start(const Entry& e, WebViewNavigationType type, bool addToHistory);
+    void start(const Entry& e, WebViewNavigationType type, bool addToHistory, int historyIndex = -1);
     void finished(int generation, std::optional<Error> error);
     void engineContentChanged() override;
     void updateViewport();

@@ -271,6 +271,14 @@ TEST_F(WebViewTest, LinkTapsAskTheDelegateAndKeepAHistory) {
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"should " + std::to_string(kLink) + " " + b}));
     EXPECT_EQ(web->request()->url, a);
     EXPECT_TRUE(web->canGoForward());
+    // So does a refused step forward: the view stays where it is in its history.
+    recorder->events.clear();
+    web->goForward();
+    ui::test::runUntilIdle();
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"should " + std::to_string(kBackForward) + " " + b}));
+    EXPECT_EQ(web->request()->url, a);
+    EXPECT_TRUE(web->canGoForward());
+    EXPECT_FALSE(web->canGoBack());
     // A link to a place in the page shows that place.
     recorder->refuse = false;
     ASSERT_TRUE(ui::test::tapText(env.window(), "到底"));
