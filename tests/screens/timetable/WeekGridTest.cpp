@@ -307,10 +307,12 @@ TEST_F(WeekGridTest, TheGridsReloadWhenTheDayChangesAndAskOnlyInANewWeek) {
         settle();
         EXPECT_EQ(requestsTo("GetScheduleList"), 1u);
 
-        // The clock runs on into Monday: a new week, asked and drawn under its title.
+        // The clock runs on to Monday's midnight: a new week, asked and drawn under its title.
+        // It stops there: a clock moved on past the request's time-out while the request
+        // is on its way would end it as timed out.
         server.enqueueFor(timetabletest::kNewsPath,
                           rowsAnswer("GetScheduleList", calendar() + lesson("本周的课", "2", "1", "2")));
-        clock->advance(24 * 3600);
+        clock->advance(23 * 3600);
         settle();
         EXPECT_EQ(requestsTo("GetScheduleList"), 2u);
         EXPECT_EQ(blocks(), std::vector<std::string>{"本周的课@教二201"});
