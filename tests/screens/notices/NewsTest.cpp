@@ -404,7 +404,10 @@ TEST_F(NewsTest, ARefreshThatReplacesTheListDropsAPageStillOnItsWay) {
     ui::test::pullDown(news->tableView(), 80);
     ui::test::advance(0.1);
     settle();
-    EXPECT_EQ(newsAsks(), (std::vector<std::pair<std::string, std::string>>{{"81", "-10"}, {"0", "10"}}));
+    // Both asked; the server may record the late one after the pull's.
+    auto asks = newsAsks();
+    std::sort(asks.begin(), asks.end());
+    EXPECT_EQ(asks, (std::vector<std::pair<std::string, std::string>>{{"0", "10"}, {"81", "-10"}}));
     EXPECT_EQ(shownIds(), range(110, 101));
     EXPECT_FALSE(news->isLoadingMore());
 
