@@ -91,7 +91,7 @@ private:
 // edge; nothing that reads a date may go past them.
 inline constexpr double kWallTimeLimitSeconds = 9.2e9;
 
-// Seconds since 1970 as a double (what the Parts call timeIntervalSince1970).
+// Seconds since 1970 as a double, the timeIntervalSince1970 the stored rows and the school use.
 double secondsSince1970(WallTime t);
 // Held to the ends above; not-a-number gives 1970.
 WallTime fromSecondsSince1970(double s);
