@@ -74,7 +74,9 @@ TEST_F(FeedbackTest, TypingStopsAt200CharactersWhileDeletionsGoOnWithPlaceholder
     EXPECT_EQ(counter(), "206/200");
     field->setSelectedRange({200, 0});
     EXPECT_FALSE(field->insertText("再来"));
-    // Emptied again: the placeholder returns, the counter goes.
+    // Emptied again from the end, as backspace deletes before the caret: the placeholder
+    // returns, the counter goes.
+    field->setSelectedRange({206, 0});
     while (field->deleteBackward()) {
     }
     EXPECT_EQ(placeholder(), "您的反馈将帮助我们更快的成长");
