@@ -8,12 +8,13 @@ build_client() {
   cmake --build --preset dev -j4 --target campus local-school artwork
 }
 
-# start_school OUT: the local school and its chat server until the calling script ends; the
-# settings that point the client at them in OUT/settings.json, its output in
-# OUT/local-school.log (printed once it is ready).
+# start_school OUT [OPTION...]: the local school and its chat server until the calling script
+# ends; the settings that point the client at them in OUT/settings.json, its output in
+# OUT/local-school.log (printed once it is ready); further options go to the school.
 start_school() {
   local out=$1
-  build/dev/tools/local-school/local-school --settings "$out/settings.json" >"$out/local-school.log" 2>&1 &
+  shift
+  build/dev/tools/local-school/local-school --settings "$out/settings.json" "$@" >"$out/local-school.log" 2>&1 &
   school=$!
   trap 'kill "$school" 2>/dev/null || true' EXIT
   for _ in $(seq 300); do grep -q '^ready' "$out/local-school.log" 2>/dev/null && break; sleep 0.1; done

@@ -232,6 +232,12 @@ void LocalSchool::serve() {
     }
 }
 
+bool LocalSchool::logRequestsTo(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    requestLog_.open(path, std::ios::app);
+    return requestLog_.is_open();
+}
+
 void LocalSchool::handle(int fd) {
     timeval idle{5, 0};  // a client that stops talking does not hold the school
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &idle, sizeof idle);
@@ -270,10 +276,15 @@ void LocalSchool::handle(int fd) {
         if (n <= 0) return;
         sent += static_cast<std::size_t>(n);
     }
-    if (method == "GET") return;
+    if (method == "GET") {
+        std::lock_guard lock(mutex_);
+        if (requestLog_.is_open()) requestLog_ << method << ' ' << path << "\n\n" << std::flush;
+        return;
+    }
     {
         // Recorded once answered, so a waiter sees the client's next step come after it.
         std::lock_guard lock(mutex_);
+        if (requestLog_.is_open()) requestLog_ << method << ' ' << path << '\n' << body << "\n\n" << std::flush;
         operations_.push_back(reply.operation);
         bodies_.push_back(body);
         if (!reply.known && !reply.operation.empty()) unknown_.push_back(reply.operation);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,9 @@ public:
     bool waitForOperation(const std::string& operation, double seconds, std::size_t count = 1) const;
     // What the answers keep while the school runs (see the services), by key.
     std::optional<std::string> remembered(const std::string& key) const { return memory_.get(key); }
+    // Appends every request from now on to `path` ("METHOD path", the body, a blank line), so
+    // that two runs of a walk can be compared request by request. False when it cannot open it.
+    bool logRequestsTo(const std::string& path);
 
 private:
     void serve();
@@ -110,6 +114,7 @@ private:
     mutable std::condition_variable asked_;
     std::vector<std::string> operations_, unknown_;
     std::vector<std::string> bodies_;  // of operations_, one each
+    std::ofstream requestLog_;
     std::thread thread_;
 };
 

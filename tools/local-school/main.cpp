@@ -1,6 +1,6 @@
 // local-school: plays the school's services and its chat server on 127.0.0.1 until it is
 // stopped.
-//   local-school [--port N] [--settings FILE] [--no-chat]
+//   local-school [--port N] [--settings FILE] [--requests FILE] [--no-chat]
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     int port = 0;
-    std::string settingsPath;
+    std::string settingsPath, requestsPath;
     bool chat = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -20,10 +20,12 @@ int main(int argc, char** argv) {
             port = std::atoi(argv[++i]);
         } else if (arg == "--settings" && i + 1 < argc) {
             settingsPath = argv[++i];
+        } else if (arg == "--requests" && i + 1 < argc) {
+            requestsPath = argv[++i];
         } else if (arg == "--no-chat") {
             chat = false;
         } else if (arg == "--help") {
-            std::cout << "usage: local-school [--port N] [--settings FILE] [--no-chat]\n";
+            std::cout << "usage: local-school [--port N] [--settings FILE] [--requests FILE] [--no-chat]\n";
             return 0;
         } else {
             std::cerr << "local-school: unknown option " << arg << " (try --help)\n";
@@ -39,6 +41,10 @@ int main(int argc, char** argv) {
     try {
         const auto data = localschool::sampleData();
         localschool::LocalSchool school(data, static_cast<std::uint16_t>(port));
+        if (!requestsPath.empty() && !school.logRequestsTo(requestsPath)) {
+            std::cerr << "local-school: cannot write " << requestsPath << "\n";
+            return 2;
+        }
         localschool::ChatServerPtr chatServer;
         if (chat) {
             std::string error;
