@@ -6,6 +6,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/ContentPainters.h"
+#include "platform/ui/Display.h"
 #include "platform/web/Charset.h"
 #include "platform/web/Limits.h"
 
@@ -320,7 +321,10 @@ void PageEngine::pictureCame(const std::string& url, net::ImagePtr image) {
     }
     arrived_[url] = image;
     if (!page_) return;
-    if (!page_->pictureArrived(url, image) || relayoutPosted_) return;
+    if (!page_->pictureArrived(url, image)) return;
+    // The picture is drawn from now on, before the layout below runs.
+    ui::display::mark();
+    if (relayoutPosted_) return;
     // Pictures arriving together are laid out once.
     relayoutPosted_ = true;
     std::weak_ptr<int> alive = alive_;

@@ -7,6 +7,7 @@
 #include "platform/net/Cookie.h"
 #include "platform/net/Http.h"
 #include "platform/net/ImageCodec.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/WebView.h"
 #include "platform/web/Engine.h"
 #include "platform/web/Limits.h"
@@ -300,6 +301,12 @@ TEST_F(WebViewTest, PicturesAreDrawnWhenTheyArriveAndAFailedOneKeepsItsBox) {
     EXPECT_EQ(engine().picturesLoading(), 2u);
     const double before = shown().anchorPosition("after")->y;
     EXPECT_GE(before, 80);
+    // A picture is drawn from the moment it arrives, so the screen is marked then, not only
+    // by the layout that follows it.
+    ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return engine().picturesLoading() < 2; }, 10.0));
+    ui::display::drawn();
+    ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return engine().picturesLoading() == 0; }, 10.0));
+    EXPECT_TRUE(ui::display::isMarked());
     settle();
     EXPECT_GE(shown().anchorPosition("after")->y, 100);
     EXPECT_EQ(recorder->events.back(), "finish");
