@@ -299,7 +299,7 @@ TEST(WindowTest, ClosingTheWindowEndsTheProgramAndClosesTheStore) {
     const std::string store = run.dir() + "/documents/teacherCache.sqlite";
     ASSERT_TRUE(fs::exists(store));
     ASSERT_TRUE(run.close());
-    EXPECT_EQ(run.exitStatus(10), std::optional<int>(0));
+    EXPECT_EQ(run.exitStatus(10), std::optional<int>(0)) << slurp(run.dir() + "/campus.log");
     EXPECT_FALSE(fs::exists(store + "-wal"));
 }
 
