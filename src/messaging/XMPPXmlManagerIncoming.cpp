@@ -292,48 +292,6 @@ void XMPPXmlManager::receiveGroupNormal(const Element& message) {
     postOnMain(kReceiveGroupNormal);
 }
 
-namespace {
-
-// The group list's store steps: the user's groups replaced, their conversation entries
-// brought in line with them.
-void replaceGroups(DBManager& db, std::int64_t own, const fnd::ValueList& list) {
-    db.deleteGroupByUmcid(own);
-    for (const Value& item : list) {
-        if (!item.isMap()) continue;
-        GroupXMPP g;
-        g.groupname = textOf(item["roomName"]);
-        g.btype = leadingInteger(item["btype"]);
-        g.groupid = static_cast<std::int32_t>(leadingInteger(item["roomId"]));
-        g.myNickName = textOf(item["username"]);
-        db.insertGroupTableUmcid(g, own);
-    }
-    const DBRows groups = db.queryGroup(own);
-    db.deleteRemovedRecentGroupTypeGroup(own, XMPPXmlManager::kRecentTypeGroup, groups);
-    for (const DBRow& row : groups) {
-        const auto groupidText = columnText(row, "groupid");
-        if (!groupidText || groupidText->empty()) continue;
-        const std::int64_t groupid = integerOf(*groupidText);
-        if (!db.queryRecentContactIsExistUmcidType(groupid, own, XMPPXmlManager::kRecentTypeGroup).empty()) {
-            ValueMap values{{"umcid", Value(own)}, {"toumcid", Value(groupid)}};
-            if (present(row, "intr")) values["content"] = row.at("intr");
-            if (present(row, "groupname")) values["name"] = row.at("groupname");
-            if (present(row, "btype")) values["btype"] = row.at("btype");
-            if (present(row, "mynickname")) values["mynickname"] = row.at("mynickname");
-            db.updateRecentContactTypeIsNewMessage(values, XMPPXmlManager::kRecentTypeGroup, false);
-        } else {
-            const std::optional<std::int64_t> rowUmcid =
-                present(row, "umcid") ? std::optional<std::int64_t>(leadingInteger(row.at("umcid"))) : std::nullopt;
-            const std::optional<std::int64_t> btype =
-                present(row, "btype") ? std::optional<std::int64_t>(leadingInteger(row.at("btype"))) : std::nullopt;
-            db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
-                groupid, columnText(row, "intr"), columnText(row, "groupname"), std::string(), rowUmcid,
-                XMPPXmlManager::kRecentTypeGroup, btype, columnText(row, "mynickname"));
-        }
-    }
-}
-
-}  // namespace
-
 void XMPPXmlManager::receiveGroupList(const Element& message) {
     // Parsed before anything is replaced: a damaged list must not wipe the stored groups.
     // The screens waiting for the list are told all the same.
@@ -343,8 +301,17 @@ void XMPPXmlManager::receiveGroupList(const Element& message) {
         postOnMain(kGetGroupListOver);
         return;
     }
-    const std::int64_t own = ownUmcid();
-    inOneTransaction([&](DBManager& db) { replaceGroups(db, own, *list); });
+    std::vector<GroupXMPP> groups;
+    for (const Value& item : *list) {
+        if (!item.isMap()) continue;
+        GroupXMPP g;
+        g.groupname = textOf(item["roomName"]);
+        g.btype = leadingInteger(item["btype"]);
+        g.groupid = static_cast<std::int32_t>(leadingInteger(item["roomId"]));
+        g.myNickName = textOf(item["username"]);
+        groups.push_back(std::move(g));
+    }
+    store().replaceGroupListUmcid(groups, ownUmcid());
     postOnMain(kGetGroupListOver);
 }
 

@@ -93,6 +93,11 @@ public:
     // --- chat groups ("T_GROUP") ---
     void insertGroupTableUmcid(const GroupXMPP& group, std::optional<std::int64_t> umcid);
     void deleteGroupByUmcid(std::int64_t umcid);
+    // The user's group list replaced by `groups` in one transaction, the conversation list
+    // brought in line: the rows of groups gone are removed, those of listed groups take the
+    // group's name, description and nickname (where set) and no unread count, new groups
+    // get a row. A few statements, whatever the number of groups.
+    void replaceGroupListUmcid(const std::vector<GroupXMPP>& groups, std::int64_t umcid);
     DBRows queryGroup(std::int64_t umcid);
     void setGroupNewMsgFlagUmcidNewMsgFlag(std::int64_t groupid, std::int64_t umcid, std::int64_t flag);
 

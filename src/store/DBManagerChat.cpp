@@ -64,6 +64,47 @@ void DBManager::insertGroupTableUmcid(const GroupXMPP& group, std::optional<std:
     insertRecord(StoreSchema::kGroup, group, {umcid ? Value(*umcid) : Value()});
 }
 
+namespace {
+
+// The user's groups as stored (the last row of a group listed twice), numbered as the
+// conversation rows number them.
+constexpr const char* kLatestGroups =
+    "WITH latest AS (SELECT CAST(groupid AS INTEGER) AS gid, groupname, btype, intr, mynickname FROM T_GROUP"
+    " WHERE rowid IN (SELECT MAX(rowid) FROM T_GROUP WHERE umcid = ?1 AND groupid IS NOT NULL"
+    " GROUP BY CAST(groupid AS INTEGER))) ";
+
+}  // namespace
+
+void DBManager::replaceGroupListUmcid(const std::vector<GroupXMPP>& groups, std::int64_t umcid) {
+    const Value user(umcid);
+    const std::string group = std::to_string(RecentCommon::kGroupConversation);
+    inTransaction([&](SqliteConnection& db) {
+        if (!db.execute("DELETE FROM T_GROUP WHERE umcid = ?", {user})) return false;
+        for (const GroupXMPP& g : groups) insertGroupTableUmcid(g, umcid);
+        // The conversations of groups no longer listed go; those of listed groups take the
+        // group's texts (where it has them) and are read; new groups get one.
+        return db.execute("DELETE FROM T_RECENT_CONTACT WHERE umcid = ?1 AND type = " + group +
+                              " AND toumcid NOT IN (SELECT CAST(groupid AS INTEGER) FROM T_GROUP WHERE umcid = ?1"
+                              " AND groupid IS NOT NULL)",
+                          {user}) &&
+               db.execute(std::string(kLatestGroups) +
+                              "UPDATE T_RECENT_CONTACT SET newmsgcount = 0,"
+                              " content = COALESCE(latest.intr, T_RECENT_CONTACT.content),"
+                              " name = COALESCE(latest.groupname, T_RECENT_CONTACT.name),"
+                              " mynickname = COALESCE(latest.mynickname, T_RECENT_CONTACT.mynickname)"
+                              " FROM latest WHERE T_RECENT_CONTACT.toumcid = latest.gid AND T_RECENT_CONTACT.type = " +
+                              group + " AND T_RECENT_CONTACT.umcid = ?1",
+                          {user}) &&
+               db.execute(std::string(kLatestGroups) +
+                              "INSERT INTO T_RECENT_CONTACT (toumcid, content, name, umcid, sendtime, type, btype,"
+                              " mynickname, newmsgcount) SELECT gid, intr, groupname, ?1, '', " +
+                              group + ", btype, mynickname, 0 FROM latest WHERE NOT EXISTS (SELECT 1 FROM"
+                              " T_RECENT_CONTACT AS r WHERE r.toumcid = latest.gid AND r.type = " +
+                              group + " AND r.umcid = ?1)",
+                          {user});
+    });
+}
+
 void DBManager::deleteGroupByUmcid(std::int64_t umcid) { run("DELETE FROM T_GROUP WHERE umcid = ?", {Value(umcid)}); }
 
 DBRows DBManager::queryGroup(std::int64_t umcid) { return rows("SELECT * FROM T_GROUP WHERE umcid = ?", {Value(umcid)}); }

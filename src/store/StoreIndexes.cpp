@@ -7,7 +7,7 @@
 namespace StoreSchema {
 namespace {
 
-constexpr std::array<IndexDefinition, 9> kIndexes = {{
+constexpr std::array<IndexDefinition, 11> kIndexes = {{
     // The latest page of a group, older pages by data id, a message found by its data id
     // (an arriving one's duplicate check) and an own one by its message id (its echo).
     {kGroupMsg, "idx_group_msg_group_time", "groupid, timeorder"},
@@ -21,6 +21,10 @@ constexpr std::array<IndexDefinition, 9> kIndexes = {{
     // A student's notifications, and the updates and deletes by notification id.
     {kSchoolNotify, "idx_school_notify_umcid", "umcid"},
     {kSchoolNotify, "idx_school_notify_conid", "conid"},
+    // A student's groups (the group list replaces them), and a conversation by its peer
+    // (every arriving message, and the group list for each of its groups).
+    {kGroup, "idx_group_umcid", "umcid"},
+    {kRecentContact, "idx_recent_contact_peer", "toumcid, type, umcid"},
 }};
 
 }  // namespace

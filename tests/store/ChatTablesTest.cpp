@@ -6,6 +6,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "store/DBManager.h"
+#include "store/SqliteConnection.h"
 #include "store/StoreStatement.h"
 #include "support/store/TempDir.h"
 
@@ -302,6 +303,75 @@ TEST_F(ChatTablesTest, RemovedGroupsLoseTheirConversationsButPeopleStay) {
     EXPECT_EQ(left[0].at("type"), Value(113));
     EXPECT_EQ(store.queryRecentContactByUmcid(2).size(), 1u);
     EXPECT_EQ(left[0].at("newmsgcount"), Value(0));
+}
+
+// A new group list replaces the user's groups and brings the conversation list in line
+// with it, whatever the number of groups, in a few statements: no row of another user or
+// of a one-to-one conversation is touched.
+TEST_F(ChatTablesTest, AGroupListReplacesTheGroupsAndTheirConversations) {
+    auto add = [&](std::int64_t to, std::int64_t user, std::int64_t type, const char* name, std::int64_t unread) {
+        store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(to, std::string("last words"),
+                                                                         std::string(name), "2026-03-01 08:00:00",
+                                                                         user, type, 5, std::string("old nick"));
+        fnd::ValueMap count = {{"toumcid", Value(to)}, {"umcid", Value(user)}, {"newmsgcount", Value(unread)}};
+        store.updateRecentContactTypeIsNewMessage(count, type, false);
+    };
+    add(7, 1, 112, "gone", 2);
+    add(8, 1, 112, "kept", 3);
+    add(8, 1, 113, "a person", 4);
+    add(7, 2, 112, "another user's", 5);
+    auto group = [](std::int32_t id, std::optional<std::string> name, std::optional<std::string> nick) {
+        GroupXMPP g;
+        g.groupid = id;
+        g.groupname = std::move(name);
+        g.myNickName = std::move(nick);
+        g.btype = 1;
+        return g;
+    };
+    store.replaceGroupListUmcid({group(8, std::string("first name"), std::nullopt), group(9, std::string("new"), std::string("me")),
+                                 group(8, std::string("kept, renamed"), std::nullopt)},
+                                1);
+
+    EXPECT_EQ(store.queryGroup(1).size(), 3u);  // as listed
+    EXPECT_TRUE(store.queryRecentContactIsExistUmcidType(7, 1, 112).empty());
+    const DBRows kept = store.queryRecentContactIsExistUmcidType(8, 1, 112);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].at("name"), Value("kept, renamed"));  // the last of a group listed twice
+    EXPECT_EQ(kept[0].at("content"), Value("last words"));  // the group has no description
+    EXPECT_EQ(kept[0].at("mynickname"), Value("old nick"));
+    EXPECT_EQ(kept[0].at("sendtime"), Value("2026-03-01 08:00:00"));
+    EXPECT_EQ(kept[0].at("newmsgcount"), Value(0));
+    const DBRows added = store.queryRecentContactIsExistUmcidType(9, 1, 112);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].at("name"), Value("new"));
+    EXPECT_EQ(added[0].at("mynickname"), Value("me"));
+    EXPECT_EQ(added[0].at("sendtime"), Value(""));
+    EXPECT_EQ(added[0].at("btype"), Value(1));
+    EXPECT_EQ(added[0].at("newmsgcount"), Value(0));
+    EXPECT_EQ(store.queryRecentContactIsExistUmcidType(8, 1, 113)[0].at("newmsgcount"), Value(4));
+    EXPECT_EQ(store.queryRecentContactIsExistUmcidType(7, 2, 112)[0].at("newmsgcount"), Value(5));
+
+    store.replaceGroupListUmcid({}, 1);
+    EXPECT_TRUE(store.queryGroup(1).empty());
+    EXPECT_TRUE(store.queryRecentContactIsExistUmcidType(8, 1, 112).empty());
+    EXPECT_EQ(store.queryRecentContactByUmcid(1).size(), 1u);
+}
+
+// Every incoming message looks its conversation up by peer, and the group list its groups
+// by user: both by an index, not by reading the whole table.
+TEST_F(ChatTablesTest, ConversationsAndGroupsAreLookedUpByIndex) {
+    auto plan = [&](const std::string& sql) {
+        std::string detail;
+        store.inDatabase([&](SqliteConnection& db) {
+            if (const auto rows = db.query("EXPLAIN QUERY PLAN " + sql))
+                for (const DBRow& row : *rows) detail += row.at("detail").textOr() + "; ";
+        });
+        return detail;
+    };
+    for (const char* sql : {"SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = 8 AND umcid = 1 AND type = 112",
+                            "SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = 8 AND type = 112",
+                            "SELECT * FROM T_GROUP WHERE umcid = 1"})
+        EXPECT_NE(plan(sql).find("USING INDEX"), std::string::npos) << sql << ": " << plan(sql);
 }
 
 TEST_F(ChatTablesTest, MembersCarryTheirSearchText) {
