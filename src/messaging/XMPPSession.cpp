@@ -165,6 +165,8 @@ void XMPPSession::streamDidReceiveError(xmpp::Stream&, const xmpp::Element& erro
 
 void XMPPSession::streamDidDisconnect(xmpp::Stream&, const xmpp::DisconnectError& error) {
     post(kDisconnectingNotification);
+    // A server that sent what no client can take would only send it again.
+    if (error.reason == xmpp::DisconnectReason::LimitExceeded) noAutoReconnect_ = true;
     if (connected_) {
         fnd::Log::line("xmpp: disconnected: " + error.description);
         connected_ = false;

@@ -89,8 +89,9 @@ private:
     std::shared_ptr<xmpp::Stream> stream_;
     std::atomic<bool> connected_{false};
     bool forceOffLine_ = false;
-    // No automatic reconnect for the current stream: its password was refused, or the
-    // server ended it because another login took over or the account is not allowed.
+    // No automatic reconnect for the current stream: its password was refused, the
+    // server ended it because another login took over or the account is not allowed, or
+    // it sent a stanza beyond the stream's limits.
     bool noAutoReconnect_ = false;
     std::optional<fnd::MonoTime> lastReconnect_;
     fnd::TimerToken reconnectTimer_;

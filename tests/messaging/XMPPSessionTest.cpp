@@ -137,6 +137,12 @@ TEST_F(XMPPSessionTest, NoAutomaticReconnectAfterRefusalsOrWithoutAUser) {
              s.receiveXml("<stream:error xmlns:stream='http://etherx.jabber.org/streams'><not-authorized "
                           "xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>");
          }},
+        // The server sent a stanza too deep or too large: it would only send it again.
+        {"limits exceeded",
+         [](ChatTest&, xmpp::FakeStream& s) {
+             s.dropConnection({xmpp::DisconnectReason::LimitExceeded,
+                               "the server sent a stanza nested deeper than 64 elements"});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,6 +5,10 @@
 // gloox turns message types it does not know into "invalid", so every <message> is taken
 // as a raw element before gloox sees it; the rest goes on to gloox (roster, disco, SASL,
 // resource binding) and is also reported raw.
+//
+// Before gloox's parser sees a byte, the stanza guard reads it: a stanza nested too deeply
+// (the parser and the tag tree recurse per level) or too large (the parser keeps it all)
+// ends the connection instead.
 #include <gloox/client.h>
 #include <gloox/connectionlistener.h>
 #include <gloox/connectiontcpclient.h>
@@ -17,6 +21,8 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +31,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -38,6 +45,7 @@
 #include "platform/xmpp/GlooxTags.h"
 #include "platform/xmpp/GlooxTls.h"
 #include "platform/xmpp/Stanza.h"
+#include "platform/xmpp/StanzaGuard.h"
 #include "platform/xmpp/StreamBase.h"
 
 namespace xmpp {
@@ -48,14 +56,46 @@ using detail::toTag;
 
 // Under a manual clock (tests) the timers move without waking the thread: it looks this often.
 constexpr int kManualClockSliceMillis = 10;
+// How long one read of the close in order waits for the server's end.
+constexpr int kCloseSliceMicros = 10000;
+// How long a teardown may take to send what was queued and close the stream in order: a
+// live server answers at once, a dead connection is given up after this.
+constexpr double kCloseSeconds = 1.0;
+
+// The connection's socket as another thread may see it: a teardown cuts a connection that
+// no longer takes bytes (a write into a full buffer that nobody reads waits for ever).
+class SocketHandle {
+public:
+    void set(int fd) {
+        std::lock_guard lock(mutex_);
+        fd_ = fd;
+    }
+    // Before the socket is closed, so that its number, reused, is never cut.
+    void clear() { set(-1); }
+    void cut() {
+        std::lock_guard lock(mutex_);
+        if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+    }
+
+private:
+    std::mutex mutex_;
+    int fd_ = -1;
+};
 
 // A TCP connection that gives up after a time-out (gloox's own connect waits as long as
 // the system does) and can be cancelled by a teardown.
 class TimedTcpConnection : public gloox::ConnectionTCPClient {
 public:
     TimedTcpConnection(gloox::ConnectionDataHandler* handler, const gloox::LogSink& log, const std::string& host,
-                       int port, double timeoutSeconds, const std::atomic<bool>& cancel)
-        : gloox::ConnectionTCPClient(handler, log, host, port), timeout_(timeoutSeconds), cancel_(cancel) {}
+                       int port, double timeoutSeconds, const std::atomic<bool>& cancel, SocketHandle& handle)
+        : gloox::ConnectionTCPClient(handler, log, host, port), timeout_(timeoutSeconds), cancel_(cancel),
+          handle_(handle) {}
+    ~TimedTcpConnection() override { handle_.clear(); }
+
+    void cleanup() override {
+        handle_.clear();
+        gloox::ConnectionTCPClient::cleanup();
+    }
 
     gloox::ConnectionError connect() override {
         if (m_state > gloox::StateDisconnected) return gloox::ConnNoError;
@@ -66,6 +106,7 @@ public:
             return failure_;
         }
         m_socket = fd;
+        handle_.set(fd);
         m_state = gloox::StateConnected;
         m_cancel = false;
         m_handler->handleConnect(this);
@@ -73,7 +114,7 @@ public:
     }
 
     gloox::ConnectionBase* newInstance() const override {
-        return new TimedTcpConnection(m_handler, m_logInstance, m_server, m_port, timeout_, cancel_);
+        return new TimedTcpConnection(m_handler, m_logInstance, m_server, m_port, timeout_, cancel_, handle_);
     }
 
     bool timedOut() const { return timedOut_; }
@@ -131,6 +172,7 @@ private:
 
     double timeout_;
     const std::atomic<bool>& cancel_;
+    SocketHandle& handle_;
     gloox::ConnectionError failure_ = gloox::ConnConnectionRefused;
     bool timedOut_ = false;
 };
@@ -143,6 +185,11 @@ public:
     void handleTag(gloox::Tag* tag) override;
     void passOn(gloox::Tag* tag) { gloox::Client::handleTag(tag); }
     bool encrypted() const { return m_encryptionActive; }
+    // The bytes read, before TLS and after it: the guard sees them before the parser does.
+    void handleReceivedData(const gloox::ConnectionBase* connection, const std::string& data) override;
+    void handleDecryptedData(const gloox::TLSBase* base, const std::string& data) override;
+    // Text as it is, past gloox's stanza handling (the stream's closing tag).
+    void sendRaw(const std::string& xml) { send(xml); }
 
 private:
     GlooxStream& owner_;
@@ -224,7 +271,16 @@ public:
         hub_->silence();
         stop_ = true;
         wake();
-        if (thread_.joinable()) thread_.join();
+        if (!thread_.joinable()) return;
+        {
+            // The close in order takes a moment on a live connection and ends by itself
+            // after kCloseSeconds on a silent one; one that does not even take the bytes
+            // queued for it is cut.
+            std::unique_lock lock(mutex_);
+            const auto bound = std::chrono::duration<double>(kCloseSeconds + 0.5);
+            if (!finished_.wait_for(lock, bound, [this] { return ran_; })) socket_.cut();
+        }
+        thread_.join();
     }
 
     // gloox::ConnectionListener (I/O thread)
@@ -273,14 +329,19 @@ public:
         fnd::Log::line("xmpp: " + std::string(dir) + maskSecrets(message));
     }
 
-    // Every top-level element read from the server (I/O thread).
+    // Every top-level element read from the server (I/O thread); none at the stream's end.
     void handleTag(CampusClient& c, gloox::Tag* tag) {
+        if (!tag) {
+            c.passOn(tag);
+            return;
+        }
         const std::string& name = tag->name();
         const std::string ns = tag->xmlns();
         if (name == "features" && !c.authed() && c.encrypted() && tag->findChild("mechanisms")) {
             features_.reset(tag->clone());
             if (state_ == State::Connecting) {
                 state_ = State::Connected;
+                toldConnected_ = true;
                 hub_->post([](StreamDelegate& d, Stream& s) { d.streamDidConnect(s); });
             }
             if (authRequested_) c.passOn(tag);
@@ -322,6 +383,15 @@ public:
             hub_->post([e](StreamDelegate& d, Stream& s) { d.streamDidReceiveError(s, e); });
         }
         c.passOn(tag);
+    }
+
+    // Bytes read from the server (I/O thread): false when they must not be parsed, because
+    // they pass a limit of the guard; the connection is then ended.
+    bool admit(CampusClient& c, const std::string& data) {
+        if (guard_.verdict() != StanzaGuard::Verdict::Pass) return false;
+        if (guard_.feed(data) == StanzaGuard::Verdict::Pass) return true;
+        c.disconnect();
+        return false;
     }
 
 private:
@@ -373,6 +443,12 @@ private:
     }
 
     void run(gloox::JID jid) {
+        // gloox writes without MSG_NOSIGNAL: a write to a connection the server (or a
+        // teardown) has closed must fail with EPIPE here, not end the process.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         state_ = State::Connecting;
         client_ = std::make_unique<CampusClient>(*this, jid);
         CampusClient& c = *client_;
@@ -395,7 +471,7 @@ private:
         tls->init();
         c.setEncryptionImpl(tls);
         auto* connection = new TimedTcpConnection(&c, c.logInstance(), options_.host, options_.port,
-                                                  options_.connectTimeout, stop_);
+                                                  options_.connectTimeout, stop_, socket_);
         c.setConnectionImpl(connection);
         connectDeadline_ = fnd::Clock::current().monotonic() + fnd::toDuration(options_.connectTimeout);
 
@@ -414,12 +490,29 @@ private:
             if (state_ != State::Ended) {
                 // Teardown (silent), or the read failed without gloox saying so.
                 if (!stop_) reportDisconnect(gloox::ConnIoError);
+                else if (state_ == State::Authenticated) closeInOrder(c);
                 c.disconnect();
             }
         }
         state_ = State::Ended;
         client_.reset();
         features_.reset();
+        std::lock_guard lock(mutex_);
+        ran_ = true;
+        finished_.notify_all();
+    }
+
+    // A teardown of an online stream: what was queued before it (a logout notice, a
+    // receipt) goes out, then the stream's end, and the server's end is awaited, so that it
+    // has read everything; a dead connection is given up after kCloseSeconds.
+    void closeInOrder(CampusClient& c) {
+        const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(kCloseSeconds);
+        runCommands(c);
+        if (state_ == State::Ended) return;
+        c.sendRaw("</stream:stream>");
+        while (state_ != State::Ended && fnd::Clock::current().monotonic() < deadline) {
+            if (c.recv(kCloseSliceMicros) != gloox::ConnNoError) break;
+        }
     }
 
     void runCommands(CampusClient& c) {
@@ -471,7 +564,9 @@ private:
         if (timedOut || connectTimedOut_) error = {DisconnectReason::ConnectTimeout, "connect timed out"};
         if (certificateRejected_) error = {DisconnectReason::CertificateRejected, "server certificate rejected"};
         if (bindFailed_) error = {DisconnectReason::ResourceBindFailed, "resource binding failed"};
-        if (!stop_) fnd::Log::line("xmpp: disconnected: " + error.description);
+        if (guard_.verdict() != StanzaGuard::Verdict::Pass) error = {DisconnectReason::LimitExceeded, guard_.describe()};
+        // Once the delegate was told of the connection, it reports the loss itself.
+        if (!stop_ && !toldConnected_) fnd::Log::line("xmpp: disconnected: " + error.description);
         hub_->post([error](StreamDelegate& d, Stream& s) { d.streamDidDisconnect(s, error); });
     }
 
@@ -513,6 +608,9 @@ private:
     std::atomic<State> state_{State::Idle};
     std::thread thread_;
     mutable std::mutex mutex_;
+    std::condition_variable finished_;
+    bool ran_ = false;  // the I/O thread is done (guarded by mutex_)
+    SocketHandle socket_;
     std::string jid_;
     std::deque<Command> commands_;
     // I/O thread only:
@@ -522,12 +620,25 @@ private:
     bool certificateRejected_ = false;
     bool connectTimedOut_ = false;
     bool bindFailed_ = false;
+    bool toldConnected_ = false;
+    StanzaGuard guard_;
     fnd::MonoTime connectDeadline_{};
     Ping ping_;
     int wake_[2] = {-1, -1};  // a pipe: a byte written wakes the I/O thread
 };
 
 void CampusClient::handleTag(gloox::Tag* tag) { static_cast<GlooxStream&>(owner_).handleTag(*this, tag); }
+
+void CampusClient::handleReceivedData(const gloox::ConnectionBase* connection, const std::string& data) {
+    // Encrypted bytes are read once decrypted.
+    if (!m_encryptionActive && !static_cast<GlooxStream&>(owner_).admit(*this, data)) return;
+    gloox::Client::handleReceivedData(connection, data);
+}
+
+void CampusClient::handleDecryptedData(const gloox::TLSBase* base, const std::string& data) {
+    if (!static_cast<GlooxStream&>(owner_).admit(*this, data)) return;
+    gloox::Client::handleDecryptedData(base, data);
+}
 
 }  // namespace
 

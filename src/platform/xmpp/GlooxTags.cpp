@@ -2,10 +2,29 @@
 
 namespace xmpp::detail {
 
+namespace {
+
+std::string qualified(const std::string& prefix, const std::string& name) {
+    return prefix.empty() ? name : prefix + ":" + name;
+}
+
+}  // namespace
+
 Element fromTag(const gloox::Tag& tag) {
-    // gloox writes what it read; the safe parser gives the exact tree back.
-    if (auto e = Element::parse(tag.xml())) return std::move(*e);
-    return Element(tag.name());
+    // Taken from gloox's tree as it is (its texts already decoded): written out for another
+    // parser, a text of more than 10 MB (an offline batch) would meet that parser's limit.
+    // Namespace declarations come first, as Element::parse lists them.
+    Element e(qualified(tag.prefix(), tag.name()));
+    for (bool declarations : {true, false}) {
+        for (const gloox::Tag::Attribute* a : tag.attributes()) {
+            const std::string name = qualified(a->prefix(), a->name());
+            const bool declaration = name == "xmlns" || name.rfind("xmlns:", 0) == 0;
+            if (declaration == declarations) e.setAttribute(name, a->value());
+        }
+    }
+    e.setText(tag.cdata());
+    for (const gloox::Tag* child : tag.children()) e.addChild(fromTag(*child));
+    return e;
 }
 
 gloox::Tag* toTag(const Element& e) {

@@ -16,7 +16,9 @@
 //                           answered by the client where the standard asks for it)
 //   streamDidDisconnect     the attempt failed or the connection ended, with the reason
 // teardown() (and destroying the stream) is silent: no callback is delivered after it,
-// also none that was already queued. A delegate (or ping or room delegate) that goes away
+// also none that was already queued. An online stream first sends what was queued before
+// the teardown and ends the stream in order, waiting a short while (about a second at
+// most) for the server to end its side, so that a last message is not lost. A delegate (or ping or room delegate) that goes away
 // removes itself first with setDelegate(nullptr) / stopPing() / removeRoomDelegate(),
 // or tears the stream down.
 //
@@ -33,6 +35,9 @@
 //
 // Sends may come from any thread; they are queued in order on the stream's I/O thread. A
 // send before the stream is authenticated, or after it ended, is dropped.
+//
+// What the server sends is bounded (StanzaGuard.h): a stanza nested too deeply or too
+// large ends the connection (LimitExceeded) before it is parsed.
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +71,7 @@ enum class DisconnectReason {
     StreamError,          // the server ended the stream with an error
     ConnectionLost,       // the connection broke or the server closed it
     ResourceBindFailed,
+    LimitExceeded,        // the server sent a stanza nested too deeply or too large
     Other,
 };
 

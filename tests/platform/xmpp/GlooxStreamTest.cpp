@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -292,6 +300,46 @@ TEST_F(GlooxStreamTest, TeardownReportsNothing) {
     EXPECT_TRUE(rec.events().empty());
 }
 
+// What was queued before a teardown still goes out: the stream is closed in order, and
+// the server has read everything before it closes its side.
+TEST_F(GlooxStreamTest, TeardownSendsWhatWasQueuedFirst) {
+    startHarness();
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    ASSERT_TRUE(bringOnline(*s, rec, clientOptions(), "pluto"));
+    for (int i = 1; i <= 8; ++i) {
+        Element m("message");
+        m.setAttribute("type", "expansion2");
+        m.addChild(Element("body", std::to_string(i)));
+        s->send(m);
+    }
+    s->teardown();
+    EXPECT_TRUE(waitFor([&] { return harnessRec.count("message:expansion2") == 8; }))
+        << harnessRec.count("message:expansion2") << " of 8 arrived";
+}
+
+// A connection nobody reads any more: the teardown gives up after about a second, however
+// much was queued.
+TEST_F(GlooxStreamTest, TeardownOfADeadConnectionEndsSoon) {
+    xmpp::testing::TcpForwarder forwarder(server->c2sPort());
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    ASSERT_TRUE(bringOnline(*s, rec, clientOptions(forwarder.port()), "pluto"));
+    forwarder.stall();
+    for (int i = 0; i < 64; ++i) {
+        Element m("message");
+        m.setAttribute("type", "expansion2");
+        m.addChild(Element("body", std::string(256 * 1024, 'x')));
+        s->send(m);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    s->teardown();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);  // a hang, not a speed, is what this looks for
+    fnd::drainQueuesForTesting();
+    EXPECT_FALSE(rec.has("disconnect"));
+}
+
 TEST_F(GlooxStreamTest, ConnectTimesOutWhenNothingAnswers) {
     // A listener that accepts but never speaks XMPP.
     xmpp::testing::TcpForwarder silent(server->c2sPort());
@@ -352,4 +400,101 @@ TEST_F(GlooxStreamTest, AcceptsSubscriptionRequestsOnlyFromKnownContacts) {
     EXPECT_TRUE(waitFor([&] { return answered(strangerRec, "unsubscribed"); }));
     EXPECT_FALSE(answered(strangerRec, "subscribed"));
     if (HasFailure()) std::cerr << log.joined();
+}
+
+namespace {
+
+// A loopback server that answers a client's stream header with bytes of its own choosing,
+// before any TLS, and then waits for the client to hang up.
+class RawServer {
+public:
+    explicit RawServer(std::string answer) : answer_(std::move(answer)) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listener_, 1);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RawServer() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    int port() const { return port_; }
+    bool clientHungUp() const { return hungUp_; }
+
+private:
+    bool wait(int fd, short events) {
+        pollfd p{fd, events, 0};
+        while (!stop_)
+            if (::poll(&p, 1, 20) > 0) return true;
+        return false;
+    }
+    void serve() {
+        if (!wait(listener_, POLLIN)) return;
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) return;
+        char buffer[4096];
+        std::string header;
+        while (header.find('>', header.find("<stream:stream")) == std::string::npos && wait(fd, POLLIN)) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            header.append(buffer, static_cast<std::size_t>(n));
+        }
+        for (std::size_t sent = 0; sent < answer_.size() && wait(fd, POLLOUT);) {
+            const ssize_t n = ::send(fd, answer_.data() + sent, answer_.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        while (wait(fd, POLLIN)) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                hungUp_ = true;
+                break;
+            }
+        }
+        ::close(fd);
+    }
+
+    std::string answer_;
+    int listener_ = -1;
+    int port_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> hungUp_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// A stanza a few hundred thousand levels deep, sent before TLS by a server that speaks no
+// more than that: one line, the attempt ends, nothing crashes.
+TEST(GlooxStreamRawServerTest, ADeepStanzaEndsTheAttemptWithOneLine) {
+    std::string answer = "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+                         "xmlns:stream='http://etherx.jabber.org/streams' from='campus.test' id='raw' "
+                         "version='1.0'><message type='chat'>";
+    for (int i = 0; i < 300000; ++i) answer += "<a>";
+    RawServer server(answer);
+    fnd::LogCapture log;
+    RecordingDelegate rec;
+    auto s = makeGlooxStream();
+    s->setDelegate(&rec);
+    ConnectOptions o;
+    o.host = "127.0.0.1";
+    o.port = server.port();
+    o.user = "1001";
+    o.domain = "campus.test";
+    o.resource = kResource;
+    ASSERT_TRUE(s->connect(o));
+    ASSERT_TRUE(waitFor([&] { return rec.has("disconnect"); }));
+    EXPECT_EQ(rec.events(), std::vector<std::string>{"disconnect"});
+    EXPECT_EQ(rec.lastError().reason, DisconnectReason::LimitExceeded);
+    int lines = 0;
+    for (const auto& line : log.lines()) lines += line.find("nested deeper than 64 elements") != std::string::npos;
+    EXPECT_EQ(lines, 1) << log.joined();
+    EXPECT_TRUE(waitFor([&] { return server.clientHungUp(); }));
 }

@@ -1,0 +1,58 @@
+// The bytes a chat server sends, read as the chat stream reads them: through the stanza
+// guard, and what it lets pass through gloox's parser into elements. No crash, and no tree
+// the guard lets through is nested deeper than its bound.
+//
+// Input: the first byte sets how many bytes each read brings (1 to 256), the rest is the
+// stream.
+#include <gloox/parser.h>
+#include <gloox/tag.h>
+#include <gloox/taghandler.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/xmpp/GlooxTags.h"
+#include "platform/xmpp/StanzaGuard.h"
+
+namespace {
+
+int depthOf(const gloox::Tag& root) {
+    int deepest = 0;
+    std::vector<std::pair<const gloox::Tag*, int>> open{{&root, 1}};
+    while (!open.empty()) {
+        const auto [tag, depth] = open.back();
+        open.pop_back();
+        if (depth > deepest) deepest = depth;
+        for (const gloox::Tag* child : tag->children()) open.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
+
+struct Elements : gloox::TagHandler {
+    void handleTag(gloox::Tag* tag) override {
+        if (!tag) return;  // the stream's end
+        if (depthOf(*tag) > xmpp::StanzaLimits{}.maxDepth) std::abort();
+        (void)xmpp::detail::fromTag(*tag);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const std::size_t read = 1 + data[0];
+    const std::string stream(reinterpret_cast<const char*>(data + 1), size - 1);
+    Elements elements;
+    gloox::Parser parser(&elements);
+    xmpp::StanzaGuard guard;
+    for (std::size_t at = 0; at < stream.size(); at += read) {
+        std::string bytes = stream.substr(at, read);
+        if (guard.feed(bytes) != xmpp::StanzaGuard::Verdict::Pass) break;  // the stream ends here
+        if (parser.feed(bytes) >= 0) break;                                   // so does it on a parse error
+    }
+    return 0;
+}

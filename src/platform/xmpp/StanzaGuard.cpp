@@ -1,0 +1,164 @@
+#include "platform/xmpp/StanzaGuard.h"
+
+namespace xmpp {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void keep(std::string& s, char c, std::size_t most) {
+    if (s.size() < most) s += c;
+}
+
+std::string mebibytes(std::size_t bytes) {
+    const std::size_t mib = std::size_t{1} << 20;
+    return bytes % mib == 0 ? std::to_string(bytes / mib) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (verdict_ != Verdict::Pass) break;
+        if (inStanza_ && ++bytes_ > limit_) {
+            fail(Verdict::TooLarge);
+            break;
+        }
+        switch (state_) {
+            case State::Text:
+                if (c == '<') {
+                    if (depth_ == 0) {
+                        inStanza_ = true;
+                        bytes_ = 1;
+                        limit_ = limits_.maxBytes;
+                    }
+                    state_ = State::Open;
+                }
+                break;
+            case State::Open:
+                if (isSpace(c)) break;
+                last_ = beforeLast_ = 0;
+                name_.clear();
+                if (c == '/') {
+                    state_ = State::EndTag;
+                } else if (c == '?') {
+                    state_ = State::Declaration;
+                } else if (c == '!') {
+                    state_ = State::Cdata;
+                } else {
+                    state_ = State::StartName;
+                    name_ += c;
+                    slash_ = false;
+                    rootTag_ = depth_ == 0;
+                    if (rootTag_) rootType_.clear();
+                }
+                break;
+            case State::StartName:
+                if (c == '>') {
+                    startTagDone(false);
+                } else if (isSpace(c) || c == '/') {
+                    state_ = State::InTag;
+                    slash_ = c == '/';
+                    attribute_.clear();
+                } else {
+                    keep(name_, c, kKept);
+                }
+                break;
+            case State::InTag:
+                if (c == '>') {
+                    startTagDone(slash_);
+                } else if (c == '/') {
+                    slash_ = true;
+                } else if (c == '"' || c == '\'') {
+                    quote_ = c;
+                    state_ = State::Value;
+                } else if (isSpace(c) || c == '=') {
+                    // between a name and its value
+                } else {
+                    // Anything after a '/' but its '>' makes no self-closed tag: counting
+                    // the element as open can only overstate the depth.
+                    if (slash_ || attributeDone_) attribute_.clear();
+                    slash_ = false;
+                    attributeDone_ = false;
+                    keep(attribute_, c, kKept);
+                }
+                break;
+            case State::Value:
+                // As gloox reads them: a double quote ends either kind of value.
+                if (c == '"' || c == quote_) {
+                    state_ = State::InTag;
+                    attributeDone_ = true;
+                } else if (rootTag_ && attribute_ == "type") {
+                    keep(rootType_, c, kKept);
+                }
+                break;
+            case State::EndTag:
+                if (c == '>') {
+                    endTagDone();
+                } else if (!isSpace(c)) {
+                    keep(name_, c, kKept);
+                }
+                break;
+            case State::Declaration:
+                if (c == '>' && last_ == '?') {
+                    if (depth_ == 0) stanzaDone();
+                    state_ = State::Text;
+                }
+                break;
+            case State::Cdata:
+                if (c == '>' && last_ == ']' && beforeLast_ == ']') state_ = State::Text;
+                break;
+        }
+        beforeLast_ = last_;
+        last_ = c;
+    }
+    return verdict_;
+}
+
+void StanzaGuard::startTagDone(bool selfClosed) {
+    state_ = State::Text;
+    attributeDone_ = false;
+    if (depth_ == 0 && !selfClosed && name_ == "stream:stream") {
+        // The stream's own start: the stanzas inside it begin at the top again.
+        stanzaDone();
+        return;
+    }
+    if (rootTag_ && name_ == "message" && (rootType_ == "expansion5" || rootType_ == "expansion7"))
+        limit_ = limits_.maxBatchBytes;
+    if (depth_ + 1 > limits_.maxDepth) {
+        fail(Verdict::TooDeep);
+        return;
+    }
+    if (selfClosed) {
+        if (depth_ == 0) stanzaDone();
+    } else {
+        ++depth_;
+    }
+}
+
+void StanzaGuard::endTagDone() {
+    state_ = State::Text;
+    if (depth_ > 0 && --depth_ > 0) return;
+    // A stanza ended (or the stream did, or a stray end tag at the top, which the parser
+    // refuses itself).
+    stanzaDone();
+}
+
+void StanzaGuard::stanzaDone() {
+    inStanza_ = false;
+    bytes_ = 0;
+}
+
+void StanzaGuard::fail(Verdict v) { verdict_ = v; }
+
+std::string StanzaGuard::describe() const {
+    switch (verdict_) {
+        case Verdict::Pass: return {};
+        case Verdict::TooDeep:
+            return "the server sent a stanza nested deeper than " + std::to_string(limits_.maxDepth) + " elements";
+        case Verdict::TooLarge: return "the server sent a stanza larger than " + mebibytes(limit_);
+    }
+    return {};
+}
+
+}  // namespace xmpp

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/xmpp/StanzaGuard.h"
+
+using xmpp::StanzaGuard;
+using xmpp::StanzaLimits;
+using Verdict = StanzaGuard::Verdict;
+
+namespace {
+
+const std::string kHeader =
+    "<?xml version='1.0'?><stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' "
+    "from='campus.test' id='s1' version='1.0'>";
+
+std::string nested(int levels, const std::string& inside = "") {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += "<a>";
+        close += "</a>";
+    }
+    return open + inside + close;
+}
+
+// Fed whole, and again one byte at a time: the verdict must not depend on how the bytes
+// are cut into reads.
+Verdict verdictOf(const std::string& bytes, StanzaLimits limits) {
+    StanzaGuard whole(limits), bytewise(limits);
+    const Verdict v = whole.feed(bytes);
+    for (char c : bytes) bytewise.feed(std::string_view(&c, 1));
+    EXPECT_EQ(bytewise.verdict(), v) << bytes.substr(0, 200);
+    return v;
+}
+
+TEST(StanzaGuard, CountsLevelsAsTheParserBuildsThem) {
+    const StanzaLimits three{3, 1000, 5000};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Verdict expected;
+    };
+    const Case cases[] = {
+        {"the stream's start opens no level", kHeader + nested(3), Verdict::Pass},
+        {"one level too many", kHeader + nested(4), Verdict::TooDeep},
+        {"a self-closed element is a level", kHeader + nested(2, "<b/>") + nested(3, "<b />"), Verdict::TooDeep},
+        {"levels of one stanza only", kHeader + nested(3) + nested(3) + "<x/>" + nested(2, "<b/>"), Verdict::Pass},
+        {"values hold '>' and '/'",
+         kHeader + "<message to='a/b>' id=\"x/>\"><body k='/>'>text</body><c a=\"'/>\"/></message>" + nested(3),
+         Verdict::Pass},
+        {"a double quote ends a single-quoted value, as the parser reads it",
+         kHeader + "<message t='x\"><a><b/></a></message>", Verdict::Pass},
+        {"a '/' not followed by '>' closes nothing", kHeader + "<a><b/ x><c><d>", Verdict::TooDeep},
+        {"markup inside CDATA is text", kHeader + "<a><![CDATA[<b><c><d><e>]]></a>" + nested(3), Verdict::Pass},
+        {"escaped markup is text", kHeader + "<a><b>&lt;c&gt;&lt;d&gt;&lt;e&gt;</b></a>", Verdict::Pass},
+        {"a declaration inside a stanza is no level", kHeader + "<a><b><?x y?><c/></b></a>", Verdict::Pass},
+        {"white space inside tags", kHeader + "< a >< b ><c/ ></ b ></a >" + nested(3), Verdict::Pass},
+        {"the stream's end, then a new stream", kHeader + nested(3) + "</stream:stream>" + kHeader + nested(3),
+         Verdict::Pass},
+        {"a stream start inside a stanza is a level", kHeader + "<a><b><c><stream:stream>", Verdict::TooDeep},
+        {"an unclosed deep nest", kHeader + std::string(300, '<') + "a>", Verdict::Pass},  // not markup the parser takes
+        {"a few hundred thousand levels", kHeader + nested(300000), Verdict::TooDeep},
+    };
+    for (const Case& c : cases) EXPECT_EQ(verdictOf(c.bytes, three), c.expected) << c.what;
+    // The real bound: 64 levels pass, the 65th does not.
+    EXPECT_EQ(verdictOf(kHeader + nested(64), {}), Verdict::Pass);
+    EXPECT_EQ(verdictOf(kHeader + nested(65), {}), Verdict::TooDeep);
+}
+
+TEST(StanzaGuard, BoundsEachStanzasBytesAndLetsBatchesCarryMore) {
+    const StanzaLimits limits{64, 100, 400};
+    const std::string header = "<stream:stream xmlns:stream='s'>";
+    auto message = [](const std::string& type, std::size_t bodyBytes) {
+        return "<message type='" + type + "' from='group.campus.test'><body>" + std::string(bodyBytes, 'x') +
+               "</body></message>";
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Verdict expected;
+    };
+    const Case cases[] = {
+        {"stanzas just below the bound, one after another",
+         header + message("chat", 20) + message("chat", 20) + message("chat", 20) + std::string(500, ' '),
+         Verdict::Pass},
+        {"one stanza above it", header + message("chat", 100), Verdict::TooLarge},
+        {"a message that never ends", header + "<message type='chat'><body>" + std::string(200, 'x'),
+         Verdict::TooLarge},
+        {"a start tag that never ends", header + "<message type='chat' id='" + std::string(200, 'x'),
+         Verdict::TooLarge},
+        {"an offline batch", header + message("expansion5", 300), Verdict::Pass},
+        {"a history batch", header + message("expansion7", 300), Verdict::Pass},
+        {"a batch above its own bound", header + message("expansion5", 400), Verdict::TooLarge},
+        {"a batch type on a child is no batch",
+         header + "<message type='chat'><x type='expansion5'>" + std::string(200, 'x') + "</x></message>",
+         Verdict::TooLarge},
+        {"an iq of the batch type is no batch",
+         header + "<iq type='expansion5'>" + std::string(200, 'x') + "</iq>", Verdict::TooLarge},
+    };
+    for (const Case& c : cases) EXPECT_EQ(verdictOf(c.bytes, limits), c.expected) << c.what;
+
+    // The real bounds.
+    EXPECT_EQ(verdictOf(kHeader + message("chat", (1 << 20) - 100), {}), Verdict::Pass);
+    EXPECT_EQ(verdictOf(kHeader + message("chat", 1 << 20), {}), Verdict::TooLarge);
+}
+
+TEST(StanzaGuard, APassedLimitStaysAndIsNamed) {
+    StanzaGuard guard({3, 1000, 4000});
+    EXPECT_EQ(guard.describe(), "");
+    EXPECT_EQ(guard.feed(kHeader + nested(4)), Verdict::TooDeep);
+    EXPECT_EQ(guard.feed("<ok/>"), Verdict::TooDeep);
+    EXPECT_EQ(guard.describe(), "the server sent a stanza nested deeper than 3 elements");
+
+    StanzaGuard large;
+    large.feed(kHeader + "<message><body>" + std::string(2 << 20, 'x'));
+    EXPECT_EQ(large.describe(), "the server sent a stanza larger than 1 MiB");
+}
+
+}  // namespace
