@@ -10,8 +10,8 @@ const fnd::SettingKey kResource{"chat.resource", "iphone_student_1.0.8", "resour
 const fnd::SettingKey kPassword{"chat.password", "pluto", "password of every chat account"};
 const fnd::SettingKey kCaFile{"chat.caFile", "", "extra CA file (PEM) for the chat server's certificate"};
 const fnd::SettingKey kTrusted{"chat.trustedSenders", "",
-                               "comma-separated senders of the server-only message types; empty: the chat "
-                               "domain and group.<domain>"};
+                               "comma-separated addresses that may send the server-only message types; empty: "
+                               "the chat server itself (<domain>) and its group service (group.<domain>)"};
 
 std::string trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t");
@@ -54,13 +54,8 @@ std::vector<std::string> trustedSenders() {
 bool isTrustedSender(const std::string& from) {
     if (from.empty()) return true;
     const std::string bare = lowered(from.substr(0, from.find('/')));
-    const auto at = bare.find('@');
-    const std::string host = at == std::string::npos ? bare : bare.substr(at + 1);
-    const std::string chatDomain = lowered(domain());
-    for (const auto& entry : trustedSenders()) {
+    for (const auto& entry : trustedSenders())
         if (bare == entry) return true;
-        if (entry.find('@') == std::string::npos && entry != chatDomain && host == entry) return true;
-    }
     return false;
 }
 

@@ -16,14 +16,15 @@ std::string resource();
 std::string password();
 // A PEM file of extra CAs trusted for the server's certificate ("" for none).
 std::string caFile();
-// Who may send the server-only message types: bare addresses or domains. Empty setting:
-// the chat domain itself and the group domain.
+// Who may send the server-only message types (school notices, receipts, batches, the
+// group list): bare addresses. Empty setting: the chat server itself ("<domain>") and its
+// group service ("group.<domain>").
 std::vector<std::string> trustedSenders();
 
-// True when a stanza's `from` is one of the trusted senders: its bare address equals an
-// entry, or it lies on a trusted domain other than the chat domain (the chat domain as an
-// entry trusts the server itself, not its users). A stanza without `from` comes from the
-// server itself.
+// True when a stanza's `from` is one of the trusted senders: its bare address is an entry,
+// exactly. An address on a trusted domain is not: the server's users, and the group
+// service's rooms, speak for themselves. A stanza without `from` comes from the server
+// itself.
 bool isTrustedSender(const std::string& from);
 
 }  // namespace ChatSettings

@@ -30,6 +30,14 @@ bool endsForGood(const xmpp::Element& error) {
     return error.child("conflict") || error.child("not-authorized");
 }
 
+// A stanza's console line: whole up to a few kilobytes, else its start and its size (a
+// batch of thousands of messages comes as one stanza).
+std::string consoleLine(const std::string& xml) {
+    constexpr std::size_t kShown = 4096;
+    if (xml.size() <= kShown) return xml;
+    return xml.substr(0, kShown) + "... (" + std::to_string(xml.size()) + " bytes)";
+}
+
 }  // namespace
 
 XMPPSession::XMPPSession(xmpp::StreamFactory factory) : factory_(std::move(factory)) {}
@@ -152,7 +160,33 @@ void XMPPSession::streamDidNotAuthenticate(xmpp::Stream&, const xmpp::Element&) 
 }
 
 void XMPPSession::streamDidReceiveMessage(xmpp::Stream&, const xmpp::Element& message) {
-    dispatchMessage(message);
+    pending_.push_back({message, PELXWebServiceHelper::getSingletonInstance()->umcid()});
+    dispatchPending();
+}
+
+void XMPPSession::dispatchPending() {
+    // Called again from a batch that ended at once: the loop below goes on.
+    if (dispatching_) return;
+    dispatching_ = true;
+    while (!batchRunning_ && !pending_.empty()) {
+        const Pending next = std::move(pending_.front());
+        pending_.pop_front();
+        // Held back for a batch while the student logged out: no longer theirs to store.
+        if (next.umcid != PELXWebServiceHelper::getSingletonInstance()->umcid()) continue;
+        dispatchMessage(next.message);
+    }
+    dispatching_ = false;
+}
+
+std::function<void()> XMPPSession::batchEnd(bool announce) {
+    batchRunning_ = true;
+    std::weak_ptr<int> alive = alive_;
+    return [this, alive, announce] {
+        if (alive.expired()) return;
+        if (announce) post(kMessageReceivedNotification);
+        batchRunning_ = false;
+        dispatchPending();
+    };
 }
 
 void XMPPSession::streamDidReceiveIQ(xmpp::Stream&, const xmpp::Element& iq) {
@@ -207,41 +241,37 @@ void XMPPSession::reconnectNow() {
 
 void XMPPSession::dispatchMessage(const xmpp::Element& message) {
     using M = XMPPXmlManager;
-    fnd::Log::line(message.xml());
+    fnd::Log::line(consoleLine(message.xml()));
     const std::string type = message.attributeValue("type");
     if (type.empty()) return;
 
-    // Only the server (and the group rooms) may send these.
-    const bool serverOnly = type == M::kTypeWebChat || type == M::kTypeGroupChat || type == M::kTypeReceipt ||
-                            type == M::kTypeOffline || type == M::kTypeGroupList || type == M::kTypeHistory ||
-                            type == M::kTypeGroupMsg || type == M::kTypeNegative;
+    // Only the server itself and its group service may send these (room messages are
+    // checked by their handlers: they come from the rooms).
+    const bool serverOnly = type == M::kTypeWebChat || type == M::kTypeReceipt || type == M::kTypeOffline ||
+                            type == M::kTypeGroupList || type == M::kTypeHistory || type == M::kTypeNegative;
     if (serverOnly && !ChatSettings::isTrustedSender(message.attributeValue("from"))) {
-        fnd::Log::line("xmpp: dropped " + type + " from untrusted sender " + message.attributeValue("from"));
+        fnd::Log::line("xmpp: dropped " + type + " from untrusted sender " + consoleLine(message.attributeValue("from")));
         return;
     }
 
     if (type == M::kTypeChat) {
-        M::receiveHeadlineMsg(message);
-        M::playMsgSound();
+        if (M::receiveHeadlineMsg(message)) M::playMsgSound();
     } else if (type == M::kTypeGroupChat) {
         M::receiveGroupChat(message);
     } else if (type == M::kTypeWebChat) {
-        M::receiveShoolNotify(message);
-        M::playMsgSound();
+        if (M::receiveShoolNotify(message)) M::playMsgSound();
     } else if (type == M::kTypePlatform) {
         M::receivePlatform(message);
     } else if (type == M::kTypeReceipt || type == M::kTypeNegative) {
         M::receiveHeadlineReceipt(message);
     } else if (type == M::kTypeOffline) {
-        M::receiveOfflineMessage2(message);
-        post(kMessageReceivedNotification);
+        M::receiveOfflineMessage2(message, batchEnd(true));
     } else if (type == M::kTypeGroupList) {
         M::receiveGroupList(message);
     } else if (type == M::kTypeHistory) {
-        M::receiveOfflineMessage(message);
+        M::receiveOfflineMessage(message, batchEnd(false));
     } else if (type == M::kTypeGroupMsg) {
-        M::receiveGroupMsg(message);
-        M::playMsgSound();
+        if (M::receiveGroupMsg(message)) M::playMsgSound();
     }
 }
 

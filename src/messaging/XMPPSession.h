@@ -8,6 +8,8 @@
 // the stream through XMPPSession::current()) and hands it to the facade as its chat link.
 // Main thread only, except the ping callbacks (worker pool) and isXmppConnected().
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,6 +67,8 @@ public:
     void setIsForceOffLine(bool value) { forceOffLine_ = value; }
 
     // Routes one incoming message by its type; plays the sound where the type asks for it.
+    // The stream's messages come through here one at a time, in the order they arrived:
+    // those that arrive while a batch is still being stored wait for its end.
     void dispatchMessage(const xmpp::Element& message);
 
     // xmpp::StreamDelegate
@@ -83,6 +87,19 @@ public:
 private:
     void scheduleReconnect();
     void reconnectNow();
+    void dispatchPending();
+    // Marks a batch as running; what the batch calls at its end (announcing the offline
+    // messages when asked), which lets the waiting messages through.
+    std::function<void()> batchEnd(bool announce);
+
+    struct Pending {
+        xmpp::Element message;
+        std::optional<double> umcid;  // the student it arrived for
+    };
+    std::deque<Pending> pending_;
+    bool batchRunning_ = false;
+    bool dispatching_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for the end of a batch
 
     xmpp::StreamFactory factory_;
     mutable std::mutex streamMutex_;

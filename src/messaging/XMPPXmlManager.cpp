@@ -1,7 +1,9 @@
 #include "messaging/XMPPXmlManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/ChatSettings.h"
@@ -10,6 +12,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -36,6 +39,32 @@ Element message(const std::string& type) {
     return m;
 }
 
+bool sameDomain(std::string_view a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The number before the "@" of an address on `domain` (what follows a "/" aside).
+std::optional<std::int64_t> idOnDomain(const std::string& address, const std::string& domain) {
+    const std::string_view bare = std::string_view(address).substr(0, address.find('/'));
+    const auto at = bare.find('@');
+    if (at == std::string_view::npos || !sameDomain(bare.substr(at + 1), domain)) return std::nullopt;
+    std::string_view digits = bare.substr(0, at);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative) digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 18) return std::nullopt;
+    std::int64_t id = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        id = id * 10 + (c - '0');
+    }
+    return negative ? -id : id;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- addresses
@@ -51,6 +80,14 @@ std::string XMPPXmlManager::roomAddress(std::int64_t groupid) {
 std::string XMPPXmlManager::ownAddress() {
     const std::string id = umcidText();
     return id.empty() ? std::string() : id + "@" + ChatSettings::domain();
+}
+
+std::optional<std::int64_t> XMPPXmlManager::userIdOf(const std::string& address) {
+    return idOnDomain(address, ChatSettings::domain());
+}
+
+std::optional<std::int64_t> XMPPXmlManager::roomIdOf(const std::string& address) {
+    return idOnDomain(address, ChatSettings::groupDomain());
 }
 
 // ---------------------------------------------------------------- stanzas
@@ -94,6 +131,10 @@ Element XMPPXmlManager::groupStanza(const GroupMsgXMPP& g) {
 // ---------------------------------------------------------------- senders
 
 void XMPPXmlManager::send(const Element& stanza) {
+    if (coalescing_ && fnd::RunLoop::isMainThread()) {
+        coalescing_->sends.push_back(stanza);
+        return;
+    }
     auto session = XMPPSession::current();
     if (!session) return;
     if (auto stream = session->xmppStream()) stream->send(stanza);
@@ -159,6 +200,11 @@ double XMPPXmlManager::timeOrderOf(const std::string& sendtime) {
 
 void XMPPXmlManager::postOnMain(const std::string& name) {
     if (fnd::RunLoop::isMainThread()) {
+        if (coalescing_) {
+            auto& posts = coalescing_->posts;
+            if (std::find(posts.begin(), posts.end(), name) == posts.end()) posts.push_back(name);
+            return;
+        }
         fnd::NotificationCenter::defaultCenter().post(name);
         return;
     }
@@ -166,5 +212,17 @@ void XMPPXmlManager::postOnMain(const std::string& name) {
 }
 
 void XMPPXmlManager::playMsgSound() {
+    if (coalescing_ && fnd::RunLoop::isMainThread()) {
+        coalescing_->sound = true;
+        return;
+    }
     if (SettingHelper::sharedInstance()->sound()) device::SystemSound::play(kSoundName, kSoundType);
+}
+
+void XMPPXmlManager::drop(const std::string& line) {
+    if (coalescing_ && fnd::RunLoop::isMainThread()) {
+        ++coalescing_->dropped;
+        return;
+    }
+    fnd::Log::line(line);
 }

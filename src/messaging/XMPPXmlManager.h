@@ -8,6 +8,8 @@
 // keep-alive queue, the member-list work) is handed to the main queue first, so screens
 // can observe them without caring where they came from.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,12 +59,20 @@ public:
     static constexpr std::int64_t kRecentTypeHeadline = 113;
     static constexpr std::int64_t kRecentBTypeNew = -2;
     static constexpr double kUnsentThreshold = 5.0;
+    // Messages of a batch stored in one step (one transaction) before the main loop turns.
+    static constexpr std::size_t kBatchStep = 200;
 
     // --- addresses ---
     static std::string userAddress(std::int64_t umcid);  // "1001@<domain>"
     static std::string roomAddress(std::int64_t groupid);  // "12@group.<domain>"
     // The own bare address ("" without a user id).
     static std::string ownAddress();
+    // The user id of a user's address on the chat domain ("1001@<domain>", with or without
+    // a resource); nullopt for any other address.
+    static std::optional<std::int64_t> userIdOf(const std::string& address);
+    // The group number of a room's address ("12@group.<domain>", with or without what
+    // follows the "/"); nullopt for any other address.
+    static std::optional<std::int64_t> roomIdOf(const std::string& address);
 
     // --- senders ---
     static void sendPlatform();
@@ -82,16 +92,27 @@ public:
     static xmpp::Element groupStanza(const GroupMsgXMPP& message);
 
     // --- handlers (main queue) ---
-    static void receiveShoolNotify(const xmpp::Element& message);
-    static void receiveHeadlineMsg(const xmpp::Element& message);
+    // Those that return a value answer false when they dropped the message for who sent
+    // it (one log line each): school notices come only from the trusted senders (the
+    // server's and the group service's own addresses, ChatSettings) with a JSON object;
+    // one-to-one messages only from a user of the chat domain to the logged-in student;
+    // room messages only from a room of the group domain, and never as the student's own.
+    static bool receiveShoolNotify(const xmpp::Element& message);
+    static bool receiveHeadlineMsg(const xmpp::Element& message);
     static void receiveHeadlineReceipt(const xmpp::Element& message);
-    static void receiveGroupMsg(const xmpp::Element& message);
+    static bool receiveGroupMsg(const xmpp::Element& message);
     static void receiveGroupNormal(const xmpp::Element& message);
     static void receiveGroupList(const xmpp::Element& message);
     // Any IQ; only a member list from a room acts (its store work on the worker pool).
     static void receiveGroupMember(const xmpp::Element& iq);
-    static void receiveOfflineMessage2(const xmpp::Element& message);
-    static void receiveOfflineMessage(const xmpp::Element& message);
+    // The batches: the offline messages ("expansion5") and a group's history ("expansion7").
+    // A batch is stored kBatchStep messages at a time, each step in one transaction, with
+    // the main loop turning between steps (later steps run from the main queue); the log
+    // names its size once, and what its messages would post (and the sound) comes once, at
+    // its end, when whenDone runs too. A batch still running when the logged-in student
+    // changes stops there.
+    static void receiveOfflineMessage2(const xmpp::Element& message, std::function<void()> whenDone = {});
+    static void receiveOfflineMessage(const xmpp::Element& message, std::function<void()> whenDone = {});
     static void receivePlatform(const xmpp::Element& message);
 
     // A "groupchat" message, live or in an offline batch: an own echo (the subject has
@@ -117,4 +138,17 @@ public:
 
 private:
     static void send(const xmpp::Element& stanza);
+
+    // While a step of a batch runs (main thread only): what its messages post and play,
+    // each once, and how many were dropped, for the batch's end.
+    struct Coalesced {
+        std::vector<std::string> posts;
+        bool sound = false;
+        std::size_t dropped = 0;
+        std::vector<xmpp::Element> sends;  // go out once the step's messages are stored
+    };
+    static inline Coalesced* coalescing_ = nullptr;
+    friend struct BatchSteps;
+    // A message dropped for its sender: one log line (counted instead inside a batch).
+    static void drop(const std::string& line);
 };

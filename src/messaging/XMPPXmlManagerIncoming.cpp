@@ -1,5 +1,7 @@
 // The handlers of what the chat server sends, and the unsent-message check.
 #include <cmath>
+#include <deque>
+#include <memory>
 
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/ChatSettings.h"
@@ -11,10 +13,12 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/xmpp/Stanza.h"
 #include "store/DBManager.h"
+#include "store/SqliteConnection.h"
 #include "store/StoreStatement.h"
 
 using fnd::Value;
@@ -58,17 +62,20 @@ std::optional<std::string> columnText(const DBRow& row, const char* column) {
 
 std::string bodyOf(const Element& message) { return message.childText("body").value_or(""); }
 
+// An address for a log line: short, and on one line whatever the server put in it.
+std::string shown(const std::string& text) {
+    constexpr std::size_t kShown = 80;
+    if (text.empty()) return "(none)";
+    std::string out;
+    for (char c : text.substr(0, kShown)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    if (text.size() > kShown) out += "...";
+    return out;
+}
+
 std::optional<fnd::ValueList> jsonArrayBody(const Element& message) {
     auto parsed = fnd::parseJson(bodyOf(message));
     if (!parsed || !parsed->isList()) return std::nullopt;
     return *parsed->list();
-}
-
-// The message stanza held as text in one element of a batch.
-std::optional<Element> batchStanza(const Value& item) {
-    const std::string* text = item["stanza"].text();
-    if (!text) return std::nullopt;
-    return Element::parse(*text);
 }
 
 // Age in seconds of a stored time text; 0 when it does not parse.
@@ -113,9 +120,18 @@ void countUnread(DBManager& db, std::int64_t own, std::int64_t toumcid, std::int
 
 // ---------------------------------------------------------------- school notification
 
-void XMPPXmlManager::receiveShoolNotify(const Element& message) {
-    const Value parsed = fnd::parseJson(bodyOf(message)).value_or(Value());
-    const Value json = parsed.isMap() ? parsed : Value();
+bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
+    const std::string from = message.attributeValue("from");
+    if (!ChatSettings::isTrustedSender(from)) {
+        drop("chat: dropped a school notice from " + shown(from) + ": not the school's server");
+        return false;
+    }
+    const auto parsed = fnd::parseJson(bodyOf(message));
+    if (!parsed || !parsed->isMap()) {
+        drop("chat: dropped a school notice from " + shown(from) + ": its body is not a JSON object");
+        return false;
+    }
+    const Value& json = *parsed;
     SchoolNotifyXMPP n;
     n.conid = std::to_string(leadingInteger(json["conid"]));
     n.content = textOf(json["content"]);
@@ -144,23 +160,33 @@ void XMPPXmlManager::receiveShoolNotify(const Element& message) {
     PELXWebServiceHelper::getSingletonInstance()->setNewSchoolMsg(1);
     postOnMain(kReceiveSchoolNotify);
     sendSchoolReceipt(*n.conid);
+    return true;
 }
 
 // ---------------------------------------------------------------- one-to-one
 
-void XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
+bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
+    const std::string from = message.attributeValue("from");
+    const std::string to = message.attributeValue("to");
+    const auto sender = userIdOf(from);
+    const auto receiver = userIdOf(to);
+    const std::int64_t own = ownUmcid();
+    if (!sender || !receiver || *receiver != own || own == 0) {
+        drop("chat: dropped a one-to-one message from " + shown(from) + " to " + shown(to) +
+             ": not from a user of the chat domain to the student");
+        return false;
+    }
     const auto subject = split(message.childText("subject").value_or(""), '/');
     const std::string name = subject.front();
     const std::string msgid = subject.back();
     std::string sendtime = message.childText("createDate").value_or("");
     if (sendtime.empty()) sendtime = now();
-    const std::string to = message.attributeValue("to");
 
     sendNormalReceiptUmcidTo(msgid, to);
 
     HeadLineXMPP h;
-    h.umcidsender = integerOf(message.attributeValue("from"));
-    h.umcid = integerOf(to);
+    h.umcidsender = *sender;
+    h.umcid = *receiver;
     h.msgid = msgid;
     h.username = name.empty() ? std::string(kStrangerName) : name;
     h.content = bodyOf(message);
@@ -169,7 +195,6 @@ void XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     h.timeOrder = timeOrderOf(sendtime);
     h.sendOrReceive = 0;
 
-    const std::int64_t own = ownUmcid();
     inOneTransaction([&](DBManager& db) {
         db.insertHeadLineNewToumcid(h.umcid, h.umcidsender);
         db.setGroupMemberLastMsgUmcid(h.content, h.umcidsender);
@@ -188,6 +213,7 @@ void XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
         }
     });
     postOnMain(kReceiveHeadlineMsg);
+    return true;
 }
 
 void XMPPXmlManager::receiveHeadlineReceipt(const Element& message) {
@@ -211,12 +237,11 @@ void XMPPXmlManager::receiveGroupChat(const Element& message) {
     if (isOwnGroupEcho(message)) {
         receiveGroupNormal(message);
     } else if (!message.attributeValue("id").empty()) {
-        receiveGroupMsg(message);
-        playMsgSound();
+        if (receiveGroupMsg(message)) playMsgSound();
     }
 }
 
-void XMPPXmlManager::receiveGroupMsg(const Element& message) {
+bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     std::string sendtime;
     if (auto delayed = xmpp::delayedDeliveryTime(message)) {
         thread_local const fnd::DateFormatter formatter(kTimeFormat, "en_US_POSIX");
@@ -225,13 +250,21 @@ void XMPPXmlManager::receiveGroupMsg(const Element& message) {
         sendtime = now();
     }
     const auto subject = split(message.childText("subject").value_or(""), '/');
-    if (subject.size() != 2) return;
+    if (subject.size() != 2) return true;
     const auto from = split(message.attributeValue("from"), '/');
-    if (from.size() < 4) return;
+    if (from.size() < 4) return true;
+    // Only a room names the sender in its own address; the room says who spoke, but what
+    // comes in is never the student's own message (that is the echo of one sent here).
+    const auto room = roomIdOf(from[0]);
+    if (!room) {
+        drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
+             ": not from a room of the group domain");
+        return false;
+    }
 
     const std::int64_t own = ownUmcid();
     GroupMsgXMPP g;
-    g.groupid = integerOf(from[0]);
+    g.groupid = *room;
     g.senderName = from[1];
     g.senderid = integerOf(from[2]);
     g.dataid = from.back();
@@ -239,7 +272,7 @@ void XMPPXmlManager::receiveGroupMsg(const Element& message) {
     g.sendtime = sendtime;
     g.groupMsgState = 1;
     g.msgState = 1;
-    g.sendOrReceive = *g.senderid == own ? 1 : 0;
+    g.sendOrReceive = 0;
     g.content = bodyOf(message);
     if (!sendtime.empty()) g.timeOrder = timeOrderOf(sendtime);
 
@@ -269,11 +302,12 @@ void XMPPXmlManager::receiveGroupMsg(const Element& message) {
     });
     if (outcome == Outcome::OwnEcho) {
         receiveGroupNormal(message);
-        return;
+        return true;
     }
-    if (outcome == Outcome::Duplicate) return;
+    if (outcome == Outcome::Duplicate) return true;
     if (outcome == Outcome::StoredForANewGroup) getGroupList();
     postOnMain(kReceiveGroupMsg);
+    return true;
 }
 
 void XMPPXmlManager::receiveGroupNormal(const Element& message) {
@@ -281,10 +315,16 @@ void XMPPXmlManager::receiveGroupNormal(const Element& message) {
     const auto subject = split(message.childText("subject").value_or(""), '/');
     const std::string msgid = subject.size() == 2 ? subject[1] : std::string();
     const auto from = split(message.attributeValue("from"), '/');
+    const auto room = roomIdOf(from.front());
+    if (!room) {
+        drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
+             ": not from a room of the group domain");
+        return;
+    }
     thread_local const fnd::DateFormatter order(kTimeOrderFormat, "en_US_POSIX");
     store().updategroupMsg({{"msgid", Value(msgid)},
                             {"dataid", Value(from.back())},
-                            {"groupid", Value(integerOf(from.front()))},
+                            {"groupid", Value(*room)},
                             {"sendtime", Value(now())},
                             {"groupmsgState", Value("1")},
                             {"msgState", Value("1")},
@@ -360,56 +400,173 @@ void XMPPXmlManager::receiveGroupMember(const Element& iq) {
 
 // ---------------------------------------------------------------- batches
 
-// Runs handle on each message stanza of a batch, skipping items that do not parse. false
-// when there is nothing to run: no body ("expansion7Message" posted) or no JSON array.
-template <typename Handle>
-static bool forEachBatchStanza(const Element& message, Handle handle) {
-    if (!message.child("body")) {
-        XMPPXmlManager::postOnMain(XMPPXmlManager::kExpansion7Message);
-        return false;
+// A batch handled in steps: each step stores up to kBatchStep of its messages in one
+// transaction, sends what they answer once that is committed, and leaves the main loop a
+// turn before the next.
+struct BatchSteps {
+    struct Item {
+        std::string stanza;  // the XML text of one message
+        bool history;        // of a group's history: only group and one-to-one messages count
+    };
+
+    std::deque<Item> items;
+    std::size_t size = 0;
+    std::size_t unreadable = 0;
+    std::int64_t umcid = 0;
+    bool history = false;  // a history answer
+    XMPPXmlManager::Coalesced coalesced;
+    std::function<void()> whenDone;
+
+    // Puts the items of a batch's body first in `out` and says how many; nullopt (nothing to
+    // do) when there is no body ("expansion7Message" posted) or it is no JSON array.
+    static std::optional<std::size_t> itemsOf(const Element& message, bool history, std::deque<Item>& out) {
+        if (!message.child("body")) {
+            XMPPXmlManager::postOnMain(XMPPXmlManager::kExpansion7Message);
+            return std::nullopt;
+        }
+        const auto list = jsonArrayBody(message);
+        if (!list) return std::nullopt;
+        std::vector<Item> found;
+        found.reserve(list->size());
+        for (const Value& item : *list) {
+            const std::string* text = item["stanza"].text();
+            found.push_back({text ? *text : std::string(), history});
+        }
+        out.insert(out.begin(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        return found.size();
     }
-    const auto list = jsonArrayBody(message);
-    if (!list) return false;
-    for (const Value& item : *list) {
-        if (const auto stanza = batchStanza(item)) handle(*stanza, stanza->attributeValue("type"));
+
+    static void start(const Element& message, bool history, std::function<void()> whenDone) {
+        auto run = std::make_shared<BatchSteps>();
+        run->whenDone = std::move(whenDone);
+        run->history = history;
+        run->umcid = ownUmcid();
+        const auto size = itemsOf(message, history, run->items);
+        if (!size) {
+            if (run->whenDone) run->whenDone();
+            return;
+        }
+        run->size = *size;
+        fnd::Log::line(std::string("chat: ") + (history ? "history" : "offline") + " batch of " +
+                       std::to_string(run->size) + " messages");
+        step(run);
     }
-    return true;
+
+    static void step(const std::shared_ptr<BatchSteps>& run) {
+        if (ownUmcid() != run->umcid) {
+            fnd::Log::line("chat: batch stopped, " + std::to_string(run->items.size()) +
+                           " messages not stored: the student logged out");
+            run->items.clear();
+            if (run->whenDone) run->whenDone();
+            return;
+        }
+        std::size_t handled = 0;
+        bool committed = false;
+        {
+            struct Coalescing {
+                XMPPXmlManager::Coalesced* outer;
+                explicit Coalescing(XMPPXmlManager::Coalesced& c) : outer(XMPPXmlManager::coalescing_) {
+                    XMPPXmlManager::coalescing_ = &c;
+                }
+                ~Coalescing() { XMPPXmlManager::coalescing_ = outer; }
+            } coalescing(run->coalesced);
+            // The store's lines of each message would fill the log; the batch says its size.
+            fnd::Log::Quiet quiet;
+            auto handleSome = [&] {
+                for (; handled < XMPPXmlManager::kBatchStep && !run->items.empty(); ++handled) {
+                    const Item item = std::move(run->items.front());
+                    run->items.pop_front();
+                    run->handle(item);
+                }
+            };
+            committed = store().inTransaction([&](SqliteConnection&) {
+                handleSome();
+                return true;
+            });
+            // No store to write to: the handlers say so themselves, the batch goes on.
+            if (handled == 0) handleSome();
+        }
+        // Receipts and requests go once what they answer is stored.
+        const std::vector<Element> sends = std::exchange(run->coalesced.sends, {});
+        if (committed || handled == 0) {
+            for (const Element& stanza : sends) XMPPXmlManager::send(stanza);
+        } else {
+            // Unanswered, the server sends them again.
+            fnd::Log::line("chat: " + std::to_string(handled) + " messages of a batch could not be stored");
+        }
+        if (!run->items.empty()) {
+            fnd::mainQueue().async([run] { step(run); });
+            return;
+        }
+        run->finish();
+    }
+
+    void handle(const Item& item) {
+        const auto stanza = Element::parse(item.stanza);
+        if (!stanza) {
+            ++unreadable;
+            return;
+        }
+        const std::string type = stanza->attributeValue("type");
+        using M = XMPPXmlManager;
+        if (item.history) {
+            if (type == M::kTypeGroupChat) {
+                M::receiveGroupMsg(*stanza);
+            } else if (type == M::kTypeChat) {
+                M::receiveHeadlineMsg(*stanza);
+            }
+            return;
+        }
+        if (type == M::kTypeOfflineGroupMsg) {
+            M::receiveGroupMsg(*stanza);
+        } else if (type == M::kTypeChat) {
+            M::receiveHeadlineMsg(*stanza);
+        } else if (type == M::kTypeGroupChat) {
+            M::receiveGroupChat(*stanza);
+        } else if (type == M::kTypeWebChat) {
+            M::receiveShoolNotify(*stanza);
+        } else if (type == M::kTypePlatform) {
+            M::receivePlatform(*stanza);
+        } else if (type == M::kTypeReceipt) {
+            M::receiveHeadlineReceipt(*stanza);
+        } else if (type == M::kTypeGroupList) {
+            M::receiveGroupList(*stanza);
+        } else if (type == M::kTypeHistory) {
+            // A history answer inside: its messages come next, in this batch's steps.
+            if (const auto more = itemsOf(*stanza, true, items)) {
+                size += *more;
+                M::postOnMain(M::kExpansion7Message);
+            }
+        } else if (type == M::kTypeGroupMsg) {
+            if (M::receiveGroupMsg(*stanza)) M::playMsgSound();
+        }
+    }
+
+    void finish() {
+        if (unreadable > 0 || coalesced.dropped > 0)
+            fnd::Log::line("chat: of the batch's " + std::to_string(size) + " messages, " +
+                           std::to_string(unreadable) + " could not be read and " + std::to_string(coalesced.dropped) +
+                           " were dropped for their sender");
+        // A history answer is announced last, once the rest is.
+        bool historyDone = history;
+        for (const std::string& name : coalesced.posts) {
+            if (name == XMPPXmlManager::kExpansion7Message)
+                historyDone = true;
+            else
+                fnd::NotificationCenter::defaultCenter().post(name);
+        }
+        if (coalesced.sound) XMPPXmlManager::playMsgSound();
+        if (historyDone) fnd::NotificationCenter::defaultCenter().post(XMPPXmlManager::kExpansion7Message);
+        if (whenDone) whenDone();
+    }
+};
+
+void XMPPXmlManager::receiveOfflineMessage2(const Element& message, std::function<void()> whenDone) {
+    BatchSteps::start(message, false, std::move(whenDone));
 }
 
-void XMPPXmlManager::receiveOfflineMessage2(const Element& message) {
-    forEachBatchStanza(message, [](const Element& stanza, const std::string& type) {
-        if (type == kTypeOfflineGroupMsg) {
-            receiveGroupMsg(stanza);
-        } else if (type == kTypeChat) {
-            receiveHeadlineMsg(stanza);
-        } else if (type == kTypeGroupChat) {
-            receiveGroupChat(stanza);
-        } else if (type == kTypeWebChat) {
-            receiveShoolNotify(stanza);
-        } else if (type == kTypePlatform) {
-            receivePlatform(stanza);
-        } else if (type == kTypeReceipt) {
-            receiveHeadlineReceipt(stanza);
-        } else if (type == kTypeGroupList) {
-            receiveGroupList(stanza);
-        } else if (type == kTypeHistory) {
-            receiveOfflineMessage(stanza);
-        } else if (type == kTypeGroupMsg) {
-            receiveGroupMsg(stanza);
-            playMsgSound();
-        }
-    });
-}
-
-void XMPPXmlManager::receiveOfflineMessage(const Element& message) {
-    const bool handled = forEachBatchStanza(message, [](const Element& stanza, const std::string& type) {
-        if (type == kTypeGroupChat) {
-            receiveGroupMsg(stanza);
-        } else if (type == kTypeChat) {
-            receiveHeadlineMsg(stanza);
-        }
-    });
-    if (handled) postOnMain(kExpansion7Message);
+void XMPPXmlManager::receiveOfflineMessage(const Element& message, std::function<void()> whenDone) {
+    BatchSteps::start(message, true, std::move(whenDone));
 }
 
 void XMPPXmlManager::receivePlatform(const Element&) {}

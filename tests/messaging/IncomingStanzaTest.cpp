@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 
 using chattest::ChatTest;
 using Events = std::vector<std::string>;
@@ -113,10 +114,11 @@ TEST_F(IncomingStanzaTest, SchoolNotificationIsStoredAnnouncedAndAnswered) {
     XMPPXmlManager::receiveShoolNotify(parse(
         "<message type='webchat'><body>{\"conid\":\"42\",\"title\":\"停课通知\",\"msgType\":3,\"spname\":\"通知\","
         "\"multif\":\"1\",\"sendtime\":\"2026-03-02 07:00:00\",\"phoneno\":13800,\"media\":null}</body></message>"));
+    // A body that is no JSON object is no notice: not stored as an empty one, not answered.
     XMPPXmlManager::receiveShoolNotify(parse("<message type='webchat'><body>[1,2]</body></message>"));
     drain();
     const DBRows rows = store().querySchoolNotify(1001);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 1u);
     const DBRow* first = nullptr;
     for (const auto& r : rows)
         if (text(r, "conid") == "42") first = &r;
@@ -127,9 +129,8 @@ TEST_F(IncomingStanzaTest, SchoolNotificationIsStoredAnnouncedAndAnswered) {
     EXPECT_EQ(number(*first, "multif"), 1);
     EXPECT_EQ(text(*first, "phoneno"), "13800");
     EXPECT_EQ(facade->newSchoolMsg(), 1u);
-    EXPECT_EQ(rec.events(), (Events{"ReceiveSchoolNotify", "ReceiveSchoolNotify"}));
-    EXPECT_EQ(sentXml(), (Events{"<message type=\"webreply\"><body>42</body></message>",
-                                 "<message type=\"webreply\"><body>0</body></message>"}));
+    EXPECT_EQ(rec.events(), Events{"ReceiveSchoolNotify"});
+    EXPECT_EQ(sentXml(), Events{"<message type=\"webreply\"><body>42</body></message>"});
 }
 
 TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
@@ -413,8 +414,9 @@ TEST_F(IncomingStanzaTest, OfflineAndHistoryBatchesSkipWhatDoesNotParse) {
     EXPECT_TRUE(store().queryGroupMessageBydataId("603").empty());
     EXPECT_EQ(store().queryGroupMessageBydataId("605").size(), 1u);
     EXPECT_EQ(store().querySchoolNotify(1001).size(), 1u);
-    EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg", "ReceiveGroupMsg", "ReceiveSchoolNotify", "ReceiveGroupMsg",
-                                    "sound:newmail.wav", "expansion7Message"}));
+    // What the batch's messages announce comes once, at its end.
+    EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg", "ReceiveGroupMsg", "ReceiveSchoolNotify", "sound:newmail.wav",
+                                    "expansion7Message"}));
 
     rec.clear();
     batch.setAttribute("type", "expansion7");
@@ -429,6 +431,177 @@ TEST_F(IncomingStanzaTest, OfflineAndHistoryBatchesSkipWhatDoesNotParse) {
     EXPECT_EQ(store().queryGroupMessageBydataId("602").size(), 1u);
     EXPECT_EQ(store().querySchoolNotify(1001).size(), 1u);
     EXPECT_EQ(rec.events(), (Events{"ReceiveGroupMsg", "expansion7Message"}));
+}
+
+// A batch of many messages is stored a step at a time, each step in one transaction with
+// its receipts sent after it, and the main loop turns between steps: a timer that comes due
+// meanwhile fires before the batch is done, and a message arriving meanwhile waits for the
+// batch's end. The log names the batch once, not each message's store work.
+TEST_F(IncomingStanzaTest, ALargeOfflineBatchIsStoredInStepsWhileTheLoopTurns) {
+    constexpr std::size_t kMessages = 1000;
+    fnd::ValueList items;
+    for (std::size_t i = 0; i < kMessages; ++i) {
+        const std::string id = "B" + std::to_string(i);
+        const std::string xml = i % 2 == 0
+            ? "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" + id +
+                  "</subject><body>第" + std::to_string(i) + "条</body><createDate>2026-03-01 10:00:00</createDate>"
+                  "</message>"
+            : "<message type='groupchat' id='" + id + "' from='12@group.campus.test/王五/2002/" + std::to_string(i) +
+                  "'><subject>王五/" + id + "</subject><body>b</body></message>";
+        items.push_back(Value(fnd::ValueMap{{"stanza", Value(xml)}}));
+    }
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.setAttribute("from", "campus.test");
+    batch.addChild(xmpp::Element("body", fnd::toJson(Value(items))));
+    auto stored = [&] { return store().selectFromTable("T_HEADLINE_MSG").size() + store().selectFromTable("T_GROUP_MSG").size(); };
+    auto receipts = [&] {
+        std::size_t n = 0;
+        for (const auto& m : stream().sentMessages()) n += m.attributeValue("type") == "expansion3";
+        return n;
+    };
+
+    fnd::LogCapture log;
+    std::optional<std::size_t> storedWhenTheTimerFired;
+    auto timer = fnd::RunLoop::main().performAfterDelay(0.5, [&] { storedWhenTheTimerFired = stored(); });
+    stream().receive(batch);
+    fnd::RunLoop::main().runOnce(0);  // the batch arrives: its first steps
+    const std::size_t first = stored();
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, kMessages);
+    EXPECT_EQ(first % XMPPXmlManager::kBatchStep, 0u);
+    EXPECT_EQ(receipts(), first / 2);  // a step's receipts go once it is stored
+    ASSERT_TRUE(stream().receiveXml("<message type='chat' from='3003@campus.test/r' to='1001@campus.test'>"
+                                    "<subject>赵六/LIVE</subject><body>live</body></message>"));
+    clock->advance(0.5);
+    ASSERT_TRUE(storedWhenTheTimerFired);
+    EXPECT_EQ(*storedWhenTheTimerFired, first);
+    EXPECT_TRUE(store().queryHeadLineByMsgID("LIVE").empty());
+
+    drain();
+    EXPECT_EQ(stored(), kMessages + 1);
+    EXPECT_EQ(receipts(), kMessages / 2 + 1);
+    EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg", "ReceiveGroupMsg", "sound:newmail.wav",
+                                    "kXMPPMessageReceivedNotification", "ReceiveHeadlineMsg", "sound:newmail.wav"}));
+    int batchLines = 0;
+    for (const auto& line : log.lines()) batchLines += line.find("batch of 1000 messages") != std::string::npos;
+    EXPECT_EQ(batchLines, 1);
+    EXPECT_LT(log.lines().size(), 20u) << log.joined().substr(0, 2000);
+}
+
+// A batch still being stored when the student logs out stops: what is left belongs to
+// nobody logged in.
+TEST_F(IncomingStanzaTest, ABatchStopsWhenTheStudentLogsOut) {
+    fnd::ValueList items;
+    for (int i = 0; i < 1000; ++i)
+        items.push_back(Value(fnd::ValueMap{
+            {"stanza", Value("<message type='groupchat' id='S" + std::to_string(i) +
+                             "' from='12@group.campus.test/王五/2002/" + std::to_string(i) + "'><subject>王五/S" +
+                             std::to_string(i) + "</subject><body>b</body></message>")}}));
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.addChild(xmpp::Element("body", fnd::toJson(Value(items))));
+    fnd::LogCapture log;
+    stream().receive(batch);
+    fnd::RunLoop::main().runOnce(0);
+    const std::size_t stored = store().selectFromTable("T_GROUP_MSG").size();
+    EXPECT_LT(stored, 1000u);
+    facade->setUmcid(std::nullopt);
+    drain();
+    EXPECT_EQ(store().selectFromTable("T_GROUP_MSG").size(), stored);
+    EXPECT_TRUE(log.contains("batch stopped, " + std::to_string(1000 - stored) +
+                             " messages not stored: the student logged out"))
+        << log.joined();
+}
+
+// Who may send what: one-to-one messages come from users of the chat domain to the
+// student, room messages from the rooms, school notices from the server and its group
+// service with a JSON object. Anything else is dropped with one line, and plays no sound.
+TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
+    ownGroupMessage("OWN-7", "2026-03-02 07:59:59");
+    struct Case {
+        const char* what;
+        std::string xml;
+    };
+    const Case refused[] = {
+        {"a user of another domain",
+         "<message type='chat' from='1@evil.example/x' to='1001@campus.test'><subject>a/F1</subject><body>x</body>"
+         "</message>"},
+        {"to another student",
+         "<message type='chat' from='2002@campus.test/r' to='999@campus.test'><subject>a/F2</subject><body>x</body>"
+         "</message>"},
+        {"from the server, no user",
+         "<message type='chat' from='campus.test' to='1001@campus.test'><subject>a/F3</subject><body>x</body>"
+         "</message>"},
+        {"a room of another domain",
+         "<message type='groupchat' id='F4' from='12@group.evil.example/x/2/506'><subject>x/F4</subject><body>b</body>"
+         "</message>"},
+        {"a room on the chat domain",
+         "<message type='groupchat' id='F5' from='12@campus.test/王五/2002/507'><subject>x/F5</subject><body>b</body>"
+         "</message>"},
+        {"an own echo from elsewhere",
+         "<message type='groupchat' id='OWN-7' from='12@evil.example/李雷/1001/508'><subject>李雷/OWN-7</subject>"
+         "<body>b</body></message>"},
+        {"a notice from a user of the group domain",
+         "<message type='webchat' from='evil@group.campus.test'><body>{\"conid\":9}</body></message>"},
+        {"a notice from a room", "<message type='webchat' from='12@group.campus.test/x'><body>{\"conid\":9}</body></message>"},
+        {"a notice that is no JSON object", "<message type='webchat' from='group.campus.test'><body>nope</body></message>"},
+        {"a receipt from a user of the group domain",
+         "<message type='expansion3' from='evil@group.campus.test'><body>H7</body></message>"},
+        {"a batch from a user",
+         "<message type='expansion5' from='2002@campus.test/r'><body>[]</body></message>"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        fnd::LogCapture log;
+        rec.clear();
+        deliver(c.xml);
+        int dropped = 0;
+        for (const auto& line : log.lines()) dropped += line.find("dropped") != std::string::npos;
+        EXPECT_EQ(dropped, 1) << log.joined();
+        EXPECT_TRUE(rec.events().empty());
+    }
+    EXPECT_TRUE(store().queryHeadLineOtherLimitOffset(1001, 1001, 10, 0).empty());
+    EXPECT_TRUE(store().queryHeadLineOtherLimitOffset(999, 999, 10, 0).empty());
+    EXPECT_EQ(store().queryGroupMessage(12).size(), 1u);  // the own one, as it was
+    EXPECT_EQ(number(store().queryGroupMessageBydataId("OWN-7")[0], "groupmsgState"), 0);
+    EXPECT_TRUE(store().querySchoolNotify(1001).empty());
+    EXPECT_TRUE(sentXml().empty());
+
+    // What may come: a room message naming the student as its sender is still not the
+    // student's own; notices from the server and from its group service.
+    deliver("<message type='chat' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/OK1</subject>"
+            "<body>x</body></message>");
+    deliver("<message type='groupchat' id='OK2' from='12@group.campus.test/李雷/1001/509'><subject>李雷/OK2</subject>"
+            "<body>b</body></message>");
+    deliver("<message type='webchat' from='group.campus.test'><body>{\"conid\":10}</body></message>");
+    deliver("<message type='webchat' from='campus.test'><body>{\"conid\":11}</body></message>");
+    EXPECT_EQ(store().queryHeadLineByMsgID("OK1").size(), 1u);
+    const DBRows mine = store().queryGroupMessageBydataId("509");
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(number(mine[0], "sendstate"), 0);
+    EXPECT_EQ(store().querySchoolNotify(1001).size(), 2u);
+
+    // Inside a batch the same holds; the batch counts what it dropped in one line.
+    fnd::ValueList items = {
+        Value(fnd::ValueMap{{"stanza", Value("<message type='chat' from='1@evil.example' to='1001@campus.test'>"
+                                             "<subject>a/F9</subject><body>x</body></message>")}}),
+        Value(fnd::ValueMap{{"stanza", Value("<message type='webchat' from='evil@group.campus.test'><body>"
+                                             "{\"conid\":12}</body></message>")}}),
+        Value(fnd::ValueMap{{"stanza", Value("<message type='chat' from='2002@campus.test' to='1001@campus.test'>"
+                                             "<subject>王五/OK3</subject><body>x</body></message>")}}),
+    };
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.addChild(xmpp::Element("body", fnd::toJson(Value(items))));
+    fnd::LogCapture log;
+    XMPPXmlManager::receiveOfflineMessage2(batch);
+    drain();
+    EXPECT_TRUE(store().queryHeadLineByMsgID("F9").empty());
+    EXPECT_EQ(store().queryHeadLineByMsgID("OK3").size(), 1u);
+    EXPECT_EQ(store().querySchoolNotify(1001).size(), 2u);
+    EXPECT_TRUE(log.contains("of the batch's 3 messages, 0 could not be read and 2 were dropped for their sender"))
+        << log.joined();
 }
 
 TEST_F(IncomingStanzaTest, UnsentCheckFailsOnlyWhatIsOlderThanFiveSecondsAndStillUnsent) {

@@ -234,8 +234,13 @@ TEST_F(XMPPSessionTest, DispatchesEveryTypeToItsHandlerWithTheSoundWhereMarked) 
         {"<message type='expansion9' from='campus.test'><body>H9</body></message>", {"ReceiveGroupNormal"}},
         {"<message type='normal' from='campus.test'><body>x</body></message>", {}},
         {"<message from='campus.test'><body>x</body></message>", {}},
-        // Server-only types from anyone else are dropped.
+        // Server-only types from anyone else are dropped, and so are one-to-one messages
+        // from elsewhere: no sound for them.
         {"<message type='webchat' from='3003@campus.test/r'><body>{\"conid\":8}</body></message>", {}},
+        {"<message type='webchat' from='evil@group.campus.test'><body>{\"conid\":8}</body></message>", {}},
+        {"<message type='chat' from='1@evil.example/r' to='1001@campus.test'><subject>x/H2</subject>"
+         "<body>hi</body></message>",
+         {}},
         {"<message type='expansion6' from='evil.example'><body>[]</body></message>", {}},
         {"<message type='groupchat' id='G6' from='12@group.evil.example/x/2/506'><subject>x/G6</subject>"
          "<body>b</body></message>",

@@ -49,6 +49,8 @@ public:
     // Where the harness module sends the clients' to-less messages.
     std::string harnessJid() const { return "school@" + domain_ + "/harness"; }
     std::string log() const;
+    // A path in the server's own folder (removed with it), for files the server is to read.
+    std::string scratchFile(const std::string& name) const { return dir_ + "/" + name; }
 
 private:
     ProsodyServer() = default;

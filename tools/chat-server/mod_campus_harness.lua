@@ -7,7 +7,12 @@
 --
 -- With campus_school_notices set, every client that comes online gets each of those texts
 -- once, in order, as the body of a "webchat" message from the server: school notifications.
+--
+-- The harness client may also play a hostile server: its message of type "campus-raw" to a
+-- user writes the bytes of the file its body names to every session of that user, as they
+-- are, unparsed.
 local st = require "util.stanza";
+local jid_bare = require "util.jid".bare;
 local harness = module:get_option_string("campus_harness_jid");
 local notices = module:get_option_array("campus_school_notices", {});
 
@@ -24,6 +29,27 @@ module:hook("pre-message/bare", function(event)
 	end
 	return true;
 end, 100);
+
+module:hook("pre-message/bare", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	if stanza.attr.type ~= "campus-raw" or not harness or origin.full_jid ~= harness then return; end
+	local path = stanza:get_child_text("body") or "";
+	local file = io.open(path, "rb");
+	if not file then
+		module:log("warn", "campus: no file %s to send raw", path);
+		return true;
+	end
+	local bytes = file:read("*a");
+	file:close();
+	local user = prosody.bare_sessions[jid_bare(stanza.attr.to or "")];
+	local sessions = 0;
+	for _, session in pairs(user and user.sessions or {}) do
+		session.send(bytes);
+		sessions = sessions + 1;
+	end
+	module:log("info", "campus: %d raw bytes to %d session(s) of %s", #bytes, sessions, stanza.attr.to or "?");
+	return true;
+end, 200);
 
 if #notices > 0 then
 	module:hook("presence/initial", function(event)

@@ -65,9 +65,15 @@ LogState& state() {
     static auto* s = new LogState;  // outlives every static that logs while shutting down
     return *s;
 }
+
+thread_local int quietScopes = 0;
 }  // namespace
 
+Log::Quiet::Quiet() { ++quietScopes; }
+Log::Quiet::~Quiet() { --quietScopes; }
+
 void Log::line(std::string text) {
+    if (quietScopes > 0) return;
     auto& s = state();
     Sink sink;
     std::vector<std::pair<int, Masker>> maskers;

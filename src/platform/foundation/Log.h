@@ -28,6 +28,16 @@ public:
     // Maskers apply in registration order; returns an id for removeMasker.
     static int addMasker(Masker masker);
     static void removeMasker(int id);
+
+    // While one lives, the lines written on this thread are dropped: work repeated for
+    // thousands of items says what it did once, not once per item.
+    class Quiet {
+    public:
+        Quiet();
+        ~Quiet();
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+    };
 };
 
 // Joins its arguments as text, the way an ostream prints them.

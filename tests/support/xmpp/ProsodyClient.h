@@ -1,6 +1,7 @@
 #pragma once
 // For code that talks to the test Prosody over a real chat stream: where to connect, and
 // waiting on the main loop for the stream's callbacks.
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,21 @@ inline bool waitFor(const std::function<bool()>& pred, double seconds = 10) {
         fnd::RunLoop::current().runUntil(pred, 0.02);
     }
     return true;
+}
+
+// Has the server write `bytes` unparsed to every session of the user `bareJid`, as a
+// hostile server would: the harness client (`harness`, online) asks for it with a message
+// naming a file of the server's folder (tools/chat-server/mod_campus_harness.lua).
+inline void sendRaw(Stream& harness, const chatserver::ProsodyServer& server, const std::string& bareJid,
+                    const std::string& bytes) {
+    static int files = 0;
+    const std::string path = server.scratchFile("raw-" + std::to_string(++files));
+    std::ofstream(path, std::ios::binary) << bytes;
+    Element command("message");
+    command.setAttribute("type", "campus-raw");
+    command.setAttribute("to", bareJid);
+    command.addChild(Element("body", path));
+    harness.send(command);
 }
 
 }  // namespace xmpp::testing

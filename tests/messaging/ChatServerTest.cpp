@@ -1,0 +1,289 @@
+// The chat session against the test Prosody: the road from the login to a school
+// notification answered, group messages of two rooms that the school numbers each from
+// one, what it sends last before its stream goes still arrives, and
+// against a server that sends what it likes (the harness writes raw
+// bytes to the student's connection, after TLS and the login, where the school's server
+// speaks) it keeps the store whole and the log short.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "chat-server/ProsodyServer.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "messaging/XMPPSession.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "store/DBManager.h"
+#include "support/store/TempDir.h"
+#include "support/xmpp/GroupComponent.h"
+#include "support/xmpp/ProsodyClient.h"
+#include "support/xmpp/RecordingDelegate.h"
+
+namespace {
+
+// The whole road (login, TLS, roster) may take a while under the sanitizers.
+bool waitFor(const std::function<bool()>& pred, double seconds = 15) { return xmpp::testing::waitFor(pred, seconds); }
+
+std::vector<std::string> messageTypes(const xmpp::testing::RecordingDelegate& rec) {
+    std::vector<std::string> out;
+    for (const auto& e : rec.events())
+        if (e.rfind("message:", 0) == 0) out.push_back(e.substr(8));
+    return out;
+}
+
+int linesContaining(const fnd::LogCapture& log, const std::string& text) {
+    int n = 0;
+    for (const auto& line : log.lines()) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+class ChatServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        chatserver::ProsodyServer::Options options;
+        options.accounts = {{"1001", "pluto"}, {"school", "harness-secret"}};
+        server = chatserver::ProsodyServer::start(options, &error);
+        ASSERT_TRUE(server) << error;
+        previous = fnd::Paths::documents();
+        fnd::Paths::setDocuments(dir.path());
+        fnd::UserDefaults::standard().reload();
+        DBManager::resetSharedInstanceForTesting();
+        auto& settings = fnd::Settings::instance();
+        settings.set("chat.domain", server->domain());
+        settings.set("chat.port", server->c2sPort());
+        settings.set("chat.caFile", server->caFile());
+        facade = PELXWebServiceHelper::alloc();
+        facade->setUmcid(1001.0);
+        facade->setXmppip(std::string("127.0.0.1"));
+
+        harness = xmpp::makeGlooxStream();
+        harness->setDelegate(&school);
+        ASSERT_TRUE(harness->connect(xmpp::testing::prosodyOptions(*server, "school", "harness")));
+        ASSERT_TRUE(waitFor([&] { return school.has("connect") || school.has("disconnect"); }));
+        ASSERT_TRUE(harness->authenticate("harness-secret"));
+        ASSERT_TRUE(waitFor([&] { return school.has("authenticate"); }));
+        harness->send(xmpp::Element("presence"));
+
+        session = std::make_shared<XMPPSession>();
+        XMPPSession::setCurrent(session);
+        for (const char* name : {XMPPSession::kConnectingNotification, XMPPSession::kIsOnlineNotification})
+            tokens.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
+                name, [this](const fnd::Notification& n) { seen.push_back(n.name); }));
+    }
+    void TearDown() override {
+        if (session) session->teardownStream();
+        if (harness) harness->teardown();
+        XMPPSession::setCurrent({});
+        session.reset();
+        tokens.clear();
+        DBManager::resetSharedInstanceForTesting();
+        if (!previous.empty()) fnd::Paths::setDocuments(previous);
+        fnd::UserDefaults::standard().reload();
+        fnd::Settings::instance().reset();
+        if (HasFailure() && server) std::cerr << server->log();
+    }
+
+    // Connects the session and waits until it has asked for the offline messages.
+    ::testing::AssertionResult online() {
+        seen.clear();
+        school.clear();
+        if (!session->connect()) return ::testing::AssertionFailure() << "no attempt";
+        if (!waitFor([&] { return school.has("message:expansion5"); }))
+            return ::testing::AssertionFailure() << "not online";
+        return ::testing::AssertionSuccess();
+    }
+    void sendRaw(const std::string& bytes) {
+        xmpp::testing::sendRaw(*harness, *server, "1001@" + server->domain(), bytes);
+    }
+    std::string to() const { return " to='1001@" + server->domain() + "/iphone_student_1.0.8'"; }
+
+    std::unique_ptr<chatserver::ProsodyServer> server;
+    campus_test::TempDir dir;
+    std::string previous;
+    std::shared_ptr<PELXWebServiceHelper> facade;
+    xmpp::testing::RecordingDelegate school;
+    std::unique_ptr<xmpp::Stream> harness;
+    std::shared_ptr<XMPPSession> session;
+    std::vector<fnd::ObserverToken> tokens;
+    std::vector<std::string> seen;
+};
+
+// The whole road: log in, go online (the group list, the offline messages and the platform
+// message asked for), receive a school notification from the school's side, store it and
+// answer it.
+TEST_F(ChatServerTest, LogsInGoesOnlineStoresASchoolNotificationAndAnswersIt) {
+    // The school's side is played by the harness client, trusted here by name.
+    fnd::Settings::instance().set("chat.trustedSenders",
+                                  server->domain() + "," + server->groupDomain() + ",school@" + server->domain());
+    facade->setDeviceToken(std::string("feedc0de"));
+    ASSERT_TRUE(session->connect());
+    const std::vector<std::string> requests = {"expansion6", "expansion5", "expansion1", "expansion5"};
+    ASSERT_TRUE(waitFor([&] { return messageTypes(school).size() >= requests.size(); }));
+    EXPECT_TRUE(session->isXmppConnected());
+    EXPECT_EQ(messageTypes(school), requests);
+    for (const auto& m : school.stanzas()) {
+        if (m.attributeValue("type") == "expansion1") {
+            EXPECT_NE(m.childText("body").value_or("").find("feedc0de"), std::string::npos);
+        }
+    }
+
+    school.clear();
+    xmpp::Element notify("message");
+    notify.setAttribute("type", "webchat");
+    notify.setAttribute("to", "1001@" + server->domain() + "/iphone_student_1.0.8");
+    notify.addChild(xmpp::Element("body", "{\"conid\":\"88\",\"title\":\"期末考试安排\",\"spname\":\"通知\"}"));
+    harness->send(notify);
+
+    ASSERT_TRUE(waitFor([&] { return school.has("message:webreply"); }));
+    const auto rows = DBManager::sharedInstance()->querySchoolNotify(1001);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("title").textOr(), "期末考试安排");
+    for (const auto& m : school.stanzas()) {
+        if (m.attributeValue("type") == "webreply") {
+            EXPECT_EQ(m.childText("body"), "88");
+        }
+    }
+}
+
+// The logout notice is handed to the stream and the stream is torn down at once, as the
+// logout does: the notice still reaches the server.
+TEST_F(ChatServerTest, TwoGroupsWithTheSameMessageNumbersKeepEveryMessage) {
+    xmpp::testing::GroupComponent rooms(server->groupDomain(), server->componentPort(), server->componentSecret());
+    ASSERT_TRUE(rooms.waitConnected(10));
+    ASSERT_TRUE(online()) << server->log();
+    const std::string studentJid = "1001@" + server->domain() + "/iphone_student_1.0.8";
+
+    // A room's message as the school sends it: from "room/name/sender/number".
+    auto roomMessage = [&](int room, int number, const std::string& body) {
+        const std::string id = "school-" + std::to_string(room) + "-" + std::to_string(number);
+        xmpp::Element m("message");
+        m.setAttribute("type", "groupchat");
+        m.setAttribute("id", id);
+        m.setAttribute("from", std::to_string(room) + "@" + server->groupDomain() + "/李四_20260002/346/" +
+                                   std::to_string(number));
+        m.setAttribute("to", studentJid);
+        m.addChild(xmpp::Element("subject", "李四_20260002/" + id));
+        m.addChild(xmpp::Element("body", body));
+        return m;
+    };
+    // The class group's first two live, the course group's first two in a history answer.
+    rooms.send(roomMessage(21300, 1, "班会改到七点"));
+    rooms.send(roomMessage(21300, 2, "收到"));
+    fnd::ValueList items;
+    for (int n : {1, 2})
+        items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(roomMessage(21301, n, "课程群" + std::to_string(n)).xml())}}));
+    xmpp::Element history("message");
+    history.setAttribute("type", "expansion7");
+    history.setAttribute("from", server->groupDomain());
+    history.setAttribute("to", studentJid);
+    history.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
+    rooms.send(history);
+
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(waitFor([&] { return store.queryGroupMessage(21301).size() >= 2; })) << server->log();
+    ASSERT_EQ(store.queryGroupMessage(21300).size(), 2u);
+    for (const char* number : {"1", "2"}) {
+        EXPECT_EQ(store.queryGroupMessageByGroupidDataid(21300, number).size(), 1u) << number;
+        EXPECT_EQ(store.queryGroupMessageByGroupidDataid(21301, number).size(), 1u) << number;
+    }
+    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(21301, "2").at(0).at("content").textOr(), "课程群2");
+}
+
+TEST_F(ChatServerTest, TheLastMessageBeforeATeardownArrives) {
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(online());
+        school.clear();
+        session->sendLogout();
+        session->teardownStream();
+        EXPECT_TRUE(waitFor([&] { return school.has("message:expansion2"); }));
+    }
+}
+
+// A stanza nested a few hundred thousand levels deep, or one that never ends: the chat
+// ends with one line naming why, is not taken up again by itself, and the store keeps
+// what it held.
+TEST_F(ChatServerTest, AStanzaBeyondTheLimitsEndsTheChatWithOneLine) {
+    std::string deep = "<message type='chat' from='2002@campus.test/r'" + to() + ">";
+    for (int i = 0; i < 300000; ++i) deep += "<a>";
+    const std::string endless = "<message type='chat' from='2002@campus.test/r'" + to() + "><subject>王五/E1</subject>"
+                                "<body>" + std::string(3 << 20, 'x');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {{"deep", deep, "nested deeper than 64 elements"}, {"endless", endless, "larger than 1 MiB"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(online());
+        sendRaw("<message type='webchat' from='" + server->domain() + "'" + to() + "><body>{\"conid\":7,\"title\":\"" +
+                c.what + "\"}</body></message>");
+        ASSERT_TRUE(waitFor([&] { return school.has("message:webreply"); }));
+        const std::size_t notices = DBManager::sharedInstance()->querySchoolNotify(1001).size();
+
+        fnd::LogCapture log;
+        seen.clear();
+        sendRaw(c.bytes);
+        ASSERT_TRUE(waitFor([&] { return !session->isXmppConnected(); }));
+        // A while longer: no new attempt, no second line.
+        fnd::RunLoop::current().runUntil([] { return false; }, 1.0);
+        EXPECT_EQ(linesContaining(log, c.logged), 1) << log.joined().substr(0, 4000);
+        EXPECT_TRUE(seen.empty()) << seen.front();
+        EXPECT_LT(log.joined().size(), 4096u);
+        EXPECT_TRUE(DBManager::sharedInstance()->isOpen());
+        EXPECT_EQ(DBManager::sharedInstance()->querySchoolNotify(1001).size(), notices);
+        EXPECT_TRUE(DBManager::sharedInstance()->queryHeadLineByMsgID("E1").empty());
+    }
+}
+
+// Stanzas that name someone they are not, over the wire: each is dropped with one line and
+// stores nothing; the same kinds from where they belong are stored.
+TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
+    ASSERT_TRUE(online());
+    const std::string d = server->domain();
+    struct Case {
+        const char* what;
+        std::string stanza;
+    } forged[] = {
+        {"a user of another domain", "<message type='chat' from='1@evil.example/x'" + to() +
+                                         "><subject>a/F1</subject><body>x</body></message>"},
+        {"to another student", "<message type='chat' from='2002@" + d + "/r' to='999@" + d +
+                                   "'><subject>a/F2</subject><body>x</body></message>"},
+        {"a room that is not one", "<message type='groupchat' id='F3' from='12@evil.example/王五/2002/3'" + to() +
+                                       "><subject>王五/F3</subject><body>b</body></message>"},
+        {"a notice from a user of the group domain", "<message type='webchat' from='evil@group." + d + "'" + to() +
+                                                          "><body>{\"conid\":9}</body></message>"},
+        {"a notice that is no JSON object",
+         "<message type='webchat' from='group." + d + "'" + to() + "><body>nope</body></message>"},
+    };
+    const std::string fine[] = {
+        "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>王五/OK1</subject><body>x</body></message>",
+        "<message type='groupchat' id='OK2' from='12@group." + d + "/李雷/1001/4'" + to() +
+            "><subject>李雷/OK2</subject><body>b</body></message>",
+        "<message type='webchat' from='group." + d + "'" + to() + "><body>{\"conid\":10}</body></message>",
+    };
+    fnd::LogCapture log;
+    for (const Case& c : forged) sendRaw(c.stanza);
+    for (const std::string& stanza : fine) sendRaw(stanza);
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(waitFor([&] { return !store.querySchoolNotify(1001).empty(); }));
+    EXPECT_EQ(linesContaining(log, "dropped"), 5) << log.joined();
+    for (const char* id : {"F1", "F2"}) EXPECT_TRUE(store.queryHeadLineByMsgID(id).empty()) << id;
+    EXPECT_EQ(store.queryHeadLineByMsgID("OK1").size(), 1u);
+    const DBRows group = store.queryGroupMessage(12);
+    ASSERT_EQ(group.size(), 1u);
+    EXPECT_EQ(group[0].at("msgid").textOr(), "OK2");
+    EXPECT_EQ(group[0].at("sendstate").integer(), 0);  // never the student's own
+    const DBRows notices = store.querySchoolNotify(1001);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].at("conid").textOr(), "10");
+    EXPECT_TRUE(session->isXmppConnected());
+}
+
+}  // namespace
