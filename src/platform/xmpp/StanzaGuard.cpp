@@ -41,14 +41,17 @@ StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
                 name_.clear();
                 if (c == '/') {
                     state_ = State::EndTag;
-                } else if (c == '?') {
-                    state_ = State::Declaration;
                 } else if (c == '!') {
                     state_ = State::Cdata;
                 } else {
+                    // "<?" too: the parser takes "<?name ...>" for an element like any
+                    // other; only "<?xml ...?>" opens none.
                     state_ = State::StartName;
-                    name_ += c;
+                    declaration_ = c == '?';
+                    if (!declaration_) name_ += c;
                     slash_ = false;
+                    equals_ = false;
+                    question_ = false;
                     rootTag_ = depth_ == 0;
                     if (rootTag_) rootType_.clear();
                 }
@@ -69,17 +72,25 @@ StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
                     startTagDone(slash_);
                 } else if (c == '/') {
                     slash_ = true;
-                } else if (c == '"' || c == '\'') {
+                } else if (c == '=') {
+                    equals_ = true;
+                    question_ = false;
+                } else if ((c == '"' || c == '\'') && equals_) {
+                    // Only after '=' does a quote open a value; before it, the parser
+                    // reads it as part of a name.
                     quote_ = c;
+                    equals_ = false;
                     state_ = State::Value;
-                } else if (isSpace(c) || c == '=') {
+                } else if (isSpace(c)) {
                     // between a name and its value
                 } else {
                     // Anything after a '/' but its '>' makes no self-closed tag: counting
                     // the element as open can only overstate the depth.
                     if (slash_ || attributeDone_) attribute_.clear();
                     slash_ = false;
+                    equals_ = false;
                     attributeDone_ = false;
+                    question_ = c == '?';
                     keep(attribute_, c, kKept);
                 }
                 break;
@@ -99,12 +110,6 @@ StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
                     keep(name_, c, kKept);
                 }
                 break;
-            case State::Declaration:
-                if (c == '>' && last_ == '?') {
-                    if (depth_ == 0) stanzaDone();
-                    state_ = State::Text;
-                }
-                break;
             case State::Cdata:
                 if (c == '>' && last_ == ']' && beforeLast_ == ']') state_ = State::Text;
                 break;
@@ -118,6 +123,12 @@ StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
 void StanzaGuard::startTagDone(bool selfClosed) {
     state_ = State::Text;
     attributeDone_ = false;
+    if (declaration_ && question_ && name_ == "xml") {
+        // The parser drops what it holds at a declaration; counting on as if it did not
+        // can only overstate the depth.
+        if (depth_ == 0) stanzaDone();
+        return;
+    }
     if (depth_ == 0 && !selfClosed && name_ == "stream:stream") {
         // The stream's own start: the stanzas inside it begin at the top again.
         stanzaDone();

@@ -5,7 +5,8 @@
 //
 // The reader follows the stream's XML the way gloox's parser reads it: start and end tags,
 // self-closed elements, quoted attribute values (which may hold '>' and '/'), CDATA sections
-// and the declaration. The stream's own start tag opens no level; every stanza is counted
+// and the declaration. Where it cannot follow the parser exactly it counts an element too
+// many, never one too few. The stream's own start tag opens no level; every stanza is counted
 // from its first byte to the end of its closing tag.
 #include <cstddef>
 #include <string>
@@ -45,7 +46,6 @@ private:
         InTag,       // attributes of a start tag
         Value,       // a quoted attribute value
         EndTag,      // after "</", to '>'
-        Declaration, // after "<?", to "?>"
         Cdata,       // after "<!", to "]]>"
     };
 
@@ -62,6 +62,9 @@ private:
     std::size_t bytes_ = 0;
     std::size_t limit_ = 0;
     bool slash_ = false;     // a '/' in the current tag, waiting for its '>'
+    bool equals_ = false;    // a '=' in the current tag, waiting for its value
+    bool declaration_ = false;  // the current tag began "<?"
+    bool question_ = false;  // its last mark was a '?' (as in "?>")
     char quote_ = 0;
     char last_ = 0, beforeLast_ = 0;  // for "?>" and "]]>"
     // Only what decides a limit is kept of names and values, and only this long.

@@ -1,5 +1,9 @@
+#include <gloox/parser.h>
+#include <gloox/tag.h>
+#include <gloox/taghandler.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/xmpp/StanzaGuard.h"
@@ -53,7 +57,8 @@ TEST(StanzaGuard, CountsLevelsAsTheParserBuildsThem) {
         {"a '/' not followed by '>' closes nothing", kHeader + "<a><b/ x><c><d>", Verdict::TooDeep},
         {"markup inside CDATA is text", kHeader + "<a><![CDATA[<b><c><d><e>]]></a>" + nested(3), Verdict::Pass},
         {"escaped markup is text", kHeader + "<a><b>&lt;c&gt;&lt;d&gt;&lt;e&gt;</b></a>", Verdict::Pass},
-        {"a declaration inside a stanza is no level", kHeader + "<a><b><?x y?><c/></b></a>", Verdict::Pass},
+        {"a declaration inside a stanza is no level", kHeader + "<a><b><?xml version='1.0' ?><c/></b></a>",
+         Verdict::Pass},
         {"white space inside tags", kHeader + "< a >< b ><c/ ></ b ></a >" + nested(3), Verdict::Pass},
         {"the stream's end, then a new stream", kHeader + nested(3) + "</stream:stream>" + kHeader + nested(3),
          Verdict::Pass},
@@ -65,6 +70,54 @@ TEST(StanzaGuard, CountsLevelsAsTheParserBuildsThem) {
     // The real bound: 64 levels pass, the 65th does not.
     EXPECT_EQ(verdictOf(kHeader + nested(64), {}), Verdict::Pass);
     EXPECT_EQ(verdictOf(kHeader + nested(65), {}), Verdict::TooDeep);
+}
+
+// How deep the elements gloox's parser hands over from these bytes are nested.
+int glooxDepth(std::string bytes) {
+    struct Deepest : gloox::TagHandler {
+        static int depthOf(const gloox::Tag& tag) {
+            int below = 0;
+            for (const gloox::Tag* child : tag.children()) below = std::max(below, depthOf(*child));
+            return below + 1;
+        }
+        void handleTag(gloox::Tag* tag) override {
+            if (tag && tag->name() != "stream") deepest = std::max(deepest, depthOf(*tag));
+        }
+        int deepest = 0;
+    } handler;
+    gloox::Parser parser(&handler);
+    parser.feed(bytes);
+    return handler.deepest;
+}
+
+// Markup the parser reads otherwise than plain XML would: each nests elements deeper than
+// the bound in gloox's tree, so the guard must see every level of it.
+TEST(StanzaGuard, FollowsTheParserWhereItReadsMarkupItsOwnWay) {
+    const StanzaLimits three{3, 100000, 100000};
+    std::string declarations, closes;
+    for (int i = 0; i < 5; ++i) {
+        declarations += "<?b ?>";
+        closes += "</b>";
+    }
+    struct Case {
+        const char* what;
+        std::string stanza;
+    };
+    const Case cases[] = {
+        {"a quote before '=' is part of a name, no value", "<message \"='v'>" + nested(5) + "</message>"},
+        {"the same with single quotes", "<message '='v'>" + nested(5) + "</message>"},
+        {"\"<?name>\" is an element", "<?a>" + nested(5) + "</a>"},
+        {"so is \"<?name ?>\", unless the name is xml", declarations + closes},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = kHeader + c.stanza;
+        ASSERT_GT(glooxDepth(bytes), 3) << c.what;
+        EXPECT_EQ(verdictOf(bytes, three), Verdict::TooDeep) << c.what;
+    }
+    // What the parser takes as plain XML stays within the bound in both readings.
+    const std::string plain = kHeader + "<a x=\"'\" y = '/>'><b k='>'><c/></b></a>" + nested(3);
+    EXPECT_LE(glooxDepth(plain), 3);
+    EXPECT_EQ(verdictOf(plain, three), Verdict::Pass);
 }
 
 TEST(StanzaGuard, BoundsEachStanzasBytesAndLetsBatchesCarryMore) {
