@@ -53,7 +53,10 @@ StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
                     equals_ = false;
                     question_ = false;
                     rootTag_ = depth_ == 0;
-                    if (rootTag_) rootType_.clear();
+                    if (rootTag_) {
+                        rootType_.clear();
+                        streamNs_.clear();
+                    }
                 }
                 break;
             case State::StartName:
@@ -81,6 +84,7 @@ StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
                     quote_ = c;
                     equals_ = false;
                     state_ = State::Value;
+                    if (rootTag_ && attribute_ == "xmlns:stream") streamNs_.clear();  // the last one counts
                 } else if (isSpace(c)) {
                     // between a name and its value
                 } else {
@@ -101,6 +105,8 @@ StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
                     attributeDone_ = true;
                 } else if (rootTag_ && attribute_ == "type") {
                     keep(rootType_, c, kKept);
+                } else if (rootTag_ && attribute_ == "xmlns:stream") {
+                    keep(streamNs_, c, sizeof kStreamsNs);
                 }
                 break;
             case State::EndTag:
@@ -129,8 +135,9 @@ void StanzaGuard::startTagDone(bool selfClosed) {
         if (depth_ == 0) stanzaDone();
         return;
     }
-    if (depth_ == 0 && !selfClosed && name_ == "stream:stream") {
-        // The stream's own start: the stanzas inside it begin at the top again.
+    if (depth_ == 0 && !selfClosed && name_ == "stream:stream" && streamNs_ == kStreamsNs) {
+        // The stream's own start: the stanzas inside it begin at the top again. Without
+        // its namespace the parser keeps it open and every stanza after it inside.
         stanzaDone();
         return;
     }
@@ -149,6 +156,8 @@ void StanzaGuard::startTagDone(bool selfClosed) {
 
 void StanzaGuard::endTagDone() {
     state_ = State::Text;
+    // The parser takes the stream's end tag inside a stanza as closing nothing.
+    if (depth_ > 0 && name_ == "stream:stream") return;
     if (depth_ > 0 && --depth_ > 0) return;
     // A stanza ended (or the stream did, or a stray end tag at the top, which the parser
     // refuses itself).

@@ -73,6 +73,8 @@ private:
     std::string attribute_;  // the current attribute's name
     bool attributeDone_ = false;  // its value was read: a name that follows is the next one's
     std::string rootType_;   // the "type" of the stanza's own element
+    static constexpr char kStreamsNs[] = "http://etherx.jabber.org/streams";
+    std::string streamNs_;   // its "xmlns:stream"
     bool rootTag_ = false;   // the current start tag is a stanza's own element
 };
 

@@ -94,11 +94,14 @@ int glooxDepth(std::string bytes) {
 // the bound in gloox's tree, so the guard must see every level of it.
 TEST(StanzaGuard, FollowsTheParserWhereItReadsMarkupItsOwnWay) {
     const StanzaLimits three{3, 100000, 100000};
-    std::string declarations, closes;
+    std::string declarations, closes, streamEnds = "<a>";
     for (int i = 0; i < 5; ++i) {
         declarations += "<?b ?>";
         closes += "</b>";
+        streamEnds += "</stream:stream><a>";
     }
+    for (int i = 0; i < 5; ++i) streamEnds += "</stream:a>";  // they took the end tag's prefix
+    streamEnds += "</a>";
     struct Case {
         const char* what;
         std::string stanza;
@@ -108,6 +111,7 @@ TEST(StanzaGuard, FollowsTheParserWhereItReadsMarkupItsOwnWay) {
         {"the same with single quotes", "<message '='v'>" + nested(5) + "</message>"},
         {"\"<?name>\" is an element", "<?a>" + nested(5) + "</a>"},
         {"so is \"<?name ?>\", unless the name is xml", declarations + closes},
+        {"the stream's end tag inside a stanza closes nothing", streamEnds},
     };
     for (const Case& c : cases) {
         const std::string bytes = kHeader + c.stanza;
@@ -122,7 +126,7 @@ TEST(StanzaGuard, FollowsTheParserWhereItReadsMarkupItsOwnWay) {
 
 TEST(StanzaGuard, BoundsEachStanzasBytesAndLetsBatchesCarryMore) {
     const StanzaLimits limits{64, 100, 400};
-    const std::string header = "<stream:stream xmlns:stream='s'>";
+    const std::string header = "<stream:stream xmlns:stream='http://etherx.jabber.org/streams'>";
     auto message = [](const std::string& type, std::size_t bodyBytes) {
         return "<message type='" + type + "' from='group.campus.test'><body>" + std::string(bodyBytes, 'x') +
                "</body></message>";
@@ -137,6 +141,11 @@ TEST(StanzaGuard, BoundsEachStanzasBytesAndLetsBatchesCarryMore) {
          header + message("chat", 20) + message("chat", 20) + message("chat", 20) + std::string(500, ' '),
          Verdict::Pass},
         {"one stanza above it", header + message("chat", 100), Verdict::TooLarge},
+        // The parser keeps such a start open and every stanza after it inside.
+        {"after a stream start without the stream's namespace",
+         "<stream:stream xmlns:stream='http://etherx.jabber.org/streamsx'>" + message("chat", 20) +
+             message("chat", 20) + message("chat", 20),
+         Verdict::TooLarge},
         {"a message that never ends", header + "<message type='chat'><body>" + std::string(200, 'x'),
          Verdict::TooLarge},
         {"a start tag that never ends", header + "<message type='chat' id='" + std::string(200, 'x'),
