@@ -24,15 +24,18 @@ StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
             fail(Verdict::TooLarge);
             break;
         }
+        if (c == ';') entity_ = false;
         switch (state_) {
             case State::Text:
                 if (c == '<') {
-                    if (depth_ == 0) {
+                    if (depth_ == 0 && !inStanza_) {
                         inStanza_ = true;
                         bytes_ = 1;
                         limit_ = limits_.maxBytes;
                     }
                     state_ = State::Open;
+                } else if (c == '&') {
+                    openEntity();
                 }
                 break;
             case State::Open:
@@ -103,6 +106,8 @@ StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
                 if (c == '"' || c == quote_) {
                     state_ = State::InTag;
                     attributeDone_ = true;
+                } else if (c == '&') {
+                    openEntity();
                 } else if (rootTag_ && attribute_ == "type") {
                     keep(rootType_, c, kKept);
                 } else if (rootTag_ && attribute_ == "xmlns:stream") {
@@ -164,7 +169,20 @@ void StanzaGuard::endTagDone() {
     stanzaDone();
 }
 
+void StanzaGuard::openEntity() {
+    entity_ = true;
+    // Counted from here on, whatever comes: the parser holds it all.
+    if (!inStanza_) {
+        inStanza_ = true;
+        bytes_ = 1;
+        limit_ = limits_.maxBytes;
+    }
+}
+
 void StanzaGuard::stanzaDone() {
+    // The parser holds every byte after an entity until its ';' comes, unparsed: the
+    // stanza is not done for it.
+    if (entity_) return;
     inStanza_ = false;
     bytes_ = 0;
 }

@@ -52,6 +52,7 @@ private:
     void startTagDone(bool selfClosed);
     void endTagDone();
     void stanzaDone();
+    void openEntity();
     void fail(Verdict v);
 
     StanzaLimits limits_;
@@ -59,6 +60,7 @@ private:
     State state_ = State::Text;
     int depth_ = 0;
     bool inStanza_ = false;  // counting the bytes of a stanza (or a stream-level tag)
+    bool entity_ = false;    // a '&' waiting for its ';'
     std::size_t bytes_ = 0;
     std::size_t limit_ = 0;
     bool slash_ = false;     // a '/' in the current tag, waiting for its '>'

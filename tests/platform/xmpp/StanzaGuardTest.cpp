@@ -141,6 +141,14 @@ TEST(StanzaGuard, BoundsEachStanzasBytesAndLetsBatchesCarryMore) {
          header + message("chat", 20) + message("chat", 20) + message("chat", 20) + std::string(500, ' '),
          Verdict::Pass},
         {"one stanza above it", header + message("chat", 100), Verdict::TooLarge},
+        {"entities that end count with their stanza",
+         header + "<message a='&amp;'><body>&lt;&#x41;</body></message>" + message("chat", 20) +
+             message("chat", 20),
+         Verdict::Pass},
+        // The parser holds everything after an entity until its ';' comes.
+        {"stanzas after an entity that never ends",
+         header + "<message><body>&lt</body></message>" + message("chat", 20) + message("chat", 20),
+         Verdict::TooLarge},
         // The parser keeps such a start open and every stanza after it inside.
         {"after a stream start without the stream's namespace",
          "<stream:stream xmlns:stream='http://etherx.jabber.org/streamsx'>" + message("chat", 20) +
