@@ -114,7 +114,9 @@ TEST_F(LoginScreenTest, AFailedAutomaticLoginKeepsTheSessionUnlessTheServerRefus
         // The next start tries again by itself, as long as the session was kept.
         facade = PELXWebServiceHelper::alloc();
         EXPECT_EQ(facade->loadUserData(), c.kept);
-        if (c.kept) EXPECT_EQ(facade->loginpass(), "pw123456");
+        if (c.kept) {
+            EXPECT_EQ(facade->loginpass(), "pw123456");
+        }
     }
 }
 

@@ -180,7 +180,9 @@ TEST_F(SettingScreenTest, TheAccountRowsAnswerWithThePortalMessageAndTheBlankRow
         ASSERT_TRUE(tapRow(c.row));
         EXPECT_EQ(lastAlert(), "提示 / 由于已和学校校园信息门户对接，本平台不再提供此功能!");
         EXPECT_EQ(nav->topViewController(), settings);
-        if (c.clickKey) EXPECT_EQ(clicks(c.clickKey), 1u);
+        if (c.clickKey) {
+            EXPECT_EQ(clicks(c.clickKey), 1u);
+        }
         ASSERT_TRUE(ui::test::pressAlertButton("确定"));
     }
     EXPECT_EQ(clickRow().size(), 72u);  // the 71 keys and the time: none recorded by row 4

@@ -163,7 +163,9 @@ TEST(CourseListRulesTest, EachModeRefusesTheTapsItsRulesForbid) {
     for (const auto& c : cases) {
         const auto refusal = List::refusalOf(c.mode, c.rows, c.ticked, c.tapped);
         EXPECT_EQ(refusal ? refusal->message : "", c.refusal) << c.what;
-        if (refusal) EXPECT_STREQ(refusal->title, c.mode == Mode::Courses ? "选课错误" : "报名错误") << c.what;
+        if (refusal) {
+            EXPECT_STREQ(refusal->title, c.mode == Mode::Courses ? "选课错误" : "报名错误") << c.what;
+        }
     }
 }
 
