@@ -137,7 +137,12 @@ std::optional<std::vector<Step>> parse(const std::string& text, std::string* err
         Step step;
         step.line = lineNumber;
         step.kind = syntax->kind;
+// gcc 12 at -O2 takes the inlined words' vector freed in readArguments for the step on the
+// stack: a false -Wfree-nonheap-object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
         if (!readArguments(*syntax, rest, &step)) {
+#pragma GCC diagnostic pop
             *error = where + keyword + " takes " + syntax->needs + (rest.empty() ? "" : ", not " + quoted(rest));
             return std::nullopt;
         }

@@ -15,9 +15,18 @@ namespace {
 
 constexpr std::string_view kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 
+// gcc 12 at -O2 finds an overlapping copy of impossible size in the inlined replace, a
+// known false -Wrestrict of std::string (clang has no such warning).
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
     for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
 }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::string escapeOnce(std::string_view s) {
     std::string out;

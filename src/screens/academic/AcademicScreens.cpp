@@ -34,7 +34,12 @@ ui::ViewControllerPtr selection(std::int64_t types) {
 }  // namespace
 
 void registerScreens() {
+// gcc 12 at -O2 sees make_shared write past another screen's cell through the inlined
+// enable_shared_from_this set-up: a false -Warray-bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     scene(ui::scenes::kEvaluation, "教学评价", [] { return std::make_shared<VQJXPCViewController>(); });
+#pragma GCC diagnostic pop
     scene(ui::scenes::kCourseSelection, "空中选课", [] { return selection(VQXuanKeBaoMingViewController::kCourseSelection); });
     scene(ui::scenes::kRestudyRegistration, "重修报名", [] { return selection(VQXuanKeBaoMingViewController::kRestudy); });
     scene(ui::scenes::kGradeExamRegistration, "考级报名", [] { return selection(VQXuanKeBaoMingViewController::kGradeExam); });
