@@ -7,12 +7,25 @@ find_package(GTest)
 # clone elsewhere (or a second work tree) reuses the objects another one compiled.
 find_program(CAMPUS_CCACHE ccache)
 if(CAMPUS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
-  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CAMPUS_CCACHE})
+  # -Werror changes no object, so it stays out of the key: the ci and asan presets, which
+  # set it, reuse what was compiled before they did (a cached object shows its warnings).
+  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS=-Werror ${CAMPUS_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 set(CAMPUS_RESOURCE_DIR ${PROJECT_SOURCE_DIR}/resources)
+
+# A linker that takes a fraction of a second for what GNU ld takes several: the build links
+# some forty test programs, each with the whole tree under it.
+include(CheckLinkerFlag)
+foreach(ld mold lld)
+  check_linker_flag(CXX -fuse-ld=${ld} CAMPUS_HAS_LD_${ld})
+  if(CAMPUS_HAS_LD_${ld})
+    add_link_options(-fuse-ld=${ld})
+    break()
+  endif()
+endforeach()
 
 # Options for the test programs' own sources only, after the build type's: the ci preset
 # compiles them at -O1 (most of their code is test scaffolding) while the code they test
