@@ -176,7 +176,9 @@ public:
     // record's spno and conid (a record without spno: every row with its conid and no spno).
     void updateSchoolNotifyTable(const SchoolNotifyXMPP& notify);
     void deleteSchoolNotifyUmcid(const std::string& conid, std::int64_t umcid);
+    // A student's notifications (of one kind: its "spname"), in the order they were stored.
     DBRows querySchoolNotify(std::int64_t umcid);
+    DBRows querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname);
     void deleteSchoolNotifyReplyByUmcidConid(std::int64_t umcid, const std::string& conid);
     void insertSchoolNotifyReplyContentSendTimeConid(std::optional<std::int64_t> umcid,
                                                      const std::optional<std::string>& content,

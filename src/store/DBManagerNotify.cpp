@@ -44,7 +44,12 @@ void DBManager::deleteSchoolNotifyUmcid(const std::string& conid, std::int64_t u
 }
 
 DBRows DBManager::querySchoolNotify(std::int64_t umcid) {
-    return rows("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ?", {Value(umcid)});
+    return rows("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid", {Value(umcid)});
+}
+
+DBRows DBManager::querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname) {
+    return rows("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? AND spname = ? ORDER BY rowid",
+                {Value(umcid), Value(spname)});
 }
 
 // ---------------------------------------------------------------- T_SCHOOL_REPLY

@@ -14,12 +14,16 @@ constexpr std::array<IndexDefinition, 11> kIndexes = {{
     {kGroupMsg, "idx_group_msg_group_data", "groupid, dataid"},
     {kGroupMsg, "idx_group_msg_data", "dataid"},
     {kGroupMsg, "idx_group_msg_msgid", "msgid"},
+    // Own messages still sending, looked for on every keep-alive while one is pending.
+    {kGroupMsg, "idx_group_msg_sending", "groupmsgState, sendstate"},
     // A conversation is every message to or from the partner: one index for each side.
     {kHeadlineMsg, "idx_headline_msg_to_time", "umcid, timeorder"},
     {kHeadlineMsg, "idx_headline_msg_from_time", "umcidsender, timeorder"},
     {kHeadlineMsg, "idx_headline_msg_msgid", "msgid"},
-    // A student's notifications, and the updates and deletes by notification id.
+    // A student's notifications (all, or one kind for its page), and the updates and
+    // deletes by notification id.
     {kSchoolNotify, "idx_school_notify_umcid", "umcid"},
+    {kSchoolNotify, "idx_school_notify_umcid_kind", "umcid, spname"},
     {kSchoolNotify, "idx_school_notify_conid", "conid"},
     // A student's groups (the group list replaces them), and a conversation by its peer
     // (every arriving message, and the group list for each of its groups).

@@ -226,7 +226,7 @@ TEST_F(DBManagerTest, DroppedTableReadsEmptyAndIsRecreatedWithTheSameColumns) {
     EXPECT_EQ(rawQuery(path, "SELECT count(*) AS n FROM sqlite_master WHERE type='index' AND tbl_name='T_GROUP_MSG'")
                   .at(0)
                   .at("n"),
-              Value(4));
+              Value(5));
     store.insertToTableWithArray("INSERT INTO T_GROUP_MSG (groupid) VALUES (?)", {Value(2)});
     EXPECT_EQ(store.selectFromTable("T_GROUP_MSG").size(), 1u);
 }

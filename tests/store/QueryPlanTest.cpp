@@ -102,6 +102,8 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         store.queryGroupMessage(2);
         store.queryGroupMsgFromGroupByCurrentIdAndNextId(2, 20, 10);
         store.querySendGroupMessageDataId(2);
+        // The keep-alive's look for own messages still sending.
+        store.queryALLGroupMessage();
         store.queryHeadLineOtherLimitOffset(1001, 1001, 20, 0);
         store.queryHeadLineOtherLimitOffset(1001, 1001, 20, 20);
         // Arriving messages and receipts: the duplicate checks and the updates by id.
@@ -117,8 +119,9 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         store.deleteHeadLineMsgByMsgid("h12");
         store.deleteHeadLineMsgWithSomeOne(1001);
         store.deleteGroupMsgByGroupid(3);
-        // The notices: a student's list, marking one read or answered, deleting one.
+        // The notices: a student's list, a page of one kind, marking one read or answered, deleting one.
         store.querySchoolNotify(345);
+        store.querySchoolNotifyOfKind(345, "通知");
         store.updateSchoolNotifyTable(withSpno);
         store.updateSchoolNotifyTable(withoutSpno);
         store.deleteSchoolNotifyUmcid("8", 345);
@@ -136,7 +139,7 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         ASSERT_FALSE(lines.empty()) << sql;
         for (const auto& line : lines) EXPECT_FALSE(std::regex_search(line, fullScan)) << line << "\n  in: " << sql;
     }
-    EXPECT_GE(checked, 18);  // every call above reached the table
+    EXPECT_GE(checked, 20);  // every call above reached the table
 }
 
 }  // namespace

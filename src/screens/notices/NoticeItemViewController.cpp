@@ -80,13 +80,11 @@ void NoticeItemViewController::updateNotice() {
     const auto umcid = static_cast<std::int64_t>(serviceHelper->umcid().value_or(0));
     const std::string* kind =
         pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size()) ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)] : nullptr;
-    for (const auto& row : m_dbSingleton->querySchoolNotify(umcid)) {
-        // A page of one kind reads the kind first: the other kinds' rows are not made at all.
-        if (const auto it = row.find("spname"); kind && it != row.end() && it->second.text() && *it->second.text() != *kind)
-            continue;
-        SchoolNotifyXMPP n = schoolNotifyFromRow(row);
-        if (pageNum_ == 0 || (kind && n.spname.value_or("") == *kind)) dataArray_.push_back(std::move(n));
-    }
+    // A page of one kind asks the store for that kind only.
+    if (pageNum_ == 0 || kind)
+        for (const auto& row : kind ? m_dbSingleton->querySchoolNotifyOfKind(umcid, *kind)
+                                    : m_dbSingleton->querySchoolNotify(umcid))
+            dataArray_.push_back(schoolNotifyFromRow(row));
     // Most recently stored first, whatever the times say.
     std::reverse(dataArray_.begin(), dataArray_.end());
     tableView()->reloadData();
