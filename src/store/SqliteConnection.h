@@ -77,9 +77,11 @@ public:
     static std::unique_ptr<SqliteConnection> open(const std::string& path, std::string* error = nullptr);
 
     // What SQLite finds wrong with an existing file that is no database or a damaged one
-    // (random bytes, a file cut short), reading all of it on a connection of its own;
-    // nullopt for a sound file, a missing one, and other failures (a busy or unreadable
-    // file), which are no damage.
+    // (random bytes, a file cut short), on a connection of its own; nullopt for a sound
+    // file, a missing one, and other failures (a busy or unreadable file), which are no
+    // damage. Its header, size and schema are always read; all of it only when a journal
+    // beside it says the last connection did not close it (a crash, a kill, a power cut),
+    // as a closed store leaves none.
     static std::optional<std::string> damage(const std::string& path);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;

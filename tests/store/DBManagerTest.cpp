@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -401,16 +402,29 @@ TEST_F(DBManagerTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) {
     struct Case {
         const char* what;
         std::function<std::string(const std::string& sound)> damage;
+        // A journal left beside it: the last run did not close the store.
+        bool leftOpen;
     };
+    const auto randomBytes = [](const std::string&) {
+        std::mt19937 random(7);
+        std::string bytes(8192, '\0');
+        for (char& c : bytes) c = static_cast<char>(random());
+        return bytes;
+    };
+    const auto cutShort = [](const std::string& sound) { return sound.substr(0, sound.size() / 2); };
     const Case cases[] = {
-        {"random bytes",
-         [](const std::string&) {
-             std::mt19937 random(7);
-             std::string bytes(8192, '\0');
-             for (char& c : bytes) c = static_cast<char>(random());
+        {"random bytes", randomBytes, true},
+        {"cut short", cutShort, true},
+        {"random bytes, closed", randomBytes, false},
+        {"cut short, closed", cutShort, false},
+        // Only reading every page finds this one.
+        {"a page of rows overwritten",
+         [](const std::string& sound) {
+             std::string bytes = sound;
+             for (std::size_t i = bytes.size() - 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xa5);
              return bytes;
-         }},
-        {"cut short", [](const std::string& sound) { return sound.substr(0, sound.size() / 2); }},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -421,17 +435,20 @@ TEST_F(DBManagerTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) {
             for (int i = 0; i < 50; ++i)
                 store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value(std::string(200, 'x'))});
         }
+        ASSERT_FALSE(std::filesystem::exists(file + "-wal"));  // a closed store leaves no journal
         const std::string damaged = c.damage(fileBytes(file));
         writeBytes(file, damaged);
-        writeBytes(file + "-wal", "a journal left by a killed process");
-        for (const char* suffix : {"", "-wal"}) ::chmod((file + suffix).c_str(), 0644);  // as an older version left them
+        if (c.leftOpen) writeBytes(file + "-wal", "a journal left by a killed process");
+        for (const char* suffix : {"", "-wal"})
+            ::chmod((file + suffix).c_str(), 0644);  // as an older version left them
 
         fnd::LogCapture log;
         DBManager store(file);
         const std::string aside = file + ".corrupt-20260302080000";
         EXPECT_EQ(fileBytes(aside), damaged);
-        EXPECT_EQ(fileBytes(aside + "-wal"), "a journal left by a killed process");
+        if (c.leftOpen) EXPECT_EQ(fileBytes(aside + "-wal"), "a journal left by a killed process");
         for (const char* suffix : {"", "-wal"}) {  // it still holds the student's messages and grades
+            if (!c.leftOpen && *suffix) continue;
             struct stat st {};
             ASSERT_EQ(::stat((aside + suffix).c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix;
