@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "account/PelxLoginViewController.h"
@@ -320,6 +321,30 @@ void moreBench(benchmark::State& state, const Case* c, long size) {
     setSize(state, *c, size);
 }
 
+// The process's peak resident memory from before the open over the open, every step and a
+// scroll through the whole list, against the same with an empty store.
+void memoryBench(benchmark::State& state, const Case* c, long size) {
+    auto ground = groundFor(*c, size);
+    resetPeak();
+    const std::size_t before = residentBytes();
+    for (auto _ : state) {
+        auto table = c->open(*ground, size);
+        if (!table) {
+            state.SkipWithError("the screen showed no list");
+            return;
+        }
+        ground->drawFrame();
+        runSteps(*c, *ground, *table, size);
+        const double screens = table->contentSize().height / std::max(1.0, table->bounds().height());
+        for (int i = 0; i <= static_cast<int>(screens); ++i) ground->scrollFrame(*table);
+        ground->drawFrame();
+        state.SetIterationTime(0);
+    }
+    state.counters["before_MB"] = static_cast<double>(before) / (1 << 20);
+    state.counters["process_MB"] = static_cast<double>(peakResidentBytes()) / (1 << 20);
+    setSize(state, *c, size);
+}
+
 // ---------------------------------------------------------------- the summary
 
 struct Figure {
@@ -327,6 +352,7 @@ struct Figure {
     double drawMs = -1;
     double peakMB = -1;
     double rows = 0;
+    double processMB = -1;
 };
 
 // Keeps each run's figure and prints the table of all cases at the end.
@@ -335,13 +361,19 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            // Repeated runs give their median; a single run its own figure.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+            const std::string name = run.run_name.function_name;
+            if (!median && medians_.count(name)) continue;
+            if (median) medians_.insert(name);
             Figure f;
             f.ms = run.GetAdjustedRealTime() * unitToMs(run.time_unit);
             if (auto it = run.counters.find("peak_MB"); it != run.counters.end()) f.peakMB = it->second;
             if (auto it = run.counters.find("draw_ms"); it != run.counters.end()) f.drawMs = it->second;
             if (auto it = run.counters.find("rows"); it != run.counters.end()) f.rows = it->second;
-            figures_[run.run_name.function_name] = f;
+            if (auto it = run.counters.find("process_MB"); it != run.counters.end()) f.processMB = it->second;
+            figures_[name] = f;
         }
     }
 
@@ -367,6 +399,19 @@ public:
                     out << "–";
                 }
                 out << " | " << (scroll.peakMB >= 0 ? number(scroll.peakMB, 1) : "–") << " |\n";
+            }
+        }
+        for (const Case& c : cases()) {
+            if (c.memorySizes.empty()) continue;
+            const Figure empty = figure(c, "memory", 0);
+            out << "\n| " << c.name << ": process peak memory | MB | more than with an empty store (MB) |\n|---|---|---|\n"
+                << "| empty store | " << number(empty.processMB, 1) << " | – |\n";
+            for (const long size : c.memorySizes) {
+                if (size == 0) continue;
+                const Figure full = figure(c, "memory", size);
+                out << "| " << size << " " << c.unit << " | " << number(full.processMB, 1) << " | "
+                    << (full.processMB >= 0 && empty.processMB >= 0 ? number(full.processMB - empty.processMB, 1) : "–")
+                    << " |\n";
             }
         }
         std::fputs(out.str().c_str(), stdout);
@@ -396,6 +441,7 @@ private:
     static std::string ratio(double a, double b) { return a > 0 && b >= 0 ? number(b / a) : "–"; }
 
     std::map<std::string, Figure> figures_;
+    std::set<std::string> medians_;
 };
 
 }  // namespace
@@ -424,6 +470,11 @@ int main(int argc, char** argv) {
                     ->UseManualTime()
                     ->Iterations(1);
         }
+        for (const long size : c.memorySizes)
+            benchmark::RegisterBenchmark((c.name + "/memory/" + std::to_string(size)).c_str(), memoryBench, &c, size)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -102,6 +102,8 @@ struct Case {
     std::string moreLabel;  // what a step is: "page of 10", "pull", ...
     // How many steps the size asks for (all pages loaded; ten pulls); 0: until no more.
     std::function<int(long)> steps;
+    // Sizes whose whole process's peak memory is compared with an empty store's (size 0).
+    std::vector<long> memorySizes;
 };
 
 // Adds a case (from a static object of a case's file).

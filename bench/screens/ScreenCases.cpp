@@ -176,6 +176,7 @@ Case conversations() {
         g.settle([&] { return list->contents().size() == wanted; });
         return list->tableView();
     };
+    c.memorySizes = {0, 100000};
     return c;
 }
 
@@ -188,7 +189,7 @@ Case groupChat() {
             return true;
         });
     };
-    c.open = [](Ground& g, long) -> std::shared_ptr<ui::TableView> {
+    c.open = [](Ground& g, long n) -> std::shared_ptr<ui::TableView> {
         auto chat = as<MessageTableViewController>(g.push(ui::scenes::kMessageTableView, [](ui::ViewController& vc) {
             auto& screen = dynamic_cast<MessageTableViewController&>(vc);
             screen.setGroupType(ChatOpening::kGroup);
@@ -196,7 +197,7 @@ Case groupChat() {
             screen.setTitle("高等数学(2)班");
         }));
         if (!chat) return nullptr;
-        g.settle([&] { return !chat->contents().empty(); });
+        g.settle([&] { return n == 0 || !chat->contents().empty(); });
         return chat->tableView();
     };
     // A pull at the top for the page before the oldest shown.
@@ -212,6 +213,7 @@ Case groupChat() {
     };
     c.moreLabel = "pull";
     c.steps = [](long) { return 10; };
+    c.memorySizes = {0, 100000};
     return c;
 }
 
@@ -328,7 +330,8 @@ Case grades() {
     c.open = [](Ground& g, long) -> std::shared_ptr<ui::TableView> {
         auto marks = as<MarkViewController>(g.push(MarkViewController::kSceneIdentifier));
         if (!marks) return nullptr;
-        g.settle([&] { return rowCount(*marks->markTableView()) > 0; });
+        // The pages are made once the grades are in.
+        g.settle([&] { return marks->markTableView() && rowCount(*marks->markTableView()) > 0; });
         return marks->markTableView();
     };
     return c;
