@@ -7,7 +7,7 @@
 namespace StoreSchema {
 namespace {
 
-constexpr std::array<IndexDefinition, 11> kIndexes = {{
+constexpr std::array<IndexDefinition, 13> kIndexes = {{
     // The latest page of a group, older pages by data id, a message found by its data id
     // (an arriving one's duplicate check) and an own one by its message id (its echo).
     {kGroupMsg, "idx_group_msg_group_time", "groupid, timeorder"},
