@@ -446,7 +446,9 @@ TEST_F(DBManagerTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) {
         DBManager store(file);
         const std::string aside = file + ".corrupt-20260302080000";
         EXPECT_EQ(fileBytes(aside), damaged);
-        if (c.leftOpen) EXPECT_EQ(fileBytes(aside + "-wal"), "a journal left by a killed process");
+        if (c.leftOpen) {
+            EXPECT_EQ(fileBytes(aside + "-wal"), "a journal left by a killed process");
+        }
         for (const char* suffix : {"", "-wal"}) {  // it still holds the student's messages and grades
             if (!c.leftOpen && *suffix) continue;
             struct stat st {};
