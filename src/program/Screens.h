@@ -2,9 +2,9 @@
 
 namespace program {
 
-// Registers every screen of the program with the main storyboard and plugs the screens
-// that other layers open (tab roots, settings, profile completion) into their factories.
-// Each screen folder adds its own lines here, one block per folder.
+// Registers every screen of the program with the main storyboard: the shell's two scenes,
+// then each screen folder's own `registerScreens()` (scenes, tab roots, the settings and
+// profile-completion factories), and what the walk's `open` hands the scenes it opens.
 void registerScreens();
 
 }  // namespace program

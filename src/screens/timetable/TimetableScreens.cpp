@@ -4,6 +4,7 @@
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/timetable/CourseDetailViewController.h"
+#include "screens/timetable/MarkViewController.h"
 #include "screens/timetable/ScheduleViewController.h"
 
 namespace timetable {
@@ -20,6 +21,7 @@ void registerScreens() {
         screen->setHidesBottomBarWhenPushed(true);
         return screen;
     });
+    MarkViewController::registerScene();
 }
 
 }  // namespace timetable

@@ -1,6 +1,7 @@
 #pragma once
-// Plugs the timetable tab into the program: the root of tab 0, and the plain course screen
-// "CourseDetail" opened by identifier.
+// Plugs the timetable tab into the program: the root of tab 0, the plain course screen
+// "CourseDetail" opened by identifier, and the grades, a scene so that the services hub opens
+// them without linking the timetable.
 namespace timetable {
 
 void registerScreens();
