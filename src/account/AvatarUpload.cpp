@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/ImageCodec.h"
 
@@ -16,14 +16,12 @@ void AvatarUpload::start(ui::ImagePtr scaledPicture, double postDelay) {
     if (!scaledPicture) return;
     auto facade = PELXWebServiceHelper::getSingletonInstance();
     const auto student = facade->umcid();
-    fnd::globalQueue().async([facade, student, scaledPicture, postDelay] {
-        const bool taken = facade->uploadHeadImage(*scaledPicture);
-        fnd::mainQueue().async([facade, student, taken, postDelay] {
-            if (!student || facade->umcid() != student) return;  // logged out meanwhile
-            if (taken) facade->headImageUploaded(postDelay);
-            facade->showResultShowMessage(kNoticeTitle, taken ? kUploaded : kNotUploaded);
-        });
-    });
+    screenkit::inBackground([facade, scaledPicture] { return facade->uploadHeadImage(*scaledPicture); },
+                            [facade, student, postDelay](bool taken) {
+                                if (!student || facade->umcid() != student) return;  // logged out meanwhile
+                                if (taken) facade->headImageUploaded(postDelay);
+                                facade->showResultShowMessage(kNoticeTitle, taken ? kUploaded : kNotUploaded);
+                            });
 }
 
 std::shared_ptr<ui::ImagePickerController> AvatarUpload::picker(ui::ImagePickerSourceType source,

@@ -2,7 +2,7 @@
 
 #include "account/AccountToast.h"
 #include "account/AvatarUpload.h"
-#include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "facade/AccountLogout.h"
 #include "facade/FormatText.h"
 #include "platform/foundation/Log.h"
@@ -102,9 +102,8 @@ void PelxCompleteInfoViewController::submit() {
     if (phone.empty()) return toast(kNoPhone);
     if (!isMobileNumber(phone)) return toast(kBadPhone);
 
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kSubmitting, true);
-    const auto answer = serviceHelper->submitSelInfoPhoneQQ(mail, phone, qq);
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    const auto answer =
+        screenkit::underOverlay(*this, kSubmitting, [&] { return serviceHelper->submitSelInfoPhoneQQ(mail, phone, qq); });
     if (answer == std::string(kSuccessAnswer)) {
         auto keep = ui::Weak<PelxCompleteInfoViewController>(this).lock();
         if (auto d = delegate_.lock()) d->pelxCompleteInfoGoToMainTab();

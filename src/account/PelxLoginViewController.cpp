@@ -2,8 +2,8 @@
 
 #include "account/AccountToast.h"
 
-#include "app/AppDelegate.h"
 #include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -58,8 +58,7 @@ void PelxLoginViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::rgb(237, 237, 237));
 
     if (serviceHelper->loadUserData() && serviceHelper->autologin() == std::string(PELXWebServiceHelper::kAutologinYes)) {
-        auto app = AppDelegate::sharedAppDelegate();
-        if (app && app->isNetConnected())
+        if (screenkit::online())
             loginRequest();
         else
             goToMainTab();  // the restored session serves offline

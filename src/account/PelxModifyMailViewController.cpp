@@ -1,5 +1,6 @@
 #include "account/PelxModifyMailViewController.h"
 
+#include "app/ScreenKit.h"
 #include "platform/foundation/Regex.h"
 
 PelxModifyMailViewController::PelxModifyMailViewController(ui::TableViewStyle style)
@@ -12,7 +13,7 @@ PelxModifyMailViewController::PelxModifyMailViewController(ui::TableViewStyle st
 bool PelxModifyMailViewController::formatOK(const std::string& value) const { return fnd::Regex(kPattern).find(value); }
 
 void PelxModifyMailViewController::send() {
-    const std::string answer = whileSubmitting([this] {
+    const std::string answer = screenkit::underOverlay(*this, kSubmitting, [this] {
         return serviceHelper->modifyMailNewMailPassWord(std::nullopt, proMailField()->text(), passwordField()->text());
     });
     if (answer == kSuccessAnswer)

@@ -1,5 +1,6 @@
 #include "account/PelxModifyPasswordViewController.h"
 
+#include "app/ScreenKit.h"
 #include "platform/foundation/Regex.h"
 #include "platform/ui/Image.h"
 
@@ -33,7 +34,7 @@ bool PelxModifyPasswordViewController::formatOK(const std::string& value) const 
 }
 
 void PelxModifyPasswordViewController::send() {
-    const int answer = whileSubmitting([this] {
+    const int answer = screenkit::underOverlay(*this, kSubmitting, [this] {
         return serviceHelper->modifyPassworkdNewPassword(oldPasswordField()->text(), proPasswordField()->text());
     });
     if (answer >= 1) {

@@ -1,5 +1,6 @@
 #include "account/PelxModifyPhoneViewController.h"
 
+#include "app/ScreenKit.h"
 #include "platform/foundation/Regex.h"
 
 PelxModifyPhoneViewController::PelxModifyPhoneViewController(ui::TableViewStyle style)
@@ -20,7 +21,7 @@ bool PelxModifyPhoneViewController::isMobileNumber(const std::string& text) { re
 bool PelxModifyPhoneViewController::formatOK(const std::string& value) const { return isMobileNumber(value); }
 
 void PelxModifyPhoneViewController::send() {
-    const bool changed = whileSubmitting(
+    const bool changed = screenkit::underOverlay(*this, kSubmitting, 
         [this] { return serviceHelper->modifyPhoneNumPassword(proPhoneField()->text(), passwordField()->text()); });
     if (changed)
         toastSuccess(kChanged);

@@ -1,7 +1,6 @@
 #include "account/PelxModifyViewController.h"
 
 #include "account/AccountToast.h"
-#include "app/ProgressOverlay.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -115,9 +114,3 @@ void PelxModifyViewController::toastSuccess(const std::string& text) { AccountTo
 void PelxModifyViewController::empty(const std::shared_ptr<ui::TextField>& f) {
     if (f) f->setText("");
 }
-
-void PelxModifyViewController::showOverlay() {
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kSubmitting, true);
-}
-
-void PelxModifyViewController::hideOverlay() { ProgressOverlay::hideHUDForViewControllerAnimated(*this, true); }

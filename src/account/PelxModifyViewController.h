@@ -54,14 +54,6 @@ protected:
     // The call and what its answer shows.
     virtual void send() = 0;
 
-    // Shows the busy overlay for the length of the call.
-    template <class Call>
-    auto whileSubmitting(Call call) {
-        showOverlay();
-        auto result = call();
-        hideOverlay();
-        return result;
-    }
     void toastError(const std::string& text);
     void toastSuccess(const std::string& text);
     static void empty(const std::shared_ptr<ui::TextField>& field);
@@ -69,8 +61,6 @@ protected:
 private:
     // The format and the confirmation; false after the toast that says what is wrong.
     bool checkInput();
-    void showOverlay();
-    void hideOverlay();
 
     std::array<Field, 3> specs_;
     Confirmation confirmation_;

@@ -1,9 +1,9 @@
 #include "account/SettingViewController.h"
 
 #include "account/AvatarUpload.h"
-#include "app/AppDelegate.h"
 #include "app/AvatarImage.h"
 #include "app/MainTabbarViewController.h"
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "facade/AccountLogout.h"
 #include "facade/ChatSessionLink.h"
@@ -444,7 +444,7 @@ void SettingViewController::clearCache() {
 }
 
 void SettingViewController::loadIMMainData() {
-    if (!isNetConnected()) return;
+    if (!screenkit::online()) return;
     auto chat = PELXWebServiceHelper::chatSessionLink();
     if (chat && chat->isXmppConnected()) {
         if (const auto user = serviceHelper->umcid()) m_dbSingleton->deleteGroupByUmcid(static_cast<std::int64_t>(*user));
@@ -456,7 +456,7 @@ void SettingViewController::loadIMMainData() {
 
 void SettingViewController::logoutID() {
     clickKey(kClickExit);
-    if (!AccountLogout::mayLogOut(isNetConnected())) return;
+    if (!AccountLogout::mayLogOut(screenkit::online())) return;
     auto sheet = std::make_shared<ui::ActionSheet>(kLogoutQuestion, this, kCancelButton, kOkButton);
     sheet->setTag(kLogoutSheetTag);
     sheet->showInView(view());
@@ -476,8 +476,3 @@ void SettingViewController::openScene(const char* identifier, const char* key) {
 void SettingViewController::clickKey(const char* key) { m_dbSingleton->saveClickNumByKey(key); }
 
 void SettingViewController::showPortalMessage() { serviceHelper->showResultShowMessage(kNoticeTitle, kPortalMessage); }
-
-bool SettingViewController::isNetConnected() const {
-    const auto app = AppDelegate::sharedAppDelegate();
-    return app && app->isNetConnected();
-}

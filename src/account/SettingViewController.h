@@ -118,7 +118,6 @@ private:
     void clearCache();
     void clickKey(const char* key);
     void showPortalMessage();
-    bool isNetConnected() const;
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::Button> headImage_;

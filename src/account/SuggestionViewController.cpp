@@ -1,6 +1,6 @@
 #include "account/SuggestionViewController.h"
 
-#include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/AppException.h"
 #include "common/HexStringToColor.h"
 #include "common/Utf16.h"
@@ -150,9 +150,7 @@ void SuggestionViewController::sendSuggestion() {
         return;
     }
     const std::string text = feedbackText(opinion, errorMessageButton_->isSelected(), report);
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kSending, true);
-    const bool sent = serviceHelper->addOpinion(text);
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    const bool sent = screenkit::underOverlay(*this, kSending, [&] { return serviceHelper->addOpinion(text); });
     if (sent) {
         if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
         serviceHelper->showResultShowMessage(kNoticeTitle, kSent);

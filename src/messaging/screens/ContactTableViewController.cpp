@@ -84,10 +84,7 @@ void ContactTableViewController::viewDidLoad() {
     results->setBackgroundColor(pelxBackgroundColor());
 
     const ui::Rect b = view()->bounds();
-    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{0, -b.height(), b.width(), b.height()});
-    table->addSubview(refreshTable_);
-    refreshTable_->setDelegate(this);
-    refreshTable_->refreshLastUpdatedDate();
+    pull_.attachTo(table, ui::Rect{0, -b.height(), b.width(), b.height()});
 
     ui::Weak<ContactTableViewController> self(this);
     memberObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
@@ -116,7 +113,7 @@ void ContactTableViewController::viewWillAppear(bool animated) {
 
 void ContactTableViewController::viewWillDisappear(bool animated) {
     TableViewBaseViewController::viewWillDisappear(animated);
-    ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
+    screenkit::showNetworkIndicator(false);
 }
 
 void ContactTableViewController::viewDidDisappear(bool animated) {
@@ -159,10 +156,10 @@ void ContactTableViewController::updateView() {
 }
 
 void ContactTableViewController::loadContact() {
-    if (!group_ || !chatscreens::isXmppConnected()) return;
+    if (!group_ || !screenkit::chatConnected()) return;
     if (fetchedThisAppearance_ || answeredEmpty_) return;
     fetchedThisAppearance_ = true;
-    ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(true);
+    screenkit::showNetworkIndicator(true);
     // A room of its own for the request: the screen does not keep it, the opener's join of
     // the room (its xmppRoom) stays.
     ChatRoom room(group_->groupid);
@@ -176,10 +173,7 @@ void ContactTableViewController::updateContact() {
     fetchedThisAppearance_ = false;
     answeredEmpty_ = false;
     loadContact();
-    if (isLoading_) {
-        isLoading_ = false;
-        refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView());
-    }
+    if (pull_.isRefreshing()) pull_.finish();
 }
 
 // ---------------------------------------------------------------- lists
@@ -272,24 +266,11 @@ void ContactTableViewController::openChat(const GroupMemberXMPP& member) {
 // ---------------------------------------------------------------- pull to refresh
 
 void ContactTableViewController::scrollViewDidScroll(ui::ScrollView& sv) {
-    if (&sv == tableView().get() && refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(sv);
+    if (&sv == tableView().get()) pull_.scrolled(sv);
 }
 
 void ContactTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
-    if (&sv == tableView().get() && refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(sv);
-}
-
-void ContactTableViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
-    isLoading_ = true;
-    ui::Weak<ContactTableViewController> self(this);
-    pullTimer_ = fnd::RunLoop::main().performAfterDelay(kPullDelay, [self] {
-        if (auto s = self.lock()) s->updateContact();
-    });
-}
-
-std::optional<fnd::WallTime> ContactTableViewController::zebRefreshTableHeaderDataSourceLastUpdated(
-    ZEBRefreshTableHeaderView&) {
-    return fnd::Clock::current().now();
+    if (&sv == tableView().get()) pull_.endedDragging(sv);
 }
 
 // ---------------------------------------------------------------- search

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
-#include "common/widgets/ZEBRefreshTableHeaderView.h"
 #include "messaging/records/GroupMemberXMPP.h"
 #include "messaging/records/GroupXMPP.h"
 #include "messaging/screens/ChatRoom.h"
@@ -23,13 +23,12 @@
 #include "store/SqliteConnection.h"
 
 class ContactTableViewController : public TableViewBaseViewController,
-                                   public ZEBRefreshTableHeaderDelegate,
                                    public ui::SearchDisplayDelegate {
 public:
     static constexpr const char* kToPersonalKey = "s_interflow_group_member_to_personal";
     static constexpr const char* kPlaceholder = "例如搜索\"张三\"可输入\"zs\"";
     static constexpr double kRowHeight = 65;
-    static constexpr double kPullDelay = 0.1;
+    static constexpr double kPullDelay = screenkit::PullToRefresh::kLoadDelay;
 
     ContactTableViewController() = default;
     ~ContactTableViewController() override;
@@ -71,9 +70,6 @@ public:
     // Pull to refresh (the member list only).
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
-    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView& view) override;
-    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return isLoading_; }
-    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
 
     // Search.
     void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController&) override;
@@ -89,7 +85,7 @@ public:
     const std::shared_ptr<ui::SearchBar>& searchBar() const { return searchBar_; }
     const std::shared_ptr<ui::SearchDisplayController>& searchDisplay() const { return strongSearchDisplayController_; }
     const std::shared_ptr<ui::ActivityIndicatorView>& loadingIndicator() const { return indicator_; }
-    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return refreshTable_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
 
     std::string className() const override { return "ContactTableViewController"; }
 
@@ -105,13 +101,12 @@ private:
     std::optional<std::vector<GroupMemberXMPP>> filteredContents_;
     std::shared_ptr<ui::SearchBar> searchBar_;
     std::shared_ptr<ui::SearchDisplayController> strongSearchDisplayController_;
-    std::shared_ptr<ZEBRefreshTableHeaderView> refreshTable_;
     std::shared_ptr<ui::ActivityIndicatorView> indicator_;
-    bool isLoading_ = false;
     bool sholudLoad_ = false;
     // The fetch guard: one request per appearance, none after an answer that listed nobody.
     bool fetchedThisAppearance_ = false;
     bool answeredEmpty_ = false;
     fnd::ObserverToken memberObserver_;
-    fnd::TimerToken pullTimer_;
+    screenkit::PullToRefresh pull_{*this, [this] { updateContact(); }, screenkit::PullToRefresh::Trigger::OnRelease,
+                                 screenkit::PullToRefresh::Offline::Load};
 };

@@ -12,7 +12,6 @@
 #include "messaging/screens/ChatState.h"
 #include "messaging/screens/ContactTableViewController.h"
 #include "messaging/screens/RecentListCell.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
@@ -141,10 +140,7 @@ void IMMainTableViewController::viewDidLoad() {
     view()->addSubview(tableView_);
 
     const ui::Rect f = tableView_->frame();
-    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{0, -f.height(), f.width(), f.height()});
-    tableView_->addSubview(refreshTable_);
-    refreshTable_->setDelegate(this);
-    refreshTable_->refreshLastUpdatedDate();
+    pull_.attachTo(tableView_, ui::Rect{0, -f.height(), f.width(), f.height()});
 
     tabBarItem()->setTitle(kTitle);
     ui::Weak<IMMainTableViewController> self(this);
@@ -175,7 +171,7 @@ void IMMainTableViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
     m_dbSingleton->saveClickNumByKey(kAppearKey);
     tableView_->reloadData();
-    if (chatscreens::isXmppConnected())
+    if (screenkit::chatConnected())
         tableView_->setTableHeaderView(nullptr);
     else
         serviceHelper->showNetDisconnetAlertInView(view());
@@ -187,28 +183,25 @@ void IMMainTableViewController::updateView() {
     const std::uint64_t rebuild = ++rebuilds_;
     const std::int64_t umcid = chatscreens::userId();
     DBManager* store = DBManager::sharedInstance();
-    ui::Weak<IMMainTableViewController> self(this);
-    fnd::globalQueue().async([self, umcid, store, rebuild] {
-        std::vector<RecentCommon> list = rowsFrom(store->queryRecentContactByUmcid(umcid));
-        fnd::mainQueue().sync([&] {
-            auto s = self.lock();
-            if (!s || rebuild < s->shownRebuild_) return;
-            s->shownRebuild_ = rebuild;
-            s->contents_ = std::move(list);
-            if (s->tableView_) s->tableView_->reloadData();
-            ProgressOverlay::hideHUDForViewControllerAnimated(*s, true);
+    screenkit::loadInBackground(
+        *this, [umcid, store] { return rowsFrom(store->queryRecentContactByUmcid(umcid)); },
+        [rebuild](IMMainTableViewController& s, std::vector<RecentCommon> list) {
+            if (rebuild < s.shownRebuild_) return;
+            s.shownRebuild_ = rebuild;
+            s.contents_ = std::move(list);
+            if (s.tableView_) s.tableView_->reloadData();
+            ProgressOverlay::hideHUDForViewControllerAnimated(s, true);
         });
-    });
 }
 
 void IMMainTableViewController::updateTitle() {
-    if (!chatscreens::isNetConnected()) serviceHelper->showNetDisconnetAlertInView(view());
+    if (!screenkit::online()) serviceHelper->showNetDisconnetAlertInView(view());
 }
 
 void IMMainTableViewController::loadIMMainData() {
-    if (!chatscreens::isNetConnected()) {
+    if (!screenkit::online()) {
         serviceHelper->showNetDisconnetAlertInView(view());
-    } else if (!chatscreens::isXmppConnected()) {
+    } else if (!screenkit::chatConnected()) {
         serviceHelper->showXMPPOfflineAlert();
     } else {
         m_dbSingleton->deleteGroupByUmcid(chatscreens::userId());
@@ -218,10 +211,7 @@ void IMMainTableViewController::loadIMMainData() {
 
 void IMMainTableViewController::updateGroup() {
     loadIMMainData();
-    if (isLoading_) {
-        isLoading_ = false;
-        refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
-    }
+    if (pull_.isRefreshing()) pull_.finish();
 }
 
 // ---------------------------------------------------------------- the list
@@ -358,22 +348,9 @@ void IMMainTableViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet&
 // ---------------------------------------------------------------- pull to refresh
 
 void IMMainTableViewController::scrollViewDidScroll(ui::ScrollView& sv) {
-    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(sv);
+    pull_.scrolled(sv);
 }
 
 void IMMainTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
-    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(sv);
-}
-
-void IMMainTableViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
-    isLoading_ = true;
-    ui::Weak<IMMainTableViewController> self(this);
-    pullTimer_ = fnd::RunLoop::main().performAfterDelay(kPullDelay, [self] {
-        if (auto s = self.lock()) s->updateGroup();
-    });
-}
-
-std::optional<fnd::WallTime> IMMainTableViewController::zebRefreshTableHeaderDataSourceLastUpdated(
-    ZEBRefreshTableHeaderView&) {
-    return fnd::Clock::current().now();
+    pull_.endedDragging(sv);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/BaseViewController.h"
-#include "common/widgets/ZEBRefreshTableHeaderView.h"
+#include "app/ScreenKit.h"
 #include "messaging/records/RecentCommon.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -25,8 +25,7 @@ class IMMainTableViewController : public BaseViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
                                   public ui::ActionSheetDelegate,
-                                  public ui::GestureRecognizerDelegate,
-                                  public ZEBRefreshTableHeaderDelegate {
+                                  public ui::GestureRecognizerDelegate {
 public:
     static constexpr const char* kTitle = "学习交流";
     static constexpr const char* kTabImage = "communication.png";
@@ -41,7 +40,7 @@ public:
     static constexpr long kGroupSheetTag = 223;
     static constexpr long kPersonSheetTag = 225;
     static constexpr double kLongPressSeconds = 1.0;
-    static constexpr double kPullDelay = 0.1;
+    static constexpr double kPullDelay = screenkit::PullToRefresh::kLoadDelay;
     // The group message table's one re-creation when it has an older layout and no database
     // version is stored yet.
     static constexpr const char* kDatabaseInfo = "DatabaseInfo";
@@ -78,13 +77,10 @@ public:
 
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
-    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView& view) override;
-    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return isLoading_; }
-    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
 
     const std::vector<RecentCommon>& contents() const { return contents_; }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
-    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return refreshTable_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
     std::string className() const override { return "IMMainTableViewController"; }
 
 private:
@@ -94,13 +90,12 @@ private:
     std::vector<RecentCommon> contents_;
     std::size_t selectedRow_ = 0;
     std::optional<RecentCommon> pressed_;  // the conversation a long press began on
-    bool isLoading_ = false;
-    std::shared_ptr<ZEBRefreshTableHeaderView> refreshTable_;
     std::shared_ptr<ui::TableView> tableView_;
     // Rebuilds started and the one shown, so a slower older rebuild never replaces a newer one.
     std::atomic<std::uint64_t> rebuilds_{0};
     std::uint64_t shownRebuild_ = 0;
     fnd::ObserverToken groupMsgObserver_;
     std::vector<fnd::ObserverToken> observers_;
-    fnd::TimerToken pullTimer_;
+    screenkit::PullToRefresh pull_{*this, [this] { updateGroup(); }, screenkit::PullToRefresh::Trigger::OnRelease,
+                                 screenkit::PullToRefresh::Offline::Load};
 };

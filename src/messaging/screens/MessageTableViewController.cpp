@@ -21,7 +21,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/xmpp/Stanza.h"
 
-using chatscreens::leadingInteger;
+using screenkit::leadingInteger;
 
 namespace {
 
@@ -122,10 +122,7 @@ void MessageTableViewController::viewDidLoad() {
     table->setBackgroundColor(ui::Color::white());
 
     const ui::Rect b = view()->bounds();
-    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{0, -b.height(), b.width(), b.height()});
-    table->addSubview(refreshTable_);
-    refreshTable_->setDelegate(this);
-    refreshTable_->refreshLastUpdatedDate();
+    pull_.attachTo(table, ui::Rect{0, -b.height(), b.width(), b.height()});
 
     auto tap = std::make_shared<ui::TapGestureRecognizer>(this, [this](ui::GestureRecognizer&) { clickBackGround(); });
     tap->setCancelsTouchesInView(false);
@@ -228,7 +225,7 @@ void MessageTableViewController::viewDidAppear(bool animated) {
        [](MessageTableViewController& s, const fnd::Notification& n) { s.keyboardDidHide(n); });
 
     if (groupType_ == kGroup) makeRoom();
-    if (chatscreens::isNetConnected() && !chatscreens::isXmppConnected()) serviceHelper->showXMPPOfflineAlert();
+    if (screenkit::online() && !screenkit::chatConnected()) serviceHelper->showXMPPOfflineAlert();
 }
 
 void MessageTableViewController::viewWillDisappear(bool animated) {
@@ -330,7 +327,7 @@ void MessageTableViewController::getIMHistoryByPage() {
     const std::int64_t gid = room_ ? room_->groupid() : groupId();
     const auto rows =
         m_dbSingleton->queryGroupMsgFromGroupByCurrentIdAndNextId(gid, leadingInteger(cursor), lowerBound(cursor));
-    if (rows.size() <= 9 && chatscreens::isXmppConnected()) {
+    if (rows.size() <= 9 && screenkit::chatConnected()) {
         XMPPXmlManager::sendGroupHistoryRequest(gid, cursor, step);
         return;
     }
@@ -359,9 +356,14 @@ void MessageTableViewController::receiveExpansion7Message() {
 }
 
 void MessageTableViewController::endPull() {
-    if (!isLoading_) return;
-    isLoading_ = false;
-    refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView());
+    if (pull_.isRefreshing()) pull_.finish();
+}
+
+void MessageTableViewController::loadEarlier() {
+    if (groupType_ == kGroup)
+        getIMHistoryByPage();
+    else
+        getP2PMessage();
 }
 
 // ---------------------------------------------------------------- the room
@@ -422,7 +424,7 @@ void MessageTableViewController::sendMessage(const std::string& text) {
         const std::string sendtime = chatscreens::sendTimeNow();
         const std::string id = xmpp::newMessageId();
         const std::string content = contentMessageForSend(text);
-        const std::int64_t state = chatscreens::isXmppConnected() ? 0 : 2;
+        const std::int64_t state = screenkit::chatConnected() ? 0 : 2;
         const std::int64_t me = chatscreens::userId();
         if (groupType_ == kOneToOne && m_groupMember_) {
             m_dbSingleton->saveClickNumByKey(kPersonalSendKey);
@@ -712,27 +714,9 @@ ui::TableViewCellPtr MessageTableViewController::tableViewCellForRowAtIndexPath(
 // ---------------------------------------------------------------- pull to refresh
 
 void MessageTableViewController::scrollViewDidScroll(ui::ScrollView& sv) {
-    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(sv);
+    pull_.scrolled(sv);
 }
 
 void MessageTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
-    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(sv);
-}
-
-void MessageTableViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
-    isLoading_ = true;
-    ui::Weak<MessageTableViewController> self(this);
-    pullTimer_ = fnd::RunLoop::main().performAfterDelay(kPullDelay, [self] {
-        auto s = self.lock();
-        if (!s) return;
-        if (s->groupType_ == kGroup)
-            s->getIMHistoryByPage();
-        else
-            s->getP2PMessage();
-    });
-}
-
-std::optional<fnd::WallTime> MessageTableViewController::zebRefreshTableHeaderDataSourceLastUpdated(
-    ZEBRefreshTableHeaderView&) {
-    return fnd::Clock::current().now();
+    pull_.endedDragging(sv);
 }

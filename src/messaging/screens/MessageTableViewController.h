@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
-#include "common/widgets/ZEBRefreshTableHeaderView.h"
 #include "messaging/records/ChatOpening.h"
 #include "messaging/records/GroupMemberXMPP.h"
 #include "messaging/records/GroupXMPP.h"
@@ -32,7 +32,6 @@
 
 class MessageTableViewController : public TableViewBaseViewController,
                                    public ChatOpening,
-                                   public ZEBRefreshTableHeaderDelegate,
                                    public FaceBoardDelegate,
                                    public ui::TextFieldDelegate,
                                    public ui::ActionSheetDelegate,
@@ -61,7 +60,7 @@ public:
     static constexpr int kPageSize = 20;
     static constexpr int kHistoryCount = 10;
     static constexpr double kTimeLabelStep = 600;  // in the "yyyyMMddHHmmss" number
-    static constexpr double kPullDelay = 0.1;
+    static constexpr double kPullDelay = screenkit::PullToRefresh::kLoadDelay;
     static constexpr double kLongPressSeconds = 0.7;
 
     MessageTableViewController();
@@ -126,9 +125,6 @@ public:
     // Pull to refresh.
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
-    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView& view) override;
-    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return isLoading_; }
-    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
 
     // Rows of the store as bubbles.
     static MsgContent headlineContent(const DBRow& row, std::int64_t partner);
@@ -145,8 +141,8 @@ public:
     const std::shared_ptr<FaceBoard>& faceBoard() const { return faceBoard_; }
     const std::shared_ptr<ui::Button>& faceButton() const { return faceButton_; }
     const std::shared_ptr<ui::Button>& sendButton() const { return sendButton_; }
-    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return refreshTable_; }
-    bool isLoading() const { return isLoading_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
+    bool isLoading() const { return pull_.isRefreshing(); }
     double originToolBarY() const { return originToolBarY_; }
 
     std::string className() const override { return "MessageTableViewController"; }
@@ -161,6 +157,8 @@ private:
     void makeRoom();
     void leaveRoom();
     void endPull();
+    // What a pull asks for: the room's earlier history, or earlier messages of a chat.
+    void loadEarlier();
     void buildInputBar();
     std::shared_ptr<ui::Toolbar> toolbar();
     std::optional<std::size_t> rowOf(const MsgContent& message) const;
@@ -177,8 +175,6 @@ private:
     std::map<std::string, ui::Size> sizeList_;
     std::size_t selectedRow_ = 0;
     std::optional<MsgContent> pressed_;  // the message a long press began on
-    bool isLoading_ = false;
-    std::shared_ptr<ZEBRefreshTableHeaderView> refreshTable_;
     std::shared_ptr<ui::TextField> textField_;
     std::shared_ptr<ui::Button> faceButton_, sendButton_;
     std::shared_ptr<FaceBoard> faceBoard_;
@@ -187,5 +183,6 @@ private:
     bool isFirstShowKeyboard_ = true, isButtonClicked_ = false, isKeyboardShowing_ = false,
          isSystemBoardShow_ = false, isFaceBoardClick_ = false;
     std::vector<fnd::ObserverToken> observers_;
-    fnd::TimerToken pullTimer_;
+    screenkit::PullToRefresh pull_{*this, [this] { loadEarlier(); }, screenkit::PullToRefresh::Trigger::OnRelease,
+                                 screenkit::PullToRefresh::Offline::Load};
 };

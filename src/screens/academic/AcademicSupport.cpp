@@ -1,6 +1,5 @@
 #include "screens/academic/AcademicSupport.h"
 
-#include "app/AppDelegate.h"
 #include "common/HexStringToColor.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Json.h"
@@ -9,18 +8,6 @@
 #include "platform/ui/Screen.h"
 
 namespace academic {
-
-bool online() {
-    const auto app = AppDelegate::sharedAppDelegate();
-    return app && app->isNetConnected();
-}
-
-bool chatConnected() {
-    const auto app = AppDelegate::sharedAppDelegate();
-    return app && app->isXmppConnected();
-}
-
-void showNetworkIndicator(bool shown) { ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(shown); }
 
 double screenWidth() { return ui::Screen::mainScreen().bounds().width(); }
 double screenHeight() { return ui::Screen::mainScreen().bounds().height(); }
@@ -83,60 +70,6 @@ Answer Answer::read(const std::optional<std::string>& text) {
     if (!answer.document) answer.kind = Kind::NoHeader;
     else answer.kind = answer.document->succeeded() ? Kind::Succeeded : Kind::Refused;
     return answer;
-}
-
-PullToRefresh::PullToRefresh(ui::ViewController& owner, Trigger trigger, std::function<void()> load)
-    : owner_(&owner), trigger_(trigger), load_(std::move(load)) {}
-
-void PullToRefresh::attachTo(const std::shared_ptr<ui::TableView>& table) {
-    table_ = table;
-    const double h = screenHeight() - 44 - 20 - 49;
-    header_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{0, -h, screenWidth(), h});
-    header_->setDelegate(this);
-    header_->refreshLastUpdatedDate();
-    table->addSubview(header_);
-}
-
-void PullToRefresh::beginLoading() {
-    if (auto table = table_.lock()) header_->refreshLoading(*table);
-}
-
-void PullToRefresh::loadIfOnline(bool bannerOffline) {
-    if (online()) {
-        beginLoading();
-        load_();
-    } else if (bannerOffline) {
-        if (auto owner = owner_.lock()) PELXWebServiceHelper::getSingletonInstance()->showNetDisconnetAlertInView(owner->view());
-    }
-}
-
-void PullToRefresh::finish() {
-    refreshing_ = false;
-    if (auto table = table_.lock()) header_->zebRefreshScrollViewDataSourceDidFinishedLoading(*table);
-}
-
-void PullToRefresh::scrolled(ui::ScrollView& sv) {
-    if (!header_) return;
-    if (trigger_ == Trigger::OnRelease) header_->zebRefreshScrollViewDidScroll(sv);
-    else if (sv.contentOffset().x == 0) header_->zebRefreshScrollViewDidEndDragging(sv);
-}
-
-void PullToRefresh::endedDragging(ui::ScrollView& sv) {
-    if (header_) header_->zebRefreshScrollViewDidEndDragging(sv);
-}
-
-void PullToRefresh::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
-    refreshing_ = true;
-    if (online()) {
-        timer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [this] { load_(); });
-        return;
-    }
-    if (auto owner = owner_.lock()) PELXWebServiceHelper::getSingletonInstance()->showNetDisconnetAlertInView(owner->view());
-    timer_ = fnd::RunLoop::main().performAfterDelay(kOfflineEnd, [this] { finish(); });
-}
-
-std::optional<fnd::WallTime> PullToRefresh::zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) {
-    return fnd::Clock::current().now();
 }
 
 }  // namespace academic

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "screens/academic/AcademicSupport.h"
+#include "screens/academic/KtKaoshiSupport.h"
 
 using academic::shown;
 
@@ -52,34 +53,25 @@ void CheckInListViewController::viewWillAppear(bool animated) {
 
 void CheckInListViewController::viewDidAppear(bool animated) {
     NormalBaseViewController::viewDidAppear(animated);
-    if (!academic::online()) {
-        setBackgroundImage(kNoNetworkImage);
+    if (!screenkit::online()) {
+        screenkit::showListPicture(*table_, academic::kNoNetPicture);
         return;
     }
     // Only an empty list loads: coming back from a detail keeps the rows as they were. A
     // first load without any answer leaves no list, and then only the button loads.
     if (vqScheduList_ && vqScheduList_->empty()) {
-        const auto self = shared_from_this();  // the call spins the run loop
-        ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kind_.loadingLabel, true);
-        vqScheduList_ = ((*serviceHelper).*kind_.list)();
-        ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+        vqScheduList_ =
+            screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return ((*serviceHelper).*kind_.list)(); });
     }
     if (vqScheduList_ && !vqScheduList_->empty()) showRows();
-    else setBackgroundImage(kNoDataImage);
+    else screenkit::showListPicture(*table_, academic::kNoDataPicture);
 }
 
 void CheckInListViewController::refresh() {
-    const auto self = shared_from_this();
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kind_.loadingLabel, true);
-    auto answer = ((*serviceHelper).*kind_.list)();
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    auto answer = screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return ((*serviceHelper).*kind_.list)(); });
     if (!answer || answer->empty()) return;
     vqScheduList_ = std::move(answer);
     showRows();
-}
-
-void CheckInListViewController::setBackgroundImage(const char* name) {
-    table_->setBackgroundView(std::make_shared<ui::ImageView>(ui::Image::named(name)));
 }
 
 void CheckInListViewController::showRows() {
@@ -115,10 +107,8 @@ void CheckInListViewController::rowTapped(const ui::IndexPath& ip, const PELXWeb
         alert(kNotInTime);
         return;
     }
-    const auto self = shared_from_this();
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kQueryLabel, true);
-    const auto answer = kind_.queryState(*serviceHelper, r);
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    const auto answer =
+        screenkit::underOverlay(*this, kQueryLabel, [&] { return kind_.queryState(*serviceHelper, r); });
     if (const auto refusal = answer ? kind_.stateRefusal(*answer) : std::nullopt) {
         alert(*refusal);
         return;
@@ -229,7 +219,7 @@ bool CheckInDetailController::textFieldShouldReturn(ui::TextField& field) {
 
 void CheckInDetailController::submit() {
     if (kind_.returnSubmits) codeField_->resignFirstResponder();
-    if (!academic::online()) return;
+    if (!screenkit::online()) return;
     if (kind_.submitNeedsOpenRow && shown(lesson().State) != "0") return;
     // The code goes out as typed, spaces and all: the school decides what it matches.
     const std::string code = codeField_->text();
@@ -243,10 +233,8 @@ void CheckInDetailController::submit() {
         alert(kNoCheckInId);
         return;
     }
-    const auto self = shared_from_this();  // the call spins the run loop
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kSubmitting, true);
-    const auto answer = ((*serviceHelper).*kind_.checkIn)(code, id);
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    const auto answer =
+        screenkit::underOverlay(*this, kSubmitting, [&] { return ((*serviceHelper).*kind_.checkIn)(code, id); });
     if (answer && answer->find(kSucceeded) != std::string::npos) {
         showSuccess();
         // The token goes with the screen: a detail already gone is not popped.

@@ -26,8 +26,6 @@ public:
 
     static constexpr const char* kRefreshImage = "vq_refresh.png";
     static constexpr const char* kRefreshLabel = "刷新";
-    static constexpr const char* kNoNetworkImage = "vq_no_net_error_bg.png";
-    static constexpr const char* kNoDataImage = "vq_no_data_error_bg.png";
     static constexpr const char* kAccessoryImage = "ketangdianming.png";
     static constexpr const char* kQueryLabel = "查询点名签到状态...";
     static constexpr const char* kNotInTime = "当前不在签到时间内～";
@@ -54,7 +52,6 @@ protected:
 
 private:
     void showRows();
-    void setBackgroundImage(const char* name);
     void rowTapped(const ui::IndexPath& ip, const PELXWebServiceHelper::NewsRow& row);
 
     const academic::CheckInKind& kind_;

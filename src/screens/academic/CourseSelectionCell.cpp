@@ -1,5 +1,6 @@
 #include "screens/academic/CourseSelectionCell.h"
 
+#include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Screen.h"
@@ -7,8 +8,6 @@
 #include "screens/academic/AcademicSupport.h"
 
 namespace {
-
-std::int64_t integerOf(const std::optional<std::string>& text) { return text ? fnd::leadingInteger(*text) : 0; }
 
 constexpr double kNameSize = 17, kOutlineSize = 15, kTickRoom = 48;
 
@@ -33,7 +32,8 @@ std::shared_ptr<ui::Label> wrappingLabel(double size) {
 
 CourseChoice CourseChoice::ofCourse(const PELXMutualService_Prog_XK& row) {
     using academic::shown;
-    return {shown(row.kcmc), shown(row.kcgs), integerOf(row.xkkh), integerOf(row.txkg), shown(row.txkg),
+    using screenkit::leadingInteger;
+    return {shown(row.kcmc), shown(row.kcgs), leadingInteger(row.xkkh), leadingInteger(row.txkg), shown(row.txkg),
             shown(row.kcxz)};
 }
 

@@ -121,14 +121,8 @@ void CourseTableViewController::viewDidLoad() {
     updateRightButton(false);
     view()->setBackgroundColor(pelxBackgroundColor());
 
-    if (!refreshHeaderView_) {
-        const ui::Rect b = table->bounds();
-        refreshHeaderView_ = std::make_shared<ZEBRefreshTableHeaderView>(
-            ui::Rect{b.x(), -table->frame().height(), b.width(), b.height()});
-        refreshHeaderView_->setDelegate(this);
-        table->addSubview(refreshHeaderView_);
-    }
-    refreshHeaderView_->refreshLastUpdatedDate();
+    const ui::Rect b = table->bounds();
+    pull_.attachTo(table, ui::Rect{b.x(), -table->frame().height(), b.width(), b.height()});
 
     loadMoreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, ui::Screen::mainScreen().bounds().width(), 25});
     loadMoreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
@@ -161,7 +155,7 @@ void CourseTableViewController::viewDidAppear(bool animated) {
     // The page follows the rows shown: only a first page that replaced them sets it; rows
     // kept (offline, or while a page is on its way) keep the page after them.
     bool replaced = false;
-    if (academic::online() && mode() != Mode::Other && !fetching_) {
+    if (screenkit::online() && mode() != Mode::Other && !fetching_) {
         replaceContents(fetch(1).value_or(std::vector<CourseChoice>()));
         replaced = true;
     }
@@ -204,20 +198,7 @@ void CourseTableViewController::updateRightButton(bool submit) {
 }
 
 int CourseTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
-    auto placeholder = table.viewWithTag(kOfflineTag);
-    if (contents_.empty() && !academic::online()) {
-        if (!placeholder) {
-            auto image = std::make_shared<ui::ImageView>(ui::Image::named(kOfflineImage));
-            const ui::Size size = image->image() ? image->image()->size() : ui::Size{};
-            image->setTag(kOfflineTag);
-            image->setAlpha(0.5);
-            image->setFrame({(table.frame().width() - size.width) * 0.5, (table.frame().height() - size.height) * 0.25,
-                             size.width, size.height});
-            table.addSubview(image);
-        }
-    } else if (placeholder) {
-        placeholder->removeFromSuperview();
-    }
+    screenkit::keepEmptyListPicture(table, contents_.empty() && !screenkit::online(), kOfflineImage, kOfflineTag);
     return static_cast<int>(contents_.size());
 }
 
@@ -261,35 +242,35 @@ bool CourseTableViewController::hasSelection() const {
 }
 
 void CourseTableViewController::rightBarButtonClicked() {
-    const auto keep = weak_from_this().lock();
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoading, true);
-    auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
-    auto list = board->instantiateViewControllerWithIdentifier(ui::scenes::kCommonTable);
-    const Mode m = mode();
-    const std::string text = submitText(m, contents_, lineSelected_);
-    if (m != Mode::Other && !text.empty()) {
-        const bool taken = m == Mode::Courses ? serviceHelper->submitSelectedLessonList(text)
-                                              : serviceHelper->submitSelectedProjectList(text);
-        // The list opened next shows what the school holds; a refusal is said first.
-        if (!taken) serviceHelper->showResultShowMessage("提示", kSubmitFailed);
-    }
-    if (list) {
-        if (m == Mode::Courses) list->setTitle(kChosenCoursesTitle);
-        else if (m == Mode::Projects) list->setTitle(kRegisteredProjectsTitle);
-        if (auto* opening = dynamic_cast<CommonTableOpening*>(list.get())) opening->setIdentifier(identifier_);
-        if (auto nav = navigationController()) nav->pushViewControllerAnimated(list, true);
-    }
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    screenkit::underOverlay(*this, kLoading, [this] {
+        auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
+        auto list = board->instantiateViewControllerWithIdentifier(ui::scenes::kCommonTable);
+        const Mode m = mode();
+        const std::string text = submitText(m, contents_, lineSelected_);
+        if (m != Mode::Other && !text.empty()) {
+            const bool taken = m == Mode::Courses ? serviceHelper->submitSelectedLessonList(text)
+                                                  : serviceHelper->submitSelectedProjectList(text);
+            // The list opened next shows what the school holds; a refusal is said first.
+            if (!taken) serviceHelper->showResultShowMessage("提示", kSubmitFailed);
+        }
+        if (list) {
+            if (m == Mode::Courses) list->setTitle(kChosenCoursesTitle);
+            else if (m == Mode::Projects) list->setTitle(kRegisteredProjectsTitle);
+            if (auto* opening = dynamic_cast<CommonTableOpening*>(list.get())) opening->setIdentifier(identifier_);
+            if (auto nav = navigationController()) nav->pushViewControllerAnimated(list, true);
+        }
+        return true;
+    });
 }
 
 // ---- pull to refresh
 
 void CourseTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    if (refreshHeaderView_) refreshHeaderView_->zebRefreshScrollViewDidScroll(scrollView);
+    pull_.scrolled(scrollView);
 }
 
 void CourseTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool) {
-    if (refreshHeaderView_) refreshHeaderView_->zebRefreshScrollViewDidEndDragging(scrollView);
+    pull_.endedDragging(scrollView);
     const double beyondEnd =
         scrollView.contentOffset().y + scrollView.frame().height() - scrollView.contentSize().height;
     if (beyondEnd > -30 && !isLoading_) {
@@ -300,32 +281,12 @@ void CourseTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::Scrol
     }
 }
 
-void CourseTableViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
-    reloading_ = true;
-    ui::Weak<CourseTableViewController> self(this);
-    if (academic::online()) {
-        refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [self] {
-            if (auto s = self.lock()) s->refreshFetch();
-        });
-    } else {
-        serviceHelper->showNetDisconnetAlertInView(view());
-        refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kOfflineRefreshEnd, [self] {
-            if (auto s = self.lock()) s->finishRefresh();
-        });
-    }
-}
-
-std::optional<fnd::WallTime> CourseTableViewController::zebRefreshTableHeaderDataSourceLastUpdated(
-    ZEBRefreshTableHeaderView&) {
-    return fnd::Clock::current().now();
-}
-
 void CourseTableViewController::refreshFetch() {
     const auto keep = weak_from_this().lock();
     // Without the chat connection nothing is asked; a page on its way brings rows anyway.
     // Rows kept keep the page after them.
     if (mode() == Mode::Other) page_ = 0;
-    else if (academic::chatConnected() && !fetching_) {
+    else if (screenkit::chatConnected() && !fetching_) {
         if (auto rows = fetch(1)) {
             replaceContents(std::move(*rows));
             page_ = 2;
@@ -338,10 +299,7 @@ void CourseTableViewController::refreshFetch() {
     finishRefresh();
 }
 
-void CourseTableViewController::finishRefresh() {
-    reloading_ = false;
-    if (refreshHeaderView_) refreshHeaderView_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView());
-}
+void CourseTableViewController::finishRefresh() { pull_.finish(); }
 
 // ---- load more
 
@@ -352,12 +310,12 @@ void CourseTableViewController::loadFooterData() {
     isLoading_ = true;
     setFooterTitle(kLoading);
     loadMoreIndicator_->startAnimating();
-    academic::showNetworkIndicator(true);
-    if (!academic::online()) {
+    screenkit::showNetworkIndicator(true);
+    if (!screenkit::online()) {
         // Nothing can come: the page stays for when the network is back.
         setFooterTitle(kMore);
         serviceHelper->showNetDisconnetAlertInView(view());
-    } else if (!academic::chatConnected()) {
+    } else if (!screenkit::chatConnected()) {
         setFooterTitle(kMore);
     } else if (page_ <= 0 || mode() == Mode::Other) {
         // The last page has come: nothing is asked.
@@ -380,5 +338,5 @@ void CourseTableViewController::loadFooterData() {
 void CourseTableViewController::endLoadMore() {
     isLoading_ = false;
     loadMoreIndicator_->stopAnimating();
-    academic::showNetworkIndicator(false);
+    screenkit::showNetworkIndicator(false);
 }

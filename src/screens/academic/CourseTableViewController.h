@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
-#include "common/widgets/ZEBRefreshTableHeaderView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "screens/academic/CourseSelectionCell.h"
 
-class CourseTableViewController : public TableViewBaseViewController, public ZEBRefreshTableHeaderDelegate {
+class CourseTableViewController : public TableViewBaseViewController {
 public:
     static constexpr const char* kCourseMode = "courseSelect";
     static constexpr const char* kProjectMode = "progectSelect";
@@ -40,7 +40,7 @@ public:
     static constexpr const char* kSubmitFailed = "提交失败！";
     static constexpr const char* kOfflineImage = "night_tb_error_bg";
     static constexpr long kOfflineTag = 121;
-    static constexpr double kLoadDelay = 0.1, kOfflineRefreshEnd = 1.2, kNoticeTime = 2.0;
+    static constexpr double kLoadDelay = 0.1, kNoticeTime = 2.0;
     static constexpr int kFullFirstPage = 10;  // a first page this long may have a second
 
     enum class Mode { Courses, Projects, Other };
@@ -85,18 +85,15 @@ public:
     // The footer's action: the next page.
     void loadFooterData();
 
-    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) override;
-    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return reloading_; }
-    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
 
     const std::vector<CourseChoice>& contents() const { return contents_; }
     const std::vector<bool>& lineSelected() const { return lineSelected_; }
     std::int64_t page() const { return page_; }
     bool isLoading() const { return isLoading_; }
-    bool isReloading() const { return reloading_; }
+    bool isReloading() const { return pull_.isRefreshing(); }
     const std::shared_ptr<ui::Button>& loadMoreButton() const { return loadMoreButton_; }
     const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return loadMoreIndicator_; }
-    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return pull_.header(); }
     const std::shared_ptr<ui::BarButtonItem>& rightButton() const { return rightButton_; }
 
     std::string className() const override { return "CourseTableViewController"; }
@@ -117,10 +114,10 @@ private:
     // One tick per row of `contents_`: cleared whenever the rows are replaced.
     std::vector<bool> lineSelected_;
     std::int64_t page_ = 1;
-    bool reloading_ = false, isLoading_ = false, fetching_ = false;
-    std::shared_ptr<ZEBRefreshTableHeaderView> refreshHeaderView_;
+    bool isLoading_ = false, fetching_ = false;
     std::shared_ptr<ui::Button> loadMoreButton_;
     std::shared_ptr<ui::ActivityIndicatorView> loadMoreIndicator_;
     std::shared_ptr<ui::BarButtonItem> rightButton_;
-    fnd::TimerToken refreshTimer_, loadMoreTimer_;
+    fnd::TimerToken loadMoreTimer_;
+    screenkit::PullToRefresh pull_{*this, [this] { refreshFetch(); }};
 };

@@ -19,7 +19,7 @@ std::shared_ptr<ui::Button> stripButton(ui::Rect frame, const char* title) {
 }  // namespace
 
 VQHuanKaoViewController::VQHuanKaoViewController()
-    : refresh_(*this, academic::PullToRefresh::Trigger::OnRelease, [this] { loadHKHeaderData(); }) {}
+    : refresh_(*this, [this] { loadHKHeaderData(); }, screenkit::PullToRefresh::Trigger::OnRelease) {}
 
 void VQHuanKaoViewController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
@@ -74,13 +74,13 @@ void VQHuanKaoViewController::viewDidAppear(bool animated) {
 
 void VQHuanKaoViewController::loadHKHeaderData() {
     auto facade = serviceHelper;
-    academic::loadInBackground(
+    screenkit::loadInBackground(
         *this, [facade] { return facade->Hksq_hdmcshzt(); },
         [](VQHuanKaoViewController& self, std::optional<std::string> text) {
             if (text && !text->empty()) self.reloadData(text);
             self.finishRefiresh();
             self.tableView()->reloadData();
-        });
+        }, screenkit::Indicator::Shown);
 }
 
 void VQHuanKaoViewController::reloadData(const std::optional<std::string>& text) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PickerView.h"
@@ -76,7 +77,7 @@ public:
     std::int64_t stateSelectRow() const { return state_.row; }
     const std::shared_ptr<ui::View>& vqPickerViewBgView() const { return strip_; }
     const std::shared_ptr<ui::PickerView>& vqPickerView() const { return picker_; }
-    const academic::PullToRefresh& refresher() const { return refresh_; }
+    const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
     std::string className() const override { return "VQHuanKaoViewController"; }
 
@@ -91,7 +92,7 @@ private:
     // The names the form's buttons show.
     std::string buttonTitle(int row) const;
 
-    academic::PullToRefresh refresh_;
+    screenkit::PullToRefresh refresh_;
     std::optional<std::string> xnxqString_;
     std::vector<DeferralActivity> hdArray_;
     std::vector<DeferralState> stateArray_;

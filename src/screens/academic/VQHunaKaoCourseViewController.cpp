@@ -1,6 +1,5 @@
 #include "screens/academic/VQHunaKaoCourseViewController.h"
 
-#include "app/ProgressOverlay.h"
 #include "common/HexStringToColor.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
@@ -9,7 +8,7 @@ using academic::fill;
 using academic::shown;
 
 VQHunaKaoCourseViewController::VQHunaKaoCourseViewController()
-    : refresh_(*this, academic::PullToRefresh::Trigger::OnRelease, [this] { loadHKHeaderData(); }) {}
+    : refresh_(*this, [this] { loadHKHeaderData(); }, screenkit::PullToRefresh::Trigger::OnRelease) {}
 
 void VQHunaKaoCourseViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
@@ -38,7 +37,7 @@ void VQHunaKaoCourseViewController::loadHKHeaderData() {
     const unsigned generation = ++firstPages_;
     ++pageLoads_;
     auto facade = serviceHelper;
-    academic::loadInBackground(
+    screenkit::loadInBackground(
         *this,
         [facade, xnxq = xnxqStr_, cjid = hdId_, kcmc = courseNameStr_, dmmc = stateNameStr_] {
             return facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, 1, DeferralPage::kPageSize);
@@ -49,7 +48,7 @@ void VQHunaKaoCourseViewController::loadHKHeaderData() {
             if (generation == self.firstPages_ && text && !text->empty()) self.reloadData(text);
             self.finishRefiresh();
             self.table_->reloadData();
-        });
+        }, screenkit::Indicator::Shown);
 }
 
 void VQHunaKaoCourseViewController::reloadData(const std::optional<std::string>& text, bool afterDelete) {
@@ -88,7 +87,7 @@ void VQHunaKaoCourseViewController::moreDataClick() {
     loadingMore_ = true;
     const unsigned generation = firstPages_;
     auto facade = serviceHelper;
-    academic::loadInBackground(
+    screenkit::loadInBackground(
         *this,
         [facade, xnxq = xnxqStr_, cjid = hdId_, kcmc = courseNameStr_, dmmc = stateNameStr_, page = pagenow_] {
             return facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, page,
@@ -108,7 +107,7 @@ void VQHunaKaoCourseViewController::moreDataClick() {
                 self.table_->reloadData();
                 self.applyPageRule(page->rows.size());
             }
-        });
+        }, screenkit::Indicator::Shown);
 }
 
 int VQHunaKaoCourseViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
@@ -159,10 +158,8 @@ void VQHunaKaoCourseViewController::alertViewClickedButtonAtIndex(ui::AlertView&
 }
 
 void VQHunaKaoCourseViewController::sendOn(const DeferralCourseRow& row) {
-    const auto keepAlive = ui::Weak<VQHunaKaoCourseViewController>(this).lock();
-    ProgressOverlay::showHUDAddedToAnimated(view(), true);
-    const auto text = serviceHelper->Hkdq_TjsqOfksqidHkyy(shown(row.ksqid), shown(row.hkyy));
-    ProgressOverlay::hideAllHUDsForViewAnimated(view(), true);
+    const auto text = screenkit::underOverlay(
+        *this, [&] { return serviceHelper->Hkdq_TjsqOfksqidHkyy(shown(row.ksqid), shown(row.hkyy)); });
     serviceHelper->showResultShowMessage("提示", sendingOutcome(text).message);
 }
 
@@ -170,11 +167,11 @@ void VQHunaKaoCourseViewController::remove(const DeferralCourseRow& row) {
     const auto keepAlive = ui::Weak<VQHunaKaoCourseViewController>(this).lock();
     ++firstPages_;
     ++pageLoads_;
-    ProgressOverlay::showHUDAddedToAnimated(view(), true);
-    const auto text = serviceHelper->Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
-        shown(row.ksqid), shown(row.xnxq), shown(row.hkyy), stateNameStr_, courseNameStr_, hdId_, 1,
-        DeferralPage::kPageSize);
-    ProgressOverlay::hideAllHUDsForViewAnimated(view(), true);
+    const auto text = screenkit::underOverlay(*this, [&] {
+        return serviceHelper->Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
+            shown(row.ksqid), shown(row.xnxq), shown(row.hkyy), stateNameStr_, courseNameStr_, hdId_, 1,
+            DeferralPage::kPageSize);
+    });
     --pageLoads_;
     reloadData(text, true);
 }
@@ -265,10 +262,8 @@ void VQHuanKaoResonViewController::editMsgDetails() {
         serviceHelper->showResultShowMessage("提示", kEmptyReason);
         return;
     }
-    const auto keepAlive = ui::Weak<VQHuanKaoResonViewController>(this).lock();
-    ProgressOverlay::showHUDAddedToAnimated(view(), true);
-    const auto text = serviceHelper->Hkdq_TjsqOfksqidHkyy(ksqIDStr_, textView_->text());
-    ProgressOverlay::hideAllHUDsForViewAnimated(view(), true);
+    const auto text = screenkit::underOverlay(
+        *this, [&] { return serviceHelper->Hkdq_TjsqOfksqidHkyy(ksqIDStr_, textView_->text()); });
     const auto outcome = sendingOutcome(text);
     serviceHelper->showResultShowMessage("提示", outcome.message);
     if (outcome.sent) backUp();

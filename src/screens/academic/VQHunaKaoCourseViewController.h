@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
+#include "app/ScreenKit.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -72,7 +73,7 @@ public:
     std::int64_t pagenow() const { return pagenow_; }
     const std::shared_ptr<ui::Button>& moreButton() const { return moreButton_; }
     const std::shared_ptr<ui::TableView>& vqHuanKaoCourseTableView() const { return table_; }
-    const academic::PullToRefresh& refresher() const { return refresh_; }
+    const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
     std::string className() const override { return "VQHunaKaoCourseViewController"; }
 
@@ -81,7 +82,7 @@ private:
     void sendOn(const DeferralCourseRow& row);
     void remove(const DeferralCourseRow& row);
 
-    academic::PullToRefresh refresh_;
+    screenkit::PullToRefresh refresh_;
     std::string xnxqStr_, courseNameStr_, stateNameStr_, hdId_, stateId_;
     std::shared_ptr<ui::TableView> table_;
     std::shared_ptr<ui::Button> moreButton_;

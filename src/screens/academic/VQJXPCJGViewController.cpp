@@ -8,7 +8,7 @@
 #include "screens/academic/VQJXPCCell.h"
 
 VQJXPCJGViewController::VQJXPCJGViewController()
-    : refresh_(*this, academic::PullToRefresh::Trigger::WhilePulling, [this] { xsLoadHeaderData(); }) {}
+    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {}
 
 void VQJXPCJGViewController::loadView() {
     // The result table is the screen's view.
@@ -63,12 +63,12 @@ void VQJXPCJGViewController::viewDidAppear(bool animated) {
 void VQJXPCJGViewController::xsLoadHeaderData() {
     auto facade = serviceHelper;
     const auto pj09id = lessonsDicts_.pj09id;
-    academic::loadInBackground(
+    screenkit::loadInBackground(
         *this, [facade, pj09id] { return facade->JxpcXsckOfpj09id(pj09id); },
         [](VQJXPCJGViewController& self, std::optional<std::string> text) {
             if (text && !text->empty()) self.reloadData(text);
             self.xsFinishRefiresh();
-        });
+        }, screenkit::Indicator::Shown);
 }
 
 void VQJXPCJGViewController::reloadData(const std::optional<std::string>& text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
+#include "app/ScreenKit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
 #include "screens/academic/AcademicSupport.h"
@@ -50,7 +51,7 @@ public:
 
 private:
     JxpcCourseRow lessonsDicts_;
-    academic::PullToRefresh refresh_;
+    screenkit::PullToRefresh refresh_;
     std::shared_ptr<ui::TableView> table_;
     std::shared_ptr<ui::Label> headerDetailLabel_;
     std::vector<EvaluationResultRow> pingjiaArray_;

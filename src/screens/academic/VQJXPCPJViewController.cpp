@@ -1,6 +1,5 @@
 #include "screens/academic/VQJXPCPJViewController.h"
 
-#include "app/ProgressOverlay.h"
 #include "common/HexStringToColor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -40,7 +39,7 @@ public:
 }  // namespace
 
 VQJXPCPJViewController::VQJXPCPJViewController()
-    : refresh_(*this, academic::PullToRefresh::Trigger::WhilePulling, [this] { xsLoadHeaderData(); }) {}
+    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {}
 
 void VQJXPCPJViewController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
@@ -105,12 +104,12 @@ void VQJXPCPJViewController::viewDidAppear(bool animated) {
 void VQJXPCPJViewController::xsLoadHeaderData() {
     auto facade = serviceHelper;
     const auto pj01id = lessonsDicts_.pj01id, pj0502id = lessonsDicts_.pj0502id;
-    academic::loadInBackground(
+    screenkit::loadInBackground(
         *this, [facade, pj01id, pj0502id] { return facade->JxpcPjzblbOfpj01idPj0502id(pj01id, pj0502id); },
         [](VQJXPCPJViewController& self, std::optional<std::string> text) {
             if (text && !text->empty()) self.reloadData(text);
             self.xsFinishRefiresh();
-        });
+        }, screenkit::Indicator::Shown);
 }
 
 void VQJXPCPJViewController::reloadData(const std::optional<std::string>& text) {
@@ -251,9 +250,9 @@ void VQJXPCPJViewController::submited() {
     const std::string chosen = form_.str_pj0601(), suggestions = form_.str_pj03();
     fnd::Log::line(fnd::concat(chosen.size()));
     const auto keepAlive = ui::Weak<VQJXPCPJViewController>(this).lock();
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kSubmitting, true);
-    const auto text = serviceHelper->JxpcSubmitOfpj09idStr_pj0601Str_pj03(lessonsDicts_.pj09id, chosen, suggestions);
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    const auto text = screenkit::underOverlay(*this, kSubmitting, [&] {
+        return serviceHelper->JxpcSubmitOfpj09idStr_pj0601Str_pj03(lessonsDicts_.pj09id, chosen, suggestions);
+    });
     const auto answer = academic::Answer::read(text);
     if (answer.succeeded()) {
         auto alert = std::make_shared<ui::AlertView>("提示", answer.errorMsg(), this, "确定");

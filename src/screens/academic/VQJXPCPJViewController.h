@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -66,7 +67,7 @@ public:
 
     const EvaluationForm& form() const { return form_; }
     const std::shared_ptr<ui::View>& footerView() const { return footerView_; }
-    const academic::PullToRefresh& refresher() const { return refresh_; }
+    const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
     std::string className() const override { return "VQJXPCPJViewController"; }
 
@@ -78,7 +79,7 @@ private:
 
     JxpcCourseRow lessonsDicts_;
     std::optional<std::string> pjExplain_;
-    academic::PullToRefresh refresh_;
+    screenkit::PullToRefresh refresh_;
     EvaluationForm form_;
     std::shared_ptr<ui::Label> headerDetailLabel_;
     std::shared_ptr<ui::View> footerView_;

@@ -9,7 +9,7 @@
 using academic::fill;
 
 VQJXPCViewController::VQJXPCViewController()
-    : refresh_(*this, academic::PullToRefresh::Trigger::WhilePulling, [this] { xsLoadHeaderData(); }) {}
+    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {}
 
 void VQJXPCViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
@@ -46,12 +46,12 @@ void VQJXPCViewController::refreshList() {
 
 void VQJXPCViewController::xsLoadHeaderData() {
     auto facade = serviceHelper;
-    academic::loadInBackground(
+    screenkit::loadInBackground(
         *this, [facade] { return facade->JxpcXskplbOfPagenow(1); },
         [](VQJXPCViewController& self, std::optional<std::string> text) {
             if (text && !text->empty()) self.reloadData(text);
             self.xsFinishRefiresh();
-        });
+        }, screenkit::Indicator::Shown);
 }
 
 void VQJXPCViewController::reloadData(const std::optional<std::string>& text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
+#include "app/ScreenKit.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
@@ -52,12 +53,12 @@ public:
     const std::optional<std::string>& pingjiaExplain() const { return pingjiaExplain_; }
     const std::shared_ptr<ui::TableView>& vqJXPJTableView() const { return table_; }
     const std::shared_ptr<ui::Button>& moreBtn() const { return moreBtn_; }
-    const academic::PullToRefresh& refresher() const { return refresh_; }
+    const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
     std::string className() const override { return "VQJXPCViewController"; }
 
 private:
-    academic::PullToRefresh refresh_;
+    screenkit::PullToRefresh refresh_;
     std::vector<JxpcCourseRow> pingjiaArray_;
     std::optional<std::string> pingjiaExplain_;
     std::shared_ptr<ui::TableView> table_;

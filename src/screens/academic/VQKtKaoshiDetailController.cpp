@@ -1,5 +1,6 @@
 #include "screens/academic/VQKtKaoshiDetailController.h"
 
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
@@ -89,7 +90,7 @@ void VQKtKaoshiDetailController::viewDidLoad() {
 void VQKtKaoshiDetailController::viewDidAppear(bool animated) {
     TableViewBaseViewController::viewDidAppear(animated);
     const auto paperId = ksPaperStruct_ ? ksPaperStruct_->Kcid : std::nullopt;
-    auto questions = academic::callUnderOverlay(
+    auto questions = screenkit::underOverlay(
         *this, kLoading, [this, paperId] { return serviceHelper->KetKaoshiKsStuSubjectlistOfPaperid(paperId); });
     // A fetch that brings nothing keeps the questions shown (and the table never holds a
     // section the list has lost); any other list replaces them and the table follows.
@@ -232,7 +233,7 @@ void VQKtKaoshiDetailController::submit() {
         return;
     }
     const auto paperId = ksPaperStruct_ ? ksPaperStruct_->Kcid : std::nullopt;
-    const auto result = academic::callUnderOverlay(*this, kSubmitting, [this, &code, &sheet, &paperId] {
+    const auto result = screenkit::underOverlay(*this, kSubmitting, [this, &code, &sheet, &paperId] {
         return serviceHelper->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(code, sheet.text, paperId);
     });
     const std::string message = result.value_or("");

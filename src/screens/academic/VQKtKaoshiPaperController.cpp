@@ -1,5 +1,6 @@
 #include "screens/academic/VQKtKaoshiPaperController.h"
 
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/AcademicSupport.h"
@@ -31,17 +32,17 @@ void VQKtKaoshiPaperController::viewWillAppear(bool animated) {
 
 void VQKtKaoshiPaperController::viewDidAppear(bool animated) {
     NormalBaseViewController::viewDidAppear(animated);
-    if (!academic::online()) {
-        academic::showListPicture(*jzDetailTableView_, academic::kNoNetPicture);
+    if (!screenkit::online()) {
+        screenkit::showListPicture(*jzDetailTableView_, academic::kNoNetPicture);
         return;
     }
     if (jzqdYzmArray_ && jzqdYzmArray_->empty()) {
         const auto bid = jzLessonsStruct_ ? jzLessonsStruct_->Bid : std::nullopt;
-        jzqdYzmArray_ = academic::callUnderOverlay(
+        jzqdYzmArray_ = screenkit::underOverlay(
             *this, kLoading, [this, bid] { return serviceHelper->KetKaoshiKsStuPaperlistOfJxbcode(bid); });
     }
     if (jzqdYzmArray_ && !jzqdYzmArray_->empty()) {
-        academic::showListPicture(*jzDetailTableView_, nullptr);
+        screenkit::showListPicture(*jzDetailTableView_, nullptr);
         jzDetailTableView_->reloadData();
     } else {
         serviceHelper->showResultShowMessage("提示", kNoData);

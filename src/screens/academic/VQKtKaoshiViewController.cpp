@@ -1,5 +1,6 @@
 #include "screens/academic/VQKtKaoshiViewController.h"
 
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
@@ -34,13 +35,13 @@ void VQKtKaoshiViewController::viewWillAppear(bool animated) {
 
 void VQKtKaoshiViewController::viewDidAppear(bool animated) {
     NormalBaseViewController::viewDidAppear(animated);
-    if (!academic::online()) {
-        academic::showListPicture(*vqScheduTableView_, academic::kNoNetPicture);
+    if (!screenkit::online()) {
+        screenkit::showListPicture(*vqScheduTableView_, academic::kNoNetPicture);
         return;
     }
     if (vqScheduList_ && vqScheduList_->empty()) vqScheduList_ = fetch();
     if (vqScheduList_ && !vqScheduList_->empty()) showRows();
-    else academic::showListPicture(*vqScheduTableView_, academic::kNoDataPicture);
+    else screenkit::showListPicture(*vqScheduTableView_, academic::kNoDataPicture);
 }
 
 void VQKtKaoshiViewController::refresh() {
@@ -51,11 +52,11 @@ void VQKtKaoshiViewController::refresh() {
 }
 
 PELXWebServiceHelper::NewsRows VQKtKaoshiViewController::fetch() {
-    return academic::callUnderOverlay(*this, kLoading, [this] { return serviceHelper->KetKaoshiGetKsScheduList(); });
+    return screenkit::underOverlay(*this, kLoading, [this] { return serviceHelper->KetKaoshiGetKsScheduList(); });
 }
 
 void VQKtKaoshiViewController::showRows() {
-    academic::showListPicture(*vqScheduTableView_, nullptr);
+    screenkit::showListPicture(*vqScheduTableView_, nullptr);
     vqScheduTableView_->reloadData();
 }
 

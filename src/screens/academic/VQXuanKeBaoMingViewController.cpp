@@ -1,6 +1,6 @@
 #include "screens/academic/VQXuanKeBaoMingViewController.h"
 
-#include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/AcademicSupport.h"
@@ -65,7 +65,7 @@ void VQXuanKeBaoMingViewController::viewWillAppear(bool animated) {
     auto facade = serviceHelper;
     // The answer is read on the worker too: a large one would hold the main thread.
     using Read = std::pair<bool, std::optional<SelectionOverview>>;  // a text came; what it says
-    academic::loadInBackground(
+    screenkit::loadInBackground(
         *this,
         [facade] {
             const auto text = facade->Xk_xfyq();
@@ -77,7 +77,7 @@ void VQXuanKeBaoMingViewController::viewWillAppear(bool animated) {
                 self.typesArray_.push_back({kChosenCourses, std::nullopt});
                 self.addStages(read.second);
             }
-        });
+        }, screenkit::Indicator::Shown);
 }
 
 std::optional<SelectionOverview> VQXuanKeBaoMingViewController::overviewOf(const std::optional<std::string>& text) {
@@ -100,9 +100,7 @@ std::optional<CreditRequirement> VQXuanKeBaoMingViewController::reloadData(const
 
 void VQXuanKeBaoMingViewController::alertShow() {
     const auto keepAlive = ui::Weak<VQXuanKeBaoMingViewController>(this).lock();
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kWaitLabel, true);
-    const auto text = serviceHelper->Xk_xfyq();
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    const auto text = screenkit::underOverlay(*this, kWaitLabel, [&] { return serviceHelper->Xk_xfyq(); });
     const auto credits = reloadData(text);
     if (!credits) {
         serviceHelper->showResultShowMessage("提示", kCreditFailed);

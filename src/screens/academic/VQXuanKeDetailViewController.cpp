@@ -1,6 +1,6 @@
 #include "screens/academic/VQXuanKeDetailViewController.h"
 
-#include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "platform/foundation/Regex.h"
 #include "platform/ui/Application.h"
@@ -140,16 +140,17 @@ void VQXuanKeDetailViewController::loadPage(bool first) {
         moreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
         table_->reloadData();
     }
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoading, true);
     const Kind& k = kind();
     const RegistrationList& list = RegistrationList::of(k.list);
     const std::string category = k.category ? k.category : xklbTypes_;
     const std::string page = std::to_string(pagenow_);
-    const auto text = std::string(list.operation) == "Kxkc"
-                          ? serviceHelper->KxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize)
-                          : serviceHelper->YxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize);
-    reloadData(text);
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    screenkit::underOverlay(*this, kLoading, [&] {
+        const auto text = std::string(list.operation) == "Kxkc"
+                              ? serviceHelper->KxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize)
+                              : serviceHelper->YxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize);
+        reloadData(text);
+        return true;
+    });
     loading_ = false;
     if (refreshPending_) {
         refreshPending_ = false;

@@ -1,6 +1,6 @@
 #include "screens/campus/ClassroomTableViewController.h"
 
-#include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "common/NullHelpers.h"
 #include "platform/ui/MainStoryboard.h"
@@ -108,16 +108,15 @@ PELXWebServiceHelper::NewsRows ClassroomTableViewController::ask(std::int64_t pe
 }
 
 void ClassroomTableViewController::searchClassroom() {
-    // The search waits in a nested run loop: the screen stays alive until it is done.
-    const auto keep = weak_from_this().lock();
     dropDownView_->hideDropList();
     textFields_->resignFirstResponder();  // a text still being typed becomes the filter first
-    ProgressOverlay::showHUDAddedToAnimated(view(), true);
-    if (aSelectIndex_ >= 0 && aSelectIndex_ < static_cast<std::int64_t>(std::size(kPeriods))) {
-        setTitle(kPeriods[aSelectIndex_].title);
-        contentArray_ = ask(aSelectIndex_).value_or(PELXWebServiceHelper::NewsRowList());
-    }
-    ProgressOverlay::hideHUDForViewAnimated(view(), true);
+    screenkit::underOverlay(*this, [this] {
+        if (aSelectIndex_ >= 0 && aSelectIndex_ < static_cast<std::int64_t>(std::size(kPeriods))) {
+            setTitle(kPeriods[aSelectIndex_].title);
+            contentArray_ = ask(aSelectIndex_).value_or(PELXWebServiceHelper::NewsRowList());
+        }
+        return true;
+    });
     // Every answer is shown, an empty one as an empty list.
     classroomTableView_->reloadData();
 }

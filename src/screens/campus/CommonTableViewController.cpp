@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/AppDelegate.h"
-#include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/DateFormate.h"
 #include "common/HexStringToColor.h"
 #include "common/NullHelpers.h"
@@ -170,10 +169,7 @@ void CommonTableViewController::viewDidLoad() {
     auto table = tableView();
     table->setBackgroundColor(pelxBackgroundColor());
     const ui::Rect f = table->frame();
-    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{f.x(), -f.height(), f.width(), f.height()});
-    refreshTable_->setDelegate(this);
-    refreshTable_->refreshLastUpdatedDate();
-    table->addSubview(refreshTable_);
+    pull_.attachTo(table, ui::Rect{f.x(), -f.height(), f.width(), f.height()});
 }
 
 void CommonTableViewController::viewWillAppear(bool animated) {
@@ -183,11 +179,13 @@ void CommonTableViewController::viewWillAppear(bool animated) {
 
 void CommonTableViewController::viewDidAppear(bool animated) {
     TableViewBaseViewController::viewDidAppear(animated);
-    // The load waits in a nested run loop: the screen stays alive until it is done.
-    const auto keep = weak_from_this().lock();
-    busy(kLoadingText, true);
-    loadTableData();
-    busy(nullptr, false);
+    screenkit::underOverlay(
+        *this, kLoadingText,
+        [this] {
+            loadTableData();
+            return true;
+        },
+        screenkit::Indicator::Shown);
 
     if (identifier_ == "schoolTelphone") {
         loadMoreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, ui::Screen::mainScreen().bounds().width(), 40});
@@ -207,16 +205,6 @@ void CommonTableViewController::viewDidAppear(bool animated) {
     }
 }
 
-void CommonTableViewController::busy(const char* label, bool on) {
-    if (on) ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, label, true);
-    ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(on);
-    if (!on) ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
-}
-
-bool CommonTableViewController::isNetConnected() const {
-    const auto app = AppDelegate::sharedAppDelegate();
-    return app && app->isNetConnected();
-}
 
 std::optional<std::vector<std::string>> CommonTableViewController::ask(Source source) {
     auto& school = *serviceHelper;
@@ -254,7 +242,7 @@ void CommonTableViewController::loadTableData() {
         return;
     }
     setContents(mode ? checkContentsToTableTime(mode->table, mode->lifetime) : std::vector<std::string>());
-    if (!isLoading_ && contents_.empty() && isNetConnected())
+    if (!pull_.isRefreshing() && contents_.empty() && screenkit::online())
         serviceHelper->showResultShowMessage(kNoDataTitle, kNoDataMessage);
     tableView()->reloadData();
 }
@@ -272,7 +260,7 @@ std::vector<std::string> CommonTableViewController::checkContentsToTableTime(con
         // read counts as old.
         const auto stored = sendTimeSeconds(rows.front().count("time") ? rows.front().at("time").textOr() : "");
         const bool stale = !stored || !now || static_cast<double>(*now - *stored) > lifetime;
-        if (stale && isNetConnected()) {
+        if (stale && screenkit::online()) {
             phoneIndex_ = 1;
             getLastestDataForTable(table);
         }
@@ -299,36 +287,25 @@ void CommonTableViewController::getLastestDataForTable(const std::string&) {
     setContents(storedContents(mode->table));
 }
 
-void CommonTableViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
-    isLoading_ = true;
-    ui::Weak<CommonTableViewController> self(this);
-    refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kRefreshDelay, [self] {
-        if (auto s = self.lock()) s->refreshCommon();
-    });
-}
-
-std::optional<fnd::WallTime> CommonTableViewController::zebRefreshTableHeaderDataSourceLastUpdated(
-    ZEBRefreshTableHeaderView&) {
-    return fnd::Clock::current().now();
-}
-
 void CommonTableViewController::refreshCommon() {
-    const auto keep = weak_from_this().lock();
-    if (isNetConnected()) {
+    if (screenkit::online()) {
         phoneIndex_ = 1;
-        busy(kRefreshingText, true);
-        getLastestDataForTable({});
-        tableView()->reloadData();
-        busy(nullptr, false);
+        screenkit::underOverlay(
+            *this, kRefreshingText,
+            [this] {
+                getLastestDataForTable({});
+                tableView()->reloadData();
+                return true;
+            },
+            screenkit::Indicator::Shown);
     }
-    isLoading_ = false;
-    refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView());
+    pull_.finish();
 }
 
 void CommonTableViewController::loadMoreData() {
     // One page at a time: the wait turns the run loop, where a second tap or a pull can land.
     // A tap while a pull's refresh is pending would ask for a page of the list it replaces.
-    if (loadingMore_ || isLoading_) return;
+    if (loadingMore_ || pull_.isRefreshing()) return;
     const auto keep = weak_from_this().lock();
     loadingMore_ = true;
     const std::uint64_t list = listGeneration_;
@@ -405,19 +382,9 @@ std::int32_t CommonTableViewController::getStringRealLength(const std::string& t
 }
 
 int CommonTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
-    auto picture = table.viewWithTag(kEmptyTag);
-    if (!contents_.empty()) {
-        if (picture) picture->removeFromSuperview();
-    } else if (!picture) {
-        // Chosen once, when it is added: nothing found, or no network.
-        auto view = std::make_shared<ui::ImageView>(ui::Image::named(isNetConnected() ? kSearchEmptyImage : kOfflineImage));
-        const ui::Size size = view->image() ? view->image()->size() : ui::Size{};
-        view->setTag(kEmptyTag);
-        view->setAlpha(0.5);
-        view->setFrame({(table.bounds().width() - size.width) * 0.5, (table.bounds().height() - size.height) * 0.25,
-                        size.width, size.height});
-        table.addSubview(view);
-    }
+    // Chosen once, when it is added: nothing found, or no network.
+    screenkit::keepEmptyListPicture(table, contents_.empty(), screenkit::online() ? kSearchEmptyImage : kOfflineImage,
+                                    kEmptyTag);
     return static_cast<int>(contents_.size());
 }
 
@@ -549,11 +516,11 @@ void CommonTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& 
 }
 
 void CommonTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(scrollView);
+    pull_.scrolled(scrollView);
 }
 
 void CommonTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool) {
-    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(scrollView);
+    pull_.endedDragging(scrollView);
 }
 
 namespace {

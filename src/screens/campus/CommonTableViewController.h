@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
-#include "common/widgets/ZEBRefreshTableHeaderView.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
@@ -21,7 +21,6 @@
 
 class CommonTableViewController : public TableViewBaseViewController,
                                   public CommonTableOpening,
-                                  public ZEBRefreshTableHeaderDelegate,
                                   public VQShoolPhoneCellDelegate,
                                   public ui::ActionSheetDelegate {
 public:
@@ -43,7 +42,6 @@ public:
     static constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
     static constexpr const char* kCellIdentifier = "Cell";
     static constexpr long kEmptyTag = 121;
-    static constexpr double kRefreshDelay = 0.1;
 
     // The sources of the lists, one per facade call.
     enum class Source {
@@ -81,10 +79,10 @@ public:
     // The rows shown, each the JSON text of one record of the school's answer.
     const std::vector<std::string>& contents() const { return contents_; }
     std::int32_t phoneIndex() const { return phoneIndex_; }
-    bool isLoading() const { return isLoading_; }
+    bool isLoading() const { return pull_.isRefreshing(); }
     const std::string& phoneNum() const { return phoneNum_; }
     const std::shared_ptr<ui::Button>& loadMoreButton() const { return loadMoreButton_; }
-    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return refreshTable_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -115,9 +113,6 @@ public:
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
 
-    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) override;
-    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return isLoading_; }
-    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
 
     void callThePhone(const std::string& numbers) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
@@ -128,14 +123,12 @@ private:
     // The school's answer for a source as the rows' JSON texts; nothing when none came.
     std::optional<std::vector<std::string>> ask(Source source);
     std::vector<std::string> storedContents(const std::string& table);
-    bool isNetConnected() const;
     // The rows shown: their texts, each read once into a dictionary as it arrives (a text
     // that is not a JSON object gives an empty one), so heights and cells read no JSON.
     void setContents(std::vector<std::string> contents);
     void appendContents(const std::vector<std::string>& more);
     const fnd::ValueMap& rowAt(int row) const;
     bool totalsShown() const;
-    void busy(const char* label, bool on);
 
     std::vector<std::string> contents_;
     std::vector<fnd::ValueMap> rows_;
@@ -145,9 +138,8 @@ private:
     bool loadingMore_ = false;
     std::int32_t phoneIndex_ = 1;
     std::shared_ptr<ui::Button> loadMoreButton_;
-    bool isLoading_ = false;
-    std::shared_ptr<ZEBRefreshTableHeaderView> refreshTable_;
     std::string phoneNum_;
     std::string identifier_, subIdentifier_;
-    fnd::TimerToken refreshTimer_;
+    screenkit::PullToRefresh pull_{*this, [this] { refreshCommon(); }, screenkit::PullToRefresh::Trigger::OnRelease,
+                                 screenkit::PullToRefresh::Offline::Load};
 };

@@ -4,7 +4,6 @@
 
 #include "common/HexStringToColor.h"
 #include "platform/ui/NavigationController.h"
-#include "screens/notices/EmptyListPicture.h"
 #include "platform/ui/Screen.h"
 #include "screens/notices/NoticeCell.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
@@ -54,10 +53,7 @@ void NoticeItemViewController::viewDidLoad() {
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
 
     const ui::Rect f = table->frame();
-    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{f.minX(), -f.height(), f.width(), f.height()});
-    table->addSubview(refreshTable_);
-    refreshTable_->setDelegate(this);
-    refreshTable_->refreshLastUpdatedDate();
+    pull_.attachTo(table, ui::Rect{f.minX(), -f.height(), f.width(), f.height()});
 
     updateNotice();
 
@@ -88,15 +84,12 @@ void NoticeItemViewController::updateNotice() {
     // Most recently stored first, whatever the times say.
     std::reverse(dataArray_.begin(), dataArray_.end());
     tableView()->reloadData();
-    if (isLoading_) {
-        isLoading_ = false;
-        refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView());
-    }
+    if (pull_.isRefreshing()) pull_.finish();
     serviceHelper->setNewSchoolMsg(0);
 }
 
 int NoticeItemViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
-    keepEmptyListPicture(table, dataArray_.empty(), kEmptyImage, kEmptyTag);
+    screenkit::keepEmptyListPicture(table, dataArray_.empty(), kEmptyImage, kEmptyTag);
     return static_cast<int>(dataArray_.size());
 }
 
@@ -144,22 +137,9 @@ void NoticeItemViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, 
 }
 
 void NoticeItemViewController::scrollViewDidScroll(ui::ScrollView& sv) {
-    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(sv);
+    pull_.scrolled(sv);
 }
 
 void NoticeItemViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
-    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(sv);
-}
-
-void NoticeItemViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
-    isLoading_ = true;
-    ui::Weak<NoticeItemViewController> self(this);
-    refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kRefreshDelay, [self] {
-        if (auto s = self.lock()) s->updateNotice();
-    });
-}
-
-std::optional<fnd::WallTime> NoticeItemViewController::zebRefreshTableHeaderDataSourceLastUpdated(
-    ZEBRefreshTableHeaderView&) {
-    return fnd::Clock::current().now();
+    pull_.endedDragging(sv);
 }

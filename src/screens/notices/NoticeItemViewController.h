@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/widgets/ZEBRefreshTableHeaderView.h"
+#include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -23,13 +23,11 @@ public:
 };
 
 class NoticeItemViewController : public ui::TableViewController,
-                                 public NoticeTabeleScrollDelegate,
-                                 public ZEBRefreshTableHeaderDelegate {
+                                 public NoticeTabeleScrollDelegate {
 public:
     static constexpr const char* kReceiveSchoolNotify = "ReceiveSchoolNotify";
     static constexpr const char* kEmptyImage = "night_none_notification";
     static constexpr long kEmptyTag = 121;
-    static constexpr double kRefreshDelay = 0.1;
     static constexpr const char* kNoticeReplyAllKey = "s_school_notice_reply_all";
 
     // The kinds of pages 1 to 5, and every page's click key.
@@ -44,8 +42,8 @@ public:
     int pageNum() const { return pageNum_; }
     void setPageNum(int n) { pageNum_ = n; }
     const std::vector<SchoolNotifyXMPP>& dataArray() const { return dataArray_; }
-    bool isLoading() const { return isLoading_; }
-    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return refreshTable_; }
+    bool isLoading() const { return pull_.isRefreshing(); }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -59,10 +57,6 @@ public:
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
 
-    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) override;
-    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return isLoading_; }
-    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
-
     std::string className() const override { return "NoticeItemViewController"; }
 
 private:
@@ -70,10 +64,9 @@ private:
 
     int pageNum_ = 0;
     std::vector<SchoolNotifyXMPP> dataArray_;
-    std::shared_ptr<ZEBRefreshTableHeaderView> refreshTable_;
-    bool isLoading_ = false;
     DBManager* m_dbSingleton = nullptr;
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
     fnd::ObserverToken noticeObserver_;
-    fnd::TimerToken refreshTimer_;
+    screenkit::PullToRefresh pull_{*this, [this] { updateNotice(); }, screenkit::PullToRefresh::Trigger::OnRelease,
+                                 screenkit::PullToRefresh::Offline::Load};
 };

@@ -1,7 +1,5 @@
 #include "screens/notices/NotifyAnswers.h"
 
-#include "app/AppDelegate.h"
-#include "platform/foundation/Dispatch.h"
 #include "screens/notices/records/SchoolNotifyRows.h"
 
 namespace notifyanswers {
@@ -33,27 +31,12 @@ bool listsOptions(const std::string& answerinfo) {
 
 std::vector<double> answerCounts(const std::string& text) {
     std::vector<double> counts;
-    for (const auto& count : answerItems(text)) counts.push_back(static_cast<double>(leadingInteger(count)));
+    for (const auto& count : answerItems(text)) counts.push_back(static_cast<double>(screenkit::leadingInteger(count)));
     return counts;
 }
 
 double notifyId(const SchoolNotifyXMPP& notify) {
-    return static_cast<double>(leadingInteger(notify.conid.value_or("")));
-}
-
-bool online() {
-    const auto app = AppDelegate::sharedAppDelegate();
-    return app && app->isNetConnected();
-}
-
-void fetchCounts(std::shared_ptr<PELXWebServiceHelper> facade, const SchoolNotifyXMPP& notify,
-                 std::function<void(std::optional<std::string>)> apply) {
-    const double id = notifyId(notify);
-    fnd::globalQueue().async([facade = std::move(facade), id, apply = std::move(apply)]() mutable {
-        const auto answer = facade->getPelxSmsRecv(id);
-        std::optional<std::string> counts = answer ? answer->Subcount : std::nullopt;
-        fnd::mainQueue().async([apply = std::move(apply), counts] { apply(counts); });
-    });
+    return static_cast<double>(screenkit::leadingInteger(notify.conid.value_or("")));
 }
 
 void takeCounts(DBManager& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts) {

@@ -1,13 +1,14 @@
 #pragma once
 // What the notification screens share about answers: reading the option and count texts
-// ("1|非常满意#2|一般", "1|3#2|0"), the id the school knows a notification by, the network
-// flag, and fetching everyone's counts off the main thread.
+// ("1|非常满意#2|一般", "1|3#2|0"), the id the school knows a notification by, and fetching
+// everyone's counts off the main thread.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/records/SchoolNotifyXMPP.h"
 #include "store/DBManager.h"
@@ -33,14 +34,21 @@ std::vector<double> answerCounts(const std::string& text);
 // The notification's id as the school's answer operations take it.
 double notifyId(const SchoolNotifyXMPP& notify);
 
-// The application's network flag (false without an application delegate).
-bool online();
-
-// Asks the school for a notification's counts off the main thread; `apply` runs on the
-// main thread with the counts text, or nothing when no answer came. The caller binds
-// `apply` to the life of its screen.
-void fetchCounts(std::shared_ptr<PELXWebServiceHelper> facade, const SchoolNotifyXMPP& notify,
-                 std::function<void(std::optional<std::string>)> apply);
+// Asks the school for a notification's counts off the main thread; `apply(screen, counts)`
+// runs on the main thread while the screen lives, with the counts text, or nothing when no
+// answer came.
+template <class Screen, class Apply>
+void fetchCounts(Screen& screen, std::shared_ptr<PELXWebServiceHelper> facade, const SchoolNotifyXMPP& notify,
+                 Apply apply) {
+    const double id = notifyId(notify);
+    screenkit::loadInBackground(
+        screen,
+        [facade = std::move(facade), id]() -> std::optional<std::string> {
+            const auto answer = facade->getPelxSmsRecv(id);
+            return answer ? answer->Subcount : std::nullopt;
+        },
+        std::move(apply));
+}
 // Takes the counts the school gave into the record and the store; without an answer the
 // record keeps the counts it had (those stored last), so a failed request shows them.
 void takeCounts(DBManager& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/notices/NotifyAnswers.h"
@@ -94,15 +95,9 @@ bool NotifyScreen::sendAnswer(const std::string& answer) {
 }
 
 void NotifyScreen::hasRead(ui::Button& sender) {
-    if (!notifyanswers::online()) return;
+    if (!screenkit::online()) return;
     m_dbSingleton->saveClickNumByKey(receiptClickKey_);
-    // Disabled while the call runs: its wait turns the run loop, where a second tap could land.
-    sender.setEnabled(false);
-    auto keep = ui::Weak<ui::Button>(&sender).lock();
-    if (!sendAnswer(notifyanswers::kReceiptAnswer)) {
-        sender.setEnabled(true);
-        return;
-    }
+    if (!screenkit::sendOnce(sender, [&] { return sendAnswer(notifyanswers::kReceiptAnswer); })) return;
     notify_.expire = 1;
     notify_.multif = 4;
     m_dbSingleton->updateSchoolNotifyTable(notify_);

@@ -1,15 +1,12 @@
 #include "screens/notices/PelxNotifyDetailViewController.h"
 
-#include "app/AppDelegate.h"
-#include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "screens/notices/NotifyAnswers.h"
 #include "screens/notices/records/SchoolNotifyRows.h"
 
 using notifyanswers::answerItems;
-using notifyanswers::online;
 using notifyanswers::split;
 
 namespace {
@@ -77,14 +74,12 @@ void PelxNotifyDetailViewController::resolveNotify() {
 }
 
 void PelxNotifyDetailViewController::loadCounts() {
-    ui::Weak<PelxNotifyDetailViewController> self(this);
-    notifyanswers::fetchCounts(serviceHelper, notify_, [self](std::optional<std::string> counts) {
-        auto s = self.lock();
-        if (!s) return;
-        notifyanswers::takeCounts(*s->m_dbSingleton, s->notify_, counts);
-        s->resolveNotify();
-        s->tableView()->reloadData();
-    });
+    notifyanswers::fetchCounts(*this, serviceHelper, notify_,
+                               [](PelxNotifyDetailViewController& s, std::optional<std::string> counts) {
+                                   notifyanswers::takeCounts(*s.m_dbSingleton, s.notify_, counts);
+                                   s.resolveNotify();
+                                   s.tableView()->reloadData();
+                               });
 }
 
 int PelxNotifyDetailViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
@@ -181,10 +176,10 @@ void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row) {
     case PelxNotifyCell::kResult: {
         const auto i = static_cast<std::size_t>(row) - dataSource_.size();
         std::int64_t total = 0;
-        for (const auto& count : selectResult_) total += leadingInteger(count);
+        for (const auto& count : selectResult_) total += screenkit::leadingInteger(count);
         cell.selectResultItemIndex = static_cast<std::int64_t>(i);
         cell.selectResultItemTitle = selectItems_[i];
-        cell.selectResultItemValue = i < selectResult_.size() ? leadingInteger(selectResult_[i]) : 0;
+        cell.selectResultItemValue = i < selectResult_.size() ? screenkit::leadingInteger(selectResult_[i]) : 0;
         cell.selectResultItemTotalVote = total == 0 ? 1 : total;
         break;
     }
@@ -253,7 +248,7 @@ ui::ViewPtr PelxNotifyDetailViewController::tableViewViewForFooterInSection(ui::
 }
 
 void PelxNotifyDetailViewController::sunmit(ui::Button& button) {
-    if (!online()) return;
+    if (!screenkit::online()) return;
     switch (notifyType_) {
     case kNotice:
     case kLecture:
@@ -277,9 +272,9 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
     auto facade = serviceHelper;
     ui::Weak<PelxNotifyDetailViewController> self(this);
     auto* db = m_dbSingleton;
-    fnd::globalQueue().async([self, id, facade, db, sent = notify_]() mutable {
-        const bool answered = facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)) != nullptr;
-        fnd::mainQueue().async([self, answered, db, sent]() mutable {
+    screenkit::inBackground(
+        [id, facade] { return facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)) != nullptr; },
+        [self, db, sent = notify_](bool answered) mutable {
             auto s = self.lock();
             if (!answered) {
                 if (!s) return;
@@ -296,7 +291,6 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
             s->resolveNotify();
             s->tableView()->reloadData();
         });
-    });
 }
 
 void PelxNotifyDetailViewController::sendAnswer(ui::Button& button) {
@@ -319,17 +313,14 @@ void PelxNotifyDetailViewController::sendAnswer(ui::Button& button) {
         serviceHelper->showResultShowMessage(kNoticeTitle, kNothingChosen);
         return;
     }
-    // Disabled while the call runs: its wait turns the run loop, where a second tap could land.
-    button.setEnabled(false);
-    auto keep = ui::Weak<ui::Button>(&button).lock();
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kSubmitting, true);
-    const bool accepted = serviceHelper->savePelxSmsRecvVlause(notifyId(), answer) != nullptr;
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
-    if (!accepted) {
+    const bool accepted = screenkit::sendOnce(button, [&] {
+        if (screenkit::underOverlay(*this, kSubmitting,
+                                    [&] { return serviceHelper->savePelxSmsRecvVlause(notifyId(), answer) != nullptr; }))
+            return true;
         serviceHelper->showResultShowMessage(kNoticeTitle, kSubmitFailed);
-        button.setEnabled(true);
-        return;
-    }
+        return false;
+    });
+    if (!accepted) return;
     notify_.expire = 1;
     notify_.multif = 2;
     notify_.state = 1;

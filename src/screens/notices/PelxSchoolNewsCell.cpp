@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "app/ScreenKit.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/net/ViewImageLoading.h"
 #include "platform/ui/Screen.h"
@@ -24,7 +25,7 @@ bool isNumber(const std::string& text) {
 
 PelxSchoolNewsModel schoolNewsModelFromRow(const PELXNewsService_PublicStruct& row) {
     PelxSchoolNewsModel m;
-    m.newsId = row.Id_ && !row.Id_->empty() && isNumber(*row.Id_) ? leadingInteger(*row.Id_) : 0;
+    m.newsId = row.Id_ && !row.Id_->empty() && isNumber(*row.Id_) ? screenkit::leadingInteger(*row.Id_) : 0;
     m.kcid = row.Kcid;
     m.newsBigImage = row.Extend1;
     m.newsDate = row.Week;

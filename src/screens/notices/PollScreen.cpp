@@ -1,5 +1,6 @@
 #include "screens/notices/PollScreen.h"
 
+#include "app/ScreenKit.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/notices/NotifyAnswers.h"
 
@@ -71,7 +72,7 @@ void PollScreen::itemSelected(ui::Button& sender) {
 }
 
 void PollScreen::submit(ui::Button& sender) {
-    if (!notifyanswers::online()) return;
+    if (!screenkit::online()) return;
     m_dbSingleton->saveClickNumByKey(twin_.submitClickKey);
     std::string answer;
     for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -89,13 +90,7 @@ void PollScreen::submit(ui::Button& sender) {
         serviceHelper->showResultShowMessage(notifyanswers::kNoticeTitle, notifyanswers::kNothingChosen);
         return;
     }
-    // Disabled while the call runs: its wait turns the run loop, where a second tap could land.
-    sender.setEnabled(false);
-    auto keep = ui::Weak<ui::Button>(&sender).lock();
-    if (!sendAnswer(answer)) {
-        sender.setEnabled(true);  // the choices stay for another try
-        return;
-    }
+    if (!screenkit::sendOnce(sender, [&] { return sendAnswer(answer); })) return;  // the choices stay for another try
     clearChoices();
     notify_.expire = 1;
     notify_.multif = 2;
@@ -129,17 +124,16 @@ void PollScreen::showResult() {
     indicator_->setCenter({view()->center().x, origin.y + 40});
     indicator_->startAnimating();
     view()->addSubview(indicator_);
-    if (!notifyanswers::online()) {
+    if (!screenkit::online()) {
         presentResult(origin);  // the counts stored last
         return;
     }
-    ui::Weak<PollScreen> self(this);
-    notifyanswers::fetchCounts(serviceHelper, notify_, [self, showing, origin](std::optional<std::string> counts) {
-        auto s = self.lock();
-        if (!s || s->showing_ != showing) return;
-        notifyanswers::takeCounts(*s->m_dbSingleton, s->notify_, counts);
-        s->presentResult(origin);
-    });
+    notifyanswers::fetchCounts(*this, serviceHelper, notify_,
+                               [showing, origin](PollScreen& s, std::optional<std::string> counts) {
+                                   if (s.showing_ != showing) return;
+                                   notifyanswers::takeCounts(*s.m_dbSingleton, s.notify_, counts);
+                                   s.presentResult(origin);
+                               });
 }
 
 void PollScreen::presentResult(ui::Point origin) {

@@ -2,20 +2,16 @@
 
 #include <algorithm>
 
-#include "app/AppDelegate.h"
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
-#include "screens/notices/EmptyListPicture.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "screens/notices/PelxSchoolNewsCell.h"
 #include "screens/notices/VQNewsWebViewController.h"
 
 namespace {
-
-void showNetworkIndicator(bool shown) { ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(shown); }
 
 // The cursor compares ids as the 32-bit numbers they are on the wire.
 std::int64_t idOf(const PelxSchoolNewsModel& m) { return static_cast<std::int32_t>(m.newsId.value_or(0)); }
@@ -67,15 +63,9 @@ void SchoolNewsViewController::getHeaderNews(News& news) {
 void SchoolNewsViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
     shouldLoad_ = true;
-    refreshing_ = false;
     auto item = std::make_shared<ui::TabBarItem>(kTitle, ui::Image::named("news.png"), 1);
     item->setFinishedSelectedImageWithFinishedUnselectedImage(ui::Image::named("newsS.png"), ui::Image::named("news.png"));
     setTabBarItem(item);
-}
-
-bool SchoolNewsViewController::online() const {
-    const auto app = AppDelegate::sharedAppDelegate();
-    return app && app->isNetConnected();
 }
 
 void SchoolNewsViewController::viewDidLoad() {
@@ -85,10 +75,7 @@ void SchoolNewsViewController::viewDidLoad() {
     const ui::Rect screen = ui::Screen::mainScreen().bounds();
     const double h = screen.height() - 44 - 20 - 49;
     tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width(), h});
-    refreshHeaderView_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{0, -h, screen.width(), h});
-    refreshHeaderView_->setDelegate(this);
-    refreshHeaderView_->refreshLastUpdatedDate();
-    tableView_->addSubview(refreshHeaderView_);
+    pull_.attachTo(tableView_);
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView_->setDataSource(this);
     tableView_->setDelegate(this);
@@ -116,9 +103,7 @@ void SchoolNewsViewController::viewDidAppear(bool animated) {
     if (!shouldLoad_) return;
     shouldLoad_ = false;
     // Offline at the first appearance it never refreshes by itself; the student pulls.
-    if (!online()) return;
-    refreshHeaderView_->refreshLoading(*tableView_);
-    loadHeaderData();
+    pull_.loadIfOnline(false);
 }
 
 SchoolNewsViewController::News SchoolNewsViewController::localData() {
@@ -131,29 +116,28 @@ void SchoolNewsViewController::loadHeaderData() {
     // One refresh at a time: a pull while one runs ends with it.
     if (refreshRunning_) return;
     refreshRunning_ = true;
-    showNetworkIndicator(true);
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
     const auto session = facade->sessionGeneration();
-    ui::Weak<SchoolNewsViewController> self(this);
-    fnd::globalQueue().async([self, facade, store, session] {
-        auto news = getNewsDataIsHeader(true, 0, 0, *facade, *store, session);
-        if (news) getHeaderNews(*news);
-        fnd::mainQueue().async([self, news = std::move(news)]() mutable {
-            showNetworkIndicator(false);
-            auto s = self.lock();
-            if (!s) return;
-            s->refreshRunning_ = false;
+    screenkit::loadInBackground(
+        *this,
+        [facade, store, session] {
+            auto news = getNewsDataIsHeader(true, 0, 0, *facade, *store, session);
+            if (news) getHeaderNews(*news);
+            return news;
+        },
+        [](SchoolNewsViewController& s, std::optional<News> news) {
+            s.refreshRunning_ = false;
             // Rows that earlier pull-ups added leave the list, and a page of more rows still
             // on its way no longer fits it.
             if (news && !news->empty()) {
-                s->dataArray_ = std::move(*news);
-                ++s->listGeneration_;
+                s.dataArray_ = std::move(*news);
+                ++s.listGeneration_;
             }
-            s->finishRefiresh();
-            s->tableView_->reloadData();
-        });
-    });
+            s.finishRefiresh();
+            s.tableView_->reloadData();
+        },
+        screenkit::Indicator::Shown);
 }
 
 void SchoolNewsViewController::setFooterLoading(bool loading) {
@@ -169,41 +153,35 @@ void SchoolNewsViewController::loadFooterData() {
     if (isLoading_) return;
     isLoading_ = true;
     setFooterLoading(true);
-    if (!online()) {
+    if (!screenkit::online()) {
         // The banner shows and the footer is back at once; the store may still hold more.
         setFooterLoading(false);
         serviceHelper->showNetDisconnetAlertInView(view());
     }
-    showNetworkIndicator(true);
     const std::int64_t cursor = news_id_;
     const int shown = static_cast<int>(dataArray_.size());
     const std::uint64_t list = listGeneration_;
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
     const auto session = facade->sessionGeneration();
-    ui::Weak<SchoolNewsViewController> self(this);
-    fnd::globalQueue().async([self, facade, store, cursor, shown, list, session] {
-        auto news = getNewsDataIsHeader(false, cursor, shown, *facade, *store, session);
-        fnd::mainQueue().async([self, news = std::move(news), list] {
-            showNetworkIndicator(false);
-            auto s = self.lock();
-            if (!s) return;
+    screenkit::loadInBackground(
+        *this, [facade, store, cursor, shown, session] {
+            return getNewsDataIsHeader(false, cursor, shown, *facade, *store, session);
+        },
+        [list](SchoolNewsViewController& s, std::optional<News> news) {
             // A refresh that replaced the list meanwhile: the page was read at the old count.
-            if (news && s->listGeneration_ == list) s->dataArray_.insert(s->dataArray_.end(), news->begin(), news->end());
-            s->tableView_->reloadData();
-            s->isLoading_ = false;
-            s->setFooterLoading(false);
-        });
-    });
+            if (news && s.listGeneration_ == list) s.dataArray_.insert(s.dataArray_.end(), news->begin(), news->end());
+            s.tableView_->reloadData();
+            s.isLoading_ = false;
+            s.setFooterLoading(false);
+        },
+        screenkit::Indicator::Shown);
 }
 
-void SchoolNewsViewController::finishRefiresh() {
-    refreshing_ = false;
-    refreshHeaderView_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
-}
+void SchoolNewsViewController::finishRefiresh() { pull_.finish(); }
 
 int SchoolNewsViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
-    keepEmptyListPicture(table, dataArray_.empty(), kEmptyImage, kEmptyTag);
+    screenkit::keepEmptyListPicture(table, dataArray_.empty(), kEmptyImage, kEmptyTag);
     return static_cast<int>(dataArray_.size());
 }
 
@@ -242,36 +220,14 @@ void SchoolNewsViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& t
     m_dbSingleton->saveClickNumByKey(kOpenClickKey);
 }
 
-void SchoolNewsViewController::scrollViewDidScroll(ui::ScrollView& sv) {
-    refreshHeaderView_->zebRefreshScrollViewDidScroll(sv);
-}
+void SchoolNewsViewController::scrollViewDidScroll(ui::ScrollView& sv) { pull_.scrolled(sv); }
 
 void SchoolNewsViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
-    refreshHeaderView_->zebRefreshScrollViewDidEndDragging(sv);
+    pull_.endedDragging(sv);
     if (sv.contentOffset().y + sv.frame().height() - sv.contentSize().height > kPullUpThreshold && !isLoading_) {
         ui::Weak<SchoolNewsViewController> self(this);
         footerTimer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [self] {
             if (auto s = self.lock()) s->loadFooterData();
         });
     }
-}
-
-void SchoolNewsViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
-    refreshing_ = true;
-    ui::Weak<SchoolNewsViewController> self(this);
-    if (online()) {
-        loadTimer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [self] {
-            if (auto s = self.lock()) s->loadHeaderData();
-        });
-    } else {
-        serviceHelper->showNetDisconnetAlertInView(view());
-        loadTimer_ = fnd::RunLoop::main().performAfterDelay(kOfflineRefreshEnd, [self] {
-            if (auto s = self.lock()) s->finishRefiresh();
-        });
-    }
-}
-
-std::optional<fnd::WallTime> SchoolNewsViewController::zebRefreshTableHeaderDataSourceLastUpdated(
-    ZEBRefreshTableHeaderView&) {
-    return fnd::Clock::current().now();
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/BaseViewController.h"
-#include "common/widgets/ZEBRefreshTableHeaderView.h"
+#include "app/ScreenKit.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -18,8 +18,7 @@
 
 class SchoolNewsViewController : public BaseViewController,
                                  public ui::TableViewDataSource,
-                                 public ui::TableViewDelegate,
-                                 public ZEBRefreshTableHeaderDelegate {
+                                 public ui::TableViewDelegate {
 public:
     static constexpr const char* kTitle = "校园新闻";
     static constexpr const char* kMore = "上拉查看更多...";
@@ -32,7 +31,6 @@ public:
     static constexpr int kPageSize = 10;
     static constexpr double kPullUpThreshold = -30;
     static constexpr double kLoadDelay = 0.1;
-    static constexpr double kOfflineRefreshEnd = 1.2;
     static constexpr double kTopRowHeight = 190, kRowHeight = 110;
 
     using News = std::vector<PelxSchoolNewsModel>;
@@ -65,35 +63,30 @@ public:
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
 
-    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) override;
-    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return refreshing_; }
-    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
-
     const News& dataArray() const { return dataArray_; }
     std::int64_t newsId() const { return news_id_; }
-    bool isRefreshing() const { return refreshing_; }
+    bool isRefreshing() const { return pull_.isRefreshing(); }
     bool isLoadingMore() const { return isLoading_; }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
-    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return refreshHeaderView_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return pull_.header(); }
     const std::shared_ptr<ui::Button>& loadMoreButton() const { return loadMoreButton_; }
     const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return loadMoreIndicator_; }
 
     std::string className() const override { return "SchoolNewsViewController"; }
 
 private:
-    bool online() const;
     void setFooterLoading(bool loading);
 
     News dataArray_;
     std::int64_t news_id_ = 0;
-    bool refreshing_ = false, isLoading_ = false, shouldLoad_ = true;
+    bool isLoading_ = false, shouldLoad_ = true;
     bool refreshRunning_ = false;
     // Counts the times a refresh replaced the list: a page of more rows asked for before
     // that would go on at the old count, so it is dropped.
     std::uint64_t listGeneration_ = 0;
     std::shared_ptr<ui::TableView> tableView_;
-    std::shared_ptr<ZEBRefreshTableHeaderView> refreshHeaderView_;
     std::shared_ptr<ui::Button> loadMoreButton_;
     std::shared_ptr<ui::ActivityIndicatorView> loadMoreIndicator_;
-    fnd::TimerToken loadTimer_, footerTimer_;
+    fnd::TimerToken footerTimer_;
+    screenkit::PullToRefresh pull_{*this, [this] { loadHeaderData(); }};
 };

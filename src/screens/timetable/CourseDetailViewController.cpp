@@ -1,6 +1,6 @@
 #include "screens/timetable/CourseDetailViewController.h"
 
-#include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "common/TextAdditions.h"
 #include "platform/net/ViewImageLoading.h"
@@ -126,11 +126,9 @@ double CourseDetailViewController::progressRowHeight(const PELXNewsService_Publi
 }
 
 void CourseDetailViewController::detailBtnClicked() {
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kProgressLabel, true);
-    // The wait turns the run loop: the screen is kept for the call.
-    auto keep = ui::Weak<CourseDetailViewController>(this).lock();
-    const auto rows = serviceHelper->getLessonProgressListOfKcid(fieldText(dataSourse_, "Kcid"));
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
+    const auto rows = screenkit::underOverlay(*this, kProgressLabel, [&] {
+        return serviceHelper->getLessonProgressListOfKcid(fieldText(dataSourse_, "Kcid"));
+    });
     detailLessonArray_.clear();
     if (rows)
         for (const auto& row : *rows)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/DateFormate.h"
 #include "common/HexStringToColor.h"
 #include "facade/FormatText.h"
@@ -146,10 +146,7 @@ void MarkViewController::viewDidAppear(bool animated) {
 }
 
 PELXWebServiceHelper::NewsRows MarkViewController::fetch() {
-    ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoadingText, true);
-    auto answer = serviceHelper->studentAllTermMarkList();
-    ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
-    return answer;
+    return screenkit::underOverlay(*this, kLoadingText, [this] { return serviceHelper->studentAllTermMarkList(); });
 }
 
 void MarkViewController::storeMarks(const PELXWebServiceHelper::NewsRowList& answer, const std::string& nowText) {

@@ -47,11 +47,6 @@ bool isStale(const std::string& stored, const std::string& now, double lifetime,
     return weekly && weekOf(*at) != weekOf(*then);
 }
 
-std::function<bool()> sameSession(std::shared_ptr<PELXWebServiceHelper> facade) {
-    const auto generation = facade->sessionGeneration();
-    return [facade = std::move(facade), generation] { return facade->sessionGeneration() == generation; };
-}
-
 std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, const Fetch& fetch) {
     const auto current = [&rule] { return !rule.sessionCurrent || rule.sessionCurrent(); };
     const auto rows = store.selectFromTable(rule.table);

@@ -37,8 +37,4 @@ std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, c
 // daily, of another calendar day. A time that cannot be read is stale.
 bool isStale(const std::string& stored, const std::string& now, double lifetime, bool weekly, bool daily = false);
 
-// A session check for CacheRule::sessionCurrent: true while the facade's session is the one
-// whose generation was taken (on the main thread, when the load started).
-std::function<bool()> sameSession(std::shared_ptr<PELXWebServiceHelper> facade);
-
 }  // namespace timetable

@@ -1,11 +1,9 @@
 #include "screens/timetable/TodayScheduleViewController.h"
 
-#include "app/AppDelegate.h"
 #include "common/DateFormate.h"
 #include "common/HexStringToColor.h"
 #include "messaging/records/NotifyOpening.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/NavigationController.h"
@@ -41,10 +39,7 @@ void TodayScheduleViewController::viewDidLoad() {
     tableView_->setBackgroundColor(ui::Color::clear());
     view()->addSubview(tableView_);
 
-    refreshTable_ = std::make_shared<ZEBRefreshTableHeaderView>(ui::Rect{0, -(H - 164), W, H - 164});
-    tableView_->addSubview(refreshTable_);
-    refreshTable_->setDelegate(this);
-    refreshTable_->refreshLastUpdatedDate();
+    pull_.attachTo(tableView_, ui::Rect{0, -(H - 164), W, H - 164});
 
     auto& center = fnd::NotificationCenter::defaultCenter();
     ui::Weak<TodayScheduleViewController> self(this);
@@ -66,10 +61,10 @@ void TodayScheduleViewController::updateDataSource() {
         // Two refills of the cache never interleave: this one follows the running one. A
         // pull that the running load already serves needs no second forced fetch.
         loadAgain_ = true;
-        againForced_ = againForced_ || (isLoading_ && !runningForced_);
+        againForced_ = againForced_ || (pull_.isRefreshing() && !runningForced_);
         return;
     }
-    startLoad(isLoading_);
+    startLoad(pull_.isRefreshing());
 }
 
 void TodayScheduleViewController::startLoad(bool forced) {
@@ -79,15 +74,17 @@ void TodayScheduleViewController::startLoad(bool forced) {
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
     const auto umcid = static_cast<std::int64_t>(facade->umcid().value_or(0));
-    auto session = timetable::sameSession(facade);
-    ui::Weak<TodayScheduleViewController> self(this);
-    fnd::globalQueue().async([self, facade, store, umcid, forced, session = std::move(session)] {
-        auto items = getTodayListData(*store, *facade, kCacheTable, kCacheLifetime, forced, session);
-        auto notices = updateNotice(*store, umcid, fnd::Clock::current().now());
-        fnd::mainQueue().async([self, items = std::move(items), notices = std::move(notices)]() mutable {
-            if (auto s = self.lock()) s->showLoaded(std::move(items), std::move(notices));
+    auto session = screenkit::sameSession(facade);
+    screenkit::loadInBackground(
+        *this,
+        [facade, store, umcid, forced, session = std::move(session)] {
+            auto items = getTodayListData(*store, *facade, kCacheTable, kCacheLifetime, forced, session);
+            auto notices = updateNotice(*store, umcid, fnd::Clock::current().now());
+            return std::make_pair(std::move(items), std::move(notices));
+        },
+        [](TodayScheduleViewController& s, auto loaded) {
+            s.showLoaded(std::move(loaded.first), std::move(loaded.second));
         });
-    });
 }
 
 void TodayScheduleViewController::showLoaded(std::vector<std::string> items, std::vector<SchoolNotifyXMPP> notices) {
@@ -174,19 +171,9 @@ std::vector<ui::Row> TodayScheduleViewController::tableRows() {
 }
 
 int TodayScheduleViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
-    auto picture = table.viewWithTag(kEmptyTag);
-    if (!dataArray_.empty()) {
-        if (picture) picture->removeFromSuperview();
-    } else if (!picture) {
-        picture = std::make_shared<ui::ImageView>(ui::Image::named(kEmptyImage));
-        const ui::Rect screen = ui::Screen::mainScreen().bounds();
-        const ui::Size size = picture->frame().size;
-        picture->setAlpha(0.5);
-        picture->setTag(kEmptyTag);
-        picture->setFrame({(screen.width() - size.width) / 2, (screen.height() - 164 - size.height) / 2, size.width,
-                           size.height});
-        table.addSubview(picture);
-    }
+    const ui::Rect screen = ui::Screen::mainScreen().bounds();
+    screenkit::keepEmptyListPicture(table, dataArray_.empty(), kEmptyImage, kEmptyTag,
+                                    ui::Rect{0, 0, screen.width(), screen.height() - 164});
     return ui::TableRows::tableViewNumberOfRowsInSection(table, section);
 }
 
@@ -224,35 +211,11 @@ void TodayScheduleViewController::openNotify(const SchoolNotifyXMPP& tapped) {
 // ---- pull-to-refresh
 
 void TodayScheduleViewController::scrollViewDidScroll(ui::ScrollView& sv) {
-    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidScroll(sv);
+    pull_.scrolled(sv);
 }
 
 void TodayScheduleViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
-    if (refreshTable_) refreshTable_->zebRefreshScrollViewDidEndDragging(sv);
+    pull_.endedDragging(sv);
 }
 
-void TodayScheduleViewController::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
-    isLoading_ = true;
-    ui::Weak<TodayScheduleViewController> self(this);
-    const auto app = AppDelegate::sharedAppDelegate();
-    if (app && app->isNetConnected()) {
-        refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kRefreshDelay, [self] {
-            if (auto s = self.lock()) s->updateDataSource();
-        });
-        return;
-    }
-    serviceHelper->showNetDisconnetAlertInView(view());
-    refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kOfflineRefreshEnd, [self] {
-        if (auto s = self.lock()) s->finishRefiresh();
-    });
-}
-
-std::optional<fnd::WallTime> TodayScheduleViewController::zebRefreshTableHeaderDataSourceLastUpdated(
-    ZEBRefreshTableHeaderView&) {
-    return fnd::Clock::current().now();
-}
-
-void TodayScheduleViewController::finishRefiresh() {
-    isLoading_ = false;
-    if (refreshTable_ && tableView_) refreshTable_->zebRefreshScrollViewDataSourceDidFinishedLoading(*tableView_);
-}
+void TodayScheduleViewController::finishRefiresh() { pull_.finish(); }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
-#include "common/widgets/ZEBRefreshTableHeaderView.h"
+#include "app/ScreenKit.h"
 #include "messaging/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -20,8 +20,7 @@
 #include "platform/ui/TableView.h"
 
 class TodayScheduleViewController : public NormalBaseViewController,
-                                    public ui::TableRows,
-                                    public ZEBRefreshTableHeaderDelegate {
+                                    public ui::TableRows {
 public:
     static constexpr const char* kCacheTable = "T_TODAYLIST";
     static constexpr double kCacheLifetime = 86400;
@@ -30,8 +29,6 @@ public:
     static constexpr const char* kCourseClickKey = "s_school_schedule_today_to_information";
     static constexpr const char* kEmptyImage = "night_timeline";
     static constexpr long kEmptyTag = 121;
-    static constexpr double kRefreshDelay = 0.1;
-    static constexpr double kOfflineRefreshEnd = 1.2;
     static constexpr double kNoticeShowSeconds = 86400;
 
     // A row: an item of the news service (its stored JSON text) or a notification.
@@ -59,19 +56,15 @@ public:
 
     const std::vector<Row>& dataArray() const { return dataArray_; }
     const std::vector<SchoolNotifyXMPP>& noticeArray() const { return noticeArray_; }
-    bool isLoading() const { return isLoading_; }
+    bool isLoading() const { return pull_.isRefreshing(); }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
-    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return refreshTable_; }
+    const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
 
     // Table: the rows, and the empty-list picture while there are none.
     int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
 
-    // Pull-to-refresh.
-    void zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView& view) override;
-    bool zebRefreshTableHeaderDataSourceIsLoading(ZEBRefreshTableHeaderView&) override { return isLoading_; }
-    std::optional<fnd::WallTime> zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) override;
     void finishRefiresh();
 
     std::string className() const override { return "TodayScheduleViewController"; }
@@ -84,11 +77,9 @@ private:
     void openNotify(const SchoolNotifyXMPP& notify);
 
     std::shared_ptr<ui::TableView> tableView_;
-    std::shared_ptr<ZEBRefreshTableHeaderView> refreshTable_;
     std::vector<Row> dataArray_;
     std::vector<SchoolNotifyXMPP> noticeArray_;
-    bool isLoading_ = false;
     bool loadRunning_ = false, runningForced_ = false, loadAgain_ = false, againForced_ = false;
     fnd::ObserverToken notifyObserver_, timeObserver_;
-    fnd::TimerToken refreshTimer_;
+    screenkit::PullToRefresh pull_{*this, [this] { updateDataSource(); }};
 };

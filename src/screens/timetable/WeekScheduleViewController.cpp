@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "app/AppDelegate.h"
+#include "app/ScreenKit.h"
 #include "common/DateFormate.h"
 #include "common/HexStringToColor.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -80,23 +80,21 @@ void WeekScheduleViewController::loadCourseTable() {
     }
     loadRunning_ = true;
     // What the load needs is taken here, on the main thread; its result comes back here.
-    const auto app = AppDelegate::sharedAppDelegate();
-    const bool online = app && app->isNetConnected();
+    const bool online = screenkit::online();
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
     const Week week = week_;
-    auto session = timetable::sameSession(facade);
-    ui::Weak<WeekScheduleViewController> self(this);
-    fnd::globalQueue().async([self, facade, store, week, online, session = std::move(session)] {
-        auto texts = getScheduleData(*store, *facade, week, kCacheLifetime, online, session);
-        fnd::mainQueue().async([self, texts = std::move(texts)] {
-            auto s = self.lock();
-            if (!s) return;
-            s->loadRunning_ = false;
-            s->rebuild(texts);
-            if (std::exchange(s->loadAgain_, false)) s->loadCourseTable();
+    auto session = screenkit::sameSession(facade);
+    screenkit::loadInBackground(
+        *this,
+        [facade, store, week, online, session = std::move(session)] {
+            return getScheduleData(*store, *facade, week, kCacheLifetime, online, session);
+        },
+        [](WeekScheduleViewController& s, std::vector<std::string> texts) {
+            s.loadRunning_ = false;
+            s.rebuild(texts);
+            if (std::exchange(s.loadAgain_, false)) s.loadCourseTable();
         });
-    });
 }
 
 std::vector<std::string> WeekScheduleViewController::getScheduleData(DBManager& store, PELXWebServiceHelper& facade,
@@ -144,7 +142,7 @@ void WeekScheduleViewController::rebuild(const std::vector<std::string>& texts) 
 
 int WeekScheduleViewController::rowCount() {
     const auto app = AppDelegate::sharedAppDelegate();
-    const std::int64_t count = app && app->COUNT() ? leadingInteger(fnd::Value(*app->COUNT())) : 0;
+    const std::int64_t count = app ? screenkit::leadingInteger(app->COUNT()) : 0;
     return count >= 1 && count <= kMostRows ? static_cast<int>(count) : kDefaultRows;
 }
 
