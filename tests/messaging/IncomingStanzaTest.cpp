@@ -493,11 +493,20 @@ TEST_F(IncomingStanzaTest, ALargeOfflineBatchIsStoredInStepsWhileTheLoopTurns) {
 // nobody logged in.
 TEST_F(IncomingStanzaTest, ABatchStopsWhenTheStudentLogsOut) {
     fnd::ValueList items;
+// gcc 12 at -O2 takes the moved value's inlined vector member for uninitialised: a false
+// -Wmaybe-uninitialized.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     for (int i = 0; i < 1000; ++i)
         items.push_back(Value(fnd::ValueMap{
             {"stanza", Value("<message type='groupchat' id='S" + std::to_string(i) +
                              "' from='12@group.campus.test/王五/2002/" + std::to_string(i) + "'><subject>王五/S" +
                              std::to_string(i) + "</subject><body>b</body></message>")}}));
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     xmpp::Element batch("message");
     batch.setAttribute("type", "expansion5");
     batch.addChild(xmpp::Element("body", fnd::toJson(Value(items))));
