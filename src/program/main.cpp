@@ -192,7 +192,6 @@ int main(int argc, char** argv) {
         endProgram(walkCode);
     };
     std::unique_ptr<window::DesktopWindow> desktop;
-    bool closed = false;
     if (windowed) {
         std::string error;
         desktop = window::DesktopWindow::open({scale, "campus"}, &error);
@@ -200,11 +199,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "campus: %s\n", error.c_str());
             return 1;
         }
-        // The application has terminated when this runs; the store closes last.
-        desktop->setCloseHandler([&closed, &end] {
-            closed = true;
-            end();
-        });
+        desktop->setCloseHandler([&end] { end(); });
     }
     std::unique_ptr<walk::Walk> walker;
     if (!walkPath.empty()) {
@@ -240,7 +235,9 @@ int main(int argc, char** argv) {
     delegate->setChatSession(chat);
     const int code = ui::Application::sharedApplication().run(delegate, ui::scenes::kStoryboard);
     const int exitCode = walkCode != 0 ? walkCode : code;
-    if (closed) DBManager::sharedInstance()->close();
+    // The application has terminated (window closed, --exit-after, the walk's end): the store
+    // closes last, folding its journal back into the file, so the next start finds it whole.
+    DBManager::sharedInstance()->close();
     // The exit handlers destroy the statics (record descriptors, tables) that a background
     // load may still be reading. Work under way on the pool gets a moment to end; what is
     // still running then (a call waiting on the network) ends with the process, before

@@ -137,6 +137,11 @@ TEST(ProgramExit, EndsCleanlyWhileABackgroundLoadWaitsOrReads) {
         const auto requests = school.requests();
         EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
                                 [&](const auto& q) { return q.target == kNewsPath; }));  // the load was asked
+        // With nothing being written at the exit, the store was closed: no journal is left.
+        if (answerDelay > 2) {
+            EXPECT_TRUE(std::filesystem::exists(dir + "/teacherCache.sqlite"));
+            EXPECT_FALSE(std::filesystem::exists(dir + "/teacherCache.sqlite-wal"));
+        }
     }
 }
 
