@@ -111,9 +111,7 @@ Ground::Ground(std::optional<localschool::SampleData> school) : route_(net::Netw
 
     auto facade = PELXWebServiceHelper::alloc();
     PELXWebServiceHelper::setChatSessionLink(chat);
-    facade->setLoginname(data.loginname);
-    facade->setLoginpass(data.password);
-    if (!facade->loginStudentV()) std::fprintf(stderr, "the local school refused the login\n");
+    if (!facade->login({data.loginname, data.password}).accepted()) std::fprintf(stderr, "the local school refused the login\n");
 }
 
 Ground::~Ground() {

@@ -4,22 +4,43 @@
 
 #include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/ImageCache.h"
 #include "platform/net/ImageCodec.h"
 
 ui::ImagePtr AvatarUpload::scaled(const ui::Image& picked) {
-    constexpr int side = PELXWebServiceHelper::kHeadImageSide;
-    return std::make_shared<ui::Image>(net::scaleImage(picked, side, side));
+    return std::make_shared<ui::Image>(net::scaleImage(picked, kSide, kSide));
+}
+
+bool AvatarUpload::upload(PELXWebServiceHelper& facade, const ui::Image& picture) {
+    return facade.uploadHeadImageJpeg(net::encodeJPEG(net::scaleImage(picture, kSide, kSide), kJpegQuality));
+}
+
+void AvatarUpload::uploaded(const std::shared_ptr<PELXWebServiceHelper>& facade, double postDelay) {
+    net::ImageCache::shared().removeImageForKey(facade->headImageKey());
+    if (postDelay <= 0) {
+        fnd::NotificationCenter::defaultCenter().post(PELXWebServiceHelper::kHeadImageChanged);
+        return;
+    }
+    // A student who has left meanwhile (logout, a cancelled profile) changed no avatar.
+    std::weak_ptr<PELXWebServiceHelper> weak = facade;
+    fnd::mainQueue().asyncAfter(postDelay, [weak, student = facade->umcid()] {
+        auto s = weak.lock();
+        if (s && student && s->umcid() == student)
+            fnd::NotificationCenter::defaultCenter().post(PELXWebServiceHelper::kHeadImageChanged);
+    });
 }
 
 void AvatarUpload::start(ui::ImagePtr scaledPicture, double postDelay) {
     if (!scaledPicture) return;
     auto facade = PELXWebServiceHelper::getSingletonInstance();
     const auto student = facade->umcid();
-    screenkit::inBackground([facade, scaledPicture] { return facade->uploadHeadImage(*scaledPicture); },
+    screenkit::inBackground([facade, scaledPicture] { return upload(*facade, *scaledPicture); },
                             [facade, student, postDelay](bool taken) {
                                 if (!student || facade->umcid() != student) return;  // logged out meanwhile
-                                if (taken) facade->headImageUploaded(postDelay);
+                                if (taken) uploaded(facade, postDelay);
                                 facade->showResultShowMessage(kNoticeTitle, taken ? kUploaded : kNotUploaded);
                             });
 }

@@ -2,8 +2,8 @@
 
 #include "account/AccountToast.h"
 #include "account/AvatarUpload.h"
+#include "app/AccountLogout.h"
 #include "app/ScreenKit.h"
-#include "facade/AccountLogout.h"
 #include "facade/FormatText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Regex.h"

@@ -159,37 +159,34 @@ void PelxLoginViewController::login() {
         return;
     }
     serviceHelper->setLoginname(account);
-    serviceHelper->setLoginpass(password);
     ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoggingIn, true);
     // Later, so the overlay is drawn before the blocking call starts.
     ui::Weak<PelxLoginViewController> self(this);
-    loginTimer_ = fnd::RunLoop::main().performAfterDelay(kLoginDelay, [self] {
-        if (auto s = self.lock()) s->loginRequest();
+    loginTimer_ = fnd::RunLoop::main().performAfterDelay(kLoginDelay, [self, typed = LoginCredentials{account, password}] {
+        if (auto s = self.lock()) s->loginRequest(typed);
     });
 }
 
-void PelxLoginViewController::loginRequest() {
-    if (serviceHelper->loginStudentV()) {
+void PelxLoginViewController::loginRequest(const std::optional<LoginCredentials>& typed) {
+    const LoginOutcome outcome = typed ? serviceHelper->login(*typed) : serviceHelper->loginAgain();
+    if (const auto notice = outcome.notice()) serviceHelper->showResultShowMessage(notice->first, notice->second);
+    if (outcome.accepted()) {
         serviceHelper->setAutologin(std::string(PELXWebServiceHelper::kAutologinYes));
         serviceHelper->saveUserData();
         if (usernameField_) usernameField_->setText(serviceHelper->loginname().value_or(""));
-        if (passwordField_) passwordField_->setText(serviceHelper->loginpass().value_or(""));
-        if (static_cast<long long>(serviceHelper->isInfomation().value_or(0)) != 0)
-            goToMainTab();
-        else
+        if (outcome.completeProfile)
             goCompleteSelfInfo();
+        else
+            goToMainTab();
     } else {
         // Only the server's refusal ends the saved session. Without an answer (no connection,
         // a time-out, an HTTP error, a fault, an unreadable answer) the session file and the
         // stored password stay, so the next start logs in again by itself.
-        if (!serviceHelper->isServerFailed()) serviceHelper->Logout();
+        if (outcome.result == LoginOutcome::Result::Refused) serviceHelper->Logout();
         if (usernameField_) usernameField_->becomeFirstResponder();
     }
     ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
-    if (serviceHelper->isServerFailed()) {
-        serviceHelper->setIsServerFailed(false);  // the typed password stays for another try
-        return;
-    }
+    if (outcome.result == LoginOutcome::Result::NoAnswer) return;  // the typed password stays for another try
     if (passwordField_) passwordField_->setText("");
 }
 

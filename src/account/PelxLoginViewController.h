@@ -5,6 +5,7 @@
 // removes what lies over it.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "account/PelxLoginCell.h"
 #include "facade/PELXWebServiceHelper.h"
@@ -48,7 +49,9 @@ public:
     void viewDidAppear(bool animated) override;
 
     void login();
-    void loginRequest();
+    // The login itself: with what the student typed, or without it the saved session's
+    // (the automatic login at start).
+    void loginRequest(const std::optional<LoginCredentials>& typed = std::nullopt);
     void goToMainTab();
     void goCompleteSelfInfo();
     void pelxCompleteInfoGoToMainTab() override { goToMainTab(); }

@@ -5,7 +5,7 @@
 #include "app/MainTabbarViewController.h"
 #include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
-#include "facade/AccountLogout.h"
+#include "app/AccountLogout.h"
 #include "facade/ChatSessionLink.h"
 #include "facade/FormatText.h"
 #include "platform/foundation/DateFormatter.h"

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "app/AppAlerts.h"
 #include "app/KTFUncaughtExceptionHandler.h"
 #include "common/Global.h"
 #include "common/TextAdditions.h"
@@ -22,7 +23,8 @@ const fnd::SettingKey kMapKey{"map.key", std::string(), "the map facility's depl
 
 }  // namespace
 
-AppDelegate::AppDelegate() = default;
+// The facade's alerts are the app's from the start.
+AppDelegate::AppDelegate() { AppAlerts::install(); }
 
 AppDelegate::~AppDelegate() {
     if (chat_ && PELXWebServiceHelper::chatSessionLink() == chat_) PELXWebServiceHelper::setChatSessionLink({});

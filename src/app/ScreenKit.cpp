@@ -1,5 +1,6 @@
 #include "app/ScreenKit.h"
 
+#include "app/AppAlerts.h"
 #include "app/AppDelegate.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Application.h"
@@ -110,7 +111,7 @@ void PullToRefresh::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeader
 }
 
 void PullToRefresh::showOfflineBanner() {
-    if (auto owner = owner_.lock()) PELXWebServiceHelper::getSingletonInstance()->showNetDisconnetAlertInView(owner->view());
+    if (auto owner = owner_.lock()) AppAlerts::showNetDisconnetAlertInView(owner->view());
 }
 
 std::optional<fnd::WallTime> PullToRefresh::zebRefreshTableHeaderDataSourceLastUpdated(ZEBRefreshTableHeaderView&) {

@@ -1,73 +1,17 @@
 #include "facade/PELXWebServiceHelper.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "common/Global.h"
+#include "facade/AlertPresenter.h"
 #include "facade/ChatSessionLink.h"
-#include "platform/device/SecretStore.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/PropertyList.h"
-#include "platform/foundation/Settings.h"
-#include "soap/core/SoapValue.h"
 #include "soap/main/PELXMainService.h"
 
 namespace {
-
-const fnd::SettingKey kSchoolHost{"school.host", "school.example",
-                                  "host (and port) of the school's fixed login and main-service addresses"};
-
-constexpr const char* kLoginServicePath = "/PELXWebService/PELXMainServiceV2.asmx";
-constexpr const char* kMainServicePath = "/PelxWebService/PELXMainService.asmx";
-constexpr unsigned kSessionFileMode = 0600;
-
-// Keys of "data.plist", in the order they were always written. The password is no longer
-// one of them: it lives in the secret store.
-enum class Kind { Text, Number };
-struct SessionKey {
-    const char* key;
-    Kind kind;
-};
-constexpr SessionKey kLoadOrder[] = {
-    {"loginname", Kind::Text},        {"loginpass", Kind::Text},
-    {"autologin", Kind::Text},        {"loginusername", Kind::Text},
-    {"mcid", Kind::Number},           {"umcid", Kind::Number},
-    {"bname", Kind::Text},            {"xhsid", Kind::Text},
-    {"xmppip", Kind::Text},           {"hksq", Kind::Text},
-    {"PELXBmServiceUrl", Kind::Text}, {"PELXMainServiceUrl_Key", Kind::Text},
-    {"PELXMainServiceUrl_ORCL", Kind::Text}, {"PELXMutualServiceUrl", Kind::Text},
-    {"PELXNewsServiceUrl_Key", Kind::Text},  {"PELXEvaluationUrl", Kind::Text},
-};
-
-// The session field that a key of "data.plist" holds.
-PELXWebServiceHelper::Text* textField(PELXWebServiceHelper::Session& s, std::string_view key) {
-    if (key == "loginname") return &s.loginname;
-    if (key == "loginpass") return &s.loginpass;
-    if (key == "autologin") return &s.autologin;
-    if (key == "loginusername") return &s.loginusername;
-    if (key == "bname") return &s.bname;
-    if (key == "xhsid") return &s.xhsid;
-    if (key == "xmppip") return &s.xmppip;
-    if (key == "hksq") return &s.hksq;
-    if (key == "PELXBmServiceUrl") return &s.PELXBmServiceUrl;
-    if (key == "PELXMainServiceUrl_Key") return &s.PELXMainServiceUrl_Key;
-    if (key == "PELXMainServiceUrl_ORCL") return &s.PELXMainServiceUrl_ORCL;
-    if (key == "PELXMutualServiceUrl") return &s.PELXMutualServiceUrl;
-    if (key == "PELXNewsServiceUrl_Key") return &s.PELXNewsServiceUrl_Key;
-    if (key == "PELXEvaluationUrl") return &s.PELXEvaluationUrl;
-    return nullptr;
-}
-PELXWebServiceHelper::Number* numberField(PELXWebServiceHelper::Session& s, std::string_view key) {
-    if (key == "mcid") return &s.mcid;
-    if (key == "umcid") return &s.umcid;
-    return nullptr;
-}
 
 // The shared instance; the recursive lock also serialises creation.
 struct Shared {
@@ -75,61 +19,18 @@ struct Shared {
     std::shared_ptr<PELXWebServiceHelper> instance;
     std::mutex linkMutex;
     std::weak_ptr<ChatSessionLink> link;
+    std::shared_ptr<AlertPresenter> presenter;
 };
 Shared& shared() {
     static Shared s;
     return s;
 }
 
-// Every password this process has held is masked in the console lines, in the forms the
-// SOAP engine may print it: plain, as markup text, and in the doubly escaped wire form.
-class PasswordMasker {
-public:
-    static PasswordMasker& instance() {
-        static auto* m = new PasswordMasker;  // lives as long as the logger may call it
-        return *m;
-    }
-    void remember(const std::string& password) {
-        if (password.empty()) return;
-        std::call_once(registered_, [this] {
-            fnd::Log::addMasker([this](std::string line) { return mask(std::move(line)); });
-        });
-        const std::string wire = soap::wireText(password);
-        std::lock_guard lock(mutex_);
-        for (const std::string& form : {password, markup(password, false), markup(password, true), wire,
-                                        markup(wire, false)})
-            if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) forms_.push_back(form);
-        // Longest first, so that a password inside another's escaped form is not half-masked.
-        std::sort(forms_.begin(), forms_.end(),
-                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    }
-
-private:
-    static std::string markup(const std::string& text, bool quotes) {
-        std::string out;
-        for (char c : text) {
-            if (c == '&') out += "&amp;";
-            else if (c == '<') out += "&lt;";
-            else if (c == '>') out += "&gt;";
-            else if (quotes && c == '"') out += "&quot;";
-            else if (quotes && c == '\'') out += "&apos;";
-            else out += c;
-        }
-        return out;
-    }
-    std::string mask(std::string line) {
-        std::lock_guard lock(mutex_);
-        for (const std::string& form : forms_) {
-            for (std::size_t at = line.find(form); at != std::string::npos; at = line.find(form, at + 6))
-                line.replace(at, form.size(), "******");
-        }
-        return line;
-    }
-
-    std::once_flag registered_;
-    std::mutex mutex_;
-    std::vector<std::string> forms_;
-};
+std::shared_ptr<AlertPresenter> presenter() {
+    auto& s = shared();
+    std::lock_guard lock(s.linkMutex);
+    return s.presenter;
+}
 
 }  // namespace
 
@@ -154,7 +55,7 @@ std::shared_ptr<PELXWebServiceHelper> PELXWebServiceHelper::alloc() {
     return made;
 }
 
-PELXWebServiceHelper::PELXWebServiceHelper() { s_.PELXMainServiceUrl_M = mainServiceURL(); }
+PELXWebServiceHelper::PELXWebServiceHelper() { session_.setPELXMainServiceUrl_M(mainServiceURL()); }
 
 PELXWebServiceHelper::~PELXWebServiceHelper() = default;
 
@@ -170,116 +71,59 @@ std::shared_ptr<ChatSessionLink> PELXWebServiceHelper::chatSessionLink() {
     return s.link.lock();
 }
 
-std::string PELXWebServiceHelper::loginServiceURL() { return "http://" + kSchoolHost.text() + kLoginServicePath; }
-std::string PELXWebServiceHelper::mainServiceURL() { return "http://" + kSchoolHost.text() + kMainServicePath; }
-
-// --- accessors --------------------------------------------------------------------------
-
-namespace {
-template <class T>
-void maskIfPassword(std::string_view, const T&) {}
-void maskIfPassword(std::string_view field, const PELXWebServiceHelper::Text& value) {
-    if (field == PELXWebServiceHelper::kPasswordSecretName && value) PasswordMasker::instance().remember(*value);
-}
-}  // namespace
-
-#define PELX_SESSION_ACCESSOR_DEFS(name, Name, Type)         \
-    auto PELXWebServiceHelper::name() const -> Type {        \
-        std::lock_guard lock(mutex_);                        \
-        return s_.name;                                      \
-    }                                                        \
-    void PELXWebServiceHelper::set##Name(Type value) {       \
-        maskIfPassword(#name, value);                        \
-        std::lock_guard lock(mutex_);                        \
-        s_.name = std::move(value);                          \
-    }
-PELX_SESSION_FIELDS(PELX_SESSION_ACCESSOR_DEFS)
-#undef PELX_SESSION_ACCESSOR_DEFS
-
-PELXWebServiceHelper::Session PELXWebServiceHelper::session() const {
-    std::lock_guard lock(mutex_);
-    return s_;
+void PELXWebServiceHelper::setAlertPresenter(std::shared_ptr<AlertPresenter> presenter) {
+    auto& s = shared();
+    std::lock_guard lock(s.linkMutex);
+    s.presenter = std::move(presenter);
 }
 
-// --- the session file -------------------------------------------------------------------
+// --- the login --------------------------------------------------------------------------
 
-std::string PELXWebServiceHelper::dataFilePath() const { return fnd::Paths::inDocuments(kSessionFileName); }
+LoginOutcome PELXWebServiceHelper::login(const LoginCredentials& credentials) {
+    return SchoolLogin(session_).studentV2(credentials.account, credentials.password);
+}
 
-void PELXWebServiceHelper::saveUserData() {
-    const Session now = session();
-    Session copy = now;
-    fnd::ValueMap dict;
-    for (const SessionKey& k : kLoadOrder) {
-        if (std::string_view(k.key) == kPasswordSecretName) continue;
-        if (k.kind == Kind::Number) {
-            if (const Number* n = numberField(copy, k.key); n && *n) dict[k.key] = **n;
-        } else if (const Text* t = textField(copy, k.key); t && *t) {
-            dict[k.key] = **t;
-        }
-    }
-    auto& secrets = device::SecretStore::shared();
-    if (now.loginpass)
-        secrets.setSecret(kPasswordSecretName, *now.loginpass);
+LoginOutcome PELXWebServiceHelper::loginAgain() {
+    return SchoolLogin(session_).studentV2(session_.loginname(), session_.loginpass());
+}
+
+LoginOutcome PELXWebServiceHelper::loginStudent(const LoginCredentials& credentials) {
+    return SchoolLogin(session_).student(credentials.account, credentials.password);
+}
+
+LoginOutcome PELXWebServiceHelper::loginInstructor(const LoginCredentials& credentials) {
+    return SchoolLogin(session_).staff(credentials.account, credentials.password, SchoolLogin::kInstructorType);
+}
+
+LoginOutcome PELXWebServiceHelper::loginTeacher(const LoginCredentials& credentials) {
+    return SchoolLogin(session_).staff(credentials.account, credentials.password, SchoolLogin::kTeacherType);
+}
+
+// --- what the student is shown ----------------------------------------------------------
+
+void PELXWebServiceHelper::showResultShowMessage(const std::string& title, const std::string& message) {
+    if (auto p = presenter())
+        p->showMessage(title, message);
     else
-        secrets.removeSecret(kPasswordSecretName);
-    std::string error;
-    if (!fnd::writePropertyList(dataFilePath(), fnd::Value(dict), &error, kSessionFileMode))
-        fnd::Log::line("saveUserData: " + error);
+        fnd::Log::line(title + ": " + message);
 }
 
-bool PELXWebServiceHelper::loadUserData() {
-    const std::string path = dataFilePath();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return false;
-    const std::optional<fnd::Value> file = fnd::readPropertyList(path);
-    const fnd::ValueMap empty;
-    const fnd::ValueMap& dict = file && file->isMap() ? *file->map() : empty;
+void PELXWebServiceHelper::showOfflineAlert() { showResultShowMessage(kReminderTitle, kOfflineMessage); }
 
-    // A password still in the file (written before it moved out) wins over the store's:
-    // it belongs to this session. It is moved to the store and dropped from the file.
-    const fnd::Value& oldPassword = dict.count(kPasswordSecretName) ? dict.at(kPasswordSecretName) : fnd::Value();
-    if (oldPassword.isText()) migratePasswordOutOf(path, dict, *oldPassword.text());
-
-    bool restored = false;
-    {
-        std::lock_guard lock(mutex_);
-        for (const SessionKey& k : kLoadOrder) {
-            auto it = dict.find(k.key);
-            const fnd::Value stored = it == dict.end() ? fnd::Value() : it->second;
-            if (k.kind == Kind::Number) {
-                *numberField(s_, k.key) = stored.isNumber() ? stored.real() : std::nullopt;
-            } else if (std::string_view(k.key) == kPasswordSecretName) {
-                if (oldPassword.isText())
-                    s_.loginpass = *oldPassword.text();
-                else if (file && file->isMap())
-                    s_.loginpass = device::SecretStore::shared().secret(kPasswordSecretName);
-                else
-                    s_.loginpass.reset();
-            } else {
-                *textField(s_, k.key) = stored.isText() ? Text(*stored.text()) : std::nullopt;
-            }
-        }
-        restored = s_.umcid.has_value();
-        if (s_.loginpass) PasswordMasker::instance().remember(*s_.loginpass);
-    }
-    return restored;
+void PELXWebServiceHelper::showXMPPOfflineAlert() {
+    auto p = presenter();
+    if (!p) return;
+    std::weak_ptr<PELXWebServiceHelper> weak = weak_from_this();
+    p->askToReconnect([weak] {
+        if (auto self = weak.lock()) self->reconnect();
+    });
 }
 
-void PELXWebServiceHelper::migratePasswordOutOf(const std::string& filePath, fnd::ValueMap dict,
-                                                const std::string& password) {
-    PasswordMasker::instance().remember(password);
-    if (!device::SecretStore::shared().setSecret(kPasswordSecretName, password)) return;  // keep the file whole
-    dict.erase(kPasswordSecretName);
-    std::string error;
-    if (!fnd::writePropertyList(filePath, fnd::Value(dict), &error, kSessionFileMode))
-        fnd::Log::line("loadUserData: " + error);
-}
-
-void PELXWebServiceHelper::emptyUserData() {
-    std::error_code ec;
-    std::filesystem::remove(dataFilePath(), ec);
-    // The password was part of the saved session; it goes with it.
-    device::SecretStore::shared().removeSecret(kPasswordSecretName);
+void PELXWebServiceHelper::reconnect() {
+    auto link = chatSessionLink();
+    if (!link) return;
+    link->teardownStream();
+    if (umcid()) link->connect();
 }
 
 // --- small helpers ----------------------------------------------------------------------

@@ -1,109 +1,44 @@
 #pragma once
-// The one object through which the client talks to the school's services. It holds the
-// student's session (who is logged in, where the school's services are, the chat host, a
-// few flags, the push token), keeps it in "data.plist" across launches, logs in, and
-// offers the alerts that many screens share.
-//
-// Every session field lives behind one mutex: the facade is used from the main thread and
-// from the global queues of screens that call services in the background, so readers get
-// a copy, never a string that another thread is writing.
-#include <atomic>
+// The one object through which the client talks to the school's services: the student's
+// session (StudentSession, kept in "data.plist" across launches), the login (SchoolLogin)
+// and the blocking service calls. The alerts it shares with many screens go through the
+// presenter that the app installs; the facade itself shows nothing.
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "facade/SchoolLogin.h"
+#include "facade/StudentSession.h"
 #include "platform/foundation/Value.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Image.h"
 #include "soap/core/XsdBoolean.h"
 #include "store/SqliteConnection.h"
-#include "platform/ui/View.h"
 #include "soap/evaluation/JXPCRecords.h"
 #include "soap/main/PELXMainServiceRecords.h"
 #include "soap/selection/PELXBmServiceRecords.h"
 #include "soap/selection/PELXMutualServiceRecords.h"
 #include "soap/news/PELXNewsServiceRecords.h"
 
+class AlertPresenter;
 class ChatSessionLink;
 
-class PELXWebServiceHelper : public ui::AlertViewDelegate {
+class PELXWebServiceHelper : public std::enable_shared_from_this<PELXWebServiceHelper> {
 public:
-    using Text = std::optional<std::string>;  // nullopt: unset
-    using Number = std::optional<double>;     // nullopt: unset; login numbers are doubles
-
-    // Session fields: (member, capitalised name for the setter, type).
-#define PELX_SESSION_FIELDS(F)                        \
-    F(mcid, Mcid, Number)                             \
-    F(umcid, Umcid, Number)                           \
-    F(xhsid, Xhsid, Text)                             \
-    F(xmppip, Xmppip, Text)                           \
-    F(hksq, Hksq, Text)                               \
-    F(umas, Umas, Text)                               \
-    F(bname, Bname, Text)                             \
-    F(mailAddress, MailAddress, Text)                 \
-    F(loginname, Loginname, Text)                     \
-    F(loginpass, Loginpass, Text)                     \
-    F(autologin, Autologin, Text)                     \
-    F(deviceToken, DeviceToken, Text)                 \
-    F(loginusername, Loginusername, Text)             \
-    F(online, Online, bool)                           \
-    F(logined, Logined, bool)                         \
-    F(isWifi, IsWifi, bool)                           \
-    F(isServerFailed, IsServerFailed, bool)           \
-    F(inIMTab, InIMTab, unsigned long)                \
-    F(newGroupMsgTomcid, NewGroupMsgTomcid, unsigned long) \
-    F(newPersonalMsgTomcid, NewPersonalMsgTomcid, unsigned long) \
-    F(newSchoolMsg, NewSchoolMsg, unsigned long)      \
-    F(PELXNewsServiceUrl_Key, PELXNewsServiceUrl_Key, Text) \
-    F(PELXBmServiceUrl, PELXBmServiceUrl, Text)       \
-    F(PELXMainServiceUrl_M, PELXMainServiceUrl_M, Text) \
-    F(PELXMainServiceUrl_Key, PELXMainServiceUrl_Key, Text) \
-    F(PELXMainServiceUrl_ORCL, PELXMainServiceUrl_ORCL, Text) \
-    F(PELXMutualServiceUrl, PELXMutualServiceUrl, Text) \
-    F(PELXEvaluationUrl, PELXEvaluationUrl, Text)     \
-    F(hostIp, HostIp, Text)                           \
-    F(isInfomation, IsInfomation, Number)
-
-    // A copy of the whole session, taken under the lock.
-    struct Session {
-#define PELX_SESSION_MEMBER(name, Name, Type) Type name{};
-        PELX_SESSION_FIELDS(PELX_SESSION_MEMBER)
-#undef PELX_SESSION_MEMBER
-    };
+    using Text = StudentSession::Text;
+    using Number = StudentSession::Number;
+    using Session = StudentSession::Fields;
 
     // Texts of the system.
-    static constexpr const char* kSessionFileName = "data.plist";
-    static constexpr const char* kPasswordSecretName = "loginpass";
-    static constexpr const char* kAutologinYes = "YES";
-    static constexpr const char* kAutologinNo = "NO";
-    static constexpr const char* kClientKind = "iphone";
-    static constexpr const char* kInstructorType = "101";
-    static constexpr const char* kTeacherType = "100";
-    static constexpr const char* kWifiYes = "ture";  // as the school's server has always read it
-    static constexpr const char* kWifiNo = "false";
-    static constexpr const char* kLoginFailedTitle = "登录失败";
-    static constexpr const char* kNoServerMessage = "无法连接服务器。";
-    static constexpr const char* kWrongClientMessage =
-        "身份验证失败。教师请使用教师版登录，学生请使用学生版登录。";
-    static constexpr const char* kWrongPasswordMessage = "账号或密码错误";
-    static constexpr const char* kNoServerMessageStaff = "无法连接服务器！";
-    static constexpr const char* kWrongPasswordMessageStaff = "用户名或密码不正确！";
+    static constexpr const char* kSessionFileName = StudentSession::kSessionFileName;
+    static constexpr const char* kPasswordSecretName = StudentSession::kPasswordSecretName;
+    static constexpr const char* kAutologinYes = StudentSession::kAutologinYes;
+    static constexpr const char* kAutologinNo = StudentSession::kAutologinNo;
+    static constexpr const char* kClientKind = SchoolLogin::kClientKind;
     static constexpr const char* kNoticeTitle = "提示";
-    static constexpr const char* kMailNotVerifiedFormat = "您的邮箱未验证，请到您的邮箱%@验证";
-    static constexpr const char* kOkButton = "确定";
     static constexpr const char* kReminderTitle = "温馨提示";
-    static constexpr const char* kReconnectMessage = "与服务器断开连接，是否重新连接？";
-    static constexpr const char* kCancelButton = "取消";
-    static constexpr const char* kReconnectButton = "重连";
     static constexpr const char* kOfflineMessage = "网络连接失败,请检查网络";
-    static constexpr const char* kNoNetworkBannerTitle = "网络不可用，请检查网络设置！";
-    static constexpr long kReconnectAlertTag = 100;
-    static constexpr long kNoNetworkBannerTag = 1823;
-    static constexpr double kReconnectDelay = 0.3;
 
     // The shared facade, created on first use.
     static std::shared_ptr<PELXWebServiceHelper> getSingletonInstance();
@@ -113,62 +48,62 @@ public:
     // The chat session that reconnect and logout drive (held weakly; set by its owner).
     static void setChatSessionLink(std::weak_ptr<ChatSessionLink> link);
     static std::shared_ptr<ChatSessionLink> chatSessionLink();
+    // Who shows the facade's alerts (the app's presenter; none: they go to the console).
+    static void setAlertPresenter(std::shared_ptr<AlertPresenter> presenter);
 
     // The fixed addresses on the school's server (setting "school.host").
-    static std::string loginServiceURL();
-    static std::string mainServiceURL();
+    static std::string loginServiceURL() { return SchoolLogin::loginServiceURL(); }
+    static std::string mainServiceURL() { return SchoolLogin::mainServiceURL(); }
 
-    ~PELXWebServiceHelper() override;
+    ~PELXWebServiceHelper();
 
-    // Accessors: mcid() / setMcid(...), one pair per session field.
-#define PELX_SESSION_ACCESSORS(name, Name, Type) \
-    Type name() const;                           \
-    void set##Name(Type value);
-    PELX_SESSION_FIELDS(PELX_SESSION_ACCESSORS)
-#undef PELX_SESSION_ACCESSORS
+    // The session's fields: mcid() / setMcid(...), one pair per field.
+#define PELX_SESSION_FORWARDERS(name, Name, Type)             \
+    Type name() const { return session_.name(); }            \
+    void set##Name(Type value) { session_.set##Name(std::move(value)); }
+    PELX_SESSION_FIELDS(PELX_SESSION_FORWARDERS)
+#undef PELX_SESSION_FORWARDERS
 
-    Session session() const;
+    Session session() const { return session_.fields(); }
 
     // The session file.
-    std::string dataFilePath() const;
-    void saveUserData();
-    bool loadUserData();
-    void emptyUserData();
+    std::string dataFilePath() const { return session_.dataFilePath(); }
+    void saveUserData() { session_.save(); }
+    bool loadUserData() { return session_.load(); }
+    void emptyUserData() { session_.removeSavedCopy(); }
 
     // The current date as "YYYY-MM-dd" (week-based year) in the device's zone.
     std::string today() const;
     // The host of the fixed address on the school's network (nothing calls it).
     std::string getServerAddress() const;
 
-    // The login of the version-2 login service; true when the session is filled.
-    bool loginStudentV();
+    // The login of the version-2 login service, with the account and password the student
+    // typed; see SchoolLogin.
+    LoginOutcome login(const LoginCredentials& credentials);
+    // The same with the saved session's account and password (the automatic login).
+    LoginOutcome loginAgain();
     // The device-information text sent with a login ("model|ture|version|").
-    std::string loginInfo() const;
+    std::string loginInfo() const { return SchoolLogin::loginInfo(isWifi()); }
     // Older logins against the main service, and handing the push token to it (nothing
     // in the client calls them).
-    bool loginStudent();
-    bool loginInstructor();
-    bool loginTeacher();
+    LoginOutcome loginStudent(const LoginCredentials& credentials);
+    LoginOutcome loginInstructor(const LoginCredentials& credentials);
+    LoginOutcome loginTeacher(const LoginCredentials& credentials);
     std::optional<XsdBoolean> sendDeviceToken(const std::string& token);
 
     // The one-button alert "确定".
     void showResultShowMessage(const std::string& title, const std::string& message);
-    // The sliding no-network banner at the top of the view.
-    void showNetDisconnetAlertInView(const ui::ViewPtr& view);
-    // The banner's tap: moves it above the view's edge at once.
-    void closeAlertView(ui::View& banner);
     // The question whether to reconnect the chat session.
     void showXMPPOfflineAlert();
-    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
     // Closes the chat stream and, with a user id, connects it again.
     void reconnect();
     // Forgets the saved session: the file goes, logined false, autologin "NO". The session
     // generation moves on.
-    void Logout();
+    void Logout() { session_.forget(); }
     // Changes whenever a session ends. Work started for one student (taken on the main
     // thread) writes its answer only while this is still the number it took, checked inside
     // the store step that writes, so nothing lands after a logout emptied the store.
-    std::uint64_t sessionGeneration() const { return sessionGeneration_.load(); }
+    std::uint64_t sessionGeneration() const { return session_.generation(); }
     void showOfflineAlert();
 
     // The main service's version check: item 0 the newest version, 1 the text to show,
@@ -198,8 +133,6 @@ public:
     static constexpr const char* kHeadImageChanged = "headImageChanged";
     static constexpr const char* kHeadImageKeyFormat = "%@head/%@.jpg";
     static constexpr const char* kNetworkTroubleMessage = "网络异常，请稍后再试";
-    static constexpr int kHeadImageSide = 200;
-    static constexpr double kHeadImageQuality = 1.0;
 
     // News and teaching service: timetable, news, lists, free classrooms, directory.
     NewsRows getScheduleList();
@@ -360,41 +293,15 @@ public:
 
     // The avatar's address on the school's server and its image-cache key.
     std::string headImageKey() const;
-    // The avatar upload of the settings and profile screens (a worker's call): the image
-    // scaled to 200 by 200, JPEG at quality 1.0, Base64, sent as "<umcid>.jpg"; true when
-    // the server took it.
-    bool uploadHeadImage(const ui::Image& image);
-    // Once an upload was taken (main thread): the cached avatar is dropped and
-    // "headImageChanged" posted (after postDelay seconds when given, and then only while the
-    // same student is still logged in).
-    void headImageUploaded(double postDelay = 0);
+    // The avatar upload of the settings and profile screens (a worker's call): the picture,
+    // already a JPEG, goes up in Base64 as "<umcid>.jpg"; true when the server took it.
+    bool uploadHeadImageJpeg(const std::string& jpeg);
 
 private:
     PELXWebServiceHelper();
 
-    // The fields of a login answer that the session takes, whichever service answered.
-    struct LoginAnswer {
-        Text bname, intr, mail, sid, username, xmppip, hksq;
-        Number bid, umcid, isinformation, ismail;
-    };
-    enum class LoginKind { StudentV2, Student, Staff };
-    template <class Record>
-    static LoginAnswer answerOf(const std::shared_ptr<Record>& record);
-    // A login request with the account, the client kind and the device text.
-    template <class Request>
-    std::shared_ptr<Request> loginRequest();
-    // Checks an answer (nullopt: none came) and fills the session; shows the reason of a
-    // refusal.
-    bool finishLogin(const std::optional<LoginAnswer>& answer, LoginKind kind);
-    bool loginStaff(const char* type);
-
-    void setDerivedURLs(const Text& base);
     // The rows of a course-selection list, those without "xkkh" removed.
     CourseRows coursesOf(const std::shared_ptr<PELXMutualService_ArrayOfProg_XK>& list);
-    // Moves the password out of the session file whose contents are dict (already read).
-    void migratePasswordOutOf(const std::string& filePath, fnd::ValueMap dict, const std::string& password);
 
-    mutable std::mutex mutex_;
-    Session s_;
-    std::atomic<std::uint64_t> sessionGeneration_{0};
+    StudentSession session_;
 };

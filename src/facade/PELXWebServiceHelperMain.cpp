@@ -7,10 +7,6 @@
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "platform/foundation/Base64.h"
-#include "platform/foundation/Dispatch.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/net/ImageCache.h"
-#include "platform/net/ImageCodec.h"
 #include "soap/core/SoapValue.h"
 #include "soap/main/PELXMainService.h"
 
@@ -210,23 +206,8 @@ std::string PELXWebServiceHelper::headImageKey() const {
     return facade_detail::fillFormat(kHeadImageKeyFormat, {bname().value_or(""), user ? soap::numberText(*user) : ""});
 }
 
-bool PELXWebServiceHelper::uploadHeadImage(const ui::Image& image) {
+bool PELXWebServiceHelper::uploadHeadImageJpeg(const std::string& jpeg) {
     const auto user = umcid();
-    const auto jpeg = net::encodeJPEG(net::scaleImage(image, kHeadImageSide, kHeadImageSide), kHeadImageQuality);
     const std::string fileName = (user ? soap::numberText(*user) : std::string()) + kHeadImageExtension;
     return uploadHeadImageWithBinDataAndFileName(fnd::base64Encode(jpeg), fileName);
-}
-
-void PELXWebServiceHelper::headImageUploaded(double postDelay) {
-    net::ImageCache::shared().removeImageForKey(headImageKey());
-    if (postDelay <= 0) {
-        fnd::NotificationCenter::defaultCenter().post(kHeadImageChanged);
-        return;
-    }
-    // A student who has left meanwhile (logout, a cancelled profile) changed no avatar.
-    ui::Weak<PELXWebServiceHelper> self(this);
-    fnd::mainQueue().asyncAfter(postDelay, [self, student = umcid()] {
-        auto s = self.lock();
-        if (s && student && s->umcid() == student) fnd::NotificationCenter::defaultCenter().post(kHeadImageChanged);
-    });
 }

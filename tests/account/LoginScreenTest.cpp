@@ -2,6 +2,7 @@
 #include <set>
 
 #include "account/PelxLoginViewController.h"
+#include "app/AppAlerts.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
@@ -252,7 +253,6 @@ TEST_F(LoginScreenTest, NoAnswerKeepsTheTypedPasswordForAnotherTry) {
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_EQ(alerts()[0]->message(), "无法连接服务器。");
     EXPECT_EQ(login->passwordField()->text(), "pw123456");
-    EXPECT_FALSE(facade->isServerFailed());
     EXPECT_EQ(login->m_vctrMain(), nullptr);
     EXPECT_EQ(overlay(), nullptr);
 }
@@ -284,7 +284,7 @@ TEST_F(LoginScreenTest, EveryPictureTheFormTheTabsAndTheirMessagesAskForIsInTheB
     show();
     ASSERT_TRUE(ui::test::tap(loginButton()));  // empty fields: the error toast
     ASSERT_TRUE(overlay());
-    facade->showNetDisconnetAlertInView(login->view());
+    AppAlerts::showNetDisconnetAlertInView(login->view());
     drawn();
     ui::test::advance(1.0);
 

@@ -34,7 +34,11 @@ unsigned modeOf(const std::string& path) {
 }  // namespace
 
 TEST_F(FacadeTest, SuccessfulLoginFillsTheSessionAndDerivesTheServiceAddresses) {
-    ASSERT_TRUE(loginWith(kFullAnswer));
+    const LoginOutcome outcome = loginOutcome(kFullAnswer);
+    ASSERT_TRUE(outcome.accepted());
+    EXPECT_FALSE(outcome.completeProfile);
+    EXPECT_EQ(outcome.mailToVerify, std::nullopt);
+    EXPECT_EQ(outcome.notice(), std::nullopt);
 
     const auto s = facade->session();
     EXPECT_EQ(s.bname, "http://jw.school.example/");
@@ -48,7 +52,8 @@ TEST_F(FacadeTest, SuccessfulLoginFillsTheSessionAndDerivesTheServiceAddresses) 
     EXPECT_EQ(s.hksq, "1");
     EXPECT_EQ(s.isInfomation, 1.0);
     EXPECT_TRUE(s.logined);
-    EXPECT_FALSE(s.isServerFailed);
+    EXPECT_EQ(s.loginname, "20260001");
+    EXPECT_EQ(s.loginpass, "pw123456");
     EXPECT_EQ(s.PELXBmServiceUrl, "http://jw.school.example/Key/PELXBmService.asmx");
     EXPECT_EQ(s.PELXMainServiceUrl_Key, "http://jw.school.example/KEY/PELXNewsService.asmx");
     EXPECT_EQ(s.PELXMainServiceUrl_ORCL, "http://jw.school.example/ORCL/PELXMainService.asmx");
@@ -56,7 +61,6 @@ TEST_F(FacadeTest, SuccessfulLoginFillsTheSessionAndDerivesTheServiceAddresses) 
     EXPECT_EQ(s.PELXNewsServiceUrl_Key, "http://jw.school.example/key/PELXNewsService.asmx");
     EXPECT_EQ(s.PELXEvaluationUrl, "http://jw.school.example/PELXJxpcWebServiceNew/PelxJxpcWebService.asmx");
     EXPECT_EQ(s.PELXMainServiceUrl_M, "http://" + server.hostAndPort() + "/PelxWebService/PELXMainService.asmx");
-    EXPECT_TRUE(alerts().empty());
 
     // The request went to the fixed login address with the account and the device text.
     ASSERT_EQ(server.requestCount(), 1u);
@@ -77,7 +81,7 @@ TEST_F(FacadeTest, DerivedAddressesAreTheBaseAndThePathGluedTogether) {
     EXPECT_EQ(facade->PELXEvaluationUrl(), "http://h/appPELXJxpcWebServiceNew/PelxJxpcWebService.asmx");
 }
 
-TEST_F(FacadeTest, RejectedAccountsShowTheirReasonAndKeepTheEarlierAddresses) {
+TEST_F(FacadeTest, RejectedAccountsGiveTheirReasonAndKeepTheEarlierAddressesAndPassword) {
     struct Case {
         std::string bid;  // the answer's element, empty for none
         std::string message;
@@ -91,18 +95,19 @@ TEST_F(FacadeTest, RejectedAccountsShowTheirReasonAndKeepTheEarlierAddresses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bid);
-        ui::AlertView::clearShownAlerts();
         facade->setPELXNewsServiceUrl_Key(std::string("http://old/key/PELXNewsService.asmx"));
         facade->setIsInfomation(std::nullopt);
         facade->setLogined(false);
+        facade->setLoginpass(std::string("saved"));
 
-        EXPECT_FALSE(loginWith("<bname>http://new/</bname>" + c.bid + "<umcid>77</umcid><username>李四</username>"
-                               "<isinformation>1</isinformation>"));
-        ASSERT_EQ(alerts().size(), 1u);
-        EXPECT_EQ(alerts()[0]->title(), "登录失败");
-        EXPECT_EQ(alerts()[0]->message(), c.message);
-        EXPECT_EQ(alerts()[0]->buttonTitleAtIndex(0), "确定");
-        EXPECT_FALSE(alerts()[0]->hasDelegate());
+        const LoginOutcome outcome = loginOutcome("<bname>http://new/</bname>" + c.bid +
+                                                  "<umcid>77</umcid><username>李四</username>"
+                                                  "<isinformation>1</isinformation>");
+        EXPECT_EQ(outcome.result, LoginOutcome::Result::Refused);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_EQ(outcome.notice(), (std::pair<std::string, std::string>{"登录失败", c.message}));
+        // The refused password never becomes the session's.
+        EXPECT_EQ(facade->loginpass(), "saved");
         // The answer's fields were taken before the refusal; nothing after it was.
         EXPECT_EQ(facade->bname(), "http://new/");
         EXPECT_EQ(facade->umcid(), 77.0);
@@ -119,22 +124,17 @@ TEST_F(FacadeTest, NoAnswerIsReportedAsAnUnreachableServerAndChangesNoAddress) {
     facade->setPELXNewsServiceUrl_Key(std::string("http://old/key/PELXNewsService.asmx"));
     facade->setBname(std::string("http://old/"));
     facade->setUmcid(5.0);
+    facade->setLoginpass(std::string("saved"));
     for (const Answer& failure : failures) {
-        ui::AlertView::clearShownAlerts();
         server.enqueueFor(kLoginPath, failure);
-        facade->setLoginpass(std::string("pw"));
-        EXPECT_FALSE(facade->loginStudentV());
-        EXPECT_TRUE(facade->isServerFailed());
-        ASSERT_EQ(alerts().size(), 1u);
-        EXPECT_EQ(alerts()[0]->title(), "登录失败");
-        EXPECT_EQ(alerts()[0]->message(), "无法连接服务器。");
+        const LoginOutcome outcome = facade->login({"20260001", "pw"});
+        EXPECT_EQ(outcome.result, LoginOutcome::Result::NoAnswer);
+        EXPECT_EQ(outcome.notice(), (std::pair<std::string, std::string>{"登录失败", "无法连接服务器。"}));
+        EXPECT_EQ(facade->loginpass(), "saved");
         EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://old/key/PELXNewsService.asmx");
         EXPECT_EQ(facade->bname(), "http://old/");
         EXPECT_EQ(facade->umcid(), 5.0);
     }
-    // The next login starts by clearing the flag.
-    ASSERT_TRUE(loginWith(kFullAnswer));
-    EXPECT_FALSE(facade->isServerFailed());
 }
 
 TEST_F(FacadeTest, UnverifiedMailIsNoticedAndTheLoginGoesOn) {
@@ -150,25 +150,34 @@ TEST_F(FacadeTest, UnverifiedMailIsNoticedAndTheLoginGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
-        ui::AlertView::clearShownAlerts();
-        ASSERT_TRUE(loginWith("<bname>http://h/</bname><bid>3</bid><umcid>4</umcid><isinformation>1</isinformation>" +
-                              c.fields));
-        ASSERT_EQ(alerts().size(), 1u);
-        EXPECT_EQ(alerts()[0]->title(), "提示");
-        EXPECT_EQ(alerts()[0]->message(), c.message);
+        const LoginOutcome outcome =
+            loginOutcome("<bname>http://h/</bname><bid>3</bid><umcid>4</umcid><isinformation>1</isinformation>" +
+                         c.fields);
+        ASSERT_TRUE(outcome.accepted());
+        EXPECT_FALSE(outcome.completeProfile);
+        EXPECT_EQ(outcome.notice(), (std::pair<std::string, std::string>{"提示", c.message}));
         EXPECT_EQ(facade->mailAddress(), c.mailAfter);
         EXPECT_EQ(facade->isInfomation(), 1.0);
     }
 }
 
 TEST_F(FacadeTest, ProfileFlagFollowsTheAnswerAndKeepsItsValueForUnknownStates) {
-    ASSERT_TRUE(loginWith("<bid>3</bid><umcid>4</umcid><isinformation>2</isinformation>"));
-    EXPECT_EQ(facade->isInfomation(), std::nullopt);
-    ASSERT_TRUE(loginWith("<bid>3</bid><umcid>4</umcid><isinformation>0</isinformation>"));
-    EXPECT_EQ(facade->isInfomation(), 0.0);
-    ASSERT_TRUE(loginWith("<bid>3</bid><umcid>4</umcid><isinformation>7</isinformation>"));
-    EXPECT_EQ(facade->isInfomation(), 0.0);
-    EXPECT_TRUE(alerts().empty());
+    // The profile is asked for unless the flag, after the answer, says it is complete.
+    const struct {
+        const char* state;
+        PELXWebServiceHelper::Number flag;
+        bool completeProfile;
+    } steps[] = {{"2", std::nullopt, true}, {"1", 1.0, false}, {"7", 1.0, false}, {"0", 0.0, true}, {"7", 0.0, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.state);
+        const LoginOutcome outcome =
+            loginOutcome(std::string("<bid>3</bid><umcid>4</umcid><ismail>1</ismail><isinformation>") + step.state +
+                         "</isinformation>");
+        ASSERT_TRUE(outcome.accepted());
+        EXPECT_EQ(facade->isInfomation(), step.flag);
+        EXPECT_EQ(outcome.completeProfile, step.completeProfile);
+        EXPECT_EQ(outcome.notice(), std::nullopt);
+    }
 }
 
 TEST_F(FacadeTest, DeviceTextCarriesTheRouteOfTheNetworkCheck) {
@@ -322,4 +331,34 @@ TEST_F(FacadeTest, ServerAddressIsTheHostOfTheFixedSchoolNetworkAddress) {
     EXPECT_EQ(facade->getServerAddress(), "192.168.0.10");
     fnd::Settings::instance().set("soap.mainService.defaultAddress", "http://10.1.2.3:8080/svc/Main.asmx");
     EXPECT_EQ(facade->getServerAddress(), "10.1.2.3");
+}
+
+TEST_F(FacadeTest, LogoutForgetsTheSavedSessionButNotTheFields) {
+    facade->setUmcid(345.0);
+    facade->setLoginname(std::string("20260001"));
+    facade->setLoginpass(std::string("pw"));
+    facade->setAutologin(std::string("YES"));
+    facade->setLogined(true);
+    facade->setPELXNewsServiceUrl_Key(std::string("http://h/key/PELXNewsService.asmx"));
+    facade->saveUserData();
+    ASSERT_TRUE(std::filesystem::exists(facade->dataFilePath()));
+
+    facade->Logout();
+    EXPECT_FALSE(std::filesystem::exists(facade->dataFilePath()));
+    EXPECT_EQ(device::SecretStore::shared().secret("loginpass"), std::nullopt);
+    EXPECT_EQ(facade->autologin(), "NO");
+    EXPECT_FALSE(facade->logined());
+    EXPECT_EQ(facade->umcid(), 345.0);
+    EXPECT_EQ(facade->loginname(), "20260001");
+    EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://h/key/PELXNewsService.asmx");
+    EXPECT_FALSE(PELXWebServiceHelper::alloc()->loadUserData());
+    facade->Logout();  // no file: nothing to report
+}
+
+TEST_F(FacadeTest, WithoutAPresenterTheFacadesAlertsOnlyReachTheConsole) {
+    fnd::LogCapture log;
+    facade->showResultShowMessage("提示", "保存成功");
+    facade->showXMPPOfflineAlert();
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_TRUE(log.contains("提示: 保存成功")) << log.joined();
 }

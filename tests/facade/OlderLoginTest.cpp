@@ -27,9 +27,7 @@ TEST_F(FacadeTest, MainServiceStudentLoginTakesAllButTheChatFields) {
     facade->setXmppip(std::string("old.chat"));
     facade->setHksq(std::string("0"));
     server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifystudent_B", kAnswer), "text/xml"));
-    facade->setLoginname(std::string("20260001"));
-    facade->setLoginpass(std::string("pw"));
-    ASSERT_TRUE(facade->loginStudent());
+    ASSERT_TRUE(facade->loginStudent({"20260001", "pw"}).accepted());
 
     EXPECT_EQ(facade->umcid(), 345.0);
     EXPECT_EQ(facade->xhsid(), "S1");
@@ -44,16 +42,15 @@ TEST_F(FacadeTest, MainServiceStudentLoginTakesAllButTheChatFields) {
 }
 
 TEST_F(FacadeTest, StaffLoginsSendTheirTypeAndTakeOnlyTheAccountFields) {
-    const std::pair<bool (PELXWebServiceHelper::*)(), std::string> logins[] = {
+    const std::pair<LoginOutcome (PELXWebServiceHelper::*)(const LoginCredentials&), std::string> logins[] = {
         {&PELXWebServiceHelper::loginInstructor, "101"}, {&PELXWebServiceHelper::loginTeacher, "100"}};
     for (const auto& [login, type] : logins) {
         SCOPED_TRACE(type);
         server.clearRequests();
-        ui::AlertView::clearShownAlerts();
         facade->setXhsid(std::nullopt);
         facade->setLoginusername(std::nullopt);
         server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifyteacherfd_B", kAnswer), "text/xml"));
-        ASSERT_TRUE(((*facade).*login)());
+        ASSERT_TRUE(((*facade).*login)({"t001", "pw"}).accepted());
         EXPECT_TRUE(contains(server.requests().at(0).body, ":type>" + type + "<"));
         EXPECT_EQ(facade->umcid(), 345.0);
         EXPECT_EQ(facade->mailAddress(), "m@x");
@@ -62,12 +59,13 @@ TEST_F(FacadeTest, StaffLoginsSendTheirTypeAndTakeOnlyTheAccountFields) {
 
         // -3 is only a wrong account here; no answer has its own wording.
         server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifyteacherfd_B", "<bid>-3</bid>"), "text/xml"));
-        EXPECT_FALSE(((*facade).*login)());
+        const LoginOutcome refused = ((*facade).*login)({"t001", "pw"});
+        EXPECT_EQ(refused.result, LoginOutcome::Result::Refused);
+        EXPECT_EQ(refused.message, "用户名或密码不正确！");
         server.enqueueFor(kMainPath, Answer::closeWithoutAnswer());
-        EXPECT_FALSE(((*facade).*login)());
-        ASSERT_EQ(alerts().size(), 2u);
-        EXPECT_EQ(alerts()[0]->message(), "用户名或密码不正确！");
-        EXPECT_EQ(alerts()[1]->message(), "无法连接服务器！");
+        const LoginOutcome unanswered = ((*facade).*login)({"t001", "pw"});
+        EXPECT_EQ(unanswered.result, LoginOutcome::Result::NoAnswer);
+        EXPECT_EQ(unanswered.message, "无法连接服务器！");
     }
 }
 

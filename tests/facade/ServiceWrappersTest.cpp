@@ -1,16 +1,12 @@
 // The facade's service wrappers against the scripted server: the one call pattern, what
-// each wrapper sends, the filters and text rules, the click upload and the avatar upload.
+// each wrapper sends, the filters and text rules, the click upload.
 #include <atomic>
 #include <functional>
 #include <thread>
 
 #include "support/facade/FacadeTestSupport.h"
-#include "platform/foundation/Base64.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/net/ImageCache.h"
-#include "platform/net/ImageCodec.h"
 #include "soap/core/ServiceTraits.h"
 #include "soap/core/SoapNamespaceRegistry.h"
 #include "soap/core/SoapRecord.h"
@@ -558,42 +554,4 @@ TEST_F(ClickUploadTest, AfterATrueAnswerOnlyTheUploadedStampsAreCleared) {
     server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", kTrue));
     ASSERT_TRUE(facade->submitClickRecord());
     EXPECT_EQ(sentText(1), "str=s_school_mark|" + column("s_school_mark") + "|s_set|" + later);
-}
-
-// ---------------------------------------------------------------- the avatar upload
-
-TEST_F(WrappersTest, TheAvatarGoesUpAsAJpegOf200By200AndTheOldOneIsForgotten) {
-    ui::Image picked(640, 480);
-    for (std::size_t i = 0; i < picked.rgba.size(); ++i) picked.rgba[i] = static_cast<std::uint8_t>(i * 7 % 251);
-    const std::string key = facade->headImageKey();
-    EXPECT_EQ(key, server.url("/") + "head/345.jpg");
-    auto& cache = net::ImageCache::shared();
-    cache.storeImage(std::make_shared<ui::Image>(4, 4), key);
-    int posts = 0;
-    auto token = fnd::NotificationCenter::defaultCenter().addObserver(PELXWebServiceHelper::kHeadImageChanged,
-                                                                     [&](const fnd::Notification&) { ++posts; });
-
-    server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>false</saveFileOfPicResult>"));
-    EXPECT_FALSE(facade->uploadHeadImage(picked));
-    EXPECT_TRUE(cache.imageFromDiskCacheForKey(key));  // the call alone changes nothing
-    EXPECT_EQ(posts, 0);
-
-    server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>true</saveFileOfPicResult>"));
-    EXPECT_TRUE(facade->uploadHeadImage(picked));
-    facade->headImageUploaded();
-    EXPECT_FALSE(cache.imageFromDiskCacheForKey(key));
-    EXPECT_EQ(posts, 1);
-
-    const auto fields = sentOperation(server.requests().at(1).body, "PELXMainService").fields;
-    ASSERT_EQ(fields.size(), 3u);
-    const std::string expectedJpeg = net::encodeJPEG(net::scaleImage(picked, 200, 200), 1.0);
-    EXPECT_EQ(fields[0], "binData=" + fnd::base64Encode(expectedJpeg));
-    EXPECT_EQ(fields[1], "fileName=345.jpg");
-    EXPECT_EQ(fields[2], "mcid=345");
-    const auto decoded = fnd::base64Decode(fields[0].substr(8));
-    ASSERT_TRUE(decoded);
-    const auto image = net::decodeImage(std::string(decoded->begin(), decoded->end()));
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->width, 200);
-    EXPECT_EQ(image->height, 200);
 }

@@ -1,5 +1,6 @@
 // The chat session on the fake stream: connect, online, keep-alive, reconnect, dispatch.
 #include "MessagingTestSupport.h"
+#include "app/AppAlerts.h"
 
 #include "platform/foundation/Json.h"
 #include "platform/ui/AlertView.h"
@@ -9,7 +10,14 @@ using Events = std::vector<std::string>;
 
 namespace {
 
-class XMPPSessionTest : public ChatTest {};
+// The questions the session asks go through the facade to the app's alerts.
+class XMPPSessionTest : public ChatTest {
+protected:
+    void SetUp() override {
+        ChatTest::SetUp();
+        AppAlerts::install();
+    }
+};
 
 TEST_F(XMPPSessionTest, ConnectsAuthenticatesAndGoesOnlineInOrder) {
     ASSERT_TRUE(session->connect());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/AppAlerts.h"
 #include "app/ProgressOverlay.h"
 #include "common/HexStringToColor.h"
 #include "messaging/XMPPXmlManager.h"
@@ -174,7 +175,7 @@ void IMMainTableViewController::viewDidAppear(bool animated) {
     if (screenkit::chatConnected())
         tableView_->setTableHeaderView(nullptr);
     else
-        serviceHelper->showNetDisconnetAlertInView(view());
+        AppAlerts::showNetDisconnetAlertInView(view());
 }
 
 // ---------------------------------------------------------------- rebuild
@@ -195,12 +196,12 @@ void IMMainTableViewController::updateView() {
 }
 
 void IMMainTableViewController::updateTitle() {
-    if (!screenkit::online()) serviceHelper->showNetDisconnetAlertInView(view());
+    if (!screenkit::online()) AppAlerts::showNetDisconnetAlertInView(view());
 }
 
 void IMMainTableViewController::loadIMMainData() {
     if (!screenkit::online()) {
-        serviceHelper->showNetDisconnetAlertInView(view());
+        AppAlerts::showNetDisconnetAlertInView(view());
     } else if (!screenkit::chatConnected()) {
         serviceHelper->showXMPPOfflineAlert();
     } else {

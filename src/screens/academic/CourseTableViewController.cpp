@@ -1,5 +1,6 @@
 #include "screens/academic/CourseTableViewController.h"
 
+#include "app/AppAlerts.h"
 #include "app/ProgressOverlay.h"
 #include "common/HexStringToColor.h"
 #include "facade/PELXWebServiceHelper.h"
@@ -314,7 +315,7 @@ void CourseTableViewController::loadFooterData() {
     if (!screenkit::online()) {
         // Nothing can come: the page stays for when the network is back.
         setFooterTitle(kMore);
-        serviceHelper->showNetDisconnetAlertInView(view());
+        AppAlerts::showNetDisconnetAlertInView(view());
     } else if (!screenkit::chatConnected()) {
         setFooterTitle(kMore);
     } else if (page_ <= 0 || mode() == Mode::Other) {

@@ -12,6 +12,7 @@
 #include "platform/map/Location.h"
 #include "platform/map/MapView.h"
 #include "platform/map/Search.h"
+#include "platform/ui/Control.h"
 #include "screens/campus/RouteDrawing.h"
 
 // A place as a marker of the map (made by makeItems).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/AppAlerts.h"
 #include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "platform/ui/Application.h"
@@ -156,7 +157,7 @@ void SchoolNewsViewController::loadFooterData() {
     if (!screenkit::online()) {
         // The banner shows and the footer is back at once; the store may still hold more.
         setFooterLoading(false);
-        serviceHelper->showNetDisconnetAlertInView(view());
+        AppAlerts::showNetDisconnetAlertInView(view());
     }
     const std::int64_t cursor = news_id_;
     const int shown = static_cast<int>(dataArray_.size());

@@ -39,9 +39,7 @@ TEST(AccountRoad, ChangesReachTheSchoolAsTheMainServiceClientWritesThem) {
     ui::Storyboard::resetRegistry();
     account::registerScreens();
     auto facade = PELXWebServiceHelper::alloc();
-    facade->setLoginname(data.loginname);
-    facade->setLoginpass(data.password);
-    ASSERT_TRUE(facade->loginStudentV());
+    ASSERT_TRUE(facade->login({data.loginname, data.password}).accepted());
 
     PELXMainService_pelxverifymod_B password;
     password.tgname = data.loginname;

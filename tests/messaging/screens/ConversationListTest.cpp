@@ -4,6 +4,7 @@
 // message table's one re-creation.
 #include <gtest/gtest.h>
 
+#include "app/AppAlerts.h"
 #include "ChatScreensTestSupport.h"
 #include "messaging/screens/ContactTableViewController.h"
 #include "messaging/screens/IMMainTableViewController.h"
@@ -239,7 +240,7 @@ TEST_F(ConversationListTest, APullAsksForTheGroupListOnlyWithTheNetworkAndTheCha
     };
     app->setIsNetConnected(false);
     pull();
-    EXPECT_TRUE(list->view()->viewWithTag(PELXWebServiceHelper::kNoNetworkBannerTag));
+    EXPECT_TRUE(list->view()->viewWithTag(AppAlerts::kNoNetworkBannerTag));
     EXPECT_FALSE(ui::test::frontAlert());
 
     app->setIsNetConnected(true);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 
+#include "app/AppAlerts.h"
 #include "AcademicTestSupport.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/ProgressHUD.h"
@@ -381,7 +382,7 @@ TEST_F(CourseListTest, PullsAndLoadMoreNeedTheNetworkAndTheChatConnection) {
     chat->connected = true;
     app->setIsNetConnected(false);
     pull(*l);
-    EXPECT_TRUE(ui::test::findViewWithTag(l->view(), PELXWebServiceHelper::kNoNetworkBannerTag));
+    EXPECT_TRUE(ui::test::findViewWithTag(l->view(), AppAlerts::kNoNetworkBannerTag));
     ui::test::advance(1.1);
     EXPECT_TRUE(l->isReloading());
     ui::test::advance(0.1);

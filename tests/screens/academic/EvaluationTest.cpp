@@ -2,6 +2,7 @@
 // rows, levels, choices and suggestions and what it sends, and the result of a course.
 #include <gtest/gtest.h>
 
+#include "app/AppAlerts.h"
 #include "AcademicTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TextMetrics.h"
@@ -165,7 +166,7 @@ TEST_F(EvaluationTest, OfflineTheListSaysSoAndAsksNothing) {
     app->setIsNetConnected(false);
     auto l = list();
     EXPECT_EQ(server.requestCount(), 0u);
-    EXPECT_TRUE(ui::test::findViewWithTag(l->view(), PELXWebServiceHelper::kNoNetworkBannerTag));
+    EXPECT_TRUE(ui::test::findViewWithTag(l->view(), AppAlerts::kNoNetworkBannerTag));
     // A pull shows the banner again and closes 1.2 s later.
     ui::test::pullDown(l->vqJXPJTableView(), 80);
     EXPECT_TRUE(l->refresher().isRefreshing());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/AppAlerts.h"
 #include "NoticesTestSupport.h"
 #include "platform/net/ImageCache.h"
 #include "platform/net/ImageCodec.h"
@@ -365,7 +366,7 @@ TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
     app->setIsNetConnected(false);
     tapFooter();
     EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
-    EXPECT_TRUE(news->view()->viewWithTag(PELXWebServiceHelper::kNoNetworkBannerTag));
+    EXPECT_TRUE(news->view()->viewWithTag(AppAlerts::kNoNetworkBannerTag));
     tapFooter();
     settle();
     const auto shown = shownIds();
@@ -422,7 +423,7 @@ TEST_F(NewsTest, OfflineTheListNeverRefreshesByItselfAndAPullEndsWithTheBanner) 
     EXPECT_TRUE(news->tableView()->viewWithTag(SchoolNewsViewController::kEmptyTag));
     ui::test::pullDown(news->tableView(), 80);
     EXPECT_TRUE(news->isRefreshing());
-    EXPECT_TRUE(news->view()->viewWithTag(PELXWebServiceHelper::kNoNetworkBannerTag));
+    EXPECT_TRUE(news->view()->viewWithTag(AppAlerts::kNoNetworkBannerTag));
     ui::test::advance(1.1);
     EXPECT_TRUE(news->isRefreshing());
     ui::test::advance(0.1);

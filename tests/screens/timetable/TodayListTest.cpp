@@ -3,7 +3,7 @@
 // going on now, the rows' texts and pictures, what a tap opens, the reloads and the pull.
 #include "TimetableTestSupport.h"
 #include "common/DateFormate.h"
-#include "facade/AccountLogout.h"
+#include "app/AccountLogout.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"

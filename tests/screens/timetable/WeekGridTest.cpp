@@ -3,7 +3,7 @@
 // follow its period count, the pinned header and what a block opens.
 #include "TimetableTestSupport.h"
 #include "common/HexStringToColor.h"
-#include "facade/AccountLogout.h"
+#include "app/AccountLogout.h"
 #include "platform/ui/Application.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"

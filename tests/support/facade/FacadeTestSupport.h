@@ -98,11 +98,12 @@ protected:
     }
 
     // Queues one login answer and logs in with the given account.
-    bool loginWith(const std::string& fields, const std::string& password = "pw123456") {
+    LoginOutcome loginOutcome(const std::string& fields, const std::string& password = "pw123456") {
         server.enqueueFor(kLoginPath, testsupport::Answer::ok(loginAnswer(fields), kSoap12Type));
-        facade->setLoginname(std::string("20260001"));
-        facade->setLoginpass(password);
-        return facade->loginStudentV();
+        return facade->login({"20260001", password});
+    }
+    bool loginWith(const std::string& fields, const std::string& password = "pw123456") {
+        return loginOutcome(fields, password).accepted();
     }
 
     std::vector<std::shared_ptr<ui::AlertView>> alerts() const { return ui::AlertView::shownAlerts(); }

@@ -175,9 +175,7 @@ protected:
     void TearDown() override { fnd::Settings::instance().reset(); }
 
     bool loginAs(const std::string& name, const std::string& password) {
-        facade->setLoginname(name);
-        facade->setLoginpass(password);
-        return facade->loginStudentV();
+        return facade->login({name, password}).accepted();
     }
     bool login() { return loginAs(data.loginname, data.password); }
 
@@ -193,9 +191,9 @@ TEST_F(LocalSchoolTest, TheSampleStudentLogsInWithThePasswordAsTypedAndIsRefused
     data.password = "a&b\"c<d>'e 密";
     school = std::make_unique<localschool::LocalSchool>(data);
     SetUp();
-    EXPECT_FALSE(loginAs(data.loginname, "a&b"));
-    ASSERT_EQ(ui::AlertView::shownAlerts().size(), 1u);
-    EXPECT_EQ(ui::AlertView::shownAlerts()[0]->message(), "账号或密码错误");
+    const LoginOutcome refused = facade->login({data.loginname, "a&b"});
+    EXPECT_EQ(refused.result, LoginOutcome::Result::Refused);
+    EXPECT_EQ(refused.message, "账号或密码错误");
     ASSERT_TRUE(login());
     EXPECT_EQ(facade->loginusername(), "张三");
     EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), school->baseURL() + "key/PELXNewsService.asmx");

@@ -30,9 +30,7 @@ protected:
         std::string error;
         ASSERT_TRUE(fnd::Settings::instance().load(path, &error)) << error;
         facade = PELXWebServiceHelper::alloc();
-        facade->setLoginname(data.loginname);
-        facade->setLoginpass(data.password);
-        ASSERT_TRUE(facade->loginStudentV());
+        ASSERT_TRUE(facade->login({data.loginname, data.password}).accepted());
     }
     void TearDown() override {
         fnd::Settings::instance().reset();

@@ -2,7 +2,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "facade/AccountLogout.h"
+#include "app/AccountLogout.h"
 #include "support/facade/FacadeTestSupport.h"
 #include "platform/net/ImageCache.h"
 #include "platform/ui/Application.h"

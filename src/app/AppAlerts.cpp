@@ -1,8 +1,14 @@
-// The pieces of user interface that many screens share: the one-button alert, the sliding
-// no-network banner, the chat reconnect question with its reconnect, and Logout.
-#include "facade/ChatSessionLink.h"
+#include "app/AppAlerts.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "facade/AlertPresenter.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
@@ -38,15 +44,42 @@ void moveToY(ui::View& view, double y) {
     view.setFrame(frame);
 }
 
+// Alerts hold their delegate weakly: the installed presenter lives as long as the process.
+class Presenter final : public AlertPresenter, public ui::AlertViewDelegate {
+public:
+    void showMessage(const std::string& title, const std::string& message) override {
+        std::make_shared<ui::AlertView>(title, message, nullptr, AppAlerts::kOkButton)->show();
+    }
+
+    void askToReconnect(std::function<void()> reconnect) override {
+        auto alert = std::make_shared<ui::AlertView>(AppAlerts::kReminderTitle, AppAlerts::kReconnectMessage, this,
+                                                     AppAlerts::kCancelButton,
+                                                     std::vector<std::string>{AppAlerts::kReconnectButton});
+        alert->setTag(AppAlerts::kReconnectAlertTag);
+        pending_[alert.get()] = std::move(reconnect);
+        alert->show();
+    }
+
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override {
+        auto it = pending_.find(&alert);
+        if (it == pending_.end() || buttonIndex != 1) return;
+        // A moment later, so that the alert has gone before the stream is touched.
+        fnd::RunLoop::main().performAfterDelay(AppAlerts::kReconnectDelay, std::move(it->second)).detach();
+    }
+    void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int) override { pending_.erase(&alert); }
+
+private:
+    std::map<const ui::AlertView*, std::function<void()>> pending_;
+};
+
 }  // namespace
 
-void PELXWebServiceHelper::showResultShowMessage(const std::string& title, const std::string& message) {
-    std::make_shared<ui::AlertView>(title, message, nullptr, kOkButton)->show();
+void AppAlerts::install() {
+    static const std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
+    PELXWebServiceHelper::setAlertPresenter(presenter);
 }
 
-void PELXWebServiceHelper::showOfflineAlert() { showResultShowMessage(kReminderTitle, kOfflineMessage); }
-
-void PELXWebServiceHelper::showNetDisconnetAlertInView(const ui::ViewPtr& view) {
+void AppAlerts::showNetDisconnetAlertInView(const ui::ViewPtr& view) {
     if (!view) return;
     ui::ViewPtr banner = view->viewWithTag(kNoNetworkBannerTag);
     if (!banner) {
@@ -60,8 +93,7 @@ void PELXWebServiceHelper::showNetDisconnetAlertInView(const ui::ViewPtr& view) 
         button->setTitleEdgeInsets(ui::EdgeInsets{0, 5, 0, 41});
         button->setImageForState(ui::Image::named(kBannerCloseImage), ui::ControlStateNormal);
         button->setImageEdgeInsets(ui::EdgeInsets{0, 260, 0, 5});
-        button->addTarget(
-            this, [this](ui::Control& sender) { closeAlertView(sender); }, ui::ControlEventTouchUpInside);
+        button->addAction([](ui::Control& sender) { closeAlertView(sender); }, ui::ControlEventTouchUpInside);
         view->addSubview(button);
         banner = button;
     }
@@ -82,38 +114,4 @@ void PELXWebServiceHelper::showNetDisconnetAlertInView(const ui::ViewPtr& view) 
     });
 }
 
-void PELXWebServiceHelper::closeAlertView(ui::View& banner) { moveToY(banner, kBannerHiddenY); }
-
-void PELXWebServiceHelper::showXMPPOfflineAlert() {
-    auto alert = std::make_shared<ui::AlertView>(kReminderTitle, kReconnectMessage, this, kCancelButton,
-                                                 std::vector<std::string>{kReconnectButton});
-    alert->setTag(kReconnectAlertTag);
-    alert->show();
-}
-
-void PELXWebServiceHelper::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
-    if (buttonIndex != 1 || alert.tag() != kReconnectAlertTag) return;
-    std::weak_ptr<Object> weak = weak_from_this();
-    fnd::RunLoop::main()
-        .performAfterDelay(kReconnectDelay,
-                           [weak] {
-                               if (auto self = std::dynamic_pointer_cast<PELXWebServiceHelper>(weak.lock()))
-                                   self->reconnect();
-                           })
-        .detach();
-}
-
-void PELXWebServiceHelper::reconnect() {
-    auto link = chatSessionLink();
-    if (!link) return;
-    link->teardownStream();
-    if (umcid()) link->connect();
-}
-
-void PELXWebServiceHelper::Logout() {
-    ++sessionGeneration_;
-    emptyUserData();
-    std::lock_guard lock(mutex_);
-    s_.logined = false;
-    s_.autologin = kAutologinNo;
-}
+void AppAlerts::closeAlertView(ui::View& banner) { moveToY(banner, kBannerHiddenY); }

@@ -1,4 +1,4 @@
-#include "facade/AccountLogout.h"
+#include "app/AccountLogout.h"
 
 #include <memory>
 

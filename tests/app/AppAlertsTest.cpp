@@ -1,17 +1,24 @@
-#include <filesystem>
-
-#include "support/facade/FacadeTestSupport.h"
+// The facade's alerts as the app shows them, and the no-network banner.
+#include "app/AppAlerts.h"
 #include "platform/ui/Button.h"
+#include "support/facade/FacadeTestSupport.h"
 
-using facadetest::FacadeTest;
 namespace drive = ui::test;
 
 namespace {
 
+class AppAlertsTest : public facadetest::FacadeTest {
+protected:
+    void SetUp() override {
+        FacadeTest::SetUp();
+        AppAlerts::install();
+    }
+};
+
 std::vector<ui::ViewPtr> bannersIn(const ui::ViewPtr& view) {
     std::vector<ui::ViewPtr> out;
     for (const auto& v : view->subviews())
-        if (v->tag() == PELXWebServiceHelper::kNoNetworkBannerTag) out.push_back(v);
+        if (v->tag() == AppAlerts::kNoNetworkBannerTag) out.push_back(v);
     return out;
 }
 
@@ -22,7 +29,7 @@ ui::ViewPtr screenView() {
 
 }  // namespace
 
-TEST_F(FacadeTest, OneButtonAlertShowsTitleAndMessage) {
+TEST_F(AppAlertsTest, OneButtonAlertShowsTitleAndMessage) {
     facade->showResultShowMessage("提示", "保存成功");
     auto alert = drive::frontAlert();
     ASSERT_TRUE(alert);
@@ -34,10 +41,10 @@ TEST_F(FacadeTest, OneButtonAlertShowsTitleAndMessage) {
     EXPECT_FALSE(drive::frontAlert());
 }
 
-TEST_F(FacadeTest, NoNetworkBannerSlidesInWaitsAndSlidesOut) {
+TEST_F(AppAlertsTest, NoNetworkBannerSlidesInWaitsAndSlidesOut) {
     auto view = screenView();
     view->addSubview(std::make_shared<ui::View>());
-    facade->showNetDisconnetAlertInView(view);
+    AppAlerts::showNetDisconnetAlertInView(view);
 
     auto banners = bannersIn(view);
     ASSERT_EQ(banners.size(), 1u);
@@ -67,13 +74,13 @@ TEST_F(FacadeTest, NoNetworkBannerSlidesInWaitsAndSlidesOut) {
     EXPECT_EQ(bannersIn(view).size(), 1u);  // it stays in its view, out of sight
 }
 
-TEST_F(FacadeTest, NoNetworkBannerIsOnePerViewAndRestartsOnEachCall) {
+TEST_F(AppAlertsTest, NoNetworkBannerIsOnePerViewAndRestartsOnEachCall) {
     auto first = screenView();
     auto second = screenView();
-    facade->showNetDisconnetAlertInView(first);
+    AppAlerts::showNetDisconnetAlertInView(first);
     drive::advance(1.0);
-    facade->showNetDisconnetAlertInView(first);  // while it is still showing
-    facade->showNetDisconnetAlertInView(second);
+    AppAlerts::showNetDisconnetAlertInView(first);  // while it is still showing
+    AppAlerts::showNetDisconnetAlertInView(second);
     ASSERT_EQ(bannersIn(first).size(), 1u);
     ASSERT_EQ(bannersIn(second).size(), 1u);
     EXPECT_NE(bannersIn(first)[0], bannersIn(second)[0]);
@@ -86,10 +93,10 @@ TEST_F(FacadeTest, NoNetworkBannerIsOnePerViewAndRestartsOnEachCall) {
     EXPECT_EQ(bannersIn(second)[0]->frame().origin.y, -45);
 }
 
-TEST_F(FacadeTest, TappingTheBannerHidesItAtOnce) {
+TEST_F(AppAlertsTest, TappingTheBannerHidesItAtOnce) {
     auto view = screenView();
     ui.window()->addSubview(view);
-    facade->showNetDisconnetAlertInView(view);
+    AppAlerts::showNetDisconnetAlertInView(view);
     auto banner = bannersIn(view).at(0);
     ASSERT_EQ(banner->frame().origin.y, 5);
     EXPECT_TRUE(drive::tap(banner));
@@ -98,7 +105,7 @@ TEST_F(FacadeTest, TappingTheBannerHidesItAtOnce) {
     EXPECT_EQ(banner->frame(), (ui::Rect{ui::Point{5, -45}, ui::Size{310, 45}}));
 }
 
-TEST_F(FacadeTest, ReconnectQuestionReconnectsAfterAPause) {
+TEST_F(AppAlertsTest, ReconnectQuestionReconnectsAfterAPause) {
     facade->setUmcid(345.0);
     facade->showXMPPOfflineAlert();
     auto alert = drive::frontAlert();
@@ -125,41 +132,19 @@ TEST_F(FacadeTest, ReconnectQuestionReconnectsAfterAPause) {
     EXPECT_TRUE(chat->calls.empty());
 }
 
-TEST_F(FacadeTest, ReconnectWithoutAUserLeavesTheStreamDown) {
+TEST_F(AppAlertsTest, ReconnectWithoutAUserLeavesTheStreamDown) {
     facade->showXMPPOfflineAlert();
     ASSERT_TRUE(drive::pressAlertButton("重连"));
     drive::advance(0.3);
     EXPECT_EQ(chat->calls, (std::vector<std::string>{"teardownStream"}));
 }
 
-TEST_F(FacadeTest, OtherAlertsOfTheFacadeAreIgnored) {
-    facade->setUmcid(1.0);
-    auto alert = std::make_shared<ui::AlertView>("x", "y", facade.get(), "a", std::vector<std::string>{"b"});
-    alert->setTag(7);
-    alert->show();
-    ASSERT_TRUE(drive::pressAlertButton("b"));
-    drive::advance(1);
-    EXPECT_TRUE(chat->calls.empty());
-}
 
-TEST_F(FacadeTest, LogoutForgetsTheSavedSessionButNotTheFields) {
+TEST_F(AppAlertsTest, AReconnectAnsweredAfterItsFacadeHasGoneDoesNothing) {
     facade->setUmcid(345.0);
-    facade->setLoginname(std::string("20260001"));
-    facade->setLoginpass(std::string("pw"));
-    facade->setAutologin(std::string("YES"));
-    facade->setLogined(true);
-    facade->setPELXNewsServiceUrl_Key(std::string("http://h/key/PELXNewsService.asmx"));
-    facade->saveUserData();
-    ASSERT_TRUE(std::filesystem::exists(facade->dataFilePath()));
-
-    facade->Logout();
-    EXPECT_FALSE(std::filesystem::exists(facade->dataFilePath()));
-    EXPECT_EQ(device::SecretStore::shared().secret("loginpass"), std::nullopt);
-    EXPECT_EQ(facade->autologin(), "NO");
-    EXPECT_FALSE(facade->logined());
-    EXPECT_EQ(facade->umcid(), 345.0);
-    EXPECT_EQ(facade->loginname(), "20260001");
-    EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://h/key/PELXNewsService.asmx");
-    EXPECT_FALSE(PELXWebServiceHelper::alloc()->loadUserData());
-    facade->Logout();  // no file: nothing to report
+    facade->showXMPPOfflineAlert();
+    facade = PELXWebServiceHelper::alloc();  // the one that asked is gone
+    ASSERT_TRUE(drive::pressAlertButton("重连"));
+    drive::advance(0.3);
+    EXPECT_TRUE(chat->calls.empty());
 }

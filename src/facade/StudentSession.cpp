@@ -1,0 +1,230 @@
+#include "facade/StudentSession.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/device/SecretStore.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "soap/core/SoapValue.h"
+
+namespace {
+
+constexpr unsigned kSessionFileMode = 0600;
+
+// Keys of "data.plist", in the order they were always written. The password is no longer
+// one of them: it lives in the secret store.
+enum class Kind { Text, Number };
+struct SessionKey {
+    const char* key;
+    Kind kind;
+};
+constexpr SessionKey kLoadOrder[] = {
+    {"loginname", Kind::Text},        {"loginpass", Kind::Text},
+    {"autologin", Kind::Text},        {"loginusername", Kind::Text},
+    {"mcid", Kind::Number},           {"umcid", Kind::Number},
+    {"bname", Kind::Text},            {"xhsid", Kind::Text},
+    {"xmppip", Kind::Text},           {"hksq", Kind::Text},
+    {"PELXBmServiceUrl", Kind::Text}, {"PELXMainServiceUrl_Key", Kind::Text},
+    {"PELXMainServiceUrl_ORCL", Kind::Text}, {"PELXMutualServiceUrl", Kind::Text},
+    {"PELXNewsServiceUrl_Key", Kind::Text},  {"PELXEvaluationUrl", Kind::Text},
+};
+
+// The session field that a key of "data.plist" holds.
+StudentSession::Text* textField(StudentSession::Fields& s, std::string_view key) {
+    if (key == "loginname") return &s.loginname;
+    if (key == "loginpass") return &s.loginpass;
+    if (key == "autologin") return &s.autologin;
+    if (key == "loginusername") return &s.loginusername;
+    if (key == "bname") return &s.bname;
+    if (key == "xhsid") return &s.xhsid;
+    if (key == "xmppip") return &s.xmppip;
+    if (key == "hksq") return &s.hksq;
+    if (key == "PELXBmServiceUrl") return &s.PELXBmServiceUrl;
+    if (key == "PELXMainServiceUrl_Key") return &s.PELXMainServiceUrl_Key;
+    if (key == "PELXMainServiceUrl_ORCL") return &s.PELXMainServiceUrl_ORCL;
+    if (key == "PELXMutualServiceUrl") return &s.PELXMutualServiceUrl;
+    if (key == "PELXNewsServiceUrl_Key") return &s.PELXNewsServiceUrl_Key;
+    if (key == "PELXEvaluationUrl") return &s.PELXEvaluationUrl;
+    return nullptr;
+}
+StudentSession::Number* numberField(StudentSession::Fields& s, std::string_view key) {
+    if (key == "mcid") return &s.mcid;
+    if (key == "umcid") return &s.umcid;
+    return nullptr;
+}
+
+// Every password this process has held is masked in the console lines, in the forms the
+// SOAP engine may print it: plain, as markup text, and in the doubly escaped wire form.
+class PasswordMasker {
+public:
+    static PasswordMasker& instance() {
+        static auto* m = new PasswordMasker;  // lives as long as the logger may call it
+        return *m;
+    }
+    void remember(const std::string& password) {
+        if (password.empty()) return;
+        std::call_once(registered_, [this] {
+            fnd::Log::addMasker([this](std::string line) { return mask(std::move(line)); });
+        });
+        const std::string wire = soap::wireText(password);
+        std::lock_guard lock(mutex_);
+        for (const std::string& form : {password, markup(password, false), markup(password, true), wire,
+                                        markup(wire, false)})
+            if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) forms_.push_back(form);
+        // Longest first, so that a password inside another's escaped form is not half-masked.
+        std::sort(forms_.begin(), forms_.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    }
+
+private:
+    static std::string markup(const std::string& text, bool quotes) {
+        std::string out;
+        for (char c : text) {
+            if (c == '&') out += "&amp;";
+            else if (c == '<') out += "&lt;";
+            else if (c == '>') out += "&gt;";
+            else if (quotes && c == '"') out += "&quot;";
+            else if (quotes && c == '\'') out += "&apos;";
+            else out += c;
+        }
+        return out;
+    }
+    std::string mask(std::string line) {
+        std::lock_guard lock(mutex_);
+        for (const std::string& form : forms_) {
+            for (std::size_t at = line.find(form); at != std::string::npos; at = line.find(form, at + 6))
+                line.replace(at, form.size(), "******");
+        }
+        return line;
+    }
+
+    std::once_flag registered_;
+    std::mutex mutex_;
+    std::vector<std::string> forms_;
+};
+
+}  // namespace
+
+// --- accessors --------------------------------------------------------------------------
+
+namespace {
+template <class T>
+void maskIfPassword(std::string_view, const T&) {}
+void maskIfPassword(std::string_view field, const StudentSession::Text& value) {
+    if (field == StudentSession::kPasswordSecretName && value) PasswordMasker::instance().remember(*value);
+}
+}  // namespace
+
+#define PELX_SESSION_ACCESSOR_DEFS(name, Name, Type) \
+    auto StudentSession::name() const -> Type {      \
+        std::lock_guard lock(mutex_);                \
+        return s_.name;                              \
+    }                                                \
+    void StudentSession::set##Name(Type value) {     \
+        maskIfPassword(#name, value);                \
+        std::lock_guard lock(mutex_);                \
+        s_.name = std::move(value);                  \
+    }
+PELX_SESSION_FIELDS(PELX_SESSION_ACCESSOR_DEFS)
+#undef PELX_SESSION_ACCESSOR_DEFS
+
+StudentSession::Fields StudentSession::fields() const {
+    std::lock_guard lock(mutex_);
+    return s_;
+}
+
+void StudentSession::maskInLog(const std::string& password) { PasswordMasker::instance().remember(password); }
+
+// --- the session file -------------------------------------------------------------------
+
+std::string StudentSession::dataFilePath() const { return fnd::Paths::inDocuments(kSessionFileName); }
+
+void StudentSession::save() {
+    const Fields now = fields();
+    Fields copy = now;
+    fnd::ValueMap dict;
+    for (const SessionKey& k : kLoadOrder) {
+        if (std::string_view(k.key) == kPasswordSecretName) continue;
+        if (k.kind == Kind::Number) {
+            if (const Number* n = numberField(copy, k.key); n && *n) dict[k.key] = **n;
+        } else if (const Text* t = textField(copy, k.key); t && *t) {
+            dict[k.key] = **t;
+        }
+    }
+    auto& secrets = device::SecretStore::shared();
+    if (now.loginpass)
+        secrets.setSecret(kPasswordSecretName, *now.loginpass);
+    else
+        secrets.removeSecret(kPasswordSecretName);
+    std::string error;
+    if (!fnd::writePropertyList(dataFilePath(), fnd::Value(dict), &error, kSessionFileMode))
+        fnd::Log::line("saveUserData: " + error);
+}
+
+bool StudentSession::load() {
+    const std::string path = dataFilePath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return false;
+    const std::optional<fnd::Value> file = fnd::readPropertyList(path);
+    const fnd::ValueMap empty;
+    const fnd::ValueMap& dict = file && file->isMap() ? *file->map() : empty;
+
+    // A password still in the file (written before it moved out) wins over the store's:
+    // it belongs to this session. It is moved to the store and dropped from the file.
+    const fnd::Value& oldPassword = dict.count(kPasswordSecretName) ? dict.at(kPasswordSecretName) : fnd::Value();
+    if (oldPassword.isText()) migratePasswordOutOf(path, dict, *oldPassword.text());
+
+    bool restored = false;
+    {
+        std::lock_guard lock(mutex_);
+        for (const SessionKey& k : kLoadOrder) {
+            auto it = dict.find(k.key);
+            const fnd::Value stored = it == dict.end() ? fnd::Value() : it->second;
+            if (k.kind == Kind::Number) {
+                *numberField(s_, k.key) = stored.isNumber() ? stored.real() : std::nullopt;
+            } else if (std::string_view(k.key) == kPasswordSecretName) {
+                if (oldPassword.isText())
+                    s_.loginpass = *oldPassword.text();
+                else if (file && file->isMap())
+                    s_.loginpass = device::SecretStore::shared().secret(kPasswordSecretName);
+                else
+                    s_.loginpass.reset();
+            } else {
+                *textField(s_, k.key) = stored.isText() ? Text(*stored.text()) : std::nullopt;
+            }
+        }
+        restored = s_.umcid.has_value();
+        if (s_.loginpass) PasswordMasker::instance().remember(*s_.loginpass);
+    }
+    return restored;
+}
+
+void StudentSession::migratePasswordOutOf(const std::string& filePath, fnd::ValueMap dict,
+                                          const std::string& password) {
+    PasswordMasker::instance().remember(password);
+    if (!device::SecretStore::shared().setSecret(kPasswordSecretName, password)) return;  // keep the file whole
+    dict.erase(kPasswordSecretName);
+    std::string error;
+    if (!fnd::writePropertyList(filePath, fnd::Value(dict), &error, kSessionFileMode))
+        fnd::Log::line("loadUserData: " + error);
+}
+
+void StudentSession::removeSavedCopy() {
+    std::error_code ec;
+    std::filesystem::remove(dataFilePath(), ec);
+    // The password was part of the saved session; it goes with it.
+    device::SecretStore::shared().removeSecret(kPasswordSecretName);
+}
+
+void StudentSession::forget() {
+    ++generation_;
+    removeSavedCopy();
+    std::lock_guard lock(mutex_);
+    s_.logined = false;
+    s_.autologin = kAutologinNo;
+}

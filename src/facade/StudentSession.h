@@ -1,0 +1,105 @@
+#pragma once
+// The student's session: who is logged in, where the school's services are, the chat host,
+// a few flags and the push token. It is kept in "data.plist" across launches, the password
+// apart in the secret store, and every password it has held is masked in the console.
+//
+// Every field lives behind one mutex: the session is used from the main thread and from
+// the global queues of screens that call services in the background, so readers get a
+// copy, never a string that another thread is writing.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+class StudentSession {
+public:
+    using Text = std::optional<std::string>;  // nullopt: unset
+    using Number = std::optional<double>;     // nullopt: unset; login numbers are doubles
+
+    // Session fields: (member, capitalised name for the setter, type).
+#define PELX_SESSION_FIELDS(F)                        \
+    F(mcid, Mcid, Number)                             \
+    F(umcid, Umcid, Number)                           \
+    F(xhsid, Xhsid, Text)                             \
+    F(xmppip, Xmppip, Text)                           \
+    F(hksq, Hksq, Text)                               \
+    F(umas, Umas, Text)                               \
+    F(bname, Bname, Text)                             \
+    F(mailAddress, MailAddress, Text)                 \
+    F(loginname, Loginname, Text)                     \
+    F(loginpass, Loginpass, Text)                     \
+    F(autologin, Autologin, Text)                     \
+    F(deviceToken, DeviceToken, Text)                 \
+    F(loginusername, Loginusername, Text)             \
+    F(online, Online, bool)                           \
+    F(logined, Logined, bool)                         \
+    F(isWifi, IsWifi, bool)                           \
+    F(inIMTab, InIMTab, unsigned long)                \
+    F(newGroupMsgTomcid, NewGroupMsgTomcid, unsigned long) \
+    F(newPersonalMsgTomcid, NewPersonalMsgTomcid, unsigned long) \
+    F(newSchoolMsg, NewSchoolMsg, unsigned long)      \
+    F(PELXNewsServiceUrl_Key, PELXNewsServiceUrl_Key, Text) \
+    F(PELXBmServiceUrl, PELXBmServiceUrl, Text)       \
+    F(PELXMainServiceUrl_M, PELXMainServiceUrl_M, Text) \
+    F(PELXMainServiceUrl_Key, PELXMainServiceUrl_Key, Text) \
+    F(PELXMainServiceUrl_ORCL, PELXMainServiceUrl_ORCL, Text) \
+    F(PELXMutualServiceUrl, PELXMutualServiceUrl, Text) \
+    F(PELXEvaluationUrl, PELXEvaluationUrl, Text)     \
+    F(hostIp, HostIp, Text)                           \
+    F(isInfomation, IsInfomation, Number)
+
+    // A copy of the whole session, taken under the lock.
+    struct Fields {
+#define PELX_SESSION_MEMBER(name, Name, Type) Type name{};
+        PELX_SESSION_FIELDS(PELX_SESSION_MEMBER)
+#undef PELX_SESSION_MEMBER
+    };
+
+    static constexpr const char* kSessionFileName = "data.plist";
+    static constexpr const char* kPasswordSecretName = "loginpass";
+    static constexpr const char* kAutologinYes = "YES";
+    static constexpr const char* kAutologinNo = "NO";
+
+    StudentSession() = default;
+
+    // Accessors: mcid() / setMcid(...), one pair per field.
+#define PELX_SESSION_ACCESSORS(name, Name, Type) \
+    Type name() const;                           \
+    void set##Name(Type value);
+    PELX_SESSION_FIELDS(PELX_SESSION_ACCESSORS)
+#undef PELX_SESSION_ACCESSORS
+
+    Fields fields() const;
+    // Changes several fields under one lock, so that no reader sees half of them.
+    template <class Change>
+    void update(Change change) {
+        std::lock_guard lock(mutex_);
+        change(s_);
+    }
+
+    // The session file.
+    std::string dataFilePath() const;
+    void save();
+    // True when the file named a user.
+    bool load();
+    void removeSavedCopy();
+    // Forgets the saved session: the file and the stored password go, logined false,
+    // autologin "NO". The generation moves on.
+    void forget();
+    // Changes whenever a session ends; see PELXWebServiceHelper::sessionGeneration.
+    std::uint64_t generation() const { return generation_.load(); }
+
+    // From here on the console masks the password in every form the SOAP engine may print.
+    static void maskInLog(const std::string& password);
+
+private:
+    // Moves the password out of the session file whose contents are dict (already read).
+    void migratePasswordOutOf(const std::string& filePath, fnd::ValueMap dict, const std::string& password);
+
+    mutable std::mutex mutex_;
+    Fields s_;
+    std::atomic<std::uint64_t> generation_{0};
+};
