@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/ScreenKit.h"
+#include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -21,7 +22,7 @@ bool AvatarUpload::upload(PELXWebServiceHelper& facade, const ui::Image& picture
 void AvatarUpload::uploaded(const std::shared_ptr<PELXWebServiceHelper>& facade, double postDelay) {
     net::ImageCache::shared().removeImageForKey(facade->headImageKey());
     if (postDelay <= 0) {
-        fnd::NotificationCenter::defaultCenter().post(PELXWebServiceHelper::kHeadImageChanged);
+        fnd::NotificationCenter::defaultCenter().post(notification::kHeadImageChanged);
         return;
     }
     // A student who has left meanwhile (logout, a cancelled profile) changed no avatar.
@@ -29,7 +30,7 @@ void AvatarUpload::uploaded(const std::shared_ptr<PELXWebServiceHelper>& facade,
     fnd::mainQueue().asyncAfter(postDelay, [weak, student = facade->umcid()] {
         auto s = weak.lock();
         if (s && student && s->umcid() == student)
-            fnd::NotificationCenter::defaultCenter().post(PELXWebServiceHelper::kHeadImageChanged);
+            fnd::NotificationCenter::defaultCenter().post(notification::kHeadImageChanged);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "account/AvatarUpload.h"
 #include "app/AccountLogout.h"
 #include "app/ScreenKit.h"
+#include "common/Notifications.h"
 #include "facade/FormatText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Regex.h"
@@ -44,7 +45,7 @@ void PelxCompleteInfoViewController::viewDidLoad() {
         if (auto s = self.lock()) s->hidenKeyboard();
     }));
     headObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        PELXWebServiceHelper::kHeadImageChanged,
+        notification::kHeadImageChanged,
         [self](const fnd::Notification&) {
             if (auto s = self.lock()) s->updateHeadImage();
         },

@@ -6,6 +6,7 @@
 #include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
 #include "app/AccountLogout.h"
+#include "common/Notifications.h"
 #include "facade/ChatSessionLink.h"
 #include "facade/FormatText.h"
 #include "platform/foundation/DateFormatter.h"
@@ -125,7 +126,7 @@ void SettingViewController::viewDidLoad() {
     updateHeadImage();
     ui::Weak<SettingViewController> self(this);
     headObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        PELXWebServiceHelper::kHeadImageChanged,
+        notification::kHeadImageChanged,
         [self](const fnd::Notification&) {
             if (auto s = self.lock()) s->updateHeadImage();
         },

@@ -6,6 +6,7 @@
 #include "app/AppAlerts.h"
 #include "app/KTFUncaughtExceptionHandler.h"
 #include "common/Global.h"
+#include "common/Notifications.h"
 #include "common/TextAdditions.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Log.h"
@@ -168,7 +169,7 @@ void AppDelegate::reachabilityChanged(const fnd::Notification& note) {
 void AppDelegate::updateInterfaceWithReachability(const std::shared_ptr<net::NetworkReachability>& reachability) {
     if (!reachability) return;
     isNetConnected_ = reachability->currentReachabilityStatus() != net::NetworkStatus::NotReachable;
-    fnd::NotificationCenter::defaultCenter().post(kXMPPStateChange);
+    fnd::NotificationCenter::defaultCenter().post(notification::kXMPPStateChange);
 }
 
 bool AppDelegate::connect() { return chat_ ? chat_->connect() : false; }
@@ -193,5 +194,5 @@ double AppDelegate::convertTime(const Text& time) {
 }
 
 void AppDelegate::alertViewClickedButtonAtIndex(ui::AlertView&, int) {
-    fnd::NotificationCenter::defaultCenter().post(kChangeTabIndex);
+    fnd::NotificationCenter::defaultCenter().post(notification::kChangeTabIndex);
 }

@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/AvatarImage.h"
 #include "app/NormalBaseViewController.h"
+#include "common/Notifications.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
@@ -67,10 +68,10 @@ void BaseViewController::viewDidLoad() {
 
     auto& center = fnd::NotificationCenter::defaultCenter();
     ui::Weak<BaseViewController> self(this);
-    weekObserver_ = center.addObserver(kJiaoXueZhou, [self](const fnd::Notification&) {
+    weekObserver_ = center.addObserver(notification::kJiaoXueZhou, [self](const fnd::Notification&) {
         if (auto s = self.lock()) s->updateNavTitle();
     }, fnd::Delivery::MainQueue);
-    headObserver_ = center.addObserver(kHeadImageChanged, [self](const fnd::Notification&) {
+    headObserver_ = center.addObserver(notification::kHeadImageChanged, [self](const fnd::Notification&) {
         if (auto s = self.lock()) s->reloadHeadImage();
     }, fnd::Delivery::MainQueue);
     timeObserver_ = center.addObserver(ui::kApplicationSignificantTimeChangeNotification,

@@ -14,8 +14,6 @@
 
 class BaseViewController : public ui::ViewController {
 public:
-    static constexpr const char* kJiaoXueZhou = "JiaoXueZhou";
-    static constexpr const char* kHeadImageChanged = "headImageChanged";
     static constexpr const char* kSettingClickKey = "s_set";
     static constexpr const char* kSetImage = "set.png";
     static constexpr const char* kSettingLabel = "设置";  // the settings button's words

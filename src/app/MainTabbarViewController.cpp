@@ -7,6 +7,7 @@
 #include "app/BaseViewController.h"
 #include "common/DateFormate.h"
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -161,13 +162,13 @@ void MainTabbarViewController::viewWillAppear(bool animated) {
     auto& center = fnd::NotificationCenter::defaultCenter();
     ui::Weak<MainTabbarViewController> self(this);
     observers_.clear();
-    for (const char* name : {kReceiveGroupMsg, kReceiveHeadlineMsg, kReceiveSchoolNotify})
+    for (const char* name : {notification::kReceiveGroupMsg, notification::kReceiveHeadlineMsg, notification::kReceiveSchoolNotify})
         observers_.push_back(center.addObserver(name, [self](const fnd::Notification& n) {
             if (auto s = self.lock()) s->reserviceMsg(n);
         }, fnd::Delivery::MainQueue));
     for (const char* name : kConnectionNotifications)
         observers_.push_back(center.addObserver(name, [](const fnd::Notification&) {}, fnd::Delivery::MainQueue));
-    evaluationObserver_ = center.addObserver(kEvaluationJump, [self](const fnd::Notification&) {
+    evaluationObserver_ = center.addObserver(notification::kEvaluationJump, [self](const fnd::Notification&) {
         if (auto s = self.lock()) s->selectedTabbarIndex();
     }, fnd::Delivery::MainQueue);
 }
@@ -202,9 +203,9 @@ void MainTabbarViewController::badgeTab(int index) {
 }
 
 void MainTabbarViewController::reserviceMsg(const fnd::Notification& note) {
-    if (note.name == kReceiveSchoolNotify)
+    if (note.name == notification::kReceiveSchoolNotify)
         badgeTab(2);
-    else if (note.name == kReceiveGroupMsg || note.name == kReceiveHeadlineMsg)
+    else if (note.name == notification::kReceiveGroupMsg || note.name == notification::kReceiveHeadlineMsg)
         badgeTab(3);
 }
 
@@ -217,7 +218,7 @@ void MainTabbarViewController::selectedTabbarIndex() {
     });
 }
 
-void MainTabbarViewController::btypess() { fnd::NotificationCenter::defaultCenter().post(kEvaluationPush); }
+void MainTabbarViewController::btypess() { fnd::NotificationCenter::defaultCenter().post(notification::kEvaluationPush); }
 
 void MainTabbarViewController::checkUpdate() {
     const auto answer = serviceHelper->versionUpdateNew();

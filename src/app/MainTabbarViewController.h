@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/device/Location.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -20,11 +21,6 @@
 
 class MainTabbarViewController : public ui::TabBarController, public ui::AlertViewDelegate {
 public:
-    static constexpr const char* kReceiveGroupMsg = "ReceiveGroupMsg";
-    static constexpr const char* kReceiveHeadlineMsg = "ReceiveHeadlineMsg";
-    static constexpr const char* kReceiveSchoolNotify = "ReceiveSchoolNotify";
-    static constexpr const char* kEvaluationJump = "EvaluationJump";
-    static constexpr const char* kEvaluationPush = "EvaluationPush";
     static constexpr const char* kBadgeNew = "new";
     static constexpr const char* kReminderFormat = "%@,您好,栖木学苑栗栗提醒您:看看今明两天的安排和通知哟";
     static constexpr const char* kNewVersionTitle = "发现新版本 V%@";
@@ -40,8 +36,8 @@ public:
     static constexpr double kClickUploadAge = 86400;
     // The messaging session's connection notifications; observed, nothing done.
     static constexpr const char* kConnectionNotifications[] = {
-        "kXMPPConnecttingNotification", "kXMPPConnectedNotification", "kXMPPDisConnectingNotification",
-        "kXMPPMessageReceivedNotification", "kXMPPMessageReceivingNotification"};
+        notification::kXMPPConnecting, notification::kXMPPConnected, notification::kXMPPDisconnecting,
+        notification::kXMPPMessageReceived, notification::kXMPPMessageReceiving};
 
     // Tab titles and the click key recorded when the user selects each tab.
     static const std::vector<std::string>& tabTitles();

@@ -129,8 +129,6 @@ public:
     using MainGroupList = std::vector<std::shared_ptr<PELXMainService_GroupName>>;
     using ObjList = std::vector<std::shared_ptr<PELXMainService_Obj>>;
     using ProgList = std::vector<std::shared_ptr<PELXMainService_Prog>>;
-
-    static constexpr const char* kHeadImageChanged = "headImageChanged";
     static constexpr const char* kHeadImageKeyFormat = "%@head/%@.jpg";
     static constexpr const char* kNetworkTroubleMessage = "网络异常，请稍后再试";
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/ChatSettings.h"
 #include "messaging/XMPPXmlManager.h"
@@ -68,7 +69,7 @@ void XMPPSession::setupStream() {
 }
 
 bool XMPPSession::connect() {
-    post(kConnectingNotification);
+    post(notification::kXMPPConnecting);
     setupStream();
     connected_ = false;
     noAutoReconnect_ = false;
@@ -138,16 +139,16 @@ void XMPPSession::checkSendMessageState() { XMPPXmlManager::checkSendMessageStat
 
 void XMPPSession::streamDidConnect(xmpp::Stream& stream) {
     connected_ = true;
-    post(kConnectedNotification);
-    post(kStateChangeNotification);
+    post(notification::kXMPPConnected);
+    post(notification::kXMPPStateChange);
     stream.authenticate(ChatSettings::password());
 }
 
 void XMPPSession::streamDidAuthenticate(xmpp::Stream&) {
     goOnline();
     XMPPXmlManager::getOfflineMessage();
-    post(kMessageReceivingNotification);
-    post(kIsOnlineNotification);
+    post(notification::kXMPPMessageReceiving);
+    post(notification::kXMPPIsOnline);
 }
 
 void XMPPSession::streamDidNotAuthenticate(xmpp::Stream&, const xmpp::Element&) {
@@ -156,7 +157,7 @@ void XMPPSession::streamDidNotAuthenticate(xmpp::Stream&, const xmpp::Element&) 
     fnd::Log::line("xmpp: authentication refused");
     connected_ = false;
     noAutoReconnect_ = true;
-    post(kStateChangeNotification);
+    post(notification::kXMPPStateChange);
 }
 
 void XMPPSession::streamDidReceiveMessage(xmpp::Stream&, const xmpp::Element& message) {
@@ -183,7 +184,7 @@ std::function<void()> XMPPSession::batchEnd(bool announce) {
     std::weak_ptr<int> alive = alive_;
     return [this, alive, announce] {
         if (alive.expired()) return;
-        if (announce) post(kMessageReceivedNotification);
+        if (announce) post(notification::kXMPPMessageReceived);
         batchRunning_ = false;
         dispatchPending();
     };
@@ -198,18 +199,18 @@ void XMPPSession::streamDidReceiveError(xmpp::Stream&, const xmpp::Element& erro
 }
 
 void XMPPSession::streamDidDisconnect(xmpp::Stream&, const xmpp::DisconnectError& error) {
-    post(kDisconnectingNotification);
+    post(notification::kXMPPDisconnecting);
     // A server that sent what no client can take would only send it again.
     if (error.reason == xmpp::DisconnectReason::LimitExceeded) noAutoReconnect_ = true;
     if (connected_) {
         fnd::Log::line("xmpp: disconnected: " + error.description);
         connected_ = false;
-        post(kStateChangeNotification);
+        post(notification::kXMPPStateChange);
         if (!forceOffLine_ && !noAutoReconnect_ && PELXWebServiceHelper::getSingletonInstance()->umcid())
             scheduleReconnect();
     } else {
         connected_ = false;
-        post(kStateChangeNotification);
+        post(notification::kXMPPStateChange);
     }
     forceOffLine_ = false;
 }

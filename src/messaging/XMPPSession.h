@@ -24,15 +24,6 @@ class XMPPSession final : public ChatSessionLink,
                           public xmpp::PingDelegate,
                           public std::enable_shared_from_this<XMPPSession> {
 public:
-    // Notifications of the session.
-    static constexpr const char* kConnectingNotification = "kXMPPConnecttingNotification";
-    static constexpr const char* kConnectedNotification = "kXMPPConnectedNotification";
-    static constexpr const char* kDisconnectingNotification = "kXMPPDisConnectingNotification";
-    static constexpr const char* kStateChangeNotification = "XMPPStateChange";
-    static constexpr const char* kMessageReceivingNotification = "kXMPPMessageReceivingNotification";
-    static constexpr const char* kMessageReceivedNotification = "kXMPPMessageReceivedNotification";
-    static constexpr const char* kIsOnlineNotification = "XMPPIsOnline";
-
     static constexpr double kConnectTimeout = 10.0;
     static constexpr double kPingInterval = 30.0;
     static constexpr double kPingTimeout = 5.0;

@@ -34,17 +34,6 @@ public:
     static constexpr const char* kTypeGroupMsg = "expansion8";
     static constexpr const char* kTypeNegative = "expansion9";
 
-    // Notifications.
-    static constexpr const char* kReceiveSchoolNotify = "ReceiveSchoolNotify";
-    static constexpr const char* kReceiveHeadlineMsg = "ReceiveHeadlineMsg";
-    static constexpr const char* kReceiveGroupMsg = "ReceiveGroupMsg";
-    static constexpr const char* kReceiveGroupNormal = "ReceiveGroupNormal";
-    static constexpr const char* kRecentChanged = "RecentChanged";
-    static constexpr const char* kGetGroupListOver = "GetGroupListOver";
-    static constexpr const char* kGetGroupMemberOver = "GetGroupMemberOver";
-    static constexpr const char* kExpansion7Message = "expansion7Message";
-    static constexpr const char* kCheckMessageSendState = "checkMessageSendState";
-
     // Texts and keys.
     static constexpr const char* kIdentityStudent = "学生";
     static constexpr const char* kStrangerName = "陌生人";

@@ -3,6 +3,7 @@
 #include <deque>
 #include <memory>
 
+#include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/ChatSettings.h"
 #include "messaging/XMPPXmlManager.h"
@@ -158,7 +159,7 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     n.umcid = ownUmcid();
     store().insertSchoolNotifyTable(n);
     PELXWebServiceHelper::getSingletonInstance()->setNewSchoolMsg(1);
-    postOnMain(kReceiveSchoolNotify);
+    postOnMain(notification::kReceiveSchoolNotify);
     sendSchoolReceipt(*n.conid);
     return true;
 }
@@ -212,7 +213,7 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
             countUnread(db, own, h.umcidsender, kRecentTypeHeadline);
         }
     });
-    postOnMain(kReceiveHeadlineMsg);
+    postOnMain(notification::kReceiveHeadlineMsg);
     return true;
 }
 
@@ -228,7 +229,7 @@ void XMPPXmlManager::receiveHeadlineReceipt(const Element& message) {
                                   {"sendtime", Value(sendtime)}});
         });
     }
-    postOnMain(kReceiveGroupNormal);
+    postOnMain(notification::kReceiveGroupNormal);
 }
 
 // ---------------------------------------------------------------- groups
@@ -306,7 +307,7 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     }
     if (outcome == Outcome::Duplicate) return true;
     if (outcome == Outcome::StoredForANewGroup) getGroupList();
-    postOnMain(kReceiveGroupMsg);
+    postOnMain(notification::kReceiveGroupMsg);
     return true;
 }
 
@@ -329,7 +330,7 @@ void XMPPXmlManager::receiveGroupNormal(const Element& message) {
                             {"groupmsgState", Value("1")},
                             {"msgState", Value("1")},
                             {"timeorder", Value(std::strtod(order.format(fnd::Clock::current().now()).c_str(), nullptr))}});
-    postOnMain(kReceiveGroupNormal);
+    postOnMain(notification::kReceiveGroupNormal);
 }
 
 void XMPPXmlManager::receiveGroupList(const Element& message) {
@@ -338,7 +339,7 @@ void XMPPXmlManager::receiveGroupList(const Element& message) {
     const auto list = jsonArrayBody(message);
     if (!list) {
         fnd::Log::line("group list: body is not a JSON array, groups kept");
-        postOnMain(kGetGroupListOver);
+        postOnMain(notification::kGetGroupListOver);
         return;
     }
     std::vector<GroupXMPP> groups;
@@ -352,7 +353,7 @@ void XMPPXmlManager::receiveGroupList(const Element& message) {
         groups.push_back(std::move(g));
     }
     store().replaceGroupListUmcid(groups, ownUmcid());
-    postOnMain(kGetGroupListOver);
+    postOnMain(notification::kGetGroupListOver);
 }
 
 void XMPPXmlManager::receiveGroupMember(const Element& iq) {
@@ -393,7 +394,7 @@ void XMPPXmlManager::receiveGroupMember(const Element& iq) {
         if (!complete) return;
         fnd::mainQueue().sync([] {
             ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(false);
-            fnd::NotificationCenter::defaultCenter().post(kGetGroupMemberOver);
+            fnd::NotificationCenter::defaultCenter().post(notification::kGetGroupMemberOver);
         });
     });
 }
@@ -421,7 +422,7 @@ struct BatchSteps {
     // do) when there is no body ("expansion7Message" posted) or it is no JSON array.
     static std::optional<std::size_t> itemsOf(const Element& message, bool history, std::deque<Item>& out) {
         if (!message.child("body")) {
-            XMPPXmlManager::postOnMain(XMPPXmlManager::kExpansion7Message);
+            XMPPXmlManager::postOnMain(notification::kExpansion7Message);
             return std::nullopt;
         }
         const auto list = jsonArrayBody(message);
@@ -535,7 +536,7 @@ struct BatchSteps {
             // A history answer inside: its messages come next, in this batch's steps.
             if (const auto more = itemsOf(*stanza, true, items)) {
                 size += *more;
-                M::postOnMain(M::kExpansion7Message);
+                M::postOnMain(notification::kExpansion7Message);
             }
         } else if (type == M::kTypeGroupMsg) {
             if (M::receiveGroupMsg(*stanza)) M::playMsgSound();
@@ -550,13 +551,13 @@ struct BatchSteps {
         // A history answer is announced last, once the rest is.
         bool historyDone = history;
         for (const std::string& name : coalesced.posts) {
-            if (name == XMPPXmlManager::kExpansion7Message)
+            if (name == notification::kExpansion7Message)
                 historyDone = true;
             else
                 fnd::NotificationCenter::defaultCenter().post(name);
         }
         if (coalesced.sound) XMPPXmlManager::playMsgSound();
-        if (historyDone) fnd::NotificationCenter::defaultCenter().post(XMPPXmlManager::kExpansion7Message);
+        if (historyDone) fnd::NotificationCenter::defaultCenter().post(notification::kExpansion7Message);
         if (whenDone) whenDone();
     }
 };
@@ -618,7 +619,7 @@ void XMPPXmlManager::checkSendMessageState() {
     }
 
     if (!pending) fnd::UserDefaults::standard().set(kCheckDefaultsKey, Value(false));
-    postOnMain(kCheckMessageSendState);
+    postOnMain(notification::kCheckMessageSendState);
 }
 
 void XMPPXmlManager::sendGroupMsgFaild(const GroupMsgXMPP& message) {
@@ -634,7 +635,7 @@ void XMPPXmlManager::sendGroupMsgFaild(const GroupMsgXMPP& message) {
             db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, false);
         }
     });
-    postOnMain(kReceiveGroupNormal);
+    postOnMain(notification::kReceiveGroupNormal);
 }
 
 void XMPPXmlManager::sendHeadlineMsgFaild(const HeadLineXMPP& message) {
@@ -656,6 +657,6 @@ void XMPPXmlManager::sendHeadlineMsgFaild(const HeadLineXMPP& message) {
             }
         });
     }
-    postOnMain(kRecentChanged);
-    postOnMain(kReceiveHeadlineMsg);
+    postOnMain(notification::kRecentChanged);
+    postOnMain(notification::kReceiveHeadlineMsg);
 }

@@ -1,6 +1,7 @@
 // The avatar upload's own work: the picture goes up as a JPEG of 200 by 200 named after the
 // student, and once taken the cached avatar is forgotten and the change posted.
 #include "account/AvatarUpload.h"
+#include "common/Notifications.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/ImageCache.h"
@@ -39,7 +40,7 @@ TEST_F(AvatarUploadTest, TheAvatarGoesUpAsAJpegOf200By200AndTheOldOneIsForgotten
     auto& cache = net::ImageCache::shared();
     cache.storeImage(std::make_shared<ui::Image>(4, 4), key);
     int posts = 0;
-    auto token = fnd::NotificationCenter::defaultCenter().addObserver(PELXWebServiceHelper::kHeadImageChanged,
+    auto token = fnd::NotificationCenter::defaultCenter().addObserver(notification::kHeadImageChanged,
                                                                      [&](const fnd::Notification&) { ++posts; });
 
     server.enqueueFor(kOrclPath, saved(false));

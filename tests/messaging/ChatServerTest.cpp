@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "chat-server/ProsodyServer.h"
+#include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/XMPPSession.h"
 #include "platform/foundation/Json.h"
@@ -72,7 +73,7 @@ protected:
 
         session = std::make_shared<XMPPSession>();
         XMPPSession::setCurrent(session);
-        for (const char* name : {XMPPSession::kConnectingNotification, XMPPSession::kIsOnlineNotification})
+        for (const char* name : {notification::kXMPPConnecting, notification::kXMPPIsOnline})
             tokens.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
                 name, [this](const fnd::Notification& n) { seen.push_back(n.name); }));
     }

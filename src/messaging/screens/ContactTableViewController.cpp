@@ -4,6 +4,7 @@
 
 #include "app/ProgressOverlay.h"
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "messaging/XMPPXmlManager.h"
 #include "messaging/records/ChatOpening.h"
 #include "messaging/records/RecentCommon.h"
@@ -88,7 +89,7 @@ void ContactTableViewController::viewDidLoad() {
 
     ui::Weak<ContactTableViewController> self(this);
     memberObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        XMPPXmlManager::kGetGroupMemberOver,
+        notification::kGetGroupMemberOver,
         [self](const fnd::Notification&) {
             auto s = self.lock();
             if (!s || !s->group_) return;

@@ -5,6 +5,7 @@
 #include "app/AppAlerts.h"
 #include "app/ProgressOverlay.h"
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "messaging/XMPPXmlManager.h"
 #include "messaging/records/ChatOpening.h"
 #include "messaging/records/GroupMemberXMPP.h"
@@ -100,7 +101,7 @@ void IMMainTableViewController::awakeFromNib() {
     if (auto tabs = tabBarController()) tabs->tabBar()->setTintColor(pelxThemeGreenColor());
     ui::Weak<IMMainTableViewController> self(this);
     groupMsgObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        XMPPXmlManager::kReceiveGroupMsg,
+        notification::kReceiveGroupMsg,
         [self](const fnd::Notification&) {
             if (auto s = self.lock()) s->updateView();
         },
@@ -145,8 +146,8 @@ void IMMainTableViewController::viewDidLoad() {
 
     tabBarItem()->setTitle(kTitle);
     ui::Weak<IMMainTableViewController> self(this);
-    for (const char* name : {XMPPXmlManager::kReceiveHeadlineMsg, XMPPXmlManager::kGetGroupListOver,
-                             XMPPXmlManager::kRecentChanged})
+    for (const char* name : {notification::kReceiveHeadlineMsg, notification::kGetGroupListOver,
+                             notification::kRecentChanged})
         observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
             name,
             [self](const fnd::Notification&) {
@@ -154,7 +155,7 @@ void IMMainTableViewController::viewDidLoad() {
             },
             fnd::Delivery::MainQueue));
     observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
-        "XMPPStateChange",
+        notification::kXMPPStateChange,
         [self](const fnd::Notification&) {
             if (auto s = self.lock()) s->updateTitle();
         },

@@ -4,6 +4,7 @@
 
 #include "app/ProgressOverlay.h"
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "messaging/XMPPXmlManager.h"
 #include "messaging/screens/ChatState.h"
 #include "messaging/screens/ContactTableViewController.h"
@@ -206,13 +207,13 @@ void MessageTableViewController::viewDidAppear(bool animated) {
             },
             fnd::Delivery::MainQueue));
     };
-    for (const char* name : {XMPPXmlManager::kReceiveHeadlineMsg, XMPPXmlManager::kReceiveGroupMsg,
-                             XMPPXmlManager::kReceiveGroupNormal, "ReceiveGroupMsgCount",
-                             XMPPXmlManager::kCheckMessageSendState})
+    for (const char* name : {notification::kReceiveHeadlineMsg, notification::kReceiveGroupMsg,
+                             notification::kReceiveGroupNormal, notification::kReceiveGroupMsgCount,
+                             notification::kCheckMessageSendState})
         on(name, [](MessageTableViewController& s, const fnd::Notification&) { s.updateView(); });
-    on(XMPPXmlManager::kExpansion7Message,
+    on(notification::kExpansion7Message,
        [](MessageTableViewController& s, const fnd::Notification&) { s.receiveExpansion7Message(); });
-    on("XMPPIsOnline", [](MessageTableViewController& s, const fnd::Notification&) { s.reJoinRoom(); });
+    on(notification::kXMPPIsOnline, [](MessageTableViewController& s, const fnd::Notification&) { s.reJoinRoom(); });
     on(ui::kKeyboardWillShowNotification, [](MessageTableViewController& s, const fnd::Notification& n) {
         s.scrollViewForKeyboardUp(n, true);
         s.keyboardWillShow(n);

@@ -1,6 +1,7 @@
 #include "screens/academic/VQJXPCPJViewController.h"
 
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
@@ -267,6 +268,6 @@ void VQJXPCPJViewController::submited() {
 
 void VQJXPCPJViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int) {
     if (alert.tag() != kSuccessAlertTag) return;
-    fnd::NotificationCenter::defaultCenter().post(kRefreshList);
+    fnd::NotificationCenter::defaultCenter().post(notification::kRefreshList);
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
 }

@@ -23,7 +23,6 @@ class VQJXPCPJViewController : public TableViewBaseViewController,
                                public ui::TextViewDelegate,
                                public ui::AlertViewDelegate {
 public:
-    static constexpr const char* kRefreshList = "refreshList";
     static constexpr const char* kNotice = "本系统为匿名评价";
     static constexpr const char* kSubmit = "发表评价";
     static constexpr const char* kSubmitting = "提交中...";

@@ -1,6 +1,7 @@
 #include "screens/academic/VQJXPCViewController.h"
 
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/VQJXPCCell.h"
 #include "screens/academic/VQJXPCJGViewController.h"
@@ -26,7 +27,7 @@ void VQJXPCViewController::viewDidLoad() {
 
     pingjiaArray_.clear();
     refreshObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        kRefreshList, [this](const fnd::Notification&) { refreshList(); }, fnd::Delivery::MainQueue);
+        notification::kRefreshList, [this](const fnd::Notification&) { refreshList(); }, fnd::Delivery::MainQueue);
 }
 
 void VQJXPCViewController::viewWillAppear(bool animated) {

@@ -17,7 +17,6 @@
 
 class VQJXPCViewController : public NormalBaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
-    static constexpr const char* kRefreshList = "refreshList";
     static constexpr const char* kAllLoaded = "数据已经全部加载...";
     static constexpr const char* kAllLoadedMark = "数据已经全部加载";
     static constexpr const char* kRequestFailed = "数据请求失败～";

@@ -4,6 +4,7 @@
 
 #include "app/MainTabbarViewController.h"
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/MainStoryboard.h"
@@ -139,7 +140,7 @@ void QOVCollegeViewController::viewWillAppear(bool animated) {
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     ui::Weak<QOVCollegeViewController> self(this);
     evaluationObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        kEvaluationPush, [self](const fnd::Notification&) {
+        notification::kEvaluationPush, [self](const fnd::Notification&) {
             if (auto s = self.lock()) s->startEvalue();
         },
         fnd::Delivery::MainQueue);

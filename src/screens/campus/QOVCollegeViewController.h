@@ -47,7 +47,6 @@ public:
     static constexpr const char* kTabTitle = "我的大学";
     static constexpr const char* kTabImage = "school.png";
     static constexpr const char* kTabSelectedImage = "schoolS.png";
-    static constexpr const char* kEvaluationPush = "EvaluationPush";
     static constexpr const char* kDeferralOn = "1";
     static constexpr const char* kEmptySpaceLog = "Tap on empty space";
     static constexpr double kItemWidth = 104, kItemHeight = 106;

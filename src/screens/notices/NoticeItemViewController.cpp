@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "screens/notices/NoticeCell.h"
@@ -59,7 +60,7 @@ void NoticeItemViewController::viewDidLoad() {
 
     ui::Weak<NoticeItemViewController> self(this);
     noticeObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        kReceiveSchoolNotify,
+        notification::kReceiveSchoolNotify,
         [self](const fnd::Notification&) {
             if (auto s = self.lock()) s->updateNotice();
         },

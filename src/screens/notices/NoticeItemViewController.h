@@ -25,7 +25,6 @@ public:
 class NoticeItemViewController : public ui::TableViewController,
                                  public NoticeTabeleScrollDelegate {
 public:
-    static constexpr const char* kReceiveSchoolNotify = "ReceiveSchoolNotify";
     static constexpr const char* kEmptyImage = "night_none_notification";
     static constexpr long kEmptyTag = 121;
     static constexpr const char* kNoticeReplyAllKey = "s_school_notice_reply_all";

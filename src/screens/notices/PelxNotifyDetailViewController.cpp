@@ -2,6 +2,7 @@
 
 #include "app/ScreenKit.h"
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "screens/notices/NotifyAnswers.h"
 #include "screens/notices/records/SchoolNotifyRows.h"
@@ -254,7 +255,7 @@ void PelxNotifyDetailViewController::sunmit(ui::Button& button) {
     case kLecture:
     case kActivity:
         if (isEvaluation()) {
-            fnd::NotificationCenter::defaultCenter().post(kEvaluationJump);
+            fnd::NotificationCenter::defaultCenter().post(notification::kEvaluationJump);
             return;
         }
         sendReceipt(button);

@@ -32,7 +32,6 @@ public:
     static constexpr const char* kNoticeTitle = notifyanswers::kNoticeTitle;
     static constexpr const char* kNothingChosen = notifyanswers::kNothingChosen;
     static constexpr const char* kSubmitFailed = notifyanswers::kSubmitFailed;
-    static constexpr const char* kEvaluationJump = "EvaluationJump";
     static constexpr const char* kReceiptAnswer = notifyanswers::kReceiptAnswer;
     static constexpr double kFooterHeight = 50;
 

@@ -2,6 +2,7 @@
 
 #include "common/DateFormate.h"
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "messaging/records/NotifyOpening.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/Application.h"
@@ -46,7 +47,7 @@ void TodayScheduleViewController::viewDidLoad() {
     const auto reload = [self](const fnd::Notification&) {
         if (auto s = self.lock()) s->receiveNotification();
     };
-    notifyObserver_ = center.addObserver(kReceiveSchoolNotify, reload, fnd::Delivery::MainQueue);
+    notifyObserver_ = center.addObserver(notification::kReceiveSchoolNotify, reload, fnd::Delivery::MainQueue);
     updateDataSource();
     timeObserver_ = center.addObserver(ui::kApplicationSignificantTimeChangeNotification, reload,
                                        fnd::Delivery::MainQueue);

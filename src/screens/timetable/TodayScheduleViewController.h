@@ -25,7 +25,6 @@ public:
     static constexpr const char* kCacheTable = "T_TODAYLIST";
     static constexpr double kCacheLifetime = 86400;
     static constexpr const char* kStampPattern = "yyyy-MM-dd 00:00:00";
-    static constexpr const char* kReceiveSchoolNotify = "ReceiveSchoolNotify";
     static constexpr const char* kCourseClickKey = "s_school_schedule_today_to_information";
     static constexpr const char* kEmptyImage = "night_timeline";
     static constexpr long kEmptyTag = 121;

@@ -6,6 +6,7 @@
 #include "app/ScreenKit.h"
 #include "common/DateFormate.h"
 #include "common/HexStringToColor.h"
+#include "common/Notifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -126,7 +127,7 @@ void WeekScheduleViewController::rebuild(const std::vector<std::string>& texts) 
                 app->setTERMSTART(fieldText(row, "XiaoLi_TermStart"));
                 app->setCOUNT(fieldText(row, "XiaoLi_Count"));
             }
-            fnd::NotificationCenter::defaultCenter().post(kJiaoXueZhou);
+            fnd::NotificationCenter::defaultCenter().post(notification::kJiaoXueZhou);
         } else if (fieldText(row, "XiaoLi_JieCi").empty() && !fieldText(row, "Lesson").empty() &&
                    PelxCourseUnit::isPlaceable(row)) {
             auto unit = std::make_shared<PelxCourseUnit>();

@@ -26,7 +26,6 @@ public:
     static constexpr int kMostRows = 99;  // more periods than a day can hold count as none given
     static constexpr double kHeaderHeight = 23;
     static constexpr const char* kReuseIdentifier = "SimpleIndetifier";
-    static constexpr const char* kJiaoXueZhou = "JiaoXueZhou";
     static constexpr long kNextWeekType = 1;
 
     // What sets the two pages apart.

@@ -13,6 +13,7 @@
 #include "app/BaseViewController.h"
 #include "app/MainTabbarViewController.h"
 #include "chat-server/ProsodyServer.h"
+#include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "local-school/LocalSchool.h"
 #include "messaging/XMPPSession.h"
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE(chat) << error;
         ASSERT_TRUE(roadtest::startAgainst(*school, data, chat.get()));
         onlineToken = fnd::NotificationCenter::defaultCenter().addObserver(
-            XMPPSession::kIsOnlineNotification, [this](const fnd::Notification&) { online = true; },
+            notification::kXMPPIsOnline, [this](const fnd::Notification&) { online = true; },
             fnd::Delivery::MainQueue);
         ui::Storyboard::resetRegistry();
         PelxLoginViewController::registerScene();

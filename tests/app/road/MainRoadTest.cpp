@@ -12,6 +12,7 @@
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
 #include "chat-server/ProsodyServer.h"
+#include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "local-school/LocalSchool.h"
 #include "messaging/XMPPSession.h"
@@ -51,7 +52,7 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
 
     bool online = false;
     auto onlineToken = fnd::NotificationCenter::defaultCenter().addObserver(
-        XMPPSession::kIsOnlineNotification, [&](const fnd::Notification&) { online = true; },
+        notification::kXMPPIsOnline, [&](const fnd::Notification&) { online = true; },
         fnd::Delivery::MainQueue);
 
     ui::Storyboard::resetRegistry();

@@ -13,6 +13,7 @@
 
 #include "app/AppDelegate.h"
 #include "chat-server/ProsodyServer.h"
+#include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/XMPPSession.h"
 #include "messaging/screens/ChatScreens.h"
@@ -79,7 +80,7 @@ public:
     bool goOnline() {
         bool online = false;
         auto token = fnd::NotificationCenter::defaultCenter().addObserver(
-            XMPPSession::kIsOnlineNotification, [&](const fnd::Notification&) { online = true; });
+            notification::kXMPPIsOnline, [&](const fnd::Notification&) { online = true; });
         return session_->connect() && waitFor([&] { return online; });
     }
     // The first screen shown in a navigation stack of the window.

@@ -4,6 +4,7 @@
 
 #include "app/AppAlerts.h"
 #include "AcademicTestSupport.h"
+#include "common/Notifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/academic/VQJXPCCell.h"
@@ -138,7 +139,7 @@ TEST_F(EvaluationTest, ARefusedReloadKeepsTheRowsAndASubmissionReloadsTheList) {
     // "refreshList" loads again 0.1 s later, online or not, without the header.
     app->setIsNetConnected(false);
     answer(kEvaluationPath, "JxpcXskplb", failure("NOROW", "没有数据"));
-    fnd::NotificationCenter::defaultCenter().post(VQJXPCViewController::kRefreshList);
+    fnd::NotificationCenter::defaultCenter().post(notification::kRefreshList);
     ui::test::advance(0.09);
     EXPECT_EQ(sent("JxpcXskplb").size(), 1u);
     ui::test::advance(0.01);
@@ -268,7 +269,7 @@ TEST_F(EvaluationTest, TheSubmissionSendsTheChosenIdsAndTheSuggestions) {
     EXPECT_EQ(lastAlert(), "提示/评教提交成功");
 
     bool told = false;
-    auto token = fnd::NotificationCenter::defaultCenter().addObserver(VQJXPCViewController::kRefreshList,
+    auto token = fnd::NotificationCenter::defaultCenter().addObserver(notification::kRefreshList,
                                                                        [&](const fnd::Notification&) { told = true; });
     ASSERT_TRUE(ui::test::pressAlertButton("确定"));
     settle();

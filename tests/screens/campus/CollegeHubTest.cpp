@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Notifications.h"
 #include "platform/foundation/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
@@ -242,7 +243,7 @@ TEST_F(CollegeHubTest, ThePageIndicatorFollowsSettledScrollsAndStartsOverOnRetur
 TEST_F(CollegeHubTest, TheEvaluationJumpOpensTheEvaluationListWhileTheHubShows) {
     show(std::nullopt);
     auto& center = fnd::NotificationCenter::defaultCenter();
-    center.post(QOVCollegeViewController::kEvaluationPush);
+    center.post(notification::kEvaluationPush);
     ui::test::runUntilIdle();
     ASSERT_TRUE(opened());
     EXPECT_EQ(opened()->scene, "JXPJ");
@@ -251,7 +252,7 @@ TEST_F(CollegeHubTest, TheEvaluationJumpOpensTheEvaluationListWhileTheHubShows) 
     EXPECT_EQ(clickColumn("s_school_sec"), "");  // no tap, no click
 
     // Under another screen, or gone, the hub does nothing.
-    center.post(QOVCollegeViewController::kEvaluationPush);
+    center.post(notification::kEvaluationPush);
     ui::test::runUntilIdle();
     EXPECT_EQ(nav->viewControllers().size(), 2u);
     ui.show(std::make_shared<ui::ViewController>());
@@ -261,7 +262,7 @@ TEST_F(CollegeHubTest, TheEvaluationJumpOpensTheEvaluationListWhileTheHubShows) 
     hub.reset();
     ui::test::runUntilIdle();
     EXPECT_TRUE(gone.expired());
-    center.post(QOVCollegeViewController::kEvaluationPush);
+    center.post(notification::kEvaluationPush);
     ui::test::runUntilIdle();
 }
 
