@@ -6,7 +6,7 @@
 
 #include "ScreenBench.h"
 #include "messaging/XMPPXmlManager.h"
-#include "messaging/records/ChatOpening.h"
+#include "app/ChatOpening.h"
 #include "messaging/screens/ContactTableViewController.h"
 #include "messaging/screens/IMMainTableViewController.h"
 #include "messaging/screens/MessageTableViewController.h"

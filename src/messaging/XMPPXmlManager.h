@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "messaging/records/GroupMsgXMPP.h"
-#include "messaging/records/HeadLineXMPP.h"
+#include "store/records/GroupMsgXMPP.h"
+#include "store/records/HeadLineXMPP.h"
 #include "platform/xmpp/Element.h"
 
 class XMPPXmlManager {

@@ -5,8 +5,9 @@
 
 #include "account/AccountScreens.h"
 #include "account/PelxLoginViewController.h"
+#include "app/CommonTableOpening.h"
 #include "app/MainTabbarViewController.h"
-#include "messaging/records/NotifyOpening.h"
+#include "app/NotifyOpening.h"
 #include "messaging/screens/ChatScreens.h"
 #include "platform/ui/MainStoryboard.h"
 #include "program/Walk.h"
@@ -14,7 +15,6 @@
 #include "screens/campus/CampusScreens.h"
 #include "screens/campus/MapScreens.h"
 #include "screens/campus/NearbySearchViewController.h"
-#include "screens/campus/records/CommonTableOpening.h"
 #include "screens/notices/NoticesScreens.h"
 #include "screens/timetable/CourseScreen.h"
 #include "screens/timetable/TimetableScreens.h"

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "messaging/records/GroupMemberXMPP.h"
-#include "messaging/records/GroupMsgXMPP.h"
-#include "messaging/records/GroupXMPP.h"
-#include "messaging/records/HeadLineXMPP.h"
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "store/records/GroupMemberXMPP.h"
+#include "store/records/GroupMsgXMPP.h"
+#include "store/records/GroupXMPP.h"
+#include "store/records/HeadLineXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/Value.h"
-#include "screens/notices/records/PelxSchoolNewsModel.h"
-#include "screens/timetable/records/PelxStudentMarkModel.h"
+#include "store/records/PelxSchoolNewsModel.h"
+#include "store/records/PelxStudentMarkModel.h"
 #include "store/FunctionRef.h"
 #include "store/RecordStatements.h"
 #include "store/SqliteConnection.h"

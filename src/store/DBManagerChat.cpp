@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "messaging/records/RecentCommon.h"
+#include "store/records/RecentCommon.h"
 #include "platform/foundation/Log.h"
 #include "store/DBManager.h"
 #include "store/StoreStatement.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "messaging/records/GroupMemberXMPP.h"
-#include "messaging/records/GroupMsgXMPP.h"
-#include "messaging/records/GroupXMPP.h"
-#include "messaging/records/HeadLineXMPP.h"
-#include "messaging/records/SchoolNotifyXMPP.h"
-#include "screens/notices/records/PelxSchoolNewsModel.h"
-#include "screens/timetable/records/PelxStudentMarkModel.h"
+#include "store/records/GroupMemberXMPP.h"
+#include "store/records/GroupMsgXMPP.h"
+#include "store/records/GroupXMPP.h"
+#include "store/records/HeadLineXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
+#include "store/records/PelxSchoolNewsModel.h"
+#include "store/records/PelxStudentMarkModel.h"
 
 namespace StoreSchema {
 

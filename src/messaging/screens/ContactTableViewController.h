@@ -12,8 +12,8 @@
 
 #include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
-#include "messaging/records/GroupMemberXMPP.h"
-#include "messaging/records/GroupXMPP.h"
+#include "store/records/GroupMemberXMPP.h"
+#include "store/records/GroupXMPP.h"
 #include "messaging/screens/ChatRoom.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

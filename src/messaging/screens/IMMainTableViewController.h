@@ -13,7 +13,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/ScreenKit.h"
-#include "messaging/records/RecentCommon.h"
+#include "store/records/RecentCommon.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"

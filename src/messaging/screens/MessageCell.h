@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "facade/PELXWebServiceHelper.h"
-#include "messaging/records/MsgContent.h"
+#include "messaging/screens/MsgContent.h"
 #include "messaging/screens/MessageView.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"

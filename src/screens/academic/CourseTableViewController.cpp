@@ -10,7 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/AcademicSupport.h"
-#include "screens/campus/records/CommonTableOpening.h"
+#include "app/CommonTableOpening.h"
 
 using Mode = CourseTableViewController::Mode;
 

@@ -17,7 +17,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "screens/campus/VQShoolPhoneCell.h"
-#include "screens/campus/records/CommonTableOpening.h"
+#include "app/CommonTableOpening.h"
 
 class CommonTableViewController : public TableViewBaseViewController,
                                   public CommonTableOpening,

@@ -21,7 +21,7 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
-#include "screens/campus/records/NearbySearchOpening.h"
+#include "app/NearbySearchOpening.h"
 
 // A row of the list.
 class NearbyCell : public ui::TableViewCell {

@@ -14,8 +14,8 @@
 #include "platform/ui/TabBarController.h"
 #include "screens/campus/ClassroomTableViewController.h"
 #include "screens/campus/MapScreens.h"
-#include "screens/campus/records/CommonTableOpening.h"
-#include "screens/campus/records/NearbySearchOpening.h"
+#include "app/CommonTableOpening.h"
+#include "app/NearbySearchOpening.h"
 
 namespace {
 

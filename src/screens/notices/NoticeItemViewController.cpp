@@ -8,7 +8,7 @@
 #include "platform/ui/Screen.h"
 #include "screens/notices/NoticeCell.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
-#include "screens/notices/records/SchoolNotifyRows.h"
+#include "store/records/SchoolNotifyRows.h"
 
 const std::vector<std::string>& NoticeItemViewController::kinds() {
     static const std::vector<std::string> k{"通知", "调研", "投票", "讲座", "会议及活动"};

@@ -10,7 +10,7 @@
 
 #include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/TableViewController.h"

@@ -1,6 +1,6 @@
 #include "screens/notices/NotifyAnswers.h"
 
-#include "screens/notices/records/SchoolNotifyRows.h"
+#include "store/records/SchoolNotifyRows.h"
 
 namespace notifyanswers {
 

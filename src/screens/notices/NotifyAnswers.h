@@ -10,7 +10,7 @@
 
 #include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "store/DBManager.h"
 
 namespace notifyanswers {

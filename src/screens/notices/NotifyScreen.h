@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/NormalBaseViewController.h"
-#include "messaging/records/NotifyOpening.h"
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "app/NotifyOpening.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 

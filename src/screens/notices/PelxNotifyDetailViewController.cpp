@@ -5,7 +5,7 @@
 #include "common/Notifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "screens/notices/NotifyAnswers.h"
-#include "screens/notices/records/SchoolNotifyRows.h"
+#include "store/records/SchoolNotifyRows.h"
 
 using notifyanswers::answerItems;
 using notifyanswers::split;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/TableViewBaseViewController.h"
-#include "messaging/records/NotifyOpening.h"
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "app/NotifyOpening.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/ui/Button.h"
 #include "screens/notices/NotifyAnswers.h"
 #include "screens/notices/PelxNotifyCell.h"

@@ -7,7 +7,7 @@
 #include "platform/net/ViewImageLoading.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMetrics.h"
-#include "screens/notices/records/SchoolNotifyRows.h"
+#include "store/records/SchoolNotifyRows.h"
 #include "store/SettingHelper.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
-#include "screens/notices/records/PelxSchoolNewsModel.h"
+#include "store/records/PelxSchoolNewsModel.h"
 
 // A news record from a row of the news service: Id_ gives the id (0 when missing or not a
 // number), every other field its column's text, left unset when the element was missing.

@@ -14,7 +14,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
-#include "screens/notices/records/PelxSchoolNewsModel.h"
+#include "store/records/PelxSchoolNewsModel.h"
 
 class SchoolNewsViewController : public BaseViewController,
                                  public ui::TableViewDataSource,

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"

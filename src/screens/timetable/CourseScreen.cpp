@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "common/HexStringToColor.h"
-#include "messaging/records/ChatOpening.h"
+#include "app/ChatOpening.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/NavigationController.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
-#include "screens/timetable/records/PelxStudentMarkModel.h"
+#include "store/records/PelxStudentMarkModel.h"
 
 class MarkViewController : public NormalBaseViewController,
                            public ui::TableViewDataSource,

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"

@@ -13,7 +13,7 @@
 
 #include "app/NormalBaseViewController.h"
 #include "app/ScreenKit.h"
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/TableRows.h"

@@ -14,7 +14,7 @@
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/Course2TableViewCell.h"
 #include "screens/academic/CourseTableViewController.h"
-#include "screens/campus/records/CommonTableOpening.h"
+#include "app/CommonTableOpening.h"
 #include "platform/render/Renderer.h"
 #include "support/render/ImageCompare.h"
 #include "support/soap/OperationTable.h"

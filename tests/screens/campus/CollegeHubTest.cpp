@@ -15,8 +15,8 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "screens/campus/QOVCollegeViewController.h"
-#include "screens/campus/records/CommonTableOpening.h"
-#include "screens/campus/records/NearbySearchOpening.h"
+#include "app/CommonTableOpening.h"
+#include "app/NearbySearchOpening.h"
 #include "support/app/ShellTestSupport.h"
 #include "support/render/ImageCompare.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <string>
 
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/MainStoryboard.h"
-#include "screens/notices/records/SchoolNotifyRows.h"
+#include "store/records/SchoolNotifyRows.h"
 #include "support/app/ShellTestSupport.h"
 
 namespace noticestest {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "messaging/records/ChatOpening.h"
-#include "messaging/records/NotifyOpening.h"
+#include "app/ChatOpening.h"
+#include "app/NotifyOpening.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Storyboard.h"

@@ -24,7 +24,7 @@
 #include "screens/notices/NoticeTableViewController.h"
 #include "screens/notices/NoticesScreens.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
-#include "screens/notices/records/SchoolNotifyRows.h"
+#include "store/records/SchoolNotifyRows.h"
 #include "store/DBManager.h"
 #include "support/road/SchoolStart.h"
 

@@ -8,8 +8,8 @@
 //         chat->setGroupType(ChatOpening::kGroup);
 //         chat->setM_group(group);
 //     }
-#include "messaging/records/GroupMemberXMPP.h"
-#include "messaging/records/GroupXMPP.h"
+#include "store/records/GroupMemberXMPP.h"
+#include "store/records/GroupXMPP.h"
 
 class ChatOpening {
 public:

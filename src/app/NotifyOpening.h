@@ -7,7 +7,7 @@
 //     if (auto* event = dynamic_cast<NotifyOpening*>(vc.get())) event->setNotify(notify);
 #include <optional>
 
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 class NotifyOpening {
 public:

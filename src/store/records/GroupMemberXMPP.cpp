@@ -1,4 +1,4 @@
-#include "messaging/records/GroupMemberXMPP.h"
+#include "store/records/GroupMemberXMPP.h"
 
 #include "common/NQFirstLetter.h"
 #include "platform/foundation/Log.h"

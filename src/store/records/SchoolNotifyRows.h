@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "messaging/records/SchoolNotifyXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/Value.h"
 
 // A NULL or missing text column gives the empty text, a NULL or missing number column 0;

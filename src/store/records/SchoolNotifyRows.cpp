@@ -1,4 +1,4 @@
-#include "screens/notices/records/SchoolNotifyRows.h"
+#include "store/records/SchoolNotifyRows.h"
 
 #include <type_traits>
 
