@@ -15,10 +15,12 @@
 #include "support/render/ImageCompare.h"
 
 using noticestest::kOrclPath;
-using noticestest::notification;
 using noticestest::smsAnswer;
 
 namespace {
+
+// Inside, so that it is found before the global namespace of notification names.
+using noticestest::notification;
 
 class NoticesTabTest : public noticestest::NoticesTest {
 protected:

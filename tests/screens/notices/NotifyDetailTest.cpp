@@ -12,11 +12,13 @@
 #include <set>
 
 using noticestest::kOrclPath;
-using noticestest::notification;
 using noticestest::noRecord;
 using noticestest::smsAnswer;
 
 namespace {
+
+// Inside, so that it is found before the global namespace of notification names.
+using noticestest::notification;
 
 class NotifyDetailTest : public noticestest::NoticesTest {
 protected:

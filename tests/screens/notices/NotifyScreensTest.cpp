@@ -17,11 +17,13 @@
 #include "support/render/ImageCompare.h"
 
 using noticestest::kOrclPath;
-using noticestest::notification;
 using noticestest::noRecord;
 using noticestest::smsAnswer;
 
 namespace {
+
+// Inside, so that it is found before the global namespace of notification names.
+using noticestest::notification;
 
 class NotifyScreensTest : public noticestest::NoticesTest {
 protected:
