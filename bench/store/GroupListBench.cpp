@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "QuietLog.h"
-#include "messaging/records/RecentCommon.h"
+#include "store/records/RecentCommon.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
 
