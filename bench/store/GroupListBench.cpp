@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "QuietLog.h"
-#include "store/records/RecentCommon.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
 
@@ -55,20 +54,18 @@ void BM_GroupListOneGroupAtATime(benchmark::State& state) {
         store.inTransaction([&](SqliteConnection&) {
             store.deleteGroupByUmcid(kUser);
             for (const GroupXMPP& g : groups) store.insertGroupTableUmcid(g, kUser);
-            const DBRows rows = store.queryGroup(kUser);
-            store.deleteRemovedRecentGroupTypeGroup(kUser, RecentCommon::kGroupConversation, rows);
+            const auto rows = store.queryGroup(kUser);
+            store.deleteRemovedRecentGroupTypeGroup(kUser, RecentContact::kGroupConversation, rows);
             for (const GroupXMPP& g : groups) {
-                if (!store.queryRecentContactIsExistUmcidType(g.groupid, kUser, RecentCommon::kGroupConversation)
+                if (!store.queryRecentContactIsExistUmcidType(g.groupid, kUser, RecentContact::kGroupConversation)
                          .empty()) {
-                    fnd::ValueMap values{{"umcid", fnd::Value(kUser)},
-                                         {"toumcid", fnd::Value(static_cast<std::int64_t>(g.groupid))},
-                                         {"name", fnd::Value(*g.groupname)},
-                                         {"mynickname", fnd::Value(*g.myNickName)}};
-                    store.updateRecentContactTypeIsNewMessage(values, RecentCommon::kGroupConversation, false);
+                    store.updateRecentContactTypeIsNewMessage(
+                        {.toumcid = g.groupid, .umcid = kUser, .name = *g.groupname, .mynickname = *g.myNickName},
+                        RecentContact::kGroupConversation, false);
                 } else {
                     store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
                         g.groupid, std::nullopt, g.groupname, std::string(), kUser,
-                        RecentCommon::kGroupConversation, g.btype, g.myNickName);
+                        RecentContact::kGroupConversation, g.btype, g.myNickName);
                 }
             }
             return true;

@@ -50,11 +50,8 @@ void conversationRow(DBManager& store, std::int64_t toumcid, std::int64_t type, 
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(toumcid, content, "同学", sendtime, kUser,
                                                                          type, type == 112 ? 0 : -2, std::nullopt);
     } else {
-        fnd::ValueMap update = {{"toumcid", fnd::Value(toumcid)},
-                                {"umcid", fnd::Value(kUser)},
-                                {"content", fnd::Value(content)},
-                                {"sendtime", fnd::Value(sendtime)}};
-        store.updateRecentContactTypeIsNewMessage(update, type, true);
+        store.updateRecentContactTypeIsNewMessage(
+            {.toumcid = toumcid, .umcid = kUser, .content = content, .sendtime = sendtime}, type, true);
     }
 }
 

@@ -38,11 +38,8 @@ void receive(DBManager& store, const HeadLineXMPP& m) {
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(m.umcidsender, m.content, m.username,
                                                                          m.sendtime, kUser, 113, -2, std::nullopt);
     } else {
-        fnd::ValueMap update = {{"toumcid", fnd::Value(m.umcidsender)},
-                                {"umcid", fnd::Value(kUser)},
-                                {"content", fnd::Value(*m.content)},
-                                {"sendtime", fnd::Value(*m.sendtime)}};
-        store.updateRecentContactTypeIsNewMessage(update, 113, true);
+        store.updateRecentContactTypeIsNewMessage(
+            {.toumcid = m.umcidsender, .umcid = kUser, .content = *m.content, .sendtime = *m.sendtime}, 113, true);
     }
     store.insertHeadLineNewToumcid(kUser, m.umcidsender);
 }

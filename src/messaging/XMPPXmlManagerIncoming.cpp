@@ -50,17 +50,6 @@ std::optional<std::string> textOf(const Value& v) {
     return std::nullopt;
 }
 
-// A store column that holds something.
-bool present(const DBRow& row, const char* column) {
-    auto it = row.find(column);
-    return it != row.end() && !it->second.isNull() && !it->second.isAbsent();
-}
-
-std::optional<std::string> columnText(const DBRow& row, const char* column) {
-    if (!present(row, column)) return std::nullopt;
-    return textOf(row.at(column));
-}
-
 std::string bodyOf(const Element& message) { return message.childText("body").value_or(""); }
 
 // An address for a log line: short, and on one line whatever the server put in it.
@@ -113,8 +102,7 @@ bool isOwnGroupEcho(const Element& message) {
 
 // A conversation entry starts with no unread message; the one that made it counts.
 void countUnread(DBManager& db, std::int64_t own, std::int64_t toumcid, std::int64_t type) {
-    ValueMap values{{"umcid", Value(own)}, {"toumcid", Value(toumcid)}};
-    db.updateRecentContactTypeIsNewMessage(values, type, true);
+    db.updateRecentContactTypeIsNewMessage({.toumcid = toumcid, .umcid = own}, type, true);
 }
 
 }  // namespace
@@ -201,11 +189,9 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
         db.setGroupMemberLastMsgUmcid(h.content, h.umcidsender);
         db.insertHeadLineMsgTable(h);
         if (!db.queryRecentContactIsExistUmcidType(h.umcidsender, own, kRecentTypeHeadline).empty()) {
-            ValueMap values{{"umcid", Value(own)},
-                            {"toumcid", Value(h.umcidsender)},
-                            {"content", Value(*h.content)},
-                            {"sendtime", Value(sendtime)}};
-            db.updateRecentContactTypeIsNewMessage(values, kRecentTypeHeadline, true);
+            db.updateRecentContactTypeIsNewMessage(
+                {.toumcid = h.umcidsender, .umcid = own, .content = *h.content, .sendtime = sendtime},
+                kRecentTypeHeadline, true);
         } else {
             db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(h.umcidsender, h.content, h.username,
                                                                             sendtime, own, kRecentTypeHeadline,
@@ -223,10 +209,7 @@ void XMPPXmlManager::receiveHeadlineReceipt(const Element& message) {
     if (!msgid.empty()) {
         inOneTransaction([&](DBManager& db) {
             if (db.queryHeadLineByMsgID(msgid).empty()) return;
-            db.updateHeadLineMsg({{"msgid", Value(msgid)},
-                                  {"headlinestate", Value(1)},
-                                  {"sendstate", Value(1)},
-                                  {"sendtime", Value(sendtime)}});
+            db.updateHeadLineMsg({.msgid = msgid, .sendtime = sendtime, .headLineState = 1, .sendOrReceive = 1});
         });
     }
     postOnMain(notification::kReceiveGroupNormal);
@@ -287,11 +270,11 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
         db.insertGroupMsgTable(g);
         db.insertGroupMsgNewGroupid(own, g.groupid);
         if (!db.queryRecentContactIsExistUmcidType(g.groupid, own, kRecentTypeGroup).empty()) {
-            ValueMap values{{"umcid", Value(own)},
-                            {"toumcid", Value(g.groupid)},
-                            {"sendtime", Value(sendtime)},
-                            {"content", Value(*g.senderName + " : " + *g.content)}};
-            db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, true);
+            db.updateRecentContactTypeIsNewMessage({.toumcid = g.groupid,
+                                                    .umcid = own,
+                                                    .content = *g.senderName + " : " + *g.content,
+                                                    .sendtime = sendtime},
+                                                   kRecentTypeGroup, true);
             outcome = Outcome::Stored;
         } else {
             db.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
@@ -323,13 +306,13 @@ void XMPPXmlManager::receiveGroupNormal(const Element& message) {
         return;
     }
     thread_local const fnd::DateFormatter order(kTimeOrderFormat, "en_US_POSIX");
-    store().updategroupMsg({{"msgid", Value(msgid)},
-                            {"dataid", Value(from.back())},
-                            {"groupid", Value(*room)},
-                            {"sendtime", Value(now())},
-                            {"groupmsgState", Value("1")},
-                            {"msgState", Value("1")},
-                            {"timeorder", Value(std::strtod(order.format(fnd::Clock::current().now()).c_str(), nullptr))}});
+    store().updategroupMsg({.groupid = *room,
+                            .msgid = msgid,
+                            .dataid = from.back(),
+                            .sendtime = now(),
+                            .timeOrder = std::strtod(order.format(fnd::Clock::current().now()).c_str(), nullptr),
+                            .groupMsgState = 1,
+                            .msgState = 1});
     postOnMain(notification::kReceiveGroupNormal);
 }
 
@@ -580,12 +563,12 @@ void XMPPXmlManager::checkSendMessageState() {
     DBManager& db = store();
     bool pending = false;
 
-    for (const DBRow& row : db.queryALLGroupMessage()) {
+    for (const GroupMsgXMPP& stored : db.queryALLGroupMessage()) {
         GroupMsgXMPP g;
-        if (present(row, "groupid")) g.groupid = leadingInteger(row.at("groupid"));
-        g.msgid = columnText(row, "msgid");
-        g.sendtime = columnText(row, "sendtime");
-        g.content = columnText(row, "content");
+        g.groupid = stored.groupid;
+        g.msgid = stored.msgid;
+        g.sendtime = stored.sendtime;
+        g.content = stored.content;
         g.type = 0;
         g.groupMsgState = 0;
         g.sendOrReceive = 1;
@@ -599,17 +582,16 @@ void XMPPXmlManager::checkSendMessageState() {
         }
     }
 
-    for (const DBRow& row : db.queryHeadLineOtherLimitOffset(own, own, 100, 0)) {
-        if (!present(row, "headlinestate") || leadingInteger(row.at("headlinestate")) != 0) continue;
-        if (!present(row, "sendstate") || leadingInteger(row.at("sendstate")) != 1) continue;
+    for (const HeadLineXMPP& stored : db.queryHeadLineOtherLimitOffset(own, own, 100, 0)) {
+        if (stored.headLineState != 0 || stored.sendOrReceive != 1) continue;
         HeadLineXMPP h;
         h.umcidsender = own;
-        if (present(row, "umcid")) h.umcid = leadingInteger(row.at("umcid"));
-        h.msgid = columnText(row, "msgid");
-        h.content = columnText(row, "content");
-        h.username = columnText(row, "username");
+        h.umcid = stored.umcid;
+        h.msgid = stored.msgid;
+        h.content = stored.content;
+        h.username = stored.username;
         h.sendOrReceive = 1;
-        h.sendtime = columnText(row, "sendtime");
+        h.sendtime = stored.sendtime;
         if (ageOf(h.sendtime) > kUnsentThreshold) {
             h.headLineState = 2;
             sendHeadlineMsgFaild(h);
@@ -626,13 +608,11 @@ void XMPPXmlManager::sendGroupMsgFaild(const GroupMsgXMPP& message) {
     const std::int64_t own = ownUmcid();
     inOneTransaction([&](DBManager& db) {
         // The store marks it failed only while it is still unsent.
-        db.updategroupMsg({{"msgid", Value(message.msgid.value_or(""))},
-                           {"groupid", Value(message.groupid)},
-                           {"groupmsgState", Value(2)}});
+        db.updategroupMsg(
+            {.groupid = message.groupid, .msgid = message.msgid.value_or(""), .groupMsgState = 2});
         if (!db.queryRecentContactIsExistUmcidType(message.groupid, own, kRecentTypeGroup).empty()) {
-            ValueMap values{{"umcid", Value(own)}, {"toumcid", Value(message.groupid)}};
-            if (message.sendtime) values["sendtime"] = Value(*message.sendtime);
-            db.updateRecentContactTypeIsNewMessage(values, kRecentTypeGroup, false);
+            db.updateRecentContactTypeIsNewMessage(
+                {.toumcid = message.groupid, .umcid = own, .sendtime = message.sendtime}, kRecentTypeGroup, false);
         }
     });
     postOnMain(notification::kReceiveGroupNormal);
@@ -643,17 +623,17 @@ void XMPPXmlManager::sendHeadlineMsgFaild(const HeadLineXMPP& message) {
     if (!msgid.empty()) {
         inOneTransaction([&](DBManager& db) {
             if (db.queryHeadLineByMsgID(msgid).empty()) return;
-            ValueMap update{{"msgid", Value(msgid)},
-                            {"headlinestate", Value(message.headLineState)},
-                            {"sendstate", Value(1)}};
-            if (message.sendtime) update["sendtime"] = Value(*message.sendtime);
-            db.updateHeadLineMsg(update);
+            db.updateHeadLineMsg({.msgid = msgid,
+                                  .sendtime = message.sendtime,
+                                  .headLineState = message.headLineState,
+                                  .sendOrReceive = 1});
             if (!db.queryRecentContactIsExistUmcidType(message.umcid, message.umcidsender, kRecentTypeHeadline)
                      .empty()) {
-                ValueMap values{{"umcid", Value(message.umcidsender)}, {"toumcid", Value(message.umcid)}};
-                if (message.content) values["content"] = Value(*message.content);
-                if (message.sendtime) values["sendtime"] = Value(*message.sendtime);
-                db.updateRecentContactTypeIsNewMessage(values, kRecentTypeHeadline, false);
+                db.updateRecentContactTypeIsNewMessage({.toumcid = message.umcid,
+                                                        .umcid = message.umcidsender,
+                                                        .content = message.content,
+                                                        .sendtime = message.sendtime},
+                                                       kRecentTypeHeadline, false);
             }
         });
     }

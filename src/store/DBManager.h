@@ -11,18 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "store/records/GroupMemberXMPP.h"
-#include "store/records/GroupMsgXMPP.h"
-#include "store/records/GroupXMPP.h"
-#include "store/records/HeadLineXMPP.h"
-#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/Value.h"
-#include "store/records/PelxSchoolNewsModel.h"
-#include "store/records/PelxStudentMarkModel.h"
 #include "store/FunctionRef.h"
 #include "store/RecordStatements.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreSchema.h"
+#include "store/records/ChatUpdates.h"
+#include "store/records/GroupMemberXMPP.h"
+#include "store/records/GroupMsgXMPP.h"
+#include "store/records/GroupXMPP.h"
+#include "store/records/HeadLineXMPP.h"
+#include "store/records/PelxSchoolNewsModel.h"
+#include "store/records/PelxStudentMarkModel.h"
+#include "store/records/RecentContact.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 class DBManager {
 public:
@@ -98,16 +100,16 @@ public:
     // group's name, description and nickname (where set) and no unread count, new groups
     // get a row. A few statements, whatever the number of groups.
     void replaceGroupListUmcid(const std::vector<GroupXMPP>& groups, std::int64_t umcid);
-    DBRows queryGroup(std::int64_t umcid);
+    std::vector<GroupXMPP> queryGroup(std::int64_t umcid);
     void setGroupNewMsgFlagUmcidNewMsgFlag(std::int64_t groupid, std::int64_t umcid, std::int64_t flag);
 
     // --- group messages ("T_GROUP_MSG") ---
     void insertGroupMsgTable(const GroupMsgXMPP& message);
-    // Updates dataid, sendtime, timeorder, groupmsgState and msgState of the message named
-    // by "msgid" (and "groupid"); marking it failed (groupmsgState 2) applies only while it
-    // is still unsent.
-    void updategroupMsg(const fnd::ValueMap& values);
-    void updategroupMsgReciveCount(const fnd::ValueMap& values);
+    // Writes what the update sets to the message of its group with its msgid (nothing when
+    // the group has no stored message).
+    void updategroupMsg(const GroupMsgUpdate& update);
+    // The read count ("[3/40]") of the message with dataid.
+    void updategroupMsgReciveCount(const std::string& dataid, const std::string& receivecount);
     // The school numbers each group's messages on its own: a data id names a message only
     // together with its group.
     void deleteGroupMsgByGroupidDataid(std::int64_t groupid, const std::string& dataid);
@@ -116,32 +118,34 @@ public:
     void removeGroupMsgByGroupidDataid(std::int64_t groupid, const std::string& dataid);
     void deleteGroupMsgByGroupid(std::int64_t groupid);
     // The 20 latest messages of the group, oldest first.
-    DBRows queryGroupMessage(std::int64_t groupid);
-    DBRows queryGroupMessageBydataId(const std::string& dataid);
-    DBRows queryGroupMessageByGroupidDataid(std::int64_t groupid, const std::string& dataid);
-    DBRows querySendGroupMessageDataId(std::int64_t groupid);
-    DBRows queryALLGroupMessage();
-    DBRows queryGroupMsgFromGroupByCurrentIdAndNextId(std::int64_t groupid, std::int64_t upper, std::int64_t lower);
+    // Messages read back: a text the row holds as NULL is unset.
+    std::vector<GroupMsgXMPP> queryGroupMessage(std::int64_t groupid);
+    std::vector<GroupMsgXMPP> queryGroupMessageBydataId(const std::string& dataid);
+    std::vector<GroupMsgXMPP> queryGroupMessageByGroupidDataid(std::int64_t groupid, const std::string& dataid);
+    std::vector<GroupMsgXMPP> querySendGroupMessageDataId(std::int64_t groupid);
+    std::vector<GroupMsgXMPP> queryALLGroupMessage();
+    std::vector<GroupMsgXMPP> queryGroupMsgFromGroupByCurrentIdAndNextId(std::int64_t groupid, std::int64_t upper,
+                                                                         std::int64_t lower);
 
     // --- group members ("T_PERSON") ---
     void insertGroupMemberTable(const GroupMemberXMPP& member);
     void deleteGroupMember(std::int64_t groupid);
-    DBRows queryGroupMember(std::int64_t groupid);
+    // A NULL name or last message reads as the empty text.
+    std::vector<GroupMemberXMPP> queryGroupMember(std::int64_t groupid);
     void setGroupMemberLastMsgUmcid(const std::optional<std::string>& lastmsg, std::int64_t umcid);
-    DBRows queryGroupMemberByUmcid(std::int64_t umcid);
+    std::vector<GroupMemberXMPP> queryGroupMemberByUmcid(std::int64_t umcid);
     void setGroupMemberNewMsgFlagNewMsgFlag(std::int64_t umcid, std::int64_t flag);
 
     // --- one-to-one messages ("T_HEADLINE_MSG") ---
     void insertHeadLineMsgTable(const HeadLineXMPP& message);
-    // Updates sendtime, timeorder, headlinestate and sendstate of the message named by
-    // "msgid"; marking it failed (headlinestate 2) applies only while it is still unsent.
-    void updateHeadLineMsg(const fnd::ValueMap& values);
+    void updateHeadLineMsg(const HeadLineUpdate& update);
     void deleteHeadLineMsgByMsgid(const std::string& msgid);
     void deleteHeadLineMsgWithSomeOne(std::int64_t partner);
     // One page counted from the newest, oldest first; messages of one time in the order
     // they were stored.
-    DBRows queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient, int limit, int offset);
-    DBRows queryHeadLineByMsgID(const std::string& msgid);
+    std::vector<HeadLineXMPP> queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient, int limit,
+                                                            int offset);
+    std::vector<HeadLineXMPP> queryHeadLineByMsgID(const std::string& msgid);
 
     // --- unread markers ("T_GROUPMSG_NEW", "T_HEADLINE_NEW") ---
     void insertGroupMsgNewGroupid(std::optional<std::int64_t> umcid, std::int64_t groupid);
@@ -157,17 +161,19 @@ public:
         const std::optional<std::string>& name, const std::optional<std::string>& sendtime,
         std::optional<std::int64_t> umcid, std::optional<std::int64_t> type, std::optional<std::int64_t> btype,
         const std::optional<std::string>& nickname);
-    // values needs "toumcid" and "umcid"; gains "newmsgcount" when it has none.
-    void updateRecentContactTypeIsNewMessage(fnd::ValueMap& values, std::int64_t type, bool isNewMessage);
-    DBRows queryRecentContactByUmcid(std::int64_t umcid);
-    DBRows queryRecentContactIsExistUmcidType(std::int64_t toumcid, std::int64_t umcid, std::int64_t type);
-    DBRows queryRecentContactItemByIdType(std::int64_t toumcid, std::int64_t type);
+    // Returns the unread count written.
+    std::int64_t updateRecentContactTypeIsNewMessage(const RecentContactUpdate& update, std::int64_t type,
+                                                     bool isNewMessage);
+    std::vector<RecentContact> queryRecentContactByUmcid(std::int64_t umcid);
+    std::vector<RecentContact> queryRecentContactIsExistUmcidType(std::int64_t toumcid, std::int64_t umcid,
+                                                                  std::int64_t type);
+    std::vector<RecentContact> queryRecentContactItemByIdType(std::int64_t toumcid, std::int64_t type);
     std::int64_t queryRecentContactNewMessageCountUmcidType(std::int64_t toumcid, std::int64_t umcid,
                                                             std::int64_t type);
     void deleteRecentContactToUmcidType(std::int64_t umcid, std::int64_t toumcid, std::int64_t type);
-    // Deletes the user's group conversations whose group is not among groups (rows of
-    // "T_GROUP"); one-to-one conversations stay.
-    void deleteRemovedRecentGroupTypeGroup(std::int64_t umcid, std::int64_t type, const DBRows& groups);
+    // Deletes the user's group conversations whose group is not among groups; one-to-one
+    // conversations stay.
+    void deleteRemovedRecentGroupTypeGroup(std::int64_t umcid, std::int64_t type, const std::vector<GroupXMPP>& groups);
     void deleteRecentGroupType(std::int64_t umcid, std::int64_t type);
 
     // --- school notifications ("T_SCHOOL_NOTIFY", "T_SCHOOL_REPLY") ---
@@ -177,8 +183,9 @@ public:
     void updateSchoolNotifyTable(const SchoolNotifyXMPP& notify);
     void deleteSchoolNotifyUmcid(const std::string& conid, std::int64_t umcid);
     // A student's notifications (of one kind: its "spname"), in the order they were stored.
-    DBRows querySchoolNotify(std::int64_t umcid);
-    DBRows querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname);
+    // Every text the row lacks or holds as NULL reads as the empty text.
+    std::vector<SchoolNotifyXMPP> querySchoolNotify(std::int64_t umcid);
+    std::vector<SchoolNotifyXMPP> querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname);
     void deleteSchoolNotifyReplyByUmcidConid(std::int64_t umcid, const std::string& conid);
     void insertSchoolNotifyReplyContentSendTimeConid(std::optional<std::int64_t> umcid,
                                                      const std::optional<std::string>& content,
@@ -219,6 +226,14 @@ private:
     }
     void insertBound(const std::string& statement, FunctionRef<bool(SqliteStatement&)> bind);
     DBRows rows(std::string_view sql, const fnd::ValueList& values = {});
+    // Rows read into records, starting from start.
+    template <class R>
+    std::vector<R> records(std::string_view sql, const fnd::ValueList& values, const R& start,
+                           storetable::NullText nullText) {
+        std::vector<R> out;
+        for (const DBRow& row : rows(sql, values)) out.push_back(storetable::readRow(row, start, nullText));
+        return out;
+    }
     bool run(std::string_view sql, const fnd::ValueList& values = {});
     // For a step that reads and then makes one write as its last statement: a transaction
     // of its own, or a part of the one already open (nothing to roll back on its own).

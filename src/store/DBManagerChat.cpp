@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "store/records/RecentCommon.h"
 #include "platform/foundation/Log.h"
 #include "store/DBManager.h"
 #include "store/StoreStatement.h"
@@ -15,45 +14,46 @@ using fnd::Value;
 constexpr std::int64_t kStateSending = 0;
 constexpr std::int64_t kStateFailed = 2;
 
-const Value* find(const fnd::ValueMap& map, std::string_view key) {
-    auto it = map.find(std::string(key));
-    return it == map.end() || it->second.isAbsent() ? nullptr : &it->second;
-}
+// The columns an update sets, as " SET a = ?,b = ?" with their values in bound.
+class Assignments {
+public:
+    explicit Assignments(fnd::ValueList& bound) : bound_(bound) {}
 
-// "SET a = ?,b = ?" for the keys of values found in columns, in the columns' order, and
-// their values appended to bound.
-template <std::size_t N>
-std::string assignments(const fnd::ValueMap& values, const std::array<std::string_view, N>& columns,
-                        fnd::ValueList& bound) {
-    std::string set;
-    for (std::string_view column : columns) {
-        const Value* v = find(values, column);
-        if (!v) continue;
-        set += set.empty() ? " SET " : ",";
-        set += column;
-        set += " = ?";
-        bound.push_back(*v);
+    template <class T>
+    Assignments& set(std::string_view column, const std::optional<T>& value) {
+        if (!value) return *this;
+        text_ += text_.empty() ? " SET " : ",";
+        text_ += column;
+        text_ += " = ?";
+        bound_.push_back(Value(*value));
+        return *this;
     }
-    return set;
-}
+    const std::string& text() const { return text_; }
 
-// "UPDATE table SET ... WHERE msgid = ?" for the columns that values sets, with their values
-// and msgid appended to bound; "" when it sets none. An update that marks the message failed
-// must not overwrite a confirmation that won the race, so it applies only while unsent.
-template <std::size_t N>
-std::string messageUpdate(const char* table, const fnd::ValueMap& values,
-                          const std::array<std::string_view, N>& columns, std::string_view stateColumn,
-                          const Value& msgid, fnd::ValueList& bound) {
-    const std::string set = assignments(values, columns, bound);
-    if (set.empty()) return set;
-    std::string sql = std::string("UPDATE ") + table + set + " WHERE msgid = ?";
-    bound.push_back(msgid);
-    const Value* state = find(values, stateColumn);
-    if (state && leadingInteger(*state) == kStateFailed) {
+private:
+    fnd::ValueList& bound_;
+    std::string text_;
+};
+
+// "UPDATE table SET ... WHERE msgid = ?" for the columns set, with msgid appended to bound;
+// "" when none is set. An update that marks the message failed must not overwrite a
+// confirmation that won the race, so it applies only while unsent.
+std::string messageUpdate(const char* table, const Assignments& set, std::string_view stateColumn,
+                          std::optional<std::int64_t> state, const std::string& msgid, fnd::ValueList& bound) {
+    if (set.text().empty()) return {};
+    std::string sql = std::string("UPDATE ") + table + set.text() + " WHERE msgid = ?";
+    bound.push_back(Value(msgid));
+    if (state == kStateFailed) {
         sql += std::string(" AND ") + std::string(stateColumn) + " = ?";
         bound.push_back(Value(kStateSending));
     }
     return sql;
+}
+
+// A column's name, checked when compiling.
+template <class R>
+consteval std::string_view column(std::string_view name) {
+    return R::kColumns[storetable::columnIndex<R>(name)].name;
 }
 
 }  // namespace
@@ -77,7 +77,7 @@ constexpr const char* kLatestGroups =
 
 void DBManager::replaceGroupListUmcid(const std::vector<GroupXMPP>& groups, std::int64_t umcid) {
     const Value user(umcid);
-    const std::string group = std::to_string(RecentCommon::kGroupConversation);
+    const std::string group = std::to_string(RecentContact::kGroupConversation);
     inTransaction([&](SqliteConnection& db) {
         if (!db.execute("DELETE FROM T_GROUP WHERE umcid = ?", {user})) return false;
         for (const GroupXMPP& g : groups) insertGroupTableUmcid(g, umcid);
@@ -107,7 +107,10 @@ void DBManager::replaceGroupListUmcid(const std::vector<GroupXMPP>& groups, std:
 
 void DBManager::deleteGroupByUmcid(std::int64_t umcid) { run("DELETE FROM T_GROUP WHERE umcid = ?", {Value(umcid)}); }
 
-DBRows DBManager::queryGroup(std::int64_t umcid) { return rows("SELECT * FROM T_GROUP WHERE umcid = ?", {Value(umcid)}); }
+std::vector<GroupXMPP> DBManager::queryGroup(std::int64_t umcid) {
+    return records("SELECT * FROM T_GROUP WHERE umcid = ?", {Value(umcid)}, storetable::withoutTexts<GroupXMPP>(),
+                   storetable::NullText::Unset);
+}
 
 void DBManager::setGroupNewMsgFlagUmcidNewMsgFlag(std::int64_t groupid, std::int64_t umcid, std::int64_t flag) {
     updateTableWithArray("UPDATE T_GROUP SET newmsgflag=? WHERE umcid=? AND groupid=?",
@@ -118,30 +121,27 @@ void DBManager::setGroupNewMsgFlagUmcidNewMsgFlag(std::int64_t groupid, std::int
 
 void DBManager::insertGroupMsgTable(const GroupMsgXMPP& m) { insertRecord(StoreSchema::kGroupMsg, m); }
 
-void DBManager::updategroupMsg(const fnd::ValueMap& values) {
-    const Value* msgid = find(values, "msgid");
-    const Value* groupid = find(values, "groupid");
-    if (!msgid || !groupid) return;
-    static constexpr auto kColumns =
-        storetable::columnNames<GroupMsgXMPP>("dataid", "sendtime", "timeorder", "groupmsgState", "msgState");
-    static constexpr auto kState = storetable::columnNames<GroupMsgXMPP>("groupmsgState")[0];
+void DBManager::updategroupMsg(const GroupMsgUpdate& u) {
+    using M = GroupMsgXMPP;
     fnd::ValueList bound;
-    const std::string sql = messageUpdate(StoreSchema::kGroupMsg, values, kColumns, kState, *msgid, bound);
+    Assignments set(bound);
+    set.set(column<M>("dataid"), u.dataid)
+        .set(column<M>("sendtime"), u.sendtime)
+        .set(column<M>("timeorder"), u.timeOrder)
+        .set(column<M>("groupmsgState"), u.groupMsgState)
+        .set(column<M>("msgState"), u.msgState);
+    const std::string sql =
+        messageUpdate(StoreSchema::kGroupMsg, set, column<M>("groupmsgState"), u.groupMsgState, u.msgid, bound);
     if (sql.empty()) return;
     readThenWrite([&](SqliteConnection& db) {
-        const auto stored = db.query("SELECT 1 FROM T_GROUP_MSG WHERE groupid = ? LIMIT 1",
-                                     {Value(leadingInteger(*groupid))});
+        const auto stored = db.query("SELECT 1 FROM T_GROUP_MSG WHERE groupid = ? LIMIT 1", {Value(u.groupid)});
         if (!stored || stored->empty()) return false;
         return db.execute(sql, bound);
     });
 }
 
-void DBManager::updategroupMsgReciveCount(const fnd::ValueMap& values) {
-    const Value* dataid = find(values, "dataid");
-    const Value* count = find(values, "receivecount");
-    if (!dataid || !count) return;
-    const Value key = dataid->isText() ? *dataid : Value(std::to_string(leadingInteger(*dataid)));
-    run("UPDATE T_GROUP_MSG SET receivecount = ? WHERE dataid = ?", {*count, key});
+void DBManager::updategroupMsgReciveCount(const std::string& dataid, const std::string& receivecount) {
+    run("UPDATE T_GROUP_MSG SET receivecount = ? WHERE dataid = ?", {Value(receivecount), Value(dataid)});
 }
 
 void DBManager::deleteGroupMsgByGroupidDataid(std::int64_t groupid, const std::string& dataid) {
@@ -156,33 +156,40 @@ void DBManager::deleteGroupMsgByGroupid(std::int64_t groupid) {
     run("DELETE FROM T_GROUP_MSG WHERE groupid = ?", {Value(groupid)});
 }
 
-DBRows DBManager::queryGroupMessage(std::int64_t groupid) {
-    return rows(
+std::vector<GroupMsgXMPP> DBManager::queryGroupMessage(std::int64_t groupid) {
+    return records(
         "SELECT * FROM  (SELECT * FROM T_GROUP_MSG WHERE groupid = ? ORDER BY timeorder desc,dataid limit 20) "
         "ORDER BY timeorder",
-        {Value(groupid)});
+        {Value(groupid)}, storetable::withoutTexts<GroupMsgXMPP>(),
+                   storetable::NullText::Unset);
 }
 
-DBRows DBManager::queryGroupMessageBydataId(const std::string& dataid) {
-    return rows("SELECT * FROM T_GROUP_MSG WHERE dataid = ?", {Value(dataid)});
+std::vector<GroupMsgXMPP> DBManager::queryGroupMessageBydataId(const std::string& dataid) {
+    return records("SELECT * FROM T_GROUP_MSG WHERE dataid = ?", {Value(dataid)}, storetable::withoutTexts<GroupMsgXMPP>(),
+                   storetable::NullText::Unset);
 }
 
-DBRows DBManager::queryGroupMessageByGroupidDataid(std::int64_t groupid, const std::string& dataid) {
-    return rows("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND dataid = ?", {Value(groupid), Value(dataid)});
+std::vector<GroupMsgXMPP> DBManager::queryGroupMessageByGroupidDataid(std::int64_t groupid, const std::string& dataid) {
+    return records("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND dataid = ?", {Value(groupid), Value(dataid)}, storetable::withoutTexts<GroupMsgXMPP>(),
+                   storetable::NullText::Unset);
 }
 
-DBRows DBManager::querySendGroupMessageDataId(std::int64_t groupid) {
-    return rows("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND sendstate = 1", {Value(groupid)});
+std::vector<GroupMsgXMPP> DBManager::querySendGroupMessageDataId(std::int64_t groupid) {
+    return records("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND sendstate = 1", {Value(groupid)}, storetable::withoutTexts<GroupMsgXMPP>(),
+                   storetable::NullText::Unset);
 }
 
-DBRows DBManager::queryALLGroupMessage() {
-    return rows("SELECT * FROM T_GROUP_MSG WHERE sendstate = 1  AND groupmsgState = 0");
+std::vector<GroupMsgXMPP> DBManager::queryALLGroupMessage() {
+    return records("SELECT * FROM T_GROUP_MSG WHERE sendstate = 1  AND groupmsgState = 0", {},
+                   storetable::withoutTexts<GroupMsgXMPP>(), storetable::NullText::Unset);
 }
 
-DBRows DBManager::queryGroupMsgFromGroupByCurrentIdAndNextId(std::int64_t groupid, std::int64_t upper,
-                                                             std::int64_t lower) {
-    return rows("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND dataid < ?  AND dataid >=? ORDER BY timeorder,dataid",
-                {Value(groupid), Value(upper), Value(lower)});
+std::vector<GroupMsgXMPP> DBManager::queryGroupMsgFromGroupByCurrentIdAndNextId(std::int64_t groupid,
+                                                                                std::int64_t upper,
+                                                                                std::int64_t lower) {
+    return records("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND dataid < ?  AND dataid >=? ORDER BY timeorder,dataid",
+                {Value(groupid), Value(upper), Value(lower)}, storetable::withoutTexts<GroupMsgXMPP>(),
+                   storetable::NullText::Unset);
 }
 
 // ---------------------------------------------------------------- T_PERSON
@@ -197,8 +204,9 @@ void DBManager::deleteGroupMember(std::int64_t groupid) {
     run("DELETE FROM T_PERSON WHERE groupid = ?", {Value(groupid)});
 }
 
-DBRows DBManager::queryGroupMember(std::int64_t groupid) {
-    return rows("SELECT * FROM T_PERSON WHERE groupid = ?", {Value(groupid)});
+std::vector<GroupMemberXMPP> DBManager::queryGroupMember(std::int64_t groupid) {
+    return records("SELECT * FROM T_PERSON WHERE groupid = ?", {Value(groupid)}, GroupMemberXMPP{},
+                   storetable::NullText::Unset);
 }
 
 void DBManager::setGroupMemberLastMsgUmcid(const std::optional<std::string>& lastmsg, std::int64_t umcid) {
@@ -206,8 +214,9 @@ void DBManager::setGroupMemberLastMsgUmcid(const std::optional<std::string>& las
                          fnd::ValueList{lastmsg ? Value(*lastmsg) : Value::null(), Value(umcid)});
 }
 
-DBRows DBManager::queryGroupMemberByUmcid(std::int64_t umcid) {
-    return rows("SELECT * FROM T_PERSON WHERE umcid = ?", {Value(umcid)});
+std::vector<GroupMemberXMPP> DBManager::queryGroupMemberByUmcid(std::int64_t umcid) {
+    return records("SELECT * FROM T_PERSON WHERE umcid = ?", {Value(umcid)}, GroupMemberXMPP{},
+                   storetable::NullText::Unset);
 }
 
 void DBManager::setGroupMemberNewMsgFlagNewMsgFlag(std::int64_t umcid, std::int64_t flag) {
@@ -218,14 +227,16 @@ void DBManager::setGroupMemberNewMsgFlagNewMsgFlag(std::int64_t umcid, std::int6
 
 void DBManager::insertHeadLineMsgTable(const HeadLineXMPP& m) { insertRecord(StoreSchema::kHeadlineMsg, m); }
 
-void DBManager::updateHeadLineMsg(const fnd::ValueMap& values) {
-    const Value* msgid = find(values, "msgid");
-    if (!msgid) return;
-    static constexpr auto kColumns =
-        storetable::columnNames<HeadLineXMPP>("sendtime", "timeorder", "headlinestate", "sendstate");
-    static constexpr auto kState = storetable::columnNames<HeadLineXMPP>("headlinestate")[0];
+void DBManager::updateHeadLineMsg(const HeadLineUpdate& u) {
+    using H = HeadLineXMPP;
     fnd::ValueList bound;
-    const std::string sql = messageUpdate(StoreSchema::kHeadlineMsg, values, kColumns, kState, *msgid, bound);
+    Assignments set(bound);
+    set.set(column<H>("sendtime"), u.sendtime)
+        .set(column<H>("timeorder"), u.timeOrder)
+        .set(column<H>("headlinestate"), u.headLineState)
+        .set(column<H>("sendstate"), u.sendOrReceive);
+    const std::string sql =
+        messageUpdate(StoreSchema::kHeadlineMsg, set, column<H>("headlinestate"), u.headLineState, u.msgid, bound);
     if (sql.empty()) return;
     run(sql, bound);
 }
@@ -238,16 +249,19 @@ void DBManager::deleteHeadLineMsgWithSomeOne(std::int64_t partner) {
     run("DELETE FROM T_HEADLINE_MSG WHERE umcid = ? OR umcidsender = ?", {Value(partner), Value(partner)});
 }
 
-DBRows DBManager::queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient, int limit, int offset) {
+std::vector<HeadLineXMPP> DBManager::queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient,
+                                                                   int limit, int offset) {
     // Several messages in one second: the row id keeps them in the order they came, within
     // a page and across its edge.
-    return rows("SELECT * FROM T_HEADLINE_MSG WHERE rowid IN (SELECT rowid FROM T_HEADLINE_MSG WHERE umcid=? OR "
+    return records("SELECT * FROM T_HEADLINE_MSG WHERE rowid IN (SELECT rowid FROM T_HEADLINE_MSG WHERE umcid=? OR "
                 "umcidsender=? ORDER BY timeorder DESC, rowid DESC limit ? offset ?) ORDER BY timeorder, rowid",
-                {Value(recipient), Value(sender), Value(limit), Value(offset)});
+                   {Value(recipient), Value(sender), Value(limit), Value(offset)}, HeadLineXMPP{},
+                   storetable::NullText::Unset);
 }
 
-DBRows DBManager::queryHeadLineByMsgID(const std::string& msgid) {
-    return rows("SELECT * FROM T_HEADLINE_MSG WHERE msgid = ?", {Value(msgid)});
+std::vector<HeadLineXMPP> DBManager::queryHeadLineByMsgID(const std::string& msgid) {
+    return records("SELECT * FROM T_HEADLINE_MSG WHERE msgid = ?", {Value(msgid)}, HeadLineXMPP{},
+                   storetable::NullText::Unset);
 }
 
 // ---------------------------------------------------------------- unread markers
@@ -314,25 +328,23 @@ std::int64_t storedNewMessageCount(SqliteConnection& db, const Value& toumcid, c
 
 }  // namespace
 
-void DBManager::updateRecentContactTypeIsNewMessage(fnd::ValueMap& values, std::int64_t type, bool isNewMessage) {
-    const Value* toumcid = find(values, "toumcid");
-    const Value* umcid = find(values, "umcid");
-    if (!toumcid || !umcid) return;
-    const Value to = *toumcid, user = *umcid;
+std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactUpdate& update, std::int64_t type,
+                                                              bool isNewMessage) {
+    using C = RecentContact;
+    const Value to(update.toumcid), user(update.umcid);
+    std::int64_t count = update.newmsgcount.value_or(0);
     // The count, the comparison and the writes form one step: a message arriving meanwhile
     // cannot be counted twice or lost.
     readThenWrite([&](SqliteConnection& db) {
-        if (!find(values, "newmsgcount"))
-            values["newmsgcount"] = Value(isNewMessage ? storedNewMessageCount(db, to, user, type) + 1 : 0);
+        if (!update.newmsgcount) count = isNewMessage ? storedNewMessageCount(db, to, user, type) + 1 : 0;
         auto found = db.query("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND type = ?", {to, Value(type)});
         if (!found || found->empty()) return false;
 
         bool rowIsNewer = false;
         const std::string* stored = found->front().at("sendtime").text();
-        const Value* given = find(values, "sendtime");
-        if (stored && !stored->empty() && given && given->text()) {
+        if (stored && !stored->empty() && update.sendtime) {
             const auto storedTime = sendTimeSeconds(*stored);
-            const auto givenTime = sendTimeSeconds(*given->text());
+            const auto givenTime = sendTimeSeconds(*update.sendtime);
             rowIsNewer = storedTime && givenTime && *givenTime <= *storedTime;
         }
         // The rows are only logged from here on: each is written once, as itself and within
@@ -346,35 +358,38 @@ void DBManager::updateRecentContactTypeIsNewMessage(fnd::ValueMap& values, std::
         }
         fnd::Log::line(list + "]");
         fnd::Log::line("===" + first);
-        fnd::Log::line("===" + Value(values).debugString());
 
         fnd::ValueList bound;
-        std::string set = " SET newmsgcount = ?";
-        bound.push_back(values.at("newmsgcount"));
+        Assignments set(bound);
+        set.set(column<C>("newmsgcount"), std::optional(count));
         if (!rowIsNewer) {
-            for (const char* column : {"content", "sendtime", "name", "mynickname"}) {
-                if (const Value* v = find(values, column)) {
-                    set += std::string(",") + column + " = ?";
-                    bound.push_back(*v);
-                }
-            }
+            set.set(column<C>("content"), update.content)
+                .set(column<C>("sendtime"), update.sendtime)
+                .set(column<C>("name"), update.name)
+                .set(column<C>("mynickname"), update.mynickname);
         }
+        fnd::Log::line("===" + set.text() + " " + Value(bound).debugString());
         bound.insert(bound.end(), {to, user, Value(type)});
-        return db.execute("UPDATE T_RECENT_CONTACT" + set + " WHERE toumcid = ? AND umcid = ? AND type = ?", bound);
+        return db.execute("UPDATE T_RECENT_CONTACT" + set.text() + " WHERE toumcid = ? AND umcid = ? AND type = ?",
+                          bound);
     });
+    return count;
 }
 
-DBRows DBManager::queryRecentContactByUmcid(std::int64_t umcid) {
-    return rows("SELECT * FROM T_RECENT_CONTACT WHERE  umcid = ?", {Value(umcid)});
+std::vector<RecentContact> DBManager::queryRecentContactByUmcid(std::int64_t umcid) {
+    return records("SELECT * FROM T_RECENT_CONTACT WHERE  umcid = ?", {Value(umcid)}, RecentContact{},
+                   storetable::NullText::Unset);
 }
 
-DBRows DBManager::queryRecentContactIsExistUmcidType(std::int64_t toumcid, std::int64_t umcid, std::int64_t type) {
-    return rows("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?",
-                {Value(toumcid), Value(umcid), Value(type)});
+std::vector<RecentContact> DBManager::queryRecentContactIsExistUmcidType(std::int64_t toumcid, std::int64_t umcid,
+                                                                         std::int64_t type) {
+    return records("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?",
+                   {Value(toumcid), Value(umcid), Value(type)}, RecentContact{}, storetable::NullText::Unset);
 }
 
-DBRows DBManager::queryRecentContactItemByIdType(std::int64_t toumcid, std::int64_t type) {
-    return rows("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND type = ?", {Value(toumcid), Value(type)});
+std::vector<RecentContact> DBManager::queryRecentContactItemByIdType(std::int64_t toumcid, std::int64_t type) {
+    return records("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND type = ?", {Value(toumcid), Value(type)},
+                   RecentContact{}, storetable::NullText::Unset);
 }
 
 std::int64_t DBManager::queryRecentContactNewMessageCountUmcidType(std::int64_t toumcid, std::int64_t umcid,
@@ -389,21 +404,19 @@ void DBManager::deleteRecentContactToUmcidType(std::int64_t umcid, std::int64_t 
         {Value(umcid), Value(toumcid), Value(type)});
 }
 
-void DBManager::deleteRemovedRecentGroupTypeGroup(std::int64_t umcid, std::int64_t /*type*/, const DBRows& groups) {
+void DBManager::deleteRemovedRecentGroupTypeGroup(std::int64_t umcid, std::int64_t /*type*/,
+                                                  const std::vector<GroupXMPP>& groups) {
     std::vector<std::int64_t> kept;
-    for (const DBRow& group : groups) {
-        auto it = group.find("groupid");
-        if (it != group.end()) kept.push_back(leadingInteger(it->second));
-    }
+    for (const GroupXMPP& group : groups) kept.push_back(group.groupid);
     inTransaction([&](SqliteConnection& db) {
         const auto conversations = db.query("SELECT * FROM T_RECENT_CONTACT WHERE  umcid = ?", {Value(umcid)});
         if (!conversations) return false;
         for (const DBRow& row : *conversations) {
-            if (row.at("type").integer() != RecentCommon::kGroupConversation) continue;
+            if (row.at("type").integer() != RecentContact::kGroupConversation) continue;
             const std::int64_t toumcid = leadingInteger(row.at("toumcid"));
             if (std::find(kept.begin(), kept.end(), toumcid) != kept.end()) continue;
             db.execute("DELETE FROM T_RECENT_CONTACT WHERE  umcid = ? AND toumcid = ? AND type = ?",
-                       {Value(umcid), Value(toumcid), Value(RecentCommon::kGroupConversation)});
+                       {Value(umcid), Value(toumcid), Value(RecentContact::kGroupConversation)});
         }
         return true;
     });

@@ -2,6 +2,7 @@
 #include "platform/foundation/Log.h"
 #include "store/DBManager.h"
 #include "store/StoreStatement.h"
+#include "store/records/SchoolNotifyRows.h"
 
 namespace {
 using fnd::Value;
@@ -43,13 +44,24 @@ void DBManager::deleteSchoolNotifyUmcid(const std::string& conid, std::int64_t u
     run("DELETE FROM T_SCHOOL_NOTIFY WHERE conid=? AND umcid=?", {Value(conid), Value(umcid)});
 }
 
-DBRows DBManager::querySchoolNotify(std::int64_t umcid) {
-    return rows("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid", {Value(umcid)});
+namespace {
+
+std::vector<SchoolNotifyXMPP> schoolNotifies(const DBRows& rows) {
+    std::vector<SchoolNotifyXMPP> notifies;
+    notifies.reserve(rows.size());
+    for (const DBRow& row : rows) notifies.push_back(schoolNotifyFromRow(row));
+    return notifies;
 }
 
-DBRows DBManager::querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname) {
-    return rows("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? AND spname = ? ORDER BY rowid",
-                {Value(umcid), Value(spname)});
+}  // namespace
+
+std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotify(std::int64_t umcid) {
+    return schoolNotifies(rows("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid", {Value(umcid)}));
+}
+
+std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname) {
+    return schoolNotifies(rows("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? AND spname = ? ORDER BY rowid",
+                               {Value(umcid), Value(spname)}));
 }
 
 // ---------------------------------------------------------------- T_SCHOOL_REPLY

@@ -10,9 +10,10 @@
 #include "store/records/GroupMsgXMPP.h"
 #include "store/records/GroupXMPP.h"
 #include "store/records/HeadLineXMPP.h"
-#include "store/records/SchoolNotifyXMPP.h"
 #include "store/records/PelxSchoolNewsModel.h"
 #include "store/records/PelxStudentMarkModel.h"
+#include "store/records/RecentContact.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 namespace StoreSchema {
 
@@ -53,9 +54,7 @@ inline constexpr const char* kPersonFormat = storetable::kCreationFormat<GroupMe
 inline constexpr const char* kHeadlineMsgFormat = storetable::kCreationFormat<HeadLineXMPP>.data();
 inline constexpr const char* kGroupMsgNewFormat = "CREATE TABLE IF NOT EXISTS %@(umcid integer, groupid integer)";
 inline constexpr const char* kHeadlineNewFormat = "CREATE TABLE IF NOT EXISTS %@(umcid integer, toumcid integer)";
-inline constexpr const char* kRecentContactFormat =
-    "CREATE TABLE IF NOT EXISTS %@(toumcid integer, content text,name text,sendtime text,umcid "
-    "integer,type integer,btype integer,newmsgcount integer,mynickname text)";
+inline constexpr const char* kRecentContactFormat = storetable::kCreationFormat<RecentContact>.data();
 inline constexpr const char* kSchoolNotifyFormat = storetable::kCreationFormat<SchoolNotifyXMPP>.data();
 inline constexpr const char* kSchoolReplyFormat =
     "CREATE TABLE IF NOT EXISTS %@(umcid integer,content text,sendtime text,conid text)";

@@ -21,16 +21,6 @@ xmpp::Element parse(const std::string& xml) {
     return e.value_or(xmpp::Element("message"));
 }
 
-std::string text(const DBRow& row, const char* column) {
-    const Value& v = row.at(column);
-    if (v.isText()) return *v.text();
-    if (v.isInteger()) return std::to_string(*v.integer());
-    if (v.isReal()) return std::to_string(static_cast<long long>(*v.real()));
-    return "<" + v.debugString() + ">";
-}
-
-std::int64_t number(const DBRow& row, const char* column) { return row.at(column).integer().value_or(-999); }
-
 // What a crash could leave of the store while action runs: the answers to query on a
 // second connection (which sees only what is committed) at the start of every statement
 // the store runs meanwhile, together with the answers before and after.
@@ -117,17 +107,17 @@ TEST_F(IncomingStanzaTest, SchoolNotificationIsStoredAnnouncedAndAnswered) {
     // A body that is no JSON object is no notice: not stored as an empty one, not answered.
     XMPPXmlManager::receiveShoolNotify(parse("<message type='webchat'><body>[1,2]</body></message>"));
     drain();
-    const DBRows rows = store().querySchoolNotify(1001);
+    const auto rows = store().querySchoolNotify(1001);
     ASSERT_EQ(rows.size(), 1u);
-    const DBRow* first = nullptr;
+    const SchoolNotifyXMPP* first = nullptr;
     for (const auto& r : rows)
-        if (text(r, "conid") == "42") first = &r;
+        if (r.conid == "42") first = &r;
     ASSERT_TRUE(first);
-    EXPECT_EQ(text(*first, "title"), "停课通知");
-    EXPECT_EQ(text(*first, "spname"), "通知");
-    EXPECT_EQ(number(*first, "msgtype"), 3);
-    EXPECT_EQ(number(*first, "multif"), 1);
-    EXPECT_EQ(text(*first, "phoneno"), "13800");
+    EXPECT_EQ(first->title, "停课通知");
+    EXPECT_EQ(first->spname, "通知");
+    EXPECT_EQ(first->msgtype, 3);
+    EXPECT_EQ(first->multif, 1);
+    EXPECT_EQ(first->phoneno, "13800");
     EXPECT_EQ(facade->newSchoolMsg(), 1u);
     EXPECT_EQ(rec.events(), Events{"ReceiveSchoolNotify"});
     EXPECT_EQ(sentXml(), Events{"<message type=\"webreply\"><body>42</body></message>"});
@@ -144,24 +134,24 @@ TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
         "</message>"));
     drain();
 
-    const DBRows rows = store().queryHeadLineOtherLimitOffset(1001, 1001, 10, 0);
+    const auto rows = store().queryHeadLineOtherLimitOffset(1001, 1001, 10, 0);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(text(rows[0], "msgid"), "H1");
-    EXPECT_EQ(number(rows[0], "umcidsender"), 2002);
-    EXPECT_EQ(number(rows[0], "umcid"), 1001);
-    EXPECT_EQ(text(rows[0], "username"), "王五");
-    EXPECT_EQ(text(rows[0], "sendtime"), "2026-03-02 07:30:00");
-    EXPECT_EQ(number(rows[0], "headlinestate"), 1);
-    EXPECT_EQ(text(rows[0], "timeorder"), "20260302073000");
+    EXPECT_EQ(rows[0].msgid, "H1");
+    EXPECT_EQ(rows[0].umcidsender, 2002);
+    EXPECT_EQ(rows[0].umcid, 1001);
+    EXPECT_EQ(rows[0].username, "王五");
+    EXPECT_EQ(rows[0].sendtime, "2026-03-02 07:30:00");
+    EXPECT_EQ(rows[0].headLineState, 1);
+    EXPECT_EQ(rows[0].timeOrder, 20260302073000.0);
     // No createDate: now; an empty name: the stranger.
-    EXPECT_EQ(text(rows[2], "msgid"), "H2");
-    EXPECT_EQ(text(rows[2], "username"), "陌生人");
-    EXPECT_EQ(text(rows[2], "sendtime"), "2026-03-02 08:00:00");
+    EXPECT_EQ(rows[2].msgid, "H2");
+    EXPECT_EQ(rows[2].username, "陌生人");
+    EXPECT_EQ(rows[2].sendtime, "2026-03-02 08:00:00");
 
-    const DBRows recent = store().queryRecentContactIsExistUmcidType(2002, 1001, 113);
+    const auto recent = store().queryRecentContactIsExistUmcidType(2002, 1001, 113);
     ASSERT_EQ(recent.size(), 1u);
-    EXPECT_EQ(text(recent[0], "name"), "王五");
-    EXPECT_EQ(number(recent[0], "newmsgcount"), 2);  // the message that made the entry counts, then one more
+    EXPECT_EQ(recent[0].name, "王五");
+    EXPECT_EQ(recent[0].newmsgcount, 2);  // the message that made the entry counts, then one more
     EXPECT_EQ(sentXml()[0], "<message type=\"expansion3\"><body>H1</body><to>1001</to></message>");
     EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg", "ReceiveHeadlineMsg", "ReceiveHeadlineMsg"}));
 }
@@ -171,10 +161,10 @@ TEST_F(IncomingStanzaTest, ReceiptConfirmsTheOwnMessage) {
     XMPPXmlManager::receiveHeadlineReceipt(parse("<message type='expansion3'><body>H7</body></message>"));
     XMPPXmlManager::receiveHeadlineReceipt(parse("<message type='expansion3'><body>unknown</body></message>"));
     drain();
-    const DBRows rows = store().queryHeadLineByMsgID("H7");
+    const auto rows = store().queryHeadLineByMsgID("H7");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(number(rows[0], "headlinestate"), 1);
-    EXPECT_EQ(text(rows[0], "sendtime"), "2026-03-02 08:00:00");
+    EXPECT_EQ(rows[0].headLineState, 1);
+    EXPECT_EQ(rows[0].sendtime, "2026-03-02 08:00:00");
     EXPECT_EQ(rec.events(), (Events{"ReceiveGroupNormal", "ReceiveGroupNormal"}));
 }
 
@@ -189,17 +179,17 @@ TEST_F(IncomingStanzaTest, GroupMessagesOwnEchoesDuplicatesAndNewGroups) {
         "<message type='groupchat' id='G4' from='12@group.campus.test/王五/2002'><subject>王五/G4</subject></message>"));
     drain();
 
-    DBRows rows = store().queryGroupMessage(12);
+    auto rows = store().queryGroupMessage(12);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(text(rows[0], "dataid"), "501");
-    EXPECT_EQ(text(rows[0], "msgid"), "G1");
-    EXPECT_EQ(number(rows[0], "senderid"), 2002);
-    EXPECT_EQ(number(rows[0], "sendstate"), 0);
-    const DBRows recent = store().queryRecentContactIsExistUmcidType(12, 1001, 112);
+    EXPECT_EQ(rows[0].dataid, "501");
+    EXPECT_EQ(rows[0].msgid, "G1");
+    EXPECT_EQ(rows[0].senderid, 2002);
+    EXPECT_EQ(rows[0].sendOrReceive, 0);
+    const auto recent = store().queryRecentContactIsExistUmcidType(12, 1001, 112);
     ASSERT_EQ(recent.size(), 1u);
-    EXPECT_EQ(text(recent[0], "name"), "新群组,请刷新群组");
-    EXPECT_EQ(text(recent[0], "content"), "王五 : second");
-    EXPECT_EQ(number(recent[0], "newmsgcount"), 2);  // the first made the entry and counts
+    EXPECT_EQ(recent[0].name, "新群组,请刷新群组");
+    EXPECT_EQ(recent[0].content, "王五 : second");
+    EXPECT_EQ(recent[0].newmsgcount, 2);  // the first made the entry and counts
 
     // The own message comes back: its provisional dataid becomes the server's number.
     ownGroupMessage("OWN-1", "2026-03-02 07:59:59");
@@ -208,8 +198,8 @@ TEST_F(IncomingStanzaTest, GroupMessagesOwnEchoesDuplicatesAndNewGroups) {
     drain();
     auto own = store().queryGroupMessageBydataId("504");
     ASSERT_EQ(own.size(), 1u);
-    EXPECT_EQ(text(own[0], "msgid"), "OWN-1");
-    EXPECT_EQ(number(own[0], "groupmsgState"), 1);
+    EXPECT_EQ(own[0].msgid, "OWN-1");
+    EXPECT_EQ(own[0].groupMsgState, 1);
     EXPECT_EQ(rec.events(), Events{"ReceiveGroupNormal"});
     // ...and again: dropped as a duplicate sequence number.
     XMPPXmlManager::receiveGroupMsg(parse(groupMessage("OWN-1", "李雷/OWN-1", "1001", "504")));
@@ -228,9 +218,9 @@ TEST_F(IncomingStanzaTest, EachGroupIsNumberedOnItsOwn) {
     deliver(message(13, "777", "502", "numbered id"));
     ASSERT_EQ(store().queryGroupMessageByGroupidDataid(12, "501").size(), 1u);
     ASSERT_EQ(store().queryGroupMessageByGroupidDataid(13, "501").size(), 1u);
-    EXPECT_EQ(text(store().queryGroupMessageByGroupidDataid(13, "501")[0], "content"), "thirteen");
+    EXPECT_EQ(store().queryGroupMessageByGroupidDataid(13, "501")[0].content, "thirteen");
     ASSERT_EQ(store().queryGroupMessageByGroupidDataid(13, "502").size(), 1u);
-    EXPECT_EQ(text(store().queryGroupMessageByGroupidDataid(13, "502")[0], "msgid"), "777");
+    EXPECT_EQ(store().queryGroupMessageByGroupidDataid(13, "502")[0].msgid, "777");
     // Within a group the number still tells a duplicate.
     deliver(message(13, "b1", "501", "thirteen"));
     EXPECT_EQ(store().queryGroupMessage(13).size(), 2u);
@@ -244,18 +234,18 @@ TEST_F(IncomingStanzaTest, FarDatesAreHeldToTheClocksEnds) {
             "<body>x</body><createDate>9999-12-31 23:59:59</createDate></message>");
     deliver("<message type='groupchat' id='G9' from='12@group.campus.test/王五/2002/509'><subject>王五/G9</subject>"
             "<body>y</body><delay xmlns='urn:xmpp:delay' stamp='0001-01-01T00:00:00Z'/></message>");
-    const DBRows one = store().queryHeadLineByMsgID("H9");
+    const auto one = store().queryHeadLineByMsgID("H9");
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(text(one[0], "sendtime"), "9999-12-31 23:59:59");  // the text as it came
-    EXPECT_EQ(text(one[0], "timeorder"), "22610715193320");
-    const DBRows group = store().queryGroupMessageBydataId("509");
+    EXPECT_EQ(one[0].sendtime, "9999-12-31 23:59:59");  // the text as it came
+    EXPECT_EQ(one[0].timeOrder, 22610715193320.0);
+    const auto group = store().queryGroupMessageBydataId("509");
     ASSERT_EQ(group.size(), 1u);
-    EXPECT_EQ(text(group[0], "sendtime"), "1678-06-18 20:32:23");  // Shanghai's local mean time then
+    EXPECT_EQ(group[0].sendtime, "1678-06-18 20:32:23");  // Shanghai's local mean time then
 
     ownGroupMessage("OWN-9", "0001-01-01 00:00:00");
     XMPPXmlManager::checkSendMessageState();
     drain();
-    EXPECT_EQ(number(store().queryGroupMessageBydataId("OWN-9")[0], "groupmsgState"), 2);
+    EXPECT_EQ(store().queryGroupMessageBydataId("OWN-9")[0].groupMsgState, 2);
 }
 
 TEST_F(IncomingStanzaTest, GroupListReplacesTheGroupsOnlyWhenItIsAList) {
@@ -266,8 +256,8 @@ TEST_F(IncomingStanzaTest, GroupListReplacesTheGroupsOnlyWhenItIsAList) {
     EXPECT_EQ(store().queryGroup(1001).size(), 2u);
     auto recent = store().queryRecentContactIsExistUmcidType(12, 1001, 112);
     ASSERT_EQ(recent.size(), 1u);
-    EXPECT_EQ(text(recent[0], "name"), "软件1班");
-    EXPECT_EQ(text(recent[0], "mynickname"), "小李");
+    EXPECT_EQ(recent[0].name, "软件1班");
+    EXPECT_EQ(recent[0].mynickname, "小李");
 
     drain();
     EXPECT_EQ(rec.events(), Events{"GetGroupListOver"});
@@ -368,7 +358,7 @@ TEST_F(IncomingStanzaTest, MemberListOnlyFromARoomsResult) {
 
     XMPPXmlManager::receiveGroupMember(parse("<iq type='result' from='12@group.campus.test' id='a'>" + query + "</iq>"));
     drain();
-    const DBRows members = store().queryGroupMember(12);
+    const auto members = store().queryGroupMember(12);
     ASSERT_EQ(members.size(), 2u);  // not the user
     EXPECT_EQ(rec.events(), Events{"GetGroupMemberOver"});
     EXPECT_FALSE(rec.sawOffMain());
@@ -573,7 +563,7 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
     EXPECT_TRUE(store().queryHeadLineOtherLimitOffset(1001, 1001, 10, 0).empty());
     EXPECT_TRUE(store().queryHeadLineOtherLimitOffset(999, 999, 10, 0).empty());
     EXPECT_EQ(store().queryGroupMessage(12).size(), 1u);  // the own one, as it was
-    EXPECT_EQ(number(store().queryGroupMessageBydataId("OWN-7")[0], "groupmsgState"), 0);
+    EXPECT_EQ(store().queryGroupMessageBydataId("OWN-7").at(0).groupMsgState, 0);
     EXPECT_TRUE(store().querySchoolNotify(1001).empty());
     EXPECT_TRUE(sentXml().empty());
 
@@ -586,9 +576,9 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
     deliver("<message type='webchat' from='group.campus.test'><body>{\"conid\":10}</body></message>");
     deliver("<message type='webchat' from='campus.test'><body>{\"conid\":11}</body></message>");
     EXPECT_EQ(store().queryHeadLineByMsgID("OK1").size(), 1u);
-    const DBRows mine = store().queryGroupMessageBydataId("509");
+    const auto mine = store().queryGroupMessageBydataId("509");
     ASSERT_EQ(mine.size(), 1u);
-    EXPECT_EQ(number(mine[0], "sendstate"), 0);
+    EXPECT_EQ(mine[0].sendOrReceive, 0);
     EXPECT_EQ(store().querySchoolNotify(1001).size(), 2u);
 
     // Inside a batch the same holds; the batch counts what it dropped in one line.
@@ -623,10 +613,10 @@ TEST_F(IncomingStanzaTest, UnsentCheckFailsOnlyWhatIsOlderThanFiveSecondsAndStil
     fnd::UserDefaults::standard().set("check", Value(true));
     XMPPXmlManager::checkSendMessageState();
     drain();
-    EXPECT_EQ(number(store().queryGroupMessageBydataId("OLD-G")[0], "groupmsgState"), 2);
-    EXPECT_EQ(text(store().queryGroupMessageBydataId("OLD-G")[0], "timeorder"), "20260302075954");
-    EXPECT_EQ(number(store().queryGroupMessageBydataId("NEW-G")[0], "groupmsgState"), 0);
-    EXPECT_EQ(number(store().queryHeadLineByMsgID("OLD-H")[0], "headlinestate"), 2);
+    EXPECT_EQ(store().queryGroupMessageBydataId("OLD-G")[0].groupMsgState, 2);
+    EXPECT_EQ(store().queryGroupMessageBydataId("OLD-G")[0].timeOrder, 20260302075954.0);
+    EXPECT_EQ(store().queryGroupMessageBydataId("NEW-G")[0].groupMsgState, 0);
+    EXPECT_EQ(store().queryHeadLineByMsgID("OLD-H")[0].headLineState, 2);
     EXPECT_TRUE(fnd::UserDefaults::standard().boolean("check"));
     EXPECT_EQ(rec.events(), (Events{"ReceiveGroupNormal", "RecentChanged", "ReceiveHeadlineMsg",
                                     "checkMessageSendState"}));
@@ -641,13 +631,13 @@ TEST_F(IncomingStanzaTest, UnsentCheckFailsOnlyWhatIsOlderThanFiveSecondsAndStil
     marker.sendtime = "2026-03-02 07:59:50";
     XMPPXmlManager::receiveHeadlineReceipt(parse("<message type='expansion3'><body>LATE-H</body></message>"));
     XMPPXmlManager::sendHeadlineMsgFaild(marker);
-    EXPECT_EQ(number(store().queryHeadLineByMsgID("LATE-H")[0], "headlinestate"), 1);
+    EXPECT_EQ(store().queryHeadLineByMsgID("LATE-H")[0].headLineState, 1);
 
     // Four more seconds: the rest fails and the check switches itself off.
     clock->advance(4);
     XMPPXmlManager::checkSendMessageState();
     drain();
-    EXPECT_EQ(number(store().queryGroupMessageBydataId("NEW-G")[0], "groupmsgState"), 2);
+    EXPECT_EQ(store().queryGroupMessageBydataId("NEW-G")[0].groupMsgState, 2);
     EXPECT_FALSE(fnd::UserDefaults::standard().boolean("check"));
 }
 

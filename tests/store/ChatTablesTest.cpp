@@ -31,10 +31,9 @@ protected:
         m.sendOrReceive = state == 1 ? 0 : 1;
         store.insertGroupMsgTable(m);
     }
-    std::vector<std::string> dataids(const DBRows& rows) {
+    static std::vector<std::string> dataids(const std::vector<GroupMsgXMPP>& rows) {
         std::vector<std::string> ids;
-        for (const DBRow& r : rows) ids.push_back(r.at("dataid").isText() ? *r.at("dataid").text()
-                                                                          : std::to_string(*r.at("dataid").integer()));
+        for (const GroupMsgXMPP& r : rows) ids.push_back(r.dataid.value_or("(none)"));
         return ids;
     }
 };
@@ -70,9 +69,9 @@ TEST_F(ChatTablesTest, OneToOnePagesCountFromTheNewestAndReadOldestFirst) {
     other.timeOrder = 20260302090000.0;
     store.insertHeadLineMsgTable(other);
 
-    const DBRows page = store.queryHeadLineOtherLimitOffset(2, 2, 20, 20);
+    const auto page = store.queryHeadLineOtherLimitOffset(2, 2, 20, 20);
     ASSERT_EQ(page.size(), 20u);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(page[i].at("msgid"), Value("h" + std::to_string(11 + i)));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(page[i].msgid, "h" + std::to_string(11 + i));
     EXPECT_EQ(store.queryHeadLineOtherLimitOffset(2, 2, 20, 40).size(), 10u);
 
     store.deleteHeadLineMsgWithSomeOne(2);
@@ -91,7 +90,8 @@ TEST_F(ChatTablesTest, OneToOneMessagesOfOneSecondKeepTheOrderTheyCameInAcrossPa
     }
     std::vector<std::string> read;
     for (int offset : {20, 0})
-        for (const DBRow& row : store.queryHeadLineOtherLimitOffset(2, 2, 20, offset)) read.push_back(row.at("msgid").textOr());
+        for (const HeadLineXMPP& row : store.queryHeadLineOtherLimitOffset(2, 2, 20, offset))
+            read.push_back(row.msgid.value_or(""));
     std::vector<std::string> stored;
     for (int i = 1; i <= 30; ++i) stored.push_back("h" + std::to_string(i));
     EXPECT_EQ(read, stored);
@@ -102,12 +102,12 @@ TEST_F(ChatTablesTest, ADataIdNamesAMessageOnlyWithinItsGroup) {
     groupMessage(7, "1", 1);
     groupMessage(8, "1", 2);
     ASSERT_EQ(store.queryGroupMessageByGroupidDataid(7, "1").size(), 1u);
-    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(8, "1").at(0).at("groupid"), Value(8));
+    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(8, "1").at(0).groupid, 8);
     EXPECT_TRUE(store.queryGroupMessageByGroupidDataid(9, "1").empty());
 
     store.removeGroupMsgByGroupidDataid(8, "1");
-    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(8, "1").at(0).at("msgState"), Value(0));
-    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(7, "1").at(0).at("msgState"), Value(1));
+    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(8, "1").at(0).msgState, 0);
+    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(7, "1").at(0).msgState, 1);
     store.deleteGroupMsgByGroupidDataid(7, "1");
     EXPECT_TRUE(store.queryGroupMessageByGroupidDataid(7, "1").empty());
     EXPECT_EQ(store.queryGroupMessageByGroupidDataid(8, "1").size(), 1u);
@@ -131,9 +131,10 @@ TEST_F(ChatTablesTest, RecordsAreStoredWithTheirDefaultsAndTheColumnsAffinity) {
     store.insertGroupMsgTable(GroupMsgXMPP{});
     groupMessage(42, "123", 1);
 
-    const DBRows groups = store.queryGroup(9);
+    const DBRows groups = store.selectFromTable("T_GROUP");
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0].at("groupid"), Value("42"));
+    EXPECT_EQ(groups[0].at("umcid"), Value(9));
     EXPECT_TRUE(groups[0].at("intr").isNull());
     EXPECT_TRUE(groups[0].at("mynickname").isNull());
 
@@ -152,33 +153,73 @@ TEST_F(ChatTablesTest, RecordsAreStoredWithTheirDefaultsAndTheColumnsAffinity) {
 }
 
 TEST_F(ChatTablesTest, GroupMessageUpdatesNeedAStoredGroupAndTakeOnlyTheirColumns) {
-    const fnd::ValueMap echo = {{"msgid", Value("own")},         {"groupid", Value("7")},
-                                {"dataid", Value("555")},        {"sendtime", Value("2026-03-02 08:00:05")},
-                                {"groupmsgState", Value("1")},   {"msgState", Value("1")},
-                                {"timeorder", Value("20260302080005")}, {"sendername", Value("ignored")}};
+    const GroupMsgUpdate echo{.groupid = 7,
+                              .msgid = "own",
+                              .dataid = "555",
+                              .sendtime = "2026-03-02 08:00:05",
+                              .timeOrder = 20260302080005.0,
+                              .groupMsgState = 1,
+                              .msgState = 1};
     store.updategroupMsg(echo);  // no message of group 7 yet
     EXPECT_TRUE(store.selectFromTable("T_GROUP_MSG").empty());
 
     groupMessage(7, "own", 20260302080000.0, 0, "own");
-    store.updategroupMsg(fnd::ValueMap{{"msgid", Value("own")}, {"dataid", Value("9")}});  // no groupid
+    store.updategroupMsg({.groupid = 8, .msgid = "own", .dataid = "9"});  // another group's
     store.updategroupMsg(echo);
-    const DBRows rows = store.queryGroupMessageBydataId("555");
+    const DBRows rows = store.selectFromTable("T_GROUP_MSG");
     ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("dataid"), Value(555));  // the column's affinity keeps the number
     EXPECT_EQ(rows[0].at("groupmsgState"), Value(1));
+    EXPECT_EQ(rows[0].at("msgState"), Value(1));
     EXPECT_EQ(rows[0].at("timeorder"), Value(20260302080005.0));
     EXPECT_EQ(rows[0].at("sendtime"), Value("2026-03-02 08:00:05"));
     EXPECT_EQ(rows[0].at("sendername"), Value(""));
 
-    store.updategroupMsgReciveCount(fnd::ValueMap{{"dataid", Value(555)}, {"receivecount", Value("[3/40]")}});
-    EXPECT_EQ(store.queryGroupMessageBydataId("555")[0].at("receivecount"), Value("[3/40]"));
+    store.updategroupMsgReciveCount("555", "[3/40]");
+    EXPECT_EQ(store.queryGroupMessageBydataId("555").at(0).receivecount, "[3/40]");
+}
+
+TEST_F(ChatTablesTest, ChatRowsReadBackWithNullTextsUnset) {
+    // What an older version or another writer may leave: NULL where the records write "".
+    store.sqliteExecute("INSERT INTO T_GROUP_MSG (groupid, dataid, msgid, timeorder, sendstate, msgState) "
+                        "VALUES (7, 12, 'm12', 20260302080000, 1, 1)");
+    store.sqliteExecute("INSERT INTO T_PERSON (umcid, groupid) VALUES (31, 7)");
+    store.sqliteExecute("INSERT INTO T_RECENT_CONTACT (toumcid, umcid, type) VALUES (7, 1, 112)");
+    store.sqliteExecute("INSERT INTO T_GROUP (groupid, umcid) VALUES ('7', 1)");
+
+    const auto messages = store.queryGroupMessage(7);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].dataid, "12");
+    EXPECT_EQ(messages[0].timeOrder, 20260302080000.0);
+    EXPECT_EQ(messages[0].sendOrReceive, 1);
+    EXPECT_EQ(messages[0].senderName, std::nullopt);  // a bubble without a sender's prefix
+    EXPECT_EQ(messages[0].receivecount, std::nullopt);
+    EXPECT_EQ(messages[0].senderid, std::nullopt);
+
+    const auto members = store.queryGroupMember(7);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].cname, "");  // a member's name and last message read as empty texts
+    EXPECT_EQ(members[0].lastmsg, "");
+    EXPECT_EQ(members[0].information, std::nullopt);
+
+    const auto conversations = store.queryRecentContactByUmcid(1);
+    ASSERT_EQ(conversations.size(), 1u);
+    EXPECT_EQ(conversations[0].toumcid, 7);
+    EXPECT_EQ(conversations[0].type, RecentContact::kGroupConversation);
+    EXPECT_EQ(conversations[0].name, std::nullopt);
+    EXPECT_EQ(conversations[0].newmsgcount, 0);
+
+    const auto groups = store.queryGroup(1);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].groupid, 7);
+    EXPECT_EQ(groups[0].myNickName, std::nullopt);
 }
 
 TEST_F(ChatTablesTest, AFailureMarkNeverOverwritesAConfirmation) {
     groupMessage(7, "a", 1, 0, "confirmed");
     groupMessage(7, "b", 2, 0, "unsent");
-    store.updategroupMsg(fnd::ValueMap{{"msgid", Value("confirmed")}, {"groupid", Value(7)}, {"groupmsgState", Value(1)}});
-    for (const char* id : {"confirmed", "unsent"})
-        store.updategroupMsg(fnd::ValueMap{{"msgid", Value(id)}, {"groupid", Value(7)}, {"groupmsgState", Value(2)}});
+    store.updategroupMsg({.groupid = 7, .msgid = "confirmed", .groupMsgState = 1});
+    for (const char* id : {"confirmed", "unsent"}) store.updategroupMsg({.groupid = 7, .msgid = id, .groupMsgState = 2});
     const DBRows rows = store.selectFromTable("T_GROUP_MSG");
     EXPECT_EQ(rows[0].at("groupmsgState"), Value(1));
     EXPECT_EQ(rows[1].at("groupmsgState"), Value(2));
@@ -191,15 +232,13 @@ TEST_F(ChatTablesTest, AFailureMarkNeverOverwritesAConfirmation) {
         m.sendtime = "2026-03-02 08:00:00";
         store.insertHeadLineMsgTable(m);
     }
-    store.updateHeadLineMsg(fnd::ValueMap{{"msgid", Value("receipted")}, {"headlinestate", Value(1)}});
+    store.updateHeadLineMsg({.msgid = "receipted", .headLineState = 1});
     for (const char* id : {"receipted", "pending"})
-        store.updateHeadLineMsg(fnd::ValueMap{{"msgid", Value(id)},
-                                              {"headlinestate", Value(2)},
-                                              {"sendtime", Value("2026-03-02 08:00:09")}});
-    EXPECT_EQ(store.queryHeadLineByMsgID("receipted")[0].at("headlinestate"), Value(1));
-    EXPECT_EQ(store.queryHeadLineByMsgID("receipted")[0].at("sendtime"), Value("2026-03-02 08:00:00"));
-    EXPECT_EQ(store.queryHeadLineByMsgID("pending")[0].at("headlinestate"), Value(2));
-    EXPECT_EQ(store.queryHeadLineByMsgID("pending")[0].at("sendtime"), Value("2026-03-02 08:00:09"));
+        store.updateHeadLineMsg({.msgid = id, .sendtime = "2026-03-02 08:00:09", .headLineState = 2});
+    EXPECT_EQ(store.queryHeadLineByMsgID("receipted").at(0).headLineState, 1);
+    EXPECT_EQ(store.queryHeadLineByMsgID("receipted").at(0).sendtime, "2026-03-02 08:00:00");
+    EXPECT_EQ(store.queryHeadLineByMsgID("pending").at(0).headLineState, 2);
+    EXPECT_EQ(store.queryHeadLineByMsgID("pending").at(0).sendtime, "2026-03-02 08:00:09");
 }
 
 TEST_F(ChatTablesTest, ConversationRowTakesOnlyNewerMessages) {
@@ -219,14 +258,18 @@ TEST_F(ChatTablesTest, ConversationRowTakesOnlyNewerMessages) {
         store.deleteTable("T_RECENT_CONTACT");
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(5, "old", "Old name", c.stored, 1, 113,
                                                                          -2, std::nullopt);
-        fnd::ValueMap update = {{"toumcid", Value(5)}, {"umcid", Value(1)},       {"content", Value("it's new")},
-                                {"sendtime", Value(c.given)}, {"name", Value("New name")}, {"newmsgcount", Value(4)}};
-        store.updateRecentContactTypeIsNewMessage(update, 113, true);
-        const DBRow row = store.queryRecentContactIsExistUmcidType(5, 1, 113).at(0);
-        EXPECT_EQ(row.at("newmsgcount"), Value(4)) << c.given;
-        EXPECT_EQ(row.at("content"), Value(c.contentChanges ? "it's new" : "old")) << c.given;
-        EXPECT_EQ(row.at("name"), Value(c.contentChanges ? "New name" : "Old name")) << c.given;
-        EXPECT_EQ(row.at("sendtime"), Value(c.contentChanges ? c.given : c.stored)) << c.given;
+        store.updateRecentContactTypeIsNewMessage({.toumcid = 5,
+                                                   .umcid = 1,
+                                                   .content = "it's new",
+                                                   .sendtime = c.given,
+                                                   .name = "New name",
+                                                   .newmsgcount = 4},
+                                                  113, true);
+        const RecentContact row = store.queryRecentContactIsExistUmcidType(5, 1, 113).at(0);
+        EXPECT_EQ(row.newmsgcount, 4) << c.given;
+        EXPECT_EQ(row.content, c.contentChanges ? "it's new" : "old") << c.given;
+        EXPECT_EQ(row.name, c.contentChanges ? "New name" : "Old name") << c.given;
+        EXPECT_EQ(row.sendtime, c.contentChanges ? c.given : c.stored) << c.given;
     }
 }
 
@@ -250,32 +293,29 @@ TEST(SendTimes, ReadTheWayTheFullDateParserReadsThem) {
 TEST_F(ChatTablesTest, UnreadCountRisesByOneOrResets) {
     store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(7, "intro", "Group", "", 1, 112, 3, "me");
     EXPECT_EQ(store.queryRecentContactNewMessageCountUmcidType(7, 1, 112), 0);
-    for (int i = 0; i < 2; ++i) {
-        fnd::ValueMap update = {{"toumcid", Value(7)}, {"umcid", Value(1)}};
-        store.updateRecentContactTypeIsNewMessage(update, 112, true);
-        EXPECT_EQ(update.at("newmsgcount"), Value(i + 1));  // the caller's map gains the count
-    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(store.updateRecentContactTypeIsNewMessage({.toumcid = 7, .umcid = 1}, 112, true), i + 1);
     EXPECT_EQ(store.queryRecentContactNewMessageCountUmcidType(7, 1, 112), 2);
-    fnd::ValueMap read = {{"toumcid", Value(7)}, {"umcid", Value(1)}};
-    store.updateRecentContactTypeIsNewMessage(read, 112, false);
+    EXPECT_EQ(store.updateRecentContactTypeIsNewMessage({.toumcid = 7, .umcid = 1}, 112, false), 0);
     EXPECT_EQ(store.queryRecentContactNewMessageCountUmcidType(7, 1, 112), 0);
 
-    fnd::ValueMap incomplete = {{"toumcid", Value(7)}};
-    store.updateRecentContactTypeIsNewMessage(incomplete, 112, true);
-    EXPECT_EQ(incomplete.count("newmsgcount"), 0u);
+    // Another user's conversation with the same group is not this one.
+    store.updateRecentContactTypeIsNewMessage({.toumcid = 7, .umcid = 2}, 112, true);
+    EXPECT_EQ(store.queryRecentContactNewMessageCountUmcidType(7, 1, 112), 0);
 }
 
 TEST_F(ChatTablesTest, AConversationUpdateLogsTheRowsTheRowAndTheMap) {
     for (std::int64_t user : {1, 2})
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(5, "old \"text\"", "Name", "", user, 113,
                                                                          -2, std::nullopt);
-    const DBRows rows = store.queryRecentContactItemByIdType(5, 113);
-    fnd::ValueMap update = {{"toumcid", Value(5)}, {"umcid", Value(1)}, {"newmsgcount", Value(3)}};
+    const DBRows rows = store.selectFromTable("T_RECENT_CONTACT");
     fnd::LogCapture log;
-    store.updateRecentContactTypeIsNewMessage(update, 113, true);
+    store.updateRecentContactTypeIsNewMessage({.toumcid = 5, .umcid = 1, .name = "New", .newmsgcount = 3}, 113, true);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{Value(fnd::ValueList(rows.begin(), rows.end())).debugString(),
                                                      "===" + Value(rows[0]).debugString(),
-                                                     "===" + Value(update).debugString()}));
+                                                     "=== SET newmsgcount = ?,name = ? " +
+                                                         Value(fnd::ValueList{Value(std::int64_t{3}), Value("New")})
+                                                             .debugString()}));
 }
 
 TEST_F(ChatTablesTest, RemovedGroupsLoseTheirConversationsButPeopleStay) {
@@ -292,17 +332,17 @@ TEST_F(ChatTablesTest, RemovedGroupsLoseTheirConversationsButPeopleStay) {
     store.insertGroupTableUmcid(kept, 1);
 
     store.deleteRemovedRecentGroupTypeGroup(1, 112, store.queryGroup(1));
-    DBRows left = store.queryRecentContactByUmcid(1);
+    auto left = store.queryRecentContactByUmcid(1);
     ASSERT_EQ(left.size(), 2u);
-    EXPECT_EQ(left[0].at("toumcid"), Value(8));
-    EXPECT_EQ(left[1].at("type"), Value(113));
+    EXPECT_EQ(left[0].toumcid, 8);
+    EXPECT_EQ(left[1].type, 113);
 
     store.deleteRemovedRecentGroupTypeGroup(1, 112, {});
     left = store.queryRecentContactByUmcid(1);
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].at("type"), Value(113));
+    EXPECT_EQ(left[0].type, 113);
     EXPECT_EQ(store.queryRecentContactByUmcid(2).size(), 1u);
-    EXPECT_EQ(left[0].at("newmsgcount"), Value(0));
+    EXPECT_EQ(left[0].newmsgcount, 0);
 }
 
 // A new group list replaces the user's groups and brings the conversation list in line
@@ -380,13 +420,13 @@ TEST_F(ChatTablesTest, MembersCarryTheirSearchText) {
     member.groupid = 7;
     member.cname = "张三";
     store.insertGroupMemberTable(member);
-    const DBRows rows = store.queryGroupMember(7);
+    const auto rows = store.queryGroupMember(7);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at("information"), Value("zs ZHANGSAN 张三"));
-    EXPECT_EQ(rows[0].at("lastmsg"), Value(""));
+    EXPECT_EQ(rows[0].information, "zs ZHANGSAN 张三");
+    EXPECT_EQ(rows[0].lastmsg, "");
 
     store.setGroupMemberLastMsgUmcid("see you", 31);
-    EXPECT_EQ(store.queryGroupMemberByUmcid(31)[0].at("lastmsg"), Value("see you"));
+    EXPECT_EQ(store.queryGroupMemberByUmcid(31).at(0).lastmsg, "see you");
 }
 
 TEST_F(ChatTablesTest, UnreadMarkersAreAddedAndRemovedPerConversation) {

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(NotifyNewsMarksTest, NotificationsStoreSetTextsAndEveryInteger) {
     store.insertSchoolNotifyTable(notify("15", "3", 1));
-    const DBRows rows = store.querySchoolNotify(1);
+    const DBRows rows = store.selectFromTable("T_SCHOOL_NOTIFY");
     ASSERT_EQ(rows.size(), 1u);
     const DBRow& row = rows[0];
     EXPECT_EQ(row.size(), 23u);

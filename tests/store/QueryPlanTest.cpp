@@ -110,9 +110,9 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         store.queryGroupMessageByGroupidDataid(1, "12");
         store.queryGroupMessageBydataId("12");
         store.queryHeadLineByMsgID("h12");
-        store.updategroupMsg({{"msgid", Value("g12")}, {"groupid", Value(1)}, {"groupmsgState", Value(1)}});
-        store.updategroupMsgReciveCount({{"dataid", Value("12")}, {"receivecount", Value(3)}});
-        store.updateHeadLineMsg({{"msgid", Value("h12")}, {"headlinestate", Value(1)}});
+        store.updategroupMsg({.groupid = 1, .msgid = "g12", .groupMsgState = 1});
+        store.updategroupMsgReciveCount("12", "3");
+        store.updateHeadLineMsg({.msgid = "h12", .headLineState = 1});
         // Deleting a message, a conversation and a group's history.
         store.removeGroupMsgByGroupidDataid(1, "15");
         store.deleteGroupMsgByGroupidDataid(1, "12");

@@ -18,6 +18,11 @@ protected:
     DBManager store{dir.file("teacherCache.sqlite")};
 
     template <class R>
+    R only(const std::vector<R>& records) {
+        EXPECT_EQ(records.size(), 1u);
+        return records.empty() ? R{} : records[0];
+    }
+    template <class R>
     R only(const DBRows& rows) {
         EXPECT_EQ(rows.size(), 1u);
         return rows.empty() ? R{} : storetable::readRow<R>(rows[0]);
@@ -77,12 +82,14 @@ TEST_F(RecordTablesTest, RecordsReadBackAsTheyWereWritten) {
     EXPECT_EQ(only<PelxStudentMarkModel>(store.selectMarksFromTableForKEY("STUDENT_MARKS_SELECT", "一")), mark);
 }
 
-TEST_F(RecordTablesTest, AnUnsetTextReadsAsEmptyAndAMissingColumnKeepsTheInitialValue) {
+TEST_F(RecordTablesTest, AStoredNullTextReadsAsUnsetAndAMissingColumnKeepsTheInitialValue) {
     store.insertGroupMsgTable(GroupMsgXMPP{.groupid = 7, .msgid = "m"});
     const GroupMsgXMPP back = only<GroupMsgXMPP>(store.queryGroupMessage(7));
-    EXPECT_EQ(back.dataid, "");  // NULL in the row
+    EXPECT_EQ(back.dataid, std::nullopt);  // NULL in the row
     EXPECT_EQ(back.senderid, std::nullopt);
     EXPECT_EQ(back.msgState, 1);
+    // The plain row reader, which the news and marks use, reads it as the empty text.
+    EXPECT_EQ(storetable::readRow<GroupMsgXMPP>({{"dataid", fnd::Value::null()}}).dataid, "");
 
     const GroupMsgXMPP partial = storetable::readRow<GroupMsgXMPP>({{"msgid", fnd::Value("x")}});
     EXPECT_EQ(partial, (GroupMsgXMPP{.msgid = "x"}));

@@ -7,7 +7,7 @@
 #include "common/Notifications.h"
 #include "messaging/XMPPXmlManager.h"
 #include "app/ChatOpening.h"
-#include "store/records/RecentCommon.h"
+#include "messaging/screens/RecentCommon.h"
 #include "messaging/screens/ChatState.h"
 #include "messaging/screens/RecentListCell.h"
 #include "platform/foundation/Predicate.h"
@@ -19,25 +19,6 @@
 #include "platform/ui/Storyboard.h"
 
 ContactTableViewController::~ContactTableViewController() = default;
-
-GroupMemberXMPP ContactTableViewController::memberFromRow(const DBRow& row) {
-    GroupMemberXMPP m;
-    auto text = [&](const char* name) -> const std::string* {
-        auto it = row.find(name);
-        return it == row.end() ? nullptr : it->second.text();
-    };
-    auto integer = [&](const char* name) -> std::optional<std::int64_t> {
-        auto it = row.find(name);
-        return it == row.end() ? std::nullopt : it->second.integer();
-    };
-    if (auto t = text("cname")) m.cname = *t;
-    if (auto i = integer("groupid")) m.groupid = *i;
-    if (auto t = text("lastmsg")) m.lastmsg = *t;
-    if (auto i = integer("newmsgflag")) m.newmsgflag = *i;
-    if (auto i = integer("umcid")) m.umcid = *i;
-    if (auto t = text("information")) m.information = *t;
-    return m;
-}
 
 std::vector<std::vector<GroupMemberXMPP>> ContactTableViewController::loadSections(
     const std::vector<GroupMemberXMPP>& members) {
@@ -142,13 +123,11 @@ void ContactTableViewController::showIndicator(bool show) {
 
 void ContactTableViewController::updateView() {
     if (!group_ || !group_->groupname) return;
-    const auto rows = m_dbSingleton->queryGroupMember(static_cast<std::int32_t>(group_->groupid));
-    if (rows.empty()) {
+    auto members = m_dbSingleton->queryGroupMember(static_cast<std::int32_t>(group_->groupid));
+    if (members.empty()) {
         loadContact();
         return;
     }
-    std::vector<GroupMemberXMPP> members;
-    for (const auto& row : rows) members.push_back(memberFromRow(row));
     contents_ = std::move(members);
     sections_ = loadSections(contents_);
     showIndicator(false);

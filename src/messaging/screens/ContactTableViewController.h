@@ -48,7 +48,6 @@ public:
     void loadContact();
     void updateContact();
     static std::vector<std::vector<GroupMemberXMPP>> loadSections(const std::vector<GroupMemberXMPP>& members);
-    static GroupMemberXMPP memberFromRow(const DBRow& row);
     // The members whose search text is like "*text*", without regard to case or diacritics.
     static std::vector<GroupMemberXMPP> membersMatching(const std::vector<GroupMemberXMPP>& members,
                                                         const std::string& text);

@@ -26,12 +26,6 @@
 
 namespace {
 
-const fnd::Value& column(const DBRow& row, const char* name) {
-    static const fnd::Value absent;
-    auto it = row.find(name);
-    return it == row.end() ? absent : it->second;
-}
-
 std::shared_ptr<ui::Storyboard> boardOf(const ui::ViewController& vc) {
     return vc.storyboard() ? vc.storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
 }
@@ -61,20 +55,20 @@ std::string IMMainTableViewController::senderRule(const std::string& content) {
     }
 }
 
-RecentCommon IMMainTableViewController::recentFromRow(const DBRow& row) {
+RecentCommon IMMainTableViewController::recentFromRow(const RecentContact& row) {
     RecentCommon r;
-    if (const auto* t = column(row, "name").text()) r.name = *t;
-    if (auto i = column(row, "toumcid").integer()) r.toID = *i;
-    if (const auto* t = column(row, "content").text()) r.detail = senderRule(*t);
-    if (auto i = column(row, "type").integer()) r.type = *i;
-    if (const auto* t = column(row, "sendtime").text()) r.sendtime = *t;
-    if (auto i = column(row, "btype").integer()) r.btype = *i;
-    if (auto i = column(row, "newmsgcount").integer()) r.newmsgflag = *i;
-    if (const auto* t = column(row, "mynickname").text()) r.myNickNameInRoom = *t;
+    r.name = row.name;
+    r.toID = row.toumcid;
+    if (row.content) r.detail = senderRule(*row.content);
+    r.type = row.type;
+    r.sendtime = row.sendtime;
+    r.btype = row.btype;
+    r.newmsgflag = row.newmsgcount;
+    r.myNickNameInRoom = row.mynickname;
     return r;
 }
 
-std::vector<RecentCommon> IMMainTableViewController::rowsFrom(const DBRows& rows) {
+std::vector<RecentCommon> IMMainTableViewController::rowsFrom(const std::vector<RecentContact>& rows) {
     std::vector<RecentCommon> list;
     for (const auto& row : rows) {
         RecentCommon r = recentFromRow(row);

@@ -13,7 +13,7 @@
 
 #include "app/BaseViewController.h"
 #include "app/ScreenKit.h"
-#include "store/records/RecentCommon.h"
+#include "messaging/screens/RecentCommon.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
@@ -64,8 +64,8 @@ public:
     void handleLongPress(ui::GestureRecognizer& recognizer);
 
     // The rows of the store in the order the list shows them (the rebuild's work).
-    static std::vector<RecentCommon> rowsFrom(const DBRows& rows);
-    static RecentCommon recentFromRow(const DBRow& row);
+    static std::vector<RecentCommon> rowsFrom(const std::vector<RecentContact>& rows);
+    static RecentCommon recentFromRow(const RecentContact& row);
     // The sender rule of a group's last message ("张三_2012 : 你好" → "张三: 你好").
     static std::string senderRule(const std::string& content);
 

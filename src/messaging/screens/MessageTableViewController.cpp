@@ -26,44 +26,26 @@ using screenkit::leadingInteger;
 
 namespace {
 
-const fnd::Value& column(const DBRow& row, const char* name) {
-    static const fnd::Value absent;
-    auto it = row.find(name);
-    return it == row.end() ? absent : it->second;
-}
-
-// A column's text: a text as it stands, a number as its decimal text; nothing for null.
-std::optional<std::string> textOf(const fnd::Value& v) {
-    if (const auto* t = v.text()) return *t;
-    if (v.isInteger()) return std::to_string(*v.integer());
-    if (v.isReal()) return fnd::numberText(*v.real());
-    return std::nullopt;
-}
-
-std::int64_t stateOf(const fnd::Value& v) {
-    const auto s = v.integer();
-    return s && (*s == 1 || *s == 2) ? *s : 0;
-}
+std::int64_t stateOf(std::int64_t state) { return state == 1 || state == 2 ? state : 0; }
 
 // The sender's name as the group's rows show it: the part before its first "_".
 std::string shortName(const std::string& name) { return name.substr(0, name.find('_')); }
 
 // The fields of a group row shared by both page rules; `content` by the rule for rows
 // of other members.
-MsgContent groupContent(const DBRow& row) {
+MsgContent groupContent(const GroupMsgXMPP& row) {
     MsgContent m;
-    if (auto t = textOf(column(row, "sendtime"))) m.sendtime = t;
-    if (!column(row, "sendstate").isNull()) m.type = column(row, "sendstate").integer() == 1 ? 1 : 0;
-    if (!column(row, "groupmsgState").isNull()) m.state = stateOf(column(row, "groupmsgState"));
-    if (auto t = textOf(column(row, "dataid"))) m.deleteId = t;
-    if (auto r = column(row, "timeorder").real()) m.timeOrder = *r;
-    if (auto t = textOf(column(row, "senderid"))) m.sender = t;
-    if (auto t = textOf(column(row, "sendername"))) m.senderName = t;
-    const auto content = textOf(column(row, "content"));
+    m.sendtime = row.sendtime;
+    m.type = row.sendOrReceive == 1 ? 1 : 0;
+    m.state = stateOf(row.groupMsgState);
+    m.deleteId = row.dataid;
+    m.timeOrder = row.timeOrder;
+    if (row.senderid) m.sender = std::to_string(*row.senderid);
+    m.senderName = row.senderName;
     if (m.senderName)
-        m.content = shortName(*m.senderName) + ":" + content.value_or("");
+        m.content = shortName(*m.senderName) + ":" + row.content.value_or("");
     else
-        m.content = content;
+        m.content = row.content;
     return m;
 }
 
@@ -74,35 +56,35 @@ MessageTableViewController::~MessageTableViewController() = default;
 
 // ---------------------------------------------------------------- rows of the store
 
-MsgContent MessageTableViewController::headlineContent(const DBRow& row, std::int64_t partner) {
+MsgContent MessageTableViewController::headlineContent(const HeadLineXMPP& row, std::int64_t partner) {
     MsgContent m;
     m.sender = std::to_string(partner);
-    if (auto t = textOf(column(row, "content"))) m.content = t;
-    if (auto t = textOf(column(row, "sendtime"))) m.sendtime = t;
-    if (!column(row, "sendstate").isNull()) m.type = column(row, "sendstate").integer() == 1 ? 1 : 0;
-    if (!column(row, "headlinestate").isNull()) m.state = stateOf(column(row, "headlinestate"));
-    if (auto t = textOf(column(row, "msgid"))) m.deleteId = t;
-    if (auto r = column(row, "timeorder").real()) m.timeOrder = *r;
+    m.content = row.content;
+    m.sendtime = row.sendtime;
+    m.type = row.sendOrReceive == 1 ? 1 : 0;
+    m.state = stateOf(row.headLineState);
+    m.deleteId = row.msgid;
+    m.timeOrder = row.timeOrder;
     return m;
 }
 
-std::optional<MsgContent> MessageTableViewController::latestGroupContent(const DBRow& row) {
+std::optional<MsgContent> MessageTableViewController::latestGroupContent(const GroupMsgXMPP& row) {
     MsgContent m = groupContent(row);
-    if (auto t = textOf(column(row, "msgid"))) m.msgID = t;
-    if (auto s = column(row, "msgState").integer()) m.msgState = *s;
-    if (!column(row, "msgState").isNull() && m.msgState == 0) return std::nullopt;
+    m.msgID = row.msgid;
+    m.msgState = row.msgState;
+    if (m.msgState == 0) return std::nullopt;
     if (m.type == 1) {
         // The user's own row: its text as sent, its read count apart.
-        m.content = textOf(column(row, "content"));
-        m.receiveCount = textOf(column(row, "receivecount"));
+        m.content = row.content;
+        m.receiveCount = row.receivecount;
     }
     return m;
 }
 
-std::optional<MsgContent> MessageTableViewController::olderGroupContent(const DBRow& row) {
+std::optional<MsgContent> MessageTableViewController::olderGroupContent(const GroupMsgXMPP& row) {
     // A message the user removed stays stored (the server's copy is known by it) and shown
     // on no page.
-    if (const auto state = column(row, "msgState").integer(); state && *state == 0) return std::nullopt;
+    if (row.msgState == 0) return std::nullopt;
     return groupContent(row);
 }
 
@@ -233,13 +215,9 @@ void MessageTableViewController::viewWillDisappear(bool animated) {
     TableViewBaseViewController::viewWillDisappear(animated);
     observers_.clear();
     if (groupType_ == kGroup) leaveRoom();
-    fnd::ValueMap values;
-    if (groupType_ == kGroup) values["toumcid"] = fnd::Value(groupId());
-    else values["toumcid"] = fnd::Value(partnerId());
-    values["umcid"] = fnd::Value(chatscreens::userId());
     m_dbSingleton->updateRecentContactTypeIsNewMessage(
-        values, groupType_ == kGroup ? XMPPXmlManager::kRecentTypeGroup : XMPPXmlManager::kRecentTypeHeadline,
-        false);
+        {.toumcid = groupType_ == kGroup ? groupId() : partnerId(), .umcid = chatscreens::userId()},
+        groupType_ == kGroup ? XMPPXmlManager::kRecentTypeGroup : XMPPXmlManager::kRecentTypeHeadline, false);
     scrollViewForKeyboardDown();
     // The field lives in the container's tool bar: it would keep the keyboard up over the
     // next screen.
@@ -411,11 +389,8 @@ bool MessageTableViewController::updateConversation(std::int64_t toumcid, std::i
                                                     const std::string& sendtime) {
     const std::int64_t me = chatscreens::userId();
     if (m_dbSingleton->queryRecentContactIsExistUmcidType(toumcid, me, type).empty()) return false;
-    fnd::ValueMap values{{"umcid", fnd::Value(me)},
-                         {"toumcid", fnd::Value(toumcid)},
-                         {"content", fnd::Value(content)},
-                         {"sendtime", fnd::Value(sendtime)}};
-    m_dbSingleton->updateRecentContactTypeIsNewMessage(values, type, false);
+    m_dbSingleton->updateRecentContactTypeIsNewMessage(
+        {.toumcid = toumcid, .umcid = me, .content = content, .sendtime = sendtime}, type, false);
     return true;
 }
 
@@ -548,13 +523,13 @@ void MessageTableViewController::deleteMessage(const MsgContent& message) {
         // A row of an older page carries no message id.
         m_dbSingleton->removeGroupMsgByGroupidDataid(groupId(), *message.deleteId);
     } else if (groupType_ == kGroup) {
-        fnd::ValueMap values{{"dataid", fnd::Value(*message.deleteId)},
-                             {"groupid", fnd::Value(std::to_string(static_cast<std::int32_t>(groupId())))},
-                             {"msgState", fnd::Value("0")},
-                             {"timeorder", fnd::Value(chatscreens::timeOrderTextNow())}};
-        if (message.msgID) values["msgid"] = fnd::Value(*message.msgID);
-        if (message.sendtime) values["sendtime"] = fnd::Value(*message.sendtime);
-        DBManager::sharedInstance()->updategroupMsg(values);
+        DBManager::sharedInstance()->updategroupMsg(
+            {.groupid = static_cast<std::int32_t>(groupId()),
+             .msgid = *message.msgID,
+             .dataid = *message.deleteId,
+             .sendtime = message.sendtime,
+             .timeOrder = chatscreens::timeNumberNow(),
+             .msgState = 0});
     }
 }
 

@@ -127,10 +127,10 @@ public:
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
 
     // Rows of the store as bubbles.
-    static MsgContent headlineContent(const DBRow& row, std::int64_t partner);
+    static MsgContent headlineContent(const HeadLineXMPP& row, std::int64_t partner);
     // A group row of the latest page or of an older page (std::nullopt for one the user removed).
-    static std::optional<MsgContent> latestGroupContent(const DBRow& row);
-    static std::optional<MsgContent> olderGroupContent(const DBRow& row);
+    static std::optional<MsgContent> latestGroupContent(const GroupMsgXMPP& row);
+    static std::optional<MsgContent> olderGroupContent(const GroupMsgXMPP& row);
     // What a row draws: the text, and beside it an own message's read count.
     static std::string shownText(const MsgContent& message);
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "store/records/RecentCommon.h"
+#include "messaging/screens/RecentCommon.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"

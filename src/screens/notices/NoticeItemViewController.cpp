@@ -8,7 +8,6 @@
 #include "platform/ui/Screen.h"
 #include "screens/notices/NoticeCell.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
-#include "store/records/SchoolNotifyRows.h"
 
 const std::vector<std::string>& NoticeItemViewController::kinds() {
     static const std::vector<std::string> k{"通知", "调研", "投票", "讲座", "会议及活动"};
@@ -79,9 +78,9 @@ void NoticeItemViewController::updateNotice() {
         pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size()) ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)] : nullptr;
     // A page of one kind asks the store for that kind only.
     if (pageNum_ == 0 || kind)
-        for (const auto& row : kind ? m_dbSingleton->querySchoolNotifyOfKind(umcid, *kind)
-                                    : m_dbSingleton->querySchoolNotify(umcid))
-            dataArray_.push_back(schoolNotifyFromRow(row));
+        for (SchoolNotifyXMPP& n : kind ? m_dbSingleton->querySchoolNotifyOfKind(umcid, *kind)
+                                        : m_dbSingleton->querySchoolNotify(umcid))
+            dataArray_.push_back(std::move(n));
     // Most recently stored first, whatever the times say.
     std::reverse(dataArray_.begin(), dataArray_.end());
     tableView()->reloadData();

@@ -10,7 +10,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
-#include "store/records/SchoolNotifyRows.h"
 #include "screens/timetable/ScheduleCache.h"
 #include "screens/timetable/ScheduleCell.h"
 #include "screens/timetable/VQCourseDetailViewController.h"
@@ -123,8 +122,7 @@ std::vector<std::string> TodayScheduleViewController::getTodayListData(DBManager
 std::vector<SchoolNotifyXMPP> TodayScheduleViewController::updateNotice(DBManager& store, std::int64_t umcid,
                                                                         fnd::WallTime now) {
     std::vector<SchoolNotifyXMPP> shown;
-    for (const auto& row : store.querySchoolNotify(umcid)) {
-        SchoolNotifyXMPP n = schoolNotifyFromRow(row);
+    for (SchoolNotifyXMPP& n : store.querySchoolNotify(umcid)) {
         const std::string kind = n.spname.value_or("");
         if ((kind == kLecture || kind == kActivity) && isNoticeShowTime(n, now)) shown.push_back(std::move(n));
     }

@@ -157,6 +157,9 @@ inline constexpr auto kCreationFormat = creationFormat<R>();
 // none, held to the ends of 64 bits: how numbers kept as texts are read.
 inline std::int64_t leadingInteger(std::string_view text) { return fnd::leadingInteger(text); }
 
+// What a NULL in a text column reads as.
+enum class NullText { Empty, Unset };
+
 namespace detail {
 
 inline std::optional<std::int64_t> wholeNumber(const fnd::Value& v) {
@@ -169,18 +172,18 @@ inline std::optional<std::int64_t> wholeNumber(const fnd::Value& v) {
     return n;
 }
 
-// One column of a row into its field. A NULL text reads as the empty text, a NULL number as
-// no number (the field keeps its value); a number in a text column as the decimal digits
-// of its whole part.
+// One column of a row into its field. A NULL text reads as the empty text (or, with
+// nullText Unset, leaves the field as it was), a NULL number as no number (the field keeps
+// its value); a number in a text column as the decimal digits of its whole part.
 // A text in a plain number column reads as its leading integer, in an optional one only
 // when it is a whole number (column affinity keeps such texts numbers; what stays text is
 // no number). Anything else leaves the field as it was.
 template <class T>
-void readInto(T& field, const fnd::Value& v) {
+void readInto(T& field, const fnd::Value& v, NullText nullText) {
     using Plain = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<Plain, std::optional<std::string>>) {
         if (v.isNull()) {
-            field = std::string();
+            if (nullText == NullText::Empty) field = std::string();
         } else if (const std::string* s = v.text()) {
             field = *s;
         } else if (v.isNumber()) {
@@ -207,11 +210,24 @@ void readInto(T& field, const fnd::Value& v) {
 // A record from a row map: each held column present in the row read into its member;
 // members whose column the row lacks keep their values in record (the initial ones).
 template <class R>
-R readRow(const fnd::ValueMap& row, R record = R{}) {
+R readRow(const fnd::ValueMap& row, R record = R{}, NullText nullText = NullText::Empty) {
     R::forEachColumn(record, [&](const Column& column, auto& field) {
         if constexpr (!std::is_same_v<std::remove_cvref_t<decltype(field)>, NotHeld>) {
-            if (auto it = row.find(std::string(column.name)); it != row.end()) detail::readInto(field, it->second);
+            if (auto it = row.find(std::string(column.name)); it != row.end())
+                detail::readInto(field, it->second, nullText);
         }
+    });
+    return record;
+}
+
+// R's initial values with every text unset, so that a text the row lacks or holds as NULL
+// reads as none.
+template <class R>
+R withoutTexts() {
+    R record{};
+    R::forEachColumn(record, [](const Column&, auto& field) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, std::optional<std::string>>)
+            field.reset();
     });
     return record;
 }

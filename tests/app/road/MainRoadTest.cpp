@@ -90,23 +90,17 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
 
     // The school notifications: stored for the student, announced on the notices tab (not
     // selected), and each acknowledged to the server with its id.
-    DBRows notices;
+    std::vector<SchoolNotifyXMPP> notices;
     ASSERT_TRUE(main.runUntil([&] {
         notices = DBManager::sharedInstance()->querySchoolNotify(345);
         return notices.size() >= data.schoolNotices.size();
     }, kPatience)) << chatServer->log();
     ASSERT_EQ(notices.size(), data.schoolNotices.size());
-    const auto textOf = [](const DBRow& row, const char* column) {
-        const auto it = row.find(column);
-        const std::string* t = it != row.end() ? it->second.text() : nullptr;
-        return t ? *t : std::string("<none>");
-    };
     const auto first = std::find_if(notices.begin(), notices.end(),
-                                    [&](const DBRow& row) { return textOf(row, "conid") == "1001"; });
+                                    [&](const SchoolNotifyXMPP& n) { return n.conid == "1001"; });
     ASSERT_NE(first, notices.end());
-    const auto text = [&](const char* column) { return textOf(*first, column); };
-    EXPECT_EQ(text("title"), "期末考试安排");
-    EXPECT_EQ(text("spname"), "通知");
+    EXPECT_EQ(first->title, "期末考试安排");
+    EXPECT_EQ(first->spname, "通知");
     EXPECT_EQ(PELXWebServiceHelper::getSingletonInstance()->newSchoolMsg(), 1u);
     ASSERT_TRUE(main.runUntil([&] { return tabs->tabBar()->items()[2]->badgeValue().has_value(); }, kPatience));
     EXPECT_EQ(*tabs->tabBar()->items()[2]->badgeValue(), "new");

@@ -88,8 +88,7 @@ protected:
     std::vector<std::string> recentRows() {
         std::vector<std::string> out;
         for (const auto& r : store().queryRecentContactByUmcid(kMe))
-            out.push_back(std::to_string(*r.at("toumcid").integer()) + " " + r.at("content").textOr() + " " +
-                          std::to_string(r.at("btype").integer().value_or(0)));
+            out.push_back(std::to_string(r.toumcid) + " " + r.content.value_or("") + " " + std::to_string(r.btype));
         return out;
     }
     std::vector<xmpp::Element> sentOfType(const std::string& name) {
@@ -146,9 +145,7 @@ TEST_F(ChatScreenTest, AGroupPageHasTwentyPlacesAndRowsTheUserRemovedTakeTheirs)
     storeGroup(1, 25);
     for (const char* id : {"24", "25"}) {
         auto removed = groupMessage(kGroup, id, "x", at(100));
-        store().updategroupMsg({{"msgid", fnd::Value("m" + std::string(id))},
-                                {"groupid", fnd::Value(std::to_string(kGroup))},
-                                {"msgState", fnd::Value("0")}});
+        store().updategroupMsg({.groupid = kGroup, .msgid = "m" + std::string(id), .msgState = 0});
     }
     open(ChatOpening::kGroup);
     EXPECT_EQ(chat->contents().size(), 18u);
@@ -504,7 +501,7 @@ TEST_F(ChatScreenTest, ADeletedGroupMessageStaysStoredButIsNoLongerShown) {
     EXPECT_EQ(shown(), (std::vector<std::string>{"李四:消息1", "李四:消息3"}));
     const auto row = store().queryGroupMessageBydataId("2");
     ASSERT_EQ(row.size(), 1u);
-    EXPECT_EQ(row[0].at("msgState").integer(), 0);
+    EXPECT_EQ(row[0].msgState, 0);
 }
 
 TEST_F(ChatScreenTest, ADeletedRowOfAnOlderPageIsRemovedInItsGroupAndDoesNotComeBack) {
@@ -519,8 +516,8 @@ TEST_F(ChatScreenTest, ADeletedRowOfAnOlderPageIsRemovedInItsGroupAndDoesNotCome
 
     ASSERT_TRUE(ui::test::longPress(cellAt(0), MessageTableViewController::kLongPressSeconds));
     ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));
-    EXPECT_EQ(store().queryGroupMessageByGroupidDataid(kGroup, "11").at(0).at("msgState").integer(), 0);
-    EXPECT_EQ(store().queryGroupMessageByGroupidDataid(13, "11").at(0).at("msgState").integer(), 1);
+    EXPECT_EQ(store().queryGroupMessageByGroupidDataid(kGroup, "11").at(0).msgState, 0);
+    EXPECT_EQ(store().queryGroupMessageByGroupidDataid(13, "11").at(0).msgState, 1);
 
     pull();
     ASSERT_EQ(chat->contents().size(), 29u);

@@ -34,8 +34,7 @@ protected:
         store().insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(toumcid, content, name, sendtime, kMe, type,
                                                                              btype, "张三");
         for (std::int64_t i = 0; i < unread; ++i) {
-            fnd::ValueMap values{{"toumcid", fnd::Value(toumcid)}, {"umcid", fnd::Value(kMe)}};
-            store().updateRecentContactTypeIsNewMessage(values, type, true);
+            store().updateRecentContactTypeIsNewMessage({.toumcid = toumcid, .umcid = kMe}, type, true);
         }
     }
     std::vector<std::string> names() const {

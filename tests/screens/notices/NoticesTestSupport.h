@@ -7,7 +7,6 @@
 #include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/MainStoryboard.h"
-#include "store/records/SchoolNotifyRows.h"
 #include "support/app/ShellTestSupport.h"
 
 namespace noticestest {
@@ -57,10 +56,8 @@ protected:
 
     // The stored row of a notification, rebuilt.
     SchoolNotifyXMPP stored(const std::string& conid) {
-        for (const auto& row : store().querySchoolNotify(345)) {
-            auto n = schoolNotifyFromRow(row);
+        for (auto& n : store().querySchoolNotify(345))
             if (n.conid == conid) return n;
-        }
         ADD_FAILURE() << "no stored notification " << conid;
         return {};
     }

@@ -302,8 +302,8 @@ TEST_F(TodayListTest, ANotificationOpensItsScreenAndIsStoredAsRead) {
         ui::test::tapBackButton(nav);
         ui::test::runUntilIdle();
         for (const auto& stored : store().querySchoolNotify(345))
-            if (stored.at("conid").textOr() == c.conid) {
-                EXPECT_EQ(stored.at("state").integer(), 1);
+            if (stored.conid == c.conid) {
+                EXPECT_EQ(stored.state, 1);
             }
     }
     today->tableView()->reloadData();
@@ -340,8 +340,8 @@ TEST_F(TodayListTest, AReceiptSentFromTheOpenedScreenKeepsTheReadMark) {
     settle();
     const auto stored = store().querySchoolNotify(345);
     ASSERT_EQ(stored.size(), 1u);
-    EXPECT_EQ(stored[0].at("multif").integer(), 4);
-    EXPECT_EQ(stored[0].at("state").integer(), 1);
+    EXPECT_EQ(stored[0].multif, 4);
+    EXPECT_EQ(stored[0].state, 1);
 }
 
 TEST_F(TodayListTest, TheEmptyPictureShowsOnceUntilTheFirstRow) {

@@ -24,7 +24,6 @@
 #include "screens/notices/NoticeTableViewController.h"
 #include "screens/notices/NoticesScreens.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
-#include "store/records/SchoolNotifyRows.h"
 #include "store/DBManager.h"
 #include "support/road/SchoolStart.h"
 
@@ -33,10 +32,8 @@ namespace {
 constexpr double kPatience = 20;  // seconds; every wait ends as soon as its step is seen
 
 SchoolNotifyXMPP stored(const std::string& conid) {
-    for (const auto& row : DBManager::sharedInstance()->querySchoolNotify(345)) {
-        auto n = schoolNotifyFromRow(row);
+    for (auto& n : DBManager::sharedInstance()->querySchoolNotify(345))
         if (n.conid == conid) return n;
-    }
     return {};
 }
 

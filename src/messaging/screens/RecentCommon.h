@@ -1,12 +1,14 @@
 #pragma once
-// One row of the conversation list, built from "T_RECENT_CONTACT".
+// One row of the conversation list, built from a stored conversation.
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "store/records/RecentContact.h"
+
 struct RecentCommon {
-    static constexpr std::int64_t kGroupConversation = 112;
-    static constexpr std::int64_t kPersonConversation = 113;
+    static constexpr std::int64_t kGroupConversation = RecentContact::kGroupConversation;
+    static constexpr std::int64_t kPersonConversation = RecentContact::kPersonConversation;
 
     std::optional<std::string> name;
     std::int64_t toID = 0;  // group id (112) or partner's user id (113)
