@@ -193,7 +193,7 @@ TEST_F(ChatServerTest, TwoGroupsWithTheSameMessageNumbersKeepEveryMessage) {
         EXPECT_EQ(store.queryGroupMessageByGroupidDataid(21300, number).size(), 1u) << number;
         EXPECT_EQ(store.queryGroupMessageByGroupidDataid(21301, number).size(), 1u) << number;
     }
-    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(21301, "2").at(0).at("content").textOr(), "课程群2");
+    EXPECT_EQ(store.queryGroupMessageByGroupidDataid(21301, "2").at(0).content, "课程群2");
 }
 
 TEST_F(ChatServerTest, TheLastMessageBeforeATeardownArrives) {
@@ -277,13 +277,13 @@ TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
     EXPECT_EQ(linesContaining(log, "dropped"), 5) << log.joined();
     for (const char* id : {"F1", "F2"}) EXPECT_TRUE(store.queryHeadLineByMsgID(id).empty()) << id;
     EXPECT_EQ(store.queryHeadLineByMsgID("OK1").size(), 1u);
-    const DBRows group = store.queryGroupMessage(12);
+    const auto group = store.queryGroupMessage(12);
     ASSERT_EQ(group.size(), 1u);
-    EXPECT_EQ(group[0].at("msgid").textOr(), "OK2");
-    EXPECT_EQ(group[0].at("sendstate").integer(), 0);  // never the student's own
-    const DBRows notices = store.querySchoolNotify(1001);
+    EXPECT_EQ(group[0].msgid, "OK2");
+    EXPECT_EQ(group[0].sendOrReceive, 0);  // never the student's own
+    const auto notices = store.querySchoolNotify(1001);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].at("conid").textOr(), "10");
+    EXPECT_EQ(notices[0].conid, "10");
     EXPECT_TRUE(session->isXmppConnected());
 }
 

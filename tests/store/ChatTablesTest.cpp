@@ -353,8 +353,7 @@ TEST_F(ChatTablesTest, AGroupListReplacesTheGroupsAndTheirConversations) {
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(to, std::string("last words"),
                                                                          std::string(name), "2026-03-01 08:00:00",
                                                                          user, type, 5, std::string("old nick"));
-        fnd::ValueMap count = {{"toumcid", Value(to)}, {"umcid", Value(user)}, {"newmsgcount", Value(unread)}};
-        store.updateRecentContactTypeIsNewMessage(count, type, false);
+        store.updateRecentContactTypeIsNewMessage({.toumcid = to, .umcid = user, .newmsgcount = unread}, type, false);
     };
     add(7, 1, 112, "gone", 2);
     add(8, 1, 112, "kept", 3);
@@ -374,22 +373,22 @@ TEST_F(ChatTablesTest, AGroupListReplacesTheGroupsAndTheirConversations) {
 
     EXPECT_EQ(store.queryGroup(1).size(), 3u);  // as listed
     EXPECT_TRUE(store.queryRecentContactIsExistUmcidType(7, 1, 112).empty());
-    const DBRows kept = store.queryRecentContactIsExistUmcidType(8, 1, 112);
+    const auto kept = store.queryRecentContactIsExistUmcidType(8, 1, 112);
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].at("name"), Value("kept, renamed"));  // the last of a group listed twice
-    EXPECT_EQ(kept[0].at("content"), Value("last words"));  // the group has no description
-    EXPECT_EQ(kept[0].at("mynickname"), Value("old nick"));
-    EXPECT_EQ(kept[0].at("sendtime"), Value("2026-03-01 08:00:00"));
-    EXPECT_EQ(kept[0].at("newmsgcount"), Value(0));
-    const DBRows added = store.queryRecentContactIsExistUmcidType(9, 1, 112);
+    EXPECT_EQ(kept[0].name, "kept, renamed");  // the last of a group listed twice
+    EXPECT_EQ(kept[0].content, "last words");  // the group has no description
+    EXPECT_EQ(kept[0].mynickname, "old nick");
+    EXPECT_EQ(kept[0].sendtime, "2026-03-01 08:00:00");
+    EXPECT_EQ(kept[0].newmsgcount, 0);
+    const auto added = store.queryRecentContactIsExistUmcidType(9, 1, 112);
     ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0].at("name"), Value("new"));
-    EXPECT_EQ(added[0].at("mynickname"), Value("me"));
-    EXPECT_EQ(added[0].at("sendtime"), Value(""));
-    EXPECT_EQ(added[0].at("btype"), Value(1));
-    EXPECT_EQ(added[0].at("newmsgcount"), Value(0));
-    EXPECT_EQ(store.queryRecentContactIsExistUmcidType(8, 1, 113)[0].at("newmsgcount"), Value(4));
-    EXPECT_EQ(store.queryRecentContactIsExistUmcidType(7, 2, 112)[0].at("newmsgcount"), Value(5));
+    EXPECT_EQ(added[0].name, "new");
+    EXPECT_EQ(added[0].mynickname, "me");
+    EXPECT_EQ(added[0].sendtime, "");
+    EXPECT_EQ(added[0].btype, 1);
+    EXPECT_EQ(added[0].newmsgcount, 0);
+    EXPECT_EQ(store.queryRecentContactIsExistUmcidType(8, 1, 113).at(0).newmsgcount, 4);
+    EXPECT_EQ(store.queryRecentContactIsExistUmcidType(7, 2, 112).at(0).newmsgcount, 5);
 
     store.replaceGroupListUmcid({}, 1);
     EXPECT_TRUE(store.queryGroup(1).empty());
