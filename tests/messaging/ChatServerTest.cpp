@@ -144,7 +144,7 @@ TEST_F(ChatServerTest, LogsInGoesOnlineStoresASchoolNotificationAndAnswersIt) {
     ASSERT_TRUE(waitFor([&] { return school.has("message:webreply"); }));
     const auto rows = DBManager::sharedInstance()->querySchoolNotify(1001);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at("title").textOr(), "期末考试安排");
+    EXPECT_EQ(rows[0].title, "期末考试安排");
     for (const auto& m : school.stanzas()) {
         if (m.attributeValue("type") == "webreply") {
             EXPECT_EQ(m.childText("body"), "88");
