@@ -24,6 +24,9 @@ namespace {
 constexpr double kLook = 0.05;         // seconds between looks at the screen
 constexpr int kSettledLooks = 6;       // unchanged looks in a row: the screen has settled
 constexpr double kSettleLimit = 10;    // a screen that keeps moving is acted on after this
+// A step whose target is not there yet looks again on the next settled screen for this
+// long: a load that is slow to answer (a loaded machine) leaves a settled screen without it.
+constexpr double kFindLimit = 5;
 constexpr double kPullDistance = 80;   // past every pull-to-refresh threshold
 constexpr const char* kOverlayInTheWay = "an alert or action sheet is in the way (press one of its buttons)";
 
@@ -96,6 +99,11 @@ bool readArguments(const Syntax& syntax, const std::string& rest, Step* step) {
 }
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// Steps that do nothing when their target is missing, so that trying them again is harmless.
+bool looksAgain(StepKind kind) {
+    return kind != StepKind::Open && kind != StepKind::Wait && kind != StepKind::Snapshot;
+}
 
 std::vector<HandOver>& handOvers() {
     static std::vector<HandOver> all;
@@ -235,10 +243,18 @@ void Walk::look() {
         finished_(0);
         return;
     }
-    const Step& step = steps_[next_++];
+    const Step& step = steps_[next_];
+    if (!retrying_) firstTry_ = now;
     busy_ = true;
     const auto failure = run(step);
     busy_ = false;
+    if (failure && looksAgain(step.kind) && now - firstTry_ < fnd::toDuration(kFindLimit)) {
+        retrying_ = true;
+        stableLooks_ = kSettledLooks - 1;  // again at the next look that sees the same screen
+        return;
+    }
+    retrying_ = false;
+    ++next_;
     stepDone_ = fnd::Clock::current().monotonic();
     stableLooks_ = 0;
     if (!failure) return;

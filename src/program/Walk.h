@@ -1,7 +1,9 @@
 #pragma once
 // `campus --walk FILE`: a person's way through the program written down, one step a line,
 // played on the main run loop after launch, each step once the screen has settled (the
-// drawn frame stayed the same for a moment and no blocking call is under way). Steps:
+// drawn frame stayed the same for a moment and no blocking call is under way). A step
+// that finds nothing to act on looks again at each settled screen for a few seconds before
+// the walk ends with it. Steps:
 //   tab N            select tab N (from 0) of the frontmost tab bar, as a user would
 //   tap TEXT         the first reachable control, row, field or bar item showing TEXT
 //   row SECTION ROW  a row of the frontmost table (tables that do not scroll are parts of rows)
@@ -97,8 +99,8 @@ private:
     fnd::TimerToken timer_;
     ui::Image previous_;
     int stableLooks_ = 0;
-    fnd::MonoTime stepDone_{}, waitUntil_{};
-    bool busy_ = false, done_ = false, checkMarks_ = false, reported_ = false;
+    fnd::MonoTime stepDone_{}, waitUntil_{}, firstTry_{};
+    bool busy_ = false, done_ = false, checkMarks_ = false, reported_ = false, retrying_ = false;
 };
 
 }  // namespace walk

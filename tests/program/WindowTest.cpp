@@ -95,7 +95,10 @@ public:
         std::this_thread::sleep_for(100ms);
         display_.xdotool({"click", "1"});
     }
-    void type(const std::string& text) const { display_.xdotool({"type", "--delay", "60", text}); }
+    void type(const std::string& text) const {
+        ASSERT_TRUE(display_.addKeysFor(text));
+        display_.xdotool({"type", "--delay", "60", text});
+    }
     void key(const std::string& name) const { display_.xdotool({"key", name}); }
     // Down, moves in steps of 20 ms, a still moment, up: a drag without speed at its end.
     void drag(ui::Point from, ui::Point to, int steps = 10) const {

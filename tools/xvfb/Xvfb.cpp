@@ -15,8 +15,10 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "chat-server/Process.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace xvfb {
 
@@ -99,6 +101,45 @@ bool Display::xdotool(const std::vector<std::string>& arguments, std::string* ou
     std::vector<std::string> argv{"env", "DISPLAY=" + name_, "xdotool"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return chatserver::runProgram(argv, output) == 0;
+}
+
+bool Display::addKeysFor(const std::string& text) const {
+    ::Display* x = XOpenDisplay(name_.c_str());
+    if (!x) return false;
+    int low = 0, high = 0, perKey = 0;
+    XDisplayKeycodes(x, &low, &high);
+    KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(low), high - low + 1, &perKey);
+    auto has = [&](KeySym sym) {
+        for (int i = 0; i < (high - low + 1) * perKey; ++i)
+            if (map[i] == sym) return true;
+        return false;
+    };
+    auto spare = [&](int code) {
+        for (int i = 0; i < perKey; ++i)
+            if (map[(code - low) * perKey + i] != NoSymbol) return false;
+        return true;
+    };
+    bool ok = map != nullptr;
+    int code = high;  // spare keys from the top, away from the ones xdotool borrows first
+    for (const char32_t c : ui::decodeUtf8(text)) {
+        if (!ok || c < 0x80) continue;
+        // Latin-1 keysyms are the code points; the rest are 0x1000000 plus the code point.
+        const KeySym sym = c < 0x100 ? static_cast<KeySym>(c) : static_cast<KeySym>(0x1000000 | c);
+        if (has(sym)) continue;
+        while (code >= low && !spare(code)) --code;
+        if (code < low) {
+            ok = false;
+            break;
+        }
+        std::vector<KeySym> row(static_cast<std::size_t>(perKey), sym);
+        XChangeKeyboardMapping(x, code, perKey, row.data(), 1);
+        for (int i = 0; i < perKey; ++i) map[(code - low) * perKey + i] = sym;
+        --code;
+    }
+    if (map) XFree(map);
+    XSync(x, False);
+    XCloseDisplay(x);
+    return ok;
 }
 
 std::optional<std::string> Display::findWindow(const std::string& title, double seconds) const {

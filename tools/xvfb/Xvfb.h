@@ -26,6 +26,12 @@ public:
     // Runs xdotool with the arguments on this display; its output in *output. True when it
     // ended with 0.
     bool xdotool(const std::vector<std::string>& arguments, std::string* output = nullptr) const;
+    // Puts each character of `text` that the keyboard lacks on a key of its own, so that
+    // `xdotool type` finds it there. Otherwise xdotool binds a spare key for each character
+    // and takes it back at once, and a program that reads its keyboard map late (a loaded
+    // machine) sees the key after it was taken back: a lost character. False when the
+    // display cannot be reached or has too few spare keys.
+    bool addKeysFor(const std::string& text) const;
     // The id of the first window on show whose title is exactly `title`, waiting up to
     // `seconds`.
     std::optional<std::string> findWindow(const std::string& title, double seconds) const;
