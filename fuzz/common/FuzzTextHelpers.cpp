@@ -7,7 +7,7 @@
 
 #include <unicode/utf8.h>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/NQFirstLetter.h"
 #include "common/StringBuilder.h"
 #include "common/TextAdditions.h"

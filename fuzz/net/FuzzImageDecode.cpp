@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto image = net::decodeImage(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -1,6 +1,6 @@
 #include "account/AboutViewController.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "facade/FormatText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"

@@ -8,8 +8,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/net/ImageCache.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCache.h"
+#include "platform/image/ImageCodec.h"
 
 ui::ImagePtr AvatarUpload::scaled(const ui::Image& picked) {
     return std::make_shared<ui::Image>(net::scaleImage(picked, kSide, kSide));

@@ -8,7 +8,7 @@
 #include "facade/FormatText.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Regex.h"
-#include "platform/net/ViewImageLoading.h"
+#include "platform/image/ViewImageLoading.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"

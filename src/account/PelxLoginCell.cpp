@@ -1,6 +1,6 @@
 #include "account/PelxLoginCell.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 

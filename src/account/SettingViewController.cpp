@@ -4,7 +4,7 @@
 #include "app/AvatarImage.h"
 #include "app/MainTabbarViewController.h"
 #include "app/ScreenKit.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "app/AccountLogout.h"
 #include "common/Notifications.h"
 #include "facade/ChatSessionLink.h"

@@ -2,7 +2,7 @@
 
 #include "app/ScreenKit.h"
 #include "common/AppException.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Utf16.h"
 #include "facade/FormatText.h"
 #include "platform/foundation/Paths.h"

@@ -4,7 +4,7 @@
 
 #include "facade/ChatSessionLink.h"
 #include "facade/PELXWebServiceHelper.h"
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "store/DBManager.h"

@@ -4,8 +4,8 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/Http.h"
-#include "platform/net/ImageCodec.h"
-#include "platform/net/ViewImageLoading.h"
+#include "platform/image/ImageCodec.h"
+#include "platform/image/ViewImageLoading.h"
 
 namespace avatar {
 

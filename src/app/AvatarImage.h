@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 

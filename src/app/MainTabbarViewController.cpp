@@ -6,7 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/BaseViewController.h"
 #include "common/DateFormate.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"

@@ -4,8 +4,8 @@
 #include "common/Notifications.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/net/ImageCache.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCache.h"
+#include "platform/image/ImageCodec.h"
 #include "support/facade/FacadeTestSupport.h"
 #include "support/soap/ServiceClientTesting.h"
 

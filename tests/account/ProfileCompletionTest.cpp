@@ -2,7 +2,7 @@
 
 #include "AccountTestSupport.h"
 #include "account/PelxCompleteInfoViewController.h"
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 
 using accounttest::AccountTest;
 using testsupport::Answer;

@@ -4,7 +4,7 @@
 
 #include "app/AccountLogout.h"
 #include "support/facade/FacadeTestSupport.h"
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 #include "platform/ui/Application.h"
 #include "store/DBManager.h"
 #include "store/SettingHelper.h"

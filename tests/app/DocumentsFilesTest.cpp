@@ -9,7 +9,7 @@
 #include "app/KTFUncaughtExceptionHandler.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Paths.h"
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 #include "store/DBManager.h"
 #include "store/SettingHelper.h"
 

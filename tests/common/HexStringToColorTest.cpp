@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 
 namespace {
 

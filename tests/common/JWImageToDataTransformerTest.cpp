@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/JWImageToDataTransformer.h"
+#include "common/widgets/JWImageToDataTransformer.h"
 
 TEST(JWImageToDataTransformer, PngRoundTrip) {
     auto image = std::make_shared<ui::Image>(2, 1);

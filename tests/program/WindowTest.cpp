@@ -17,7 +17,7 @@
 #include "chat-server/Process.h"
 #include "chat-server/ProsodyServer.h"
 #include "local-school/LocalSchool.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/ui/TextMetrics.h"
 #include "xvfb/Xvfb.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/DateFormatter.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace localschool {

@@ -14,7 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/WebView.h"
 #include "platform/web/Engine.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/TextMetrics.h"
 
 DetailRowCell::DetailRowCell(ui::TableViewCellStyle style, std::string reuseIdentifier)

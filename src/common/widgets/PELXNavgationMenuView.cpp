@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationBar.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/ProgressOverlay.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "messaging/XMPPXmlManager.h"
 #include "app/ChatOpening.h"

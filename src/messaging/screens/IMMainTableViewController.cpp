@@ -4,7 +4,7 @@
 
 #include "app/AppAlerts.h"
 #include "app/ProgressOverlay.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "messaging/XMPPXmlManager.h"
 #include "app/ChatOpening.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "common/HexStringToColor.h"
-#include "platform/net/ViewImageLoading.h"
+#include "common/widgets/HexStringToColor.h"
+#include "platform/image/ViewImageLoading.h"
 #include "platform/ui/Screen.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "messaging/screens/FaceCodes.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"

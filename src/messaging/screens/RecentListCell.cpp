@@ -5,7 +5,7 @@
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/screens/FaceCodes.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/net/ViewImageLoading.h"
+#include "platform/image/ViewImageLoading.h"
 #include "platform/ui/Screen.h"
 
 namespace {

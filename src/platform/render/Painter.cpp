@@ -10,7 +10,7 @@
 #include <mutex>
 
 
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Surfaces.h"

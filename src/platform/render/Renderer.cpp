@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/map/MapView.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/render/ContentPainters.h"
 #include "platform/render/TreePainter.h"
 #include "platform/ui/ActionSheet.h"

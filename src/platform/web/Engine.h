@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/net/Http.h"
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 #include "platform/ui/WebView.h"
 #include "platform/web/Page.h"
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 #include "platform/ui/Error.h"
 #include "platform/ui/Geometry.h"
 

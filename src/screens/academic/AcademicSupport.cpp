@@ -1,6 +1,6 @@
 #include "screens/academic/AcademicSupport.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/AlertView.h"

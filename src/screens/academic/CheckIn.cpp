@@ -1,6 +1,6 @@
 #include "screens/academic/CheckIn.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "screens/academic/AcademicSupport.h"
 
 namespace academic {

@@ -2,7 +2,7 @@
 
 #include "app/AppAlerts.h"
 #include "app/ProgressOverlay.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/NavigationController.h"

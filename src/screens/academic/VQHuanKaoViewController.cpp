@@ -1,6 +1,6 @@
 #include "screens/academic/VQHuanKaoViewController.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/VQHunaKaoCourseViewController.h"
 

@@ -1,6 +1,6 @@
 #include "screens/academic/VQHunaKaoCourseViewController.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 

@@ -1,6 +1,6 @@
 #include "screens/academic/VQJXPCCell.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Storyboard.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "screens/academic/VQJXPCPJViewController.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "screens/academic/VQJXPCViewController.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/VQJXPCCell.h"

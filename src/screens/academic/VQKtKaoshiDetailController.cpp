@@ -1,7 +1,7 @@
 #include "screens/academic/VQKtKaoshiDetailController.h"
 
 #include "app/ScreenKit.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"

@@ -1,7 +1,7 @@
 #include "screens/academic/VQKtKaoshiPaperController.h"
 
 #include "app/ScreenKit.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/AcademicSupport.h"
 #include "screens/academic/KtKaoshiSupport.h"

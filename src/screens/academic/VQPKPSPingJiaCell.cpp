@@ -1,6 +1,6 @@
 #include "screens/academic/VQPKPSPingJiaCell.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Storyboard.h"
 
 // ---- the score row

@@ -1,7 +1,7 @@
 #include "screens/academic/VQXuanKeDetailViewController.h"
 
 #include "app/ScreenKit.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/Regex.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"

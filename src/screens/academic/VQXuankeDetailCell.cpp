@@ -1,6 +1,6 @@
 #include "screens/academic/VQXuankeDetailCell.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 
 VQCourseCardCell::VQCourseCardCell(ui::TableViewCellStyle style, std::string reuseIdentifier, Layout layout,
                                    bool markerButton)

@@ -1,7 +1,7 @@
 #include "screens/campus/ClassroomTableViewController.h"
 
 #include "app/ScreenKit.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/NullHelpers.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/NavigationController.h"

@@ -7,7 +7,7 @@
 
 #include "app/ScreenKit.h"
 #include "common/DateFormate.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/NullHelpers.h"
 #include "facade/FormatText.h"
 #include "platform/foundation/Json.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/MainTabbarViewController.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Font.h"

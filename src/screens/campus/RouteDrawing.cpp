@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "platform/foundation/Paths.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 
 namespace {
 

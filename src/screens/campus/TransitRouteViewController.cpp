@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/ProgressOverlay.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Label.h"

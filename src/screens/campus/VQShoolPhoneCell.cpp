@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/campus/PhoneDial.h"
 

@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextMetrics.h"
 

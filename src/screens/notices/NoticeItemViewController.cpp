@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"

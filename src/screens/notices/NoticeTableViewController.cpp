@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/ScreenKit.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/notices/NotifyAnswers.h"
 

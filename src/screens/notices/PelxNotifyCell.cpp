@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/TextMetrics.h"
 

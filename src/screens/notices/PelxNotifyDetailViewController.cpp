@@ -1,7 +1,7 @@
 #include "screens/notices/PelxNotifyDetailViewController.h"
 
 #include "app/ScreenKit.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "screens/notices/NotifyAnswers.h"

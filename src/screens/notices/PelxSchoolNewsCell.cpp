@@ -4,7 +4,7 @@
 
 #include "app/ScreenKit.h"
 #include "platform/net/NetworkReachability.h"
-#include "platform/net/ViewImageLoading.h"
+#include "platform/image/ViewImageLoading.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMetrics.h"
 #include "store/records/SchoolNotifyRows.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "facade/PELXWebServiceHelper.h"
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"

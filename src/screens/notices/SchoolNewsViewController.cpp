@@ -4,7 +4,7 @@
 
 #include "app/AppAlerts.h"
 #include "app/ScreenKit.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"

@@ -1,6 +1,6 @@
 #include "screens/notices/VQNoticeCell.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "screens/notices/NoticeCell.h"
 
 VQNoticeCell::VQNoticeCell(ui::TableViewCellStyle style, std::string reuseIdentifier)

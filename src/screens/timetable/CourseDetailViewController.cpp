@@ -1,9 +1,9 @@
 #include "screens/timetable/CourseDetailViewController.h"
 
 #include "app/ScreenKit.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/TextAdditions.h"
-#include "platform/net/ViewImageLoading.h"
+#include "platform/image/ViewImageLoading.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextMetrics.h"

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "app/ChatOpening.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/MainStoryboard.h"

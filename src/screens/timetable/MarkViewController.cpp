@@ -5,7 +5,7 @@
 
 #include "app/ScreenKit.h"
 #include "common/DateFormate.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "facade/FormatText.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/NavigationController.h"

@@ -1,6 +1,6 @@
 #include "screens/timetable/ScheduleViewController.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 

@@ -1,7 +1,7 @@
 #include "screens/timetable/TodayScheduleViewController.h"
 
 #include "common/DateFormate.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "app/NotifyOpening.h"
 #include "platform/foundation/DateFormatter.h"

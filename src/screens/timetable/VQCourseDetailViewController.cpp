@@ -1,6 +1,6 @@
 #include "screens/timetable/VQCourseDetailViewController.h"
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/NullHelpers.h"
 #include "platform/ui/Screen.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace {

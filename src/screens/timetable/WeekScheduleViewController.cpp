@@ -5,7 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/ScreenKit.h"
 #include "common/DateFormate.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationBar.h"
 #include "support/ui/UiDriver.h"

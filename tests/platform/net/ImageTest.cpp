@@ -5,8 +5,8 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Http.h"
-#include "platform/net/ImageCache.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCache.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/net/TestImages.h"
 #include "support/http/FakeHttpServer.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/ImageCodec.h"
-#include "platform/net/ViewImageLoading.h"
+#include "platform/image/ImageCodec.h"
+#include "platform/image/ViewImageLoading.h"
 #include "platform/net/TestImages.h"
 #include "support/http/FakeHttpServer.h"
 

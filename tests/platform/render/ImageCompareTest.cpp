@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 #include "support/render/ImageCompare.h"
 #include "support/store/TempDir.h"
 

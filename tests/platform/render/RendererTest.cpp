@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"

@@ -6,7 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Cookie.h"
 #include "platform/net/Http.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/WebView.h"
 #include "platform/web/Engine.h"

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "AcademicTestSupport.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/ProgressHUD.h"
 #include "screens/academic/VQJZQianDaoViewController.h"
 #include "screens/academic/VQKtDianmingViewController.h"

@@ -8,7 +8,7 @@
 #include "AcademicTestSupport.h"
 #include "platform/render/Renderer.h"
 #include "support/render/ImageCompare.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/AcademicScreens.h"

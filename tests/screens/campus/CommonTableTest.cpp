@@ -3,7 +3,7 @@
 // empty-list pictures, the pull, the number sheet of a directory row, and the totals line of
 // the selected courses and projects.
 #include "CollegeListsTestSupport.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/Application.h"

@@ -7,8 +7,8 @@
 
 #include "app/AppAlerts.h"
 #include "NoticesTestSupport.h"
-#include "platform/net/ImageCache.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCache.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/notices/PelxSchoolNewsCell.h"

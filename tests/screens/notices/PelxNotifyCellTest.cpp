@@ -2,7 +2,7 @@
 // mark's report, and the older bar chart.
 #include <gtest/gtest.h>
 
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/notices/PelxNotifyCell.h"
 #include "support/ui/UiDriver.h"

@@ -8,8 +8,8 @@
 
 #include "TimetableTestSupport.h"
 #include "app/ProgressOverlay.h"
-#include "platform/net/ImageCache.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCache.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "TimetableTestSupport.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/Json.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"

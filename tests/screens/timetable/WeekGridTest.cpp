@@ -2,7 +2,7 @@
 // rows, the weekly caches (age, calendar week, offline), the term calendar, the rows that
 // follow its period count, the pinned header and what a block opens.
 #include "TimetableTestSupport.h"
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 #include "app/AccountLogout.h"
 #include "platform/ui/Application.h"
 #include "platform/foundation/DateFormatter.h"

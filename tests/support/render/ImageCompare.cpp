@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 
 namespace campus_test {
 

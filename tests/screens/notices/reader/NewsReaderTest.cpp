@@ -5,7 +5,7 @@
 #include "local-school/LocalSchool.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/web/Engine.h"

@@ -1,8 +1,8 @@
-#include "common/JWImageToDataTransformer.h"
+#include "common/widgets/JWImageToDataTransformer.h"
 
 #include <string_view>
 
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 
 std::optional<fnd::Bytes> JWImageToDataTransformer::transformedValue(const ui::ImagePtr& image) const {
     if (!image || !image->hasPixels()) return std::nullopt;

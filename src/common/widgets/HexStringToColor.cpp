@@ -1,4 +1,4 @@
-#include "common/HexStringToColor.h"
+#include "common/widgets/HexStringToColor.h"
 
 #include <unicode/uchar.h>
 

@@ -1,4 +1,4 @@
-#include "platform/net/ViewImageLoading.h"
+#include "platform/image/ViewImageLoading.h"
 
 #include <map>
 #include <mutex>

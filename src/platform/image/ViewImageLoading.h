@@ -5,7 +5,7 @@
 // the older one, and a view that has gone is never touched.
 #include <string>
 
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 

@@ -1,4 +1,4 @@
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 
 #include <png.h>
 

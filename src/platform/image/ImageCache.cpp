@@ -1,11 +1,11 @@
-#include "platform/net/ImageCache.h"
+#include "platform/image/ImageCache.h"
 
 #include <dirent.h>
 #include <unistd.h>
 
 #include "platform/foundation/Paths.h"
 #include "platform/net/Http.h"
-#include "platform/net/ImageCodec.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/net/Sha256.h"
 
 namespace net {
