@@ -212,30 +212,45 @@ void Walk::start() {
     timer_ = fnd::RunLoop::main().addTimer(kLook, true, [this] { look(); });
 }
 
-void Walk::look() {
-    // Never inside a blocking call that spins the loop: its screen has not settled.
-    if (done_ || busy_ || fnd::RunLoop::main().nestingDepth() > 1) return;
+bool Walk::drawnAsBefore(bool marked) {
     const auto window = ui::Application::sharedApplication().keyWindow();
     render::Options options;
     options.scale = 1;  // enough to see a change, and cheap
-    const bool marked = ui::display::isMarked();
     ui::Image frame = window ? render::renderView(window, options) : ui::Image();
-    if (frame == previous_) {
-        ++stableLooks_;
-    } else {
-        if (checkMarks_ && !marked && !previous_.empty() && !reported_) {
-            reported_ = true;
-            std::fprintf(stderr, "campus: %s: the screen changed without being marked for display (before line %d)\n",
-                         fileName_.c_str(),
-                         next_ < steps_.size() ? steps_[next_].line : steps_.empty() ? 0 : steps_.back().line);
-        }
-        stableLooks_ = 0;
-        previous_ = std::move(frame);
-    }
     if (checkMarks_) ui::display::drawn();
+    if (frame == previous_) return true;
+    if (checkMarks_ && !marked && !previous_.empty() && !reported_) {
+        reported_ = true;
+        std::fprintf(stderr, "campus: %s: the screen changed without being marked for display (before line %d)\n",
+                     fileName_.c_str(),
+                     next_ < steps_.size() ? steps_[next_].line : steps_.empty() ? 0 : steps_.back().line);
+    }
+    previous_ = std::move(frame);
+    return false;
+}
+
+void Walk::look() {
+    // Never inside a blocking call that spins the loop: its screen has not settled.
+    if (done_ || busy_ || fnd::RunLoop::main().nestingDepth() > 1) return;
+    // Headless, the walk is the only one that takes marks away, so an unmarked screen is the
+    // one it drew last: it draws only what was marked, and once more before it acts, which
+    // also shows a change that nobody marked. With a window the frame loop takes the marks,
+    // so every look draws.
+    const bool marked = ui::display::isMarked();
+    if (!checkMarks_ || marked || ui::display::isMoving()) {
+        if (drawnAsBefore(marked)) ++stableLooks_;
+        else stableLooks_ = 0;
+    } else {
+        ++stableLooks_;
+    }
     const auto now = fnd::Clock::current().monotonic();
     if (now < waitUntil_) return;
-    if (stableLooks_ < kSettledLooks && now - stepDone_ < fnd::toDuration(kSettleLimit)) return;
+    const bool settled = stableLooks_ >= kSettledLooks;
+    if (!settled && now - stepDone_ < fnd::toDuration(kSettleLimit)) return;
+    if (settled && checkMarks_ && !drawnAsBefore(false)) {
+        stableLooks_ = 0;
+        return;
+    }
 
     if (next_ == steps_.size()) {
         done_ = true;

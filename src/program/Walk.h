@@ -88,6 +88,9 @@ public:
 
 private:
     void look();
+    // Draws the screen; true when it looks as it did at the last drawing. A change while
+    // nothing was `marked` is reported once.
+    bool drawnAsBefore(bool marked);
     // nullopt when done; otherwise why the step could not be done.
     std::optional<std::string> run(const Step& step);
 
