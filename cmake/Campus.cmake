@@ -45,6 +45,11 @@ endfunction()
 
 function(campus_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # A unity build includes each source into a generated file, so gcc takes a class that a
+  # source defines around an anonymous-namespace member for one defined in a header.
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # The include root of the current folder's target, made in the build tree: the folder's
