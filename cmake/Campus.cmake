@@ -9,7 +9,9 @@ find_program(CAMPUS_CCACHE ccache)
 if(CAMPUS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   # -Werror changes no object, so it stays out of the key: the ci and asan presets, which
   # set it, reuse what was compiled before they did (a cached object shows its warnings).
-  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS=-Werror ${CAMPUS_CCACHE})
+  # The sloppiness lets ccache cache the test programs' precompiled header and its users.
+  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS=-Werror
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CAMPUS_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
@@ -43,6 +45,11 @@ endfunction()
 
 function(campus_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # A unity build includes each source into a generated file, so gcc takes a class that a
+  # source defines around an anonymous-namespace member for one defined in a header.
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # The include root of the current folder's target, made in the build tree: the folder's
@@ -103,6 +110,31 @@ function(campus_library name)
   campus_warnings(${name})
 endfunction()
 
+# GoogleTest, GoogleMock and the standard library cost seconds in every test file; they are
+# compiled once into a header that every test program reuses. Only third-party headers go
+# in: the project's own resolve through each target's include root. The flags that matter
+# to a precompiled header (build type, test options, sanitizers, -pthread) match the test
+# programs'; the tests' own definitions (their data folder) are not in it, which both
+# compilers accept.
+function(campus_test_pch)
+  if(TARGET campus_test_pch)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  add_library(campus_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/TestPch.cpp)
+  target_link_libraries(campus_test_pch PRIVATE GTest::gtest GTest::gmock PkgConfig::JSON Threads::Threads)
+  target_compile_definitions(campus_test_pch PRIVATE CAMPUS_RESOURCE_DIR="${CAMPUS_RESOURCE_DIR}")
+  # -pthread on every test file, not only where a library's flags bring it (pango's do):
+  # the header is only used where _REENTRANT is as it was when it was compiled.
+  target_compile_options(campus_test_pch PRIVATE ${CAMPUS_TEST_COMPILE_OPTIONS} -pthread)
+  campus_warnings(campus_test_pch)
+  target_precompile_headers(campus_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+    <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <filesystem> <fstream>
+    <functional> <map> <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string>
+    <string_view> <thread> <unordered_map> <utility> <vector>)
+endfunction()
+
 # campus_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s] [COST n])
 # One GoogleTest executable; each test case becomes a CTest test. COST (seconds, roughly)
 # marks programs whose tests take long: a parallel CTest starts them first, so a fresh
@@ -121,8 +153,10 @@ function(campus_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock campus_test_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE CAMPUS_RESOURCE_DIR="${CAMPUS_RESOURCE_DIR}"
     CAMPUS_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  target_compile_options(${name} PRIVATE ${CAMPUS_TEST_COMPILE_OPTIONS})
+  target_compile_options(${name} PRIVATE ${CAMPUS_TEST_COMPILE_OPTIONS} -pthread)
   campus_warnings(${name})
+  campus_test_pch()
+  target_precompile_headers(${name} REUSE_FROM campus_test_pch)
   include(GoogleTest)
   if(NOT A_COST)
     set(A_COST 0)

@@ -19,7 +19,7 @@ void setError(std::string* error, std::string message) {
 
 // SQLite creates a missing file 0644 (less the umask): create it first, user-only, and take
 // group and other access from one an older version made.
-void makeUserOnly(const std::string& path) {
+void createUserOnly(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;  // SQLite reports why it cannot open it
     struct stat st {};
@@ -175,7 +175,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
     // a process-wide lock on every allocation. Refused harmlessly when it is too late.
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)configured;
-    makeUserOnly(path);
+    createUserOnly(path);
     sqlite3* db = nullptr;
     // The connection is used by one thread at a time (the store's queue), so SQLite's own
     // per-call locking is left out.

@@ -7,6 +7,7 @@
 #include "soap/core/SoapNamespaceRegistry.h"
 
 using facadetest::FacadeTest;
+using facadetest::kSoap12Type;
 using facadetest::sentOperation;
 using facadetest::textAnswer;
 using facadetest::TextWrapperCase;
@@ -16,7 +17,6 @@ namespace {
 
 const std::string kJxpcPath = "/KEY/PELXJxpcService.asmx";
 const std::string kSecondPath = "/PELXJxpcWebServiceNew/PelxJxpcWebService.asmx";
-const std::string kSoap12Type = "application/soap+xml; charset=utf-8";
 Answer rowsAnswer(const std::string& op, const std::string& rows) {
     return Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12, op, "<" + op + "Result>" + rows + "</" + op +
                                                                              "Result>"),

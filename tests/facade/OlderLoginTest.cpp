@@ -4,11 +4,10 @@
 #include "support/soap/ServiceClientTesting.h"
 
 using facadetest::FacadeTest;
+using facadetest::kMainPath;
 using testsupport::Answer;
 
 namespace {
-
-const std::string kMainPath = "/PelxWebService/PELXMainService.asmx";
 
 // The main service's answer with its result element.
 std::string mainAnswer(const std::string& operation, const std::string& result) {

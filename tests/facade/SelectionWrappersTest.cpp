@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 
 using facadetest::FacadeTest;
+using facadetest::kSoap12Type;
 using facadetest::sentOperation;
 using facadetest::TextWrapperCase;
 using testsupport::Answer;
@@ -17,7 +18,6 @@ const std::string kXkbmPath = "/KEY/PelxXkbmService.asmx";
 const std::string kHksqPath = "/KEY/PelxhksqService.asmx";
 const std::string kBmPath = "/Key/PELXBmService.asmx";
 const std::string kMutualPath = "/Key/PELXMutualService.asmx";
-const std::string kSoap12Type = "application/soap+xml; charset=utf-8";
 using H = PELXWebServiceHelper;
 using T = H::Text;
 

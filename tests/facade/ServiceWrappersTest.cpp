@@ -16,6 +16,7 @@
 #include "support/soap/ServiceClientTesting.h"
 
 using facadetest::FacadeTest;
+using facadetest::kMainPath;
 using facadetest::sentOperation;
 using testsupport::Answer;
 using testsupport::soap11Answer;
@@ -25,7 +26,6 @@ namespace {
 const std::string kNewsPath = "/key/PELXNewsService.asmx";
 const std::string kOrclPath = "/ORCL/PELXMainService.asmx";
 const std::string kKeyPath = "/KEY/PELXNewsService.asmx";
-const std::string kMainPath = "/PelxWebService/PELXMainService.asmx";
 const std::string kSoap11Type = "text/xml; charset=utf-8";
 const std::string kNamespace = "http://www.pelx.example/pelxwebservice/";
 

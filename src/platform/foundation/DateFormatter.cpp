@@ -1,5 +1,7 @@
 #include "platform/foundation/DateFormatter.h"
 
+#include "platform/foundation/IcuText.h"
+
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
@@ -13,14 +15,10 @@
 
 namespace fnd {
 
-namespace {
-icu::UnicodeString u(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
+using detail::u;
+using detail::utf8;
 
-std::string utf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
+namespace {
 
 std::string resolveZone(const std::string& zone) { return zone.empty() ? Clock::current().timeZone() : zone; }
 

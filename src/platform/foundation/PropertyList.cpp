@@ -13,7 +13,7 @@ namespace fnd {
 namespace {
 // Property-list dates count from 2001-01-01 UTC.
 constexpr double kSecondsFrom1970To2001 = 978307200.0;
-constexpr int kMaxDepth = 512;
+constexpr int kMaxPlistDepth = 512;
 
 struct PlistFree {
     void operator()(plist_t p) const { plist_free(p); }
@@ -29,7 +29,7 @@ std::string takeString(char* s) {
 }
 
 Value toValue(plist_t node, int depth) {
-    if (depth > kMaxDepth) throw TooDeep{};
+    if (depth > kMaxPlistDepth) throw TooDeep{};
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             uint8_t b = 0;

@@ -1,5 +1,7 @@
 #include "platform/foundation/Regex.h"
 
+#include "platform/foundation/IcuText.h"
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -11,9 +13,8 @@ struct Regex::Impl {
     std::unique_ptr<icu::RegexPattern> pattern;
 };
 
-namespace {
-icu::UnicodeString u(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
-}  // namespace
+using detail::u;
+using detail::utf8;
 
 Regex::Regex(const std::string& pattern, bool caseInsensitive) : impl_(std::make_unique<Impl>()) {
     UErrorCode status = U_ZERO_ERROR;
@@ -52,9 +53,7 @@ std::string Regex::replaceAll(const std::string& text, const std::string& replac
     if (U_FAILURE(status)) return text;
     const icu::UnicodeString r = m->replaceAll(u(replacement), status);
     if (U_FAILURE(status)) return text;
-    std::string out;
-    r.toUTF8String(out);
-    return out;
+    return utf8(r);
 }
 
 bool regexMatches(const std::string& pattern, const std::string& text) {

@@ -14,7 +14,7 @@ struct Slot {
     ImageLoadToken token;
 };
 
-std::mutex gMutex;
+std::mutex gSlotsMutex;
 std::map<std::pair<const ui::Object*, std::string>, Slot> gSlots;
 
 void prune() {
@@ -30,7 +30,7 @@ void load(View& view, std::string slot, const std::string& url, ImagePtr placeho
     ui::Weak<View> weak(&view);
     {
         // The older load of this slot ends before the new one shows its placeholder.
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gSlotsMutex);
         prune();
         gSlots.erase({key, slot});
     }
@@ -40,7 +40,7 @@ void load(View& view, std::string slot, const std::string& url, ImagePtr placeho
             if (auto v = weak.lock()) apply(*v, std::move(image));
         },
         std::move(completion), options);
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gSlotsMutex);
     gSlots[{key, std::move(slot)}] = Slot{view.lifeToken(), std::move(token)};
 }
 
@@ -68,7 +68,7 @@ void setBackgroundImageWithURLForState(ui::Button& button, const std::string& ur
 void cancelCurrentImageLoad(const ui::Object& view) {
     std::map<std::pair<const ui::Object*, std::string>, Slot> gone;
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gSlotsMutex);
         for (auto it = gSlots.begin(); it != gSlots.end();) {
             if (it->first.first == &view) {
                 gone.insert(gSlots.extract(it++));

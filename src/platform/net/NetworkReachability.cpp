@@ -35,7 +35,7 @@ bool hasDefaultRoute() {
     return false;
 }
 
-std::mutex gMutex;
+std::mutex gMonitorsMutex;
 std::shared_ptr<ReachabilitySource> gSource;
 // Started monitors (weak: a monitor that goes away stops by itself).
 std::vector<std::weak_ptr<NetworkReachability>> gStarted;
@@ -71,14 +71,14 @@ bool NetworkReachability::IsEnable3G() {
 
 void NetworkReachability::setSource(std::shared_ptr<ReachabilitySource> source) {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gMonitorsMutex);
         gSource = std::move(source);
     }
     sourceChanged();
 }
 
 std::shared_ptr<ReachabilitySource> NetworkReachability::source() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gMonitorsMutex);
     if (!gSource) gSource = std::make_shared<SystemReachabilitySource>();
     return gSource;
 }
@@ -93,7 +93,7 @@ bool NetworkReachability::startNotifier() {
         impl_->last = currentReachabilityStatus();
     }
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gMonitorsMutex);
         std::erase_if(gStarted, [](const auto& w) { return w.expired(); });
         gStarted.push_back(weak_from_this());
     }
@@ -120,7 +120,7 @@ void NetworkReachability::stopNotifier() {
 void NetworkReachability::sourceChanged() {
     std::vector<std::shared_ptr<NetworkReachability>> monitors;
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gMonitorsMutex);
         for (auto& w : gStarted)
             if (auto m = w.lock()) monitors.push_back(m);
     }

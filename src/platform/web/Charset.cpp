@@ -1,5 +1,7 @@
 #include "platform/web/Charset.h"
 
+#include "platform/net/TextUtil.h"
+
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -8,13 +10,9 @@
 
 namespace web {
 
-namespace {
+using net::detail::lower;
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+namespace {
 
 std::string trimmed(std::string s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\''; };

@@ -1,5 +1,7 @@
 #include "platform/web/Engine.h"
 
+#include "platform/net/TextUtil.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -11,6 +13,8 @@
 #include "platform/web/Limits.h"
 
 namespace web {
+
+using net::detail::lower;
 
 namespace {
 
@@ -42,11 +46,6 @@ std::string escapeText(const std::string& text) {
         else out += c;
     }
     return out;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // Pages longer than twice this show this much first.

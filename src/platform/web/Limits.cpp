@@ -1,5 +1,7 @@
 #include "platform/web/Limits.h"
 
+#include "platform/net/TextUtil.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,16 +9,12 @@
 
 namespace web {
 
+using net::detail::lower;
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool isAlpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool oneOf(const std::string& name, std::initializer_list<const char*> names) {
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });

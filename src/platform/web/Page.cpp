@@ -1,5 +1,7 @@
 #include "platform/web/Page.h"
 
+#include "platform/net/TextUtil.h"
+
 #include <litehtml/litehtml.h>
 #include <litehtml/url.h>
 #include <pango/pangocairo.h>
@@ -19,17 +21,14 @@
 
 namespace web {
 
+using net::detail::lower;
+
 namespace {
 
 constexpr int kDefaultLayoutWidth = 980;
 constexpr int kDefaultFontSize = 16;
 // Far enough to stand for no edge, near enough for cairo's fixed-point coordinates.
 constexpr int kFar = 1 << 20;
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool isWebScheme(const std::string& url) {
     const std::string s = schemeOf(url);

@@ -93,7 +93,11 @@ void CourseTableViewController::registerScenes() {
     const std::pair<const char*, const char*> kScenes[] = {{kCourseScene, kCourseMode}, {kProjectScene, kProjectMode}};
     for (const auto& [scene, mode] : kScenes) {
         ui::Storyboard::registerScene(ui::scenes::kStoryboard, scene, [mode = mode] {
+            // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
             auto screen = std::make_shared<CourseTableViewController>();
+#pragma GCC diagnostic pop
             screen->setIdentifier(mode);
             screen->setHidesBottomBarWhenPushed(true);
             return screen;

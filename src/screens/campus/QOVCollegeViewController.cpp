@@ -99,7 +99,11 @@ void QOVCollegeViewController::registerTabRoot() {
 
 void QOVCollegeViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
+    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     auto item = std::make_shared<ui::TabBarItem>(kTabTitle, ui::Image::named(kTabImage), 4);
+#pragma GCC diagnostic pop
     item->setFinishedSelectedImageWithFinishedUnselectedImage(ui::Image::named(kTabSelectedImage),
                                                               ui::Image::named(kTabImage));
     setTabBarItem(item);

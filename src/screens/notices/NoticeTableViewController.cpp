@@ -15,7 +15,11 @@ void NoticeTableViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
     viewControllers_.reserve(kPages);
     saveClickArray_ = NoticeItemViewController::clickKeys();
+    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     auto item = std::make_shared<ui::TabBarItem>(kTitle, ui::Image::named("message.png"), 2);
+#pragma GCC diagnostic pop
     item->setFinishedSelectedImageWithFinishedUnselectedImage(ui::Image::named("messageS.png"),
                                                               ui::Image::named("message.png"));
     setTabBarItem(item);
@@ -65,7 +69,11 @@ void NoticeTableViewController::viewDidLoad() {
     view()->addSubview(scrollView_);
 
     for (int i = 0; i < kPages; ++i) {
+        // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
         auto pageScreen = std::make_shared<NoticeItemViewController>(ui::TableViewStyle::Plain);
+#pragma GCC diagnostic pop
         pageScreen->setPageNum(i);
         pageScreen->view()->setFrame({i * W, 0, page.width, page.height});
         scrollView_->addSubview(pageScreen->view());

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kTimeWidth = 80;
 const ui::Color kLightGray = ui::Color::white(2.0 / 3);
-const ui::Color kDarkGray = ui::Color::white(1.0 / 3);
+const ui::Color kNewsDarkGray = ui::Color::white(1.0 / 3);
 
 bool isNumber(const std::string& text) {
     std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
@@ -149,7 +149,7 @@ void PelxSchoolNewsCell::layoutSubviews() {
     newsTitleLabel_->setFrame({7, 5, 308, 21});
     const bool read = model_.hasRead.value_or(false);
     newsTitleLabel_->setTextColor(read ? kLightGray : ui::Color::black());
-    for (const auto& l : {newsContentLabel_, newsTimeLabel_, newsKindLabel_}) l->setTextColor(read ? kLightGray : kDarkGray);
+    for (const auto& l : {newsContentLabel_, newsTimeLabel_, newsKindLabel_}) l->setTextColor(read ? kLightGray : kNewsDarkGray);
     newsKindLabel_->setText(model_.kcid.value_or(""));
     newsTimeLabel_->setText(timeText(model_.newsPublishDate.value_or(""), newsTimeLabel_->font(), kTimeWidth));
     if (model_.hasImage.value_or("") == "0") {

@@ -7,8 +7,8 @@
 namespace {
 
 // The storyboard's frame of the time label and the text label's origin.
-constexpr ui::Rect kTimeFrame{95, 64, 200, 51};
-constexpr double kTextTop = 128;
+constexpr ui::Rect kPollTimeFrame{95, 64, 200, 51};
+constexpr double kPollTextTop = 128;
 constexpr double kOptionPitch = 27;
 
 }  // namespace
@@ -16,10 +16,10 @@ constexpr double kOptionPitch = 27;
 void PollScreen::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     showTitle();
-    const double timeHeight = showTime(kTimeFrame, twin_.timeMeasureWidth, 200, 31, true);
+    const double timeHeight = showTime(kPollTimeFrame, twin_.timeMeasureWidth, 200, 31, true);
     caption("时间：", timeLabel_->center().y - timeHeight / 2 - 1);
-    contentLabel_ = textLabelAt({kValueX, kTextTop}, 15);
-    caption("内容：", kTextTop);
+    contentLabel_ = textLabelAt({kValueX, kPollTextTop}, 15);
+    caption("内容：", kPollTextTop);
 }
 
 void PollScreen::viewDidAppear(bool animated) {

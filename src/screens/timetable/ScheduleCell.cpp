@@ -14,7 +14,7 @@ namespace {
 constexpr double kBandTop = 6, kBandHeight = 20, kBandPadding = 20;
 constexpr double kIconLeft = 10, kIconTop = 34, kIconSide = 40;
 constexpr double kBoxLeft = 58, kBoxTop = 30, kBoxRight = 8, kBoxHeight = 52;
-constexpr double kTextLeft = 10;
+constexpr double kCellTextLeft = 10;
 
 std::string joined(const std::string& teacher, const std::string& room) { return teacher + "  " + room; }
 
@@ -96,10 +96,10 @@ void ScheduleCell::layoutSubviews() {
     TimelineCell::layoutSubviews();
     const ui::Rect b = box()->bounds();
     const ui::Size arrow = accessImage_->image() ? accessImage_->image()->size() : ui::Size{};
-    const double textWidth = b.width() - kTextLeft - 2 * arrow.width - kTextLeft;
-    contextLabel_->setFrame({kTextLeft, 7, textWidth, 21});
-    contentLabel_->setFrame({kTextLeft, 30, textWidth, 16});
-    accessImage_->setFrame({b.width() - kTextLeft - arrow.width, (b.height() - arrow.height) / 2, arrow.width,
+    const double textWidth = b.width() - kCellTextLeft - 2 * arrow.width - kCellTextLeft;
+    contextLabel_->setFrame({kCellTextLeft, 7, textWidth, 21});
+    contentLabel_->setFrame({kCellTextLeft, 30, textWidth, 16});
+    accessImage_->setFrame({b.width() - kCellTextLeft - arrow.width, (b.height() - arrow.height) / 2, arrow.width,
                             arrow.height});
 }
 
@@ -136,7 +136,7 @@ void ScheduleNoticeCell::setNotify(const SchoolNotifyXMPP& notify) {
 void ScheduleNoticeCell::layoutSubviews() {
     TimelineCell::layoutSubviews();
     const ui::Rect b = box()->bounds();
-    contentLabel_->setFrame({kTextLeft, 6, b.width() - 2 * kTextLeft, 40});
+    contentLabel_->setFrame({kCellTextLeft, 6, b.width() - 2 * kCellTextLeft, 40});
     // The new mark sits on the icon's top right corner, the reply mark in the box's corner.
     const ui::Rect i = icon()->frame();
     const ui::Size mark = msgNewImage_->image() ? msgNewImage_->image()->size() : ui::Size{};

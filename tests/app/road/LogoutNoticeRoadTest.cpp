@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr double kPatience = 20;  // seconds; every wait ends as soon as its step is seen
+constexpr double kStepPatience = 20;  // seconds; every wait ends as soon as its step is seen
 
 class LogoutNoticeRoadTest : public ::testing::Test {
 protected:
@@ -67,7 +67,7 @@ protected:
         if (HasFailure() && chat) std::cerr << chat->log();
     }
 
-    bool until(const std::function<bool()>& pred) { return fnd::RunLoop::main().runUntil(pred, kPatience); }
+    bool until(const std::function<bool()>& pred) { return fnd::RunLoop::main().runUntil(pred, kStepPatience); }
     bool noticeArrived() const {
         return chat->log().find("campus: expansion2 from " + data.umcid() + "@" + chat->domain() + "/") !=
                std::string::npos;

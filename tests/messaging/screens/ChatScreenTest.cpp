@@ -14,9 +14,9 @@
 namespace {
 
 using chatscreenstest::kMe;
+using chatscreenstest::kRoom;
 constexpr std::int64_t kPartner = 1002;
 constexpr std::int32_t kGroup = 12;
-const std::string kRoom = "12@group.campus.test";
 
 std::string at(int minute, int second = 0) {
     char buf[32];

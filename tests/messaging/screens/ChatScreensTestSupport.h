@@ -20,6 +20,7 @@
 namespace chatscreenstest {
 
 inline constexpr std::int64_t kMe = 345;
+inline const std::string kRoom = "12@group.campus.test";
 
 class ChatScreensTest : public shelltest::ShellTest {
 protected:

@@ -12,7 +12,7 @@
 namespace {
 
 using chatscreenstest::kMe;
-const std::string kRoom = "12@group.campus.test";
+using chatscreenstest::kRoom;
 
 GroupMemberXMPP member(std::int64_t umcid, const std::string& name, std::int64_t groupid = 12) {
     GroupMemberXMPP m;

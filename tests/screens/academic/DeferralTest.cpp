@@ -15,7 +15,7 @@ using academictest::failure;
 using academictest::kDeferralPath;
 using academictest::success;
 using Fields = std::vector<std::string>;
-using List = VQHunaKaoCourseViewController;
+using DeferralList = VQHunaKaoCourseViewController;
 
 const std::string kQuery = success(
     R"("xnxqs":["2026-2027-1","2025-2026-2"],"hkhd":[{"hdmc":"期末缓考","cjid":"C1"},{"hdmc":"补考缓考","cjid":"C2"},)"
@@ -45,9 +45,9 @@ protected:
         EXPECT_TRUE(button) << tag;
         return button ? button : std::make_shared<ui::Button>();
     }
-    std::shared_ptr<List> list(const std::string& stateId, const std::string& firstPage) {
+    std::shared_ptr<DeferralList> list(const std::string& stateId, const std::string& firstPage) {
         answer(kDeferralPath, "Hkdq_Kclb", firstPage);
-        auto l = std::make_shared<List>();
+        auto l = std::make_shared<DeferralList>();
         l->setXnxqStr("2026-2027-1");
         l->setHdId("C1");
         l->setCourseNameStr("");
@@ -163,7 +163,7 @@ TEST_F(DeferralTest, TheQueryHandsItsChoicesToTheCourseList) {
         answer(kDeferralPath, "Hkdq_Kclb", rows(1));
         ASSERT_TRUE(ui::test::tapText(q->view(), "查询"));
         settle();
-        auto l = top<List>();
+        auto l = top<DeferralList>();
         ASSERT_TRUE(l);
         EXPECT_EQ((Fields{l->xnxqStr(), l->hdId(), l->courseNameStr(), l->stateNameStr(), l->stateId(), l->title()}),
                   c.handed);
@@ -180,7 +180,7 @@ TEST_F(DeferralTest, CoursesComeInPagesOfTwenty) {
     auto l = list("1", rows(20));
     ASSERT_EQ(l->courseArray().size(), 20u);
     EXPECT_EQ(l->vqHuanKaoCourseTableView()->tableFooterView(), l->moreButton());
-    EXPECT_EQ(l->moreButton()->currentTitle(), List::kMore);
+    EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kMore);
     auto cell = std::dynamic_pointer_cast<VQHuanKaoCourseCell>(l->vqHuanKaoCourseTableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
     EXPECT_EQ((Fields{cell->titleLabel()->text(), cell->contentLabel(1)->text(), cell->contentLabel(2)->text(),
@@ -197,7 +197,7 @@ TEST_F(DeferralTest, CoursesComeInPagesOfTwenty) {
     l->moreDataClick();
     settle();
     EXPECT_EQ(l->courseArray().size(), 45u);
-    EXPECT_EQ(l->moreButton()->currentTitle(), List::kNoMore);
+    EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kNoMore);
     l->moreDataClick();
     settle();
     Fields pages;
@@ -209,7 +209,7 @@ TEST_F(DeferralTest, CoursesComeInPagesOfTwenty) {
     l->loadHKHeaderData();
     settle();
     EXPECT_EQ(l->courseArray().size(), 20u);
-    EXPECT_EQ(l->moreButton()->currentTitle(), List::kMore);
+    EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kMore);
     EXPECT_EQ(l->pagenow(), 2);
 }
 
@@ -232,24 +232,24 @@ TEST_F(DeferralTest, MoreFollowsTheRowsShownWhateverAFirstPageBroughtOrIsBringin
     struct Case {
         const char* name;
         std::string state;
-        std::function<void(List&)> before;
+        std::function<void(DeferralList&)> before;
     };
     const Case cases[] = {
         {"a reload that brings nothing", "1",
-         [this](List& l) {
+         [this](DeferralList& l) {
              answerNothing(kDeferralPath);
              l.loadHKHeaderData();
              settle();
          }},
         {"a refused deletion", "3",
-         [this](List& l) {
+         [this](DeferralList& l) {
              ASSERT_TRUE(ui::test::tapRow(l.vqHuanKaoCourseTableView(), {0, 0}));
              answer(kDeferralPath, "Hkdq_DelDss", failure("FAILED", "不能删除"));
              ASSERT_TRUE(ui::test::pressAlertButton("删除"));
              ASSERT_TRUE(ui::test::pressAlertButton("确定"));
          }},
         {"more tapped while a reload runs", "1",
-         [this](List& l) {
+         [this](DeferralList& l) {
              answer(kDeferralPath, "Hkdq_Kclb", rows(20));
              l.loadHKHeaderData();
              l.moreDataClick();
@@ -306,7 +306,7 @@ TEST_F(DeferralTest, AnApplicationNeedsAReasonAndSendsItAsTyped) {
     EXPECT_EQ(sent("Hkdq_Tjsq"), (std::vector<Fields>{{"umcid=345", "ksqid=Q2", "hkyy= "}, {"umcid=345", "ksqid=Q2", "hkyy= "}}));
     EXPECT_EQ(lastAlert(), "提示/缓考申请已保存");
     // Back on the list, page 1 again.
-    EXPECT_EQ(top<List>(), l);
+    EXPECT_EQ(top<DeferralList>(), l);
     EXPECT_EQ(l->courseArray().size(), 1u);
 }
 
@@ -377,7 +377,7 @@ TEST_F(DeferralTest, OtherStatesOnlyList) {
     auto l = list("7", rows(1));
     ASSERT_TRUE(ui::test::tapRow(l->vqHuanKaoCourseTableView(), {0, 0}));
     settle();
-    EXPECT_EQ(top<List>(), l);
+    EXPECT_EQ(top<DeferralList>(), l);
     EXPECT_TRUE(alerts().empty());
 }
 

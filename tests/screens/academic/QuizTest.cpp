@@ -22,23 +22,23 @@
 namespace {
 
 using academic::QuestionKind;
-using Fields = std::vector<std::pair<std::string, std::string>>;
+using QuizFields = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kNewsPath = "/KEY/PELXNewsService.asmx";
+const std::string kQuizNewsPath = "/KEY/PELXNewsService.asmx";
 
-const std::vector<Fields> kLessons = {
+const std::vector<QuizFields> kLessons = {
     {{"Lesson", "数据结构"}, {"Weeknum", "7"}, {"Week", "三"}, {"XiaoLi_JieCi", "1-2"}, {"Classroom", "教三-201"},
      {"Bid", "KS21301"}},
     {{"Lesson", "离散数学"}, {"Week", "四"}, {"XiaoLi_JieCi", "3-4"}, {"Classroom", ""}, {"Bid", "KS21302"}},
 };
 
-const std::vector<Fields> kPapers = {
+const std::vector<QuizFields> kPapers = {
     {{"Lesson", "第三章 随堂测验"}, {"Extend2", "第三章"}, {"Begintime", "2026-12-09 08:10"}, {"Kcid", "P3101"}},
     {{"Lesson", "第二章 小测"}, {"Extend2", "第二章"}, {"Kcid", "P3102"}},
 };
 
 // Single, multiple and true-or-false choice, as the school writes them.
-const std::vector<Fields> kQuestions = {
+const std::vector<QuizFields> kQuestions = {
     {{"Bid", "7"}, {"Extend9", "单选题"}, {"Extend3", "栈的插入和删除在哪一端进行？"},
      {"Extend4", "栈底"}, {"Extend5", "栈顶"}, {"Extend6", "任意位置"}, {"Extend7", "指定位置"}},
     {{"Bid", "8"}, {"Extend9", "多选题"}, {"Extend3", "哪些是线性结构？"},
@@ -46,7 +46,7 @@ const std::vector<Fields> kQuestions = {
     {{"Bid", "9"}, {"Extend9", "判断题"}, {"Extend3", "队列先进后出。"}},
 };
 
-std::string rowsXml(const std::vector<Fields>& rows) {
+std::string rowsXml(const std::vector<QuizFields>& rows) {
     std::string xml;
     for (const auto& row : rows) {
         xml += "<PublicStruct>";
@@ -60,7 +60,7 @@ class QuizTest : public academictest::AcademicTest {
 protected:
     void SetUp() override {
         AcademicTest::SetUp();
-        facade->setPELXNewsServiceUrl_Key(server.url(kNewsPath));
+        facade->setPELXNewsServiceUrl_Key(server.url(kQuizNewsPath));
     }
 
     // Lets calls finish and the window lay out, as it does before it is drawn.
@@ -69,13 +69,13 @@ protected:
         ui.window()->layoutIfNeeded();
     }
 
-    void answerRows(const std::string& op, const std::vector<Fields>& rows) {
-        server.enqueueFor(kNewsPath, testsupport::Answer::ok(
+    void answerRows(const std::string& op, const std::vector<QuizFields>& rows) {
+        server.enqueueFor(kQuizNewsPath, testsupport::Answer::ok(
                                          testsupport::soap11Answer(op, "<" + op + "Result>" + rowsXml(rows) + "</" +
                                                                            op + "Result>"),
                                          shelltest::kSoap11Type));
     }
-    void answerText(const std::string& op, const std::string& text) { answer(kNewsPath, op, text); }
+    void answerText(const std::string& op, const std::string& text) { answer(kQuizNewsPath, op, text); }
 
     // The fields of every news request of the operation, in order.
     std::vector<std::vector<std::string>> sentNews(const std::string& operation) const {
@@ -108,7 +108,7 @@ protected:
         laidOut();
         return papers;
     }
-    std::shared_ptr<VQKtKaoshiDetailController> openPaper(const std::vector<Fields>& questions = kQuestions) {
+    std::shared_ptr<VQKtKaoshiDetailController> openPaper(const std::vector<QuizFields>& questions = kQuestions) {
         answerRows("KsStuSubjectlist", questions);
         show(std::make_shared<NormalBaseViewController>());
         auto paper = std::make_shared<PELXNewsService_PublicStruct>();
@@ -298,7 +298,7 @@ TEST_F(QuizTest, AnEmptyLessonListIsAskedAgainAndARefreshWithoutRowsKeepsThoseSh
     answerRows("GetKsScheduList", {});
     ASSERT_TRUE(ui::test::tapRightBarButton(lessons));
     laidOut();
-    answerNothing(kNewsPath);
+    answerNothing(kQuizNewsPath);
     ASSERT_TRUE(ui::test::tapRightBarButton(lessons));
     laidOut();
     EXPECT_EQ(requestsTo("GetKsScheduList"), 4u);
@@ -307,7 +307,7 @@ TEST_F(QuizTest, AnEmptyLessonListIsAskedAgainAndARefreshWithoutRowsKeepsThoseSh
 }
 
 TEST_F(QuizTest, ALessonListWithoutAnAnswerIsNotAskedAgainOnAppearing) {
-    answerNothing(kNewsPath);
+    answerNothing(kQuizNewsPath);
     auto lessons = openLessons();
     EXPECT_FALSE(lessons->vqScheduList());
     comeBack();
@@ -335,7 +335,7 @@ TEST_F(QuizTest, PapersOfflineShowOnlyTheNoNetworkPictureAndFetchOnceOnline) {
 TEST_F(QuizTest, NoPapersSayNoDataOnEveryAppearance) {
     // An empty answer is asked again on the next appearance; no answer at all is not.
     answerRows("KsStuPaperlist", {});
-    answerNothing(kNewsPath);
+    answerNothing(kQuizNewsPath);
     auto papers = openPapers();
     comeBack();
     comeBack();
@@ -488,7 +488,7 @@ TEST_F(QuizTest, ACommitRefusedOrUnansweredKeepsTheScreenAndItsAnswers) {
     tapOption(*screen, "正确");
     answerText("KsStuAnswerCommit", "验证码错误，提交失败");
     submitWithCode(*screen, "1234");
-    answerNothing(kNewsPath);
+    answerNothing(kQuizNewsPath);
     submitWithCode(*screen, "1234");
     EXPECT_EQ(alertTexts(), (std::vector<std::string>{"提示/验证码错误，提交失败", "提示/"}));
     EXPECT_EQ(top<VQKtKaoshiDetailController>(), screen);
@@ -501,7 +501,7 @@ TEST_F(QuizTest, TheQuestionsFollowEveryFetchThatBringsThem) {
     auto screen = openPaper();
     tapOption(*screen, "B. 栈顶");
     // No answer: the questions shown stay, and so do the answers.
-    answerNothing(kNewsPath);
+    answerNothing(kQuizNewsPath);
     comeBack();
     EXPECT_EQ(screen->ksDetailTableView()->numberOfSections(), 3);
     // A shorter list: the table holds no section beyond it.
@@ -532,7 +532,7 @@ TEST_F(QuizTest, AScreenClosedWhileItsCommitWaitsPopsNothingElse) {
     auto screen = top<VQKtKaoshiDetailController>();
     ASSERT_TRUE(screen);
     tapOption(*screen, "正确");
-    server.enqueueFor(kNewsPath, academictest::textAnswer("KsStuAnswerCommit", "提交成功").delay(0.3));
+    server.enqueueFor(kQuizNewsPath, academictest::textAnswer("KsStuAnswerCommit", "提交成功").delay(0.3));
     const std::size_t before = server.requestCount();
     bool poppedWhileWaiting = false;
     std::function<void()> poll = [&] {

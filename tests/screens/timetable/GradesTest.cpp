@@ -15,13 +15,12 @@
 #include "support/render/ImageCompare.h"
 
 using testsupport::Answer;
+using timetabletest::at;
 using timetabletest::kNewsPath;
 using timetabletest::publicStruct;
 using timetabletest::rowsAnswer;
 
 namespace {
-
-fnd::WallTime at(const std::string& text) { return *fnd::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text); }
 
 struct Grade {
     std::string code, year, term, name, mark;

@@ -12,6 +12,7 @@
 
 #include "app/ChatOpening.h"
 #include "app/NotifyOpening.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Storyboard.h"
@@ -21,6 +22,9 @@
 namespace timetabletest {
 
 inline const std::string kNewsPath = "/key/PELXNewsService.asmx";
+
+// A local time written "yyyy-MM-dd HH:mm:ss".
+inline fnd::WallTime at(const std::string& text) { return *fnd::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text); }
 
 // A row of the news service as its answers carry it.
 inline std::string publicStruct(std::initializer_list<std::pair<const char*, std::string>> fields) {

@@ -14,13 +14,12 @@
 #include "screens/timetable/VQCourseDetailViewController.h"
 
 using testsupport::Answer;
+using timetabletest::at;
 using timetabletest::course;
 using timetabletest::publicStruct;
 using timetabletest::rowsAnswer;
 
 namespace {
-
-fnd::WallTime at(const std::string& text) { return *fnd::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text); }
 
 const std::string kToday = publicStruct({{"Id", "1"}, {"Kcid", "CS2101"}, {"Lesson", "数据结构"}, {"Teacher", "陈明"},
                                          {"Classroom", "教二201"}, {"Begintime", "08:00"}, {"Endtime", "09:40"},

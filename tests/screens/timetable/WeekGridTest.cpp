@@ -14,13 +14,12 @@
 
 using testsupport::Answer;
 using timetable::CourseRow;
+using timetabletest::at;
 using timetabletest::course;
 using timetabletest::publicStruct;
 using timetabletest::rowsAnswer;
 
 namespace {
-
-fnd::WallTime at(const std::string& text) { return *fnd::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text); }
 
 std::string calendar(const std::string& count = "12") {
     return publicStruct({{"XiaoLi_XueNian", "2025-2026-2"}, {"Week", "7"}, {"XiaoLi_TermStart", "2026-01-19 00:00:00"},

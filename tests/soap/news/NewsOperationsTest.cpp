@@ -106,7 +106,7 @@ std::vector<testsupport::OfferedOperation<Binding>> offeredOperations() {
     return offered;
 }
 
-const testsupport::ServiceUnderTest kNews{"PELXNewsService", "PELXNewsServiceSoapBinding", soap::SoapVersion::Soap11,
+const testsupport::ServiceUnderTest kNewsService{"PELXNewsService", "PELXNewsServiceSoapBinding", soap::SoapVersion::Soap11,
                                           "/key/PELXNewsService.asmx", 10.0};
 
 }  // namespace
@@ -121,7 +121,7 @@ TEST(NewsServiceOperations, RecordsAndResultKindsFollowTheOperationList) {
 // Body that go out, and the response element that is read back.
 TEST(NewsServiceOperations, EveryOperationGoesOutAndComesBack) {
     testsupport::expectEveryOperationGoesOutAndComesBack(offeredOperations<PELXNewsServiceSoapBinding>(),
-                                                         listedOperations(), kNews);
+                                                         listedOperations(), kNewsService);
 }
 
 TEST(NewsServiceOperations, ServiceClassMakesBindingsOnTheDefaultAddress) {

@@ -24,6 +24,7 @@ namespace facadetest {
 
 inline const std::string kLoginPath = "/PELXWebService/PELXMainServiceV2.asmx";
 inline const std::string kSoap12Type = "application/soap+xml; charset=utf-8";
+inline const std::string kMainPath = "/PelxWebService/PELXMainService.asmx";
 
 // A login answer whose result record holds the given elements.
 inline std::string loginAnswer(const std::string& fields) {
