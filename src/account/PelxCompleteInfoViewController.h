@@ -8,7 +8,7 @@
 
 #include "account/PelxCompleteInfoCell.h"
 #include "account/PelxLoginViewController.h"
-#include "account/RowsTableScreen.h"
+#include "app/RowsTableScreen.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"

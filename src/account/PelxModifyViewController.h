@@ -10,7 +10,7 @@
 #include <string>
 
 #include "account/PelxModifyCell.h"
-#include "account/RowsTableScreen.h"
+#include "app/RowsTableScreen.h"
 #include "app/TableViewBaseViewController.h"
 
 class PelxModifyViewController : public RowsTableScreen<TableViewBaseViewController>, public PelxModifyCellDelegate {

@@ -44,6 +44,16 @@ RowKind reusedCell(std::string reuseIdentifier, TableViewCellStyle style = Table
     };
 }
 
+// A cell from the table's pool of that identifier, made from the nib when the pool is empty
+// (the nib is registered for the identifier the first time).
+inline RowKind nibCell(std::string nibName, std::string reuseIdentifier) {
+    return [nibName, reuseIdentifier](TableView& table) -> TableViewCellPtr {
+        if (auto cell = table.dequeueReusableCellWithIdentifier(reuseIdentifier)) return cell;
+        table.registerNibForCellReuseIdentifier(nibName, reuseIdentifier);
+        return table.dequeueReusableCellWithIdentifier(reuseIdentifier);
+    };
+}
+
 // A row's height: points, or measured whenever the table asks (a height that follows the
 // screen's size). Left empty, the table's own row height.
 class RowHeight {

@@ -8,6 +8,26 @@ namespace {
 
 const char* const kTitles[] = {"学年学期:", "活动名称:", "课程名称:", "状态选择:"};
 
+// A form row's cell: an identifier of its own, so that a cell (and the text typed in its
+// field) stays with its row; the row's title at the left and `addControl` filling the
+// place at the right, once, when the cell is made.
+ui::RowKind formCell(int row, ui::TableViewCellAccessoryType accessory,
+                     std::function<void(ui::TableViewCell&, ui::Rect place)> addControl) {
+    return [row, accessory, addControl = std::move(addControl)](ui::TableView& table) -> ui::TableViewCellPtr {
+        const std::string identifier = "Cell" + std::to_string(row);
+        if (auto cell = table.dequeueReusableCellWithIdentifier(identifier)) return cell;
+        const double third = table.bounds().width() / 3;
+        auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, identifier);
+        auto label = std::make_shared<ui::Label>(ui::Rect{20, 0, third - 20, VQHuanKaoViewController::kRowHeight});
+        label->setTag(100 + row);
+        label->setText(kTitles[row]);
+        cell->contentView()->addSubview(label);
+        addControl(*cell, ui::Rect{third, 0, 2 * third - 20, VQHuanKaoViewController::kRowHeight});
+        cell->setAccessoryType(accessory);
+        return cell;
+    };
+}
+
 std::shared_ptr<ui::Button> stripButton(ui::Rect frame, const char* title) {
     auto b = std::make_shared<ui::Button>(frame);
     b->setTitleForState(std::string(title), ui::ControlStateNormal);
@@ -19,7 +39,9 @@ std::shared_ptr<ui::Button> stripButton(ui::Rect frame, const char* title) {
 }  // namespace
 
 VQHuanKaoViewController::VQHuanKaoViewController()
-    : refresh_(*this, [this] { loadHKHeaderData(); }, screenkit::PullToRefresh::Trigger::OnRelease) {}
+    : refresh_(*this, [this] { loadHKHeaderData(); }, screenkit::PullToRefresh::Trigger::OnRelease) {
+    setRows(formRows());
+}
 
 void VQHuanKaoViewController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
@@ -112,42 +134,43 @@ std::string VQHuanKaoViewController::buttonTitle(int row) const {
     return name.empty() ? kNoData : name;
 }
 
-ui::TableViewCellPtr VQHuanKaoViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                             const ui::IndexPath& ip) {
-    // A cell per row, so that the course name field keeps what was typed.
-    const std::string identifier = "Cell" + std::to_string(ip.row);
-    auto cell = table.dequeueReusableCellWithIdentifier(identifier);
-    const double w = table.bounds().width(), third = w / 3;
-    if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, identifier);
-        auto label = std::make_shared<ui::Label>(ui::Rect{20, 0, third - 20, kRowHeight});
-        label->setTag(100 + ip.row);
-        label->setText(kTitles[ip.row]);
-        cell->contentView()->addSubview(label);
-        const ui::Rect place{third, 0, 2 * third - 20, kRowHeight};
-        if (ip.row == 2) {
-            courseField_ = std::make_shared<ui::TextField>(place);
-            courseField_->setTag(kCourseTag);
-            courseField_->setPlaceholder(kCoursePlaceholder);
-            courseField_->setFont(ui::Font::systemFont(15));
-            courseField_->setDelegate(this);
-            cell->contentView()->addSubview(courseField_);
-        } else {
-            auto button = std::make_shared<ui::Button>(place);
-            button->setTag(200 + ip.row);
-            button->setTitleColorForState(pelxTextCenterColor(), ui::ControlStateNormal);
-            button->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateHighlighted);
-            button->titleLabel()->setFont(ui::Font::systemFont(14));
-            button->addTarget(this, [this](ui::Control& c) { selectBtnClick(static_cast<ui::Button&>(c)); },
-                              ui::ControlEventTouchUpInside);
-            cell->contentView()->addSubview(button);
-        }
-        cell->setAccessoryType(ip.row == 1 || ip.row == 3 ? ui::TableViewCellAccessoryType::DisclosureIndicator
-                                                          : ui::TableViewCellAccessoryType::None);
-    }
-    if (auto button = std::dynamic_pointer_cast<ui::Button>(cell->contentView()->viewWithTag(200 + ip.row)))
-        button->setTitleForState(buttonTitle(ip.row), ui::ControlStateNormal);
-    return cell;
+std::vector<ui::Row> VQHuanKaoViewController::formRows() {
+    // A choice: a button that shows the current choice and opens the wheel (the term only
+    // shows it).
+    const auto choiceRow = [this](int row, ui::TableViewCellAccessoryType accessory) {
+        return ui::Row{
+            .kind = formCell(row, accessory,
+                             [this, row](ui::TableViewCell& cell, ui::Rect place) {
+                                 auto button = std::make_shared<ui::Button>(place);
+                                 button->setTag(200 + row);
+                                 button->setTitleColorForState(pelxTextCenterColor(), ui::ControlStateNormal);
+                                 button->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateHighlighted);
+                                 button->titleLabel()->setFont(ui::Font::systemFont(14));
+                                 button->addTarget(
+                                     this, [this](ui::Control& c) { selectBtnClick(static_cast<ui::Button&>(c)); },
+                                     ui::ControlEventTouchUpInside);
+                                 cell.contentView()->addSubview(button);
+                             }),
+            .height = kRowHeight,
+            .configure = [this, row](ui::TableViewCell& cell) {
+                if (auto button = std::dynamic_pointer_cast<ui::Button>(cell.contentView()->viewWithTag(200 + row)))
+                    button->setTitleForState(buttonTitle(row), ui::ControlStateNormal);
+            }};
+    };
+    const auto courseRow = ui::Row{
+        .kind = formCell(2, ui::TableViewCellAccessoryType::None,
+                         [this](ui::TableViewCell& cell, ui::Rect place) {
+                             courseField_ = std::make_shared<ui::TextField>(place);
+                             courseField_->setTag(kCourseTag);
+                             courseField_->setPlaceholder(kCoursePlaceholder);
+                             courseField_->setFont(ui::Font::systemFont(15));
+                             courseField_->setDelegate(this);
+                             cell.contentView()->addSubview(courseField_);
+                         }),
+        .height = kRowHeight};
+    return {choiceRow(0, ui::TableViewCellAccessoryType::None),
+            choiceRow(1, ui::TableViewCellAccessoryType::DisclosureIndicator), courseRow,
+            choiceRow(3, ui::TableViewCellAccessoryType::DisclosureIndicator)};
 }
 
 void VQHuanKaoViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
 #include "platform/ui/Button.h"
@@ -16,7 +17,7 @@
 #include "screens/academic/AcademicSupport.h"
 #include "soap/selection/documents/DeferralDocuments.h"
 
-class VQHuanKaoViewController : public TableViewBaseViewController,
+class VQHuanKaoViewController : public RowsTableScreen<TableViewBaseViewController>,
                                 public ui::PickerViewDataSource,
                                 public ui::PickerViewDelegate,
                                 public ui::TextFieldDelegate {
@@ -52,11 +53,7 @@ public:
     void pCancel();
     void searchBtnClick();
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 4; }
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return kRowHeight;
-    }
+    // Any row: ends the typing of the course name.
     void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void scrollViewDidScroll(ui::ScrollView& sv) override { refresh_.scrolled(sv); }
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) override { refresh_.endedDragging(sv); }
@@ -91,6 +88,8 @@ private:
     void setChoice(Choice& choice, std::int64_t row);
     // The names the form's buttons show.
     std::string buttonTitle(int row) const;
+    // The form's rows: term, activity, course name, state.
+    std::vector<ui::Row> formRows();
 
     screenkit::PullToRefresh refresh_;
     std::optional<std::string> xnxqString_;

@@ -8,7 +8,9 @@
 #include "screens/academic/VQJXPCCell.h"
 
 VQJXPCJGViewController::VQJXPCJGViewController()
-    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {}
+    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {
+    setRows({});  // one empty section until the answer
+}
 
 void VQJXPCJGViewController::loadView() {
     // The result table is the screen's view.
@@ -81,7 +83,9 @@ void VQJXPCJGViewController::reloadData(const std::optional<std::string>& text) 
             if (result->suggestion) suggestion_ = std::move(result->suggestion);
         }
     }
-    if (!pingjiaArray_.empty()) table_->reloadData();
+    if (pingjiaArray_.empty()) return;  // a suggestion without criteria shows nothing
+    showRows();
+    table_->reloadData();
 }
 
 double VQJXPCJGViewController::suggestionHeight() const {
@@ -91,43 +95,32 @@ double VQJXPCJGViewController::suggestionHeight() const {
            ui::TextMetrics::measure(suggestion_->xsjy, ui::Font::systemFont(14), width).height;
 }
 
-int VQJXPCJGViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    // A suggestion without criteria shows nothing.
-    if (pingjiaArray_.empty()) return 0;
-    return static_cast<int>(pingjiaArray_.size()) + (suggestion_ ? 1 : 0);
-}
-
-std::optional<double> VQJXPCJGViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-    return static_cast<std::size_t>(ip.row) < pingjiaArray_.size() ? kRowHeight : suggestionHeight();
-}
-
-ui::TableViewCellPtr VQJXPCJGViewController::tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    const auto r = static_cast<std::size_t>(ip.row);
-    if (r < pingjiaArray_.size()) {
-        auto cell = std::dynamic_pointer_cast<VQJXPCJGCell>(table.dequeueReusableCellWithIdentifier("Cell1"));
-        if (!cell) {
-            table.registerNibForCellReuseIdentifier(VQJXPCJGCell::kNibName, "Cell1");
-            cell = std::dynamic_pointer_cast<VQJXPCJGCell>(table.dequeueReusableCellWithIdentifier("Cell1"));
-        }
-        cell->setBackgroundColor(ui::Color::clear());
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        cell->titleLabel()->setText(pingjiaArray_[r].pjzbbh);
-        cell->valueLabel()->setText(pingjiaArray_[r].pjzbmc);
-        cell->content1Label()->setHidden(true);
-        return cell;
-    }
-    auto cell = table.dequeueReusableCellWithIdentifier("Cell2");
-    if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "Cell2");
-    cell->textLabel()->setNumberOfLines(0);
-    cell->textLabel()->setFont(ui::Font::systemFont(15));
-    cell->textLabel()->setTextColor(pelxTextCenterColor());
-    cell->detailTextLabel()->setNumberOfLines(0);
-    cell->detailTextLabel()->setFont(ui::Font::systemFont(14));
-    cell->detailTextLabel()->setTextColor(pelxTextCenterColor());
-    cell->setBackgroundColor(ui::Color::clear());
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    const EvaluationSuggestion& s = suggestion_ ? *suggestion_ : EvaluationSuggestion{};
-    cell->textLabel()->setText(s.jylb);
-    cell->detailTextLabel()->setText(s.xsjy.empty() ? kNone : s.xsjy);
-    return cell;
+void VQJXPCJGViewController::showRows() {
+    std::vector<ui::Row> rows;
+    for (const EvaluationResultRow& criterion : pingjiaArray_)
+        rows.push_back({.kind = ui::nibCell(VQJXPCJGCell::kNibName, "Cell1"),
+                        .height = kRowHeight,
+                        .configure = ui::cellAs<VQJXPCJGCell>([criterion](VQJXPCJGCell& cell) {
+                            cell.setBackgroundColor(ui::Color::clear());
+                            cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+                            cell.titleLabel()->setText(criterion.pjzbbh);
+                            cell.valueLabel()->setText(criterion.pjzbmc);
+                            cell.content1Label()->setHidden(true);
+                        })});
+    if (suggestion_)
+        rows.push_back({.kind = ui::reusedCell("Cell2", ui::TableViewCellStyle::Subtitle),
+                        .height = [this] { return suggestionHeight(); },
+                        .configure = [s = *suggestion_](ui::TableViewCell& cell) {
+                            cell.textLabel()->setNumberOfLines(0);
+                            cell.textLabel()->setFont(ui::Font::systemFont(15));
+                            cell.textLabel()->setTextColor(pelxTextCenterColor());
+                            cell.detailTextLabel()->setNumberOfLines(0);
+                            cell.detailTextLabel()->setFont(ui::Font::systemFont(14));
+                            cell.detailTextLabel()->setTextColor(pelxTextCenterColor());
+                            cell.setBackgroundColor(ui::Color::clear());
+                            cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+                            cell.textLabel()->setText(s.jylb);
+                            cell.detailTextLabel()->setText(s.xsjy.empty() ? kNone : s.xsjy);
+                        }});
+    setRows(std::move(rows));
 }

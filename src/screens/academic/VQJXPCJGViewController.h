@@ -10,11 +10,12 @@
 #include "app/NormalBaseViewController.h"
 #include "app/ScreenKit.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
 #include "screens/academic/AcademicSupport.h"
 #include "soap/evaluation/documents/EvaluationDocuments.h"
 
-class VQJXPCJGViewController : public NormalBaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class VQJXPCJGViewController : public NormalBaseViewController, public ui::TableRows {
 public:
     static constexpr const char* kRequestFailed = "数据请求失败～";
     static constexpr const char* kNone = "暂无";
@@ -37,9 +38,6 @@ public:
     // The suggestion row's height: its heading and its text, each wrapped to the table.
     double suggestionHeight() const;
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
     void scrollViewDidScroll(ui::ScrollView& sv) override { refresh_.scrolled(sv); }
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) override { refresh_.endedDragging(sv); }
 
@@ -50,6 +48,9 @@ public:
     std::string className() const override { return "VQJXPCJGViewController"; }
 
 private:
+    // A row per criterion and the suggestion last; none without criteria.
+    void showRows();
+
     JxpcCourseRow lessonsDicts_;
     screenkit::PullToRefresh refresh_;
     std::shared_ptr<ui::TableView> table_;

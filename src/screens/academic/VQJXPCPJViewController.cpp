@@ -14,7 +14,8 @@ constexpr long kTextViewTagBase = 400;
 // A suggestion row: the prompt over a box to type in.
 class SuggestionCell : public ui::TableViewCell {
 public:
-    SuggestionCell() : ui::TableViewCell(ui::TableViewCellStyle::Subtitle, "Cell3") {
+    SuggestionCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
+        : ui::TableViewCell(style, std::move(reuseIdentifier)) {
         background = std::make_shared<ui::ImageView>(ui::Image::named("vqpingjiabg1.png"));
         prompt = std::make_shared<ui::Label>();
         prompt->setTextColor(pelxTextCenterColor());
@@ -40,7 +41,9 @@ public:
 }  // namespace
 
 VQJXPCPJViewController::VQJXPCPJViewController()
-    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {}
+    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {
+    setRows({});  // one empty section until the form arrives
+}
 
 void VQJXPCPJViewController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
@@ -135,63 +138,57 @@ void VQJXPCPJViewController::reloadData(const std::optional<std::string>& text) 
         }
     }
     if (tookCriteria || hasCriteria()) tableView()->setTableFooterView(footerView_);
+    showRows();
     tableView()->reloadData();
 }
 
-int VQJXPCPJViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(scoreCount() + choiceCount() + form_.prompts.size());
-}
-
-std::optional<double> VQJXPCPJViewController::tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-    const auto r = static_cast<std::size_t>(ip.row);
-    if (r < scoreCount()) return kScoreRowHeight;
-    if (r < scoreCount() + choiceCount())
-        return 50 + VQPKPSPingJiaKFCell::kOptionHeight * static_cast<double>(form_.choiceCriteria[r - scoreCount()].options.size());
-    return kSuggestionRowHeight;
-}
-
-ui::TableViewCellPtr VQJXPCPJViewController::tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    const auto r = static_cast<std::size_t>(ip.row);
-    if (r < scoreCount()) {
-        auto cell = std::dynamic_pointer_cast<VQPKPSPingJiaCell>(table.dequeueReusableCellWithIdentifier("Cell1"));
-        if (!cell) {
-            table.registerNibForCellReuseIdentifier(VQPKPSPingJiaCell::kNibName, "Cell1");
-            cell = std::dynamic_pointer_cast<VQPKPSPingJiaCell>(table.dequeueReusableCellWithIdentifier("Cell1"));
-        }
-        const EvaluationCriterion& criterion = form_.scoreCriteria[r];
-        cell->setCellID(ip.row);
-        cell->setDelegate(this);
-        cell->setBackgroundColor(ui::Color::clear());
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        cell->titleLabel()->setText(criterion.pjzbmc);
-        const std::size_t level = criterion.chosen.value_or(0);
-        cell->valueLabel()->setText(level < criterion.options.size() ? criterion.options[level].mc : "");
-        return cell;
+void VQJXPCPJViewController::showRows() {
+    // The rows read the form's choices and answers as they are when the table asks.
+    std::vector<ui::Row> rows;
+    for (std::size_t i = 0; i < scoreCount(); ++i)
+        rows.push_back({.kind = ui::nibCell(VQPKPSPingJiaCell::kNibName, "Cell1"),
+                        .height = kScoreRowHeight,
+                        .configure = ui::cellAs<VQPKPSPingJiaCell>([this, i](VQPKPSPingJiaCell& cell) {
+                            const EvaluationCriterion& criterion = form_.scoreCriteria[i];
+                            cell.setCellID(static_cast<std::int64_t>(i));
+                            cell.setDelegate(this);
+                            cell.setBackgroundColor(ui::Color::clear());
+                            cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+                            cell.titleLabel()->setText(criterion.pjzbmc);
+                            const std::size_t level = criterion.chosen.value_or(0);
+                            cell.valueLabel()->setText(level < criterion.options.size() ? criterion.options[level].mc : "");
+                        })});
+    // Each choice row keeps a cell of its own, which holds the option picked.
+    for (std::size_t i = 0; i < choiceCount(); ++i) {
+        const EvaluationCriterion& criterion = form_.choiceCriteria[i];
+        rows.push_back({.kind = ui::reusedCell<VQPKPSPingJiaKFCell>("Cells" + std::to_string(scoreCount() + i)),
+                        .height = 50 + VQPKPSPingJiaKFCell::kOptionHeight * static_cast<double>(criterion.options.size()),
+                        .configure = ui::cellAs<VQPKPSPingJiaKFCell>([this, i](VQPKPSPingJiaKFCell& cell) {
+                            const EvaluationCriterion& criterion = form_.choiceCriteria[i];
+                            cell.setDelegate(this);
+                            cell.setBackgroundColor(pelxThemeBackgroundColor());
+                            cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+                            cell.setCellID(static_cast<std::int64_t>(i));
+                            cell.setItemsArray(criterion.options);
+                            cell.titleLabel()->setText(criterion.pjzbmc);
+                        })});
     }
-    if (r < scoreCount() + choiceCount()) {
-        const std::string identifier = "Cells" + std::to_string(ip.row);
-        auto cell = std::dynamic_pointer_cast<VQPKPSPingJiaKFCell>(table.dequeueReusableCellWithIdentifier(identifier));
-        if (!cell) cell = std::make_shared<VQPKPSPingJiaKFCell>(ui::TableViewCellStyle::Default, identifier);
-        const EvaluationCriterion& criterion = form_.choiceCriteria[r - scoreCount()];
-        cell->setDelegate(this);
-        cell->setBackgroundColor(pelxThemeBackgroundColor());
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-        cell->setCellID(static_cast<std::int64_t>(r - scoreCount()));
-        cell->setItemsArray(criterion.options);
-        cell->titleLabel()->setText(criterion.pjzbmc);
-        return cell;
+    for (std::size_t i = 0; i < form_.prompts.size(); ++i) {
+        const auto row = static_cast<long>(scoreCount() + choiceCount() + i);
+        rows.push_back({.kind = ui::reusedCell<SuggestionCell>("Cell3", ui::TableViewCellStyle::Subtitle),
+                        .height = kSuggestionRowHeight,
+                        .configure = ui::cellAs<SuggestionCell>([this, i, row](SuggestionCell& cell) {
+                            const SuggestionPrompt& prompt = form_.prompts[i];
+                            cell.setBackgroundColor(pelxThemeBackgroundColor());
+                            cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+                            cell.prompt->setText(prompt.jymc);
+                            // The box's tag names its row; it shows what is kept for its prompt.
+                            cell.text->setTag(kTextViewTagBase + row);
+                            cell.text->setDelegate(this);
+                            cell.text->setText(prompt.answer);
+                        })});
     }
-    auto cell = std::dynamic_pointer_cast<SuggestionCell>(table.dequeueReusableCellWithIdentifier("Cell3"));
-    if (!cell) cell = std::make_shared<SuggestionCell>();
-    const SuggestionPrompt& prompt = form_.prompts[r - scoreCount() - choiceCount()];
-    cell->setBackgroundColor(pelxThemeBackgroundColor());
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->prompt->setText(prompt.jymc);
-    // The box's tag names its row; it shows what is kept for its prompt.
-    cell->text->setTag(kTextViewTagBase + ip.row);
-    cell->text->setDelegate(this);
-    cell->text->setText(prompt.answer);
-    return cell;
+    setRows(std::move(rows));
 }
 
 void VQJXPCPJViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {

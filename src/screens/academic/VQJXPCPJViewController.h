@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
 #include "platform/ui/AlertView.h"
@@ -17,7 +18,7 @@
 #include "screens/academic/VQPKPSPingJiaCell.h"
 #include "soap/evaluation/documents/EvaluationDocuments.h"
 
-class VQJXPCPJViewController : public TableViewBaseViewController,
+class VQJXPCPJViewController : public RowsTableScreen<TableViewBaseViewController>,
                                public VQPKPSPingJiaCellDelegate,
                                public VQPKPSPingJiaKFCellDelegate,
                                public ui::TextViewDelegate,
@@ -50,9 +51,7 @@ public:
     // "发表评价".
     void submited();
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
+    // Any row: ends the typing in a suggestion.
     void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void scrollViewDidScroll(ui::ScrollView& sv) override { refresh_.scrolled(sv); }
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) override { refresh_.endedDragging(sv); }
@@ -74,6 +73,8 @@ private:
     std::size_t scoreCount() const { return form_.scoreCriteria.size(); }
     std::size_t choiceCount() const { return form_.choiceCriteria.size(); }
     bool hasCriteria() const { return scoreCount() + choiceCount() > 0; }
+    // The score rows, the choice rows and the suggestion rows of the form.
+    void showRows();
     void endSuggestionEditing();
 
     JxpcCourseRow lessonsDicts_;

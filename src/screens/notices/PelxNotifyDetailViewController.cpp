@@ -28,7 +28,9 @@ const char* receiptClickKey(int type) {
 }  // namespace
 
 PelxNotifyDetailViewController::PelxNotifyDetailViewController(ui::TableViewStyle style)
-    : TableViewBaseViewController(style) {}
+    : RowsTableScreen(style) {
+    setRows({});  // one empty section until the record is resolved
+}
 
 bool PelxNotifyDetailViewController::hasOptions() const {
     if (notifyType_ == kSurvey) return true;
@@ -43,7 +45,7 @@ bool PelxNotifyDetailViewController::isEvaluation() const {
 std::optional<double> PelxNotifyDetailViewController::notifyId() const { return notifyanswers::notifyId(notify_); }
 
 void PelxNotifyDetailViewController::viewDidLoad() {
-    TableViewBaseViewController::viewDidLoad();
+    RowsTableScreen::viewDidLoad();
     auto table = tableView();
     table->setBackgroundColor(pelxBackgroundColor());
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -69,9 +71,11 @@ void PelxNotifyDetailViewController::resolveNotify() {
     }
     selectItems_.clear();
     selectResult_.clear();
-    if (!hasOptions()) return;
-    if (r.expire == 1) selectResult_ = answerItems(orEmpty(r.replycontent));
-    selectItems_ = answerItems(orEmpty(r.answerinfo));
+    if (hasOptions()) {
+        if (r.expire == 1) selectResult_ = answerItems(orEmpty(r.replycontent));
+        selectItems_ = answerItems(orEmpty(r.answerinfo));
+    }
+    showRows();
 }
 
 void PelxNotifyDetailViewController::loadCounts() {
@@ -81,10 +85,6 @@ void PelxNotifyDetailViewController::loadCounts() {
                                    s.resolveNotify();
                                    s.tableView()->reloadData();
                                });
-}
-
-int PelxNotifyDetailViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(dataSource_.size() + (isPoll() ? selectItems_.size() : 0));
 }
 
 int PelxNotifyDetailViewController::rowKind(int row) const {
@@ -132,18 +132,35 @@ PelxNotifyCell::Params PelxNotifyDetailViewController::heightParams(int row) con
     }
 }
 
-std::optional<double> PelxNotifyDetailViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                        const ui::IndexPath& ip) {
-    const int kind = rowKind(ip.row);
-    if (kind < 0) return 50.0;
-    return PelxNotifyCell::GetCellHeightForTypeAndParams(kind, heightParams(ip.row));
+void PelxNotifyDetailViewController::showRows() {
+    const auto notifyCell = [](ui::TableView& table) -> ui::TableViewCellPtr {
+        if (auto cell = table.dequeueReusableCellWithIdentifier(PelxNotifyCell::kIdentifier)) return cell;
+        return std::make_shared<PelxNotifyCell>();
+    };
+    std::int64_t total = 0;
+    for (const auto& count : selectResult_) total += screenkit::leadingInteger(count);
+    std::vector<ui::Row> rows;
+    const int count = static_cast<int>(dataSource_.size() + (isPoll() ? selectItems_.size() : 0));
+    for (int row = 0; row < count; ++row) {
+        const int kind = rowKind(row);
+        auto params = heightParams(row);
+        const double height = kind < 0 ? 50.0 : PelxNotifyCell::GetCellHeightForTypeAndParams(kind, params);
+        rows.push_back({.kind = notifyCell,
+                        .height = height,
+                        .configure = ui::cellAs<PelxNotifyCell>(
+                            [this, row, kind, params = std::move(params), total](PelxNotifyCell& cell) {
+                                cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+                                configure(cell, row, kind, params, total);
+                            })});
+    }
+    setRows(std::move(rows));
 }
 
-void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row) {
-    cell.cellType = rowKind(row);
+void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row, int kind,
+                                               const PelxNotifyCell::Params& p, std::int64_t total) {
+    cell.cellType = kind;
     cell.notifyType = notifyType_;
     cell.block = nullptr;
-    const auto p = heightParams(row);
     const auto value = [&p](const char* key) {
         const auto it = p.find(key);
         return it == p.end() ? std::string() : it->second;
@@ -176,8 +193,6 @@ void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row) {
     }
     case PelxNotifyCell::kResult: {
         const auto i = static_cast<std::size_t>(row) - dataSource_.size();
-        std::int64_t total = 0;
-        for (const auto& count : selectResult_) total += screenkit::leadingInteger(count);
         cell.selectResultItemIndex = static_cast<std::int64_t>(i);
         cell.selectResultItemTitle = selectItems_[i];
         cell.selectResultItemValue = i < selectResult_.size() ? screenkit::leadingInteger(selectResult_[i]) : 0;
@@ -187,16 +202,6 @@ void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row) {
     default: break;
     }
     cell.setNeedsLayout();
-}
-
-ui::TableViewCellPtr PelxNotifyDetailViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                                    const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<PelxNotifyCell>(
-        table.dequeueReusableCellWithIdentifier(PelxNotifyCell::kIdentifier));
-    if (!cell) cell = std::make_shared<PelxNotifyCell>();
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    configure(*cell, ip.row);
-    return cell;
 }
 
 void PelxNotifyDetailViewController::choiceTapped(std::int64_t index, bool shown) {

@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "app/TableViewBaseViewController.h"
 #include "app/NotifyOpening.h"
+#include "app/RowsTableScreen.h"
+#include "app/TableViewBaseViewController.h"
 #include "store/records/SchoolNotifyXMPP.h"
 #include "platform/ui/Button.h"
 #include "screens/notices/NotifyAnswers.h"
 #include "screens/notices/PelxNotifyCell.h"
 
-class PelxNotifyDetailViewController : public TableViewBaseViewController, public NotifyShowing {
+class PelxNotifyDetailViewController : public RowsTableScreen<TableViewBaseViewController>, public NotifyShowing {
 public:
     // Notify types, chosen by the opener from the record's kind.
     enum NotifyType : int { kNotice = 0, kSurvey = 1, kVote = 2, kLecture = 3, kActivity = 4 };
@@ -60,9 +61,6 @@ public:
     // A choice row's mark was tapped.
     void choiceTapped(std::int64_t index, bool shown);
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int section) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
     ui::ViewPtr tableViewViewForFooterInSection(ui::TableView&, int section) override;
     std::optional<double> tableViewHeightForFooterInSection(ui::TableView&, int section) override;
 
@@ -78,10 +76,12 @@ private:
     void loadCounts();
     void sendReceipt(ui::Button& button);
     void sendAnswer(ui::Button& button);
-    // Which kind of cell row `row` is, and how it is filled.
+    // Which kind of cell row `row` is, what it shows, and how its cell is filled.
     int rowKind(int row) const;
-    void configure(PelxNotifyCell& cell, int row);
     PelxNotifyCell::Params heightParams(int row) const;
+    void configure(PelxNotifyCell& cell, int row, int kind, const PelxNotifyCell::Params& p, std::int64_t total);
+    // The rows of the record as resolved: the fixed rows, then the options or their counts.
+    void showRows();
 
     SchoolNotifyXMPP notify_;
     int notifyType_ = kNotice;

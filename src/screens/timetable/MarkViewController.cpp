@@ -55,6 +55,28 @@ public:
     std::shared_ptr<ui::Label> year, term;
 };
 
+// A grade row as its cell shows it, read from the stored row once.
+struct GradeTexts {
+    std::string courseName, courseId, enName, courseMark, credit, kind, remark;
+};
+
+// The rows of one page table. A tap only clears the selection; the page's scrolling goes
+// to the screen, which hears the pager and its pages alike.
+class GradePageRows : public ui::TableRows {
+public:
+    explicit GradePageRows(ui::ScrollViewDelegate& screen) : screen_(screen) {}
+    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override {
+        table.deselectRowAtIndexPath(ip, true);
+    }
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override { screen_.scrollViewDidScroll(scrollView); }
+    void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override {
+        screen_.scrollViewDidEndDecelerating(scrollView);
+    }
+
+private:
+    ui::ScrollViewDelegate& screen_;
+};
+
 }  // namespace
 
 std::string MarkViewController::termNumeral(std::size_t index) {
@@ -192,6 +214,7 @@ void MarkViewController::removeViews() {
     for (const auto& b : buttons_) b->removeFromSuperview();
     buttons_.clear();
     pages_.clear();
+    pageRows_.clear();
     termCurrentArray_.clear();
     currentIndex_ = lastIndex_ = 0;
 }
@@ -229,12 +252,15 @@ void MarkViewController::buildViews(std::size_t n) {
     }
 
     pages_.resize(n);
+    pageRows_.resize(n);
     for (std::size_t p = n; p-- > 0;) {
         auto table = std::make_shared<ui::TableView>(
             ui::Rect{kPageWidth * static_cast<double>(p), 0, kPageWidth, V - kHeadHeight}, ui::TableViewStyle::Plain);
         table->setTag(static_cast<long>(p) + 1);
-        table->setDataSource(this);
-        table->setDelegate(this);
+        pageRows_[p] = std::make_unique<GradePageRows>(*this);
+        pageRows_[p]->setRows(pageRows(termCurrentArray_[p], table->frame().width()));
+        table->setDataSource(pageRows_[p].get());
+        table->setDelegate(pageRows_[p].get());
         table->setTableFooterView(std::make_shared<ui::View>());
         table->setBackgroundColor(ui::Color::clear());
         table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -257,55 +283,54 @@ std::shared_ptr<ui::Button> MarkViewController::termButton(std::size_t term) con
     return term < buttons_.size() ? buttons_[term] : nullptr;
 }
 
-int MarkViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
-    const auto page = static_cast<std::size_t>(table.tag() - 1);
-    if (page >= termCurrentArray_.size()) return 0;
-    return static_cast<int>(termCurrentArray_[page].size()) + 1;
-}
-
-std::optional<double> MarkViewController::tableViewHeightForRowAtIndexPath(ui::TableView& table,
-                                                                          const ui::IndexPath& ip) {
-    const auto page = static_cast<std::size_t>(table.tag() - 1);
-    if (ip.row == 0 || page >= termCurrentArray_.size()) return kHeadRowHeight;
-    return gradeRowHeight(termCurrentArray_[page].at(static_cast<std::size_t>(ip.row - 1)), table.frame().width());
-}
-
-ui::TableViewCellPtr MarkViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                        const ui::IndexPath& ip) {
-    const auto& rows = termCurrentArray_.at(static_cast<std::size_t>(table.tag() - 1));
-    if (ip.row == 0) {
-        auto cell = std::dynamic_pointer_cast<TermHeadCell>(table.dequeueReusableCellWithIdentifier(kHeadCell));
-        if (!cell) cell = std::make_shared<TermHeadCell>(view()->bounds().width(), kHeadCell);
-        // Every grade of a page has the same term; the first one names it.
-        const fnd::ValueMap first = rows.empty() ? fnd::ValueMap() : rows.front();
-        cell->year->setText(fillFormat(kYearFormat, {column(first, "courseYear")}));
-        cell->term->setText(fillFormat(kTermFormat, {column(first, "courseTerm")}));
-        return cell;
-    }
-    auto cell = std::dynamic_pointer_cast<VQMarkCell>(table.dequeueReusableCellWithIdentifier(kGradeCell));
-    if (!cell) {
-        cell = std::make_shared<VQMarkCell>(ui::TableViewCellStyle::Default, kGradeCell);
+std::vector<ui::Row> MarkViewController::pageRows(const std::vector<fnd::ValueMap>& grades, double tableWidth) {
+    std::vector<ui::Row> rows;
+    // Every grade of a page has the same term; the first one names it.
+    const fnd::ValueMap first = grades.empty() ? fnd::ValueMap() : grades.front();
+    rows.push_back({.kind = [this](ui::TableView& table) -> ui::TableViewCellPtr {
+                        if (auto cell = table.dequeueReusableCellWithIdentifier(kHeadCell)) return cell;
+                        return std::make_shared<TermHeadCell>(view()->bounds().width(), kHeadCell);
+                    },
+                    .height = kHeadRowHeight,
+                    .configure = ui::cellAs<TermHeadCell>(
+                        [year = fillFormat(kYearFormat, {column(first, "courseYear")}),
+                         term = fillFormat(kTermFormat, {column(first, "courseTerm")})](TermHeadCell& cell) {
+                            cell.year->setText(year);
+                            cell.term->setText(term);
+                        })});
+    const auto gradeCell = [](ui::TableView& table) -> ui::TableViewCellPtr {
+        if (auto cell = table.dequeueReusableCellWithIdentifier(kGradeCell)) return cell;
+        auto cell = std::make_shared<VQMarkCell>(ui::TableViewCellStyle::Default, kGradeCell);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
-    }
-    const auto& row = rows.at(static_cast<std::size_t>(ip.row - 1));
-    const auto optional = [&](const char* format, const char* name) {
-        const std::string value = column(row, name);
-        return value.empty() ? std::string() : fillFormat(format, {value});
+        return cell;
     };
-    cell->courseName = column(row, "courseName");
-    const std::string id = column(row, "coureID");
-    cell->courseId = id.empty() ? fillFormat(kIdFormat, {kNothing}) : id;
-    cell->enName = column(row, "courseEnName");
-    cell->courseMark = column(row, "courseMark");
-    cell->courseXueFen = optional(kCreditFormat, "courseXuefen");
-    cell->typeStr = optional(kKindFormat, "courseXingZhi");
-    cell->courseBeiZhu = optional(kRemarkFormat, "coureBeiZhu");
-    cell->setNeedsLayout();
-    return cell;
-}
-
-void MarkViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
+    for (const fnd::ValueMap& row : grades) {
+        const auto optional = [&](const char* format, const char* name) {
+            const std::string value = column(row, name);
+            return value.empty() ? std::string() : fillFormat(format, {value});
+        };
+        const std::string id = column(row, "coureID");
+        GradeTexts texts{.courseName = column(row, "courseName"),
+                         .courseId = id.empty() ? fillFormat(kIdFormat, {kNothing}) : id,
+                         .enName = column(row, "courseEnName"),
+                         .courseMark = column(row, "courseMark"),
+                         .credit = optional(kCreditFormat, "courseXuefen"),
+                         .kind = optional(kKindFormat, "courseXingZhi"),
+                         .remark = optional(kRemarkFormat, "coureBeiZhu")};
+        rows.push_back({.kind = gradeCell,
+                        .height = gradeRowHeight(row, tableWidth),
+                        .configure = ui::cellAs<VQMarkCell>([texts = std::move(texts)](VQMarkCell& cell) {
+                            cell.courseName = texts.courseName;
+                            cell.courseId = texts.courseId;
+                            cell.enName = texts.enName;
+                            cell.courseMark = texts.courseMark;
+                            cell.courseXueFen = texts.credit;
+                            cell.typeStr = texts.kind;
+                            cell.courseBeiZhu = texts.remark;
+                            cell.setNeedsLayout();
+                        })});
+    }
+    return rows;
 }
 
 void MarkViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

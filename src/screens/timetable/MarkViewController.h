@@ -15,12 +15,11 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainStoryboard.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
 #include "store/records/PelxStudentMarkModel.h"
 
-class MarkViewController : public NormalBaseViewController,
-                           public ui::TableViewDataSource,
-                           public ui::TableViewDelegate {
+class MarkViewController : public NormalBaseViewController, public ui::ScrollViewDelegate {
 public:
     // The scene the program registers so that screens in other folders can open the grades.
     static constexpr const char* kSceneIdentifier = ui::scenes::kGrades;
@@ -66,10 +65,6 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
-    int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
 
@@ -97,6 +92,8 @@ private:
     void display();
     void buildViews(std::size_t n);
     void removeViews();
+    // A page's rows: the head naming the school year and the term, then a row per grade.
+    std::vector<ui::Row> pageRows(const std::vector<fnd::ValueMap>& grades, double tableWidth);
 
     ui::ViewPtr headBgView_, greenRule_;
     std::vector<std::string> termCountArray_;
@@ -105,6 +102,7 @@ private:
     std::shared_ptr<ui::ScrollView> scrollViews_;
     std::shared_ptr<ui::TableView> markTableView_;
     std::vector<std::shared_ptr<ui::TableView>> pages_;  // by page
+    std::vector<std::unique_ptr<ui::TableRows>> pageRows_;  // by page: each page table's rows
     std::vector<std::shared_ptr<ui::Button>> buttons_;   // by term
     std::shared_ptr<ui::ImageView> notiveLinew_;
 };
