@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <unordered_map>
 
 #include "platform/render/Fonts.h"
@@ -875,7 +876,13 @@ std::variant<std::unique_ptr<Page>, ui::Error> Page::make(const std::string& htm
     if (rules > kMaxStyleRules) return pageError(kPageTooManyStyleRules);
     auto impl = std::make_unique<Impl>();
     impl->container = std::make_unique<Container>(url, pictures, styleSheets);
-    impl->document = litehtml::document::createFromUTF8(html.c_str(), impl->container.get(), &sharedContext());
+    // The engine throws on some malformed style (an "@media (," reads past an empty string);
+    // such a page fails like any other it cannot show.
+    try {
+        impl->document = litehtml::document::createFromUTF8(html.c_str(), impl->container.get(), &sharedContext());
+    } catch (const std::exception&) {
+        return pageError(kPageContentNotShown);
+    }
     if (!impl->document) return pageError(kPageContentNotShown);
     walk(impl->document->root(), [&](const litehtml::element::ptr& el) {
         if (impl->viewport || std::strcmp(tagOf(el), "meta") != 0) return;

@@ -191,6 +191,11 @@ TEST_F(WebViewTest, HostilePagesFailWithAClearErrorOrDrawWithinTheirCaps) {
              Case{"unclosed paragraphs and cells", repeat("<p>段落", 3000) + "<table>" + repeat("<tr><td>格<td>格", 2000),
                   std::nullopt},
              Case{"broken UTF-8 and NULs", std::string("<p>a\xF0\x80\xFE b\0c</p>", 14), std::nullopt},
+             Case{"media queries a browser reads", "<style>@media screen and (max-width: 600px), print {p{color:red}}"
+                  "@media (min-width:1px) and (orientation:portrait){p{font-size:40px}}@media all{b{color:blue}}"
+                  "</style><p>段落</p>", std::nullopt},
+             Case{"a media query the engine cannot read", "<style>@media (,ax-width:300px){p{font-size:40px}}</style><p>x",
+                  web::kPageContentNotShown},
          }) {
         SCOPED_TRACE(c.name);
         server.enqueueFor("/h.html", Answer::ok(c.body, "text/html"));
