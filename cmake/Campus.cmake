@@ -10,7 +10,9 @@ if(CAMPUS_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   # -Werror changes no object, so it stays out of the key: the ci and asan presets, which
   # set it, reuse what was compiled before they did (a cached object shows its warnings).
   # The sloppiness lets ccache cache the test programs' precompiled header and its users.
-  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_IGNOREOPTIONS=-Werror
+  # Depend mode takes the headers from the compiler's own dependency file instead of
+  # running the preprocessor again on every miss, which all of a fresh machine's are.
+  set(launcher env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1 CCACHE_IGNOREOPTIONS=-Werror
     CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CAMPUS_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
@@ -30,8 +32,8 @@ foreach(ld mold lld)
 endforeach()
 
 # Options for the test programs' own sources only, after the build type's: the ci preset
-# compiles them at -O1 (most of their code is test scaffolding) while the code they test
-# keeps -O2; that roughly halves the cost of the largest part of a CI build.
+# compiles them at -O0 (most of their code is test scaffolding, and it is run once) while
+# the code they test keeps -O2; the tests are the largest part of a CI build.
 set(CAMPUS_TEST_COMPILE_OPTIONS "" CACHE STRING "Extra compile options for the test programs' sources")
 
 function(campus_add_folders root)
@@ -136,9 +138,10 @@ function(campus_test_pch)
 endfunction()
 
 # campus_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s] [COST n])
-# One GoogleTest executable; each test case becomes a CTest test. COST (seconds, roughly)
-# marks programs whose tests take long: a parallel CTest starts them first, so a fresh
-# machine, which has no recorded times yet, does not end waiting for one of them.
+# One GoogleTest executable; each of its suites becomes a CTest test (TIMEOUT is for one
+# case). COST (seconds, roughly) marks programs whose tests take long: a parallel CTest
+# starts them first, so a fresh machine, which has no recorded times yet, does not end
+# waiting for one of them.
 function(campus_test name)
   cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT A_SOURCES)
@@ -157,12 +160,21 @@ function(campus_test name)
   campus_warnings(${name})
   campus_test_pch()
   target_precompile_headers(${name} REUSE_FROM campus_test_pch)
-  include(GoogleTest)
   if(NOT A_COST)
     set(A_COST 0)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}" COST ${A_COST})
+  # One CTest test per suite (cmake/GTestSuites.cmake), listed each time the program links.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  string(REPLACE ";" "," labels "${A_LABELS}")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D PROGRAM=${name} -D OUT=${suites}
+      -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D LABELS=${labels} -D TIMEOUT=${A_TIMEOUT} -D COST=${A_COST}
+      -P ${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake
+    BYPRODUCTS ${suites} VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include} "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\n"
+    "else()\n  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # campus_bench(NAME SOURCES ... DEPS ...)

@@ -34,6 +34,7 @@
 #define BenchSvc_GetRows_FIELDS(F) F(mcid, Number)
 
 SOAP_RECORDS(BenchSvc)
+SOAP_RECORD_DEFINITIONS(BenchSvc)
 
 namespace {
 

@@ -16,6 +16,8 @@ const soap::RecordDescriptor& SoapFaultRecord::descriptor() {
     return d;
 }
 
+const soap::RecordDescriptor& SoapFaultRecord::recordDescriptor() const { return descriptor(); }
+
 std::optional<std::string> SoapFaultRecord::simpleFaultString() const {
     if (!faultstring) return std::nullopt;
     static constexpr std::string_view kException = "System.Web.Services.Protocols.SoapException: ";

@@ -21,4 +21,5 @@ public:
     static constexpr std::string_view soapTypeName = "SoapFaultRecord";
     static constexpr std::string_view soapPrefix = "";
     static const soap::RecordDescriptor& descriptor();
+    const soap::RecordDescriptor& recordDescriptor() const override;
 };

@@ -157,7 +157,6 @@ void appendItem(std::vector<std::shared_ptr<R>>& list, const std::shared_ptr<R>&
 template <class D>
 class Record : public SoapRecord {
 public:
-    const RecordDescriptor& recordDescriptor() const override { return D::descriptor(); }
     // A new record read from an element (never null).
     static std::shared_ptr<D> deserializeNode(const xmlNode* node) {
         auto r = std::make_shared<D>();

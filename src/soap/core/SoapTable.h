@@ -14,6 +14,7 @@
 // Kinds: Text, Number, XsdBoolean, Bytes or the full name of a record type of the table.
 // SOAP_RECORDS(S) then declares, at global scope, the structs S_<record>, S_<op> and
 // S_<op>Response; a member whose name ends in "_" carries the element without it (Id_).
+// SOAP_RECORD_DEFINITIONS(S), in one source, defines their descriptors.
 #include "soap/core/SoapRecord.h"
 
 #define SOAP_X_STR(x) #x
@@ -30,7 +31,8 @@
 #define SOAP_X_COMMON(S, N)                                               \
     static constexpr std::string_view soapTypeName = SOAP_X_STR(S##_##N);    \
     static constexpr std::string_view soapPrefix = SOAP_X_STR(S);            \
-    static const ::soap::RecordDescriptor& descriptor();
+    static const ::soap::RecordDescriptor& descriptor();                     \
+    const ::soap::RecordDescriptor& recordDescriptor() const override;
 #define SOAP_X_DEF_RECORD(S, N)                                 \
     struct S##_##N final : ::soap::Record<S##_##N> {            \
         S##_##N##_FIELDS(SOAP_X_MEMBER)                         \
@@ -51,15 +53,19 @@
         SOAP_X_COMMON(S, op##Response)                                    \
     };
 
-// Pass 3: the descriptors (every type is complete here).
+// Pass 3: the descriptors, out of line (SOAP_RECORD_DEFINITIONS). recordDescriptor() is
+// each struct's first out-of-line virtual, so its vtable, the field accessors and the
+// make_shared of every record are compiled once, in the service's own source, and not
+// again in every file that makes one request.
 #define SOAP_X_FIELD(name, K) ::soap::makeField<Self, &Self::name, K, false>(#name),
 #define SOAP_X_DESCRIPTOR(S, N, isList, ...)                                                 \
-    inline const ::soap::RecordDescriptor& S##_##N::descriptor() {                           \
+    const ::soap::RecordDescriptor& S##_##N::descriptor() {                                  \
         using Self = S##_##N;                                                                \
         static const ::soap::RecordDescriptor d{soapTypeName, soapPrefix, isList, {__VA_ARGS__},     \
                                                 &::soap::createRecord<Self>};                \
         return d;                                                                            \
-    }
+    }                                                                                        \
+    const ::soap::RecordDescriptor& S##_##N::recordDescriptor() const { return descriptor(); }
 #define SOAP_X_DESC_RECORD(S, N) SOAP_X_DESCRIPTOR(S, N, false, S##_##N##_FIELDS(SOAP_X_FIELD))
 #define SOAP_X_DESC_LIST(S, N, item, K, adder) \
     SOAP_X_DESCRIPTOR(S, N, true, ::soap::makeField<Self, &Self::item, K, true>(#item))
@@ -73,6 +79,9 @@
     S##_RECORDS(SOAP_X_FWD_RECORD, SOAP_X_FWD_LIST, S)           \
     S##_OPERATIONS(SOAP_X_FWD_OP, S)                             \
     S##_RECORDS(SOAP_X_DEF_RECORD, SOAP_X_DEF_LIST, S)           \
-    S##_OPERATIONS(SOAP_X_DEF_OP, S)                             \
+    S##_OPERATIONS(SOAP_X_DEF_OP, S)
+
+// In exactly one source of the program per table (the service's own).
+#define SOAP_RECORD_DEFINITIONS(S)                               \
     S##_RECORDS(SOAP_X_DESC_RECORD, SOAP_X_DESC_LIST, S)         \
     S##_OPERATIONS(SOAP_X_DESC_OP, S)

@@ -10,6 +10,8 @@
 #include "soap/core/SoapXml.h"
 #include "TestTable.h"
 
+SOAP_RECORD_DEFINITIONS(TestSvc)
+
 using namespace soap;
 
 namespace {
