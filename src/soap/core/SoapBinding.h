@@ -242,29 +242,42 @@ private:
 #define SOAP_X_OPCLASS_NOREQ(S, B, op)                                                            \
     B##_##op(Binding* binding, Delegate* delegate) : SoapBindingOperation(binding, delegate) {}   \
     const SoapRecord* requestRecord() const override { return nullptr; }
+// The operation classes' virtuals and the calls are declared here and defined once, in the
+// service's source (SOAP_BINDING_DEFINITIONS): defined in the header, every file that calls
+// one operation compiled every operation class's vtable, decoder and make_shared again.
 #define SOAP_X_OPCLASS_OF(S, B, req, op)                                                          \
     class B##_##op final : public SoapBindingOperation<B##Traits> {                               \
     public:                                                                                       \
         SOAP_X_OPCLASS_##req(S, B, op)                                                            \
-        std::string_view operationName() const override { return #op; }                          \
-        std::shared_ptr<SoapRecord> deserializeResponse(const xmlNode* node) const override {     \
-            return S##_##op##Response::deserializeNode(node);                                    \
-        }                                                                                         \
+        std::string_view operationName() const override;                                         \
+        std::shared_ptr<SoapRecord> deserializeResponse(const xmlNode* node) const override;      \
     };
 #define SOAP_X_CALLS_REQ(S, B, op)                                                                \
-    std::shared_ptr<SoapBindingResponse> op##UsingParameters(std::shared_ptr<S##_##op> request) { \
+    std::shared_ptr<SoapBindingResponse> op##UsingParameters(std::shared_ptr<S##_##op> request);  \
+    void op##AsyncUsingParametersDelegate(std::shared_ptr<S##_##op> request, Delegate* delegate);
+#define SOAP_X_CALLS_NOREQ(S, B, op)                                                              \
+    std::shared_ptr<SoapBindingResponse> op##UsingParameters();                                   \
+    void op##AsyncUsingParametersDelegate(Delegate* delegate);
+#define SOAP_X_CALLDEFS_REQ(S, B, op)                                                             \
+    std::shared_ptr<SoapBindingResponse> B::op##UsingParameters(std::shared_ptr<S##_##op> request) { \
         return performSynchronousOperation(std::make_shared<B##_##op>(this, this, std::move(request))); \
     }                                                                                             \
-    void op##AsyncUsingParametersDelegate(std::shared_ptr<S##_##op> request, Delegate* delegate) { \
+    void B::op##AsyncUsingParametersDelegate(std::shared_ptr<S##_##op> request, Delegate* delegate) { \
         performAsynchronousOperation(std::make_shared<B##_##op>(this, delegate, std::move(request))); \
     }
-#define SOAP_X_CALLS_NOREQ(S, B, op)                                                              \
-    std::shared_ptr<SoapBindingResponse> op##UsingParameters() {                                  \
+#define SOAP_X_CALLDEFS_NOREQ(S, B, op)                                                           \
+    std::shared_ptr<SoapBindingResponse> B::op##UsingParameters() {                               \
         return performSynchronousOperation(std::make_shared<B##_##op>(this, this));               \
     }                                                                                             \
-    void op##AsyncUsingParametersDelegate(Delegate* delegate) {                                   \
+    void B::op##AsyncUsingParametersDelegate(Delegate* delegate) {                                \
         performAsynchronousOperation(std::make_shared<B##_##op>(this, delegate));                 \
     }
+#define SOAP_X_OPDEFS_OF(S, B, req, op)                                                           \
+    std::string_view B##_##op::operationName() const { return #op; }                              \
+    std::shared_ptr<SoapRecord> B##_##op::deserializeResponse(const xmlNode* node) const {        \
+        return S##_##op##Response::deserializeNode(node);                                        \
+    }                                                                                             \
+    SOAP_X_CALLDEFS_##req(S, B, op)
 #define SOAP_X_FAMILY(S, B, OPCLASS, CALLS)                                  \
     using B##Operation = SoapBindingOperation<B##Traits>;                    \
     using B##Response = SoapBindingResponse;                                 \
@@ -291,3 +304,10 @@ private:
         static constexpr double defaultTimeout = Timeout;                             \
     };                                                                                \
     SOAP_X_FAMILY(S, S##Soap12Binding, SOAP_X_TWIN_OPCLASS, SOAP_X_TWIN_CALLS)
+
+// In the service's source: both families' operation classes and calls.
+#define SOAP_X_OPDEFS(S, req, op, ...) SOAP_X_OPDEFS_OF(S, S##SoapBinding, req, op)
+#define SOAP_X_TWIN_OPDEFS(S, req, op, ...) SOAP_X_OPDEFS_OF(S, S##Soap12Binding, req, op)
+#define SOAP_BINDING_DEFINITIONS(S)          \
+    S##_OPERATIONS(SOAP_X_OPDEFS, S)         \
+    S##_OPERATIONS(SOAP_X_TWIN_OPDEFS, S)

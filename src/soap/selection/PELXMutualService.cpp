@@ -1,6 +1,7 @@
 #include "soap/selection/PELXMutualService.h"
 
 SOAP_RECORD_DEFINITIONS(PELXMutualService)
+SOAP_BINDING_DEFINITIONS(PELXMutualService)
 
 SOAP_SERVICE_CLASS_DEFINITIONS(PELXMutualService, "soap.selectionService.defaultAddress",
                                "http://192.168.0.10/Key/PELXMutualService.asmx")
