@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,11 +46,13 @@ std::string slurp(const std::string& path) {
 // The program in a window on its own virtual display, against the school given.
 class WindowRun {
 public:
-    explicit WindowRun(const std::string& settings, const std::string& extra = "") {
+    // The window opens at `scale` pixels a point, or ("") at the size that fits the display.
+    explicit WindowRun(const std::string& settings, const std::string& extra = "", const std::string& scale = "2") {
         fs::remove_all(dir_);
         fs::create_directories(dir_ + "/documents");
         programtest::writeFile(dir_ + "/settings.json", settings);
         extra_ = extra;
+        if (!scale.empty()) extra_ += " --scale " + scale;
     }
     ~WindowRun() {
         if (pid_ > 0) chatserver::stopProgram(pid_, 5);
@@ -94,6 +97,16 @@ public:
         display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y)});
         std::this_thread::sleep_for(100ms);
         display_.xdotool({"click", "1"});
+    }
+    // A click at a pixel of the window as it is now.
+    void clickPixel(int x, int y) const {
+        display_.xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(100ms);
+        display_.xdotool({"click", "1"});
+    }
+    // Sizes the window as a student dragging its corner would.
+    bool resize(int width, int height) const {
+        return display_.xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)});
     }
     void type(const std::string& text) const {
         ASSERT_TRUE(display_.addKeysFor(text));
@@ -285,6 +298,54 @@ TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsS
     const auto gone = run.settled();
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->rgba, list->rgba);
+}
+
+// Resized to another aspect than the phone's, the window draws the screen scaled into its
+// middle, the rest white, and a click reaches what is drawn under it: the login form filled
+// in and sent by mouse and keyboard.
+TEST(WindowTest, AResizedWindowTakesClicksWhereItDrawsTheScreen) {
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON(), "", "");
+    ASSERT_TRUE(run.start());
+    const auto opened = run.settled();
+    ASSERT_TRUE(opened);
+    // The display is 1024 × 1400 pixels: the height decides the size it opens at.
+    EXPECT_EQ(opened->height, 1400);
+    EXPECT_EQ(opened->width, 789);
+
+    ASSERT_TRUE(run.resize(900, 1000));
+    std::optional<ui::Image> resized;
+    for (int i = 0; i < 20 && !(resized && resized->width == 900); ++i) resized = run.settled();
+    ASSERT_TRUE(resized && resized->width == 900 && resized->height == 1000);
+    const double s = 1000.0 / 568;
+    const int left = (900 - static_cast<int>(std::lround(320 * s))) / 2;
+    const auto pixelAt = [&](ui::Point p) {
+        return std::pair<int, int>{left + static_cast<int>(std::lround(p.x * s)), static_cast<int>(std::lround(p.y * s))};
+    };
+    // White at the sides (the screen's picture between them is the next test's).
+    const auto white = [&](int x, int y) {
+        const auto* p = resized->pixel(x, y);
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    };
+    for (int y = 0; y < resized->height; y += 50) {
+        EXPECT_TRUE(white(0, y) && white(left - 1, y)) << y;
+        EXPECT_TRUE(white(900 - left, y) && white(899, y)) << y;
+    }
+
+    const auto account = pixelAt(kAccountField);
+    run.clickPixel(account.first, account.second);
+    run.type(data.loginname);
+    const auto password = pixelAt(kPasswordField);
+    run.clickPixel(password.first, password.second);
+    run.type(data.password);
+    const auto login = pixelAt(kLoginButton);
+    run.clickPixel(login.first, login.second);
+    ASSERT_TRUE(school.waitForOperation("loginverifystudent_V2", 30));
+    const auto bodies = school.requestBodies("loginverifystudent_V2");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_NE(bodies[0].find(":loginname>" + data.loginname + "</"), std::string::npos) << bodies[0];
+    EXPECT_NE(bodies[0].find(":loginpass>" + data.password + "</"), std::string::npos) << bodies[0];
 }
 
 // Closing the window ends the program as the phone's termination does: the application
