@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -251,13 +253,22 @@ TEST(WindowTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {
     EXPECT_EQ(differing, 0u);
 }
 
-TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsSheet) {
-    auto data = localschool::sampleData();
-    data.completeProfile();
-    localschool::LocalSchool school(data);
+// The local school with its chat server; the sample student goes straight to the tabs.
+struct SchoolWithChat {
+    static localschool::SampleData completed(localschool::SampleData d) {
+        d.completeProfile();
+        return d;
+    }
+    localschool::SampleData data = completed(localschool::sampleData());
+    localschool::LocalSchool school{data};
     std::string error;
-    const auto chat = localschool::startChat(data, &error);
-    ASSERT_TRUE(chat) << error;
+    localschool::ChatServerPtr chat = localschool::startChat(data, &error);
+};
+
+TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsSheet) {
+    SchoolWithChat local;
+    ASSERT_TRUE(local.chat) << local.error;
+    auto& [data, school, error, chat] = local;
     WindowRun run(school.settingsJSON(chat.get()));
     run.saveSession(data);
     ASSERT_TRUE(run.start());
@@ -346,6 +357,71 @@ TEST(WindowTest, AResizedWindowTakesClicksWhereItDrawsTheScreen) {
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_NE(bodies[0].find(":loginname>" + data.loginname + "</"), std::string::npos) << bodies[0];
     EXPECT_NE(bodies[0].find(":loginpass>" + data.password + "</"), std::string::npos) << bodies[0];
+}
+
+// The state of the stored one-to-one message with that text: 0 sending, 1 sent (the
+// server's receipt came), 2 failed; -1 when there is none.
+int messageState(const std::string& store, const std::string& text) {
+    sqlite3* db = nullptr;
+    int state = -1;
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT headlinestate FROM T_HEADLINE_MSG WHERE content = ?", -1, &query, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(query, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(query) == SQLITE_ROW) state = sqlite3_column_int(query, 0);
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return state;
+}
+
+// Plays the walk in the window until its snapshot `done` is written; false (with the
+// program's output) when the walk ended on a step that found nothing.
+::testing::AssertionResult playWalk(WindowRun& run, const std::string& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fs::exists(run.dir() + "/" + done + ".png")) return ::testing::AssertionSuccess();
+        if (const auto status = run.exitStatus(0.2))
+            return ::testing::AssertionFailure() << "the walk ended with " << *status << ": " << slurp(run.dir() + "/campus.log");
+    }
+    return ::testing::AssertionFailure() << "the walk did not finish: " << slurp(run.dir() + "/campus.log");
+}
+
+// The school's chat server keeps a message to a classmate who is offline: the student's
+// message is sent at once (the server's receipt, no failure mark), and the classmate finds
+// it in his conversation list when he logs in, in a window of his own.
+TEST(WindowTest, AMessageToAnOfflineClassmateIsKeptAndShownToHimAtHisLogin) {
+    SchoolWithChat local;
+    ASSERT_TRUE(local.chat) << local.error;
+    auto& [data, school, error, chat] = local;
+    const std::string text = "明天一起复习数据结构吗";
+    const std::string walkArgs = "--walk " + fnd::Paths::documents() + "/walk.txt --snapshots " +
+                                 fnd::Paths::documents() + "/window";
+    {
+        WindowRun run(school.settingsJSON(chat.get()), walkArgs);
+        run.saveSession(data);
+        programtest::writeFile(fnd::Paths::documents() + "/walk.txt", "tab 3\nwait 1\ntap 李四\ntap 输入消息\ntype " + text +
+                                                                       "\ntap 发送\nwait 1\nsnapshot sent\n");
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(playWalk(run, "sent"));
+        EXPECT_NE(chat->log().find("campus: kept a chat message for 346 until they log in"), std::string::npos)
+            << chat->log();
+        EXPECT_EQ(messageState(run.dir() + "/documents/teacherCache.sqlite", text), 1);
+        ASSERT_TRUE(run.close());
+        ASSERT_TRUE(run.exitStatus(10));
+    }
+
+    // The classmate, at a school of his own on the same chat server, logs in afterwards.
+    const auto classmate = localschool::sampleClassmate();
+    localschool::LocalSchool hisSchool(classmate);
+    WindowRun run(hisSchool.settingsJSON(chat.get()), walkArgs);
+    run.saveSession(classmate);
+    programtest::writeFile(fnd::Paths::documents() + "/walk.txt", "tab 3\nwait 1\ntap " + text + "\nsnapshot shown\n");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(playWalk(run, "shown"));
+    EXPECT_EQ(messageState(run.dir() + "/documents/teacherCache.sqlite", text), 1);
 }
 
 // Closing the window ends the program as the phone's termination does: the application
