@@ -56,18 +56,54 @@ namespace {
 // The device's locale, whose rules say where a line may break.
 constexpr const char* kLineBreakLocale = "zh_CN";
 
+// Line and character iterators for breaking lines; character and word iterators for a caret
+// and a selection, of their own so that they never take the text of a line breaker in use.
+enum class Breaks { Lines, Characters, CaretStops, Words };
+
 // One ICU iterator of each kind per thread, made on first use (making one loads its rules).
-icu::BreakIterator* iterator(bool lines) {
-    thread_local std::unique_ptr<icu::BreakIterator> lineIterator, characterIterator;
-    std::unique_ptr<icu::BreakIterator>& it = lines ? lineIterator : characterIterator;
+icu::BreakIterator* iterator(Breaks kind) {
+    thread_local std::unique_ptr<icu::BreakIterator> iterators[4];
+    std::unique_ptr<icu::BreakIterator>& it = iterators[static_cast<int>(kind)];
     if (!it) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::Locale locale(kLineBreakLocale);
-        it.reset(lines ? icu::BreakIterator::createLineInstance(locale, status)
-                       : icu::BreakIterator::createCharacterInstance(locale, status));
+        switch (kind) {
+        case Breaks::Lines: it.reset(icu::BreakIterator::createLineInstance(locale, status)); break;
+        case Breaks::Characters:
+        case Breaks::CaretStops: it.reset(icu::BreakIterator::createCharacterInstance(locale, status)); break;
+        case Breaks::Words: it.reset(icu::BreakIterator::createWordInstance(locale, status)); break;
+        }
         if (U_FAILURE(status)) it.reset();
     }
     return it.get();
+}
+
+// The text as UTF-16 for ICU, with invalid code points as U+FFFD.
+std::u16string toUtf16(std::u32string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        const auto cp = static_cast<UChar32>(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? c : 0xFFFD);
+        if (cp >= 0x10000) {
+            out += static_cast<char16_t>(U16_LEAD(cp));
+            out += static_cast<char16_t>(U16_TRAIL(cp));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+// The iterator of that kind over the text (which must outlive its use), or null.
+icu::BreakIterator* iterating(Breaks kind, const std::u16string& text) {
+    icu::BreakIterator* it = iterator(kind);
+    if (!it) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUChars(&ut, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    it->setText(&ut, status);  // keeps its own shallow copy of the UText
+    utext_close(&ut);
+    return U_FAILURE(status) ? nullptr : it;
 }
 
 // Where a line of one paragraph may end. ICU is asked only where a line runs past its
@@ -121,29 +157,20 @@ private:
 
     // The thread's iterator of that kind with this paragraph as its text.
     icu::BreakIterator* ready(bool lines) {
-        icu::BreakIterator* it = iterator(lines);
-        if (!it || user(lines) == this) return it;
+        if (icu::BreakIterator* it = iterator(lines ? Breaks::Lines : Breaks::Characters); !it || user(lines) == this)
+            return it;
         if (utf16_.empty()) {
+            utf16_ = toUtf16(para_);
             offsets_.reserve(para_.size() + 1);
+            std::size_t at = 0;
             for (char32_t c : para_) {
-                offsets_.push_back(utf16_.size());
-                const auto cp = static_cast<UChar32>(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? c : 0xFFFD);
-                if (cp >= 0x10000) {
-                    utf16_ += static_cast<char16_t>(U16_LEAD(cp));
-                    utf16_ += static_cast<char16_t>(U16_TRAIL(cp));
-                } else {
-                    utf16_ += static_cast<char16_t>(cp);
-                }
+                offsets_.push_back(at);
+                at += c >= 0x10000 && c <= 0x10FFFF ? 2 : 1;
             }
-            offsets_.push_back(utf16_.size());
+            offsets_.push_back(at);
         }
-        UErrorCode status = U_ZERO_ERROR;
-        UText text = UTEXT_INITIALIZER;
-        utext_openUChars(&text, utf16_.data(), static_cast<std::int64_t>(utf16_.size()), &status);
-        it->setText(&text, status);  // keeps its own shallow copy of the UText
-        utext_close(&text);
-        if (U_FAILURE(status)) return nullptr;
-        user(lines) = this;
+        icu::BreakIterator* it = iterating(lines ? Breaks::Lines : Breaks::Characters, utf16_);
+        if (it) user(lines) = this;
         return it;
     }
 
@@ -256,6 +283,22 @@ std::vector<std::string> TextMetrics::lines(std::string_view utf8, const Font& f
         auto advanceAt = [&](std::size_t j) { return advance(para[j], font); };
         for (LineRange r : breakParagraph(para, advanceAt, maxWidth, mode))
             out.push_back(encodeUtf8(para.substr(r.begin, r.end - r.begin)));
+    });
+    return out;
+}
+
+std::vector<Range> TextMetrics::lineRanges(std::string_view utf8, const Font& font, double maxWidth,
+                                           LineBreakMode mode) {
+    std::vector<Range> out;
+    const std::u32string text = decodeUtf8(utf8);
+    std::vector<std::size_t> units{0};  // the UTF-16 offset of each character, and of the end
+    units.reserve(text.size() + 1);
+    for (char32_t c : text) units.push_back(units.back() + (c >= 0x10000 ? 2 : 1));
+    forEachParagraph(text, [&](std::size_t begin, std::size_t end) {
+        const std::u32string_view para = std::u32string_view(text).substr(begin, end - begin);
+        auto advanceAt = [&](std::size_t j) { return advance(para[j], font); };
+        for (LineRange r : breakParagraph(para, advanceAt, maxWidth, mode))
+            out.push_back(Range{units[begin + r.begin], units[begin + r.end] - units[begin + r.begin]});
     });
     return out;
 }
@@ -434,6 +477,67 @@ std::size_t utf16Length(std::string_view utf8) {
     std::size_t n = 0;
     for (char32_t c : decodeUtf8(utf8)) n += c >= 0x10000 ? 2 : 1;
     return n;
+}
+
+namespace {
+
+// A text for ICU, with a way back from ICU's offsets to the kit's UTF-16 ones (which count a
+// code point past U+10FFFF as two units where ICU sees one replacement character).
+struct IcuText {
+    explicit IcuText(std::string_view utf8) : text(decodeUtf8(utf8)), utf16(toUtf16(text)) {
+        icu.reserve(text.size() + 1);
+        kit.reserve(text.size() + 1);
+        std::size_t a = 0, b = 0;
+        for (char32_t c : text) {
+            icu.push_back(a);
+            kit.push_back(b);
+            a += c >= 0x10000 && c <= 0x10FFFF ? 2 : 1;
+            b += c >= 0x10000 ? 2 : 1;
+        }
+        icu.push_back(a);
+        kit.push_back(b);
+    }
+    // The kit's offset of an ICU offset (inside a pair: the pair's start).
+    std::size_t fromIcu(std::int32_t offset) const {
+        const auto at = static_cast<std::size_t>(std::max<std::int32_t>(0, offset));
+        const auto it = std::upper_bound(icu.begin(), icu.end(), at);
+        return kit[static_cast<std::size_t>(it - icu.begin()) - 1];
+    }
+    // ICU's offset of a kit offset (inside a pair: the pair's start).
+    std::int32_t toIcu(std::size_t offset) const {
+        const auto it = std::upper_bound(kit.begin(), kit.end(), offset);
+        return static_cast<std::int32_t>(icu[static_cast<std::size_t>(it - kit.begin()) - 1]);
+    }
+
+    std::u32string text;
+    std::u16string utf16;
+    std::vector<std::size_t> icu, kit;
+};
+
+}  // namespace
+
+std::vector<std::size_t> characterBoundaries(std::string_view utf8) {
+    const IcuText t(utf8);
+    icu::BreakIterator* it = t.text.empty() ? nullptr : iterating(Breaks::CaretStops, t.utf16);
+    if (!it) return t.kit;  // without ICU's rules, every code point
+    std::vector<std::size_t> out;
+    for (std::int32_t at = it->first(); at != icu::BreakIterator::DONE; at = it->next()) out.push_back(t.fromIcu(at));
+    return out;
+}
+
+Range wordRangeAt(std::string_view utf8, std::size_t position) {
+    const IcuText t(utf8);
+    const std::size_t end = t.kit.back();
+    if (end == 0) return Range{};
+    icu::BreakIterator* it = iterating(Breaks::Words, t.utf16);
+    if (!it) return Range{0, end};
+    const std::int32_t at = t.toIcu(std::min(position, end - 1));
+    std::int32_t after = it->following(at);
+    if (after == icu::BreakIterator::DONE) after = static_cast<std::int32_t>(t.utf16.size());
+    std::int32_t before = it->preceding(after);
+    if (before == icu::BreakIterator::DONE) before = 0;
+    const std::size_t from = t.fromIcu(before), to = t.fromIcu(after);
+    return Range{from, to - from};
 }
 
 std::string replaceUtf16Range(std::string_view utf8, Range range, std::string_view replacement) {

@@ -27,6 +27,12 @@ namespace ui {
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncatingHead, TruncatingTail, TruncatingMiddle };
 enum class TextAlignment { Left, Center, Right, Justified, Natural };
 
+// A stretch of text in UTF-16 units, as the phone counts.
+struct Range {
+    std::size_t location = 0, length = 0;
+    bool operator==(const Range&) const = default;
+};
+
 // A stretch of rich text in one font and colour.
 struct TextRun {
     std::string text;
@@ -52,6 +58,10 @@ public:
     // The lines the text breaks into within maxWidth (maxWidth <= 0: no limit).
     static std::vector<std::string> lines(std::string_view utf8, const Font& font, double maxWidth,
                                           LineBreakMode mode = LineBreakMode::WordWrap);
+    // The same lines as UTF-16 ranges of the text (what a caret or a selection is placed by);
+    // the text "" is one empty line.
+    static std::vector<Range> lineRanges(std::string_view utf8, const Font& font, double maxWidth,
+                                                LineBreakMode mode = LineBreakMode::WordWrap);
     // Rich text broken into lines within maxWidth (<= 0: no limit) by word wrap, each
     // character measured in its run's font.
     static std::vector<RunLine> lines(const std::vector<TextRun>& runs, double maxWidth);
@@ -97,10 +107,12 @@ std::string encodeUtf8(std::u32string_view s);
 // One character's UTF-8 bytes added to out.
 void appendUtf8(std::string& out, char32_t c);
 std::size_t utf16Length(std::string_view utf8);
-struct Range {
-    std::size_t location = 0, length = 0;
-    bool operator==(const Range&) const = default;
-};
+// The UTF-16 offsets where the text's characters start, and its end: a character is a grapheme
+// cluster (an emoji with its modifier, a letter with its accent), so a caret never stands inside one.
+std::vector<std::size_t> characterBoundaries(std::string_view utf8);
+// The word (ICU's word boundaries in the device locale) that holds the character starting at
+// `position`; at the end of the text, the one before it.
+Range wordRangeAt(std::string_view utf8, std::size_t position);
 // Replaces a UTF-16 range of a UTF-8 text; a range outside the text is clamped to it.
 std::string replaceUtf16Range(std::string_view utf8, Range range, std::string_view replacement);
 // The UTF-16 range of the text's last character (what a backspace takes); empty for "".

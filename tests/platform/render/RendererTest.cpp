@@ -25,6 +25,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/render/ImageCompare.h"
@@ -670,6 +671,39 @@ TEST_F(RendererTest, SecureFieldShowsDotsAndAnEmptyFieldItsPlaceholder) {
     EXPECT_FALSE(same(field("abc", true), field("abcd", true)));
     EXPECT_FALSE(same(field("", false, "请输入密码"), field("", false)));
     EXPECT_TRUE(same(field("", false), draw(canvas(200, 40), 200, 40)));
+}
+
+// While a field edits, a line longer than it scrolls to show the caret (no "…" at its head)
+// and the selection lies on a wash of the tint; at rest a long line is cut at its tail.
+// A text view's selection is a band on each of its lines.
+TEST_F(RendererTest, EditedTextScrollsToItsCaretAndShowsItsSelection) {
+    auto window = std::make_shared<ui::Window>(Rect(0, 0, 320, 200));
+    window->setBackgroundColor(Color::rgb(239, 239, 244));
+    window->makeKeyAndVisible();
+    auto editing = std::make_shared<ui::TextField>(Rect(10, 10, 300, 32));
+    auto resting = std::make_shared<ui::TextField>(Rect(10, 52, 300, 32));
+    auto notes = std::make_shared<ui::TextView>(Rect(10, 94, 300, 96));
+    const std::string line = "请在此输入您的意见和建议 We read every message 2026";
+    for (const auto& f : {editing, resting}) {
+        f->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+        f->setFont(ui::Font::systemFont(17));
+        window->addSubview(f);
+    }
+    resting->setText(line);
+    notes->setFont(ui::Font::systemFont(15));
+    notes->setText("第一行的意见写在这里，第二行接着写。\nThe last line of the notes.");
+    window->addSubview(notes);
+
+    ASSERT_TRUE(editing->becomeFirstResponder());
+    editing->insertText(line);
+    editing->moveCaret(-4, true);
+    const ui::Image field = draw(window, 320, 200);
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    notes->setSelectedRange(ui::Range{6, 24});
+    const ui::Image view = draw(window, 320, 200);
+    notes->resignFirstResponder();
+    EXPECT_TRUE(campus_test::matchesReference(field, data("field-editing.png"), "field-editing"));
+    EXPECT_TRUE(campus_test::matchesReference(view, data("text-view-selection.png"), "text-view-selection"));
 }
 
 TEST_F(RendererTest, AlertsAndActionSheetsAreLaidOverTheScreen) {

@@ -4,6 +4,7 @@
 // (alerts, action sheets, bar items) found where the renderer puts it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/window/Pointer.h"
 #include "support/ui/UiDriver.h"
 
@@ -191,6 +194,60 @@ TEST_F(PointerTest, TheWheelScrollsWhatIsUnderThePointerWithinItsEdges) {
     EXPECT_EQ(t->contentOffset().y, 0);
     pointer.wheel(Point{160, 30}, 0, -2);  // above the list
     EXPECT_EQ(t->contentOffset().y, 0);
+}
+
+// "abcXdef gh" in 10 points: lower-case letters 5 points, "X" 6.5, the space 2.8.
+TEST_F(PointerTest, ClicksPlaceTheCaretAndDragsShiftClicksAndDoubleClicksSelect) {
+    auto field = std::make_shared<TextField>(Rect(10, 100, 300, 30));
+    field->setFont(Font::systemFont(10));
+    field->setText("abcdef gh");
+    env.window()->addSubview(field);
+    const double y = 115;
+    // Without the focus a click is a tap that focuses the field; the caret goes where it was
+    // pressed, not to the end.
+    click(Point{10 + 15 + 1, y});
+    ASSERT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->caretPosition(), 3u);
+    field->insertText("X");
+    EXPECT_EQ(field->text(), "abcXdef gh");
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Range selected;
+    };
+    const Case cases[] = {
+        {"a drag", [&] { drag(Point{10 + 1, y}, Point{10 + 21.5 + 1, y}); }, Range{0, 4}},
+        {"a shift click", [&] { pointer.down(Point{10 + 36.5, y}, 1, true); pointer.up(Point{10 + 36.5, y}); }, Range{0, 7}},
+        {"a click", [&] { click(Point{10 + 26, y}); }, Range{5, 0}},
+        {"a double click", [&] { click(Point{10 + 41, y}); pointer.down(Point{10 + 41, y}, 2); pointer.up(Point{10 + 41, y}); }, Range{8, 2}},
+        {"a triple click", [&] { pointer.down(Point{10 + 41, y}, 3); pointer.up(Point{10 + 41, y}); }, Range{0, 10}},
+        {"a drag from beside the text", [&] { drag(Point{290, y}, Point{10 + 31.5, y}); }, Range{6, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(field->selectedRange(), c.selected);
+        EXPECT_TRUE(field->isFirstResponder());
+    }
+
+    // A drag from a field without the focus takes it and selects.
+    field->resignFirstResponder();
+    drag(Point{10 + 21.5 + 1, y}, Point{10 + 36.5 + 1, y});
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->selectedRange(), (Range{4, 3}));
+}
+
+TEST_F(PointerTest, AClickInATextViewPutsTheCaretOnTheLineUnderIt) {
+    auto view = std::make_shared<TextView>(Rect(0, 200, 70, 100));  // lines of 60 points from y 208
+    view->setFont(Font::systemFont(10));
+    view->setText("一二三四五六七八\nab");
+    env.window()->addSubview(view);
+    click(Point{27, 200 + 26});
+    ASSERT_TRUE(view->isFirstResponder());
+    EXPECT_EQ(view->selectedRange(), (Range{8, 0}));
+    drag(Point{5 + 10, 200 + 14}, Point{5 + 5, 200 + 38});
+    EXPECT_EQ(view->selectedText(), "二三四五六七八\na");
 }
 
 class AlertLog : public AlertViewDelegate, public ActionSheetDelegate {
