@@ -3,7 +3,9 @@
 // the login by mouse and keyboard up to the tabs, a drag that scrolls the news list and one
 // that pulls it to refresh, a long press that opens the conversation list's sheet, Chinese
 // typed into a field, and the window's pixels as the X server has them against the
-// program's snapshot of the same state.
+// program's snapshot of the same state; a field edited as on a desktop (a click placing the
+// caret, selections by Shift and by a drag, copy and paste, Tab on to the next field),
+// Escape and Return on an alert, Page Down in an article and Escape back from it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -33,6 +35,7 @@ constexpr ui::Point kAccountField{160, 192}, kPasswordField{160, 239}, kLoginBut
 constexpr double kTabBarY = 568 - 49.0 / 2;
 ui::Point tab(int index) { return ui::Point{32 + 64.0 * index, kTabBarY}; }  // five tabs of 64 points
 constexpr int kNewsTab = 1, kConversationsTab = 3;
+constexpr ui::Point kSecondNewsRow{160, 300};
 constexpr double kListTop = 64, kListBottom = 568 - 49;  // under the navigation bar, above the tabs
 
 std::string slurp(const std::string& path) {
@@ -100,6 +103,11 @@ public:
         display_.xdotool({"type", "--delay", "60", text});
     }
     void key(const std::string& name) const { display_.xdotool({"key", name}); }
+    // The pointer over a point, no button held.
+    void hover(ui::Point p) const {
+        display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y)});
+        std::this_thread::sleep_for(100ms);
+    }
     // Down, moves in steps of 20 ms, a still moment, up: a drag without speed at its end.
     void drag(ui::Point from, ui::Point to, int steps = 10) const {
         display_.xdotool({"mousemove", "--window", window_, pixels(from.x), pixels(from.y), "mousedown", "1"});
@@ -115,6 +123,15 @@ public:
         display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y), "mousedown", "1"});
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         display_.xdotool({"mouseup", "1"});
+    }
+
+    // The window's settled pixels once they pass the test, within `seconds`.
+    template <class Test>
+    std::optional<ui::Image> settledWhen(Test test, double seconds = 30) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline)
+            if (auto now = settled(); now && test(*now)) return now;
+        return std::nullopt;
     }
 
     // The window's pixels once they stayed the same for half a second.
@@ -285,6 +302,78 @@ TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsS
     const auto gone = run.settled();
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->rgba, list->rgba);
+}
+
+// The account field's text starts after its 26-point icon, at x 20 + 26, in 15.1-point type.
+double accountTextX(const std::string& before) { return 46 + ui::TextMetrics::widthOf(before, ui::Font::systemFont(15.1)); }
+
+TEST(WindowTest, AFieldEditsAsOnADesktopAndKeysAnswerTheAlert) {
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON());
+    ASSERT_TRUE(run.start());
+    const auto empty = run.settled();
+    ASSERT_TRUE(empty);
+
+    run.click(kAccountField);
+    run.type("abcdef");
+    for (int i = 0; i < 3; ++i) run.key("shift+Left");  // "def" selected
+    run.key("ctrl+c");
+    run.key("End");
+    run.key("ctrl+v");  // abcdefdef
+    run.click(ui::Point{accountTextX("abc"), kAccountField.y});
+    run.type("X");  // abcXdefdef: the caret stood where the click was
+    std::this_thread::sleep_for(700ms);  // no double click with the drag's press
+    run.drag(ui::Point{accountTextX("") + 1, kAccountField.y}, ui::Point{accountTextX("abcX"), kAccountField.y}, 4);
+    run.type("Z");  // Zdefdef: typing replaced what the drag selected
+    run.key("Tab");  // on to the password field
+    run.type("mima");
+    run.key("Return");
+    ASSERT_TRUE(school.waitForOperation("loginverifystudent_V2", 30));
+    const std::string body = school.requestBodies("loginverifystudent_V2").front();
+    EXPECT_NE(body.find(":loginname>Zdefdef</"), std::string::npos) << body;
+
+    // The school does not know the student: its alert dims the screen until Escape answers it.
+    const double bright = meanBrightness(*empty, 0, 64);
+    auto dimmed = [&](const ui::Image& img) { return meanBrightness(img, 0, 64) < bright * 0.8; };
+    auto clear = [&](const ui::Image& img) { return !dimmed(img); };
+    ASSERT_TRUE(run.settledWhen(dimmed));
+    run.key("Escape");
+    ASSERT_TRUE(run.settledWhen(clear));
+    // Once more, from the account field that took the focus back: Return answers this one.
+    run.key("Tab");
+    run.type("mima");
+    run.key("Return");
+    ASSERT_TRUE(run.settledWhen(dimmed));
+    EXPECT_EQ(school.requestBodies("loginverifystudent_V2").size(), 2u);
+    run.key("Return");
+    EXPECT_TRUE(run.settledWhen(clear));
+}
+
+TEST(WindowTest, PageDownScrollsAnArticleAndEscapeGoesBack) {
+    auto data = localschool::sampleData();
+    data.completeProfile();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON());
+    run.saveSession(data);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(school.waitForOperation("ververify_B", 30));
+    run.click(tab(kNewsTab));
+    const auto list = run.settled();
+    ASSERT_TRUE(list);
+    run.click(kSecondNewsRow);
+    const auto article = run.settledWhen([&](const ui::Image& img) { return band(img, 0, 64) != band(*list, 0, 64); });
+    ASSERT_TRUE(article);
+
+    run.hover(ui::Point{160, 300});
+    run.key("Next");  // Page Down
+    const auto scrolled = run.settledWhen([&](const ui::Image& img) { return img.rgba != article->rgba; }, 10);
+    ASSERT_TRUE(scrolled);
+    EXPECT_EQ(band(*scrolled, 0, 64), band(*article, 0, 64));  // the bar stays, the page moved under it
+
+    run.key("Escape");
+    const auto back = run.settledWhen([&](const ui::Image& img) { return band(img, 0, 64) == band(*list, 0, 64); }, 10);
+    EXPECT_TRUE(back);
 }
 
 // Closing the window ends the program as the phone's termination does: the application
