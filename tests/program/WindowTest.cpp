@@ -304,6 +304,16 @@ TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsS
     EXPECT_EQ(gone->rgba, list->rgba);
 }
 
+// Started on a session saved by an earlier login: at the tabs once their container asked
+// the school for the version.
+::testing::AssertionResult startAtTheTabs(WindowRun& run, const localschool::SampleData& data,
+                                          localschool::LocalSchool& school) {
+    run.saveSession(data);
+    if (auto started = run.start(); !started) return started;
+    if (!school.waitForOperation("ververify_B", 30)) return ::testing::AssertionFailure() << "the tabs did not open";
+    return ::testing::AssertionSuccess();
+}
+
 // The account field's text starts after its 26-point icon, at x 20 + 26, in 15.1-point type.
 double accountTextX(const std::string& before) { return 46 + ui::TextMetrics::widthOf(before, ui::Font::systemFont(15.1)); }
 
@@ -355,9 +365,7 @@ TEST(WindowTest, PageDownScrollsAnArticleAndEscapeGoesBack) {
     data.completeProfile();
     localschool::LocalSchool school(data);
     WindowRun run(school.settingsJSON());
-    run.saveSession(data);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(school.waitForOperation("ververify_B", 30));
+    ASSERT_TRUE(startAtTheTabs(run, data, school));
     run.click(tab(kNewsTab));
     const auto list = run.settled();
     ASSERT_TRUE(list);
@@ -384,9 +392,7 @@ TEST(WindowTest, ClosingTheWindowEndsTheProgramAndClosesTheStore) {
     data.completeProfile();
     localschool::LocalSchool school(data);
     WindowRun run(school.settingsJSON());
-    run.saveSession(data);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(school.waitForOperation("ververify_B", 30));
+    ASSERT_TRUE(startAtTheTabs(run, data, school));
     ASSERT_TRUE(run.settled());
     const std::string store = run.dir() + "/documents/teacherCache.sqlite";
     ASSERT_TRUE(fs::exists(store));
