@@ -289,6 +289,20 @@ TEST_F(PointerTest, AlertsAndActionSheetsTakeEveryPressWhereTheirButtonsAreDrawn
     EXPECT_EQ(belowTaps, 1);
 }
 
+TEST_F(PointerTest, AClickInAnAlertsFieldPutsTheCaretUnderThePointer) {
+    auto alert = std::make_shared<AlertView>("登录", "", nullptr, "取消", std::vector<std::string>{"确定"});
+    alert->setAlertViewStyle(AlertViewStyle::LoginAndPasswordInput);
+    alert->show();
+    auto name = alert->textFieldAtIndex(0);
+    name->setText("abcdef");
+    const auto layout = render::alertLayout(*alert, Screen::mainScreen().bounds().size);
+    ASSERT_EQ(layout.fields.size(), 2u);
+    const Rect frame = layout.fields[0].second;
+    click(Point{frame.x() + name->textRect().x() + TextMetrics::widthOf("ab", name->font()) + 1, frame.midY()});
+    EXPECT_TRUE(name->isFirstResponder());
+    EXPECT_EQ(name->caretPosition(), 2u);
+}
+
 TEST_F(PointerTest, BarItemsAndTabsAreFoundWhereTheyAreDrawn) {
     auto first = std::make_shared<ViewController>();
     first->setTitle("一");
