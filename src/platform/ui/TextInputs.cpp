@@ -298,7 +298,7 @@ double TextField::scrollOffset() const {
     if (width <= room) return 0;
     const double caret = caretX();
     // The least move from where it was that shows the caret, and no room left after the end.
-    const double shown = std::clamp(scroll_, caret + kCaretRoom - room, caret);
+    const double shown = std::clamp(scroll_, std::min(caret, caret + kCaretRoom - room), caret);
     return std::clamp(shown, 0.0, std::max(0.0, width + kCaretRoom - room));
 }
 
