@@ -128,7 +128,8 @@ PageEngine::~PageEngine() { cancelWork(); }
 void PageEngine::stop() {
     ++generation_;
     load_.reset();
-    cancelWork();
+    // The page on show may still be laid out again; a load's page never comes.
+    if (workForLoad_) cancelWork();
 }
 
 void PageEngine::cancelWork() {
@@ -447,10 +448,8 @@ void PageEngine::relayout() {
         relayoutWanted_ = true;
         return;
     }
-    const int generation = generation_;
-    build(source_, false, [this, generation](Built built) {
+    build(source_, false, [this](Built built) {
         work_.reset();
-        if (generation != generation_) return;
         if (built.error) {
             // The page keeps the layout it has.
             fnd::Log::line("web: " + source_->url + " not laid out again: " + built.error->description);
