@@ -181,20 +181,22 @@ void BM_ScrollByAScreen(benchmark::State& state) {
 BENCHMARK(BM_ScrollByAScreen)->Unit(benchmark::kMillisecond);
 
 // A page from its markup to its end (shown or given up), the run loop turned by hand: the
-// longest turn of the main thread, the time to the page's first frame (when it shows) and
-// to its end. Each turn that ran something counts whole; the waits between them do not.
+// load call (the kit keeps the markup in its history, the engine takes a copy for the
+// worker), the longest turn of the main thread after it, the time to the page's first
+// frame (when it shows) and to its end. A turn that ran something counts whole; the waits
+// between turns do not.
 void BM_MainThreadHold(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const HostilePage& page = pages()[static_cast<std::size_t>(state.range(0))];
     Reader reader;
-    double hold = 0, firstFrame = 0, end = 0, shown = 0;
+    double call = 0, hold = 0, firstFrame = 0, end = 0, shown = 0;
     for (auto _ : state) {
         reader.web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, kScreen));
         reader.web->setScalesPageToFit(true);
         const auto start = Clock::now();
         auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         reader.web->loadHTMLStringBaseURL(page.html, std::string(kBase) + "1.html");
-        hold = std::max(hold, ms(Clock::now() - start));
+        call = std::max(call, ms(Clock::now() - start));
         bool framed = false;
         while (reader.web->isLoading() || reader.engine().isLayingOut()) {
             const auto turn = Clock::now();
@@ -210,6 +212,7 @@ void BM_MainThreadHold(benchmark::State& state) {
         shown = reader.engine().page() ? 1 : 0;
     }
     state.SetLabel(page.name);
+    state.counters["call_ms"] = call;
     state.counters["hold_ms"] = hold;
     state.counters["first_frame_ms"] = firstFrame;
     state.counters["end_ms"] = end;
