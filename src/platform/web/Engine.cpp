@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -123,7 +124,15 @@ struct PageEngine::Built {
 PageEngine::PageEngine(Host& host, net::ImageManager& pictures)
     : host_(host), pictures_(pictures), cookies_(std::make_shared<net::CookieStorage>()) {}
 
-PageEngine::~PageEngine() { cancelWork(); }
+PageEngine::~PageEngine() {
+    cancelWork();
+    discard(std::move(page_));
+}
+
+void PageEngine::discard(std::unique_ptr<Page> page) {
+    // Taking a large page apart takes time too: the worker does it.
+    if (page) fnd::globalQueue().async([page = std::shared_ptr<Page>(std::move(page))] {});
+}
 
 void PageEngine::stop() {
     ++generation_;
@@ -217,10 +226,13 @@ void PageEngine::load(const ui::URLRequest& request, Done done) {
         if (mime.empty() || mime == "text/html" || mime == "application/xhtml+xml") {
             prepare([body, charset] { return decodeText(*body, charsetOf(*body, charset)); });
         } else if (mime == "text/plain") {
-            prepare([body, charset] { return "<pre>" + escapeText(decodeText(*body, charsetOf(*body, charset))) + "</pre>"; });
+            prepare([body, charset] {
+                return "<pre>" + escapeText(decodeText(*body, charsetOf(*body, charset))) + "</pre>";
+            });
         } else if (mime.rfind("image/", 0) == 0) {
             // A picture alone is shown as a page holding it (from the image cache's copy).
-            prepare([html = "<body style=\"margin:0\"><img src=\"" + escapeText(l.url) + "\"></body>"] { return html; });
+            const std::string html = "<body style=\"margin:0\"><img src=\"" + escapeText(l.url) + "\"></body>";
+            prepare([html] { return html; });
         } else {
             finish(pageError(kPageContentNotShown));
         }
@@ -261,7 +273,8 @@ void PageEngine::build(std::shared_ptr<const Source> source, bool forLoad, std::
             hook = gBuildHook;
         }
         if (hook) hook();
-        // The page's own work, here on the worker: nothing of the engine is touched.
+        // The page's own work, here on the worker: nothing of the engine is touched. A page
+        // asks for its pictures only while it is built and laid out, so within this job.
         struct Asked final : PictureSource {
             std::vector<std::string> urls;
             void loadPicture(const std::string& url) override { urls.push_back(url); }
@@ -298,6 +311,7 @@ void PageEngine::prepare(std::function<std::string()> read) {
     work_ = cancelled;
     workForLoad_ = true;
     std::weak_ptr<int> alive = alive_;
+    // The engine is reached only back on the main thread, while it lives.
     fnd::globalQueue().async([this, alive, cancelled, read = std::move(read)] {
         auto html = std::make_shared<const std::string>(read());
         auto survey = std::make_shared<const PageSurvey>(surveyPage(*html));
@@ -396,7 +410,7 @@ void PageEngine::shown(std::shared_ptr<const Source> source, Built built, bool f
 }
 
 void PageEngine::adopt(std::shared_ptr<const Source> source, Built& built) {
-    page_ = std::move(built.page);
+    discard(std::exchange(page_, std::move(built.page)));
     source_ = std::move(source);
     // Pictures that came while it was being built, and a view changed meanwhile, make a
     // new layout; so does one asked for meanwhile.

@@ -74,6 +74,7 @@ private:
     void requestRelayout();
     // Takes a freshly built page for the one on show and asks for its pictures.
     void adopt(std::shared_ptr<const Source> source, Built& built);
+    static void discard(std::unique_ptr<Page> page);
     void pictureCame(const std::string& url, net::ImagePtr image);
 
     Host& host_;
