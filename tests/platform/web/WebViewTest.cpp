@@ -290,6 +290,17 @@ TEST_F(WebViewTest, TheMainThreadTurnsWhileAPageIsLaidOut) {
     EXPECT_EQ(shown().title(), "乙");
     EXPECT_EQ(recorder->events.back(), "finish");
     EXPECT_EQ(std::count(recorder->events.begin(), recorder->events.end(), "finish"), 1);
+    // A narrower view lays the page out again the same way; its layout shows till then.
+    {
+        Latch latch;
+        web->setFrame(ui::Rect(0, 0, 200, 400));
+        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return latch.entered() == 1; }, 20.0));
+        ui::test::advance(0.5);
+        EXPECT_EQ(shown().layoutWidth(), 320);
+        latch.open();
+        settle();
+        EXPECT_EQ(shown().layoutWidth(), 200);
+    }
     // A view that has gone while its page was built: the page is dropped, no one is told.
     server.enqueueFor("/a.html", Answer::ok(page("<p>甲</p>", "<title>甲</title>"), "text/html"));
     {
