@@ -75,6 +75,13 @@ std::size_t firstPartEnd(const std::string& html) {
     return best;
 }
 
+// A page whose layout would have taken more than it may is said once in the log.
+void logGivenUp(const std::string& url, const ui::Error& error) {
+    if (error.domain == kPageErrorDomain &&
+        (error.code == kPageTooSlow || error.code == kPageTooMuchMemory || error.code == kPageTablesTooDeep))
+        fnd::Log::line("web: " + url + " given up: " + error.description);
+}
+
 std::mutex gBuildHookMutex;
 std::function<void()> gBuildHook;
 
@@ -322,7 +329,10 @@ void PageEngine::prepare(std::function<std::string()> read) {
             if (!load_) return;
             load_->html = html;
             load_->survey = survey;
-            if (survey->error) return finish(*survey->error);
+            if (survey->error) {
+                logGivenUp(load_->url, *survey->error);
+                return finish(*survey->error);
+            }
             show();
         });
     });
@@ -387,10 +397,7 @@ void PageEngine::shown(std::shared_ptr<const Source> source, Built built, bool f
     if (!load_) return;
     Load& l = *load_;
     if (built.error) {
-        if (built.error->domain == kPageErrorDomain &&
-            (built.error->code == kPageTooSlow || built.error->code == kPageTooMuchMemory ||
-             built.error->code == kPageTablesTooDeep))
-            fnd::Log::line("web: " + l.url + " given up: " + built.error->description);
+        logGivenUp(l.url, *built.error);
         return finish(*built.error);
     }
     if (!l.replacedOld) {

@@ -47,7 +47,7 @@ bool isPhrasing(const std::string& name) {
 std::optional<std::size_t> impliedEnd(const std::string& name, const std::vector<std::string>& open,
                                       const std::unordered_map<std::string, int>& openCount) {
     std::vector<const char*> closes;
-    enum class Reach { Phrasing, ParagraphToo, Cell, Row, Section } reach;
+    enum class Reach { Phrasing, ParagraphToo, Cell, Row, Section, Table } reach;
     if (name == "p") closes = {"p"}, reach = Reach::Phrasing;
     else if (name == "li") closes = {"li"}, reach = Reach::ParagraphToo;
     else if (name == "dt" || name == "dd") closes = {"dt", "dd"}, reach = Reach::ParagraphToo;
@@ -55,6 +55,7 @@ std::optional<std::size_t> impliedEnd(const std::string& name, const std::vector
     else if (name == "td" || name == "th") closes = {"td", "th"}, reach = Reach::Cell;
     else if (name == "tr") closes = {"tr"}, reach = Reach::Row;
     else if (name == "thead" || name == "tbody" || name == "tfoot") closes = {"thead", "tbody", "tfoot"}, reach = Reach::Section;
+    else if (name == "table") closes = {"table"}, reach = Reach::Table;  // a table in a table's rows, not in a cell
     else return std::nullopt;
     const bool anyOpen = std::any_of(closes.begin(), closes.end(), [&](const char* n) {
         auto it = openCount.find(n);
@@ -71,6 +72,7 @@ std::optional<std::size_t> impliedEnd(const std::string& name, const std::vector
         case Reach::Cell: passes = el != "tr" && el != "table"; break;
         case Reach::Row: passes = !oneOf(el, {"table", "thead", "tbody", "tfoot"}); break;
         case Reach::Section: passes = el != "table"; break;
+        case Reach::Table: passes = oneOf(el, {"thead", "tbody", "tfoot", "tr", "colgroup"}); break;
         }
         if (!passes) return std::nullopt;
     }
@@ -374,6 +376,8 @@ PageSurvey surveyPage(std::string_view html) {
         open.push_back(name);
         ++openCount[name];
         if (static_cast<int>(open.size()) > kMaxDepth) return fail(kPageTooDeep);
+        // Tables in tables, at once; the built page is checked again, with its style.
+        if (name == "table" && openCount["table"] > kMaxTableDepth) return fail(kPageTablesTooDeep);
     }
     nodes += wordsIn(html.substr(std::min(textStart, html.size())));
     if (nodes > kMaxNodes) return fail(kPageTooManyNodes);
