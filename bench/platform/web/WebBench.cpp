@@ -77,7 +77,8 @@ struct HostilePage {
     std::string html;
 };
 
-// The pages a probe served as the school's articles, at their size.
+// The article, a long one, and the pages a probe served as the school's articles, at their
+// size (under every cap but the budget's).
 const std::vector<HostilePage>& pages() {
     static const std::vector<HostilePage> all = [] {
         std::vector<HostilePage> out;
@@ -89,7 +90,7 @@ const std::vector<HostilePage>& pages() {
         out.push_back({"tables-100-deep", repeat("<table><tr><td>", 100) + "字" + repeat("</td></tr></table>", 100)});
         out.push_back({"colspan-2147483647", "<table><tr><td colspan=\"2147483647\">字</td></tr></table>"});
         out.push_back({"rules-over-elements", "<style>" + rules + "</style>" + repeat("<div><span>字</span></div>", 30000)});
-        out.push_back({"spans-100000", "<p>" + repeat("<span>词 </span>", 100000) + "</p>"});
+        out.push_back({"spans-100000", "<p>" + repeat("<span>w</span>", 100000) + "</p>"});
         return out;
     }();
     return all;
