@@ -146,13 +146,12 @@ bool TreePainter::placeSubview(ui::View& parent, ui::View& sub, std::optional<ui
                (m == ui::TextFieldViewMode::WhileEditing && field->isEditing()) ||
                (m == ui::TextFieldViewMode::UnlessEditing && !field->isEditing());
     };
-    ui::Rect b = field->bounds(), f = sub.frame();
     if (field->leftView().get() == &sub) {
         if (!shown(field->leftViewMode())) return false;
-        origin = ui::Point{b.x(), b.y() + (b.height() - f.height()) / 2};
+        origin = field->leftViewRect().origin;
     } else if (field->rightView().get() == &sub) {
         if (!shown(field->rightViewMode())) return false;
-        origin = ui::Point{b.maxX() - f.width(), b.y() + (b.height() - f.height()) / 2};
+        origin = field->rightViewRect().origin;
     }
     return true;
 }

@@ -10,11 +10,13 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/render/Layout.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageSwitch.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/window/Pointer.h"
 #include "support/ui/UiDriver.h"
 
@@ -264,6 +267,49 @@ TEST_F(PointerTest, BarItemsAndTabsAreFoundWhereTheyAreDrawn) {
     click(Point{tabFrame.x() + tabFrame.width() * 0.75, tabFrame.midY()});
     test::runUntilIdle();
     EXPECT_EQ(tabs->selectedIndex(), 1);
+}
+
+TEST_F(PointerTest, AFieldsSideSwitchIsPressedWhereItIsDrawn) {
+    // A password field with a show-password switch beside its text, red to be found.
+    auto field = std::make_shared<TextField>(Rect(20, 100, 280, 20));
+    auto toggle = std::make_shared<ImageSwitch>(Rect(0, 0, 48, 20));
+    toggle->setBackgroundColor(Color::rgb(255, 0, 0));
+    toggle->setOn(true);
+    field->setRightView(toggle);
+    field->setRightViewMode(TextFieldViewMode::Always);
+    field->setSecureTextEntry(true);
+    toggle->addAction([&](Control&) { field->setSecureTextEntry(toggle->isOn()); }, ControlEventValueChanged);
+    env.window()->addSubview(field);
+
+    // Where the red is drawn.
+    const Image picture = render::renderView(env.window());
+    double left = 1e9, right = -1;
+    for (int x = 0; x < picture.width; ++x) {
+        const std::uint8_t* p = picture.pixel(x, static_cast<int>(110 * picture.scale));
+        if (p[0] == 255 && p[1] == 0 && p[2] == 0) {
+            left = std::min(left, x / picture.scale);
+            right = std::max(right, (x + 1) / picture.scale);
+        }
+    }
+    ASSERT_EQ(right - left, 48);
+    const Point middle{(left + right) / 2, 110};
+
+    click(middle);
+    EXPECT_FALSE(field->isSecureTextEntry());
+    EXPECT_FALSE(field->isFirstResponder());
+    click(middle);
+    EXPECT_TRUE(field->isSecureTextEntry());
+    // A drag pushes the thumb: towards the left end off, towards the right end on.
+    struct Push {
+        double dx;
+        bool on;
+    };
+    for (const Push& p : {Push{-30, false}, Push{-30, false}, Push{30, true}, Push{30, true}}) {
+        SCOPED_TRACE(p.dx);
+        drag(middle, Point{middle.x + p.dx, middle.y});
+        EXPECT_EQ(toggle->isOn(), p.on);
+        EXPECT_EQ(field->isSecureTextEntry(), p.on);
+    }
 }
 
 class Wheel : public PickerViewDataSource, public PickerViewDelegate {
