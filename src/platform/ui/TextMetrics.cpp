@@ -97,6 +97,15 @@ public:
         return index > from ? index : std::u32string::npos;
     }
 
+    // The last place in (from, to] where char wrap may start a line: between any two
+    // characters, but never before a closing mark or after an opening one; npos when there
+    // is none.
+    std::size_t lastCharacterBreak(std::size_t from, std::size_t to) {
+        for (std::size_t at = to; at > from; --at)
+            if (!heldTogether(para_[at - 1], para_[at]) && startsCharacter(at)) return at;
+        return std::u32string::npos;
+    }
+
     // Whether a character (a grapheme cluster) starts at `at`, so that a break between
     // characters never parts an emoji from its modifier or a letter from its accent.
     bool startsCharacter(std::size_t at) {
@@ -117,6 +126,26 @@ private:
         if (lineClass(after) != U_LB_IDEOGRAPHIC) return false;
         const auto b = lineClass(before);
         return b == U_LB_IDEOGRAPHIC || b == U_LB_CLOSE_PUNCTUATION;
+    }
+
+    // A mark that may not start a line after any character, or one that may not end a
+    // line before any: the classes the locale's rules keep at a neighbour (UAX #14 CL, CP,
+    // EX, IS, NS, IN; OP), and the closing and opening quotes.
+    static bool heldTogether(char32_t before, char32_t after) {
+        const auto c = static_cast<UChar32>(after);
+        switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
+        case U_LB_CLOSE_PUNCTUATION:
+        case U_LB_CLOSE_PARENTHESIS:
+        case U_LB_EXCLAMATION:
+        case U_LB_INFIX_NUMERIC:
+        case U_LB_NONSTARTER:
+        case U_LB_INSEPARABLE: return true;
+        default: break;
+        }
+        if (u_charType(c) == U_FINAL_PUNCTUATION) return true;
+        const auto b = static_cast<UChar32>(before);
+        return u_getIntPropertyValue(b, UCHAR_LINE_BREAK) == U_LB_OPEN_PUNCTUATION ||
+               u_charType(b) == U_INITIAL_PUNCTUATION;
     }
 
     // The thread's iterator of that kind with this paragraph as its text.
@@ -169,9 +198,10 @@ struct LineRange {
 
 // The lines one paragraph breaks into, as ranges of it: each line is filled up to its
 // width, then ends at the last place the mode allows (word wrap: the locale's line breaking
-// rules, or between characters when a word is longer than the line; char wrap: between
-// any two characters). In word wrap, spaces may run past the width and a line ends before
-// the spaces it broke at.
+// rules; char wrap: between any two characters, but not before a closing mark or after an
+// opening one; either mode, where the line offers no such place, between any two
+// characters). In word wrap, spaces may run past the width and a line ends before the
+// spaces it broke at.
 template <class Advance>
 std::vector<LineRange> breakParagraph(std::u32string_view para, Advance advanceAt, double maxWidth,
                                       LineBreakMode mode) {
@@ -192,7 +222,7 @@ std::vector<LineRange> breakParagraph(std::u32string_view para, Advance advanceA
         }
         std::size_t end = j;
         if (j < para.size()) {
-            end = byWord ? breaks.lastOpportunity(i, j) : std::u32string::npos;
+            end = byWord ? breaks.lastOpportunity(i, j) : breaks.lastCharacterBreak(i, j);
             if (end == std::u32string::npos) {
                 // Between the characters that fit; a character wider than the line has it alone.
                 end = j;

@@ -9,10 +9,11 @@
 // Word wrap breaks lines where the device locale's line breaking rules allow (ICU's line
 // break iterator, UAX #14: never before a closing mark such as "。" or after an opening
 // one, never inside a word, a number or at a no-break space); a word longer than the line
-// breaks between characters. Char wrap breaks between any two characters. Neither parts a
-// character made of several code points (an emoji with its modifier). Spaces at the end of
-// a wrapped line are dropped. A mandatory break (a newline, CR, the line and paragraph
-// separators) always breaks.
+// breaks between characters. Char wrap breaks between any two characters, but as word
+// wrap never before a closing mark or after an opening one. Neither parts a character
+// made of several code points (an emoji with its modifier). Spaces at the end of a wrapped
+// line are dropped. A mandatory break (a newline, CR, the line and paragraph separators)
+// always breaks.
 #include <array>
 #include <string>
 #include <string_view>

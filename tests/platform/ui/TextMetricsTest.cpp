@@ -76,8 +76,12 @@ TEST(TextMetricsTest, WordWrapBreaksWhereTheLocalesRulesAllow) {
         // An emoji keeps its modifier and the parts of a sequence stay together.
         {"好的👍🏻收到", 27, word, {"好的", "👍🏻收", "到"}},
         {"家庭👨\u200D👩\u200D👧合影", 25, word, {"家庭", "👨\u200D👩\u200D👧", "合影"}},
-        // Char wrap breaks between any two characters, but not inside one.
-        {"阅览室暂停开放。", 70, character, {"阅览室暂停开放", "。"}},
+        // Char wrap breaks between any two characters, but not inside one, and as word wrap
+        // never before a closing mark or after an opening one; only marks: between them.
+        {"阅览室暂停开放。", 70, character, {"阅览室暂停开", "放。"}},
+        {"请查看「成绩单」。", 70, character, {"请查看「成绩", "单」。"}},
+        {"请参加（期末）考试", 40, character, {"请参加", "（期末）", "考试"}},
+        {"。。。。", 20, character, {"。。", "。。"}},
         {"请登录WebVPN系统查看", 60, character, {"请登录WebVP", "N系统查看"}},
         {"好的👍🏻收到", 27, character, {"好的", "👍🏻收", "到"}},
         {"家庭👨\u200D👩\u200D👧合影", 25, character, {"家庭", "👨\u200D👩\u200D👧", "合影"}},
@@ -179,8 +183,13 @@ TEST(TextMetricsTest, LabelLinesFollowItsTextFontModeAndWidth) {
     label.setText("阅览室暂停开放。");
     EXPECT_EQ(label.sizeThatFits(Size{70, 0}), (Size{60, 24}));
     EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"阅览室暂停开", "放。"}));
+    label.setText("请登录WebVPN系统查看");
+    label.setFrame(Rect(0, 0, 60, 100));
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"请登录", "WebVPN系统", "查看"}));
     label.setLineBreakMode(LineBreakMode::CharWrap);
-    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"阅览室暂停开放", "。"}));
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"请登录WebVP", "N系统查看"}));
+    label.setText("阅览室暂停开放。");
+    label.setFrame(Rect(0, 0, 70, 100));
     label.setFont(Font::systemFont(20));
     EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"阅览室", "暂停开", "放。"}));
     label.setFrame(Rect(0, 0, 100, 100));
