@@ -9,14 +9,48 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ui/FontAdvances.h"
+
 namespace ui {
 
 namespace {
 
-bool isWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+// The drawing face's advance of the character in ems; negative when it has no glyph for it.
+// Text runs in one script, so the run of the last character found is tried first.
+double faceAdvance(char32_t c) {
+    using fontadvances::kRuns;
+    thread_local const fontadvances::Run* last = kRuns;
+    if (c < last->first || c > last->last) {
+        const fontadvances::Run* end = kRuns + fontadvances::kRunCount;
+        const fontadvances::Run* run =
+            std::upper_bound(kRuns, end, c, [](char32_t v, const fontadvances::Run& r) { return v < r.first; });
+        if (run == kRuns || c > (--run)->last) return -1;
+        last = run;
+    }
+    return last->units / fontadvances::kUnitsPerEm;
+}
+
+// A character the face lacks is drawn by a fallback font, whose advance the kit cannot
+// know: wide and full-width characters take an em, controls a third, others 0.6.
+double fallbackAdvance(char32_t c) {
+    if (c < 0x80) return 0.33;
+    const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 1.0 : 0.6;
+}
+
+// In ems, at the regular weight. Text is mostly ASCII or CJK: ASCII is looked up once.
+double emAdvance(char32_t c) {
+    static const auto ascii = [] {
+        std::array<double, 128> out{};
+        for (char32_t a = 0; a < out.size(); ++a) {
+            const double em = faceAdvance(a == U'\t' ? U' ' : a);
+            out[a] = em >= 0 ? em : fallbackAdvance(a);
+        }
+        return out;
+    }();
+    if (c < ascii.size()) return ascii[c];
+    const double em = faceAdvance(c);
+    return em >= 0 ? em : fallbackAdvance(c);
 }
 
 }  // namespace
@@ -29,16 +63,8 @@ bool Font::isBold() const {
 double Font::lineHeight() const { return TextMetrics::lineHeight(*this); }
 
 double TextMetrics::advance(char32_t c, const Font& font) {
-    double f;
     if (c == '\n' || c == '\r') return 0;
-    if (isWide(c)) f = 1.0;
-    else if (c >= 'A' && c <= 'Z') f = 0.65;
-    else if (c >= '0' && c <= '9') f = 0.55;
-    else if (c >= 'a' && c <= 'z') f = 0.5;
-    else if (c == ' ' || c == '\t') f = 0.28;
-    else if (c < 0x80) f = 0.33;
-    else f = 0.6;
-    double w = f * font.pointSize;
+    double w = emAdvance(c) * font.pointSize;
     if (font.isBold()) w *= 1.05;
     return w;
 }
