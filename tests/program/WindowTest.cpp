@@ -1,11 +1,12 @@
 // `campus --window` on a virtual X display (Xvfb, started here on a free display number and
 // stopped afterwards), used through real X events from xdotool against the local school:
-// the login by mouse and keyboard up to the tabs, a drag that scrolls the news list and one
-// that pulls it to refresh, a long press that opens the conversation list's sheet, Chinese
-// typed into a field, and the window's pixels as the X server has them against the
-// program's snapshot of the same state; a field edited as on a desktop (a click placing the
-// caret, selections by Shift and by a drag, copy and paste, Tab on to the next field),
-// Escape and Return on an alert, Page Down in an article and Escape back from it.
+// the login by mouse and keyboard up to the tabs, the show-password switch clicked and
+// dragged, a drag that scrolls the news list and one that pulls it to refresh, a long press
+// that opens the conversation list's sheet, Chinese typed into a field, and the window's
+// pixels as the X server has them against the program's snapshot of the same state; a field
+// edited as on a desktop (a click placing the caret, selections by Shift and by a drag, copy
+// and paste, Tab on to the next field), Escape and Return on an alert, Page Down in an
+// article and Escape back from it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -32,6 +33,7 @@ constexpr int kScale = 2;
 
 // Where the screens put what the tests touch, in points (the phone's 320 × 568 screen).
 constexpr ui::Point kAccountField{160, 192}, kPasswordField{160, 239}, kLoginButton{160, 312};
+constexpr ui::Point kPasswordSwitch{276, 239};  // at the password field's right end
 constexpr double kTabBarY = 568 - 49.0 / 2;
 ui::Point tab(int index) { return ui::Point{32 + 64.0 * index, kTabBarY}; }  // five tabs of 64 points
 constexpr int kNewsTab = 1, kConversationsTab = 3;
@@ -227,6 +229,32 @@ TEST(WindowTest, ChineseTypedIntoAFieldAndTheReturnKeyReachTheSchool) {
     ASSERT_TRUE(school.waitForOperation("loginverifystudent_V2", 30));
     const std::string body = withCharactersRead(school.requestBodies("loginverifystudent_V2").front());
     EXPECT_NE(body.find(":loginname>张三</"), std::string::npos) << body;
+}
+
+TEST(WindowTest, TheShowPasswordSwitchAnswersAClickAndADrag) {
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON());
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.settled());
+    run.click(kPasswordField);
+    run.type("mima");
+    // The password's row as the window shows it.
+    const auto row = [&] {
+        const auto shown = run.settled();
+        return shown ? band(*shown, kPasswordField.y - 12, kPasswordField.y + 12) : std::string();
+    };
+    const std::string masked = row();
+    ASSERT_FALSE(masked.empty());
+    run.click(kPasswordSwitch);
+    const std::string clear = row();
+    ASSERT_FALSE(clear.empty());
+    EXPECT_NE(clear, masked);
+    // Its thumb pushed to the right end hides the password again, to the left shows it.
+    run.drag(ui::Point{kPasswordSwitch.x - 12, kPasswordSwitch.y}, ui::Point{kPasswordSwitch.x + 18, kPasswordSwitch.y});
+    EXPECT_EQ(row(), masked);
+    run.drag(ui::Point{kPasswordSwitch.x + 12, kPasswordSwitch.y}, ui::Point{kPasswordSwitch.x - 18, kPasswordSwitch.y});
+    EXPECT_EQ(row(), clear);
 }
 
 TEST(WindowTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {

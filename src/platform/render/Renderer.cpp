@@ -141,13 +141,12 @@ bool TreePainter::placeSubview(ui::View& parent, ui::View& sub, std::optional<ui
     auto* field = dynamic_cast<ui::TextField*>(&parent);
     if (!field) return true;
     // A text field shows its side views by their modes, at its edges.
-    ui::Rect b = field->bounds(), f = sub.frame();
     if (field->leftView().get() == &sub) {
         if (!field->showsSideView(field->leftViewMode())) return false;
-        origin = ui::Point{b.x(), b.y() + (b.height() - f.height()) / 2};
+        origin = field->leftViewRect().origin;
     } else if (field->rightView().get() == &sub) {
         if (!field->showsSideView(field->rightViewMode())) return false;
-        origin = ui::Point{b.maxX() - f.width(), b.y() + (b.height() - f.height()) / 2};
+        origin = field->rightViewRect().origin;
     }
     return true;
 }

@@ -68,6 +68,11 @@ public:
     void setRightView(ViewPtr v);
     TextFieldViewMode rightViewMode() const { return rightMode_; }
     void setRightViewMode(TextFieldViewMode m) { display::change(rightMode_, m); }
+    // Where the side views show: at the field's edges, centred on its height. The field
+    // lays them out there, so that a touch finds them where they are drawn.
+    Rect leftViewRect() const;
+    Rect rightViewRect() const;
+    void layoutSubviews() override;
 
     TextInputTraits& traits() { return traits_; }
     KeyboardType keyboardType() const { return traits_.keyboardType; }

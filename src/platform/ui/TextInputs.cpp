@@ -333,12 +333,34 @@ void TextField::setLeftView(ViewPtr v) {
     if (leftView_) leftView_->removeFromSuperview();
     leftView_ = std::move(v);
     if (leftView_) addSubview(leftView_);
+    setNeedsLayout();
 }
 
 void TextField::setRightView(ViewPtr v) {
     if (rightView_) rightView_->removeFromSuperview();
     rightView_ = std::move(v);
     if (rightView_) addSubview(rightView_);
+    setNeedsLayout();
+}
+
+Rect TextField::leftViewRect() const {
+    if (!leftView_) return Rect();
+    const Rect b = bounds();
+    const Size s = leftView_->frame().size;
+    return Rect(b.x(), b.y() + (b.height() - s.height) / 2, s.width, s.height);
+}
+
+Rect TextField::rightViewRect() const {
+    if (!rightView_) return Rect();
+    const Rect b = bounds();
+    const Size s = rightView_->frame().size;
+    return Rect(b.maxX() - s.width, b.y() + (b.height() - s.height) / 2, s.width, s.height);
+}
+
+void TextField::layoutSubviews() {
+    Control::layoutSubviews();
+    if (leftView_) leftView_->setFrame(leftViewRect());
+    if (rightView_) rightView_->setFrame(rightViewRect());
 }
 
 bool TextField::becomeFirstResponder() {

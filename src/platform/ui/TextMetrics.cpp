@@ -9,14 +9,48 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ui/FontAdvances.h"
+
 namespace ui {
 
 namespace {
 
-bool isWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+// The drawing face's advance of the character in ems; negative when it has no glyph for it.
+// Text runs in one script, so the run of the last character found is tried first.
+double faceAdvance(char32_t c) {
+    using fontadvances::kRuns;
+    thread_local const fontadvances::Run* last = kRuns;
+    if (c < last->first || c > last->last) {
+        const fontadvances::Run* end = kRuns + fontadvances::kRunCount;
+        const fontadvances::Run* run =
+            std::upper_bound(kRuns, end, c, [](char32_t v, const fontadvances::Run& r) { return v < r.first; });
+        if (run == kRuns || c > (--run)->last) return -1;
+        last = run;
+    }
+    return last->units / fontadvances::kUnitsPerEm;
+}
+
+// A character the face lacks is drawn by a fallback font, whose advance the kit cannot
+// know: wide and full-width characters take an em, controls a third, others 0.6.
+double fallbackAdvance(char32_t c) {
+    if (c < 0x80) return 0.33;
+    const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 1.0 : 0.6;
+}
+
+// In ems, at the regular weight. Text is mostly ASCII or CJK: ASCII is looked up once.
+double emAdvance(char32_t c) {
+    static const auto ascii = [] {
+        std::array<double, 128> out{};
+        for (char32_t a = 0; a < out.size(); ++a) {
+            const double em = faceAdvance(a == U'\t' ? U' ' : a);
+            out[a] = em >= 0 ? em : fallbackAdvance(a);
+        }
+        return out;
+    }();
+    if (c < ascii.size()) return ascii[c];
+    const double em = faceAdvance(c);
+    return em >= 0 ? em : fallbackAdvance(c);
 }
 
 }  // namespace
@@ -29,16 +63,8 @@ bool Font::isBold() const {
 double Font::lineHeight() const { return TextMetrics::lineHeight(*this); }
 
 double TextMetrics::advance(char32_t c, const Font& font) {
-    double f;
     if (c == '\n' || c == '\r') return 0;
-    if (isWide(c)) f = 1.0;
-    else if (c >= 'A' && c <= 'Z') f = 0.65;
-    else if (c >= '0' && c <= '9') f = 0.55;
-    else if (c >= 'a' && c <= 'z') f = 0.5;
-    else if (c == ' ' || c == '\t') f = 0.28;
-    else if (c < 0x80) f = 0.33;
-    else f = 0.6;
-    double w = f * font.pointSize;
+    double w = emAdvance(c) * font.pointSize;
     if (font.isBold()) w *= 1.05;
     return w;
 }
@@ -133,6 +159,15 @@ public:
         return index > from ? index : std::u32string::npos;
     }
 
+    // The last place in (from, to] where char wrap may start a line: between any two
+    // characters, but never before a closing mark or after an opening one; npos when there
+    // is none.
+    std::size_t lastCharacterBreak(std::size_t from, std::size_t to) {
+        for (std::size_t at = to; at > from; --at)
+            if (!heldTogether(para_[at - 1], para_[at]) && startsCharacter(at)) return at;
+        return std::u32string::npos;
+    }
+
     // Whether a character (a grapheme cluster) starts at `at`, so that a break between
     // characters never parts an emoji from its modifier or a letter from its accent.
     bool startsCharacter(std::size_t at) {
@@ -153,6 +188,26 @@ private:
         if (lineClass(after) != U_LB_IDEOGRAPHIC) return false;
         const auto b = lineClass(before);
         return b == U_LB_IDEOGRAPHIC || b == U_LB_CLOSE_PUNCTUATION;
+    }
+
+    // A mark that may not start a line after any character, or one that may not end a
+    // line before any: the classes the locale's rules keep at a neighbour (UAX #14 CL, CP,
+    // EX, IS, NS, IN; OP), and the closing and opening quotes.
+    static bool heldTogether(char32_t before, char32_t after) {
+        const auto c = static_cast<UChar32>(after);
+        switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
+        case U_LB_CLOSE_PUNCTUATION:
+        case U_LB_CLOSE_PARENTHESIS:
+        case U_LB_EXCLAMATION:
+        case U_LB_INFIX_NUMERIC:
+        case U_LB_NONSTARTER:
+        case U_LB_INSEPARABLE: return true;
+        default: break;
+        }
+        if (u_charType(c) == U_FINAL_PUNCTUATION) return true;
+        const auto b = static_cast<UChar32>(before);
+        return u_getIntPropertyValue(b, UCHAR_LINE_BREAK) == U_LB_OPEN_PUNCTUATION ||
+               u_charType(b) == U_INITIAL_PUNCTUATION;
     }
 
     // The thread's iterator of that kind with this paragraph as its text.
@@ -196,9 +251,10 @@ struct LineRange {
 
 // The lines one paragraph breaks into, as ranges of it: each line is filled up to its
 // width, then ends at the last place the mode allows (word wrap: the locale's line breaking
-// rules, or between characters when a word is longer than the line; char wrap: between
-// any two characters). In word wrap, spaces may run past the width and a line ends before
-// the spaces it broke at.
+// rules; char wrap: between any two characters, but not before a closing mark or after an
+// opening one; either mode, where the line offers no such place, between any two
+// characters). In word wrap, spaces may run past the width and a line ends before the
+// spaces it broke at.
 template <class Advance>
 std::vector<LineRange> breakParagraph(std::u32string_view para, Advance advanceAt, double maxWidth,
                                       LineBreakMode mode) {
@@ -219,7 +275,7 @@ std::vector<LineRange> breakParagraph(std::u32string_view para, Advance advanceA
         }
         std::size_t end = j;
         if (j < para.size()) {
-            end = byWord ? breaks.lastOpportunity(i, j) : std::u32string::npos;
+            end = byWord ? breaks.lastOpportunity(i, j) : breaks.lastCharacterBreak(i, j);
             if (end == std::u32string::npos) {
                 // Between the characters that fit; a character wider than the line has it alone.
                 end = j;

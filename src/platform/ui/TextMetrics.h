@@ -2,17 +2,20 @@
 // The one deterministic text-metrics model. Views size and wrap their text with it and the
 // renderer lays text out with the same numbers, so what tests measure is what is drawn.
 //
-// A character's advance is the font's point size times a factor by character class:
-// CJK ideographs, kana, hangul and full-width forms 1.0; upper-case Latin 0.65; digits
-// 0.55; lower-case Latin 0.5; space 0.28; other ASCII punctuation 0.33; any other
-// character 0.6. Bold faces are 5 % wider. A line is ceil(1.2 × size) points high.
+// A character's advance is the drawing font's own: its regular face's advance at the
+// point size (FontAdvances, made from the face), so that glyphs drawn side by side at these
+// advances neither overlap nor stand apart. A character the face lacks is drawn by a
+// fallback font whose advance is guessed: an em when it is East Asian wide or full-width,
+// a third for a control character, 0.6 otherwise. A tab is as wide as a space. Bold faces
+// are 5 % wider. A line is ceil(1.2 × size) points high.
 // Word wrap breaks lines where the device locale's line breaking rules allow (ICU's line
 // break iterator, UAX #14: never before a closing mark such as "。" or after an opening
 // one, never inside a word, a number or at a no-break space); a word longer than the line
-// breaks between characters. Char wrap breaks between any two characters. Neither parts a
-// character made of several code points (an emoji with its modifier). Spaces at the end of
-// a wrapped line are dropped. A mandatory break (a newline, CR, the line and paragraph
-// separators) always breaks.
+// breaks between characters. Char wrap breaks between any two characters, but as word
+// wrap never before a closing mark or after an opening one. Neither parts a character
+// made of several code points (an emoji with its modifier). Spaces at the end of a wrapped
+// line are dropped. A mandatory break (a newline, CR, the line and paragraph separators)
+// always breaks.
 #include <array>
 #include <string>
 #include <string_view>

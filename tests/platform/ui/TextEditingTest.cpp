@@ -9,6 +9,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/TextView.h"
 #include "support/ui/UiDriver.h"
 
@@ -119,8 +120,13 @@ TEST(TextEditingTest, AFieldReadsPointsOnItsLineAndScrollsToItsCaret) {
     EXPECT_EQ(field->closestPositionToPoint(Point{0, 15}), 0u);
     EXPECT_EQ(field->closestPositionToPoint(Point{149, 15}), 5u);
     // Within: the character under the point, not the nearer boundary after it.
-    EXPECT_EQ(field->closestPositionToPoint(Point{20 + 5 + 6 + 7, 15}, true), 3u);  // the right half of "中"
-    EXPECT_EQ(field->closestPositionToPoint(Point{20 + 5 + 6 + 7, 15}), 4u);
+    field->placeCaret(3);
+    const double before = field->caretRect().midX();
+    field->placeCaret(4);
+    const Point rightHalf{before + (field->caretRect().midX() - before) * 0.7, 15};  // of "中"
+    field->placeCaret(0);
+    EXPECT_EQ(field->closestPositionToPoint(rightHalf, true), 3u);
+    EXPECT_EQ(field->closestPositionToPoint(rightHalf), 4u);
 
     // A line longer than the room: typed at the end, the end shows and the caret with it.
     field->setText("");
@@ -169,7 +175,8 @@ TEST(TextEditingTest, ATextViewReadsPointsOnItsWrappedLines) {
     // A selection over three lines is a band on each.
     view->setSelectedRange(Range{4, 6});
     const std::vector<Rect> bands = view->selectionRects();
-    EXPECT_EQ(bands, (std::vector<Rect>{Rect(45, 8, 20, 12), Rect(5, 20, 20, 12), Rect(5, 32, 5, 12)}));
+    const double a = TextMetrics::widthOf("a", Font::systemFont(10));
+    EXPECT_EQ(bands, (std::vector<Rect>{Rect(45, 8, 20, 12), Rect(5, 20, 20, 12), Rect(5, 32, a, 12)}));
     EXPECT_EQ(view->selectedText(), "五六七八\na");
     view->insertText("和");
     EXPECT_EQ(view->text(), "一二三四和b");
