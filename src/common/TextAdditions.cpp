@@ -1,9 +1,8 @@
 #include "common/TextAdditions.h"
 
-#include <unicode/utf8.h>
-
 #include "common/Utf16.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 
 namespace {
 
@@ -15,17 +14,6 @@ int hexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-bool isUtf8(const std::string& bytes) {
-    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-    const int32_t length = static_cast<int32_t>(bytes.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -69,7 +57,7 @@ std::optional<std::string> URLDecodedString(const std::string& text) {
         bytes += static_cast<char>(hi * 16 + lo);
         i += 2;
     }
-    if (!isUtf8(bytes)) return std::nullopt;
+    if (!fnd::isWellFormedUtf8(bytes)) return std::nullopt;
     for (char& c : bytes)
         if (c == '+') c = ' ';
     return bytes;

@@ -196,6 +196,29 @@ TEST_F(ChatServerTest, TwoGroupsWithTheSameMessageNumbersKeepEveryMessage) {
     EXPECT_EQ(store.queryGroupMessageByGroupidDataid(21301, "2").at(0).content, "课程群2");
 }
 
+// Bytes that are not UTF-8 in a stanza's text: that stanza alone is refused, with one
+// line, and nothing of it is stored; a long Chinese text that the reads split inside its
+// characters passes.
+TEST_F(ChatServerTest, AStanzaWhoseTextIsNotUtf8IsRefusedAlone) {
+    ASSERT_TRUE(online());
+    const std::string d = server->domain();
+    std::string words;
+    for (int i = 0; i < 20000; ++i) words += "汉";
+    fnd::LogCapture log;
+    sendRaw("<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>\xE9\x99/U1</subject><body>x</body></message>" +
+            "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>王五/U2</subject><body>" + words +
+            "</body></message>");
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(waitFor([&] { return !store.queryHeadLineByMsgID("U2").empty(); })) << server->log();
+    EXPECT_EQ(store.queryHeadLineByMsgID("U2").at(0).content, words);
+    EXPECT_TRUE(store.queryHeadLineByMsgID("U1").empty());
+    const auto conversations = store.queryRecentContactByUmcid(1001);
+    ASSERT_EQ(conversations.size(), 1u);
+    EXPECT_EQ(conversations[0].name, "王五");
+    EXPECT_EQ(linesContaining(log, "not well-formed UTF-8"), 1) << log.joined().substr(0, 4000);
+    EXPECT_TRUE(session->isXmppConnected());
+}
+
 TEST_F(ChatServerTest, TheLastMessageBeforeATeardownArrives) {
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
