@@ -82,13 +82,13 @@ void DBManager::replaceGroupListUmcid(const std::vector<GroupXMPP>& groups, std:
         if (!db.execute("DELETE FROM T_GROUP WHERE umcid = ?", {user})) return false;
         for (const GroupXMPP& g : groups) insertGroupTableUmcid(g, umcid);
         // The conversations of groups no longer listed go; those of listed groups take the
-        // group's texts (where it has them) and are read; new groups get one.
+        // group's texts (where it has them) and keep their unread count; new groups get one.
         return db.execute("DELETE FROM T_RECENT_CONTACT WHERE umcid = ?1 AND type = " + group +
                               " AND toumcid NOT IN (SELECT CAST(groupid AS INTEGER) FROM T_GROUP WHERE umcid = ?1"
                               " AND groupid IS NOT NULL)",
                           {user}) &&
                db.execute(std::string(kLatestGroups) +
-                              "UPDATE T_RECENT_CONTACT SET newmsgcount = 0,"
+                              "UPDATE T_RECENT_CONTACT SET"
                               " content = COALESCE(latest.intr, T_RECENT_CONTACT.content),"
                               " name = COALESCE(latest.groupname, T_RECENT_CONTACT.name),"
                               " mynickname = COALESCE(latest.mynickname, T_RECENT_CONTACT.mynickname)"
@@ -157,9 +157,11 @@ void DBManager::deleteGroupMsgByGroupid(std::int64_t groupid) {
 }
 
 std::vector<GroupMsgXMPP> DBManager::queryGroupMessage(std::int64_t groupid) {
+    // Rows the student removed take no place. Messages of one second (a batch without delay
+    // stamps) are told apart by the group's own numbers: the newest of them make the page.
     return records(
-        "SELECT * FROM  (SELECT * FROM T_GROUP_MSG WHERE groupid = ? ORDER BY timeorder desc,dataid limit 20) "
-        "ORDER BY timeorder",
+        "SELECT * FROM  (SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND (msgState IS NULL OR msgState <> 0)"
+        " ORDER BY timeorder desc,dataid desc limit 20) ORDER BY timeorder,dataid",
         {Value(groupid)}, storetable::withoutTexts<GroupMsgXMPP>(),
                    storetable::NullText::Unset);
 }

@@ -196,6 +196,38 @@ TEST_F(ChatServerTest, TwoGroupsWithTheSameMessageNumbersKeepEveryMessage) {
     EXPECT_EQ(store.queryGroupMessageByGroupidDataid(21301, "2").at(0).content, "课程群2");
 }
 
+// A new group's first message counts unread and asks for the group list; the list that
+// answers names the group and leaves its count.
+TEST_F(ChatServerTest, ANewGroupsFirstMessageStaysUnreadAfterTheGroupListItAskedFor) {
+    xmpp::testing::GroupComponent rooms(server->groupDomain(), server->componentPort(), server->componentSecret());
+    ASSERT_TRUE(rooms.waitConnected(10));
+    ASSERT_TRUE(online()) << server->log();
+    school.clear();
+    const std::string student = "1001@" + server->domain() + "/iphone_student_1.0.8";
+    xmpp::Element first("message");
+    first.setAttribute("type", "groupchat");
+    first.setAttribute("id", "n1");
+    first.setAttribute("from", "77@" + server->groupDomain() + "/赵六/348/1");
+    first.setAttribute("to", student);
+    first.addChild(xmpp::Element("subject", "赵六/n1"));
+    first.addChild(xmpp::Element("body", "新群"));
+    rooms.send(first);
+    ASSERT_TRUE(waitFor([&] { return school.has("message:expansion6"); })) << server->log();
+
+    xmpp::Element list("message");
+    list.setAttribute("type", "expansion6");
+    list.setAttribute("from", server->groupDomain());
+    list.setAttribute("to", student);
+    list.addChild(xmpp::Element("body", "[{\"roomId\":77,\"roomName\":\"软件工程\",\"username\":\"李雷\",\"btype\":1}]"));
+    rooms.send(list);
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(waitFor([&] {
+        const auto rows = store.queryRecentContactIsExistUmcidType(77, 1001, 112);
+        return !rows.empty() && rows[0].name == "软件工程";
+    })) << server->log();
+    EXPECT_EQ(store.queryRecentContactIsExistUmcidType(77, 1001, 112).at(0).newmsgcount, 1);
+}
+
 // Bytes that are not UTF-8 in a stanza's text: that stanza alone is refused, with one
 // line, and nothing of it is stored; a long Chinese text that the reads split inside its
 // characters passes.
