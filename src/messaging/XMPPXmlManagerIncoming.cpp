@@ -165,6 +165,11 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
              ": not from a user of the chat domain to the student");
         return false;
     }
+    // The student's own messages are stored when sent, never as received.
+    if (*sender == own) {
+        drop("chat: dropped a one-to-one message from " + shown(from) + ": the student's own address");
+        return false;
+    }
     const auto subject = split(message.childText("subject").value_or(""), '/');
     const std::string name = subject.front();
     const std::string msgid = subject.back();
@@ -237,16 +242,24 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     if (subject.size() != 2) return true;
     const auto from = split(message.attributeValue("from"), '/');
     if (from.size() < 4) return true;
-    // Only a room names the sender in its own address; the room says who spoke, but what
-    // comes in is never the student's own message (that is the echo of one sent here).
+    // Only a room names the sender in its own address; the room says who spoke.
     const auto room = roomIdOf(from[0]);
     if (!room) {
         drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
              ": not from a room of the group domain");
         return false;
     }
-
+    // The student's own message (one sent before this login, back in a history) only in an
+    // address of exactly its parts: a member's name holding "/" shifts the parts, and could
+    // put the student's id where the sender's stands.
     const std::int64_t own = ownUmcid();
+    const bool ownMessage = own != 0 && from.size() == 4 && from[2] == std::to_string(own);
+    if (!ownMessage && own != 0 && integerOf(from[2]) == own) {
+        drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
+             ": a member passing as the student");
+        return false;
+    }
+
     GroupMsgXMPP g;
     g.groupid = *room;
     g.senderName = from[1];
@@ -256,7 +269,7 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     g.sendtime = sendtime;
     g.groupMsgState = 1;
     g.msgState = 1;
-    g.sendOrReceive = 0;
+    g.sendOrReceive = ownMessage ? 1 : 0;
     g.content = bodyOf(message);
     if (!sendtime.empty()) g.timeOrder = timeOrderOf(sendtime);
 

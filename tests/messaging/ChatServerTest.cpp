@@ -317,6 +317,11 @@ TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
                                                           "><body>{\"conid\":9}</body></message>"},
         {"a notice that is no JSON object",
          "<message type='webchat' from='group." + d + "'" + to() + "><body>nope</body></message>"},
+        {"the student's own address", "<message type='chat' from='1001@" + d + "/pc'" + to() +
+                                          "><subject>李雷/F6</subject><body>x</body></message>"},
+        {"a name that puts the student's id in the sender's place",
+         "<message type='groupchat' id='F7' from='12@group." + d + "/王五/1001/2002/5'" + to() +
+             "><subject>王五/F7</subject><body>b</body></message>"},
     };
     const std::string fine[] = {
         "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>王五/OK1</subject><body>x</body></message>",
@@ -329,13 +334,13 @@ TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
     for (const std::string& stanza : fine) sendRaw(stanza);
     DBManager& store = *DBManager::sharedInstance();
     ASSERT_TRUE(waitFor([&] { return !store.querySchoolNotify(1001).empty(); }));
-    EXPECT_EQ(linesContaining(log, "dropped"), 5) << log.joined();
-    for (const char* id : {"F1", "F2"}) EXPECT_TRUE(store.queryHeadLineByMsgID(id).empty()) << id;
+    EXPECT_EQ(linesContaining(log, "dropped"), 7) << log.joined();
+    for (const char* id : {"F1", "F2", "F6"}) EXPECT_TRUE(store.queryHeadLineByMsgID(id).empty()) << id;
     EXPECT_EQ(store.queryHeadLineByMsgID("OK1").size(), 1u);
     const auto group = store.queryGroupMessage(12);
     ASSERT_EQ(group.size(), 1u);
     EXPECT_EQ(group[0].msgid, "OK2");
-    EXPECT_EQ(group[0].sendOrReceive, 0);  // never the student's own
+    EXPECT_EQ(group[0].sendOrReceive, 1);  // the student's own, sent before this login
     const auto notices = store.querySchoolNotify(1001);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].conid, "10");

@@ -532,6 +532,12 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
         {"from the server, no user",
          "<message type='chat' from='campus.test' to='1001@campus.test'><subject>a/F3</subject><body>x</body>"
          "</message>"},
+        {"from the student's own address",
+         "<message type='chat' from='1001@campus.test/other' to='1001@campus.test'><subject>李雷/F6</subject>"
+         "<body>x</body></message>"},
+        {"a member whose name puts the student's id in the sender's place",
+         "<message type='groupchat' id='F7' from='12@group.campus.test/王五/1001/2002/510'><subject>王五/F7</subject>"
+         "<body>b</body></message>"},
         {"a room of another domain",
          "<message type='groupchat' id='F4' from='12@group.evil.example/x/2/506'><subject>x/F4</subject><body>b</body>"
          "</message>"},
@@ -567,8 +573,9 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
     EXPECT_TRUE(store().querySchoolNotify(1001).empty());
     EXPECT_TRUE(sentXml().empty());
 
-    // What may come: a room message naming the student as its sender is still not the
-    // student's own; notices from the server and from its group service.
+    // What may come: a room message whose address has exactly its parts, the student's id
+    // among them, is the student's own (sent before this login); notices from the server
+    // and from its group service.
     deliver("<message type='chat' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/OK1</subject>"
             "<body>x</body></message>");
     deliver("<message type='groupchat' id='OK2' from='12@group.campus.test/李雷/1001/509'><subject>李雷/OK2</subject>"
@@ -578,7 +585,7 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
     EXPECT_EQ(store().queryHeadLineByMsgID("OK1").size(), 1u);
     const auto mine = store().queryGroupMessageBydataId("509");
     ASSERT_EQ(mine.size(), 1u);
-    EXPECT_EQ(mine[0].sendOrReceive, 0);
+    EXPECT_EQ(mine[0].sendOrReceive, 1);
     EXPECT_EQ(store().querySchoolNotify(1001).size(), 2u);
 
     // Inside a batch the same holds; the batch counts what it dropped in one line.

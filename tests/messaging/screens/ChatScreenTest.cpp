@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <tuple>
 
 #include "ChatScreensTestSupport.h"
 #include "messaging/screens/ContactTableViewController.h"
 #include "messaging/screens/MessageTableViewController.h"
+#include "platform/foundation/Json.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Toolbar.h"
 
@@ -470,6 +472,42 @@ TEST_F(ChatScreenTest, AHistoryAnswerAfterAReloadLeavesNoGap) {
     pull();
     EXPECT_EQ(chat->currentMessageId(), "22");
     EXPECT_EQ(shown().front(), "李四:消息12");
+}
+
+// After a new login the student's own earlier messages come back in the room's history:
+// they show as the student's own. A member whose name holds "/" and the student's id
+// after it does not pass as the student: that message is refused.
+TEST_F(ChatScreenTest, TheStudentsOwnMessagesBackInAHistoryShowAsTheirOwn) {
+    online();
+    open(ChatOpening::kGroup);
+    fnd::ValueList items;
+    // The sender's name, id and number in the room's address.
+    for (const auto& [sender, id, body] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"张三/345/7", "own7", "我交了"},
+             {"李四_2012/346/8", "other8", "我也交了"},
+             {"王五/345/349/9", "forged9", "冒充"}}) {
+        xmpp::Element m("message");
+        m.setAttribute("type", "groupchat");
+        m.setAttribute("id", id);
+        m.setAttribute("from", kRoom + "/" + sender);
+        m.addChild(xmpp::Element("subject", sender.substr(0, sender.find('/')) + "/" + id));
+        m.addChild(xmpp::Element("body", body));
+        items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(m.xml())}}));
+    }
+    xmpp::Element history("message");
+    history.setAttribute("type", "expansion7");
+    history.setAttribute("from", "group.campus.test");
+    history.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
+    stream().receive(history);
+    settle();
+
+    ASSERT_EQ(shown(), (std::vector<std::string>{"我交了", "李四:我也交了"}));
+    EXPECT_TRUE(store().queryGroupMessageByGroupidDataid(kGroup, "9").empty());
+    auto own = cellAt(0), other = cellAt(1);
+    EXPECT_TRUE(own->isSender());
+    EXPECT_EQ(own->messageBackground()->image()->name, MessageCell::kOwnBubble);
+    EXPECT_GT(own->headImage()->frame().x(), other->headImage()->frame().x());
+    EXPECT_FALSE(other->isSender());
 }
 
 TEST_F(ChatScreenTest, AHistoryAnswerWithThreeRowsOrFewerShownReloadsTheLatestPage) {
