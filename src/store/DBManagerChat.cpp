@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/TextAdditions.h"
 #include "platform/foundation/Log.h"
 #include "store/DBManager.h"
 #include "store/StoreStatement.h"
@@ -26,12 +27,19 @@ public:
         text_ += column;
         text_ += " = ?";
         bound_.push_back(Value(*value));
+        shown_.push_back(column == kWordsColumn ? Value(charactersMark(Value(*value).textOr())) : Value(*value));
         return *this;
     }
     const std::string& text() const { return text_; }
+    // The values for the console: a message's words only by their length.
+    const fnd::ValueList& shown() const { return shown_; }
+
+    // The column of the conversation list that holds the last message.
+    static constexpr std::string_view kWordsColumn = "content";
 
 private:
     fnd::ValueList& bound_;
+    fnd::ValueList shown_;
     std::string text_;
 };
 
@@ -353,6 +361,8 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
         // the list (the text of a list is its elements' texts joined by ", " in brackets).
         std::string first, list = "[";
         for (DBRow& row : *found) {
+            if (auto words = row.find(std::string(Assignments::kWordsColumn)); words != row.end() && words->second.text())
+                words->second = Value(charactersMark(*words->second.text()));
             std::string text = Value(std::move(row)).debugString();
             if (list.size() > 1) list += ", ";
             list += text;
@@ -370,7 +380,7 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
                 .set(column<C>("name"), update.name)
                 .set(column<C>("mynickname"), update.mynickname);
         }
-        fnd::Log::line("===" + set.text() + " " + Value(bound).debugString());
+        fnd::Log::line("===" + set.text() + " " + Value(set.shown()).debugString());
         bound.insert(bound.end(), {to, user, Value(type)});
         return db.execute("UPDATE T_RECENT_CONTACT" + set.text() + " WHERE toumcid = ? AND umcid = ? AND type = ?",
                           bound);

@@ -308,18 +308,25 @@ TEST_F(ChatTablesTest, UnreadCountRisesByOneOrResets) {
     EXPECT_EQ(store.queryRecentContactNewMessageCountUmcidType(7, 1, 112), 0);
 }
 
-TEST_F(ChatTablesTest, AConversationUpdateLogsTheRowsTheRowAndTheMap) {
+TEST_F(ChatTablesTest, AConversationUpdateLogsTheRowsTheRowAndTheMapWithoutTheWords) {
     for (std::int64_t user : {1, 2})
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(5, "old \"text\"", "Name", "", user, 113,
                                                                          -2, std::nullopt);
     const DBRows rows = store.selectFromTable("T_RECENT_CONTACT");
     fnd::LogCapture log;
-    store.updateRecentContactTypeIsNewMessage({.toumcid = 5, .umcid = 1, .name = "New", .newmsgcount = 3}, 113, true);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{Value(fnd::ValueList(rows.begin(), rows.end())).debugString(),
-                                                     "===" + Value(rows[0]).debugString(),
-                                                     "=== SET newmsgcount = ?,name = ? " +
-                                                         Value(fnd::ValueList{Value(std::int64_t{3}), Value("New")})
-                                                             .debugString()}));
+    store.updateRecentContactTypeIsNewMessage(
+        {.toumcid = 5, .umcid = 1, .content = "see you", .name = "New", .newmsgcount = 3}, 113, true);
+    // The last message's words show only by their length.
+    DBRows shownRows = rows;
+    for (DBRow& row : shownRows) row["content"] = Value("[10 characters]");
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{Value(fnd::ValueList(shownRows.begin(), shownRows.end())).debugString(),
+                                        "===" + Value(shownRows[0]).debugString(),
+                                        "=== SET newmsgcount = ?,content = ?,name = ? " +
+                                            Value(fnd::ValueList{Value(std::int64_t{3}), Value("[7 characters]"),
+                                                                 Value("New")})
+                                                .debugString()}));
+    EXPECT_FALSE(log.contains("old")) << log.joined();
 }
 
 TEST_F(ChatTablesTest, RemovedGroupsLoseTheirConversationsButPeopleStay) {
