@@ -132,9 +132,36 @@ void XMPPSession::teardownStream() {
         stream->setDelegate(nullptr);
         stream->stopPing();
         stream->teardown();
+        // What the server handed over is not sent again: it is stored like the rest, in
+        // turn, while the same student is logged in.
+        std::vector<xmpp::Element> received = stream->takeUndeliveredMessages();
+        const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
+        if (!received.empty() && umcid) {
+            for (xmpp::Element& message : received) pending_.push_back({std::move(message), umcid});
+            std::weak_ptr<XMPPSession> weak = weak_from_this();
+            fnd::mainQueue().async([weak] {
+                if (auto self = weak.lock()) self->dispatchPending();
+            });
+        }
     }
     // Without a stream nothing is connected: a message sent now is stored as failed.
     connected_ = false;
+}
+
+std::size_t XMPPSession::storeReceivedBeforeEnd(double seconds) {
+    const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(seconds);
+    teardownStream();
+    std::deque<xmpp::Element> messages;
+    const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
+    for (Pending& p : pending_)
+        if (umcid && p.umcid == umcid) messages.push_back(std::move(p.message));
+    pending_.clear();
+    // The end takes them all in its own steps: nothing is dispatched beside it.
+    dispatching_ = true;
+    const std::size_t left =
+        XMPPXmlManager::storeBeforeEnd(deadline, std::move(messages), [this](const xmpp::Element& m) { dispatchMessage(m); });
+    dispatching_ = false;
+    return left;
 }
 
 void XMPPSession::sendLogout() { XMPPXmlManager::sendLogout(); }

@@ -251,6 +251,45 @@ TEST_F(ChatServerTest, AStanzaWhoseTextIsNotUtf8IsRefusedAlone) {
     EXPECT_TRUE(session->isXmppConnected());
 }
 
+// The chat ends in order (the program's end) while a flood of messages is still coming in:
+// an offline batch being stored, one-to-one and room messages read and not yet handled.
+// The server has handed them over and will not send them again: every one is stored.
+TEST_F(ChatServerTest, AnOrderlyEndStoresEveryMessageReceived) {
+    ASSERT_TRUE(online());
+    const std::string d = server->domain();
+    constexpr int kOffline = 1000, kChat = 1000, kRoom = 200;
+    fnd::ValueList items;
+    for (int i = 0; i < kOffline; ++i)
+        items.push_back(fnd::Value(fnd::ValueMap{
+            {"stanza", fnd::Value("<message type='chat' from='346@" + d + "' to='1001@" + d + "'><subject>李四/o" +
+                                  std::to_string(i) + "</subject><body>离线" + std::to_string(i) + "</body></message>")}}));
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.setAttribute("from", d);
+    batch.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
+    std::string flood = batch.xml();
+    for (int i = 0; i < kChat; ++i)
+        flood += "<message type='chat' from='347@" + d + "/r'" + to() + "><subject>王五/c" + std::to_string(i) +
+                 "</subject><body>在吗" + std::to_string(i) + "</body></message>";
+    for (int i = 1; i <= kRoom; ++i)
+        flood += "<message type='groupchat' id='r" + std::to_string(i) + "' from='21300@group." + d + "/赵六/348/" +
+                 std::to_string(i) + "'" + to() + "><subject>赵六/r" + std::to_string(i) + "</subject><body>收到" +
+                 std::to_string(i) + "</body></message>";
+    sendRaw(flood);
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(waitFor([&] { return !store.queryHeadLineByMsgID("o0").empty(); })) << server->log();
+
+    fnd::LogCapture log;
+    EXPECT_EQ(session->storeReceivedBeforeEnd(60), 0u);
+    EXPECT_FALSE(session->isXmppConnected());
+    EXPECT_EQ(store.queryHeadLineOtherLimitOffset(346, 346, 2 * kOffline, 0).size(), static_cast<std::size_t>(kOffline));
+    EXPECT_EQ(store.queryHeadLineOtherLimitOffset(347, 347, 2 * kChat, 0).size(), static_cast<std::size_t>(kChat));
+    std::size_t room = 0;
+    for (int i = 1; i <= kRoom; ++i) room += store.queryGroupMessageByGroupidDataid(21300, std::to_string(i)).size();
+    EXPECT_EQ(room, static_cast<std::size_t>(kRoom));
+    EXPECT_FALSE(log.contains("not stored")) << log.joined().substr(0, 4000);
+}
+
 TEST_F(ChatServerTest, TheLastMessageBeforeATeardownArrives) {
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);

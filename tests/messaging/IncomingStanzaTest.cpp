@@ -513,6 +513,47 @@ TEST_F(IncomingStanzaTest, ABatchStopsWhenTheStudentLogsOut) {
         << log.joined();
 }
 
+// The program ends in order while a batch is being stored, a message waits for it and
+// two more were read and not yet handed on: all are stored before the end, in steps
+// (the store's lines held back); what the time allowed for it does not cover is logged with
+// its count and stored nowhere.
+TEST_F(IncomingStanzaTest, AnOrderlyEndStoresWhatWasReceivedWithinItsTime) {
+    auto chat = [](const std::string& id) {
+        return "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" + id +
+               "</subject><body>" + id + "</body></message>";
+    };
+    fnd::ValueList items;
+    for (int i = 0; i < 1000; ++i) items.push_back(Value(fnd::ValueMap{{"stanza", Value(chat("B" + std::to_string(i)))}}));
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.setAttribute("from", "campus.test");
+    batch.addChild(xmpp::Element("body", fnd::toJson(Value(items))));
+    stream().receive(batch);
+    ASSERT_TRUE(stream().receiveXml(chat("WAITS")));
+    fnd::RunLoop::main().runOnce(0);  // the batch's first steps; the next message waits for it
+    const auto stored = [&] { return store().selectFromTable("T_HEADLINE_MSG").size(); };
+    ASSERT_LT(stored(), 1000u);
+    ASSERT_TRUE(stream().receiveXml(chat("READ1")));
+    ASSERT_TRUE(stream().receiveXml(chat("READ2")));
+
+    fnd::LogCapture log;
+    EXPECT_EQ(session->storeReceivedBeforeEnd(), 0u);
+    EXPECT_EQ(stored(), 1003u);
+    const auto last = store().queryHeadLineOtherLimitOffset(2002, 2002, 3, 0);
+    ASSERT_EQ(last.size(), 3u);
+    EXPECT_EQ(last[0].msgid, "WAITS");
+    EXPECT_EQ(last[2].msgid, "READ2");
+    EXPECT_LT(log.lines().size(), 5u) << log.joined().substr(0, 2000);
+
+    // No time left: nothing more is stored, and the log says how much.
+    online();
+    for (const char* id : {"LATE1", "LATE2", "LATE3"}) ASSERT_TRUE(stream().receiveXml(chat(id)));
+    fnd::LogCapture late;
+    EXPECT_EQ(session->storeReceivedBeforeEnd(0), 3u);
+    EXPECT_EQ(stored(), 1003u);
+    EXPECT_TRUE(late.contains("chat: 3 messages received were not stored before the end")) << late.joined();
+}
+
 // Who may send what: one-to-one messages come from users of the chat domain to the
 // student, room messages from the rooms, school notices from the server and its group
 // service with a JSON object. Anything else is dropped with one line, and plays no sound.
