@@ -202,6 +202,21 @@ TEST_F(XMPPSessionTest, TeardownIsSilentAndLeavesTheSessionNotConnected) {
     XMPPXmlManager::getGroupList();
 }
 
+// Leaving the foreground tears the stream down: the messages it had read and not yet
+// handed on are stored all the same, in the order they came.
+TEST_F(XMPPSessionTest, MessagesReadBeforeATeardownAreStoredAfterIt) {
+    online();
+    for (const char* id : {"T1", "T2"})
+        ASSERT_TRUE(stream().receiveXml(std::string("<message type='chat' from='2002@campus.test/r' to='1001@campus.test'>"
+                                                    "<subject>王五/") + id + "</subject><body>x</body></message>"));
+    session->teardownStream();
+    drain();
+    const auto stored = store().queryHeadLineOtherLimitOffset(2002, 2002, 10, 0);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].msgid, "T1");
+    EXPECT_EQ(stored[1].msgid, "T2");
+}
+
 TEST_F(XMPPSessionTest, DispatchesEveryTypeToItsHandlerWithTheSoundWhereMarked) {
     online();
     // A stored own group message, whose echo must not sound.
