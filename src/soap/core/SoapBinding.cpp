@@ -79,6 +79,13 @@ struct WireChar {
     std::size_t length;
 };
 
+// A digit's value in base 16 (or 10), or -1.
+int digitValue(char d, bool hex) {
+    const auto c = static_cast<unsigned char>(d);
+    if (std::isdigit(c)) return d - '0';
+    return hex && std::isxdigit(c) ? std::tolower(c) - 'a' + 10 : -1;
+}
+
 std::optional<char32_t> referencedChar(std::string_view name) {
     if (name == "quot") return U'"';
     if (name == "amp") return U'&';
@@ -91,10 +98,7 @@ std::optional<char32_t> referencedChar(std::string_view name) {
     if (digits.empty() || digits.size() > 8) return std::nullopt;
     char32_t value = 0;
     for (char d : digits) {
-        const int v = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
-                      : hex && std::isxdigit(static_cast<unsigned char>(d))
-                          ? std::tolower(static_cast<unsigned char>(d)) - 'a' + 10
-                          : -1;
+        const int v = digitValue(d, hex);
         if (v < 0) return std::nullopt;
         value = value * (hex ? 16 : 10) + static_cast<char32_t>(v);
     }
@@ -162,16 +166,14 @@ JsonString readJsonString(std::string_view text, std::size_t at) {
             if (escaped.c == 'u') {
                 std::size_t hex = 0;
                 char32_t unit = 0;
-                for (; hex < 4 && at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++hex, ++at)
-                    unit = unit * 16 + static_cast<char32_t>(std::isdigit(static_cast<unsigned char>(text[at]))
-                                                                 ? text[at] - '0'
-                                                                 : std::tolower(static_cast<unsigned char>(text[at])) - 'a' + 10);
+                for (; hex < 4 && at < text.size() && digitValue(text[at], true) >= 0; ++hex, ++at)
+                    unit = unit * 16 + static_cast<char32_t>(digitValue(text[at], true));
                 if (unit >= 0xD800 && unit < 0xDC00) continue;  // counted with the unit that follows it
             } else if (escaped.c < 0x80 && s.ascii.size() < 32) {
                 s.ascii += static_cast<char>(escaped.c);
             }
-        } else if (w.c < 0x80 && s.ascii.size() < 32) {
-            s.ascii += static_cast<char>(w.c);
+        } else if (s.ascii.size() < 32) {
+            s.ascii += w.c < 0x80 ? static_cast<char>(w.c) : '?';  // no name of ours holds one
         }
         ++s.characters;
     }
