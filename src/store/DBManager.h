@@ -179,8 +179,8 @@ public:
 
     // --- school notifications ("T_SCHOOL_NOTIFY", "T_SCHOOL_REPLY") ---
     void insertSchoolNotifyTable(const SchoolNotifyXMPP& notify);
-    // Writes expire, multif, replycontent (when not empty) and state to every row with the
-    // record's spno and conid (a record without spno: every row with its conid and no spno).
+    // Writes expire, multif, replycontent (when not empty) and state to the record's user's
+    // rows with its spno and conid (a record without spno: those with its conid and no spno).
     void updateSchoolNotifyTable(const SchoolNotifyXMPP& notify);
     void deleteSchoolNotifyUmcid(const std::string& conid, std::int64_t umcid);
     // A student's notifications (of one kind: its "spname"), in the order they were stored.
