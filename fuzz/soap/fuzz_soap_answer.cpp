@@ -1,11 +1,12 @@
-// Answer bytes as a server could send them: parsed, Body children decoded into the login
-// record (nested record) and the version-check list (list record), faults read, and the
-// records written back into an envelope.
+// Answer bytes as a server could send them: shown as the console shows them (masked), parsed,
+// Body children decoded into the login record (nested record) and the version-check list
+// (list record), faults read, and the records written back into an envelope.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "soap/core/SoapAnswer.h"
+#include "soap/core/SoapBinding.h"
 #include "soap/core/SoapEnvelope.h"
 #include "soap/core/SoapFaultRecord.h"
 #include "soap/core/SoapNamespaceRegistry.h"
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)registered;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    (void)soap::consoleBody(bytes);
     auto login = soap::parseAnswer(bytes, "loginverifystudent_V2Response", [](const xmlNode* n) {
         return std::shared_ptr<SoapRecord>(PELXMainServiceV2_loginverifystudent_V2Response::deserializeNode(n));
     });

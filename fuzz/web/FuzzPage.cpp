@@ -1,5 +1,7 @@
 // Pages come from any server a link leads to: no markup, style or size may crash the
-// engine's parsing, layout or drawing, or run past its caps.
+// engine's parsing, layout or drawing, or run past its caps. Each page has a budget well
+// inside the run's time limit for one input, so a page whose cost the budget does not see
+// (a step that multiplies unchecked) fails the run as a time-out.
 #include <cairo.h>
 
 #include <cstddef>
@@ -37,13 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::string html = web::decodeText(bytes, web::charsetOf(bytes, kCharsets[choice % 8]));
     Pictures pictures;
-    auto made = web::Page::make(html, "http://school.example/news/1.html", &pictures);
+    web::Budget budget(web::PageBudget{1.0, 512u * 1024u * 1024u});
+    auto made = web::Page::make(html, "http://school.example/news/1.html", &pictures, {}, nullptr, &budget);
     auto* page = std::get_if<std::unique_ptr<web::Page>>(&made);
     if (!page) return 0;
     auto picture = std::make_shared<ui::Image>(3, 2);
     for (std::size_t i = 0; i < pictures.asked.size(); ++i)
         (*page)->pictureArrived(pictures.asked[i], (i + choice) % 2 ? picture : nullptr);
-    (*page)->layout(ui::Size{width, 300}, choice & 8);
+    if ((*page)->layout(ui::Size{width, 300}, choice & 8, &budget)) return 0;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 80, 120);
     cairo_t* cr = cairo_create(surface);
     const ui::Size content = (*page)->contentSize();

@@ -36,7 +36,8 @@ struct Elements : gloox::TagHandler {
     void handleTag(gloox::Tag* tag) override {
         if (!tag) return;  // the stream's end
         if (depthOf(*tag) > xmpp::StanzaLimits{}.maxDepth) std::abort();
-        (void)xmpp::detail::fromTag(*tag);
+        // The stream refuses a stanza whose text is not UTF-8 before making an element of it.
+        if (xmpp::detail::wellFormedUtf8(*tag)) (void)xmpp::detail::fromTag(*tag);
     }
 };
 

@@ -30,6 +30,14 @@ void releaseAfterTurn(std::shared_ptr<ui::ViewController> screen) {
     if (screen) fnd::mainQueue().async([screen = std::move(screen)] {});
 }
 
+void sayPageOutcome(ui::Button* footer, PageOutcome outcome, const char* moreTitle, const char* endedTitle) {
+    if (!footer) return;
+    const char* title = outcome == PageOutcome::Failed ? kPageFailedTitle
+                        : outcome == PageOutcome::Ended ? endedTitle
+                                                        : moreTitle;
+    footer->setTitleForState(std::string(title), ui::ControlStateNormal);
+}
+
 void showListPicture(ui::TableView& table, const char* name) {
     table.setBackgroundView(name ? std::make_shared<ui::ImageView>(ui::Image::named(name)) : nullptr);
 }

@@ -15,6 +15,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
@@ -119,6 +120,21 @@ void showListPicture(ui::TableView& table, const char* name);
 // area given); removed when rows come.
 void keepEmptyListPicture(ui::TableView& table, bool empty, const std::string& image, long tag,
                           std::optional<ui::Rect> centredIn = std::nullopt);
+
+// The button under a list that comes a page at a time, once a page was asked for: rows go
+// on after those shown, an empty page ends the list, and a page that did not come (no
+// answer) says so and is asked for again by the next tap. The caller adds the rows and
+// moves its page on.
+enum class PageOutcome { Failed, Ended, Added };
+inline constexpr const char* kPageFailedTitle = "加载失败，点击重试";
+void sayPageOutcome(ui::Button* footer, PageOutcome outcome, const char* moreTitle, const char* endedTitle);
+template <class Rows>
+PageOutcome takePage(const std::optional<Rows>& page, const std::shared_ptr<ui::Button>& footer,
+                     const char* moreTitle, const char* endedTitle) {
+    const PageOutcome outcome = !page ? PageOutcome::Failed : page->empty() ? PageOutcome::Ended : PageOutcome::Added;
+    sayPageOutcome(footer.get(), outcome, moreTitle, endedTitle);
+    return outcome;
+}
 
 // The pull-to-refresh header of a list: it sits above the table's rows, answers "loading"
 // from a pull until the screen says the load has ended, and on a pull starts the screen's

@@ -1,9 +1,8 @@
 #include "common/TextAdditions.h"
 
-#include <unicode/utf8.h>
-
 #include "common/Utf16.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 
 namespace {
 
@@ -17,17 +16,6 @@ int hexDigit(char c) {
     return -1;
 }
 
-bool isUtf8(const std::string& bytes) {
-    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
-    const int32_t length = static_cast<int32_t>(bytes.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string stringWithHexBytes(const fnd::Bytes& bytes) {
@@ -38,6 +26,12 @@ std::string stringWithHexBytes(const fnd::Bytes& bytes) {
         out += kHex[b & 0xF];
     }
     return out;
+}
+
+std::string charactersMark(const std::string& text) {
+    std::size_t characters = 0;
+    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return "[" + std::to_string(characters) + " characters]";
 }
 
 std::string URLEncodedString(const std::string& text) {
@@ -69,7 +63,7 @@ std::optional<std::string> URLDecodedString(const std::string& text) {
         bytes += static_cast<char>(hi * 16 + lo);
         i += 2;
     }
-    if (!isUtf8(bytes)) return std::nullopt;
+    if (!fnd::isWellFormedUtf8(bytes)) return std::nullopt;
     for (char& c : bytes)
         if (c == '+') c = ' ';
     return bytes;

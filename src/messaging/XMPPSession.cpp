@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/Notifications.h"
+#include "common/TextAdditions.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/ChatSettings.h"
 #include "messaging/XMPPXmlManager.h"
@@ -37,6 +38,30 @@ std::string consoleLine(const std::string& xml) {
     constexpr std::size_t kShown = 4096;
     if (xml.size() <= kShown) return xml;
     return xml.substr(0, kShown) + "... (" + std::to_string(xml.size()) + " bytes)";
+}
+
+// What people write to each other stays out of the console: the body of a chat or room
+// message, and of the batches that carry them, shows only how long it is.
+bool carriesWords(const std::string& type) {
+    using M = XMPPXmlManager;
+    for (const char* t : {M::kTypeChat, M::kTypeGroupChat, M::kTypeOfflineGroupMsg, M::kTypeOffline, M::kTypeHistory,
+                          M::kTypeGroupMsg, M::kTypeNegative})
+        if (type == t) return true;
+    return false;
+}
+
+std::string consoleLine(const xmpp::Element& message) {
+    if (!carriesWords(message.attributeValue("type"))) return consoleLine(message.xml());
+    xmpp::Element shown(message.name());
+    for (const auto& [name, value] : message.attributes()) shown.setAttribute(name, value);
+    for (const xmpp::Element& child : message.children()) {
+        if (child.name() != "body") {
+            shown.addChild(child);
+            continue;
+        }
+        shown.addChild(xmpp::Element("body", charactersMark(child.text())));
+    }
+    return consoleLine(shown.xml());
 }
 
 }  // namespace
@@ -107,9 +132,36 @@ void XMPPSession::teardownStream() {
         stream->setDelegate(nullptr);
         stream->stopPing();
         stream->teardown();
+        // What the server handed over is not sent again: it is stored like the rest, in
+        // turn, while the same student is logged in.
+        std::vector<xmpp::Element> received = stream->takeUndeliveredMessages();
+        const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
+        if (!received.empty() && umcid) {
+            for (xmpp::Element& message : received) pending_.push_back({std::move(message), umcid});
+            std::weak_ptr<XMPPSession> weak = weak_from_this();
+            fnd::mainQueue().async([weak] {
+                if (auto self = weak.lock()) self->dispatchPending();
+            });
+        }
     }
     // Without a stream nothing is connected: a message sent now is stored as failed.
     connected_ = false;
+}
+
+std::size_t XMPPSession::storeReceivedBeforeEnd(double seconds) {
+    const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(seconds);
+    teardownStream();
+    std::deque<xmpp::Element> messages;
+    const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
+    for (Pending& p : pending_)
+        if (umcid && p.umcid == umcid) messages.push_back(std::move(p.message));
+    pending_.clear();
+    // The end takes them all in its own steps: nothing is dispatched beside it.
+    dispatching_ = true;
+    const std::size_t left =
+        XMPPXmlManager::storeBeforeEnd(deadline, std::move(messages), [this](const xmpp::Element& m) { dispatchMessage(m); });
+    dispatching_ = false;
+    return left;
 }
 
 void XMPPSession::sendLogout() { XMPPXmlManager::sendLogout(); }
@@ -242,7 +294,7 @@ void XMPPSession::reconnectNow() {
 
 void XMPPSession::dispatchMessage(const xmpp::Element& message) {
     using M = XMPPXmlManager;
-    fnd::Log::line(consoleLine(message.xml()));
+    fnd::Log::line(consoleLine(message));
     const std::string type = message.attributeValue("type");
     if (type.empty()) return;
 

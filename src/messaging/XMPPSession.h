@@ -30,6 +30,8 @@ public:
     static constexpr double kPlatformDelay = 0.1;
     // A server that drops every stream gets a new attempt at most this often.
     static constexpr double kMinReconnectInterval = 10.0;
+    // How long an orderly end may take to store what was received.
+    static constexpr double kStoreAtEndSeconds = 3.0;
 
     explicit XMPPSession(xmpp::StreamFactory factory = xmpp::makeGlooxStream);
     ~XMPPSession() override;
@@ -46,6 +48,12 @@ public:
     void sendLogout() override;
     void getGroupList() override;
     bool isXmppConnected() const override { return connected_.load(); }
+
+    // An orderly end of the program (main thread), before the store closes: the stream is
+    // torn down, and the messages it had handed over (held for a batch, or read and not yet
+    // dispatched) are stored, in steps, within `seconds`; what could not be is logged with
+    // its count, which is returned.
+    std::size_t storeReceivedBeforeEnd(double seconds = kStoreAtEndSeconds);
 
     void setupStream();
     void goOnline();

@@ -8,11 +8,13 @@
 // keep-alive queue, the member-list work) is handed to the main queue first, so screens
 // can observe them without caring where they came from.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "store/records/GroupMsgXMPP.h"
 #include "store/records/HeadLineXMPP.h"
 #include "platform/xmpp/Element.h"
@@ -84,8 +86,9 @@ public:
     // Those that return a value answer false when they dropped the message for who sent
     // it (one log line each): school notices come only from the trusted senders (the
     // server's and the group service's own addresses, ChatSettings) with a JSON object;
-    // one-to-one messages only from a user of the chat domain to the logged-in student;
-    // room messages only from a room of the group domain, and never as the student's own.
+    // one-to-one messages only from another user of the chat domain to the logged-in
+    // student; room messages only from a room of the group domain, as the student's own
+    // only when the room's address has exactly its four parts with the student's id.
     static bool receiveShoolNotify(const xmpp::Element& message);
     static bool receiveHeadlineMsg(const xmpp::Element& message);
     static void receiveHeadlineReceipt(const xmpp::Element& message);
@@ -103,6 +106,14 @@ public:
     static void receiveOfflineMessage2(const xmpp::Element& message, std::function<void()> whenDone = {});
     static void receiveOfflineMessage(const xmpp::Element& message, std::function<void()> whenDone = {});
     static void receivePlatform(const xmpp::Element& message);
+
+    // An orderly end (main thread): what was received is stored before the store closes.
+    // The batches under way take their remaining steps at once, then `handle` stores each
+    // of `messages`, kBatchStep of them in one transaction, until all are stored or the
+    // deadline has passed. Nothing is announced any more. What is left unstored is logged
+    // with its count, which is returned.
+    static std::size_t storeBeforeEnd(fnd::MonoTime deadline, std::deque<xmpp::Element> messages,
+                                      const std::function<void(const xmpp::Element&)>& handle);
 
     // A "groupchat" message, live or in an offline batch: an own echo (the subject has
     // exactly two parts and a stored group message has the second as its dataid) goes to
@@ -137,6 +148,9 @@ private:
         std::vector<xmpp::Element> sends;  // go out once the step's messages are stored
     };
     static inline Coalesced* coalescing_ = nullptr;
+    // During storeBeforeEnd: its deadline, and how many messages were left.
+    static inline std::optional<fnd::MonoTime> endingBy_;
+    static inline std::size_t leftAtEnd_ = 0;
     friend struct BatchSteps;
     // A message dropped for its sender: one log line (counted instead inside a batch).
     static void drop(const std::string& line);

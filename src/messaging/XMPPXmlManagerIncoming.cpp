@@ -165,6 +165,11 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
              ": not from a user of the chat domain to the student");
         return false;
     }
+    // The student's own messages are stored when sent, never as received.
+    if (*sender == own) {
+        drop("chat: dropped a one-to-one message from " + shown(from) + ": the student's own address");
+        return false;
+    }
     const auto subject = split(message.childText("subject").value_or(""), '/');
     const std::string name = subject.front();
     const std::string msgid = subject.back();
@@ -237,16 +242,24 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     if (subject.size() != 2) return true;
     const auto from = split(message.attributeValue("from"), '/');
     if (from.size() < 4) return true;
-    // Only a room names the sender in its own address; the room says who spoke, but what
-    // comes in is never the student's own message (that is the echo of one sent here).
+    // Only a room names the sender in its own address; the room says who spoke.
     const auto room = roomIdOf(from[0]);
     if (!room) {
         drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
              ": not from a room of the group domain");
         return false;
     }
-
+    // The student's own message (one sent before this login, back in a history) only in an
+    // address of exactly its parts: a member's name holding "/" shifts the parts, and could
+    // put the student's id where the sender's stands.
     const std::int64_t own = ownUmcid();
+    const bool ownMessage = own != 0 && from.size() == 4 && from[2] == std::to_string(own);
+    if (!ownMessage && own != 0 && integerOf(from[2]) == own) {
+        drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
+             ": a member passing as the student");
+        return false;
+    }
+
     GroupMsgXMPP g;
     g.groupid = *room;
     g.senderName = from[1];
@@ -256,7 +269,7 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     g.sendtime = sendtime;
     g.groupMsgState = 1;
     g.msgState = 1;
-    g.sendOrReceive = 0;
+    g.sendOrReceive = ownMessage ? 1 : 0;
     g.content = bodyOf(message);
     if (!sendtime.empty()) g.timeOrder = timeOrderOf(sendtime);
 
@@ -398,8 +411,15 @@ struct BatchSteps {
     std::size_t unreadable = 0;
     std::int64_t umcid = 0;
     bool history = false;  // a history answer
+    bool done = false;
     XMPPXmlManager::Coalesced coalesced;
     std::function<void()> whenDone;
+
+    // The batches whose steps are still to come (main thread), for an orderly end to finish.
+    static std::vector<std::shared_ptr<BatchSteps>>& running() {
+        static std::vector<std::shared_ptr<BatchSteps>> batches;
+        return batches;
+    }
 
     // Puts the items of a batch's body first in `out` and says how many; nullopt (nothing to
     // do) when there is no body ("expansion7Message" posted) or it is no JSON array.
@@ -433,17 +453,42 @@ struct BatchSteps {
         run->size = *size;
         fnd::Log::line(std::string("chat: ") + (history ? "history" : "offline") + " batch of " +
                        std::to_string(run->size) + " messages");
+        running().push_back(run);
         step(run);
     }
 
+    // The steps from here on; at an orderly end all of them at once, as long as its time allows.
     static void step(const std::shared_ptr<BatchSteps>& run) {
-        if (ownUmcid() != run->umcid) {
-            fnd::Log::line("chat: batch stopped, " + std::to_string(run->items.size()) +
-                           " messages not stored: the student logged out");
-            run->items.clear();
-            if (run->whenDone) run->whenDone();
-            return;
+        while (!run->done) {
+            if (ownUmcid() != run->umcid) {
+                fnd::Log::line("chat: batch stopped, " + std::to_string(run->items.size()) +
+                               " messages not stored: the student logged out");
+                run->items.clear();
+                run->end();
+                return;
+            }
+            const auto& ending = XMPPXmlManager::endingBy_;
+            if (ending && fnd::Clock::current().monotonic() >= *ending) {
+                XMPPXmlManager::leftAtEnd_ += run->items.size();
+                run->items.clear();
+                run->end();
+                return;
+            }
+            runOne(*run);
+            if (run->items.empty()) {
+                run->finish();
+                return;
+            }
+            if (!ending) {
+                fnd::mainQueue().async([run] { step(run); });
+                return;
+            }
         }
+    }
+
+    // One step: up to kBatchStep messages in one transaction, then what they answer.
+    static void runOne(BatchSteps& batch) {
+        BatchSteps* const run = &batch;
         std::size_t handled = 0;
         bool committed = false;
         {
@@ -478,11 +523,13 @@ struct BatchSteps {
             // Unanswered, the server sends them again.
             fnd::Log::line("chat: " + std::to_string(handled) + " messages of a batch could not be stored");
         }
-        if (!run->items.empty()) {
-            fnd::mainQueue().async([run] { step(run); });
-            return;
-        }
-        run->finish();
+    }
+
+    // No more steps: taken off the running ones, and whoever waits for the batch goes on.
+    void end() {
+        done = true;
+        std::erase_if(running(), [this](const std::shared_ptr<BatchSteps>& r) { return r.get() == this; });
+        if (whenDone) whenDone();
     }
 
     void handle(const Item& item) {
@@ -531,6 +578,11 @@ struct BatchSteps {
             fnd::Log::line("chat: of the batch's " + std::to_string(size) + " messages, " +
                            std::to_string(unreadable) + " could not be read and " + std::to_string(coalesced.dropped) +
                            " were dropped for their sender");
+        // At an orderly end nobody is told any more.
+        if (XMPPXmlManager::endingBy_) {
+            end();
+            return;
+        }
         // A history answer is announced last, once the rest is.
         bool historyDone = history;
         for (const std::string& name : coalesced.posts) {
@@ -541,9 +593,47 @@ struct BatchSteps {
         }
         if (coalesced.sound) XMPPXmlManager::playMsgSound();
         if (historyDone) fnd::NotificationCenter::defaultCenter().post(notification::kExpansion7Message);
-        if (whenDone) whenDone();
+        end();
     }
 };
+
+std::size_t XMPPXmlManager::storeBeforeEnd(fnd::MonoTime deadline, std::deque<Element> messages,
+                                           const std::function<void(const Element&)>& handle) {
+    endingBy_ = deadline;
+    leftAtEnd_ = 0;
+    // What arrived first is stored first: the batches under way, then the messages.
+    const auto batches = BatchSteps::running();
+    for (const auto& run : batches) BatchSteps::step(run);
+    while (!messages.empty()) {
+        if (fnd::Clock::current().monotonic() >= deadline) {
+            leftAtEnd_ += messages.size();
+            break;
+        }
+        // As a batch's steps: one transaction each, the store's lines held back. Nothing is
+        // announced any more; receipts find no stream.
+        Coalesced coalesced;
+        Coalesced* const outer = std::exchange(coalescing_, &coalesced);
+        std::size_t handled = 0;
+        bool committed = false;
+        {
+            fnd::Log::Quiet quiet;
+            committed = store().inTransaction([&](SqliteConnection&) {
+                for (; handled < kBatchStep && !messages.empty(); ++handled) {
+                    const Element next = std::move(messages.front());
+                    messages.pop_front();
+                    handle(next);
+                }
+                return true;
+            });
+        }
+        coalescing_ = outer;
+        if (!committed) leftAtEnd_ += handled;
+    }
+    endingBy_.reset();
+    const std::size_t left = std::exchange(leftAtEnd_, 0);
+    if (left > 0) fnd::Log::line("chat: " + std::to_string(left) + " messages received were not stored before the end");
+    return left;
+}
 
 void XMPPXmlManager::receiveOfflineMessage2(const Element& message, std::function<void()> whenDone) {
     BatchSteps::start(message, false, std::move(whenDone));

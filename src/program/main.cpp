@@ -49,8 +49,9 @@ constexpr const char* kUsage =
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 
 // How long past --exit-after the program may take when its main thread is held where no
-// run loop turns; the final snapshot is drawn in this time too.
-constexpr double kExitGrace = 3.0;
+// run loop turns; the final snapshot is drawn, and the chat's messages stored, in this
+// time too.
+constexpr double kExitGrace = 3.0 + XMPPSession::kStoreAtEndSeconds;
 
 // How long the end of the program waits for background work that is under way.
 constexpr double kWorkerGrace = 1.0;
@@ -236,6 +237,9 @@ int main(int argc, char** argv) {
     delegate->setChatSession(chat);
     const int code = ui::Application::sharedApplication().run(delegate, ui::scenes::kStoryboard);
     const int exitCode = walkCode != 0 ? walkCode : code;
+    // The messages the chat server handed over are not sent again: stored before the store
+    // closes, within a few seconds.
+    chat->storeReceivedBeforeEnd();
     // The application has terminated (window closed, --exit-after, the walk's end): the store
     // closes last, folding its journal back into the file, so the next start finds it whole.
     DBManager::sharedInstance()->close();

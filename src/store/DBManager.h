@@ -97,8 +97,8 @@ public:
     void deleteGroupByUmcid(std::int64_t umcid);
     // The user's group list replaced by `groups` in one transaction, the conversation list
     // brought in line: the rows of groups gone are removed, those of listed groups take the
-    // group's name, description and nickname (where set) and no unread count, new groups
-    // get a row. A few statements, whatever the number of groups.
+    // group's name, description and nickname (where set) and keep their unread count, new
+    // groups get a row without one. A few statements, whatever the number of groups.
     void replaceGroupListUmcid(const std::vector<GroupXMPP>& groups, std::int64_t umcid);
     std::vector<GroupXMPP> queryGroup(std::int64_t umcid);
     void setGroupNewMsgFlagUmcidNewMsgFlag(std::int64_t groupid, std::int64_t umcid, std::int64_t flag);
@@ -117,7 +117,8 @@ public:
     // message coming again from the server is known.
     void removeGroupMsgByGroupidDataid(std::int64_t groupid, const std::string& dataid);
     void deleteGroupMsgByGroupid(std::int64_t groupid);
-    // The 20 latest messages of the group, oldest first.
+    // The 20 latest messages of the group that the student has not removed, oldest first;
+    // messages of one time by their data ids.
     // Messages read back: a text the row holds as NULL is unset.
     std::vector<GroupMsgXMPP> queryGroupMessage(std::int64_t groupid);
     std::vector<GroupMsgXMPP> queryGroupMessageBydataId(const std::string& dataid);
@@ -178,8 +179,8 @@ public:
 
     // --- school notifications ("T_SCHOOL_NOTIFY", "T_SCHOOL_REPLY") ---
     void insertSchoolNotifyTable(const SchoolNotifyXMPP& notify);
-    // Writes expire, multif, replycontent (when not empty) and state to every row with the
-    // record's spno and conid (a record without spno: every row with its conid and no spno).
+    // Writes expire, multif, replycontent (when not empty) and state to the record's user's
+    // rows with its spno and conid (a record without spno: those with its conid and no spno).
     void updateSchoolNotifyTable(const SchoolNotifyXMPP& notify);
     void deleteSchoolNotifyUmcid(const std::string& conid, std::int64_t umcid);
     // A student's notifications (of one kind: its "spname"), in the order they were stored.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/TextAdditions.h"
 #include "platform/foundation/Log.h"
 #include "store/DBManager.h"
 #include "store/StoreStatement.h"
@@ -26,12 +27,19 @@ public:
         text_ += column;
         text_ += " = ?";
         bound_.push_back(Value(*value));
+        shown_.push_back(column == kWordsColumn ? Value(charactersMark(Value(*value).textOr())) : Value(*value));
         return *this;
     }
     const std::string& text() const { return text_; }
+    // The values for the console: a message's words only by their length.
+    const fnd::ValueList& shown() const { return shown_; }
+
+    // The column of the conversation list that holds the last message.
+    static constexpr std::string_view kWordsColumn = "content";
 
 private:
     fnd::ValueList& bound_;
+    fnd::ValueList shown_;
     std::string text_;
 };
 
@@ -82,13 +90,13 @@ void DBManager::replaceGroupListUmcid(const std::vector<GroupXMPP>& groups, std:
         if (!db.execute("DELETE FROM T_GROUP WHERE umcid = ?", {user})) return false;
         for (const GroupXMPP& g : groups) insertGroupTableUmcid(g, umcid);
         // The conversations of groups no longer listed go; those of listed groups take the
-        // group's texts (where it has them) and are read; new groups get one.
+        // group's texts (where it has them) and keep their unread count; new groups get one.
         return db.execute("DELETE FROM T_RECENT_CONTACT WHERE umcid = ?1 AND type = " + group +
                               " AND toumcid NOT IN (SELECT CAST(groupid AS INTEGER) FROM T_GROUP WHERE umcid = ?1"
                               " AND groupid IS NOT NULL)",
                           {user}) &&
                db.execute(std::string(kLatestGroups) +
-                              "UPDATE T_RECENT_CONTACT SET newmsgcount = 0,"
+                              "UPDATE T_RECENT_CONTACT SET"
                               " content = COALESCE(latest.intr, T_RECENT_CONTACT.content),"
                               " name = COALESCE(latest.groupname, T_RECENT_CONTACT.name),"
                               " mynickname = COALESCE(latest.mynickname, T_RECENT_CONTACT.mynickname)"
@@ -157,9 +165,11 @@ void DBManager::deleteGroupMsgByGroupid(std::int64_t groupid) {
 }
 
 std::vector<GroupMsgXMPP> DBManager::queryGroupMessage(std::int64_t groupid) {
+    // Rows the student removed take no place. Messages of one second (a batch without delay
+    // stamps) are told apart by the group's own numbers: the newest of them make the page.
     return records(
-        "SELECT * FROM  (SELECT * FROM T_GROUP_MSG WHERE groupid = ? ORDER BY timeorder desc,dataid limit 20) "
-        "ORDER BY timeorder",
+        "SELECT * FROM  (SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND (msgState IS NULL OR msgState <> 0)"
+        " ORDER BY timeorder desc,dataid desc limit 20) ORDER BY timeorder,dataid",
         {Value(groupid)}, storetable::withoutTexts<GroupMsgXMPP>(),
                    storetable::NullText::Unset);
 }
@@ -351,6 +361,8 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
         // the list (the text of a list is its elements' texts joined by ", " in brackets).
         std::string first, list = "[";
         for (DBRow& row : *found) {
+            if (auto words = row.find(std::string(Assignments::kWordsColumn)); words != row.end() && words->second.text())
+                words->second = Value(charactersMark(*words->second.text()));
             std::string text = Value(std::move(row)).debugString();
             if (list.size() > 1) list += ", ";
             list += text;
@@ -368,7 +380,7 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
                 .set(column<C>("name"), update.name)
                 .set(column<C>("mynickname"), update.mynickname);
         }
-        fnd::Log::line("===" + set.text() + " " + Value(bound).debugString());
+        fnd::Log::line("===" + set.text() + " " + Value(set.shown()).debugString());
         bound.insert(bound.end(), {to, user, Value(type)});
         return db.execute("UPDATE T_RECENT_CONTACT" + set.text() + " WHERE toumcid = ? AND umcid = ? AND type = ?",
                           bound);

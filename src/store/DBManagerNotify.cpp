@@ -26,18 +26,24 @@ void DBManager::updateSchoolNotifyTable(const SchoolNotifyXMPP& n) {
     assign(columnIndex<SchoolNotifyXMPP>("multif"));
     if (n.replycontent && !n.replycontent->empty()) assign(columnIndex<SchoolNotifyXMPP>("replycontent"));
     assign(columnIndex<SchoolNotifyXMPP>("state"));
+    // A class notice has the same spno and conid for every student: only the row of the
+    // student the record belongs to changes.
+    const fnd::Value umcid = storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("umcid"));
     // A notification that came without spno is stored without one (NULL, or read back as
     // ""): matching "spno = ?" would change nothing, so such a row is found by its id alone.
     if (n.spno.value_or("").empty()) {
         values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("conid")));
+        values.push_back(umcid);
         updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET " + set +
-                                 " WHERE (spno IS NULL OR spno = '') and conid = ?",
+                                 " WHERE (spno IS NULL OR spno = '') and conid = ? and umcid = ?",
                              values);
         return;
     }
     values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("spno")));
     values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("conid")));
-    updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET " + set + " WHERE spno = ? and conid = ?", values);
+    values.push_back(umcid);
+    updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET " + set + " WHERE spno = ? and conid = ? and umcid = ?",
+                         values);
 }
 
 void DBManager::deleteSchoolNotifyUmcid(const std::string& conid, std::int64_t umcid) {

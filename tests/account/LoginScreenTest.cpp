@@ -274,6 +274,30 @@ TEST_F(LoginScreenTest, ForgottenPasswordAndTheVisibilitySwitch) {
     EXPECT_FALSE(login->passwordField()->isSecureTextEntry());
 }
 
+TEST_F(LoginScreenTest, TheVisibilitySwitchAnswersATapAndADragWhereItShows) {
+    show();
+    auto field = login->passwordField();
+    ui::test::type(field, "pw123456");
+    // The switch shows at the right end of the password field; the finger goes there.
+    const ui::Rect row = field->convertRectToView(field->bounds(), nullptr);
+    const ui::Point at{row.maxX() - 24, row.midY()};
+    struct Touch {
+        double dx;  // how far the finger moves sideways before it is lifted
+        bool masked;
+    };
+    // A tap flips it; a drag pushes the thumb: to the left end shows, to the right hides.
+    for (const Touch& t : {Touch{0, false}, Touch{0, true}, Touch{-30, false}, Touch{-30, false}, Touch{30, true},
+                           Touch{30, true}}) {
+        SCOPED_TRACE(t.dx);
+        ui::test::Touch finger(login->view(), ui::test::Touch::InWindow{at});
+        ASSERT_TRUE(finger.active());
+        for (int step = 0; step < 3; ++step) finger.moveBy(t.dx / 3, 0);
+        finger.release();
+        EXPECT_EQ(field->isSecureTextEntry(), t.masked);
+        EXPECT_EQ(field->text(), "pw123456");
+    }
+}
+
 TEST_F(LoginScreenTest, EveryPictureTheFormTheTabsAndTheirMessagesAskForIsInTheBundle) {
     std::set<std::string> missing;
     auto drawn = [&] {

@@ -208,3 +208,38 @@ TEST_F(SelectionWrappersTest, APhoneNumberAndTypedTextsReachTheConsoleOnlyMasked
     // What is not typed by the student stays readable.
     EXPECT_TRUE(log.contains(":ksqid>Q1</")) << log.joined();
 }
+
+TEST_F(SelectionWrappersTest, AnswersReachTheConsoleWithReasonsPhoneNumbersAndSuggestionsMasked) {
+    const std::string deferrals =
+        R"({"resHea":{"ErrorCode":"SUCCESS"},"kcs":[{"kcmc":"高等数学","hkyy":"比赛冲突","ksqid":"Q1"},)"
+        R"({"kcmc":"线性代数","hkyy" : "家中有事\"急\"","lxdh":"13812345678","ksqid":"Q2"},{"hkyy":"","lxdh":13900000000}]})";
+    const std::string result = R"({"resHea":{"ErrorCode":"SUCCESS"},"xsjy":{"jylb":"其他建议","xsjy":"讲得清楚"}})";
+    const auto escaped = [](const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '&') out += "&amp;";
+            else if (c == '<') out += "&lt;";
+            else if (c == '"') out += "&quot;";
+            else out += c;
+        }
+        return out;
+    };
+    // The documents as they stand in the answer's text, and escaped twice as the school writes them.
+    for (const bool twice : {false, true}) {
+        SCOPED_TRACE(twice ? "escaped twice" : "as they stand");
+        const auto wire = [&](const std::string& text) { return twice ? escaped(escaped(text)) : text; };
+        server.enqueueFor(kHksqPath, facadetest::textAnswer("Hkdq_Kclb", wire(deferrals)));
+        server.enqueueFor("/KEY/PELXJxpcService.asmx", facadetest::textAnswer("JxpcXsck", wire(result)));
+        fnd::LogCapture log;
+        // What the screens read is unchanged.
+        EXPECT_EQ(facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 1, 20),
+                  deferrals);
+        EXPECT_EQ(facade->JxpcXsckOfpj09id(T("900")), result);
+        for (const char* personal : {"比赛冲突", "家中有事", "13812345678", "13900000000", "讲得清楚"})
+            EXPECT_FALSE(log.contains(personal)) << personal << "\n" << log.joined();
+        for (const char* masked : {"[4 characters]", "[7 characters]", "******"})
+            EXPECT_TRUE(log.contains(masked)) << masked << "\n" << log.joined();
+        // What the student did not write stays readable.
+        for (const char* kept : {"高等数学", "Q2", "其他建议", "SUCCESS"}) EXPECT_TRUE(log.contains(kept)) << kept;
+    }
+}

@@ -196,6 +196,100 @@ TEST_F(ChatServerTest, TwoGroupsWithTheSameMessageNumbersKeepEveryMessage) {
     EXPECT_EQ(store.queryGroupMessageByGroupidDataid(21301, "2").at(0).content, "课程群2");
 }
 
+// A new group's first message counts unread and asks for the group list; the list that
+// answers names the group and leaves its count.
+TEST_F(ChatServerTest, ANewGroupsFirstMessageStaysUnreadAfterTheGroupListItAskedFor) {
+    xmpp::testing::GroupComponent rooms(server->groupDomain(), server->componentPort(), server->componentSecret());
+    ASSERT_TRUE(rooms.waitConnected(10));
+    ASSERT_TRUE(online()) << server->log();
+    school.clear();
+    const std::string student = "1001@" + server->domain() + "/iphone_student_1.0.8";
+    xmpp::Element first("message");
+    first.setAttribute("type", "groupchat");
+    first.setAttribute("id", "n1");
+    first.setAttribute("from", "77@" + server->groupDomain() + "/赵六/348/1");
+    first.setAttribute("to", student);
+    first.addChild(xmpp::Element("subject", "赵六/n1"));
+    first.addChild(xmpp::Element("body", "新群"));
+    rooms.send(first);
+    ASSERT_TRUE(waitFor([&] { return school.has("message:expansion6"); })) << server->log();
+
+    xmpp::Element list("message");
+    list.setAttribute("type", "expansion6");
+    list.setAttribute("from", server->groupDomain());
+    list.setAttribute("to", student);
+    list.addChild(xmpp::Element("body", "[{\"roomId\":77,\"roomName\":\"软件工程\",\"username\":\"李雷\",\"btype\":1}]"));
+    rooms.send(list);
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(waitFor([&] {
+        const auto rows = store.queryRecentContactIsExistUmcidType(77, 1001, 112);
+        return !rows.empty() && rows[0].name == "软件工程";
+    })) << server->log();
+    EXPECT_EQ(store.queryRecentContactIsExistUmcidType(77, 1001, 112).at(0).newmsgcount, 1);
+}
+
+// Bytes that are not UTF-8 in a stanza's text: that stanza alone is refused, with one
+// line, and nothing of it is stored; a long Chinese text that the reads split inside its
+// characters passes.
+TEST_F(ChatServerTest, AStanzaWhoseTextIsNotUtf8IsRefusedAlone) {
+    ASSERT_TRUE(online());
+    const std::string d = server->domain();
+    std::string words;
+    for (int i = 0; i < 20000; ++i) words += "汉";
+    fnd::LogCapture log;
+    sendRaw("<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>\xE9\x99/U1</subject><body>x</body></message>" +
+            "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>王五/U2</subject><body>" + words +
+            "</body></message>");
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(waitFor([&] { return !store.queryHeadLineByMsgID("U2").empty(); })) << server->log();
+    EXPECT_EQ(store.queryHeadLineByMsgID("U2").at(0).content, words);
+    EXPECT_TRUE(store.queryHeadLineByMsgID("U1").empty());
+    const auto conversations = store.queryRecentContactByUmcid(1001);
+    ASSERT_EQ(conversations.size(), 1u);
+    EXPECT_EQ(conversations[0].name, "王五");
+    EXPECT_EQ(linesContaining(log, "not well-formed UTF-8"), 1) << log.joined().substr(0, 4000);
+    EXPECT_TRUE(session->isXmppConnected());
+}
+
+// The chat ends in order (the program's end) while a flood of messages is still coming in:
+// an offline batch being stored, one-to-one and room messages read and not yet handled.
+// The server has handed them over and will not send them again: every one is stored.
+TEST_F(ChatServerTest, AnOrderlyEndStoresEveryMessageReceived) {
+    ASSERT_TRUE(online());
+    const std::string d = server->domain();
+    constexpr int kOffline = 1000, kChat = 1000, kRoom = 200;
+    fnd::ValueList items;
+    for (int i = 0; i < kOffline; ++i)
+        items.push_back(fnd::Value(fnd::ValueMap{
+            {"stanza", fnd::Value("<message type='chat' from='346@" + d + "' to='1001@" + d + "'><subject>李四/o" +
+                                  std::to_string(i) + "</subject><body>离线" + std::to_string(i) + "</body></message>")}}));
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.setAttribute("from", d);
+    batch.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
+    std::string flood = batch.xml();
+    for (int i = 0; i < kChat; ++i)
+        flood += "<message type='chat' from='347@" + d + "/r'" + to() + "><subject>王五/c" + std::to_string(i) +
+                 "</subject><body>在吗" + std::to_string(i) + "</body></message>";
+    for (int i = 1; i <= kRoom; ++i)
+        flood += "<message type='groupchat' id='r" + std::to_string(i) + "' from='21300@group." + d + "/赵六/348/" +
+                 std::to_string(i) + "'" + to() + "><subject>赵六/r" + std::to_string(i) + "</subject><body>收到" +
+                 std::to_string(i) + "</body></message>";
+    sendRaw(flood);
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(waitFor([&] { return !store.queryHeadLineByMsgID("o0").empty(); })) << server->log();
+
+    fnd::LogCapture log;
+    EXPECT_EQ(session->storeReceivedBeforeEnd(60), 0u);
+    EXPECT_FALSE(session->isXmppConnected());
+    EXPECT_EQ(store.queryHeadLineOtherLimitOffset(346, 346, 2 * kOffline, 0).size(), static_cast<std::size_t>(kOffline));
+    EXPECT_EQ(store.queryHeadLineOtherLimitOffset(347, 347, 2 * kChat, 0).size(), static_cast<std::size_t>(kChat));
+    std::size_t room = 0;
+    for (int i = 1; i <= kRoom; ++i) room += store.queryGroupMessageByGroupidDataid(21300, std::to_string(i)).size();
+    EXPECT_EQ(room, static_cast<std::size_t>(kRoom));
+    EXPECT_FALSE(log.contains("not stored")) << log.joined().substr(0, 4000);
+}
+
 TEST_F(ChatServerTest, TheLastMessageBeforeATeardownArrives) {
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
@@ -262,6 +356,11 @@ TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
                                                           "><body>{\"conid\":9}</body></message>"},
         {"a notice that is no JSON object",
          "<message type='webchat' from='group." + d + "'" + to() + "><body>nope</body></message>"},
+        {"the student's own address", "<message type='chat' from='1001@" + d + "/pc'" + to() +
+                                          "><subject>李雷/F6</subject><body>x</body></message>"},
+        {"a name that puts the student's id in the sender's place",
+         "<message type='groupchat' id='F7' from='12@group." + d + "/王五/1001/2002/5'" + to() +
+             "><subject>王五/F7</subject><body>b</body></message>"},
     };
     const std::string fine[] = {
         "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>王五/OK1</subject><body>x</body></message>",
@@ -274,13 +373,13 @@ TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
     for (const std::string& stanza : fine) sendRaw(stanza);
     DBManager& store = *DBManager::sharedInstance();
     ASSERT_TRUE(waitFor([&] { return !store.querySchoolNotify(1001).empty(); }));
-    EXPECT_EQ(linesContaining(log, "dropped"), 5) << log.joined();
-    for (const char* id : {"F1", "F2"}) EXPECT_TRUE(store.queryHeadLineByMsgID(id).empty()) << id;
+    EXPECT_EQ(linesContaining(log, "dropped"), 7) << log.joined();
+    for (const char* id : {"F1", "F2", "F6"}) EXPECT_TRUE(store.queryHeadLineByMsgID(id).empty()) << id;
     EXPECT_EQ(store.queryHeadLineByMsgID("OK1").size(), 1u);
     const auto group = store.queryGroupMessage(12);
     ASSERT_EQ(group.size(), 1u);
     EXPECT_EQ(group[0].msgid, "OK2");
-    EXPECT_EQ(group[0].sendOrReceive, 0);  // never the student's own
+    EXPECT_EQ(group[0].sendOrReceive, 1);  // the student's own, sent before this login
     const auto notices = store.querySchoolNotify(1001);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].conid, "10");

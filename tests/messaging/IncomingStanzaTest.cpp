@@ -513,6 +513,47 @@ TEST_F(IncomingStanzaTest, ABatchStopsWhenTheStudentLogsOut) {
         << log.joined();
 }
 
+// The program ends in order while a batch is being stored, a message waits for it and
+// two more were read and not yet handed on: all are stored before the end, in steps
+// (the store's lines held back); what the time allowed for it does not cover is logged with
+// its count and stored nowhere.
+TEST_F(IncomingStanzaTest, AnOrderlyEndStoresWhatWasReceivedWithinItsTime) {
+    auto chat = [](const std::string& id) {
+        return "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" + id +
+               "</subject><body>" + id + "</body></message>";
+    };
+    fnd::ValueList items;
+    for (int i = 0; i < 1000; ++i) items.push_back(Value(fnd::ValueMap{{"stanza", Value(chat("B" + std::to_string(i)))}}));
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.setAttribute("from", "campus.test");
+    batch.addChild(xmpp::Element("body", fnd::toJson(Value(items))));
+    stream().receive(batch);
+    ASSERT_TRUE(stream().receiveXml(chat("WAITS")));
+    fnd::RunLoop::main().runOnce(0);  // the batch's first steps; the next message waits for it
+    const auto stored = [&] { return store().selectFromTable("T_HEADLINE_MSG").size(); };
+    ASSERT_LT(stored(), 1000u);
+    ASSERT_TRUE(stream().receiveXml(chat("READ1")));
+    ASSERT_TRUE(stream().receiveXml(chat("READ2")));
+
+    fnd::LogCapture log;
+    EXPECT_EQ(session->storeReceivedBeforeEnd(), 0u);
+    EXPECT_EQ(stored(), 1003u);
+    const auto last = store().queryHeadLineOtherLimitOffset(2002, 2002, 3, 0);
+    ASSERT_EQ(last.size(), 3u);
+    EXPECT_EQ(last[0].msgid, "WAITS");
+    EXPECT_EQ(last[2].msgid, "READ2");
+    EXPECT_LT(log.lines().size(), 5u) << log.joined().substr(0, 2000);
+
+    // No time left: nothing more is stored, and the log says how much.
+    online();
+    for (const char* id : {"LATE1", "LATE2", "LATE3"}) ASSERT_TRUE(stream().receiveXml(chat(id)));
+    fnd::LogCapture late;
+    EXPECT_EQ(session->storeReceivedBeforeEnd(0), 3u);
+    EXPECT_EQ(stored(), 1003u);
+    EXPECT_TRUE(late.contains("chat: 3 messages received were not stored before the end")) << late.joined();
+}
+
 // Who may send what: one-to-one messages come from users of the chat domain to the
 // student, room messages from the rooms, school notices from the server and its group
 // service with a JSON object. Anything else is dropped with one line, and plays no sound.
@@ -532,6 +573,12 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
         {"from the server, no user",
          "<message type='chat' from='campus.test' to='1001@campus.test'><subject>a/F3</subject><body>x</body>"
          "</message>"},
+        {"from the student's own address",
+         "<message type='chat' from='1001@campus.test/other' to='1001@campus.test'><subject>李雷/F6</subject>"
+         "<body>x</body></message>"},
+        {"a member whose name puts the student's id in the sender's place",
+         "<message type='groupchat' id='F7' from='12@group.campus.test/王五/1001/2002/510'><subject>王五/F7</subject>"
+         "<body>b</body></message>"},
         {"a room of another domain",
          "<message type='groupchat' id='F4' from='12@group.evil.example/x/2/506'><subject>x/F4</subject><body>b</body>"
          "</message>"},
@@ -567,8 +614,9 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
     EXPECT_TRUE(store().querySchoolNotify(1001).empty());
     EXPECT_TRUE(sentXml().empty());
 
-    // What may come: a room message naming the student as its sender is still not the
-    // student's own; notices from the server and from its group service.
+    // What may come: a room message whose address has exactly its parts, the student's id
+    // among them, is the student's own (sent before this login); notices from the server
+    // and from its group service.
     deliver("<message type='chat' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/OK1</subject>"
             "<body>x</body></message>");
     deliver("<message type='groupchat' id='OK2' from='12@group.campus.test/李雷/1001/509'><subject>李雷/OK2</subject>"
@@ -578,7 +626,7 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
     EXPECT_EQ(store().queryHeadLineByMsgID("OK1").size(), 1u);
     const auto mine = store().queryGroupMessageBydataId("509");
     ASSERT_EQ(mine.size(), 1u);
-    EXPECT_EQ(mine[0].sendOrReceive, 0);
+    EXPECT_EQ(mine[0].sendOrReceive, 1);
     EXPECT_EQ(store().querySchoolNotify(1001).size(), 2u);
 
     // Inside a batch the same holds; the batch counts what it dropped in one line.

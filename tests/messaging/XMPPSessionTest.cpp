@@ -3,6 +3,7 @@
 #include "app/AppAlerts.h"
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
 
 using chattest::ChatTest;
@@ -201,6 +202,21 @@ TEST_F(XMPPSessionTest, TeardownIsSilentAndLeavesTheSessionNotConnected) {
     XMPPXmlManager::getGroupList();
 }
 
+// Leaving the foreground tears the stream down: the messages it had read and not yet
+// handed on are stored all the same, in the order they came.
+TEST_F(XMPPSessionTest, MessagesReadBeforeATeardownAreStoredAfterIt) {
+    online();
+    for (const char* id : {"T1", "T2"})
+        ASSERT_TRUE(stream().receiveXml(std::string("<message type='chat' from='2002@campus.test/r' to='1001@campus.test'>"
+                                                    "<subject>王五/") + id + "</subject><body>x</body></message>"));
+    session->teardownStream();
+    drain();
+    const auto stored = store().queryHeadLineOtherLimitOffset(2002, 2002, 10, 0);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].msgid, "T1");
+    EXPECT_EQ(stored[1].msgid, "T2");
+}
+
 TEST_F(XMPPSessionTest, DispatchesEveryTypeToItsHandlerWithTheSoundWhereMarked) {
     online();
     // A stored own group message, whose echo must not sound.
@@ -261,6 +277,35 @@ TEST_F(XMPPSessionTest, DispatchesEveryTypeToItsHandlerWithTheSoundWhereMarked) 
         auto events = rec.events();
         // Receipts and list requests the handlers send are checked elsewhere.
         EXPECT_EQ(events, c.expected);
+    }
+}
+
+// The console line of an incoming stanza: what people write to each other (a chat or
+// room message, a batch of them) only by its length; the school's notices as they are.
+TEST_F(XMPPSessionTest, TheConsoleShowsHowLongAMessageIsNotWhatItSays) {
+    online();
+    struct Case {
+        std::string xml, shown, hidden;
+    };
+    const std::vector<Case> cases = {
+        {"<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H1</subject>"
+         "<body>收到，谢谢老师</body></message>",
+         "<subject>王五/H1</subject><body>[7 characters]</body>", "谢谢"},
+        {"<message type='groupchat' id='G1' from='12@group.campus.test/王五/2002/1'><subject>王五/G1</subject>"
+         "<body>明天交作业</body></message>",
+         "<body>[5 characters]</body>", "作业"},
+        {"<message type='expansion5' from='campus.test'><body>[{\"stanza\":\"&lt;message type='chat'&gt;"
+         "&lt;body&gt;在吗&lt;/body&gt;&lt;/message&gt;\"}]</body></message>",
+         "characters]</body>", "在吗"},
+        {"<message type='webchat' from='campus.test'><body>{\"conid\":7,\"title\":\"停课通知\"}</body></message>",
+         "停课通知", "characters]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        fnd::LogCapture log;
+        deliver(c.xml);
+        EXPECT_TRUE(log.contains(c.shown)) << log.joined();
+        EXPECT_FALSE(log.contains(c.hidden)) << log.joined();
     }
 }
 

@@ -1,6 +1,7 @@
 // The program against a chat server that sends 50,000 offline messages in one batch: the
 // program stores them a step at a time with its loop turning, so --exit-after still ends it
-// on time (not the watchdog, which ends a program whose main thread is held).
+// on time (not the watchdog, which ends a program whose main thread is held), and what it
+// received is stored before it ends, or counted in the log where the end's time ran out.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/xmpp/Element.h"
+#include "store/DBManager.h"
 #include "support/xmpp/ProsodyClient.h"
 #include "support/xmpp/RecordingDelegate.h"
 
@@ -108,10 +110,21 @@ TEST(ProgramExit, EndsOnTimeWhileAHugeOfflineBatchIsStored) {
                                                    << outcome.err;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err.find("did not end in time"), std::string::npos) << outcome.err;
-    EXPECT_LT(seconds, kExitAfter + 2.5);
+    // The end may take up to three seconds more to store what the chat received.
+    EXPECT_LT(seconds, kExitAfter + 2.5 + 3);
     EXPECT_NE(chat->log().find("raw bytes to 1 session"), std::string::npos) << chat->log();
     // The program took the batch up, and said so once.
     EXPECT_NE(outcome.err.find("chat: offline batch of 50000 messages"), std::string::npos);
+    // The server does not send them again: every message is stored, or the log counts it.
+    std::size_t notStored = 0;
+    const std::string lost = "messages received were not stored before the end";
+    if (const auto at = outcome.err.find(lost); at != std::string::npos) {
+        const auto start = outcome.err.rfind("chat: ", at) + 6;
+        notStored = std::stoul(outcome.err.substr(start, at - start));
+    }
+    DBManager store(dir + "/" + StoreSchema::kDatabaseFileName);
+    const std::size_t stored = store.selectFromTable("T_HEADLINE_MSG").size() + store.selectFromTable("T_GROUP_MSG").size();
+    EXPECT_EQ(stored + notStored, 50000u) << outcome.err.substr(0, 4000);
 }
 
 }  // namespace

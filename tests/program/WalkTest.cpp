@@ -167,6 +167,8 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
     // Every change of every screen marked the screen for display, which a window's frames
     // depend on.
     EXPECT_EQ(r.err.find("without being marked"), std::string::npos) << r.err;
+    // What the student wrote in the group chat stays out of the log.
+    EXPECT_EQ(r.err.find("谢谢老师"), std::string::npos);
 
     std::ifstream in(CAMPUS_DEMO_WALK);
     std::size_t snapshotSteps = 0;

@@ -1,9 +1,12 @@
 // `campus --window` on a virtual X display (Xvfb, started here on a free display number and
 // stopped afterwards), used through real X events from xdotool against the local school:
-// the login by mouse and keyboard up to the tabs, a drag that scrolls the news list and one
-// that pulls it to refresh, a long press that opens the conversation list's sheet, Chinese
-// typed into a field, and the window's pixels as the X server has them against the
-// program's snapshot of the same state.
+// the login by mouse and keyboard up to the tabs, the show-password switch clicked and
+// dragged, a drag that scrolls the news list and one that pulls it to refresh, a long press
+// that opens the conversation list's sheet, Chinese typed into a field, and the window's
+// pixels as the X server has them against the program's snapshot of the same state; a field
+// edited as on a desktop (a click placing the caret, selections by Shift and by a drag, copy
+// and paste, Tab on to the next field), Escape and Return on an alert, Page Down in an
+// article and Escape back from it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -33,9 +36,11 @@ constexpr int kScale = 2;
 
 // Where the screens put what the tests touch, in points (the phone's 320 × 568 screen).
 constexpr ui::Point kAccountField{160, 192}, kPasswordField{160, 239}, kLoginButton{160, 312};
+constexpr ui::Point kPasswordSwitch{276, 239};  // at the password field's right end
 constexpr double kTabBarY = 568 - 49.0 / 2;
 ui::Point tab(int index) { return ui::Point{32 + 64.0 * index, kTabBarY}; }  // five tabs of 64 points
 constexpr int kNewsTab = 1, kConversationsTab = 3;
+constexpr ui::Point kSecondNewsRow{160, 300};
 constexpr double kListTop = 64, kListBottom = 568 - 49;  // under the navigation bar, above the tabs
 
 std::string slurp(const std::string& path) {
@@ -115,6 +120,11 @@ public:
         display_.xdotool({"type", "--delay", "60", text});
     }
     void key(const std::string& name) const { display_.xdotool({"key", name}); }
+    // The pointer over a point, no button held.
+    void hover(ui::Point p) const {
+        display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y)});
+        std::this_thread::sleep_for(100ms);
+    }
     // Down, moves in steps of 20 ms, a still moment, up: a drag without speed at its end.
     void drag(ui::Point from, ui::Point to, int steps = 10) const {
         display_.xdotool({"mousemove", "--window", window_, pixels(from.x), pixels(from.y), "mousedown", "1"});
@@ -130,6 +140,15 @@ public:
         display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y), "mousedown", "1"});
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         display_.xdotool({"mouseup", "1"});
+    }
+
+    // The window's settled pixels once they pass the test, within `seconds`.
+    template <class Test>
+    std::optional<ui::Image> settledWhen(Test test, double seconds = 30) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline)
+            if (auto now = settled(); now && test(*now)) return now;
+        return std::nullopt;
     }
 
     // The window's pixels once they stayed the same for half a second.
@@ -225,6 +244,32 @@ TEST(WindowTest, ChineseTypedIntoAFieldAndTheReturnKeyReachTheSchool) {
     ASSERT_TRUE(school.waitForOperation("loginverifystudent_V2", 30));
     const std::string body = withCharactersRead(school.requestBodies("loginverifystudent_V2").front());
     EXPECT_NE(body.find(":loginname>张三</"), std::string::npos) << body;
+}
+
+TEST(WindowTest, TheShowPasswordSwitchAnswersAClickAndADrag) {
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON());
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.settled());
+    run.click(kPasswordField);
+    run.type("mima");
+    // The password's row as the window shows it.
+    const auto row = [&] {
+        const auto shown = run.settled();
+        return shown ? band(*shown, kPasswordField.y - 12, kPasswordField.y + 12) : std::string();
+    };
+    const std::string masked = row();
+    ASSERT_FALSE(masked.empty());
+    run.click(kPasswordSwitch);
+    const std::string clear = row();
+    ASSERT_FALSE(clear.empty());
+    EXPECT_NE(clear, masked);
+    // Its thumb pushed to the right end hides the password again, to the left shows it.
+    run.drag(ui::Point{kPasswordSwitch.x - 12, kPasswordSwitch.y}, ui::Point{kPasswordSwitch.x + 18, kPasswordSwitch.y});
+    EXPECT_EQ(row(), masked);
+    run.drag(ui::Point{kPasswordSwitch.x + 12, kPasswordSwitch.y}, ui::Point{kPasswordSwitch.x - 18, kPasswordSwitch.y});
+    EXPECT_EQ(row(), clear);
 }
 
 TEST(WindowTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {
@@ -424,6 +469,86 @@ TEST(WindowTest, AMessageToAnOfflineClassmateIsKeptAndShownToHimAtHisLogin) {
     EXPECT_EQ(messageState(run.dir() + "/documents/teacherCache.sqlite", text), 1);
 }
 
+// Started on a session saved by an earlier login: at the tabs once their container asked
+// the school for the version.
+::testing::AssertionResult startAtTheTabs(WindowRun& run, const localschool::SampleData& data,
+                                          localschool::LocalSchool& school) {
+    run.saveSession(data);
+    if (auto started = run.start(); !started) return started;
+    if (!school.waitForOperation("ververify_B", 30)) return ::testing::AssertionFailure() << "the tabs did not open";
+    return ::testing::AssertionSuccess();
+}
+
+// The account field's text starts after its 26-point icon, at x 20 + 26, in 15.1-point type.
+double accountTextX(const std::string& before) { return 46 + ui::TextMetrics::widthOf(before, ui::Font::systemFont(15.1)); }
+
+TEST(WindowTest, AFieldEditsAsOnADesktopAndKeysAnswerTheAlert) {
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON());
+    ASSERT_TRUE(run.start());
+    const auto empty = run.settled();
+    ASSERT_TRUE(empty);
+
+    run.click(kAccountField);
+    run.type("abcdef");
+    for (int i = 0; i < 3; ++i) run.key("shift+Left");  // "def" selected
+    run.key("ctrl+c");
+    run.key("End");
+    run.key("ctrl+v");  // abcdefdef
+    run.click(ui::Point{accountTextX("abc"), kAccountField.y});
+    run.type("X");  // abcXdefdef: the caret stood where the click was
+    std::this_thread::sleep_for(700ms);  // no double click with the drag's press
+    run.drag(ui::Point{accountTextX("") + 1, kAccountField.y}, ui::Point{accountTextX("abcX"), kAccountField.y}, 4);
+    run.type("Z");  // Zdefdef: typing replaced what the drag selected
+    run.key("Tab");  // on to the password field
+    run.type("mima");
+    run.key("Return");
+    ASSERT_TRUE(school.waitForOperation("loginverifystudent_V2", 30));
+    const std::string body = school.requestBodies("loginverifystudent_V2").front();
+    EXPECT_NE(body.find(":loginname>Zdefdef</"), std::string::npos) << body;
+
+    // The school does not know the student: its alert dims the screen until Escape answers it.
+    const double bright = meanBrightness(*empty, 0, 64);
+    auto dimmed = [&](const ui::Image& img) { return meanBrightness(img, 0, 64) < bright * 0.8; };
+    auto clear = [&](const ui::Image& img) { return !dimmed(img); };
+    ASSERT_TRUE(run.settledWhen(dimmed));
+    run.key("Escape");
+    ASSERT_TRUE(run.settledWhen(clear));
+    // Once more, from the account field that took the focus back: Return answers this one.
+    run.key("Tab");
+    run.type("mima");
+    run.key("Return");
+    ASSERT_TRUE(run.settledWhen(dimmed));
+    EXPECT_EQ(school.requestBodies("loginverifystudent_V2").size(), 2u);
+    run.key("Return");
+    EXPECT_TRUE(run.settledWhen(clear));
+}
+
+TEST(WindowTest, PageDownScrollsAnArticleAndEscapeGoesBack) {
+    auto data = localschool::sampleData();
+    data.completeProfile();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON());
+    ASSERT_TRUE(startAtTheTabs(run, data, school));
+    run.click(tab(kNewsTab));
+    const auto list = run.settled();
+    ASSERT_TRUE(list);
+    run.click(kSecondNewsRow);
+    const auto article = run.settledWhen([&](const ui::Image& img) { return band(img, 0, 64) != band(*list, 0, 64); });
+    ASSERT_TRUE(article);
+
+    run.hover(ui::Point{160, 300});
+    run.key("Next");  // Page Down
+    const auto scrolled = run.settledWhen([&](const ui::Image& img) { return img.rgba != article->rgba; }, 10);
+    ASSERT_TRUE(scrolled);
+    EXPECT_EQ(band(*scrolled, 0, 64), band(*article, 0, 64));  // the bar stays, the page moved under it
+
+    run.key("Escape");
+    const auto back = run.settledWhen([&](const ui::Image& img) { return band(img, 0, 64) == band(*list, 0, 64); }, 10);
+    EXPECT_TRUE(back);
+}
+
 // Closing the window ends the program as the phone's termination does: the application
 // leaves the foreground and terminates, and the store is closed (its journal folded back
 // into the file).
@@ -432,9 +557,7 @@ TEST(WindowTest, ClosingTheWindowEndsTheProgramAndClosesTheStore) {
     data.completeProfile();
     localschool::LocalSchool school(data);
     WindowRun run(school.settingsJSON());
-    run.saveSession(data);
-    ASSERT_TRUE(run.start());
-    ASSERT_TRUE(school.waitForOperation("ververify_B", 30));
+    ASSERT_TRUE(startAtTheTabs(run, data, school));
     ASSERT_TRUE(run.settled());
     const std::string store = run.dir() + "/documents/teacherCache.sqlite";
     ASSERT_TRUE(fs::exists(store));

@@ -38,16 +38,20 @@ protected:
     }
 };
 
-TEST_F(ChatTablesTest, LatestTwentyGroupMessagesOldestFirstWithTheLowerDataidKeptOnATie) {
+TEST_F(ChatTablesTest, LatestTwentyGroupMessagesOldestFirstWithTheHigherDataidKeptOnATie) {
     for (int i = 1; i <= 25; ++i) {
         // Messages 5 and 6 share a time, right at the edge of the page.
         const double t = 20260302080000.0 + (i == 6 ? 5 : i);
         groupMessage(7, std::to_string(i), t);
     }
     groupMessage(8, "100", 20260302090000.0);
-    std::vector<std::string> expected = {"5"};
-    for (int i = 7; i <= 25; ++i) expected.push_back(std::to_string(i));
+    std::vector<std::string> expected;
+    for (int i = 6; i <= 25; ++i) expected.push_back(std::to_string(i));
     EXPECT_EQ(dataids(store.queryGroupMessage(7)), expected);
+    // Of one second, the group's own numbers order them, also past 9.
+    for (int i = 1; i <= 12; ++i) groupMessage(9, std::to_string(i), 20260302100000.0);
+    EXPECT_EQ(dataids(store.queryGroupMessage(9)).front(), "1");
+    EXPECT_EQ(dataids(store.queryGroupMessage(9)).back(), "12");
     EXPECT_EQ(dataids(store.queryGroupMsgFromGroupByCurrentIdAndNextId(7, 9, 6)),
               (std::vector<std::string>{"6", "7", "8"}));
 }
@@ -304,18 +308,25 @@ TEST_F(ChatTablesTest, UnreadCountRisesByOneOrResets) {
     EXPECT_EQ(store.queryRecentContactNewMessageCountUmcidType(7, 1, 112), 0);
 }
 
-TEST_F(ChatTablesTest, AConversationUpdateLogsTheRowsTheRowAndTheMap) {
+TEST_F(ChatTablesTest, AConversationUpdateLogsTheRowsTheRowAndTheMapWithoutTheWords) {
     for (std::int64_t user : {1, 2})
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(5, "old \"text\"", "Name", "", user, 113,
                                                                          -2, std::nullopt);
     const DBRows rows = store.selectFromTable("T_RECENT_CONTACT");
     fnd::LogCapture log;
-    store.updateRecentContactTypeIsNewMessage({.toumcid = 5, .umcid = 1, .name = "New", .newmsgcount = 3}, 113, true);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{Value(fnd::ValueList(rows.begin(), rows.end())).debugString(),
-                                                     "===" + Value(rows[0]).debugString(),
-                                                     "=== SET newmsgcount = ?,name = ? " +
-                                                         Value(fnd::ValueList{Value(std::int64_t{3}), Value("New")})
-                                                             .debugString()}));
+    store.updateRecentContactTypeIsNewMessage(
+        {.toumcid = 5, .umcid = 1, .content = "see you", .name = "New", .newmsgcount = 3}, 113, true);
+    // The last message's words show only by their length.
+    DBRows shownRows = rows;
+    for (DBRow& row : shownRows) row["content"] = Value("[10 characters]");
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{Value(fnd::ValueList(shownRows.begin(), shownRows.end())).debugString(),
+                                        "===" + Value(shownRows[0]).debugString(),
+                                        "=== SET newmsgcount = ?,content = ?,name = ? " +
+                                            Value(fnd::ValueList{Value(std::int64_t{3}), Value("[7 characters]"),
+                                                                 Value("New")})
+                                                .debugString()}));
+    EXPECT_FALSE(log.contains("old")) << log.joined();
 }
 
 TEST_F(ChatTablesTest, RemovedGroupsLoseTheirConversationsButPeopleStay) {
@@ -379,7 +390,7 @@ TEST_F(ChatTablesTest, AGroupListReplacesTheGroupsAndTheirConversations) {
     EXPECT_EQ(kept[0].content, "last words");  // the group has no description
     EXPECT_EQ(kept[0].mynickname, "old nick");
     EXPECT_EQ(kept[0].sendtime, "2026-03-01 08:00:00");
-    EXPECT_EQ(kept[0].newmsgcount, 0);
+    EXPECT_EQ(kept[0].newmsgcount, 3);  // what it has not read stays unread
     const auto added = store.queryRecentContactIsExistUmcidType(9, 1, 112);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].name, "new");

@@ -45,10 +45,11 @@ TEST_F(NotifyNewsMarksTest, NotificationsStoreSetTextsAndEveryInteger) {
     EXPECT_EQ(row.at("state"), Value(0));
 }
 
-TEST_F(NotifyNewsMarksTest, UpdatesGoToEveryRowWithTheSameKindAndId) {
+TEST_F(NotifyNewsMarksTest, UpdatesGoToTheStudentsRowsWithTheSameKindAndId) {
     store.insertSchoolNotifyTable(notify("15", "3", 1));
-    store.insertSchoolNotifyTable(notify("15", "3", 2));  // received twice (another user)
+    store.insertSchoolNotifyTable(notify("15", "3", 1));  // received twice
     store.insertSchoolNotifyTable(notify("15", "4", 1));  // same id, other kind
+    store.insertSchoolNotifyTable(notify("15", "3", 2));  // the same class notice, another student
     SchoolNotifyXMPP answered = notify("15", "3", 1);
     answered.expire = 1;
     answered.multif = 2;
@@ -61,15 +62,18 @@ TEST_F(NotifyNewsMarksTest, UpdatesGoToEveryRowWithTheSameKindAndId) {
     store.updateSchoolNotifyTable(answered);
 
     const DBRows rows = store.selectFromTable("T_SCHOOL_NOTIFY");
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     for (int i : {0, 1}) {
         EXPECT_EQ(rows[i].at("expire"), Value(1));
         EXPECT_EQ(rows[i].at("multif"), Value(2));
         EXPECT_EQ(rows[i].at("state"), Value(1));
         EXPECT_EQ(rows[i].at("replycontent"), Value("1|3#2|O'Brien's"));
     }
-    EXPECT_EQ(rows[2].at("state"), Value(0));
-    EXPECT_TRUE(rows[2].at("replycontent").isNull());
+    for (int i : {2, 3}) {
+        EXPECT_EQ(rows[i].at("state"), Value(0)) << i;
+        EXPECT_EQ(rows[i].at("multif"), Value(0)) << i;
+        EXPECT_TRUE(rows[i].at("replycontent").isNull()) << i;
+    }
 
     store.deleteSchoolNotifyUmcid("15", 1);
     EXPECT_EQ(store.querySchoolNotify(1).size(), 0u);
@@ -87,6 +91,9 @@ TEST_F(NotifyNewsMarksTest, ANotificationWithoutSpnoIsUpdatedByItsId) {
         n.spno = kept;
         store.insertSchoolNotifyTable(n);
         store.insertSchoolNotifyTable(notify("16", "5", 1));  // another kind with the same id
+        auto others = n;
+        others.umcid = 2;
+        store.insertSchoolNotifyTable(others);  // another student's
         SchoolNotifyXMPP read = notify("16", "", 1);
         read.spno = carried;
         read.state = 1;
@@ -94,11 +101,12 @@ TEST_F(NotifyNewsMarksTest, ANotificationWithoutSpnoIsUpdatedByItsId) {
         read.expire = 1;
         store.updateSchoolNotifyTable(read);
         const DBRows rows = store.selectFromTable("T_SCHOOL_NOTIFY");
-        ASSERT_EQ(rows.size(), 2u);
+        ASSERT_EQ(rows.size(), 3u);
         EXPECT_EQ(rows[0].at("state"), Value(1));
         EXPECT_EQ(rows[0].at("multif"), Value(4));
         EXPECT_EQ(rows[0].at("expire"), Value(1));
         EXPECT_EQ(rows[1].at("state"), Value(0));
+        EXPECT_EQ(rows[2].at("state"), Value(0));
     }
 }
 

@@ -22,7 +22,9 @@ struct Notice {
     const char* multif;      // 0 one choice, 1 several, 3 a read receipt asked
     const char* answerinfo;  // the options of a survey or vote: "1|text#2|text"
     const char* place = "";
-    int beganHoursAgo = 0, endsInHours = 0;  // lectures and activities
+    // When a lecture or activity takes place, or a survey or vote is open: hours before and
+    // after now. A notice (neither) holds from when it was sent, without an end.
+    int beganHoursAgo = 0, endsInHours = 0;
 };
 
 // The notifications the student finds after the chat login, oldest first. The counts of
@@ -38,9 +40,9 @@ const Notice kNotices[] = {
     {"1001", "通知", "期末考试安排", "各位同学：本学期期末考试安排已发布，请按时参加考试。", "教务处", 72, "0", ""},
     {"1002", "调研", "学生食堂满意度调查",
      "为进一步提升餐饮服务质量，后勤服务中心开展本学期食堂满意度调查，请同学们如实选择。", "后勤服务中心", 26, "0",
-     "1|非常满意#2|比较满意#3|一般#4|不满意"},
+     "1|非常满意#2|比较满意#3|一般#4|不满意", "", 26, 142},
     {"1003", "投票", "校园十佳歌手网络投票", "第十二届校园十佳歌手决赛网络投票开始啦，最多可选三位你喜欢的选手。",
-     "校团委", 5, "1", "1|张晓雨《追光者》#2|李想《平凡之路》#3|王一鸣《夜空中最亮的星》"},
+     "校团委", 5, "1", "1|张晓雨《追光者》#2|李想《平凡之路》#3|王一鸣《夜空中最亮的星》", "", 5, 43},
     {"1004", "会议及活动", "校园科技文化节 · 创新作品展", "展出本学年学生创新创业项目与科技作品六十余项，欢迎参观。",
      "校团委", 4, "3", "", "学生活动中心一楼展厅", 4, 48},
     {"1005", "讲座", "考研经验分享会", "邀请三位成功考取研究生的学长学姐分享备考经验，现场答疑。", "计算机学院", 2, "3",
@@ -60,7 +62,7 @@ std::vector<std::string> schoolNotices(const Today& today) {
             {"sendtime", at(-n.sentHoursAgo)},
             {"phoneno", ""},             {"spno", std::string("2026") + n.conid},
             {"spname", n.spname},        {"msgType", "1"},
-            {"begintime", timed ? at(-n.beganHoursAgo) : ""},
+            {"begintime", at(-(timed ? n.beganHoursAgo : n.sentHoursAgo))},
             {"endtime", timed ? at(n.endsInHours) : ""},
             {"classroom", n.place},      {"source", n.source},
             {"host", timed ? n.source : ""},

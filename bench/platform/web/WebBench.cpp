@@ -1,11 +1,19 @@
 // The web view with a 200 KB article whose ten pictures are already in the image cache: from
 // the answer's bytes to the first frame drawn (read in its character set, checked, parsed,
 // laid out and drawn at scale 2; a long page shows its first part while the rest is read),
-// the whole page read after it, and a scroll by one screen drawn again. Run it on one core:
-//   taskset -c 2 build/release/bench/platform/web/bench_web
+// the whole page read after it, and a scroll by one screen drawn again. Then the main
+// thread's longest hold while a page is read and laid out on the worker, for that article,
+// a long ordinary one and the hostile pages that once held the whole program (goal: one
+// frame, 16 ms), with the time to the page's first frame (goal for the article: 50 ms).
+// Run it on two cores (the main thread and the worker):
+//   taskset -c 2,3 build/ci/bench/platform/web/bench_web
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/image/ImageCache.h"
@@ -42,6 +50,52 @@ std::string article() {
     return html + "</body></html>";
 }
 
+std::string repeat(const std::string& s, std::size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// An ordinary long article: some 40,000 characters of text, 300 pictures (in the cache) and
+// a table of 300 rows.
+std::string longArticle() {
+    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                       "content=\"width=device-width\"><style>td{border:1px solid #ccc;padding:3px}</style></head><body>";
+    for (int i = 0; i < 300; ++i)
+        html += "<p>第" + std::to_string(i) + "段：学校召开本学期工作会议，部署教学、科研与学生工作，要求各单位抓好落实。"
+                "The meeting set out the term's work.</p><img src=\"" + std::to_string(10 + i) +
+                ".png\" width=\"292\" height=\"146\">";
+    html += "<table>";
+    for (int r = 0; r < 300; ++r)
+        html += "<tr><td>" + std::to_string(r) + "</td><td>计算机学院</td><td>优秀</td><td>2026-05-01</td></tr>";
+    return html + "</table></body></html>";
+}
+
+struct HostilePage {
+    const char* name;
+    std::string html;
+};
+
+// The article, a long one, and the pages a probe served as the school's articles, at their
+// size (under every cap but the budget's).
+const std::vector<HostilePage>& pages() {
+    static const std::vector<HostilePage> all = [] {
+        std::vector<HostilePage> out;
+        std::string rules;
+        for (int i = 0; i < 9900; ++i) rules += ".c" + std::to_string(i) + " div span{color:red}";
+        out.push_back({"article", article()});
+        out.push_back({"long-article", longArticle()});
+        out.push_back({"tables-20-deep", repeat("<table><tr><td>", 20) + "字" + repeat("</td></tr></table>", 20)});
+        out.push_back({"tables-100-deep", repeat("<table><tr><td>", 100) + "字" + repeat("</td></tr></table>", 100)});
+        out.push_back({"colspan-2147483647", "<table><tr><td colspan=\"2147483647\">字</td></tr></table>"});
+        out.push_back({"rules-over-elements", "<style>" + rules + "</style>" + repeat("<div><span>字</span></div>", 30000)});
+        out.push_back({"spans-100000", "<p>" + repeat("<span>w</span>", 100000) + "</p>"});
+        return out;
+    }();
+    return all;
+}
+
 struct Reader {
     std::shared_ptr<ui::WebView> web;
     std::string html = article();
@@ -58,6 +112,8 @@ struct Reader {
                     picture->rgba[b] = static_cast<std::uint8_t>(b % 4 == 3 ? 255 : (b * (i + 3)) % 251);
                 cache.storeImage(picture, kBase + std::to_string(i) + ".png", false);
             }
+            for (int i = 10; i < 310; ++i)
+                cache.storeImage(std::make_shared<ui::Image>(64, 32), kBase + std::to_string(i) + ".png", false);
             web::install(manager);
             return true;
         }();
@@ -124,6 +180,47 @@ void BM_ScrollByAScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScrollByAScreen)->Unit(benchmark::kMillisecond);
+
+// A page from its markup to its end (shown or given up), the run loop turned by hand: the
+// load call (the kit keeps the markup in its history, the engine takes a copy for the
+// worker), the longest turn of the main thread after it, the time to the page's first
+// frame (when it shows) and to its end. A turn that ran something counts whole; the waits
+// between turns do not.
+void BM_MainThreadHold(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const HostilePage& page = pages()[static_cast<std::size_t>(state.range(0))];
+    Reader reader;
+    double call = 0, hold = 0, firstFrame = 0, end = 0, shown = 0;
+    for (auto _ : state) {
+        reader.web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, kScreen));
+        reader.web->setScalesPageToFit(true);
+        const auto start = Clock::now();
+        auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        reader.web->loadHTMLStringBaseURL(page.html, std::string(kBase) + "1.html");
+        call = std::max(call, ms(Clock::now() - start));
+        bool framed = false;
+        while (reader.web->isLoading() || reader.engine().isLayingOut()) {
+            const auto turn = Clock::now();
+            if (fnd::RunLoop::main().runOnce(0)) hold = std::max(hold, ms(Clock::now() - turn));
+            else std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (!framed && reader.engine().page()) {
+                benchmark::DoNotOptimize(reader.frame());
+                framed = true;
+                firstFrame = ms(Clock::now() - start);
+            }
+        }
+        end = ms(Clock::now() - start);
+        shown = reader.engine().page() ? 1 : 0;
+    }
+    state.SetLabel(page.name);
+    state.counters["call_ms"] = call;
+    state.counters["hold_ms"] = hold;
+    state.counters["first_frame_ms"] = firstFrame;
+    state.counters["end_ms"] = end;
+    state.counters["shown"] = shown;
+    state.counters["KB"] = static_cast<double>(page.html.size()) / 1024;
+}
+BENCHMARK(BM_MainThreadHold)->DenseRange(0, 6)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

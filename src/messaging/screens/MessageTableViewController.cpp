@@ -239,6 +239,7 @@ void MessageTableViewController::updateView() {
                                                   partner);
     } else if (groupType_ == kGroup && m_group_) {
         m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(chatscreens::userId(), groupId());
+        pagedDownTo_.reset();
         std::vector<MsgContent> rows;
         for (const auto& row : m_dbSingleton->queryGroupMessage(groupId()))
             if (auto m = latestGroupContent(row)) rows.push_back(std::move(*m));
@@ -288,47 +289,75 @@ std::optional<std::int64_t> MessageTableViewController::lowestShownDataId() cons
     return lowest;
 }
 
+std::optional<std::int64_t> MessageTableViewController::pagingCursor() const {
+    const auto shown = lowestShownDataId();
+    if (!pagedDownTo_) return shown;
+    return shown ? std::min(*shown, *pagedDownTo_) : pagedDownTo_;
+}
+
 void MessageTableViewController::getIMHistoryByPage() {
-    std::string cursor = "1";
-    int step = kHistoryCount;
-    if (!contents_.empty()) {
-        // Only the student's own unnumbered messages shown: no place in the history to
-        // page back from.
-        const auto lowest = lowestShownDataId();
-        if (!lowest) {
-            endPull();
+    // A page of messages the student all removed shows nothing: the pull goes on below it.
+    for (;;) {
+        std::string cursor = "1";
+        int step = kHistoryCount;
+        if (!contents_.empty() || pagedDownTo_) {
+            // Only the student's own unnumbered messages shown: no place in the history to
+            // page back from.
+            const auto lowest = pagingCursor();
+            if (!lowest) {
+                endPull();
+                return;
+            }
+            cursor = std::to_string(*lowest);
+            step = -kHistoryCount;
+        }
+        currentMessageId_ = cursor;
+        const std::int64_t gid = room_ ? room_->groupid() : groupId();
+        const auto rows =
+            m_dbSingleton->queryGroupMsgFromGroupByCurrentIdAndNextId(gid, leadingInteger(cursor), lowerBound(cursor));
+        if (rows.size() <= 9 && screenkit::chatConnected()) {
+            XMPPXmlManager::sendGroupHistoryRequest(gid, cursor, step);
             return;
         }
-        cursor = std::to_string(*lowest);
-        step = -kHistoryCount;
+        if (!mergeOlderPage()) break;
     }
-    currentMessageId_ = cursor;
-    const std::int64_t gid = room_ ? room_->groupid() : groupId();
-    const auto rows =
-        m_dbSingleton->queryGroupMsgFromGroupByCurrentIdAndNextId(gid, leadingInteger(cursor), lowerBound(cursor));
-    if (rows.size() <= 9 && screenkit::chatConnected()) {
-        XMPPXmlManager::sendGroupHistoryRequest(gid, cursor, step);
-        return;
+    endPull();
+    tableView()->reloadData();
+}
+
+bool MessageTableViewController::pullsBelowCursor() const {
+    // Only the page just below the rows shown: after a reload the last pull's cursor may
+    // lie inside them, and its page would leave a gap.
+    return groupType_ == kGroup && currentMessageId_ && pagingCursor() == leadingInteger(*currentMessageId_);
+}
+
+bool MessageTableViewController::mergeOlderPage() {
+    if (!pullsBelowCursor()) return false;
+    m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(chatscreens::userId(), groupId());
+    const auto before = pagingCursor();
+    std::vector<MsgContent> rows;
+    for (const auto& row : m_dbSingleton->queryGroupMsgFromGroupByCurrentIdAndNextId(
+             groupId(), leadingInteger(*currentMessageId_), lowerBound(*currentMessageId_))) {
+        // Removed rows are not shown, but the page has been looked through down to them.
+        if (const auto id = dataIdOf(row.dataid); id && (!pagedDownTo_ || *id < *pagedDownTo_)) pagedDownTo_ = id;
+        auto m = olderGroupContent(row);
+        // A page merged once is not merged again when another history answer comes.
+        if (m && !rowOf(*m)) rows.push_back(std::move(*m));
     }
-    receiveExpansion7Message();
+    const bool nothingNew = rows.empty();
+    rows.insert(rows.end(), contents_.begin(), contents_.end());
+    contents_ = std::move(rows);
+    return nothingNew && pagingCursor() != before && pagingCursor() > 1;
 }
 
 void MessageTableViewController::receiveExpansion7Message() {
-    if (contents_.size() <= 3) {
+    // With few rows shown the latest page is loaded again, unless a pull waits for the
+    // page below them.
+    if (contents_.size() <= 3 && !(pull_.isRefreshing() && pullsBelowCursor())) {
         updateView();
-    } else if (groupType_ == kGroup && currentMessageId_ && lowestShownDataId() == leadingInteger(*currentMessageId_)) {
-        // Only the page just below the rows shown: after a reload the last pull's cursor
-        // may lie inside them, and its page would leave a gap.
-        m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(chatscreens::userId(), groupId());
-        std::vector<MsgContent> rows;
-        for (const auto& row : m_dbSingleton->queryGroupMsgFromGroupByCurrentIdAndNextId(
-                 groupId(), leadingInteger(*currentMessageId_), lowerBound(*currentMessageId_))) {
-            auto m = olderGroupContent(row);
-            // A page merged once is not merged again when another history answer comes.
-            if (m && !rowOf(*m)) rows.push_back(std::move(*m));
-        }
-        rows.insert(rows.end(), contents_.begin(), contents_.end());
-        contents_ = std::move(rows);
+    } else if (mergeOlderPage()) {
+        getIMHistoryByPage();
+        return;
     }
     endPull();
     tableView()->reloadData();
@@ -523,13 +552,12 @@ void MessageTableViewController::deleteMessage(const MsgContent& message) {
         // A row of an older page carries no message id.
         m_dbSingleton->removeGroupMsgByGroupidDataid(groupId(), *message.deleteId);
     } else if (groupType_ == kGroup) {
-        DBManager::sharedInstance()->updategroupMsg(
-            {.groupid = static_cast<std::int32_t>(groupId()),
-             .msgid = *message.msgID,
-             .dataid = *message.deleteId,
-             .sendtime = message.sendtime,
-             .timeOrder = chatscreens::timeNumberNow(),
-             .msgState = 0});
+        // Its time stays: a removed message keeps its place in the history.
+        DBManager::sharedInstance()->updategroupMsg({.groupid = static_cast<std::int32_t>(groupId()),
+                                                     .msgid = *message.msgID,
+                                                     .dataid = *message.deleteId,
+                                                     .sendtime = message.sendtime,
+                                                     .msgState = 0});
     }
 }
 

@@ -164,6 +164,13 @@ private:
     std::optional<std::size_t> rowOf(const MsgContent& message) const;
     // The lowest server-given data id among the rows shown.
     std::optional<std::int64_t> lowestShownDataId() const;
+    // Where the next older page ends: below the rows shown and below the removed rows that
+    // earlier pages passed.
+    std::optional<std::int64_t> pagingCursor() const;
+    bool pullsBelowCursor() const;
+    // Merges the stored page below the cursor of the last pull; true when it showed nothing
+    // new but passed removed rows, so the pull should look further down.
+    bool mergeOlderPage();
     void deleteMessage(const MsgContent& message);
 
     unsigned groupType_ = 0;
@@ -172,6 +179,7 @@ private:
     std::vector<MsgContent> contents_;
     std::shared_ptr<ChatRoom> room_;
     std::optional<std::string> currentMessageId_;
+    std::optional<std::int64_t> pagedDownTo_;  // the lowest data id older pages passed
     std::map<std::string, ui::Size> sizeList_;
     std::size_t selectedRow_ = 0;
     std::optional<MsgContent> pressed_;  // the message a long press began on

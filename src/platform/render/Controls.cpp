@@ -10,7 +10,6 @@
 #include "platform/ui/ImageSwitch.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
@@ -29,10 +28,12 @@ std::string secureDots(std::string_view text) {
     return dots;
 }
 
+// Selected text lies on a light wash of the input's tint.
+ui::Color selectionColor(ui::Color tint) { return ui::Color{tint.red, tint.green, tint.blue, 0.25}; }
+
 }  // namespace
 
 void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
-    double padLeft = 0, padRight = 0;
     if (const auto& bg = field.background()) {
         p_.drawImage(*bg, b);
     } else {
@@ -40,29 +41,13 @@ void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
         case ui::TextBorderStyle::RoundedRect:
             p_.fillRect(b, ui::Color::white(), 5);
             p_.strokeRect(b, ui::Color::rgb(204, 204, 204), 0.5, 5);
-            padLeft = padRight = 7;
             break;
-        case ui::TextBorderStyle::Line:
-            p_.strokeRect(b, ui::Color::black(), 1);
-            padLeft = padRight = 2;
-            break;
-        case ui::TextBorderStyle::Bezel:
-            p_.strokeRect(b, ui::Color::rgb(153, 153, 153), 1);
-            padLeft = padRight = 2;
-            break;
+        case ui::TextBorderStyle::Line: p_.strokeRect(b, ui::Color::black(), 1); break;
+        case ui::TextBorderStyle::Bezel: p_.strokeRect(b, ui::Color::rgb(153, 153, 153), 1); break;
         case ui::TextBorderStyle::None: break;
         }
     }
-    if (dynamic_cast<ui::SearchBar*>(field.superview().get())) padLeft = 26;
-    // Side views that show take their room from the text.
-    for (const auto& sub : field.subviews()) {
-        std::optional<ui::Point> at;
-        if (!sub || sub->isHidden() || !placeSubview(field, *sub, at) || !at) continue;
-        if (sub == field.leftView()) padLeft = std::max(padLeft, sub->frame().width());
-        if (sub == field.rightView()) padRight = std::max(padRight, sub->frame().width());
-    }
-    ui::Rect box(b.x() + padLeft, b.y(), std::max(0.0, b.width() - padLeft - padRight), b.height());
-
+    const ui::Rect box = field.textRect();
     TextStyle st{field.font(), field.textColor(), field.textAlignment()};
     const bool editing = field.isEditing();
     // The text on either side of the caret, what an input method composes between them.
@@ -76,13 +61,6 @@ void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
     }
     const std::string marked = editing ? field.markedText() : std::string();
     const std::string text = before + marked + after;
-    const double lh = ui::TextMetrics::lineHeight(st.font);
-    auto lineStart = [&](double width) {
-        if (st.alignment == ui::TextAlignment::Center) return box.x() + (box.width() - width) / 2;
-        if (st.alignment == ui::TextAlignment::Right) return box.maxX() - width;
-        return box.x();
-    };
-    double caretX = lineStart(0);
     if (text.empty()) {
         if (!field.placeholder().empty()) {
             TextStyle ph = st;
@@ -92,35 +70,43 @@ void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
                                                             : ui::LineBreakMode::TruncatingTail)},
                          ph, box);
         }
+    } else if (!editing) {
+        p_.drawLines({ui::TextMetrics::truncate(text, st.font, box.width(), ui::LineBreakMode::TruncatingTail)}, st, box);
     } else {
-        const std::string shown = ui::TextMetrics::truncate(
-            text, st.font, box.width(), editing ? ui::LineBreakMode::TruncatingHead : ui::LineBreakMode::TruncatingTail);
-        p_.drawLines({shown}, st, box);
-        // Cut at its head while editing, the line keeps its end: the caret stands as far
-        // from the line's end as the text after it is wide.
-        const double shownWidth = ui::TextMetrics::widthOf(shown, st.font);
-        caretX = std::max(box.x(), lineStart(shownWidth) + shownWidth - ui::TextMetrics::widthOf(after, st.font));
+        // While editing the whole line is drawn where the field scrolled it, cut at the text rect.
+        const ui::Rect line = field.editingLineRect();
+        cairo_t* cr = p_.cr();
+        cairo_save(cr);
+        cairo_rectangle(cr, box.x(), box.y(), box.width(), box.height());
+        cairo_clip(cr);
+        if (const ui::Rect sel = field.selectionRect(); sel.width() > 0)
+            p_.fillRect(sel, selectionColor(field.tintColor().value_or(palette::kTint)));
+        st.alignment = ui::TextAlignment::Left;
+        p_.drawLines({text}, st, line);
+        cairo_restore(cr);
         if (!marked.empty()) {
+            const double caretX = field.caretRect().midX();
             const double from = std::max(box.x(), caretX - ui::TextMetrics::widthOf(marked, st.font));
-            const double y = box.midY() + lh / 2 - 1;
-            p_.line(ui::Point{from, y}, ui::Point{caretX, y}, st.color, 1);
+            const double y = box.midY() + ui::TextMetrics::lineHeight(st.font) / 2 - 1;
+            p_.line(ui::Point{from, y}, ui::Point{std::min(caretX, box.maxX()), y}, st.color, 1);
         }
     }
-    if (editing) p_.fillRect(ui::Rect(caretX - 1, box.midY() - lh / 2, 2, lh), field.tintColor().value_or(palette::kTint));
+    if (editing) p_.fillRect(field.caretRect(), field.tintColor().value_or(palette::kTint));
 }
 
 void TreePainter::drawTextView(ui::TextView& view, ui::Rect) {
     const bool editing = view.isFirstResponder() && view.isEditable();
     const std::string& full = view.text();
     const std::size_t units = ui::utf16Length(full), caret = std::min(view.selectedRange().location, units);
-    const std::string before = ui::replaceUtf16Range(full, ui::Range{caret, units - caret}, "");
-    const std::string after = ui::replaceUtf16Range(full, ui::Range{0, caret}, "");
     const std::string marked = editing ? view.markedText() : std::string();
-    const std::string text = before + marked + after;
+    const std::string text = marked.empty() ? full : ui::replaceUtf16Range(full, ui::Range{caret, 0}, marked);
     if (text.empty() && !editing) return;
     ui::EdgeInsets in = view.textContainerInset();
     TextStyle st{view.font(), view.textColor(), view.textAlignment()};
     double width = std::max(1.0, view.bounds().width() - in.left - in.right - 10);
+    if (view.isFirstResponder())
+        for (const ui::Rect& r : view.selectionRects())
+            p_.fillRect(r, selectionColor(view.tintColor().value_or(palette::kTint)));
     // The stored text keeps its lines; what an input method composes is laid out afresh.
     const std::vector<std::string> lines =
         marked.empty() ? view.displayedLines() : ui::TextMetrics::lines(text, st.font, width, ui::LineBreakMode::WordWrap);
@@ -128,20 +114,13 @@ void TreePainter::drawTextView(ui::TextView& view, ui::Rect) {
     const ui::Rect box(in.left + 5, in.top, width, lh * static_cast<double>(lines.size()));
     p_.drawLines(lines, st, box);
     if (!editing) return;
-    // The caret ends the lines of what stands before it.
-    const auto upTo = ui::TextMetrics::lines(before + marked, st.font, width, ui::LineBreakMode::WordWrap);
-    const std::size_t row = upTo.empty() ? 0 : upTo.size() - 1;
-    const double rowWidth = row < lines.size() ? ui::TextMetrics::widthOf(lines[row], st.font) : 0;
-    double x = box.x();
-    if (st.alignment == ui::TextAlignment::Center) x += (width - rowWidth) / 2;
-    else if (st.alignment == ui::TextAlignment::Right) x += width - rowWidth;
-    x += upTo.empty() ? 0 : ui::TextMetrics::widthOf(upTo.back(), st.font);
-    const double y = in.top + lh * static_cast<double>(row);
+    const ui::Rect caretRect = view.caretRect();
     if (!marked.empty()) {
+        const double x = caretRect.midX(), y = caretRect.maxY() - 1;
         const double from = std::max(box.x(), x - ui::TextMetrics::widthOf(marked, st.font));
-        p_.line(ui::Point{from, y + lh - 1}, ui::Point{x, y + lh - 1}, st.color, 1);
+        p_.line(ui::Point{from, y}, ui::Point{x, y}, st.color, 1);
     }
-    p_.fillRect(ui::Rect(x - 1, y, 2, lh), view.tintColor().value_or(palette::kTint));
+    p_.fillRect(caretRect, view.tintColor().value_or(palette::kTint));
 }
 
 void TreePainter::drawSwitch(ui::Switch& sw, ui::Rect b) {

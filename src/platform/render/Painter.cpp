@@ -286,7 +286,8 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
         cairo_set_font_options(cr_, fontOptions_);
     }
     cairo_scaled_font_t* scaled = face.face ? cairo_get_scaled_font(cr_) : nullptr;
-    // Each glyph sits centred in the advance the metrics model gives its character.
+    // Each glyph sits centred in the advance the metrics model gives its character, which
+    // is the face's own (a bold one's a little wider).
     for (char32_t c : ui::decodeUtf8(line)) {
         double advance = ui::TextMetrics::advance(c, font);
         if (!isInvisible(c)) {
@@ -297,9 +298,7 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
             } else {
                 cairo_text_extents_t extents;
                 cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);
-                // As wide as pango would lay it out: whole points, halves rounded up.
-                const double width = std::floor(extents.x_advance + 0.5);
-                glyph.x = x + (advance - width) / 2;
+                glyph.x = x + (advance - extents.x_advance) / 2;
                 glyph.y = baselineY;
                 cairo_show_glyphs(cr_, &glyph, 1);
             }

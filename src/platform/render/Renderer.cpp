@@ -141,18 +141,12 @@ bool TreePainter::placeSubview(ui::View& parent, ui::View& sub, std::optional<ui
     auto* field = dynamic_cast<ui::TextField*>(&parent);
     if (!field) return true;
     // A text field shows its side views by their modes, at its edges.
-    auto shown = [&](ui::TextFieldViewMode m) {
-        return m == ui::TextFieldViewMode::Always ||
-               (m == ui::TextFieldViewMode::WhileEditing && field->isEditing()) ||
-               (m == ui::TextFieldViewMode::UnlessEditing && !field->isEditing());
-    };
-    ui::Rect b = field->bounds(), f = sub.frame();
     if (field->leftView().get() == &sub) {
-        if (!shown(field->leftViewMode())) return false;
-        origin = ui::Point{b.x(), b.y() + (b.height() - f.height()) / 2};
+        if (!field->showsSideView(field->leftViewMode())) return false;
+        origin = field->leftViewRect().origin;
     } else if (field->rightView().get() == &sub) {
-        if (!shown(field->rightViewMode())) return false;
-        origin = ui::Point{b.maxX() - f.width(), b.y() + (b.height() - f.height()) / 2};
+        if (!field->showsSideView(field->rightViewMode())) return false;
+        origin = field->rightViewRect().origin;
     }
     return true;
 }

@@ -29,9 +29,21 @@ ImagePtr ImageSwitch::currentTrackImage() const {
     return own ? own : track_;
 }
 
+void ImageSwitch::touchDown() {
+    Control::touchDown();
+    touchStart_ = touchPoint();
+}
+
 void ImageSwitch::touchesEndedInside() {
+    // Sideways further than a finger wobbles, the touch pushed the thumb to one end.
+    constexpr double kPush = 10;
+    bool on = !on_;
+    if (const auto end = touchPoint(); end && touchStart_ && std::fabs(end->x - touchStart_->x) > kPush)
+        on = end->x > touchStart_->x;
+    touchStart_.reset();
+    if (on == on_) return;
     display::mark();
-    on_ = !on_;
+    on_ = on;
     setNeedsLayout();
     sendActionsForControlEvents(ControlEventValueChanged);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // A switch drawn from images: track images for on and off (or one track under a mask),
-// a thumb (and its pressed form), an overlay, and ON / OFF labels. A user's toggle sends
+// a thumb (and its pressed form), an overlay, and ON / OFF labels. A tap flips it; a drag
+// sets it the way the thumb was pushed (on towards the right end). A user's change sends
 // ValueChanged; setOn from code does not.
 #include <memory>
+#include <optional>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
@@ -46,7 +48,8 @@ public:
     double thumbOffsetY() const { return thumbOffsetY_; }
     void setThumbOffsetY(double y) { display::change(thumbOffsetY_, y); }
 
-    void touchesEndedInside() override;  // flips and sends ValueChanged
+    void touchDown() override;
+    void touchesEndedInside() override;  // flips or follows the drag, and sends ValueChanged
     void layoutSubviews() override;
     std::string className() const override { return "ImageSwitch"; }
     std::string displayedText() const override { return on_ ? onLabel_->text() : offLabel_->text(); }
@@ -57,6 +60,7 @@ private:
     std::shared_ptr<Label> onLabel_, offLabel_;
     EdgeInsets labelInsets_;
     double thumbInsetX_ = 0, thumbOffsetY_ = 0;
+    std::optional<Point> touchStart_;
 };
 
 }  // namespace ui

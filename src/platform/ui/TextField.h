@@ -68,6 +68,11 @@ public:
     void setRightView(ViewPtr v);
     TextFieldViewMode rightViewMode() const { return rightMode_; }
     void setRightViewMode(TextFieldViewMode m) { display::change(rightMode_, m); }
+    // Where the side views show: at the field's edges, centred on its height. The field
+    // lays them out there, so that a touch finds them where they are drawn.
+    Rect leftViewRect() const;
+    Rect rightViewRect() const;
+    void layoutSubviews() override;
 
     TextInputTraits& traits() { return traits_; }
     KeyboardType keyboardType() const { return traits_.keyboardType; }
@@ -96,20 +101,46 @@ public:
     void touchesEndedInside() override { becomeFirstResponder(); }
 
     // The user's edits (the UI driver, a keyboard): each asks the delegate first and
-    // returns whether it was taken. insertText puts the text at the caret, deleteBackward
-    // takes the character before it.
+    // returns whether it was taken. insertText puts the text in place of the selection (or
+    // at the caret), deleteBackward takes the selection or the character before the caret.
     bool insertText(const std::string& text);
     bool deleteBackward();
     // The caret in UTF-16 units of the text; at the end unless the user moved it.
     std::size_t caretPosition() const;
-    // Moves the caret by characters (the arrow keys), or to the start or the end.
-    void moveCaret(int characters);
-    void moveCaretToStart() { setCaret(0); }
-    void moveCaretToEnd() { display::change(caret_, std::nullopt); }
+    // The selected characters (empty: none; the caret stands at its moving end).
+    Range selectedRange() const { return selection_.clamped(utf16Length(text_)).range(); }
+    void setSelectedRange(Range r);
+    // What is selected, for a copy; a secure field gives nothing.
+    std::string selectedText() const;
+    // Moves the caret by characters (the arrow keys), or to the start or the end; extending
+    // (Shift) moves the selection's moving end instead.
+    void moveCaret(int characters, bool extend = false);
+    void moveCaretToStart(bool extend = false) { placeCaret(0, extend); }
+    void moveCaretToEnd(bool extend = false) { placeCaret(utf16Length(text_), extend); }
+    // The caret at a position (snapped to a character boundary), or the selection stretched to it.
+    void placeCaret(std::size_t position, bool extend = false);
+    void selectWordAt(std::size_t position);
+    void selectAll();
     // What an input method is composing: shown at the caret, not yet part of the text
     // (nothing asks the delegate until it is committed with insertText). "" ends it.
     const std::string& markedText() const { return marked_; }
-    void setMarkedText(std::string text) { display::change(marked_, std::move(text)); }
+    void setMarkedText(std::string text);
+
+    // Whether a side view of that mode shows now.
+    bool showsSideView(TextFieldViewMode mode) const;
+    // Where the text stands in the bounds: inside the border's padding and the side views
+    // that show, after a search bar's glass. The renderer draws there and a click is read there.
+    Rect textRect() const;
+    // While editing, the line as drawn (its text, what is composed and its caret): placed by
+    // the alignment when it fits the text rect, otherwise scrolled left as far as keeps the
+    // caret in view, moved no more than the caret's moves ask.
+    Rect editingLineRect() const;
+    Rect caretRect() const;
+    // The selection's band on the line (empty: nothing selected).
+    Rect selectionRect() const;
+    // The character boundary nearest a point of the bounds, on the line as drawn while
+    // editing; with `within`, the start of the character under the point instead.
+    std::size_t closestPositionToPoint(Point p, bool within = false) const;
     bool clearText();
     // The return key: asks textFieldShouldReturn; then sends EditingDidEndOnExit, which
     // (when the field has actions for it) ends editing.
@@ -120,10 +151,16 @@ public:
 
 private:
     bool replace(Range r, const std::string& s);
-    void setCaret(std::size_t position);
+    void select(TextSelection s);
+    // The text as shown (a secure field's dots) up to a position, and how far the line is scrolled.
+    double widthUpTo(std::size_t position) const;
+    double lineWidth() const;
+    double caretX() const;
+    double scrollOffset() const;
 
     std::string text_, placeholder_, marked_;
-    std::optional<std::size_t> caret_;  // none: at the end
+    TextSelection selection_;
+    double scroll_ = 0;  // points the editing line is scrolled left, as last followed
     Font font_ = Font::systemFont(17);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;

@@ -1,5 +1,7 @@
 // The keyboard, text fields and text views.
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/ui/Display.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
@@ -49,37 +52,114 @@ void postLater(const char* name, Rect begin, Rect end) {
     fnd::RunLoop::current().perform([name, begin, end] { post(name, begin, end); });
 }
 
-// The UTF-16 offsets where the text's characters start, then its end.
-std::vector<std::size_t> characterStops(std::string_view text) {
-    std::vector<std::size_t> stops{0};
-    std::size_t at = 0;
-    for (char32_t c : decodeUtf8(text)) stops.push_back(at += c >= 0x10000 ? 2 : 1);
-    return stops;
-}
-
-// Which stop a position falls on (the last one at or before it).
-std::size_t stopIndex(const std::vector<std::size_t>& stops, std::size_t position) {
-    std::size_t i = 0;
-    while (i + 1 < stops.size() && stops[i + 1] <= position) ++i;
-    return i;
+// The character boundary before a position (the start of the character it is in, or of the
+// one before a boundary); 0 at the start.
+std::size_t boundaryBefore(const std::vector<std::size_t>& stops, std::size_t position) {
+    auto it = std::lower_bound(stops.begin(), stops.end(), position);
+    return it == stops.begin() ? 0 : *std::prev(it);
 }
 
 // The character before a position, as a range (empty at the start).
 Range characterBefore(std::string_view text, std::size_t position) {
-    const auto stops = characterStops(text);
-    const std::size_t i = stopIndex(stops, position);
-    if (i == 0) return Range{};
-    return Range{stops[i - 1], stops[i] - stops[i - 1]};
+    const auto stops = characterBoundaries(text);
+    const std::size_t at = std::min(snappedToCharacter(text, position), stops.back());
+    const std::size_t from = boundaryBefore(stops, at);
+    return Range{from, at - from};
 }
 
-// A position moved by whole characters, kept inside the text.
-std::size_t movedBy(std::string_view text, std::size_t position, int characters) {
-    const auto stops = characterStops(text);
-    const long i = static_cast<long>(stopIndex(stops, position)) + characters;
-    return stops[static_cast<std::size_t>(std::clamp(i, 0L, static_cast<long>(stops.size()) - 1))];
+// What a secure field shows in place of each character (as the renderer draws it).
+constexpr char32_t kSecureDot = U'\u2022';
+
+// Where each character boundary of a line stands, from the line's start: the line is
+// `line` of the text, drawn in the font (a secure field's characters as dots).
+struct Stop {
+    std::size_t at;
+    double x;
+};
+std::vector<Stop> stopsOf(std::string_view text, Range line, const Font& font, bool secure) {
+    const std::vector<std::size_t> bounds = characterBoundaries(text);
+    const std::u32string chars = decodeUtf8(text);
+    std::vector<Stop> out;
+    std::size_t units = 0, next = 0;
+    double x = 0;
+    auto mark = [&] {
+        while (next < bounds.size() && bounds[next] < units) ++next;
+        if (next < bounds.size() && bounds[next] == units && units >= line.location) out.push_back(Stop{units, x});
+    };
+    for (char32_t c : chars) {
+        if (units >= line.location + line.length) break;
+        mark();
+        if (units >= line.location) x += TextMetrics::advance(secure ? kSecureDot : c, font);
+        units += c >= 0x10000 ? 2 : 1;
+    }
+    if (units <= line.location + line.length) mark();
+    if (out.empty()) out.push_back(Stop{line.location, 0});
+    return out;
 }
+
+// The stop nearest an x from the line's start, or (within) the last one at or before it
+// that starts a character of the line.
+std::size_t stopAt(const std::vector<Stop>& stops, double x, bool within) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        if (within ? stops[i].x <= x && i + 1 < stops.size() : std::fabs(stops[i].x - x) < std::fabs(stops[best].x - x))
+            best = i;
+    }
+    return stops[best].at;
+}
+
+// Where a line starts in a box by the alignment.
+double alignedX(TextAlignment alignment, double left, double room, double width) {
+    if (alignment == TextAlignment::Center) return left + (room - width) / 2;
+    if (alignment == TextAlignment::Right) return left + room - width;
+    return left;
+}
+
+// The room a caret takes at the end of a scrolled line.
+constexpr double kCaretRoom = 2;
 
 }  // namespace
+
+Range TextSelection::range() const { return Range{std::min(anchor, caret), anchor > caret ? anchor - caret : caret - anchor}; }
+
+TextSelection TextSelection::clamped(std::size_t units) const {
+    return TextSelection{std::min(anchor, units), std::min(caret, units)};
+}
+
+TextSelection TextSelection::movedBy(std::string_view text, int characters, bool extend) const {
+    const auto stops = characterBoundaries(text);
+    const TextSelection s = clamped(stops.back());
+    if (!extend && !s.empty() && characters != 0) {
+        const Range r = s.range();
+        return at(characters < 0 ? r.location : r.location + r.length);
+    }
+    const std::size_t from = snappedToCharacter(text, s.caret);
+    const auto i = static_cast<long>(std::lower_bound(stops.begin(), stops.end(), from) - stops.begin()) + characters;
+    const std::size_t to = stops[static_cast<std::size_t>(std::clamp(i, 0L, static_cast<long>(stops.size()) - 1))];
+    return extend ? TextSelection{s.anchor, to} : at(to);
+}
+
+TextSelection TextSelection::movedTo(std::string_view text, std::size_t position, bool extend) const {
+    const std::size_t to = snappedToCharacter(text, position);
+    return extend ? TextSelection{clamped(utf16Length(text)).anchor, to} : at(to);
+}
+
+TextSelection TextSelection::word(std::string_view text, std::size_t position) {
+    const Range r = wordRangeAt(text, position);
+    return TextSelection{r.location, r.location + r.length};
+}
+
+std::size_t snappedToCharacter(std::string_view text, std::size_t position) {
+    const auto stops = characterBoundaries(text);
+    if (position >= stops.back()) return stops.back();
+    return *std::prev(std::upper_bound(stops.begin(), stops.end(), position));
+}
+
+std::string substringUtf16(std::string_view text, Range range) {
+    const std::size_t units = utf16Length(text);
+    const std::size_t from = std::min(range.location, units), to = std::min(range.location + range.length, units);
+    return replaceUtf16Range(replaceUtf16Range(text, Range{to, units - to}, ""), Range{0, from}, "");
+}
 
 KeyboardInfo keyboardInfo(const fnd::Notification& n) {
     KeyboardInfo k;
@@ -146,31 +226,141 @@ TextField::~TextField() = default;
 
 void TextField::setText(std::string t) {
     display::change(text_, std::move(t));
-    display::change(caret_, std::nullopt);
+    select(TextSelection::at(utf16Length(text_)));
 }
 
-std::size_t TextField::caretPosition() const {
-    const std::size_t end = utf16Length(text_);
-    return caret_ ? std::min(*caret_, end) : end;
+std::size_t TextField::caretPosition() const { return std::min(selection_.caret, utf16Length(text_)); }
+
+void TextField::select(TextSelection s) {
+    display::change(selection_, s);
+    scroll_ = scrollOffset();
 }
 
-void TextField::setCaret(std::size_t position) {
-    const std::size_t end = utf16Length(text_);
-    display::change(caret_, position >= end ? std::nullopt : std::optional<std::size_t>(position));
+void TextField::setSelectedRange(Range r) {
+    select(TextSelection{r.location, r.location + r.length}.clamped(utf16Length(text_)));
 }
 
-void TextField::moveCaret(int characters) { setCaret(movedBy(text_, caretPosition(), characters)); }
+std::string TextField::selectedText() const {
+    if (isSecureTextEntry()) return {};
+    return substringUtf16(text_, selectedRange());
+}
+
+void TextField::moveCaret(int characters, bool extend) { select(selection_.movedBy(text_, characters, extend)); }
+
+void TextField::placeCaret(std::size_t position, bool extend) { select(selection_.movedTo(text_, position, extend)); }
+
+void TextField::selectWordAt(std::size_t position) { select(TextSelection::word(text_, position)); }
+
+void TextField::selectAll() { select(TextSelection{0, utf16Length(text_)}); }
+
+void TextField::setMarkedText(std::string text) {
+    display::change(marked_, std::move(text));
+    scroll_ = scrollOffset();
+}
+
+bool TextField::showsSideView(TextFieldViewMode mode) const {
+    return mode == TextFieldViewMode::Always || (mode == TextFieldViewMode::WhileEditing && isEditing()) ||
+           (mode == TextFieldViewMode::UnlessEditing && !isEditing());
+}
+
+Rect TextField::textRect() const {
+    const Rect b = bounds();
+    double left = 0, right = 0;
+    if (!background_) {
+        switch (borderStyle_) {
+        case TextBorderStyle::RoundedRect: left = right = 7; break;
+        case TextBorderStyle::Line:
+        case TextBorderStyle::Bezel: left = right = 2; break;
+        case TextBorderStyle::None: break;
+        }
+    }
+    if (dynamic_cast<const SearchBar*>(superview().get())) left = 26;  // the magnifier's room
+    if (leftView_ && !leftView_->isHidden() && showsSideView(leftMode_)) left = std::max(left, leftView_->frame().width());
+    if (rightView_ && !rightView_->isHidden() && showsSideView(rightMode_))
+        right = std::max(right, rightView_->frame().width());
+    return Rect(b.x() + left, b.y(), std::max(0.0, b.width() - left - right), b.height());
+}
+
+double TextField::widthUpTo(std::size_t position) const {
+    const auto stops = stopsOf(text_, Range{0, std::min(position, utf16Length(text_))}, font_, isSecureTextEntry());
+    return stops.back().x;
+}
+
+double TextField::lineWidth() const {
+    return widthUpTo(utf16Length(text_)) + TextMetrics::widthOf(marked_, font_);
+}
+
+double TextField::caretX() const { return widthUpTo(caretPosition()) + TextMetrics::widthOf(marked_, font_); }
+
+double TextField::scrollOffset() const {
+    if (!isEditing()) return 0;
+    const double room = textRect().width(), width = lineWidth();
+    if (width <= room) return 0;
+    const double caret = caretX();
+    // The least move from where it was that shows the caret, and no room left after the end.
+    const double shown = std::clamp(scroll_, std::min(caret, caret + kCaretRoom - room), caret);
+    return std::clamp(shown, 0.0, std::max(0.0, width + kCaretRoom - room));
+}
+
+Rect TextField::editingLineRect() const {
+    const Rect box = textRect();
+    const double width = lineWidth();
+    const double x = width <= box.width() ? alignedX(alignment_, box.x(), box.width(), width) : box.x() - scrollOffset();
+    return Rect(x, box.y(), width, box.height());
+}
+
+Rect TextField::caretRect() const {
+    const Rect line = editingLineRect();
+    const double h = TextMetrics::lineHeight(font_);
+    return Rect(line.x() + caretX() - 1, line.midY() - h / 2, 2, h);
+}
+
+Rect TextField::selectionRect() const {
+    const Range r = selectedRange();
+    if (r.length == 0 || !marked_.empty()) return Rect();
+    const Rect line = editingLineRect();
+    const double h = TextMetrics::lineHeight(font_);
+    const double from = widthUpTo(r.location);
+    return Rect(line.x() + from, line.midY() - h / 2, widthUpTo(r.location + r.length) - from, h);
+}
+
+std::size_t TextField::closestPositionToPoint(Point p, bool within) const {
+    const auto stops = stopsOf(text_, Range{0, utf16Length(text_)}, font_, isSecureTextEntry());
+    return stopAt(stops, p.x - editingLineRect().x(), within);
+}
 
 void TextField::setLeftView(ViewPtr v) {
     if (leftView_) leftView_->removeFromSuperview();
     leftView_ = std::move(v);
     if (leftView_) addSubview(leftView_);
+    setNeedsLayout();
 }
 
 void TextField::setRightView(ViewPtr v) {
     if (rightView_) rightView_->removeFromSuperview();
     rightView_ = std::move(v);
     if (rightView_) addSubview(rightView_);
+    setNeedsLayout();
+}
+
+Rect TextField::leftViewRect() const {
+    if (!leftView_) return Rect();
+    const Rect b = bounds();
+    const Size s = leftView_->frame().size;
+    return Rect(b.x(), b.y() + (b.height() - s.height) / 2, s.width, s.height);
+}
+
+Rect TextField::rightViewRect() const {
+    if (!rightView_) return Rect();
+    const Rect b = bounds();
+    const Size s = rightView_->frame().size;
+    return Rect(b.maxX() - s.width, b.y() + (b.height() - s.height) / 2, s.width, s.height);
+}
+
+void TextField::layoutSubviews() {
+    Control::layoutSubviews();
+    if (leftView_) leftView_->setFrame(leftViewRect());
+    if (rightView_) rightView_->setFrame(rightViewRect());
 }
 
 bool TextField::becomeFirstResponder() {
@@ -186,6 +376,7 @@ bool TextField::becomeFirstResponder() {
         text_.clear();
         display::mark();
     }
+    select(selection_.clamped(utf16Length(text_)));
     if (auto d = delegate_.lock()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
     if (isFirstResponder()) Keyboard::inputBegan(inputView_, accessoryView_);
@@ -198,6 +389,7 @@ bool TextField::resignFirstResponder() {
     if (auto d = delegate_.lock(); d && !d->textFieldShouldEndEditing(*this)) return false;
     View::resignFirstResponder();
     setMarkedText("");
+    select(TextSelection::at(caretPosition()));
     if (auto d = delegate_.lock()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
     Keyboard::inputEnded();
@@ -213,16 +405,17 @@ bool TextField::replace(Range r, const std::string& s) {
     if (auto d = delegate_.lock(); d && !d->textFieldShouldChangeCharactersInRangeReplacementString(*this, r, s))
         return false;
     text_ = replaceUtf16Range(text_, r, s);
-    if (caret_) caret_ = r.location + utf16Length(s);
     display::mark();
+    select(TextSelection::at(std::min(r.location + utf16Length(s), utf16Length(text_))));
     sendActionsForControlEvents(ControlEventEditingChanged);
     fnd::NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, keep);
     return true;
 }
 
-bool TextField::insertText(const std::string& text) { return replace(Range{caretPosition(), 0}, text); }
+bool TextField::insertText(const std::string& text) { return replace(selectedRange(), text); }
 
 bool TextField::deleteBackward() {
+    if (const Range r = selectedRange(); r.length > 0) return replace(r, "");
     const Range before = characterBefore(text_, caretPosition());
     if (before.length == 0) return false;
     return replace(before, "");
@@ -232,8 +425,8 @@ bool TextField::clearText() {
     auto keep = Weak<TextField>(this).lock();
     if (auto d = delegate_.lock(); d && !d->textFieldShouldClear(*this)) return false;
     text_.clear();
-    caret_.reset();
     display::mark();
+    select(TextSelection{});
     sendActionsForControlEvents(ControlEventEditingChanged);
     return true;
 }
@@ -258,14 +451,20 @@ TextView::~TextView() = default;
 
 void TextView::setText(std::string t) {
     display::change(text_, std::move(t));
-    display::change(selected_, Range{utf16Length(text_), 0});
+    select(TextSelection::at(utf16Length(text_)));
 }
 
-void TextView::moveCaret(int characters) {
-    const std::size_t end = utf16Length(text_);
-    const std::size_t from = std::min(selected_.location, end);
-    display::change(selected_, Range{movedBy(text_, from, characters), 0});
-}
+void TextView::select(TextSelection s) { display::change(selection_, s); }
+
+void TextView::moveCaret(int characters, bool extend) { select(selection_.movedBy(text_, characters, extend)); }
+
+void TextView::placeCaret(std::size_t position, bool extend) { select(selection_.movedTo(text_, position, extend)); }
+
+void TextView::selectWordAt(std::size_t position) { select(TextSelection::word(text_, position)); }
+
+void TextView::selectAll() { select(TextSelection{0, utf16Length(text_)}); }
+
+std::string TextView::selectedText() const { return substringUtf16(text_, selection_.clamped(utf16Length(text_)).range()); }
 
 void TextView::setDelegate(TextViewDelegate* d) {
     delegate_.reset(d);
@@ -310,7 +509,7 @@ bool TextView::replace(Range r, const std::string& s) {
     auto keep = Weak<TextView>(this).lock();
     if (auto d = delegate_.lock(); d && !d->textViewShouldChangeTextInRangeReplacementText(*this, r, s)) return false;
     text_ = replaceUtf16Range(text_, r, s);
-    selected_ = Range{r.location + utf16Length(s), 0};
+    selection_ = TextSelection::at(r.location + utf16Length(s));
     display::mark();
     if (auto d = delegate_.lock()) d->textViewDidChange(*this);
     fnd::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, keep);
@@ -318,15 +517,16 @@ bool TextView::replace(Range r, const std::string& s) {
 }
 
 bool TextView::insertText(const std::string& text) {
-    std::size_t len = utf16Length(text_);
-    Range r = selected_.location + selected_.length <= len ? selected_ : Range{len, 0};
-    return replace(r, text);
+    const std::size_t len = utf16Length(text_);
+    const Range selected = selectedRange();
+    return replace(selected.location + selected.length <= len ? selected : Range{len, 0}, text);
 }
 
 bool TextView::deleteBackward() {
     const std::size_t len = utf16Length(text_);
-    if (selected_.length > 0 && selected_.location + selected_.length <= len) return replace(selected_, "");
-    const Range before = characterBefore(text_, std::min(selected_.location, len));
+    const Range selected = selectedRange();
+    if (selected.length > 0 && selected.location + selected.length <= len) return replace(selected, "");
+    const Range before = characterBefore(text_, std::min(selected.location, len));
     if (before.length == 0) return false;
     return replace(before, "");
 }
@@ -341,9 +541,82 @@ Size TextView::sizeThatFits(Size size) const {
 
 std::vector<std::string> TextView::displayedLines() const {
     if (text_.empty()) return {};
+    return lines_.lines(text_, font_, containerRect().width(), LineBreakMode::WordWrap);
+}
+
+Rect TextView::containerRect() const {
     // Five points of padding on each side of the line, as the phone's text container has.
     const double room = std::max(1.0, bounds().width() - textInset_.left - textInset_.right - 10);
-    return lines_.lines(text_, font_, room, LineBreakMode::WordWrap);
+    return Rect(textInset_.left + 5, textInset_.top, room, 0);
+}
+
+namespace {
+
+// A text laid out in a text view's container: its lines, and where a position stands.
+struct ViewLines {
+    ViewLines(std::string text, const Font& font, const Rect& container, TextAlignment alignment)
+        : text(std::move(text)), font(font), box(container), alignment(alignment),
+          ranges(TextMetrics::lineRanges(this->text, font, container.width())),
+          lineHeight(TextMetrics::lineHeight(font)) {}
+
+    // The line a position stands on: the last that starts at or before it (at a wrap, the
+    // caret goes to the start of the next line).
+    std::size_t row(std::size_t position) const {
+        std::size_t r = 0;
+        while (r + 1 < ranges.size() && ranges[r + 1].location <= position) ++r;
+        return r;
+    }
+    std::vector<Stop> stops(std::size_t r) const { return stopsOf(text, ranges[r], font, false); }
+    double left(std::size_t r) const {
+        return alignedX(alignment, box.x(), box.width(), stops(r).back().x);
+    }
+    double top(std::size_t r) const { return box.y() + lineHeight * static_cast<double>(r); }
+    // The x of a position on its line.
+    double x(std::size_t r, std::size_t position) const {
+        double at = 0;
+        for (const Stop& s : stops(r))
+            if (s.at <= position) at = s.x;
+        return left(r) + at;
+    }
+
+    std::string text;
+    Font font;
+    Rect box;
+    TextAlignment alignment;
+    std::vector<Range> ranges;
+    double lineHeight;
+};
+
+}  // namespace
+
+Rect TextView::caretRect() const {
+    const std::size_t units = utf16Length(text_), caret = std::min(selection_.caret, units);
+    const ViewLines l(replaceUtf16Range(text_, Range{caret, 0}, marked_), font_, containerRect(), alignment_);
+    const std::size_t at = caret + utf16Length(marked_);
+    const std::size_t r = l.row(at);
+    return Rect(l.x(r, at) - 1, l.top(r), 2, l.lineHeight);
+}
+
+std::vector<Rect> TextView::selectionRects() const {
+    const Range sel = selection_.clamped(utf16Length(text_)).range();
+    if (sel.length == 0 || !marked_.empty()) return {};
+    const ViewLines l(text_, font_, containerRect(), alignment_);
+    const std::size_t end = sel.location + sel.length;
+    std::vector<Rect> out;
+    for (std::size_t r = l.row(sel.location); r <= l.row(end) && r < l.ranges.size(); ++r) {
+        const Range line = l.ranges[r];
+        const double from = l.x(r, std::max(sel.location, line.location));
+        const double to = l.x(r, std::min(end, line.location + line.length));
+        if (to > from) out.push_back(Rect(from, l.top(r), to - from, l.lineHeight));
+    }
+    return out;
+}
+
+std::size_t TextView::closestPositionToPoint(Point p, bool within) const {
+    const ViewLines l(text_, font_, containerRect(), alignment_);
+    const double row = std::floor((p.y - l.box.y()) / l.lineHeight);
+    const auto r = static_cast<std::size_t>(std::clamp(row, 0.0, static_cast<double>(l.ranges.size() - 1)));
+    return stopAt(l.stops(r), p.x - l.left(r), within);
 }
 
 }  // namespace ui

@@ -9,14 +9,48 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ui/FontAdvances.h"
+
 namespace ui {
 
 namespace {
 
-bool isWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+// The drawing face's advance of the character in ems; negative when it has no glyph for it.
+// Text runs in one script, so the run of the last character found is tried first.
+double faceAdvance(char32_t c) {
+    using fontadvances::kRuns;
+    thread_local const fontadvances::Run* last = kRuns;
+    if (c < last->first || c > last->last) {
+        const fontadvances::Run* end = kRuns + fontadvances::kRunCount;
+        const fontadvances::Run* run =
+            std::upper_bound(kRuns, end, c, [](char32_t v, const fontadvances::Run& r) { return v < r.first; });
+        if (run == kRuns || c > (--run)->last) return -1;
+        last = run;
+    }
+    return last->units / fontadvances::kUnitsPerEm;
+}
+
+// A character the face lacks is drawn by a fallback font, whose advance the kit cannot
+// know: wide and full-width characters take an em, controls a third, others 0.6.
+double fallbackAdvance(char32_t c) {
+    if (c < 0x80) return 0.33;
+    const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 1.0 : 0.6;
+}
+
+// In ems, at the regular weight. Text is mostly ASCII or CJK: ASCII is looked up once.
+double emAdvance(char32_t c) {
+    static const auto ascii = [] {
+        std::array<double, 128> out{};
+        for (char32_t a = 0; a < out.size(); ++a) {
+            const double em = faceAdvance(a == U'\t' ? U' ' : a);
+            out[a] = em >= 0 ? em : fallbackAdvance(a);
+        }
+        return out;
+    }();
+    if (c < ascii.size()) return ascii[c];
+    const double em = faceAdvance(c);
+    return em >= 0 ? em : fallbackAdvance(c);
 }
 
 }  // namespace
@@ -29,16 +63,8 @@ bool Font::isBold() const {
 double Font::lineHeight() const { return TextMetrics::lineHeight(*this); }
 
 double TextMetrics::advance(char32_t c, const Font& font) {
-    double f;
     if (c == '\n' || c == '\r') return 0;
-    if (isWide(c)) f = 1.0;
-    else if (c >= 'A' && c <= 'Z') f = 0.65;
-    else if (c >= '0' && c <= '9') f = 0.55;
-    else if (c >= 'a' && c <= 'z') f = 0.5;
-    else if (c == ' ' || c == '\t') f = 0.28;
-    else if (c < 0x80) f = 0.33;
-    else f = 0.6;
-    double w = f * font.pointSize;
+    double w = emAdvance(c) * font.pointSize;
     if (font.isBold()) w *= 1.05;
     return w;
 }
@@ -56,18 +82,54 @@ namespace {
 // The device's locale, whose rules say where a line may break.
 constexpr const char* kLineBreakLocale = "zh_CN";
 
+// Line and character iterators for breaking lines; character and word iterators for a caret
+// and a selection, of their own so that they never take the text of a line breaker in use.
+enum class Breaks { Lines, Characters, CaretStops, Words };
+
 // One ICU iterator of each kind per thread, made on first use (making one loads its rules).
-icu::BreakIterator* iterator(bool lines) {
-    thread_local std::unique_ptr<icu::BreakIterator> lineIterator, characterIterator;
-    std::unique_ptr<icu::BreakIterator>& it = lines ? lineIterator : characterIterator;
+icu::BreakIterator* iterator(Breaks kind) {
+    thread_local std::unique_ptr<icu::BreakIterator> iterators[4];
+    std::unique_ptr<icu::BreakIterator>& it = iterators[static_cast<int>(kind)];
     if (!it) {
         UErrorCode status = U_ZERO_ERROR;
         const icu::Locale locale(kLineBreakLocale);
-        it.reset(lines ? icu::BreakIterator::createLineInstance(locale, status)
-                       : icu::BreakIterator::createCharacterInstance(locale, status));
+        switch (kind) {
+        case Breaks::Lines: it.reset(icu::BreakIterator::createLineInstance(locale, status)); break;
+        case Breaks::Characters:
+        case Breaks::CaretStops: it.reset(icu::BreakIterator::createCharacterInstance(locale, status)); break;
+        case Breaks::Words: it.reset(icu::BreakIterator::createWordInstance(locale, status)); break;
+        }
         if (U_FAILURE(status)) it.reset();
     }
     return it.get();
+}
+
+// The text as UTF-16 for ICU, with invalid code points as U+FFFD.
+std::u16string toUtf16(std::u32string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        const auto cp = static_cast<UChar32>(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? c : 0xFFFD);
+        if (cp >= 0x10000) {
+            out += static_cast<char16_t>(U16_LEAD(cp));
+            out += static_cast<char16_t>(U16_TRAIL(cp));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+// The iterator of that kind over the text (which must outlive its use), or null.
+icu::BreakIterator* iterating(Breaks kind, const std::u16string& text) {
+    icu::BreakIterator* it = iterator(kind);
+    if (!it) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    UText ut = UTEXT_INITIALIZER;
+    utext_openUChars(&ut, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    it->setText(&ut, status);  // keeps its own shallow copy of the UText
+    utext_close(&ut);
+    return U_FAILURE(status) ? nullptr : it;
 }
 
 // Where a line of one paragraph may end. ICU is asked only where a line runs past its
@@ -97,6 +159,15 @@ public:
         return index > from ? index : std::u32string::npos;
     }
 
+    // The last place in (from, to] where char wrap may start a line: between any two
+    // characters, but never before a closing mark or after an opening one; npos when there
+    // is none.
+    std::size_t lastCharacterBreak(std::size_t from, std::size_t to) {
+        for (std::size_t at = to; at > from; --at)
+            if (!heldTogether(para_[at - 1], para_[at]) && startsCharacter(at)) return at;
+        return std::u32string::npos;
+    }
+
     // Whether a character (a grapheme cluster) starts at `at`, so that a break between
     // characters never parts an emoji from its modifier or a letter from its accent.
     bool startsCharacter(std::size_t at) {
@@ -119,31 +190,42 @@ private:
         return b == U_LB_IDEOGRAPHIC || b == U_LB_CLOSE_PUNCTUATION;
     }
 
+    // A mark that may not start a line after any character, or one that may not end a
+    // line before any: the classes the locale's rules keep at a neighbour (UAX #14 CL, CP,
+    // EX, IS, NS, IN; OP), and the closing and opening quotes.
+    static bool heldTogether(char32_t before, char32_t after) {
+        const auto c = static_cast<UChar32>(after);
+        switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
+        case U_LB_CLOSE_PUNCTUATION:
+        case U_LB_CLOSE_PARENTHESIS:
+        case U_LB_EXCLAMATION:
+        case U_LB_INFIX_NUMERIC:
+        case U_LB_NONSTARTER:
+        case U_LB_INSEPARABLE: return true;
+        default: break;
+        }
+        if (u_charType(c) == U_FINAL_PUNCTUATION) return true;
+        const auto b = static_cast<UChar32>(before);
+        return u_getIntPropertyValue(b, UCHAR_LINE_BREAK) == U_LB_OPEN_PUNCTUATION ||
+               u_charType(b) == U_INITIAL_PUNCTUATION;
+    }
+
     // The thread's iterator of that kind with this paragraph as its text.
     icu::BreakIterator* ready(bool lines) {
-        icu::BreakIterator* it = iterator(lines);
-        if (!it || user(lines) == this) return it;
+        if (icu::BreakIterator* it = iterator(lines ? Breaks::Lines : Breaks::Characters); !it || user(lines) == this)
+            return it;
         if (utf16_.empty()) {
+            utf16_ = toUtf16(para_);
             offsets_.reserve(para_.size() + 1);
+            std::size_t at = 0;
             for (char32_t c : para_) {
-                offsets_.push_back(utf16_.size());
-                const auto cp = static_cast<UChar32>(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF) ? c : 0xFFFD);
-                if (cp >= 0x10000) {
-                    utf16_ += static_cast<char16_t>(U16_LEAD(cp));
-                    utf16_ += static_cast<char16_t>(U16_TRAIL(cp));
-                } else {
-                    utf16_ += static_cast<char16_t>(cp);
-                }
+                offsets_.push_back(at);
+                at += c >= 0x10000 && c <= 0x10FFFF ? 2 : 1;
             }
-            offsets_.push_back(utf16_.size());
+            offsets_.push_back(at);
         }
-        UErrorCode status = U_ZERO_ERROR;
-        UText text = UTEXT_INITIALIZER;
-        utext_openUChars(&text, utf16_.data(), static_cast<std::int64_t>(utf16_.size()), &status);
-        it->setText(&text, status);  // keeps its own shallow copy of the UText
-        utext_close(&text);
-        if (U_FAILURE(status)) return nullptr;
-        user(lines) = this;
+        icu::BreakIterator* it = iterating(lines ? Breaks::Lines : Breaks::Characters, utf16_);
+        if (it) user(lines) = this;
         return it;
     }
 
@@ -169,9 +251,10 @@ struct LineRange {
 
 // The lines one paragraph breaks into, as ranges of it: each line is filled up to its
 // width, then ends at the last place the mode allows (word wrap: the locale's line breaking
-// rules, or between characters when a word is longer than the line; char wrap: between
-// any two characters). In word wrap, spaces may run past the width and a line ends before
-// the spaces it broke at.
+// rules; char wrap: between any two characters, but not before a closing mark or after an
+// opening one; either mode, where the line offers no such place, between any two
+// characters). In word wrap, spaces may run past the width and a line ends before the
+// spaces it broke at.
 template <class Advance>
 std::vector<LineRange> breakParagraph(std::u32string_view para, Advance advanceAt, double maxWidth,
                                       LineBreakMode mode) {
@@ -192,7 +275,7 @@ std::vector<LineRange> breakParagraph(std::u32string_view para, Advance advanceA
         }
         std::size_t end = j;
         if (j < para.size()) {
-            end = byWord ? breaks.lastOpportunity(i, j) : std::u32string::npos;
+            end = byWord ? breaks.lastOpportunity(i, j) : breaks.lastCharacterBreak(i, j);
             if (end == std::u32string::npos) {
                 // Between the characters that fit; a character wider than the line has it alone.
                 end = j;
@@ -256,6 +339,22 @@ std::vector<std::string> TextMetrics::lines(std::string_view utf8, const Font& f
         auto advanceAt = [&](std::size_t j) { return advance(para[j], font); };
         for (LineRange r : breakParagraph(para, advanceAt, maxWidth, mode))
             out.push_back(encodeUtf8(para.substr(r.begin, r.end - r.begin)));
+    });
+    return out;
+}
+
+std::vector<Range> TextMetrics::lineRanges(std::string_view utf8, const Font& font, double maxWidth,
+                                           LineBreakMode mode) {
+    std::vector<Range> out;
+    const std::u32string text = decodeUtf8(utf8);
+    std::vector<std::size_t> units{0};  // the UTF-16 offset of each character, and of the end
+    units.reserve(text.size() + 1);
+    for (char32_t c : text) units.push_back(units.back() + (c >= 0x10000 ? 2 : 1));
+    forEachParagraph(text, [&](std::size_t begin, std::size_t end) {
+        const std::u32string_view para = std::u32string_view(text).substr(begin, end - begin);
+        auto advanceAt = [&](std::size_t j) { return advance(para[j], font); };
+        for (LineRange r : breakParagraph(para, advanceAt, maxWidth, mode))
+            out.push_back(Range{units[begin + r.begin], units[begin + r.end] - units[begin + r.begin]});
     });
     return out;
 }
@@ -434,6 +533,67 @@ std::size_t utf16Length(std::string_view utf8) {
     std::size_t n = 0;
     for (char32_t c : decodeUtf8(utf8)) n += c >= 0x10000 ? 2 : 1;
     return n;
+}
+
+namespace {
+
+// A text for ICU, with a way back from ICU's offsets to the kit's UTF-16 ones (which count a
+// code point past U+10FFFF as two units where ICU sees one replacement character).
+struct IcuText {
+    explicit IcuText(std::string_view utf8) : text(decodeUtf8(utf8)), utf16(toUtf16(text)) {
+        icu.reserve(text.size() + 1);
+        kit.reserve(text.size() + 1);
+        std::size_t a = 0, b = 0;
+        for (char32_t c : text) {
+            icu.push_back(a);
+            kit.push_back(b);
+            a += c >= 0x10000 && c <= 0x10FFFF ? 2 : 1;
+            b += c >= 0x10000 ? 2 : 1;
+        }
+        icu.push_back(a);
+        kit.push_back(b);
+    }
+    // The kit's offset of an ICU offset (inside a pair: the pair's start).
+    std::size_t fromIcu(std::int32_t offset) const {
+        const auto at = static_cast<std::size_t>(std::max<std::int32_t>(0, offset));
+        const auto it = std::upper_bound(icu.begin(), icu.end(), at);
+        return kit[static_cast<std::size_t>(it - icu.begin()) - 1];
+    }
+    // ICU's offset of a kit offset (inside a pair: the pair's start).
+    std::int32_t toIcu(std::size_t offset) const {
+        const auto it = std::upper_bound(kit.begin(), kit.end(), offset);
+        return static_cast<std::int32_t>(icu[static_cast<std::size_t>(it - kit.begin()) - 1]);
+    }
+
+    std::u32string text;
+    std::u16string utf16;
+    std::vector<std::size_t> icu, kit;
+};
+
+}  // namespace
+
+std::vector<std::size_t> characterBoundaries(std::string_view utf8) {
+    const IcuText t(utf8);
+    icu::BreakIterator* it = t.text.empty() ? nullptr : iterating(Breaks::CaretStops, t.utf16);
+    if (!it) return t.kit;  // without ICU's rules, every code point
+    std::vector<std::size_t> out;
+    for (std::int32_t at = it->first(); at != icu::BreakIterator::DONE; at = it->next()) out.push_back(t.fromIcu(at));
+    return out;
+}
+
+Range wordRangeAt(std::string_view utf8, std::size_t position) {
+    const IcuText t(utf8);
+    const std::size_t end = t.kit.back();
+    if (end == 0) return Range{};
+    icu::BreakIterator* it = iterating(Breaks::Words, t.utf16);
+    if (!it) return Range{0, end};
+    const std::int32_t at = t.toIcu(std::min(position, end - 1));
+    std::int32_t after = it->following(at);
+    if (after == icu::BreakIterator::DONE) after = static_cast<std::int32_t>(t.utf16.size());
+    std::int32_t before = it->preceding(after);
+    if (before == icu::BreakIterator::DONE) before = 0;
+    const std::size_t from = t.fromIcu(before), to = t.fromIcu(after);
+    return Range{from, to - from};
 }
 
 std::string replaceUtf16Range(std::string_view utf8, Range range, std::string_view replacement) {

@@ -2,17 +2,20 @@
 // The one deterministic text-metrics model. Views size and wrap their text with it and the
 // renderer lays text out with the same numbers, so what tests measure is what is drawn.
 //
-// A character's advance is the font's point size times a factor by character class:
-// CJK ideographs, kana, hangul and full-width forms 1.0; upper-case Latin 0.65; digits
-// 0.55; lower-case Latin 0.5; space 0.28; other ASCII punctuation 0.33; any other
-// character 0.6. Bold faces are 5 % wider. A line is ceil(1.2 × size) points high.
+// A character's advance is the drawing font's own: its regular face's advance at the
+// point size (FontAdvances, made from the face), so that glyphs drawn side by side at these
+// advances neither overlap nor stand apart. A character the face lacks is drawn by a
+// fallback font whose advance is guessed: an em when it is East Asian wide or full-width,
+// a third for a control character, 0.6 otherwise. A tab is as wide as a space. Bold faces
+// are 5 % wider. A line is ceil(1.2 × size) points high.
 // Word wrap breaks lines where the device locale's line breaking rules allow (ICU's line
 // break iterator, UAX #14: never before a closing mark such as "。" or after an opening
 // one, never inside a word, a number or at a no-break space); a word longer than the line
-// breaks between characters. Char wrap breaks between any two characters. Neither parts a
-// character made of several code points (an emoji with its modifier). Spaces at the end of
-// a wrapped line are dropped. A mandatory break (a newline, CR, the line and paragraph
-// separators) always breaks.
+// breaks between characters. Char wrap breaks between any two characters, but as word
+// wrap never before a closing mark or after an opening one. Neither parts a character
+// made of several code points (an emoji with its modifier). Spaces at the end of a wrapped
+// line are dropped. A mandatory break (a newline, CR, the line and paragraph separators)
+// always breaks.
 #include <array>
 #include <string>
 #include <string_view>
@@ -26,6 +29,12 @@ namespace ui {
 
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncatingHead, TruncatingTail, TruncatingMiddle };
 enum class TextAlignment { Left, Center, Right, Justified, Natural };
+
+// A stretch of text in UTF-16 units, as the phone counts.
+struct Range {
+    std::size_t location = 0, length = 0;
+    bool operator==(const Range&) const = default;
+};
 
 // A stretch of rich text in one font and colour.
 struct TextRun {
@@ -52,6 +61,10 @@ public:
     // The lines the text breaks into within maxWidth (maxWidth <= 0: no limit).
     static std::vector<std::string> lines(std::string_view utf8, const Font& font, double maxWidth,
                                           LineBreakMode mode = LineBreakMode::WordWrap);
+    // The same lines as UTF-16 ranges of the text (what a caret or a selection is placed by);
+    // the text "" is one empty line.
+    static std::vector<Range> lineRanges(std::string_view utf8, const Font& font, double maxWidth,
+                                                LineBreakMode mode = LineBreakMode::WordWrap);
     // Rich text broken into lines within maxWidth (<= 0: no limit) by word wrap, each
     // character measured in its run's font.
     static std::vector<RunLine> lines(const std::vector<TextRun>& runs, double maxWidth);
@@ -97,10 +110,12 @@ std::string encodeUtf8(std::u32string_view s);
 // One character's UTF-8 bytes added to out.
 void appendUtf8(std::string& out, char32_t c);
 std::size_t utf16Length(std::string_view utf8);
-struct Range {
-    std::size_t location = 0, length = 0;
-    bool operator==(const Range&) const = default;
-};
+// The UTF-16 offsets where the text's characters start, and its end: a character is a grapheme
+// cluster (an emoji with its modifier, a letter with its accent), so a caret never stands inside one.
+std::vector<std::size_t> characterBoundaries(std::string_view utf8);
+// The word (ICU's word boundaries in the device locale) that holds the character starting at
+// `position`; at the end of the text, the one before it.
+Range wordRangeAt(std::string_view utf8, std::size_t position);
 // Replaces a UTF-16 range of a UTF-8 text; a range outside the text is clamped to it.
 std::string replaceUtf16Range(std::string_view utf8, Range range, std::string_view replacement);
 // The UTF-16 range of the text's last character (what a backspace takes); empty for "".

@@ -46,8 +46,8 @@ public:
     void setEditable(bool e) { editable_ = e; }
     bool isSelectable() const { return selectable_; }
     void setSelectable(bool s) { selectable_ = s; }
-    Range selectedRange() const { return selected_; }
-    void setSelectedRange(Range r) { display::change(selected_, r); }
+    Range selectedRange() const { return selection_.range(); }
+    void setSelectedRange(Range r) { select(TextSelection{r.location, r.location + r.length}); }
     EdgeInsets textContainerInset() const { return textInset_; }
     void setTextContainerInset(EdgeInsets i) { display::change(textInset_, i); }
 
@@ -75,11 +75,24 @@ public:
     // before the caret.
     bool insertText(const std::string& text);
     bool deleteBackward();
-    // Moves the caret (the selection's start, emptied) by characters.
-    void moveCaret(int characters);
+    // Moves the caret by characters, or puts it at a position (snapped to a character
+    // boundary); extending (Shift) moves the selection's moving end instead.
+    void moveCaret(int characters, bool extend = false);
+    void placeCaret(std::size_t position, bool extend = false);
+    void selectWordAt(std::size_t position);
+    void selectAll();
+    std::string selectedText() const;
     // What an input method is composing, shown at the caret (see TextField).
     const std::string& markedText() const { return marked_; }
     void setMarkedText(std::string text) { display::change(marked_, std::move(text)); }
+
+    // Where the caret and the selection are drawn, in the bounds (the content's
+    // coordinates), on the lines of the text container; what is composed stands at the caret.
+    Rect caretRect() const;
+    std::vector<Rect> selectionRects() const;
+    // The character boundary nearest a point of the bounds (on the line at its height);
+    // with `within`, the start of the character under the point instead.
+    std::size_t closestPositionToPoint(Point p, bool within = false) const;
 
     Size sizeThatFits(Size size) const override;
     // The text as broken into lines within the text container (what the renderer draws).
@@ -89,13 +102,16 @@ public:
 
 private:
     bool replace(Range r, const std::string& s);
+    void select(TextSelection s);
+    // The text container's box: its left edge, top and width.
+    Rect containerRect() const;
 
     std::string text_, marked_;
     Font font_ = Font::systemFont(12);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Left;
     bool editable_ = true, selectable_ = true;
-    Range selected_;
+    TextSelection selection_;
     EdgeInsets textInset_{8, 0, 8, 0};
     TextInputTraits traits_;
     ViewPtr inputView_;

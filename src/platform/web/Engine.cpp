@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <utility>
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/ContentPainters.h"
 #include "platform/ui/Display.h"
@@ -71,7 +75,22 @@ std::size_t firstPartEnd(const std::string& html) {
     return best;
 }
 
+// A page whose layout would have taken more than it may is said once in the log.
+void logGivenUp(const std::string& url, const ui::Error& error) {
+    if (error.domain == kPageErrorDomain &&
+        (error.code == kPageTooSlow || error.code == kPageTooMuchMemory || error.code == kPageTablesTooDeep))
+        fnd::Log::line("web: " + url + " given up: " + error.description);
+}
+
+std::mutex gBuildHookMutex;
+std::function<void()> gBuildHook;
+
 }  // namespace
+
+void PageEngine::setBuildHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(gBuildHookMutex);
+    gBuildHook = std::move(hook);
+}
 
 struct PageEngine::Load {
     Done done;
@@ -80,24 +99,59 @@ struct PageEngine::Load {
     net::HttpResponse response;
     std::string body;
     bool tooLarge = false;
-    std::string html;
-    std::optional<PageSurvey> survey;
+    std::shared_ptr<const std::string> html;
+    std::shared_ptr<const PageSurvey> survey;
     // The linked style sheets: their text by address, and the fetches under way.
     std::map<std::string, std::string> sheets;
+    std::shared_ptr<const std::map<std::string, std::string>> sheetsRead;
     std::vector<std::unique_ptr<net::HttpConnection>> sheetFetches;
     std::size_t sheetsPending = 0;
+    bool sheetsAsked = false;
     bool firstPartShown = false;
     bool replacedOld = false;  // the page on show is this load's
+};
+
+// What a page is built from; kept with the page on show for its later layouts.
+struct PageEngine::Source {
+    std::shared_ptr<const std::string> html;  // the markup built (a first part or the whole)
+    std::string url;
+    std::shared_ptr<const std::map<std::string, std::string>> sheets;
+    std::shared_ptr<const PageSurvey> survey;  // of that markup; none: made with the page
+};
+
+// A page built and laid out on the worker, or why not.
+struct PageEngine::Built {
+    std::unique_ptr<Page> page;
+    std::optional<ui::Error> error;
+    std::vector<std::string> pictures;  // the addresses it asked for, in order
+    ui::Size view{0, 0};
+    bool scales = false;
 };
 
 PageEngine::PageEngine(Host& host, net::ImageManager& pictures)
     : host_(host), pictures_(pictures), cookies_(std::make_shared<net::CookieStorage>()) {}
 
-PageEngine::~PageEngine() = default;
+PageEngine::~PageEngine() {
+    cancelWork();
+    discard(std::move(page_));
+}
+
+void PageEngine::discard(std::unique_ptr<Page> page) {
+    // Taking a large page apart takes time too: the worker does it.
+    if (page) fnd::globalQueue().async([page = std::shared_ptr<Page>(std::move(page))] {});
+}
 
 void PageEngine::stop() {
     ++generation_;
     load_.reset();
+    // The page on show may still be laid out again; a load's page never comes.
+    if (workForLoad_) cancelWork();
+}
+
+void PageEngine::cancelWork() {
+    if (work_) work_->store(true);
+    work_.reset();
+    workForLoad_ = false;
 }
 
 void PageEngine::finish(std::optional<ui::Error> error) {
@@ -172,7 +226,23 @@ void PageEngine::load(const ui::URLRequest& request, Done done) {
     };
     h.onFinish = [this, current] {
         if (!current() || load_->tooLarge) return;
-        received();
+        Load& l = *load_;
+        const std::string mime = lower(l.response.mimeType);
+        auto body = std::make_shared<std::string>(std::move(l.body));
+        const std::string charset = l.response.textEncodingName;
+        if (mime.empty() || mime == "text/html" || mime == "application/xhtml+xml") {
+            prepare([body, charset] { return decodeText(*body, charsetOf(*body, charset)); });
+        } else if (mime == "text/plain") {
+            prepare([body, charset] {
+                return "<pre>" + escapeText(decodeText(*body, charsetOf(*body, charset))) + "</pre>";
+            });
+        } else if (mime.rfind("image/", 0) == 0) {
+            // A picture alone is shown as a page holding it (from the image cache's copy).
+            const std::string html = "<body style=\"margin:0\"><img src=\"" + escapeText(l.url) + "\"></body>";
+            prepare([html] { return html; });
+        } else {
+            finish(pageError(kPageContentNotShown));
+        }
     };
     load_->connection = net::HttpConnection::start(std::move(http), std::move(h));
 }
@@ -186,40 +256,92 @@ void PageEngine::loadHTML(const std::string& html, const std::string& baseURL, D
         finishLater(pageError(kPageTooLarge));
         return;
     }
-    load_->html = decodeText(html, "utf-8");
-    // Shown on the next turn, as a fetched page would be.
+    prepare([html] { return decodeText(html, "utf-8"); });
+}
+
+void PageEngine::build(std::shared_ptr<const Source> source, bool forLoad, std::function<void(Built)> then) {
+    cancelWork();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    work_ = cancelled;
+    workForLoad_ = forLoad;
+    // A load's first page starts with none of the old page's pictures.
+    std::map<std::string, net::ImagePtr> known;
+    if (!forLoad || (load_ && load_->replacedOld)) known = arrived_;
+    net::ImageCache* cache = &pictures_.cache();
+    const ui::Size view = view_;
+    const bool scales = scales_;
+    const PageBudget budget = budget_;
     std::weak_ptr<int> alive = alive_;
-    const int generation = generation_;
-    fnd::RunLoop::current().perform([this, alive, generation] {
-        if (alive.expired() || generation != generation_ || !load_) return;
-        show();
+    fnd::globalQueue().async([source, cancelled, cache, view, scales, budget, alive, known = std::move(known),
+                              then = std::move(then)]() mutable {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(gBuildHookMutex);
+            hook = gBuildHook;
+        }
+        if (hook) hook();
+        // The page's own work, here on the worker: nothing of the engine is touched. A page
+        // asks for its pictures only while it is built and laid out, so within this job.
+        struct Asked final : PictureSource {
+            std::vector<std::string> urls;
+            void loadPicture(const std::string& url) override { urls.push_back(url); }
+        } asked;
+        auto built = std::make_shared<Built>();
+        built->view = view;
+        built->scales = scales;
+        Budget spent(budget, cancelled.get());
+        auto made = Page::make(*source->html, source->url, &asked, *source->sheets, source->survey.get(), &spent);
+        if (auto* error = std::get_if<ui::Error>(&made)) {
+            built->error = *error;
+        } else {
+            auto& page = std::get<std::unique_ptr<Page>>(made);
+            // Pictures that came already, or that the image cache holds, are laid out with it.
+            for (const std::string& url : asked.urls) {
+                auto it = known.find(url);
+                if (it != known.end()) page->pictureArrived(url, it->second);
+                else if (auto image = cache->imageFromMemoryCacheForKey(url)) page->pictureArrived(url, image);
+            }
+            built->error = page->layout(view, scales, &spent);
+            if (!built->error) built->page = std::move(page);
+        }
+        built->pictures = std::move(asked.urls);
+        fnd::RunLoop::main().perform([alive, cancelled, built, then = std::move(then)] {
+            if (alive.expired() || cancelled->load()) return;
+            then(std::move(*built));
+        });
     });
 }
 
-void PageEngine::received() {
-    Load& l = *load_;
-    const std::string mime = lower(l.response.mimeType);
-    if (mime.empty() || mime == "text/html" || mime == "application/xhtml+xml") {
-        l.html = decodeText(l.body, charsetOf(l.body, l.response.textEncodingName));
-    } else if (mime == "text/plain") {
-        l.html = "<pre>" + escapeText(decodeText(l.body, charsetOf(l.body, l.response.textEncodingName))) + "</pre>";
-    } else if (mime.rfind("image/", 0) == 0) {
-        // A picture alone is shown as a page holding it (from the image cache's copy).
-        l.html = "<body style=\"margin:0\"><img src=\"" + escapeText(l.url) + "\"></body>";
-    } else {
-        finish(pageError(kPageContentNotShown));
-        return;
-    }
-    l.body.clear();
-    l.body.shrink_to_fit();
-    show();
+void PageEngine::prepare(std::function<std::string()> read) {
+    cancelWork();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    work_ = cancelled;
+    workForLoad_ = true;
+    std::weak_ptr<int> alive = alive_;
+    // The engine is reached only back on the main thread, while it lives.
+    fnd::globalQueue().async([this, alive, cancelled, read = std::move(read)] {
+        auto html = std::make_shared<const std::string>(read());
+        auto survey = std::make_shared<const PageSurvey>(surveyPage(*html));
+        fnd::RunLoop::main().perform([this, alive, cancelled, html, survey] {
+            if (alive.expired() || cancelled->load()) return;
+            work_.reset();
+            workForLoad_ = false;
+            if (!load_) return;
+            load_->html = html;
+            load_->survey = survey;
+            if (survey->error) {
+                logGivenUp(load_->url, *survey->error);
+                return finish(*survey->error);
+            }
+            show();
+        });
+    });
 }
 
 void PageEngine::show() {
     Load& l = *load_;
-    if (!l.survey) {
-        l.survey = surveyPage(l.html);
-        if (l.survey->error) return finish(*l.survey->error);
+    if (!l.sheetsAsked) {
+        l.sheetsAsked = true;
         // The linked style sheets first: the page is laid out once, styled.
         const int generation = generation_;
         std::weak_ptr<int> alive = alive_;
@@ -252,52 +374,59 @@ void PageEngine::show() {
         }
         if (l.sheetsPending > 0) return;
     }
-    // A long page shows its first part at once and the whole on the next turn, as browsers
-    // draw what came first while they read on.
+    if (!l.sheetsRead) l.sheetsRead = std::make_shared<const std::map<std::string, std::string>>(std::move(l.sheets));
+    // A long page shows its first part at once and the whole after it, as browsers draw
+    // what came first while they read on.
     std::size_t cut = 0;
-    if (!l.firstPartShown && l.html.size() > 2 * kFirstPartBytes) cut = firstPartEnd(l.html);
-    // The new page's pictures replace the old page's.
-    std::map<std::string, net::ImageLoadToken> oldLoads;
-    std::map<std::string, net::ImagePtr> oldArrived;
-    const std::size_t oldLoading = picturesLoading_;
+    if (!l.firstPartShown && l.html->size() > 2 * kFirstPartBytes) cut = firstPartEnd(*l.html);
+    auto source = std::make_shared<Source>();
+    source->url = l.url;
+    source->sheets = l.sheetsRead;
+    if (cut) {
+        source->html = std::make_shared<const std::string>(l.html->substr(0, cut));
+    } else {
+        source->html = l.html;
+        source->survey = l.survey;
+    }
+    build(source, true, [this, source, cut](Built built) { shown(source, std::move(built), cut != 0); });
+}
+
+void PageEngine::shown(std::shared_ptr<const Source> source, Built built, bool firstPart) {
+    work_.reset();
+    workForLoad_ = false;
+    if (!load_) return;
+    Load& l = *load_;
+    if (built.error) {
+        logGivenUp(l.url, *built.error);
+        return finish(*built.error);
+    }
     if (!l.replacedOld) {
-        oldLoads = std::move(pictureLoads_);
-        oldArrived = std::move(arrived_);
+        // The new page's pictures replace the old page's.
         pictureLoads_.clear();
         arrived_.clear();
         picturesLoading_ = 0;
+        l.replacedOld = true;
     }
-    building_ = true;
-    auto made = cut ? Page::make(l.html.substr(0, cut), l.url, this, l.sheets)
-                    : Page::make(l.html, l.url, this, l.sheets, &*l.survey);
-    building_ = false;
-    for (auto& [url, image] : arrivedWhileBuilding_) arrived_[url] = std::move(image);
-    arrivedWhileBuilding_.clear();
-    if (auto* error = std::get_if<ui::Error>(&made)) {
-        if (!l.replacedOld) {
-            pictureLoads_ = std::move(oldLoads);
-            arrived_ = std::move(oldArrived);
-            picturesLoading_ = oldLoading;
-        }
-        return finish(*error);
-    }
-    l.replacedOld = true;
-    page_ = std::move(std::get<std::unique_ptr<Page>>(made));
-    oldLoads.clear();
-    for (const auto& [url, image] : arrived_) page_->pictureArrived(url, image);
-    page_->layout(view_, scales_);
-    host_.engineContentChanged();
-    if (cut) {
+    adopt(std::move(source), built);
+    if (firstPart) {
         l.firstPartShown = true;
-        std::weak_ptr<int> alive = alive_;
-        const int generation = generation_;
-        fnd::RunLoop::current().perform([this, alive, generation] {
-            if (alive.expired() || generation != generation_ || !load_) return;
-            show();
-        });
+        show();
         return;
     }
     finish(std::nullopt);
+}
+
+void PageEngine::adopt(std::shared_ptr<const Source> source, Built& built) {
+    discard(std::exchange(page_, std::move(built.page)));
+    source_ = std::move(source);
+    // Pictures that came while it was being built, and a view changed meanwhile, make a
+    // new layout; so does one asked for meanwhile.
+    bool stale = relayoutWanted_ || built.view != view_ || built.scales != scales_;
+    relayoutWanted_ = false;
+    for (const auto& [url, image] : arrived_) stale = page_->pictureArrived(url, image) || stale;
+    for (const std::string& url : built.pictures) loadPicture(url);
+    host_.engineContentChanged();
+    if (stale) requestRelayout();
 }
 
 void PageEngine::loadPicture(const std::string& url) {
@@ -313,16 +442,15 @@ void PageEngine::loadPicture(const std::string& url) {
 
 void PageEngine::pictureCame(const std::string& url, net::ImagePtr image) {
     if (picturesLoading_ > 0) --picturesLoading_;
-    // A cache hit comes while the page is being built: it is laid out with it.
-    if (building_) {
-        arrivedWhileBuilding_.emplace_back(url, std::move(image));
-        return;
-    }
     arrived_[url] = image;
     if (!page_) return;
     if (!page_->pictureArrived(url, image)) return;
-    // The picture is drawn from now on, before the layout below runs.
+    // The picture is drawn from now on, before the layout that follows it.
     ui::display::mark();
+    requestRelayout();
+}
+
+void PageEngine::requestRelayout() {
     if (relayoutPosted_) return;
     // Pictures arriving together are laid out once.
     relayoutPosted_ = true;
@@ -330,9 +458,25 @@ void PageEngine::pictureCame(const std::string& url, net::ImagePtr image) {
     fnd::RunLoop::current().perform([this, alive] {
         if (alive.expired()) return;
         relayoutPosted_ = false;
-        if (!page_) return;
-        page_->layout(view_, scales_);
-        host_.engineContentChanged();
+        relayout();
+    });
+}
+
+void PageEngine::relayout() {
+    if (!page_ || !source_) return;
+    // A load's page under way takes what changed when it comes.
+    if (work_ && workForLoad_) {
+        relayoutWanted_ = true;
+        return;
+    }
+    build(source_, false, [this](Built built) {
+        work_.reset();
+        if (built.error) {
+            // The page keeps the layout it has.
+            fnd::Log::line("web: " + source_->url + " not laid out again: " + built.error->description);
+            return;
+        }
+        adopt(source_, built);
     });
 }
 
@@ -340,7 +484,7 @@ void PageEngine::setViewport(ui::Size size, bool scalesPageToFit) {
     if (size == view_ && scalesPageToFit == scales_) return;
     view_ = size;
     scales_ = scalesPageToFit;
-    if (page_) page_->layout(view_, scales_);
+    relayout();
 }
 
 ui::Size PageEngine::contentSize() const { return page_ ? page_->contentSize() : ui::Size{0, 0}; }

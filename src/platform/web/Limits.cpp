@@ -7,6 +7,8 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "platform/foundation/Log.h"
+
 namespace web {
 
 using net::detail::lower;
@@ -45,7 +47,7 @@ bool isPhrasing(const std::string& name) {
 std::optional<std::size_t> impliedEnd(const std::string& name, const std::vector<std::string>& open,
                                       const std::unordered_map<std::string, int>& openCount) {
     std::vector<const char*> closes;
-    enum class Reach { Phrasing, ParagraphToo, Cell, Row, Section } reach;
+    enum class Reach { Phrasing, ParagraphToo, Cell, Row, Section, Table } reach;
     if (name == "p") closes = {"p"}, reach = Reach::Phrasing;
     else if (name == "li") closes = {"li"}, reach = Reach::ParagraphToo;
     else if (name == "dt" || name == "dd") closes = {"dt", "dd"}, reach = Reach::ParagraphToo;
@@ -53,6 +55,7 @@ std::optional<std::size_t> impliedEnd(const std::string& name, const std::vector
     else if (name == "td" || name == "th") closes = {"td", "th"}, reach = Reach::Cell;
     else if (name == "tr") closes = {"tr"}, reach = Reach::Row;
     else if (name == "thead" || name == "tbody" || name == "tfoot") closes = {"thead", "tbody", "tfoot"}, reach = Reach::Section;
+    else if (name == "table") closes = {"table"}, reach = Reach::Table;  // a table in a table's rows, not in a cell
     else return std::nullopt;
     const bool anyOpen = std::any_of(closes.begin(), closes.end(), [&](const char* n) {
         auto it = openCount.find(n);
@@ -69,6 +72,7 @@ std::optional<std::size_t> impliedEnd(const std::string& name, const std::vector
         case Reach::Cell: passes = el != "tr" && el != "table"; break;
         case Reach::Row: passes = !oneOf(el, {"table", "thead", "tbody", "tfoot"}); break;
         case Reach::Section: passes = el != "table"; break;
+        case Reach::Table: passes = oneOf(el, {"thead", "tbody", "tfoot", "tr", "colgroup"}); break;
         }
         if (!passes) return std::nullopt;
     }
@@ -90,8 +94,10 @@ std::size_t wordsIn(std::string_view text) {
     return n;
 }
 
-// The value of an attribute in a start tag's text, as written; nullopt when absent.
-std::optional<std::string> attribute(std::string_view tag, std::string_view name) {
+// Where the value of an attribute sits in a start tag's text (offset and length, quotes
+// left out; offset npos for one without a value); nullopt when absent. The first of two
+// like-named attributes counts.
+std::optional<std::pair<std::size_t, std::size_t>> attributeAt(std::string_view tag, std::string_view name) {
     std::size_t i = 0;
     while (i < tag.size()) {
         while (i < tag.size() && (isSpace(tag[i]) || tag[i] == '/')) ++i;
@@ -99,25 +105,102 @@ std::optional<std::string> attribute(std::string_view tag, std::string_view name
         while (i < tag.size() && !isSpace(tag[i]) && tag[i] != '=' && tag[i] != '/') ++i;
         const std::string key = lower(tag.substr(start, i - start));
         while (i < tag.size() && isSpace(tag[i])) ++i;
-        std::string value;
+        std::pair<std::size_t, std::size_t> value{std::string_view::npos, 0};
         if (i < tag.size() && tag[i] == '=') {
             ++i;
             while (i < tag.size() && isSpace(tag[i])) ++i;
             if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
                 const char q = tag[i++];
-                const std::size_t end = tag.find(q, i);
-                value = std::string(tag.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
-                i = end == std::string_view::npos ? tag.size() : end + 1;
+                const std::size_t end = std::min(tag.find(q, i), tag.size());
+                value = {i, end - i};
+                i = end == tag.size() ? end : end + 1;
             } else {
                 const std::size_t s = i;
                 while (i < tag.size() && !isSpace(tag[i])) ++i;
-                value = std::string(tag.substr(s, i - s));
+                value = {s, i - s};
             }
         }
         if (key == name) return value;
         if (start == i) ++i;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> attribute(std::string_view tag, std::string_view name) {
+    const auto at = attributeAt(tag, name);
+    if (!at) return std::nullopt;
+    return at->first == std::string_view::npos ? std::string() : std::string(tag.substr(at->first, at->second));
+}
+
+// An attribute's text with its numeric character references read ("&#49;" is "1"), as the
+// tree builder reads it before the engine sees the number.
+std::string withNumericReferences(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 2 < text.size() && text[i + 1] == '#') {
+            const bool hex = text[i + 2] == 'x' || text[i + 2] == 'X';
+            std::size_t j = i + (hex ? 3 : 2);
+            unsigned long code = 0;
+            const std::size_t digits = j;
+            while (j < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[j])) != 0
+                                            : std::isdigit(static_cast<unsigned char>(text[j])) != 0)) {
+                const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[j])));
+                if (code < 0x110000)
+                    code = code * (hex ? 16 : 10) + static_cast<unsigned long>(c <= '9' ? c - '0' : c - 'a' + 10);
+                ++j;
+            }
+            if (j > digits) {
+                // Only a digit, a sign or a blank can change the number read; anything else
+                // ends it the same way the reference's own '&' does.
+                out += code < 0x80 ? static_cast<char>(code) : '?';
+                i = j < text.size() && text[j] == ';' ? j : j - 1;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// A number of a table's structure as the browser reads it (the rules for non-negative
+// integers: blanks, an optional '+', digits up to the first other character), nullopt
+// when there is none.
+std::optional<long long> nonNegativeInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+    long long n = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        n = std::min(n * 10 + (text[i] - '0'), 1LL << 40);
+    return n;
+}
+
+// The numbers that size a table, each within what browsers take: a column span 1 to 1000,
+// a row span 0 to 65534 (0 reaches the end of its rows).
+struct SpanRule {
+    const char* element;
+    const char* attribute;
+    long long least, most, fallback;
+};
+constexpr SpanRule kSpanRules[] = {
+    {"td", "colspan", 1, 1000, 1},  {"th", "colspan", 1, 1000, 1}, {"td", "rowspan", 0, 65534, 1},
+    {"th", "rowspan", 0, 65534, 1}, {"col", "span", 1, 1000, 1},   {"colgroup", "span", 1, 1000, 1},
+};
+
+// The fixes that write a start tag's spans as the numbers browsers take; `at` is where the
+// tag's text starts in the markup.
+void clampSpans(const std::string& name, std::string_view tag, std::size_t at, std::vector<MarkupFix>& fixes) {
+    for (const SpanRule& rule : kSpanRules) {
+        if (name != rule.element) continue;
+        const auto value = attributeAt(tag, rule.attribute);
+        if (!value || value->first == std::string_view::npos) continue;
+        const std::string_view written = tag.substr(value->first, value->second);
+        const auto n = nonNegativeInteger(withNumericReferences(written));
+        const long long taken = !n || (*n == 0 && rule.least > 0) ? rule.fallback : std::clamp(*n, rule.least, rule.most);
+        std::string text = std::to_string(taken);
+        if (text != written) fixes.push_back({at + value->first, value->second, std::move(text)});
+    }
 }
 
 }  // namespace
@@ -134,8 +217,34 @@ ui::Error pageError(PageErrorCode code) {
         return {kPageErrorDomain, code,
                 "The page's style sheets have more than " + std::to_string(kMaxStyleRules) + " rules"};
     case kPageContentNotShown: return {kPageErrorDomain, code, "The page's content cannot be shown"};
+    case kPageTablesTooDeep:
+        return {kPageErrorDomain, code, "The page nests its tables more than " + std::to_string(kMaxTableDepth) + " deep"};
+    case kPageTooSlow: {
+        const PageBudget budget;
+        return {kPageErrorDomain, code,
+                "The page takes more than " + fnd::concat(budget.cpuSeconds) + " s of processor time to lay out"};
+    }
+    case kPageTooMuchMemory: {
+        const PageBudget budget;
+        return {kPageErrorDomain, code,
+                "The page needs more than " + std::to_string(budget.memoryBytes >> 20) + " MB to lay out"};
+    }
     }
     return {kPageErrorDomain, code, "The page cannot be shown"};
+}
+
+std::string withFixes(std::string_view html, const std::vector<MarkupFix>& fixes) {
+    std::string out;
+    out.reserve(html.size());
+    std::size_t from = 0;
+    for (const MarkupFix& fix : fixes) {
+        if (fix.at < from || fix.at + fix.length > html.size()) continue;
+        out.append(html.substr(from, fix.at - from));
+        out += fix.text;
+        from = fix.at + fix.length;
+    }
+    out.append(html.substr(from));
+    return out;
 }
 
 std::size_t countStyleRules(std::string_view css) {
@@ -232,6 +341,7 @@ PageSurvey surveyPage(std::string_view html) {
             continue;
         }
         ++nodes;
+        clampSpans(name, tag, j, out.fixes);
         if (name == "link") {
             const auto rel = attribute(tag, "rel");
             const auto href = attribute(tag, "href");
@@ -266,6 +376,8 @@ PageSurvey surveyPage(std::string_view html) {
         open.push_back(name);
         ++openCount[name];
         if (static_cast<int>(open.size()) > kMaxDepth) return fail(kPageTooDeep);
+        // Tables in tables, at once; the built page is checked again, with its style.
+        if (name == "table" && openCount["table"] > kMaxTableDepth) return fail(kPageTablesTooDeep);
     }
     nodes += wordsIn(html.substr(std::min(textStart, html.size())));
     if (nodes > kMaxNodes) return fail(kPageTooManyNodes);

@@ -2,17 +2,50 @@
 
 #include "platform/net/TextUtil.h"
 
+// The engine's own header first: its element headers build on it.
 #include <litehtml/litehtml.h>
+
+#include <fcntl.h>
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_base.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_link.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_script.h>
+#include <litehtml/el_style.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_title.h>
+#include <litehtml/el_tr.h>
 #include <litehtml/url.h>
 #include <pango/pangocairo.h>
+#include <time.h>
 #include <unicode/unistr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <unordered_map>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CAMPUS_WEB_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(CAMPUS_WEB_ASAN)
+#define CAMPUS_WEB_ASAN 1
+#endif
+#ifdef CAMPUS_WEB_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
@@ -246,6 +279,137 @@ void roundedPath(cairo_t* cr, const litehtml::position& p, const litehtml::borde
     cairo_close_path(cr);
 }
 
+// ---- The budget
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+// Its heap under the address sanitizer (whose quarantine keeps freed memory resident), else
+// its resident pages, which a few system calls read where walking the allocator's free
+// lists could take milliseconds.
+std::size_t memoryInUse() {
+#ifdef CAMPUS_WEB_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    text[n] = '\0';
+    char* end = nullptr;
+    std::strtoull(text, &end, 10);  // the size; the resident pages follow
+    const unsigned long long resident = std::strtoull(end, nullptr, 10);
+    static const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(pageBytes > 0 ? pageBytes : 4096);
+#endif
+}
+
+Budget::Budget(PageBudget limits, const std::atomic<bool>* cancelled)
+    : limits_(limits), cancelled_(cancelled), cpuStart_(threadCpuSeconds()), memoryStart_(memoryInUse()) {}
+
+bool Budget::proceed() {
+    if (stopped_) return false;
+    if (cancelled_ && cancelled_->load(std::memory_order_relaxed)) {
+        stopped_ = true;
+        return false;
+    }
+    // The clock every few steps, the memory every few hundred: a step is small.
+    if (++calls_ % 16 != 0) return true;
+    if (threadCpuSeconds() - cpuStart_ > limits_.cpuSeconds) {
+        stop(kPageTooSlow);
+        return false;
+    }
+    if (calls_ % 256 != 0) return true;
+    const std::size_t now = memoryInUse();
+    if (now > memoryStart_ && now - memoryStart_ > limits_.memoryBytes) {
+        stop(kPageTooMuchMemory);
+        return false;
+    }
+    return true;
+}
+
+void Budget::stop(PageErrorCode why) {
+    if (stopped_) return;
+    stopped_ = true;
+    reason_ = why;
+}
+
+namespace {
+
+// The budget of the work under way on a page (none between its builds and layouts).
+struct Checks {
+    Budget* budget = nullptr;
+    bool proceed() const { return !budget || budget->proceed(); }
+};
+
+bool isTable(litehtml::style_display d) { return d == litehtml::display_table || d == litehtml::display_inline_table; }
+
+// The engine's elements as it makes them, each asking the budget before a costly step
+// (matching style rules, styling, laying out, placing a child), so that a page over its
+// budget skips the rest and unwinds at once. A table nested too deep in tables (by markup
+// or by style) gives the page up before its layout multiplies.
+template <class Base>
+class Watched final : public Base {
+public:
+    Watched(const std::shared_ptr<litehtml::document>& doc, const Checks& checks) : Base(doc), checks_(checks) {}
+
+    void apply_stylesheet(const litehtml::css& stylesheet) override {
+        if (checks_.proceed()) Base::apply_stylesheet(stylesheet);
+    }
+    void parse_styles(bool reparse) override {
+        if (!checks_.proceed()) return;
+        Base::parse_styles(reparse);
+        if (!isTable(this->get_display())) return;
+        int depth = 1;
+        for (auto p = this->parent(); p && depth <= kMaxTableDepth; p = p->parent())
+            if (isTable(p->get_display())) ++depth;
+        if (depth > kMaxTableDepth && checks_.budget) checks_.budget->stop(kPageTablesTooDeep);
+    }
+    int render(int x, int y, int maxWidth, bool secondPass) override {
+        return checks_.proceed() ? Base::render(x, y, maxWidth, secondPass) : 0;
+    }
+    int render_inline(const litehtml::element::ptr& container, int maxWidth) override {
+        return checks_.proceed() ? Base::render_inline(container, maxWidth) : 0;
+    }
+    int place_element(const litehtml::element::ptr& el, int maxWidth) override {
+        return checks_.proceed() ? Base::place_element(el, maxWidth) : 0;
+    }
+
+private:
+    const Checks& checks_;
+};
+
+// The element the engine would make for a tag, watched. A list item stays the engine's
+// own (its class is not one to derive from); what it holds is watched.
+std::shared_ptr<litehtml::element> watchedElement(const std::string& tag, const std::shared_ptr<litehtml::document>& doc,
+                                                  const Checks& checks) {
+    using namespace litehtml;
+    if (tag == "li") return nullptr;
+    if (tag == "br") return std::make_shared<Watched<el_break>>(doc, checks);
+    if (tag == "p") return std::make_shared<Watched<el_para>>(doc, checks);
+    if (tag == "img") return std::make_shared<Watched<el_image>>(doc, checks);
+    if (tag == "table") return std::make_shared<Watched<el_table>>(doc, checks);
+    if (tag == "td" || tag == "th") return std::make_shared<Watched<el_td>>(doc, checks);
+    if (tag == "tr") return std::make_shared<Watched<el_tr>>(doc, checks);
+    if (tag == "a") return std::make_shared<Watched<el_anchor>>(doc, checks);
+    if (tag == "link") return std::make_shared<Watched<el_link>>(doc, checks);
+    if (tag == "title") return std::make_shared<Watched<el_title>>(doc, checks);
+    if (tag == "style") return std::make_shared<Watched<el_style>>(doc, checks);
+    if (tag == "script") return std::make_shared<Watched<el_script>>(doc, checks);
+    if (tag == "base") return std::make_shared<Watched<el_base>>(doc, checks);
+    if (tag == "body") return std::make_shared<Watched<el_body>>(doc, checks);
+    if (tag == "div") return std::make_shared<Watched<el_div>>(doc, checks);
+    if (tag == "font") return std::make_shared<Watched<el_font>>(doc, checks);
+    return std::make_shared<Watched<html_tag>>(doc, checks);
+}
+
 // ---- The document container
 
 class Container final : public litehtml::document_container {
@@ -255,6 +419,7 @@ public:
 
     std::string base_;
     std::string title_;
+    Checks checks_;
     PictureSource* source_;
     std::map<std::string, std::string> sheets_;
     std::vector<std::unique_ptr<Font>> fonts_;
@@ -340,6 +505,7 @@ public:
 
     int text_width(const char* text, litehtml::uint_ptr h) override {
         Font* f = font(h);
+        if (!checks_.proceed()) return 0;
         return f && text ? static_cast<int>(std::lround(f->width(text))) : 0;
     }
 
@@ -605,9 +771,9 @@ public:
         client = litehtml::position(0, 0, clientWidth_, clientHeight_);
     }
 
-    std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
-                                                      const std::shared_ptr<litehtml::document>&) override {
-        return nullptr;
+    std::shared_ptr<litehtml::element> create_element(const char* tag, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>& doc) override {
+        return watchedElement(tag ? tag : "", doc, checks_);
     }
 
     void get_media_features(litehtml::media_features& media) const override {
@@ -864,25 +1030,58 @@ std::string resolveURL(const std::string& base, const std::string& ref) {
     return withoutDotSegments(litehtml::resolve(litehtml::url(base), litehtml::url(r)).string());
 }
 
+namespace {
+
+// The budget that the page's elements and container ask while it is in use.
+class UsingBudget {
+public:
+    UsingBudget(Checks& checks, Budget* given) : checks_(checks), budget_(given ? *given : own_) { checks_.budget = &budget_; }
+    ~UsingBudget() { checks_.budget = nullptr; }
+    UsingBudget(const UsingBudget&) = delete;
+    UsingBudget& operator=(const UsingBudget&) = delete;
+    // The error of work that went over the budget (or was cancelled).
+    std::optional<ui::Error> error() const {
+        if (!budget_.stopped()) return std::nullopt;
+        return pageError(budget_.reason().value_or(kPageContentNotShown));
+    }
+
+private:
+    Checks& checks_;
+    Budget own_;
+    Budget& budget_;
+};
+
+}  // namespace
+
 std::variant<std::unique_ptr<Page>, ui::Error> Page::make(const std::string& html, const std::string& url,
                                                           PictureSource* pictures,
                                                           const std::map<std::string, std::string>& styleSheets,
-                                                          const PageSurvey* surveyed) {
+                                                          const PageSurvey* surveyed, Budget* budget) {
     if (html.size() > kMaxDocumentBytes) return pageError(kPageTooLarge);
-    const PageSurvey survey = surveyed ? *surveyed : surveyPage(html);
+    std::optional<PageSurvey> own;
+    if (!surveyed) own = surveyPage(html);
+    const PageSurvey& survey = surveyed ? *surveyed : *own;
     if (survey.error) return *survey.error;
     std::size_t rules = 0;
     for (const auto& [address, text] : styleSheets) rules += countStyleRules(text);
     if (rules > kMaxStyleRules) return pageError(kPageTooManyStyleRules);
     auto impl = std::make_unique<Impl>();
     impl->container = std::make_unique<Container>(url, pictures, styleSheets);
+    UsingBudget using_(impl->container->checks_, budget);
     // The engine throws on some malformed style (an "@media (," reads past an empty string);
     // such a page fails like any other it cannot show.
     try {
-        impl->document = litehtml::document::createFromUTF8(html.c_str(), impl->container.get(), &sharedContext());
+        const char* text = html.c_str();
+        std::string fixed;
+        if (!survey.fixes.empty()) {
+            fixed = withFixes(html, survey.fixes);
+            text = fixed.c_str();
+        }
+        impl->document = litehtml::document::createFromUTF8(text, impl->container.get(), &sharedContext());
     } catch (const std::exception&) {
         return pageError(kPageContentNotShown);
     }
+    if (auto error = using_.error()) return *error;
     if (!impl->document) return pageError(kPageContentNotShown);
     walk(impl->document->root(), [&](const litehtml::element::ptr& el) {
         if (impl->viewport || std::strcmp(tagOf(el), "meta") != 0) return;
@@ -923,7 +1122,7 @@ std::optional<double> viewportWidth(const std::string& text, double deviceWidth)
 
 }  // namespace
 
-void Page::layout(ui::Size view, bool scalesPageToFit) {
+std::optional<ui::Error> Page::layout(ui::Size view, bool scalesPageToFit, Budget* budget) {
     view_ = view;
     scales_ = scalesPageToFit;
     const double viewWidth = std::max(1.0, view.width);
@@ -940,8 +1139,12 @@ void Page::layout(ui::Size view, bool scalesPageToFit) {
     c.clientHeight_ = static_cast<int>(std::lround(view.height / zoom));
     c.deviceWidth_ = static_cast<int>(std::lround(view.width));
     c.deviceHeight_ = static_cast<int>(std::lround(view.height));
-    impl_->document->media_changed();
-    impl_->document->render(layoutWidth_);
+    {
+        UsingBudget using_(c.checks_, budget);
+        impl_->document->media_changed();
+        impl_->document->render(layoutWidth_);
+        if (auto error = using_.error()) return error;
+    }
     // A page wider than it was laid out for is shown whole.
     if (scalesPageToFit && impl_->document->width() > layoutWidth_) zoom = viewWidth / impl_->document->width();
     zoom_ = zoom;
@@ -951,6 +1154,7 @@ void Page::layout(ui::Size view, bool scalesPageToFit) {
         impl_->blocks.element = root.get();
         impl_->blocks.box = cover(*root, 0, 0, &impl_->blocks, positioned);
     }
+    return std::nullopt;
 }
 
 ui::Size Page::contentSize() const {
@@ -983,6 +1187,7 @@ bool Page::pictureArrived(const std::string& url, net::ImagePtr image) {
     if (image && (!image->hasPixels() ||
                   static_cast<long long>(image->width) * image->height > kMaxPicturePixels))
         image = nullptr;
+    if (image && image == it->second.image) return false;
     it->second.image = image;
     it->second.surface.reset();
     it->second.failed = !image;

@@ -4,6 +4,8 @@
 // and anchors are. No script runs, no plugin loads, no form is sent.
 #include <cairo.h>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,10 +17,32 @@
 #include "platform/image/ImageCache.h"
 #include "platform/ui/Error.h"
 #include "platform/ui/Geometry.h"
+#include "platform/web/Limits.h"
 
 namespace web {
 
-struct PageSurvey;
+// What building or laying out a page has taken of its budget, measured on the thread that
+// does the work (which makes the budget there). The engine asks it as it goes; once over,
+// or once `cancelled` is set from another thread, the rest of the work is skipped.
+class Budget {
+public:
+    explicit Budget(PageBudget limits = {}, const std::atomic<bool>* cancelled = nullptr);
+    // Whether the work may go on.
+    bool proceed();
+    void stop(PageErrorCode why);
+    bool stopped() const { return stopped_; }
+    // Why the work was given up (nullopt while it goes on, or when it was cancelled).
+    std::optional<PageErrorCode> reason() const { return reason_; }
+
+private:
+    PageBudget limits_;
+    const std::atomic<bool>* cancelled_;
+    double cpuStart_;
+    std::size_t memoryStart_;
+    unsigned calls_ = 0;
+    bool stopped_ = false;
+    std::optional<PageErrorCode> reason_;
+};
 
 // Where the page's pictures come from: `loadPicture` is asked once for each address (absolute,
 // http or https) and the answer goes to Page::pictureArrived (now or later, on the main thread) with
@@ -31,23 +55,29 @@ protected:
     ~PictureSource() = default;
 };
 
+// The memory the process holds, as a budget measures it.
+std::size_t memoryInUse();
+
 class Page {
 public:
     // The markup (UTF-8) of the page at `url`, with the text of the style sheets it links
     // by their absolute addresses (and the survey of its markup, when already made). An
-    // error when the page passes a cap.
+    // error when the page passes a cap or its budget (a budget of its own when none is
+    // given).
     static std::variant<std::unique_ptr<Page>, ui::Error> make(const std::string& html, const std::string& url,
                                                                PictureSource* pictures,
                                                                const std::map<std::string, std::string>& styleSheets = {},
-                                                               const PageSurvey* survey = nullptr);
+                                                               const PageSurvey* survey = nullptr,
+                                                               Budget* budget = nullptr);
     ~Page();
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;
 
     // Lays the page out for a view of that size (points): scaled to fit, a page lays out
     // at the width its viewport names, else 980, and is drawn at the view's width; else
-    // at the view's width, unscaled.
-    void layout(ui::Size view, bool scalesPageToFit);
+    // at the view's width, unscaled. An error when the layout went over its budget (the
+    // page is not to be shown then).
+    std::optional<ui::Error> layout(ui::Size view, bool scalesPageToFit, Budget* budget = nullptr);
     // Points of the view per pixel of the page.
     double zoom() const { return zoom_; }
     int layoutWidth() const { return layoutWidth_; }
@@ -58,7 +88,7 @@ public:
     void paint(cairo_t* cr, ui::Rect visible) const;
 
     // A picture arrived (nullptr: it failed). True when the page's look changed; the page
-    // is then laid out again.
+    // is then laid out again. The same picture again changes nothing.
     bool pictureArrived(const std::string& url, net::ImagePtr image);
 
     std::optional<std::string> linkAt(ui::Point p) const;

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -251,7 +252,7 @@ DesktopWindow::DesktopWindow(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {
     ui::Keyboard::setHardwareKeyboard(true);
     frames_ = std::make_unique<FrameLoop>(*sdl_, sdl_->fit.scale);
     pointer_ = std::make_unique<Pointer>();
-    keys_ = std::make_unique<Keys>();
+    keys_ = std::make_unique<Keys>(pointer_.get());
     // Typed text is asked of the display only while a text input has the focus, so an
     // input method opens where it is wanted.
     SDL_StopTextInput();
@@ -339,12 +340,20 @@ void DesktopWindow::pump() {
             continue;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_X1 && e.type == SDL_MOUSEBUTTONDOWN) {
+                // The mouse's back button.
+                in.kind = Input::Kind::Key;
+                in.key = static_cast<int>(Keys::Key::Back);
+                break;
+            }
             if (e.button.button != SDL_BUTTON_LEFT) continue;
             in.kind = e.type == SDL_MOUSEBUTTONDOWN ? Input::Kind::Down : Input::Kind::Up;
+            in.clicks = std::max<int>(1, e.button.clicks);
+            in.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
             at = sdl_->fit.toPoints(e.button.x, e.button.y);
             break;
         case SDL_MOUSEMOTION:
-            if (!(e.motion.state & SDL_BUTTON_LMASK)) continue;
+            // Without a button too: the keys scroll what is under the pointer.
             in.kind = Input::Kind::Move;
             at = sdl_->fit.toPoints(e.motion.x, e.motion.y);
             break;
@@ -378,15 +387,19 @@ void DesktopWindow::pump() {
             typed = true;
             const SDL_Keycode k = e.key.keysym.sym;
             const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
-            if (ctrl && k == SDLK_c) {
-                in.kind = Input::Kind::Copy;
-                break;
-            }
-            if (ctrl && k == SDLK_v) {
-                in.kind = Input::Kind::Paste;
+            if (ctrl && (k == SDLK_a || k == SDLK_c || k == SDLK_x || k == SDLK_v)) {
+                in.kind = k == SDLK_a   ? Input::Kind::SelectAll
+                          : k == SDLK_c ? Input::Kind::Copy
+                          : k == SDLK_x ? Input::Kind::Cut
+                                        : Input::Kind::Paste;
                 break;
             }
             in.kind = Input::Kind::Key;
+            in.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            if ((e.key.keysym.mod & KMOD_ALT) != 0 && k == SDLK_LEFT) {
+                in.key = static_cast<int>(Keys::Key::Back);
+                break;
+            }
             switch (k) {
             case SDLK_RETURN:
             case SDLK_KP_ENTER: in.key = static_cast<int>(Keys::Key::Return); break;
@@ -397,6 +410,11 @@ void DesktopWindow::pump() {
             case SDLK_DOWN: in.key = static_cast<int>(Keys::Key::Down); break;
             case SDLK_HOME: in.key = static_cast<int>(Keys::Key::Home); break;
             case SDLK_END: in.key = static_cast<int>(Keys::Key::End); break;
+            case SDLK_TAB: in.key = static_cast<int>(Keys::Key::Tab); break;
+            case SDLK_ESCAPE: in.key = static_cast<int>(Keys::Key::Escape); break;
+            case SDLK_AC_BACK: in.key = static_cast<int>(Keys::Key::Back); break;
+            case SDLK_PAGEUP: in.key = static_cast<int>(Keys::Key::PageUp); break;
+            case SDLK_PAGEDOWN: in.key = static_cast<int>(Keys::Key::PageDown); break;
             default: continue;
             }
             break;
@@ -454,15 +472,17 @@ void DesktopWindow::flushDeferred() {
 void DesktopWindow::dispatch(const Input& in) {
     const ui::Point p{in.x, in.y};
     switch (in.kind) {
-    case Input::Kind::Down: pointer_->down(p); break;
+    case Input::Kind::Down: pointer_->down(p, in.clicks, in.shift); break;
     case Input::Kind::Move: pointer_->move(p); break;
     case Input::Kind::Up: pointer_->up(p); break;
     case Input::Kind::Wheel: pointer_->wheel(p, in.dx, in.dy); break;
     case Input::Kind::Text: keys_->commit(in.text); break;
     case Input::Kind::Compose: keys_->compose(in.text); break;
-    case Input::Kind::Key: keys_->press(static_cast<Keys::Key>(in.key)); break;
+    case Input::Kind::Key: keys_->press(static_cast<Keys::Key>(in.key), in.shift); break;
+    case Input::Kind::SelectAll: keys_->selectAll(); break;
     case Input::Kind::Copy:
-        if (auto copied = keys_->copy()) {
+    case Input::Kind::Cut:
+        if (auto copied = in.kind == Input::Kind::Cut ? keys_->cut() : keys_->copy()) {
             SDL_SetClipboardText(copied->c_str());
             pasteboardSeen_ = ui::Pasteboard::generalPasteboard().changeCount();
         }

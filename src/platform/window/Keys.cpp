@@ -1,8 +1,18 @@
 #include "platform/window/Keys.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/driver/UiDriver.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/window/Pointer.h"
 
 namespace window {
 
@@ -12,10 +22,52 @@ std::shared_ptr<ui::TextField> focusedField() {
     return std::dynamic_pointer_cast<ui::TextField>(ui::View::currentFirstResponder());
 }
 
+// A text view with the focus, whether it takes typing or is only selectable.
+std::shared_ptr<ui::TextView> focusedTextViewAny() {
+    return std::dynamic_pointer_cast<ui::TextView>(ui::View::currentFirstResponder());
+}
+
 // A text view that takes typing (one that is only selectable does not).
 std::shared_ptr<ui::TextView> focusedTextView() {
-    auto view = std::dynamic_pointer_cast<ui::TextView>(ui::View::currentFirstResponder());
+    auto view = focusedTextViewAny();
     return view && view->isEditable() ? view : nullptr;
+}
+
+// Gives the focus to the next (or previous) of the inputs after the one that has it, round
+// the end; one that will not take it is passed over.
+void focusAfter(const std::vector<ui::ViewPtr>& inputs, bool forward) {
+    if (inputs.empty()) return;
+    const auto n = static_cast<long>(inputs.size());
+    const auto current = ui::View::currentFirstResponder();
+    const auto found = std::find(inputs.begin(), inputs.end(), current);
+    const long at = found != inputs.end() ? found - inputs.begin() : (forward ? -1 : n);
+    for (long step = 1; step <= n; ++step) {
+        const auto& next = inputs[static_cast<std::size_t>(((at + (forward ? step : -step)) % n + n) % n)];
+        if (next == current || next->becomeFirstResponder()) return;
+    }
+}
+
+// The text inputs a user can reach on the key window's frontmost screen, in reading order:
+// top to bottom, then left to right.
+std::vector<ui::ViewPtr> reachableInputs() {
+    struct Placed {
+        ui::ViewPtr view;
+        ui::Rect frame;
+    };
+    std::vector<Placed> placed;
+    for (const auto& v : ui::findViews<ui::View>(ui::Application::sharedApplication().keyWindow())) {
+        const auto* field = dynamic_cast<const ui::TextField*>(v.get());
+        const auto* text = dynamic_cast<const ui::TextView*>(v.get());
+        const bool takesText = (field && field->isEnabled()) || (text && text->isEditable());
+        if (takesText && ui::driver::isReachable(v)) placed.push_back(Placed{v, v->convertRectToView(v->bounds(), nullptr)});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        const double ay = std::round(a.frame.y()), by = std::round(b.frame.y());
+        return ay != by ? ay < by : a.frame.x() < b.frame.x();
+    });
+    std::vector<ui::ViewPtr> out;
+    for (const auto& p : placed) out.push_back(p.view);
+    return out;
 }
 
 }  // namespace
@@ -43,53 +95,122 @@ void Keys::compose(const std::string& text) {
     else if (auto view = focusedTextView()) view->setMarkedText(text);
 }
 
-void Keys::press(Key key) {
+void Keys::press(Key key, bool shift) {
     // While an input method composes, its keys are its own.
     if (composing()) return;
-    if (auto field = focusedField()) {
-        switch (key) {
-        case Key::Return: field->pressReturn(); break;
-        case Key::Backspace: field->deleteBackward(); break;
-        case Key::Left: field->moveCaret(-1); break;
-        case Key::Right: field->moveCaret(1); break;
-        case Key::Up:
-        case Key::Home: field->moveCaretToStart(); break;
-        case Key::Down:
-        case Key::End: field->moveCaretToEnd(); break;
-        }
+    if (answerOverlay(key)) return;
+    switch (key) {
+    case Key::Escape:
+    case Key::Back:
+        // As a tap on the navigation bar's back item.
+        if (auto bar = ui::driver::frontmost<ui::NavigationBar>(ui::Application::sharedApplication().keyWindow()))
+            bar->pressBackButton();
         return;
+    case Key::Tab: focusAfter(reachableInputs(), !shift); return;
+    case Key::PageUp:
+    case Key::PageDown:
+        if (pointer_) pointer_->scroll(key == Key::PageUp ? Pointer::Scroll::PageUp : Pointer::Scroll::PageDown);
+        return;
+    default: break;
     }
+    if (focusedField()) return editField(key, shift);
+    if (focusedTextView()) return editTextView(key, shift);
+    // Without a text input the arrows, Home and End scroll.
+    if (!pointer_) return;
+    switch (key) {
+    case Key::Up: pointer_->scroll(Pointer::Scroll::LineUp); break;
+    case Key::Down: pointer_->scroll(Pointer::Scroll::LineDown); break;
+    case Key::Home: pointer_->scroll(Pointer::Scroll::Top); break;
+    case Key::End: pointer_->scroll(Pointer::Scroll::Bottom); break;
+    default: break;
+    }
+}
+
+bool Keys::answerOverlay(Key key) {
+    // An alert in front takes Return (its default button: the last, or the only one),
+    // Escape (its cancel button) and Tab (between its own fields); typing keys edit its field.
+    if (const auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty()) {
+        const auto& alert = alerts.back();
+        switch (key) {
+        case Key::Return:
+            if (alert->numberOfButtons() > 0) alert->pressButtonAtIndex(alert->numberOfButtons() - 1);
+            return true;
+        case Key::Escape:
+            if (alert->cancelButtonIndex() >= 0) alert->pressButtonAtIndex(alert->cancelButtonIndex());
+            return true;
+        case Key::Tab: {
+            std::vector<ui::ViewPtr> fields;
+            for (int i = 0; auto f = alert->textFieldAtIndex(i); ++i) fields.push_back(f);
+            focusAfter(fields, true);
+            return true;
+        }
+        case Key::Back:
+        case Key::PageUp:
+        case Key::PageDown: return true;
+        default: return false;
+        }
+    }
+    if (const auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
+        const auto& sheet = sheets.back();
+        if (key == Key::Escape && sheet->cancelButtonIndex() >= 0) sheet->pressButtonAtIndex(sheet->cancelButtonIndex());
+        return true;
+    }
+    return false;
+}
+
+void Keys::editField(Key key, bool shift) {
+    auto field = focusedField();
+    switch (key) {
+    case Key::Return: field->pressReturn(); break;
+    case Key::Backspace: field->deleteBackward(); break;
+    case Key::Left: field->moveCaret(-1, shift); break;
+    case Key::Right: field->moveCaret(1, shift); break;
+    case Key::Up:
+    case Key::Home: field->moveCaretToStart(shift); break;
+    case Key::Down:
+    case Key::End: field->moveCaretToEnd(shift); break;
+    default: break;
+    }
+}
+
+void Keys::editTextView(Key key, bool shift) {
     auto view = focusedTextView();
-    if (!view) return;
     switch (key) {
     // The return key of a text view writes a line break (its delegate may take it as "send").
     case Key::Return: view->insertText("\n"); break;
     case Key::Backspace: view->deleteBackward(); break;
-    case Key::Left: view->moveCaret(-1); break;
-    case Key::Right: view->moveCaret(1); break;
+    case Key::Left: view->moveCaret(-1, shift); break;
+    case Key::Right: view->moveCaret(1, shift); break;
     case Key::Up:
-    case Key::Home: view->setSelectedRange(ui::Range{0, 0}); break;
+    case Key::Home: view->placeCaret(0, shift); break;
     case Key::Down:
-    case Key::End: view->setSelectedRange(ui::Range{ui::utf16Length(view->text()), 0}); break;
+    case Key::End: view->placeCaret(ui::utf16Length(view->text()), shift); break;
+    default: break;
     }
+}
+
+void Keys::selectAll() {
+    if (composing()) return;
+    if (auto field = focusedField()) field->selectAll();
+    else if (auto view = focusedTextViewAny()) view->selectAll();
 }
 
 std::optional<std::string> Keys::copy() {
     std::string text;
-    if (auto field = focusedField()) {
-        if (field->isSecureTextEntry()) return std::nullopt;
-        text = field->text();
-    } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(ui::View::currentFirstResponder())) {
-        const ui::Range r = view->selectedRange();
-        text = r.length > 0 ? ui::replaceUtf16Range(ui::replaceUtf16Range(view->text(), ui::Range{r.location + r.length, ui::utf16Length(view->text())}, ""),
-                                                    ui::Range{0, r.location}, "")
-                            : view->text();
-    } else {
-        return std::nullopt;
-    }
+    if (auto field = focusedField()) text = field->selectedText();  // nothing from a secure field
+    else if (auto view = focusedTextViewAny()) text = view->selectedText();
     if (text.empty()) return std::nullopt;
     ui::Pasteboard::generalPasteboard().setString(text);
     return text;
+}
+
+std::optional<std::string> Keys::cut() {
+    if (composing() || !hasTextFocus()) return std::nullopt;
+    auto copied = copy();
+    if (!copied) return std::nullopt;
+    if (auto field = focusedField()) field->deleteBackward();
+    else if (auto view = focusedTextView()) view->deleteBackward();
+    return copied;
 }
 
 void Keys::paste(const std::string& text) {

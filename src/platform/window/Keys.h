@@ -1,31 +1,55 @@
 #pragma once
 // A physical keyboard as the phone's keyboard: typed and composed text goes to the text
 // field or text view that has the focus (an input method's composition shown marked until
-// it is committed), Return is the keyboard's return key, Backspace deletes, the arrows move
-// the caret, and copy and paste go through the pasteboard. Main thread only.
+// it is committed), Return is the keyboard's return key, Backspace deletes, the arrows,
+// Home and End move the caret (with Shift they stretch the selection), and select all,
+// copy, cut and paste act on the selection through the pasteboard. Tab and Shift+Tab move
+// the focus to the next and previous text input in reading order.
+//
+// What a desktop user expects beyond the phone's keyboard: Return and Escape answer an
+// alert (its default and its cancel button), Escape cancels an action sheet; otherwise
+// Escape and Back go back where the navigation bar shows a back item. Page Up and Page Down
+// scroll by a page, and without a focused text input the arrows by a line and Home and End
+// to the ends, through the pointer's scrolling. Main thread only.
 #include <optional>
 #include <string>
 
 namespace window {
 
+class Pointer;
+
 class Keys {
 public:
-    enum class Key { Return, Backspace, Left, Right, Up, Down, Home, End };
+    enum class Key { Return, Backspace, Left, Right, Up, Down, Home, End, Tab, Escape, Back, PageUp, PageDown };
+
+    // The pointer scrolls what the keys scroll (the scroll view under it); none: they scroll nothing.
+    explicit Keys(Pointer* pointer = nullptr) : pointer_(pointer) {}
 
     // Text the keyboard or an input method committed.
     void commit(const std::string& text);
     // What an input method is composing now ("" when it stopped).
     void compose(const std::string& text);
-    void press(Key key);
-    // The focused input's text to the pasteboard (a secure field gives nothing); what went.
+    // A key, with Shift held or not.
+    void press(Key key, bool shift = false);
+    void selectAll();
+    // The focused input's selection to the pasteboard (a secure field gives nothing); what went.
     std::optional<std::string> copy();
-    // The text goes in at the caret, as typed.
+    // The same, then the selection is deleted as a backspace would.
+    std::optional<std::string> cut();
+    // The text goes in place of the selection, as typed.
     void paste(const std::string& text);
 
     // Whether a text field or text view has the focus, and whether an input method is
     // composing in it.
     static bool hasTextFocus();
     bool composing() const;
+
+private:
+    bool answerOverlay(Key key);
+    void editField(Key key, bool shift);
+    void editTextView(Key key, bool shift);
+
+    Pointer* pointer_;
 };
 
 }  // namespace window

@@ -17,6 +17,8 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 
 namespace window {
@@ -58,6 +60,38 @@ std::function<void()> pressButton(const std::shared_ptr<Overlay>& overlay, int i
     };
 }
 
+// The text input a press on the view edits: a text field (not its side views) or a text view.
+ui::ViewPtr textInputAt(const ui::ViewPtr& hit) {
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(hit)) return field->isEnabled() ? hit : nullptr;
+    if (auto view = std::dynamic_pointer_cast<ui::TextView>(hit)) return view->canBecomeFirstResponder() ? hit : nullptr;
+    return nullptr;
+}
+
+bool composingIn(const ui::View& input) {
+    if (auto* field = dynamic_cast<const ui::TextField*>(&input)) return !field->markedText().empty();
+    if (auto* view = dynamic_cast<const ui::TextView*>(&input)) return !view->markedText().empty();
+    return false;
+}
+
+// The innermost scroll view from the view up that can move along the axis.
+std::shared_ptr<ui::ScrollView> scrollableFrom(const ui::ViewPtr& view, bool vertical) {
+    for (ui::ViewPtr v = view; v; v = v->superview()) {
+        auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v);
+        if (!sv || !sv->isScrollEnabled()) continue;
+        const ui::Point mn = sv->minimumContentOffset(), mx = sv->maximumContentOffset();
+        if (vertical ? mx.y > mn.y : mx.x > mn.x) return sv;
+    }
+    return nullptr;
+}
+
+// A short drag that stops at the content's edges.
+void scrollContentTo(ui::ScrollView& sv, ui::Point to) {
+    const ui::Point mn = sv.minimumContentOffset(), mx = sv.maximumContentOffset();
+    sv.beginDragging();
+    sv.dragTo(ui::Point{std::clamp(to.x, mn.x, mx.x), std::clamp(to.y, mn.y, mx.y)});
+    sv.endDragging(false);
+}
+
 }  // namespace
 
 Pointer::Pointer(std::function<ui::ViewPtr()> root) : root_(std::move(root)) {
@@ -66,11 +100,15 @@ Pointer::Pointer(std::function<ui::ViewPtr()> root) : root_(std::move(root)) {
 
 Pointer::~Pointer() = default;
 
-void Pointer::down(ui::Point p) {
+void Pointer::down(ui::Point p, int clicks, bool shift) {
     if (down_) cancel();
     down_ = true;
     mode_ = Mode::Idle;
     start_ = last_ = p;
+    hover_ = p;
+    clicks_ = clicks;
+    shift_ = shift;
+    text_.reset();
     samples_.clear();
     stoppedScrolling_ = false;
     turning_ = false;
@@ -83,7 +121,51 @@ void Pointer::down(ui::Point p) {
     const ui::ViewPtr hit = root->hitTest(root->convertPointFromView(p, nullptr));
     if (!hit) return;
     if (downOnBar(hit, p)) return;
+    if (downOnText(hit, p)) return;
     startTouch(root, p, hit);
+}
+
+bool Pointer::downOnText(const ui::ViewPtr& hit, ui::Point p) {
+    const ui::ViewPtr input = textInputAt(hit);
+    if (!input) return false;
+    text_ = input;
+    textFocused_ = input->isFirstResponder();
+    // Without the focus the press is the phone's tap, which focuses it.
+    if (!textFocused_) return false;
+    // An input method that composes holds the caret.
+    mode_ = composingIn(*input) ? Mode::Press : Mode::Select;
+    if (mode_ == Mode::Select) selectAt(p, clicks_, shift_);
+    return true;
+}
+
+void Pointer::selectAt(ui::Point p, int clicks, bool extend) {
+    const ui::ViewPtr input = text_.lock();
+    if (!input) return;
+    const ui::Point local = input->convertPointFromView(p, nullptr);
+    if (auto field = std::dynamic_pointer_cast<ui::TextField>(input)) {
+        if (clicks >= 3) field->selectAll();
+        else if (clicks == 2) field->selectWordAt(field->closestPositionToPoint(local, true));
+        else field->placeCaret(field->closestPositionToPoint(local), extend);
+    } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(input)) {
+        if (clicks >= 3) view->selectAll();
+        else if (clicks == 2) view->selectWordAt(view->closestPositionToPoint(local, true));
+        else view->placeCaret(view->closestPositionToPoint(local), extend);
+    }
+}
+
+bool Pointer::startSelecting(ui::Point p) {
+    // A drag from a text input selects, taking the focus first when it had none.
+    const ui::ViewPtr input = text_.lock();
+    if (!input || textFocused_) return false;
+    unhighlight();
+    if (touch_) touch_->cancel();
+    touch_.reset();
+    if (!input->becomeFirstResponder() || composingIn(*input)) return false;
+    textFocused_ = true;
+    mode_ = Mode::Select;
+    selectAt(start_, 1, false);
+    selectAt(p, 1, true);
+    return true;
 }
 
 void Pointer::downOnOverlay(ui::Point p) {
@@ -96,8 +178,11 @@ void Pointer::downOnOverlay(ui::Point p) {
         for (const auto& [field, frame] : l.fields)
             if (frame.contains(p)) {
                 std::weak_ptr<ui::TextField> f = field;
-                pressOn(frame, [f] {
-                    if (auto field = f.lock()) field->becomeFirstResponder();
+                const ui::Point local{p.x - frame.x() + field->bounds().x(), p.y - frame.y() + field->bounds().y()};
+                pressOn(frame, [f, local] {
+                    auto field = f.lock();
+                    if (field && field->becomeFirstResponder() && field->markedText().empty())
+                        field->placeCaret(field->closestPositionToPoint(local));
                 });
                 return;
             }
@@ -257,6 +342,7 @@ void Pointer::startTouch(const ui::ViewPtr& root, ui::Point p, const ui::ViewPtr
 }
 
 void Pointer::move(ui::Point p) {
+    hover_ = p;
     if (!down_) return;
     const ui::Point previous = last_;
     last_ = p;
@@ -266,6 +352,7 @@ void Pointer::move(ui::Point p) {
     case Mode::Press:
     case Mode::Wheel: return;
     case Mode::Drag: dragTo(p); return;
+    case Mode::Select: selectAt(p, 1, true); return;
     case Mode::Touch: break;
     }
     const double moved = std::hypot(p.x - start_.x, p.y - start_.y);
@@ -286,7 +373,7 @@ void Pointer::move(ui::Point p) {
         }
         return;
     }
-    if (moved > kSlop && startDrag(p)) return;
+    if (moved > kSlop && (startSelecting(p) || startDrag(p))) return;
     if (touch_) touch_->moveBy(p.x - previous.x, p.y - previous.y);
 }
 
@@ -350,12 +437,14 @@ void Pointer::endDrag() {
 void Pointer::up(ui::Point p) {
     if (!down_) return;
     if (p != last_) move(p);
+    hover_ = p;
     down_ = false;
     const Mode mode = mode_;
     mode_ = Mode::Idle;
     switch (mode) {
     case Mode::Idle:
-    case Mode::Wheel: break;
+    case Mode::Wheel:
+    case Mode::Select: break;
     case Mode::Press: {
         auto action = std::move(press_);
         press_ = nullptr;
@@ -390,9 +479,13 @@ void Pointer::up(ui::Point p) {
         if (stoppedScrolling_) touch_->cancel();
         else touch_->release();
         touch_.reset();
+        // The tap focused a text input: the caret goes where it was pressed.
+        if (auto input = text_.lock(); input && !textFocused_ && input->isFirstResponder() && !composingIn(*input))
+            selectAt(p, clicks_, shift_);
         break;
     }
     }
+    text_.reset();
     scrollers_.clear();
     picker_.reset();
     datePicker_.reset();
@@ -410,6 +503,7 @@ void Pointer::cancel() {
         endDrag();
     }
     mode_ = Mode::Idle;
+    text_.reset();
     scrollers_.clear();
     picker_.reset();
     datePicker_.reset();
@@ -421,28 +515,44 @@ void Pointer::unhighlight() {
 }
 
 void Pointer::wheel(ui::Point at, double dx, double dy) {
+    hover_ = at;
     if (down_) return;
     if (!ui::AlertView::visibleAlerts().empty() || !ui::ActionSheet::visibleSheets().empty()) return;
     const ui::ViewPtr root = root_();
     if (!root) return;
     const bool vertical = dy != 0;
-    const ui::ViewPtr hit = root->hitTest(root->convertPointFromView(at, nullptr));
-    for (ui::ViewPtr v = hit; v; v = v->superview()) {
-        auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v);
-        if (!sv || !sv->isScrollEnabled()) continue;
-        const ui::Point mn = sv->minimumContentOffset(), mx = sv->maximumContentOffset();
-        if (vertical ? mx.y <= mn.y : mx.x <= mn.x) continue;
-        // A step is a short drag that stops at the content's edges; a paging view turns a
-        // page a step.
-        const ui::Rect b = sv->bounds();
-        const double step = sv->isPagingEnabled() ? (vertical ? b.height() : b.width()) : kWheelStep;
-        const ui::Point from = sv->contentOffset();
-        const ui::Point to{vertical ? from.x : from.x - dx * step, vertical ? from.y - dy * step : from.y};
-        sv->beginDragging();
-        sv->dragTo(ui::Point{std::clamp(to.x, mn.x, mx.x), std::clamp(to.y, mn.y, mx.y)});
-        sv->endDragging(false);
-        return;
+    const auto sv = scrollableFrom(root->hitTest(root->convertPointFromView(at, nullptr)), vertical);
+    if (!sv) return;
+    // A step is a short drag that stops at the content's edges; a paging view turns a page a step.
+    const ui::Rect b = sv->bounds();
+    const double step = sv->isPagingEnabled() ? (vertical ? b.height() : b.width()) : kWheelStep;
+    const ui::Point from = sv->contentOffset();
+    scrollContentTo(*sv, ui::Point{vertical ? from.x : from.x - dx * step, vertical ? from.y - dy * step : from.y});
+}
+
+bool Pointer::scroll(Scroll how) {
+    if (down_) return false;
+    if (!ui::AlertView::visibleAlerts().empty() || !ui::ActionSheet::visibleSheets().empty()) return false;
+    const ui::ViewPtr root = root_();
+    if (!root) return false;
+    std::shared_ptr<ui::ScrollView> sv;
+    if (hover_) sv = scrollableFrom(root->hitTest(root->convertPointFromView(*hover_, nullptr)), true);
+    if (!sv) sv = scrollableFrom(ui::View::currentFirstResponder(), true);
+    if (!sv) return false;
+    const ui::Point from = sv->contentOffset();
+    const ui::EdgeInsets in = sv->contentInset();
+    const double page = std::max(kWheelStep, sv->bounds().height() - in.top - in.bottom);
+    double y = from.y;
+    switch (how) {
+    case Scroll::LineUp: y -= kWheelStep; break;
+    case Scroll::LineDown: y += kWheelStep; break;
+    case Scroll::PageUp: y -= page; break;
+    case Scroll::PageDown: y += page; break;
+    case Scroll::Top: y = sv->minimumContentOffset().y; break;
+    case Scroll::Bottom: y = sv->maximumContentOffset().y; break;
     }
+    scrollContentTo(*sv, ui::Point{from.x, y});
+    return sv->contentOffset() != from;
 }
 
 }  // namespace window

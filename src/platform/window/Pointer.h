@@ -6,6 +6,12 @@
 // wheel scrolls. Alerts and action sheets on show take every press; the items of
 // navigation, tab and tool bars, which are drawn rather than views, are found where the
 // renderer puts them. Points are the screen's. Main thread only.
+//
+// On a text field or text view that has the focus a press places the caret at the nearest
+// character boundary (with Shift it stretches the selection there), a double click selects
+// a word and a triple click everything, and a drag selects; a press on one without the
+// focus is a tap that focuses it (as on the phone), then places the caret where it was,
+// and a drag from it takes the focus and selects.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,7 +41,9 @@ public:
     Pointer(const Pointer&) = delete;
     Pointer& operator=(const Pointer&) = delete;
 
-    void down(ui::Point p);
+    // clicks: the count of a quick series (2: a double click); shift: held.
+    void down(ui::Point p, int clicks = 1, bool shift = false);
+    // Also without a press: where the pointer is, which the keys scroll.
     void move(ui::Point p);
     void up(ui::Point p);
     // The press ends without a tap (the window lost the pointer).
@@ -44,11 +52,17 @@ public:
     void wheel(ui::Point at, double dx, double dy);
     bool isDown() const { return down_; }
 
+    // The keyboard's scrolling of the scroll view under the pointer, or else the one that
+    // holds the focus: a line (a wheel step), a page (what shows), or to an end; inside the
+    // content's edges. Whether something scrolled.
+    enum class Scroll { LineUp, LineDown, PageUp, PageDown, Top, Bottom };
+    bool scroll(Scroll how);
+
     static constexpr double kSlop = 10;       // points a press moves before it drags
     static constexpr double kWheelStep = 40;  // points one wheel step scrolls
 
 private:
-    enum class Mode { Idle, Press, Touch, Drag, Wheel };
+    enum class Mode { Idle, Press, Touch, Drag, Wheel, Select };
     struct Sample {
         fnd::MonoTime at;
         ui::Point p;
@@ -60,6 +74,9 @@ private:
     bool downOnBar(const ui::ViewPtr& hit, ui::Point p);
     void startTouch(const ui::ViewPtr& root, ui::Point p, const ui::ViewPtr& hit);
     void startDetachedTouch(const ui::ViewPtr& view, ui::Point local);
+    bool downOnText(const ui::ViewPtr& hit, ui::Point p);
+    bool startSelecting(ui::Point p);
+    void selectAt(ui::Point p, int clicks, bool extend);
     bool startDrag(ui::Point p);
     void dragTo(ui::Point p);
     void endDrag();
@@ -71,6 +88,12 @@ private:
     bool down_ = false;
     Mode mode_ = Mode::Idle;
     ui::Point start_{}, last_{};
+    std::optional<ui::Point> hover_;  // where the pointer was last seen
+    int clicks_ = 1;
+    bool shift_ = false;
+    // The text field or text view pressed, and whether it had the focus then.
+    std::weak_ptr<ui::View> text_;
+    bool textFocused_ = false;
     // A press on something drawn (an overlay's or a bar's button): what a release inside
     // `pressArea_` does.
     std::function<void()> press_;

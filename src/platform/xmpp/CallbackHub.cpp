@@ -96,6 +96,40 @@ void CallbackHub::post(std::function<void(StreamDelegate&, Stream&)> call) {
     });
 }
 
+void CallbackHub::postMessage(Element message) {
+    std::uint64_t number = 0;
+    {
+        std::lock_guard lock(mutex_);
+        number = ++messageNumber_;
+        messages_.emplace_back(number, std::move(message));
+        if (silenced_) return;
+    }
+    fnd::mainQueue().async([weak = weak_from_this(), number] {
+        auto self = weak.lock();
+        if (!self) return;
+        StreamDelegate* d = nullptr;
+        Element message;
+        {
+            std::lock_guard lock(self->mutex_);
+            // Taken meanwhile, or kept for whoever takes the undelivered ones.
+            if (self->silenced_ || self->messages_.empty() || self->messages_.front().first != number) return;
+            message = std::move(self->messages_.front().second);
+            self->messages_.pop_front();
+            d = self->delegate_;
+        }
+        if (d) d->streamDidReceiveMessage(self->owner_, message);
+    });
+}
+
+std::vector<Element> CallbackHub::takeMessages() {
+    std::lock_guard lock(mutex_);
+    std::vector<Element> out;
+    out.reserve(messages_.size());
+    for (auto& [number, message] : messages_) out.push_back(std::move(message));
+    messages_.clear();
+    return out;
+}
+
 void CallbackHub::postPing(std::uint64_t generation, std::function<void(PingDelegate&)> call) {
     fnd::globalQueue().async([weak = weak_from_this(), generation, call = std::move(call)] {
         auto self = weak.lock();

@@ -4,6 +4,7 @@
 // the hub weakly and look the delegate up when they run, so a delegate removed in between
 // is not called.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +36,10 @@ public:
 
     // Any thread.
     void post(std::function<void(StreamDelegate&, Stream&)> call);
+    // A message for streamDidReceiveMessage: kept until its callback runs or takeMessages()
+    // hands it over, also when the hub is silenced (it is not delivered then).
+    void postMessage(Element message);
+    std::vector<Element> takeMessages();
     void postPing(std::uint64_t generation, std::function<void(PingDelegate&)> call);
     void postRoom(const std::string& room, std::function<void(RoomDelegate&, Stream&)> call);
 
@@ -50,6 +55,8 @@ private:
         RoomDelegate* delegate = nullptr;
     };
     std::map<std::string, Room> rooms_;
+    std::deque<std::pair<std::uint64_t, Element>> messages_;  // by their number, oldest first
+    std::uint64_t messageNumber_ = 0;
 };
 
 }  // namespace xmpp::detail

@@ -142,7 +142,7 @@ void FakeStream::receive(const Element& stanza) {
     if (!isConnected()) return;
     const std::string& name = stanza.name();
     if (name == "message") {
-        hub_->post([stanza](StreamDelegate& d, Stream& s) { d.streamDidReceiveMessage(s, stanza); });
+        hub_->postMessage(stanza);
     } else if (name == "iq") {
         hub_->post([stanza](StreamDelegate& d, Stream& s) { d.streamDidReceiveIQ(s, stanza); });
     } else if (name == "presence") {

@@ -53,6 +53,7 @@ namespace {
 
 using detail::fromTag;
 using detail::toTag;
+using detail::wellFormedUtf8;
 
 // Under a manual clock (tests) the timers move without waking the thread: it looks this often.
 constexpr int kManualClockSliceMillis = 10;
@@ -355,10 +356,15 @@ public:
             return;
         }
         const bool online = state_ == State::Authenticated;
+        const bool stanza = name == "message" || name == "iq" || name == "presence";
+        if (stanza && !wellFormedUtf8(*tag)) {
+            // Refused as the parser refuses what is not XML, but alone: the stream goes on.
+            fnd::Log::line("xmpp: refused a " + name + " from the server: its text is not well-formed UTF-8");
+            return;
+        }
         if (name == "message") {
             if (online) {
-                Element m = fromTag(*tag);
-                hub_->post([m](StreamDelegate& d, Stream& s) { d.streamDidReceiveMessage(s, m); });
+                hub_->postMessage(fromTag(*tag));
             }
             return;
         }

@@ -1,5 +1,9 @@
 #include "platform/xmpp/GlooxTags.h"
 
+#include <vector>
+
+#include "platform/foundation/Utf8.h"
+
 namespace xmpp::detail {
 
 namespace {
@@ -9,6 +13,20 @@ std::string qualified(const std::string& prefix, const std::string& name) {
 }
 
 }  // namespace
+
+bool wellFormedUtf8(const gloox::Tag& root) {
+    const auto wellFormed = [](const std::string& text) { return fnd::isWellFormedUtf8(text); };
+    std::vector<const gloox::Tag*> open{&root};
+    while (!open.empty()) {
+        const gloox::Tag* tag = open.back();
+        open.pop_back();
+        if (!wellFormed(tag->prefix()) || !wellFormed(tag->name()) || !wellFormed(tag->cdata())) return false;
+        for (const gloox::Tag::Attribute* a : tag->attributes())
+            if (!wellFormed(a->prefix()) || !wellFormed(a->name()) || !wellFormed(a->value())) return false;
+        for (const gloox::Tag* child : tag->children()) open.push_back(child);
+    }
+    return true;
+}
 
 Element fromTag(const gloox::Tag& tag) {
     // Taken from gloox's tree as it is (its texts already decoded): written out for another

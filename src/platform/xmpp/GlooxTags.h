@@ -7,6 +7,9 @@
 namespace xmpp::detail {
 
 Element fromTag(const gloox::Tag& tag);
+// Whether every name, attribute value and text of the tree is well-formed UTF-8. gloox's
+// parser passes any bytes on; text that is not UTF-8 is not XML.
+bool wellFormedUtf8(const gloox::Tag& tag);
 // A new tag tree; the caller (usually gloox's send) owns it.
 gloox::Tag* toTag(const Element& e);
 

@@ -16,7 +16,8 @@
 //                           answered by the client where the standard asks for it)
 //   streamDidDisconnect     the attempt failed or the connection ended, with the reason
 // teardown() (and destroying the stream) is silent: no callback is delivered after it,
-// also none that was already queued. An online stream first sends what was queued before
+// also none that was already queued; the messages among them are kept for
+// takeUndeliveredMessages(). An online stream first sends what was queued before
 // the teardown and ends the stream in order, waiting a short while (about a second at
 // most) for the server to end its side, so that a last message is not lost. A delegate (or ping or room delegate) that goes away
 // removes itself first with setDelegate(nullptr) / stopPing() / removeRoomDelegate(),
@@ -41,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/xmpp/Element.h"
 
@@ -142,6 +144,11 @@ public:
 
     // Ends the connection without reporting anything (also drops queued callbacks).
     virtual void teardown() = 0;
+    // The messages read from the server whose callback has not run, in the order they
+    // came; their callbacks will not run. After teardown() these are the messages it
+    // silenced, with those read while the stream closed in order: the server has handed
+    // them over and does not send them again.
+    virtual std::vector<Element> takeUndeliveredMessages() = 0;
 };
 
 using StreamFactory = std::function<std::unique_ptr<Stream>()>;

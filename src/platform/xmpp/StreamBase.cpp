@@ -27,6 +27,8 @@ std::string StreamBase::requestMemberList(const std::string& roomJid) {
     return id;
 }
 
+std::vector<Element> StreamBase::takeUndeliveredMessages() { return hub_->takeMessages(); }
+
 std::string StreamBase::nextId(const char* prefix) { return prefix + std::to_string(++ids_); }
 
 }  // namespace xmpp::detail

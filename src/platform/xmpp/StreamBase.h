@@ -19,6 +19,7 @@ public:
     void leaveRoom(const std::string& roomJid) override;
     void removeRoomDelegate(const std::string& roomJid) override;
     std::string requestMemberList(const std::string& roomJid) override;
+    std::vector<Element> takeUndeliveredMessages() override;
 
 protected:
     std::string nextId(const char* prefix);

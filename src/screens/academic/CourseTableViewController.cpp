@@ -289,7 +289,7 @@ void CourseTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::Scrol
 void CourseTableViewController::refreshFetch() {
     const auto keep = weak_from_this().lock();
     // Without the chat connection nothing is asked; a page on its way brings rows anyway.
-    // Rows kept keep the page after them.
+    // Rows kept keep the page after them, also when the school did not answer.
     if (mode() == Mode::Other) page_ = 0;
     else if (screenkit::chatConnected() && !fetching_) {
         if (auto rows = fetch(1)) {
@@ -297,8 +297,6 @@ void CourseTableViewController::refreshFetch() {
             page_ = 2;
             tableView()->setContentInset({});
             tableView()->reloadData();
-        } else {
-            page_ = 0;
         }
     }
     finishRefresh();
@@ -326,16 +324,14 @@ void CourseTableViewController::loadFooterData() {
         // The last page has come: nothing is asked.
         setFooterTitle(kNoMore);
         page_ = 0;
-    } else if (auto rows = fetch(page_)) {
-        setFooterTitle(rows->empty() ? kNoMore : kMore);
+    } else if (const auto rows = fetch(page_);
+               screenkit::takePage(rows, loadMoreButton_, kMore, kNoMore) != screenkit::PageOutcome::Failed) {
+        // An empty page moves the page on as well.
         contents_.insert(contents_.end(), rows->begin(), rows->end());
         lineSelected_.resize(contents_.size(), false);
         ++page_;
         tableView()->setContentInset({});
         tableView()->reloadData();
-    } else {
-        setFooterTitle(kNoMore);
-        page_ = 0;
     }
     endLoadMore();
 }

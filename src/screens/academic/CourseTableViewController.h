@@ -29,6 +29,7 @@ public:
     static constexpr const char* kLoading = "加载中...";
     static constexpr const char* kMore = "上拉查看更多...";
     static constexpr const char* kNoMore = "无更多数据...";
+    static constexpr const char* kLoadFailed = screenkit::kPageFailedTitle;
     static constexpr const char* kNoCourses = "现阶段没有选课";
     static constexpr const char* kNoProjects = "近期无可选项目";
     static constexpr const char* kShowCourses = "查看已选";

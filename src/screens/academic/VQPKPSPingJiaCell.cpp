@@ -37,8 +37,10 @@ VQPKPSPingJiaCell::VQPKPSPingJiaCell(ui::TableViewCellStyle style, std::string r
         VQPKPSBgView_->addSubview(b);
         return b;
     };
-    jianBtn_ = button(kPreviousTag, "vqpingjiajian.png", "减", &VQPKPSPingJiaCell::vqPKPSJian);
-    jiaBtn_ = button(kNextTag, "vqpingjiajia.png", "加", &VQPKPSPingJiaCell::vqPKPSJia);
+    // The school lists the levels from the highest score down, so plus steps to the
+    // previous option and minus to the next.
+    jianBtn_ = button(kNextTag, "vqpingjiajian.png", "减", &VQPKPSPingJiaCell::vqPKPSJian);
+    jiaBtn_ = button(kPreviousTag, "vqpingjiajia.png", "加", &VQPKPSPingJiaCell::vqPKPSJia);
 }
 
 void VQPKPSPingJiaCell::awakeFromNib() {

@@ -279,12 +279,14 @@ void CommonTableViewController::getLastestDataForTable(const std::string&) {
         return;
     }
     const auto answer = ask(mode->source);
-    if (mode->source == Source::Directory) ++phoneIndex_;  // also when the page brought nothing
     const std::string stamp = DateFormate::GetCurrentTime(kTimeFormat);
     // No answer keeps the stored rows; an answer, even an empty one, replaces them.
     if (answer && answer->empty()) m_dbSingleton->deleteTable(mode->table);
     else if (answer) m_dbSingleton->replaceCacheRows(mode->table, *answer, stamp);
     setContents(storedContents(mode->table));
+    // The next directory page follows the rows shown (the stored first page), also when the
+    // page brought nothing; a first page that did not come and left nothing is asked again.
+    if (mode->source == Source::Directory && (answer || !contents_.empty())) ++phoneIndex_;
 }
 
 void CommonTableViewController::refreshCommon() {
@@ -313,19 +315,8 @@ void CommonTableViewController::loadMoreData() {
     loadingMore_ = false;
     // A refresh replaced the list while the page came: it no longer follows what is shown.
     if (listGeneration_ != list) return;
-    const auto title = [this](const char* text) {
-        if (loadMoreButton_) loadMoreButton_->setTitleForState(std::string(text), ui::ControlStateNormal);
-    };
-    if (!page) {
-        title(kLoadFailedTitle);  // the next tap asks for the same page again
-        return;
-    }
-    if (page->empty()) {
-        title(kNoMoreTitle);
-        return;
-    }
+    if (screenkit::takePage(page, loadMoreButton_, kLoadMoreTitle, kNoMoreTitle) != screenkit::PageOutcome::Added) return;
     ++phoneIndex_;
-    title(kLoadMoreTitle);
     // Each page goes on after those shown; the cache keeps only the first.
     appendContents(*page);
     tableView()->reloadData();

@@ -30,7 +30,7 @@ public:
     static constexpr const char* kNoDataMessage = "暂无相关数据,请稍后再试";
     static constexpr const char* kLoadMoreTitle = "点击加载更多";
     static constexpr const char* kNoMoreTitle = "无更多数据..";
-    static constexpr const char* kLoadFailedTitle = "加载失败，点击重试";
+    static constexpr const char* kLoadFailedTitle = screenkit::kPageFailedTitle;
     static constexpr const char* kMoreToComeText = "更多功能敬请期待...";
     static constexpr const char* kNumberSheetTitle = "选择拨打的号码";
     static constexpr const char* kCancelTitle = "取消";

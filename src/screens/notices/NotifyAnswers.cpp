@@ -39,6 +39,11 @@ double notifyId(const SchoolNotifyXMPP& notify) {
     return static_cast<double>(screenkit::leadingInteger(notify.conid.value_or("")));
 }
 
+void markAnswered(SchoolNotifyXMPP& notify) {
+    notify.expire = 1;
+    notify.state = 1;
+}
+
 void takeCounts(DBManager& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts) {
     if (!counts) return;
     notify.replycontent = counts;

@@ -49,6 +49,10 @@ void fetchCounts(Screen& screen, std::shared_ptr<PELXWebServiceHelper> facade, c
         },
         std::move(apply));
 }
+// The school took the student's answer: the survey or vote is closed for him and read. The
+// choice mode stays as it came, so the title still says one choice or several.
+void markAnswered(SchoolNotifyXMPP& notify);
+
 // Takes the counts the school gave into the record and the store; without an answer the
 // record keeps the counts it had (those stored last), so a failed request shows them.
 void takeCounts(DBManager& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts);

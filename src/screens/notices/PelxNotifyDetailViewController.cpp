@@ -276,11 +276,15 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
     m_dbSingleton->saveClickNumByKey(receiptClickKey(notifyType_));
     const auto id = notifyId();
     auto facade = serviceHelper;
+    // Taken now: an answer that comes after a logout belongs to a student who has gone, and
+    // nothing of it is written or shown. The logout runs on the main thread, as this check does.
+    auto session = screenkit::sameSession(facade);
     ui::Weak<PelxNotifyDetailViewController> self(this);
     auto* db = m_dbSingleton;
     screenkit::inBackground(
         [id, facade] { return facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)) != nullptr; },
-        [self, db, sent = notify_](bool answered) mutable {
+        [self, db, session = std::move(session), sent = notify_](bool answered) mutable {
+            if (!session()) return;
             auto s = self.lock();
             if (!answered) {
                 if (!s) return;
@@ -327,9 +331,7 @@ void PelxNotifyDetailViewController::sendAnswer(ui::Button& button) {
         return false;
     });
     if (!accepted) return;
-    notify_.expire = 1;
-    notify_.multif = 2;
-    notify_.state = 1;
+    notifyanswers::markAnswered(notify_);
     m_dbSingleton->updateSchoolNotifyTable(notify_);
     resolveNotify();
     tableView()->reloadData();

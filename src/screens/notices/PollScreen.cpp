@@ -92,9 +92,7 @@ void PollScreen::submit(ui::Button& sender) {
     }
     if (!screenkit::sendOnce(sender, [&] { return sendAnswer(answer); })) return;  // the choices stay for another try
     clearChoices();
-    notify_.expire = 1;
-    notify_.multif = 2;
-    notify_.state = 1;
+    notifyanswers::markAnswered(notify_);
     m_dbSingleton->updateSchoolNotifyTable(notify_);
     showResult();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <string>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -37,20 +39,21 @@ std::string_view localName(std::string_view qname) {
     return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
-bool isSecretElement(std::string_view qname) {
-    const std::string_view local = localName(qname);
+// The same names are masked as elements of a request or an answer and as members of the
+// JSON documents that answers carry in their text.
+bool isSecretName(std::string_view local) {
     // Passwords, the check-in and quiz codes that students type, and the phone number of a
     // grade-exam registration.
     return local == "loginpass" || local == "tgpass" || local == "tgpassnew" || local == "pass" ||
            local == "authcode" || local == "verifycode" || local == "lxdh";
 }
 
-// Texts a student types in his own words (evaluation suggestions, deferral reasons): the
+// Texts a student writes in his own words (evaluation suggestions, deferral reasons): the
 // console shows only how long they are.
-bool isFreeTextElement(std::string_view qname) {
-    const std::string_view local = localName(qname);
-    return local == "str_pj03" || local == "hkyy";
-}
+bool isFreeTextName(std::string_view local) { return local == "str_pj03" || local == "hkyy" || local == "xsjy"; }
+
+bool isSecretElement(std::string_view qname) { return isSecretName(localName(qname)); }
+bool isFreeTextElement(std::string_view qname) { return isFreeTextName(localName(qname)); }
 
 // "[N characters]" for an element's text as it stands in the body: a character reference
 // (written once or twice over) counts as the one character it stands for.
@@ -68,6 +71,159 @@ std::string lengthMark(std::string_view text) {
     return "[" + std::to_string(count) + " characters]";
 }
 
+// One character of an element's text as it stands in the body. A reference stands for the
+// character it names, also when the school wrote it twice over ("&amp;quot;" for a quotation
+// mark); `c` is that character when it is ASCII and 0x80 for any other.
+struct WireChar {
+    char32_t c;
+    std::size_t length;
+};
+
+// A digit's value in base 16 (or 10), or -1.
+int digitValue(char d, bool hex) {
+    const auto c = static_cast<unsigned char>(d);
+    if (std::isdigit(c)) return d - '0';
+    return hex && std::isxdigit(c) ? std::tolower(c) - 'a' + 10 : -1;
+}
+
+std::optional<char32_t> referencedChar(std::string_view name) {
+    if (name == "quot") return U'"';
+    if (name == "amp") return U'&';
+    if (name == "apos") return U'\'';
+    if (name == "lt") return U'<';
+    if (name == "gt") return U'>';
+    if (name.size() < 2 || name[0] != '#') return std::nullopt;
+    const bool hex = name[1] == 'x' || name[1] == 'X';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    char32_t value = 0;
+    for (char d : digits) {
+        const int v = digitValue(d, hex);
+        if (v < 0) return std::nullopt;
+        value = value * (hex ? 16 : 10) + static_cast<char32_t>(v);
+    }
+    return value;
+}
+
+// The reference at `at` ("&name;"), with its length.
+std::optional<WireChar> referenceAt(std::string_view text, std::size_t at) {
+    if (at >= text.size() || text[at] != '&') return std::nullopt;
+    const std::size_t semi = text.find(';', at);
+    if (semi == std::string_view::npos || semi - at > 12) return std::nullopt;
+    const auto c = referencedChar(text.substr(at + 1, semi - at - 1));
+    if (!c) return std::nullopt;
+    return WireChar{*c, semi + 1 - at};
+}
+
+WireChar wireCharAt(std::string_view text, std::size_t at) {
+    auto ascii = [](char32_t c) { return c < 0x80 ? c : char32_t{0x80}; };
+    if (const auto ref = referenceAt(text, at)) {
+        // "&amp;" and what follows it may name one character together.
+        if (ref->c == '&' && at + ref->length < text.size()) {
+            const std::string rest = "&" + std::string(text.substr(at + ref->length, 12));
+            if (const auto second = referenceAt(rest, 0)) return {ascii(second->c), ref->length + second->length - 1};
+        }
+        return {ascii(ref->c), ref->length};
+    }
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    while (lead >= 0x80 && at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
+        ++length;
+    return {ascii(lead), length};
+}
+
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+    while (at < text.size()) {
+        const WireChar w = wireCharAt(text, at);
+        if (w.c != ' ' && w.c != '\t' && w.c != '\n' && w.c != '\r') break;
+        at += w.length;
+    }
+    return at;
+}
+
+// A JSON string whose opening quotation mark ends before `at`: where its content ends, where
+// the string ends (past its closing mark, or at the end of what is shown), its ASCII content
+// (for a member's name) and how many characters it holds once its escapes are read.
+struct JsonString {
+    std::size_t contentEnd, end;
+    std::string ascii;
+    std::size_t characters = 0;
+};
+
+JsonString readJsonString(std::string_view text, std::size_t at) {
+    JsonString s{text.size(), text.size(), {}};
+    while (at < text.size()) {
+        const WireChar w = wireCharAt(text, at);
+        if (w.c == '"') {
+            s.contentEnd = at;
+            s.end = at + w.length;
+            return s;
+        }
+        at += w.length;
+        if (w.c == '\\' && at < text.size()) {
+            const WireChar escaped = wireCharAt(text, at);
+            at += escaped.length;
+            if (escaped.c == 'u') {
+                std::size_t hex = 0;
+                char32_t unit = 0;
+                for (; hex < 4 && at < text.size() && digitValue(text[at], true) >= 0; ++hex, ++at)
+                    unit = unit * 16 + static_cast<char32_t>(digitValue(text[at], true));
+                if (unit >= 0xD800 && unit < 0xDC00) continue;  // counted with the unit that follows it
+            } else if (escaped.c < 0x80 && s.ascii.size() < 32) {
+                s.ascii += static_cast<char>(escaped.c);
+            }
+        } else if (s.ascii.size() < 32) {
+            s.ascii += w.c < 0x80 ? static_cast<char>(w.c) : '?';  // no name of ours holds one
+        }
+        ++s.characters;
+    }
+    return s;
+}
+
+// Masks the values of the secret and free-text members of JSON documents in an element's
+// text: the answers carry their documents as text ("hkyy":"比赛冲突" shows as
+// "hkyy":"[4 characters]"). Anything else stays as it stands.
+std::string maskedJsonMembers(std::string_view text) {
+    std::string out;
+    std::size_t copied = 0, at = 0;
+    while (at < text.size()) {
+        const WireChar w = wireCharAt(text, at);
+        at += w.length;
+        if (w.c != '"') continue;
+        const JsonString name = readJsonString(text, at);
+        at = name.end;
+        const std::size_t colon = skipBlanks(text, at);
+        if (colon >= text.size() || wireCharAt(text, colon).c != ':') continue;
+        const bool secret = isSecretName(name.ascii), freeText = isFreeTextName(name.ascii);
+        if (!secret && !freeText) continue;
+        const std::size_t valueAt = skipBlanks(text, colon + wireCharAt(text, colon).length);
+        if (valueAt >= text.size()) break;
+        const WireChar first = wireCharAt(text, valueAt);
+        std::size_t from = valueAt, to = valueAt;
+        std::string mask;
+        if (first.c == '"') {
+            const JsonString value = readJsonString(text, valueAt + first.length);
+            from = valueAt + first.length;
+            to = value.contentEnd;
+            at = value.end;
+            mask = secret ? std::string(kMask) : "[" + std::to_string(value.characters) + " characters]";
+        } else if (secret) {
+            // A number written bare.
+            while (to < text.size() && (std::isdigit(static_cast<unsigned char>(text[to])) || text[to] == '-' ||
+                                        text[to] == '+' || text[to] == '.'))
+                ++to;
+            at = to;
+            mask = kMask;
+        }
+        if (to == from) continue;
+        out.append(text.substr(copied, from - copied));
+        out.append(mask);
+        copied = to;
+    }
+    out.append(text.substr(copied));
+    return out;
+}
+
 }  // namespace
 
 bool ServiceInfo::logsResponseBody(std::string_view operation) const {
@@ -80,21 +236,29 @@ bool ServiceInfo::logsResponseBody(std::string_view operation) const {
 std::string userAgent() { return kUserAgent.text(); }
 
 std::string maskedBody(std::string_view xml) {
+    constexpr std::string_view kCdataStart = "<![CDATA[", kCdataEnd = "]]>";
     std::string out;
     out.reserve(xml.size());
     std::size_t i = 0;
     while (i < xml.size()) {
         std::size_t lt = xml.find('<', i);
-        if (lt == std::string_view::npos) {
-            out.append(xml.substr(i));
-            break;
+        out.append(maskedJsonMembers(xml.substr(i, (lt == std::string_view::npos ? xml.size() : lt) - i)));
+        if (lt == std::string_view::npos) break;
+        if (xml.substr(lt, kCdataStart.size()) == kCdataStart) {
+            const std::size_t from = lt + kCdataStart.size();
+            const std::size_t end = std::min(xml.find(kCdataEnd, from), xml.size());
+            out.append(kCdataStart);
+            out.append(maskedJsonMembers(xml.substr(from, end - from)));
+            if (end < xml.size()) out.append(kCdataEnd);
+            i = std::min(end + kCdataEnd.size(), xml.size());
+            continue;
         }
         std::size_t gt = xml.find('>', lt);
         if (gt == std::string_view::npos) {
-            out.append(xml.substr(i));
+            out.append(xml.substr(lt));
             break;
         }
-        out.append(xml.substr(i, gt + 1 - i));
+        out.append(xml.substr(lt, gt + 1 - lt));
         i = gt + 1;
         std::string_view tag = xml.substr(lt + 1, gt - lt - 1);
         if (tag.empty() || tag.back() == '/' || tag[0] == '/' || tag[0] == '!' || tag[0] == '?') continue;

@@ -63,8 +63,9 @@ const ServiceInfo& serviceInfo() {
 
 // The value of the User-Agent field (the setting "soap.userAgent").
 std::string userAgent();
-// Console forms with secrets masked: the texts of password, typed-code and phone-number
-// elements, cookie values; a typed free text (suggestion, reason) shows only its length.
+// Console forms with secrets masked: passwords, typed codes and phone numbers, cookie
+// values; a free text of the student's (suggestion, reason) shows only its length. Both as
+// elements and as members of the JSON documents that answers carry in their text.
 std::string maskedBody(std::string_view xml);
 // A body as one console line shows it: masked, and beyond a few kilobytes only its
 // beginning and its size.

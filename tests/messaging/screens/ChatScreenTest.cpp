@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <tuple>
 
 #include "ChatScreensTestSupport.h"
 #include "messaging/screens/ContactTableViewController.h"
 #include "messaging/screens/MessageTableViewController.h"
+#include "platform/foundation/Json.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Toolbar.h"
 
@@ -141,16 +143,31 @@ TEST_F(ChatScreenTest, TheTimeLabelShowsForTheFirstRowAndAfterASixHundredStep) {
     }
 }
 
-TEST_F(ChatScreenTest, AGroupPageHasTwentyPlacesAndRowsTheUserRemovedTakeTheirs) {
+TEST_F(ChatScreenTest, AGroupPageShowsTheTwentyLatestRowsTheUserHasNotRemoved) {
     storeGroup(1, 25);
     for (const char* id : {"24", "25"}) {
         auto removed = groupMessage(kGroup, id, "x", at(100));
         store().updategroupMsg({.groupid = kGroup, .msgid = "m" + std::string(id), .msgState = 0});
     }
     open(ChatOpening::kGroup);
-    EXPECT_EQ(chat->contents().size(), 18u);
-    EXPECT_EQ(shown().front(), "李四:消息6");  // other members' rows: the name before "_", ":" and the text
+    EXPECT_EQ(chat->contents().size(), 20u);
+    EXPECT_EQ(shown().front(), "李四:消息4");  // other members' rows: the name before "_", ":" and the text
     EXPECT_EQ(shown().back(), "李四:消息23");
+}
+
+// Room messages without delay stamps are stored with the time they came: a burst of them
+// shares one second, and the page shows the newest of them by the group's own numbers.
+TEST_F(ChatScreenTest, TheLatestPageOfMessagesOfOneSecondEndsWithTheNewest) {
+    online();
+    for (int n = 1; n <= 25; ++n) {
+        const std::string id = std::to_string(n);
+        deliver("<message type='groupchat' id='s" + id + "' from='12@group.campus.test/李四_2012/346/" + id +
+                "'><subject>李四_2012/s" + id + "</subject><body>第" + id + "条</body></message>");
+    }
+    open(ChatOpening::kGroup);
+    ASSERT_EQ(chat->contents().size(), 20u);
+    EXPECT_EQ(shown().front(), "李四:第6条");
+    EXPECT_EQ(shown().back(), "李四:第25条");
 }
 
 // ---------------------------------------------------------------- sending
@@ -457,6 +474,42 @@ TEST_F(ChatScreenTest, AHistoryAnswerAfterAReloadLeavesNoGap) {
     EXPECT_EQ(shown().front(), "李四:消息12");
 }
 
+// After a new login the student's own earlier messages come back in the room's history:
+// they show as the student's own. A member whose name holds "/" and the student's id
+// after it does not pass as the student: that message is refused.
+TEST_F(ChatScreenTest, TheStudentsOwnMessagesBackInAHistoryShowAsTheirOwn) {
+    online();
+    open(ChatOpening::kGroup);
+    fnd::ValueList items;
+    // The sender's name, id and number in the room's address.
+    for (const auto& [sender, id, body] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"张三/345/7", "own7", "我交了"},
+             {"李四_2012/346/8", "other8", "我也交了"},
+             {"王五/345/349/9", "forged9", "冒充"}}) {
+        xmpp::Element m("message");
+        m.setAttribute("type", "groupchat");
+        m.setAttribute("id", id);
+        m.setAttribute("from", kRoom + "/" + sender);
+        m.addChild(xmpp::Element("subject", sender.substr(0, sender.find('/')) + "/" + id));
+        m.addChild(xmpp::Element("body", body));
+        items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(m.xml())}}));
+    }
+    xmpp::Element history("message");
+    history.setAttribute("type", "expansion7");
+    history.setAttribute("from", "group.campus.test");
+    history.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
+    stream().receive(history);
+    settle();
+
+    ASSERT_EQ(shown(), (std::vector<std::string>{"我交了", "李四:我也交了"}));
+    EXPECT_TRUE(store().queryGroupMessageByGroupidDataid(kGroup, "9").empty());
+    auto own = cellAt(0), other = cellAt(1);
+    EXPECT_TRUE(own->isSender());
+    EXPECT_EQ(own->messageBackground()->image()->name, MessageCell::kOwnBubble);
+    EXPECT_GT(own->headImage()->frame().x(), other->headImage()->frame().x());
+    EXPECT_FALSE(other->isSender());
+}
+
 TEST_F(ChatScreenTest, AHistoryAnswerWithThreeRowsOrFewerShownReloadsTheLatestPage) {
     storeGroup(1, 2);
     open(ChatOpening::kGroup);
@@ -522,6 +575,54 @@ TEST_F(ChatScreenTest, ADeletedRowOfAnOlderPageIsRemovedInItsGroupAndDoesNotCome
     pull();
     ASSERT_EQ(chat->contents().size(), 29u);
     EXPECT_EQ(shown().front(), "李四:消息12");
+}
+
+// Ten messages deleted in a row from the latest page: the page still shows twenty, each
+// removed message keeps its time, and the pulls reach every message not removed.
+TEST_F(ChatScreenTest, TenDeletionsInARowLeaveEveryOtherMessageReachable) {
+    online();
+    storeGroup(1, 40);
+    open(ChatOpening::kGroup);
+    for (int id = 21; id <= 30; ++id) {
+        const std::string text = "李四:消息" + std::to_string(id);
+        const auto rows = shown();
+        const auto row = std::find(rows.begin(), rows.end(), text) - rows.begin();
+        ASSERT_LT(row, static_cast<long>(rows.size())) << text;
+        ASSERT_TRUE(ui::test::longPress(cellAt(static_cast<int>(row)), MessageTableViewController::kLongPressSeconds));
+        ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));
+        settle();
+    }
+    const auto removed = store().queryGroupMessageByGroupidDataid(kGroup, "25").at(0);
+    EXPECT_EQ(removed.msgState, 0);
+    EXPECT_EQ(removed.timeOrder, XMPPXmlManager::timeOrderOf(at(25)));
+    ASSERT_EQ(chat->contents().size(), 20u);
+    EXPECT_EQ(shown().front(), "李四:消息11");
+    pull();
+    std::vector<std::string> expected;
+    for (int id = 1; id <= 40; ++id)
+        if (id < 21 || id > 30) expected.push_back("李四:消息" + std::to_string(id));
+    EXPECT_EQ(shown(), expected);
+}
+
+// Removed messages below the page: a pull passes them and shows, or asks the room for,
+// the messages below them.
+TEST_F(ChatScreenTest, APullPassesAPageOfRemovedMessages) {
+    online();
+    storeGroup(21, 50);
+    for (int id = 21; id <= 30; ++id) store().removeGroupMsgByGroupidDataid(kGroup, std::to_string(id));
+    open(ChatOpening::kGroup);
+    ASSERT_EQ(shown().front(), "李四:消息31");
+    stream().clearSent();
+    pull();
+    EXPECT_EQ(sentSubjects(), (std::vector<std::string>{"12/21/-10/expansion7"}));
+    EXPECT_TRUE(chat->isLoading());
+    storeGroup(11, 20);  // the answer
+    fnd::NotificationCenter::defaultCenter().post("expansion7Message");
+    settle();
+    EXPECT_FALSE(chat->isLoading());
+    ASSERT_EQ(chat->contents().size(), 30u);
+    EXPECT_EQ(shown().front(), "李四:消息11");
+    EXPECT_EQ(shown().at(10), "李四:消息31");
 }
 
 TEST_F(ChatScreenTest, AMessageGoneWhileTheSheetIsOpenIsLeftAlone) {

@@ -20,6 +20,7 @@
 #include "messaging/screens/IMMainTableViewController.h"
 #include "messaging/screens/MessageTableViewController.h"
 #include "messaging/screens/RecentListCell.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
@@ -29,6 +30,7 @@
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
 #include "support/ui/UiDriver.h"
+#include "support/xmpp/GroupComponent.h"
 #include "support/xmpp/ProsodyClient.h"
 #include "support/xmpp/RecordingDelegate.h"
 
@@ -266,6 +268,89 @@ TEST(ChatScreensProsodyTest, TwoStudentsExchangeAMessageThroughTheChatScreen) {
     fnd::UserDefaults::standard().reload();
     fnd::Settings::instance().reset();
     if (HasFailure()) std::cerr << server->log();
+}
+
+// After a new login: a group's first message from the school's group service counts
+// unread on the conversation list and stays so when the group list it asked for names the
+// group; the student's own message that the room's history brings back shows in the chat
+// as the student's own.
+TEST(ChatScreensProsodyTest, ANewGroupsBadgeAndTheStudentsOwnMessagesAfterANewLogin) {
+    std::string error;
+    chatserver::ProsodyServer::Options options;
+    options.accounts = {{"1001", "pluto"}, {"school", "harness-secret"}};
+    auto server = chatserver::ProsodyServer::start(options, &error);
+    ASSERT_TRUE(server) << error;
+    const std::string previous = fnd::Paths::documents();
+    xmpp::testing::GroupComponent rooms(server->groupDomain(), server->componentPort(), server->componentSecret());
+    ASSERT_TRUE(rooms.waitConnected(10));
+    {
+        Student me({server->domain(), server->caFile(), server->c2sPort()}, 1001, "李雷");
+        ASSERT_TRUE(me.goOnline()) << server->log();
+        auto list = std::make_shared<IMMainTableViewController>();
+        list->awakeFromNib();
+        auto nav = me.show(list);
+        const std::string student = "1001@" + server->domain() + "/iphone_student_1.0.8";
+        const std::string room = "77@" + server->groupDomain();
+        auto roomMessage = [&](const std::string& sender, const std::string& id, const std::string& body) {
+            xmpp::Element m("message");
+            m.setAttribute("type", "groupchat");
+            m.setAttribute("id", id);
+            m.setAttribute("from", room + "/" + sender);
+            m.setAttribute("to", student);
+            m.addChild(xmpp::Element("subject", sender.substr(0, sender.find('/')) + "/" + id));
+            m.addChild(xmpp::Element("body", body));
+            return m;
+        };
+        auto fromService = [&](const std::string& type, const std::string& body) {
+            xmpp::Element m("message");
+            m.setAttribute("type", type);
+            m.setAttribute("from", server->groupDomain());
+            m.setAttribute("to", student);
+            m.addChild(xmpp::Element("body", body));
+            return m;
+        };
+        auto badge = [&] {
+            list->tableView()->layoutIfNeeded();
+            auto cell = std::dynamic_pointer_cast<RecentListCell>(list->tableView()->cellForRowAtIndexPath({0, 0}));
+            return !cell || cell->bageView()->isHidden() ? std::string() : cell->bageNumber()->text();
+        };
+
+        rooms.send(roomMessage("赵六/348/3", "n3", "新群"));
+        ASSERT_TRUE(waitFor([&] { return !list->contents().empty(); })) << server->log();
+        EXPECT_EQ(list->contents().front().name, "新群组,请刷新群组");
+        EXPECT_EQ(badge(), "1");
+        rooms.send(fromService("expansion6", "[{\"roomId\":77,\"roomName\":\"软件工程\",\"username\":\"李雷\",\"btype\":1}]"));
+        ASSERT_TRUE(waitFor([&] { return !list->contents().empty() && list->contents().front().name == "软件工程"; }))
+            << server->log();
+        EXPECT_EQ(badge(), "1");
+
+        ASSERT_TRUE(ui::test::tapRow(list->tableView(), {0, 0}));
+        ui::test::runUntilIdle();
+        auto chat = std::dynamic_pointer_cast<MessageTableViewController>(nav->topViewController());
+        ASSERT_TRUE(chat);
+        // The room's history: the student's own message of before this login, and a classmate's.
+        fnd::ValueList items;
+        for (const auto& m : {roomMessage("李雷/1001/1", "own1", "我先到了"), roomMessage("赵六/348/2", "n2", "好")})
+            items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(m.xml())}}));
+        rooms.send(fromService("expansion7", fnd::toJson(fnd::Value(items))));
+        ASSERT_TRUE(waitFor([&] { return chat->contents().size() == 3; })) << server->log();
+        for (int row = 0; row < 3; ++row) {
+            const MsgContent& m = chat->contents().at(static_cast<std::size_t>(row));
+            const bool mine = m.deleteId == "1";  // the room's number of the student's message
+            EXPECT_EQ(m.type, mine ? 1 : 0) << m.content.value_or("");
+            if (mine) {
+                EXPECT_EQ(m.content, "我先到了");
+            }
+            chat->tableView()->layoutIfNeeded();
+            auto cell = std::dynamic_pointer_cast<MessageCell>(chat->tableView()->cellForRowAtIndexPath({0, row}));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->isSender(), mine) << m.content.value_or("");
+        }
+    }
+    DBManager::resetSharedInstanceForTesting();
+    fnd::Paths::setDocuments(previous);
+    fnd::UserDefaults::standard().reload();
+    fnd::Settings::instance().reset();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // message table's one re-creation.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/AppAlerts.h"
 #include "ChatScreensTestSupport.h"
 #include "messaging/screens/ContactTableViewController.h"
@@ -143,6 +145,28 @@ TEST_F(ConversationListTest, AConversationMadeByItsFirstMessageShowsItUnread) {
         EXPECT_FALSE(cell->bageView()->isHidden()) << row;
         EXPECT_EQ(cell->bageNumber()->text(), "1") << row;
     }
+}
+
+// The group list that a new group's first message asks for, and every later one (a pull,
+// a login), names the groups; it leaves their unread counts alone. A group new in the list
+// starts without one.
+TEST_F(ConversationListTest, TheGroupListKeepsTheGroupsBadges) {
+    online();
+    recent(12, "高等数学(2)班", "李四 : 好", "2026-03-02 07:00:00", 112, 0, 2);
+    open();
+    deliver("<message type='groupchat' id='g1' from='77@group.campus.test/赵六_2013/348/1'><subject>赵六_2013/g1</subject>"
+            "<body>新群</body><delay xmlns='urn:xmpp:delay' stamp='2026-03-02T00:30:00Z'/></message>");
+    ASSERT_EQ(stream().sentMessages().back().attributeValue("type"), "expansion6");
+    deliver("<message type='expansion6' from='campus.test' to='345@campus.test'><body>["
+            "{\"roomId\":12,\"roomName\":\"高等数学(2)班\",\"username\":\"张三\",\"btype\":0},"
+            "{\"roomId\":77,\"roomName\":\"软件工程\",\"username\":\"张三\",\"btype\":1},"
+            "{\"roomId\":78,\"roomName\":\"体育\",\"username\":\"张三\",\"btype\":1}]</body></message>");
+    std::map<std::string, std::string> badges;
+    for (int row = 0; row < static_cast<int>(list->contents().size()); ++row) {
+        auto cell = cellAt(row);
+        badges[cell->userNickname()->text()] = cell->bageView()->isHidden() ? "" : cell->bageNumber()->text();
+    }
+    EXPECT_EQ(badges, (std::map<std::string, std::string>{{"软件工程", "1"}, {"高等数学(2)班", "2"}, {"体育", ""}}));
 }
 
 TEST_F(ConversationListTest, RowsOpenTheirChatAndThePublicAccountItsMembers) {

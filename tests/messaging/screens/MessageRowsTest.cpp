@@ -8,10 +8,13 @@
 #include "messaging/screens/MessageCell.h"
 #include "messaging/screens/MessageView.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace {
 
 ui::Size measure(const std::string& text) { return MessageView::measure(FaceCodes::pieces(text)); }
+// Characters as the font draws them.
+double width(const std::string& text) { return ui::TextMetrics::widthOf(text, MessageView::font()); }
 
 class MessageRowsTest : public chatscreenstest::ChatScreensTest {
 protected:
@@ -47,12 +50,12 @@ TEST_F(MessageRowsTest, MessagesMeasureByTheirCharactersAndWrapAtTheirWidths) {
         ui::Size size;
     };
     const std::vector<Case> cases = {
-        {"abcde", {72, 40}},                 // five letters of 8 points: x ends at 56
+        {"abcde", {16 + width("abcde") + 16, 40}},  // x ends after the five letters
         {"", {32, 40}},
         {"一二三四五六七八九", {176, 40}},  // x 160: the last character still on the line
         {"一二三四五六七八九十", {198, 64}},  // the tenth starts after x 158: a second line
-        {std::string(30, 'a') + "一二三四五六七八九十一二", {198, 88}},
-        {"fine", {64, 40}},                  // no emoticon: plain characters
+        {std::string(30, 'a') + "一二三四五六七八九十一二", {198, 112}},  // lines: 17 letters; 13 and 2 ideographs; 9; 1
+        {"fine", {16 + width("fine") + 16, 40}},  // no emoticon: plain characters
         {"f003", {52, 40}},                  // one emoticon of 20 points
         {"一二三四五六七八af003", {198, 64}},  // an emoticon after x 146 wraps when measured
     };
@@ -64,7 +67,7 @@ TEST_F(MessageRowsTest, AnEmoticonStartingAfterX146IsDrawnOnItsLineButMeasuredOn
     view->showMessage(FaceCodes::pieces("一二三四五六七八af003"));
     auto faces = ui::findViews<ui::ImageView>(view);
     ASSERT_EQ(faces.size(), 1u);
-    EXPECT_EQ(faces[0]->frame(), (ui::Rect{152, 8, 20, 20}));
+    EXPECT_EQ(faces[0]->frame(), (ui::Rect{16 + 8 * 16 + width("a"), 8, 20, 20}));
     EXPECT_EQ(faces[0]->image()->name, "f003");
     EXPECT_EQ(view->displayedText(), "一二三四五六七八a[流泪]");
 }
@@ -78,22 +81,23 @@ TEST_F(MessageRowsTest, RowHeightsFollowTheTimeLabelWithTheirFloors) {
 
 TEST_F(MessageRowsTest, OwnMessagesSitRightWithTheirStateOthersLeftWithout) {
     const double W = ui::Screen::mainScreen().bounds().width();
-    auto own = cell(message(1, 1, "abcde"), true);  // (72, 40) measured
+    auto own = cell(message(1, 1, "abcde"), true);
+    const double bubble = measure("abcde").width + 30;
     EXPECT_FALSE(own->messageTime()->isHidden());
     EXPECT_EQ(own->messageTime()->text(), "2026-03-02 10:04:00");
     EXPECT_EQ(own->messageTime()->frame(), (ui::Rect{(W - 150) / 2, 10, 150, 16}));
     EXPECT_EQ(own->headImage()->frame(), (ui::Rect{W - 60, 36, 50, 50}));
-    EXPECT_EQ(own->messageBackground()->frame(), (ui::Rect{W - 172, 36, 102, 40}));
+    EXPECT_EQ(own->messageBackground()->frame(), (ui::Rect{W - 70 - bubble, 36, bubble, 40}));
     EXPECT_EQ(own->messageBackground()->image()->name, "shishengjiaoliu5.png");
-    EXPECT_EQ(own->messageView()->frame(), (ui::Rect{W - 157, 36, 102, 40}));
+    EXPECT_EQ(own->messageView()->frame(), (ui::Rect{W - 55 - bubble, 36, bubble, 40}));
 
     auto other = cell(message(0, 1, "abcde"));
     EXPECT_TRUE(other->messageTime()->isHidden());
     EXPECT_TRUE(other->messageSenderName()->isHidden());
     EXPECT_EQ(other->headImage()->frame(), (ui::Rect{10, 10, 50, 50}));
-    EXPECT_EQ(other->messageBackground()->frame(), (ui::Rect{70, 10, 102, 40}));
+    EXPECT_EQ(other->messageBackground()->frame(), (ui::Rect{70, 10, bubble, 40}));
     EXPECT_EQ(other->messageBackground()->image()->name, "shishengjiaoliu6.png");
-    EXPECT_EQ(other->messageView()->frame(), (ui::Rect{90, 10, 102, 40}));
+    EXPECT_EQ(other->messageView()->frame(), (ui::Rect{90, 10, bubble, 40}));
 }
 
 TEST_F(MessageRowsTest, TheStateMarkShowsSendingAndFailedOnlyForOwnMessages) {
@@ -105,13 +109,14 @@ TEST_F(MessageRowsTest, TheStateMarkShowsSendingAndFailedOnlyForOwnMessages) {
         {1, 0, true, false}, {1, 2, false, true}, {1, 1, false, false}, {0, 0, false, false}, {0, 2, false, false},
     };
     const double W = ui::Screen::mainScreen().bounds().width();
+    const double bubble = measure("abcde").width + 30;
     for (const auto& c : cases) {
         auto row = cell(message(c.type, c.state, "abcde"));
         EXPECT_EQ(!row->messageSendingIndicatorView()->isHidden(), c.spinner) << c.type << "/" << c.state;
         EXPECT_EQ(row->messageSendingIndicatorView()->isAnimating(), c.spinner);
         EXPECT_EQ(!row->messageSendFaildButton()->isHidden(), c.failed) << c.type << "/" << c.state;
         if (c.failed) {
-            EXPECT_EQ(row->messageSendFaildButton()->frame(), (ui::Rect{W - 202, 30, 20, 20}));
+            EXPECT_EQ(row->messageSendFaildButton()->frame(), (ui::Rect{W - 100 - bubble, 30, 20, 20}));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/image/ImageCodec.h"
+#include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -25,6 +26,8 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "support/render/ImageCompare.h"
@@ -562,6 +565,89 @@ TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {
     }
 }
 
+// The kit lays text out at the advances the face draws its glyphs at: every character
+// the face has, in the face's own units (at a size of one unit a point), bold 5 % wider.
+TEST_F(RendererTest, TheKitMeasuresEveryCharacterAtTheFacesOwnAdvance) {
+    hb_face_t* face = render::fontFace(false).hbFace;
+    ASSERT_TRUE(face);
+    const unsigned upem = hb_face_get_upem(face);
+    hb_font_t* font = hb_font_create(face);
+    hb_set_t* characters = hb_set_create();
+    hb_face_collect_unicodes(face, characters);
+    const ui::Font regular = ui::Font::systemFont(upem), bold = ui::Font::boldSystemFont(upem);
+    std::size_t checked = 0, wrong = 0;
+    for (hb_codepoint_t c = HB_SET_VALUE_INVALID; hb_set_next(characters, &c);) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // never drawn
+        hb_codepoint_t glyph = 0;
+        if (!hb_font_get_nominal_glyph(font, c, &glyph)) continue;
+        const double units = hb_font_get_glyph_h_advance(font, glyph);
+        ++checked;
+        if (ui::TextMetrics::advance(c, regular) != units || ui::TextMetrics::advance(c, bold) != units * 1.05)
+            if (++wrong <= 10)
+                ADD_FAILURE() << std::hex << "U+" << c << std::dec << ": the face " << units << ", the kit "
+                              << ui::TextMetrics::advance(c, regular);
+    }
+    hb_set_destroy(characters);
+    hb_font_destroy(font);
+    EXPECT_GT(checked, 20000u);
+    EXPECT_EQ(wrong, 0u);
+}
+
+// Neighbouring glyphs keep apart: each mark of these texts is a blot of its own.
+TEST_F(RendererTest, GlyphsSideBySideDoNotRunIntoEachOther) {
+    struct Case {
+        const char* text;
+        bool bold;
+        int blots;
+    };
+    for (const Case& c : {Case{"C++", false, 3}, Case{"mm", false, 2}, Case{"57.3%", false, 5}, Case{"+1%", false, 3},
+                          Case{"C++", true, 3}, Case{"7%", true, 2}}) {
+        SCOPED_TRACE(std::string(c.text) + (c.bold ? " bold" : ""));
+        auto root = canvas(200, 40);
+        auto label = std::make_shared<ui::Label>(Rect(10, 0, 190, 40));
+        label->setText(c.text);
+        label->setFont(c.bold ? ui::Font::boldSystemFont(24) : ui::Font::systemFont(24));
+        root->addSubview(label);
+        const ui::Image img = draw(root, 200, 40);
+        int blots = 0;
+        bool inBlot = false;
+        for (int x = 0; x < img.width; ++x) {
+            bool ink = false;
+            for (int y = 0; y < img.height && !ink; ++y) ink = img.pixel(x, y)[0] < 224;
+            if (ink && !inBlot) ++blots;
+            inBlot = ink;
+        }
+        EXPECT_EQ(blots, c.blots);
+    }
+}
+
+// Latin words, digits, "%" and "+" among Chinese in the sizes and weights the screens use.
+TEST_F(RendererTest, MixedLatinDigitsAndSignsMatchTheirReference) {
+    auto root = canvas(320, 190);
+    struct Line {
+        const char* text;
+        ui::Font font;
+    } lines[] = {
+        {"C++程序设计 Programming in C++", ui::Font::systemFont(17)},
+        {"同意 57.3%（43票）  反对 42.7%（34票）", ui::Font::systemFont(14)},
+        {"Data Structures 数据结构 A+ 3.41", ui::Font::systemFont(15)},
+        {"2026-12-13 08:00 教学楼A101 +2 −1", ui::Font::systemFont(13)},
+        {"WebVPN: https://net.school.example/?q=1&p=100%", ui::Font::systemFont(12)},
+        {"总分 92.5% · Rank 3/120 · C++", ui::Font::boldSystemFont(16)},
+        {"iiiiii mmmmmm WWWWWW 111111", ui::Font::named("Helvetica-Bold", 17.5)},
+    };
+    double y = 8;
+    for (const Line& l : lines) {
+        auto label = std::make_shared<ui::Label>(Rect(10, y, 300, ui::TextMetrics::lineHeight(l.font)));
+        label->setText(l.text);
+        label->setFont(l.font);
+        label->setTextColor(Color::rgb(0x33, 0x33, 0x33));
+        root->addSubview(label);
+        y += ui::TextMetrics::lineHeight(l.font) + 6;
+    }
+    EXPECT_TRUE(campus_test::matchesReference(draw(root, 320, 190), data("mixed-latin.png"), "mixed-latin"));
+}
+
 TEST_F(RendererTest, TextSitsInTheMiddleOfItsLineAtEveryScale) {
     // Ideographs fill most of their line, centred; the canvas's scale changes nothing.
     std::vector<std::pair<double, double>> inks;
@@ -670,6 +756,39 @@ TEST_F(RendererTest, SecureFieldShowsDotsAndAnEmptyFieldItsPlaceholder) {
     EXPECT_FALSE(same(field("abc", true), field("abcd", true)));
     EXPECT_FALSE(same(field("", false, "请输入密码"), field("", false)));
     EXPECT_TRUE(same(field("", false), draw(canvas(200, 40), 200, 40)));
+}
+
+// While a field edits, a line longer than it scrolls to show the caret (no "…" at its head)
+// and the selection lies on a wash of the tint; at rest a long line is cut at its tail.
+// A text view's selection is a band on each of its lines.
+TEST_F(RendererTest, EditedTextScrollsToItsCaretAndShowsItsSelection) {
+    auto window = std::make_shared<ui::Window>(Rect(0, 0, 320, 200));
+    window->setBackgroundColor(Color::rgb(239, 239, 244));
+    window->makeKeyAndVisible();
+    auto editing = std::make_shared<ui::TextField>(Rect(10, 10, 300, 32));
+    auto resting = std::make_shared<ui::TextField>(Rect(10, 52, 300, 32));
+    auto notes = std::make_shared<ui::TextView>(Rect(10, 94, 300, 96));
+    const std::string line = "请在此输入您的意见和建议 We read every message 2026";
+    for (const auto& f : {editing, resting}) {
+        f->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+        f->setFont(ui::Font::systemFont(17));
+        window->addSubview(f);
+    }
+    resting->setText(line);
+    notes->setFont(ui::Font::systemFont(15));
+    notes->setText("第一行的意见写在这里，第二行接着写。\nThe last line of the notes.");
+    window->addSubview(notes);
+
+    ASSERT_TRUE(editing->becomeFirstResponder());
+    editing->insertText(line);
+    editing->moveCaret(-4, true);
+    const ui::Image field = draw(window, 320, 200);
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    notes->setSelectedRange(ui::Range{6, 24});
+    const ui::Image view = draw(window, 320, 200);
+    notes->resignFirstResponder();
+    EXPECT_TRUE(campus_test::matchesReference(field, data("field-editing.png"), "field-editing"));
+    EXPECT_TRUE(campus_test::matchesReference(view, data("text-view-selection.png"), "text-view-selection"));
 }
 
 TEST_F(RendererTest, AlertsAndActionSheetsAreLaidOverTheScreen) {

@@ -75,11 +75,11 @@ TEST(RichTextLabelTest, BestFitSizeWrapsWithinTheWidthWithTheLineSpacing) {
     // Twelve ideographs of 10 points in 100 points: two lines of ceil(1.2 × 10) = 12.
     label.setText("<font size=10>中文字符测试中文字符测试</font>");
     EXPECT_EQ(label.optimumSize(), (Size{100, 12 + 3 + 12}));
-    // A line is as high as its tallest font, and as wide as its pieces.
+    // A line is as high as its tallest font, and as wide as its pieces (11.2 + 20, up).
     label.setText("<font size=10>ab</font><font size=20>中</font>");
     ASSERT_EQ(label.displayedLines().size(), 1u);
     EXPECT_EQ(label.displayedLines()[0].height, 24);
-    EXPECT_EQ(label.optimumSize(), (Size{30, 24}));
+    EXPECT_EQ(label.optimumSize(), (Size{32, 24}));
     EXPECT_EQ(label.sizeThatFits(Size{15, 0}), (Size{15, 12 + 3 + 24}));
     label.setText("");
     EXPECT_EQ(label.optimumSize(), (Size{0, 0}));
@@ -93,7 +93,7 @@ TEST(RichTextLabelTest, ParagraphBreaksAreReplacedOrBreakLines) {
     label.setParagraphReplacement("");
     EXPECT_EQ(label.displayedLines().size(), 1u);
     EXPECT_EQ(label.displayedText(), "abcdefghij");
-    EXPECT_EQ(label.optimumSize(), (Size{50, 12}));
+    EXPECT_EQ(label.optimumSize(), (Size{47, 12}));  // ten letters of the face, 46.5 points
     label.setParagraphReplacement(" / ");
     EXPECT_EQ(label.displayedText(), "ab / cd / ef / gh / ij");
 }

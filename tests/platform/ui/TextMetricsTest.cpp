@@ -16,15 +16,22 @@ namespace {
 
 using namespace ui;
 
-TEST(TextMetricsTest, WidthsByCharacterClass) {
-    Font f = Font::systemFont(10);
+TEST(TextMetricsTest, WidthsAreTheDrawingFontsAdvances) {
+    // At 10 points a character is as wide as the face draws it (its advance in 1/2048 em):
+    // "i" narrower than "m", "+" as wide as a digit. What the face lacks gets a guess: an em
+    // for a wide character, a third for a control, 0.6 for any other.
+    const Font f = Font::systemFont(10);
+    const auto em = [](double units) { return units / 2048 * 10; };
     struct Case {
         const char* text;
         double width;
     } cases[] = {
-        {"", 0}, {"a", 5}, {"A", 6.5}, {"1", 5.5}, {" ", 2.8}, {".", 3.3}, {"中", 10}, {"。", 10}, {"é", 6}, {"ab中", 20},
+        {"", 0},           {"a", em(1087)},     {"A", em(1245)}, {"1", em(1128)},  {" ", em(532)},
+        {"\t", em(532)},   {".", em(549)},      {"i", em(530)},  {"m", em(1835)},  {"+", em(1128)},
+        {"%", em(1690)},   {"é", em(1096)},     {"中", 10},      {"。", 10},        {"“", 10},
+        {"ab中", em(1087 + 1200) + 10},         {"😀", 10},      {"\u05D0", 6},     {"\x01", 3.3},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextMetrics::widthOf(c.text, f), c.width) << c.text;
+    for (const auto& c : cases) EXPECT_NEAR(TextMetrics::widthOf(c.text, f), c.width, 1e-9) << c.text;
     EXPECT_DOUBLE_EQ(TextMetrics::widthOf("中", Font::boldSystemFont(10)), 10.5);
     EXPECT_DOUBLE_EQ(TextMetrics::widthOf("中", Font::named("Helvetica-Bold", 10)), 10.5);
     EXPECT_EQ(TextMetrics::lineHeight(Font::systemFont(14)), 17);
@@ -34,19 +41,20 @@ TEST(TextMetricsTest, WrapsMeasuresAndTruncates) {
     Font f = Font::systemFont(10);
     EXPECT_EQ(TextMetrics::lines("aaaa bbbb", f, 30), (std::vector<std::string>{"aaaa", "bbbb"}));
     EXPECT_EQ(TextMetrics::lines("中文字符测试", f, 35), (std::vector<std::string>{"中文字", "符测试"}));
-    EXPECT_EQ(TextMetrics::lines("aaaaaaaaaa", f, 20), (std::vector<std::string>{"aaaa", "aaaa", "aa"}));
+    EXPECT_EQ(TextMetrics::lines("aaaaaaaaaa", f, 20), (std::vector<std::string>{"aaa", "aaa", "aaa", "a"}));
     EXPECT_EQ(TextMetrics::lines("a\n\nb", f, 100), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(TextMetrics::measure("中文字符测试", f, 35), (Size{30, 24}));
     EXPECT_EQ(TextMetrics::measure("中文字符测试", f, 35, 1), (Size{30, 12}));
     EXPECT_EQ(TextMetrics::sizeWithFontConstrainedToSize("中文字符测试", f, Size{35, 20}), (Size{30, 12}));
-    EXPECT_EQ(TextMetrics::truncate("abcdefgh", f, 26), "abcd\u2026");
-    EXPECT_EQ(TextMetrics::truncate("abcdefgh", f, 26, LineBreakMode::TruncatingHead), "\u2026efgh");
+    EXPECT_EQ(TextMetrics::truncate("abcdefgh", f, 26), "abc\u2026");
+    EXPECT_EQ(TextMetrics::truncate("abcdefgh", f, 26, LineBreakMode::TruncatingHead), "\u2026fgh");
     EXPECT_EQ(TextMetrics::truncate("abc", f, 26), "abc");
 }
 
 TEST(TextMetricsTest, WordWrapBreaksWhereTheLocalesRulesAllow) {
     // At 10 points an ideograph or full-width mark is 10 wide, a digit 5.5, a lower-case
-    // letter 5, an upper-case one 6.5, a space 2.8, other ASCII 3.3 and anything else 6.
+    // letter about 5, an upper-case one about 6, a space 2.6, an emoji (drawn by another
+    // font) 10.
     const auto word = LineBreakMode::WordWrap, character = LineBreakMode::CharWrap;
     struct Case {
         const char* text;
@@ -66,7 +74,7 @@ TEST(TextMetricsTest, WordWrapBreaksWhereTheLocalesRulesAllow) {
         {"日期：2026-12-13", 70, word, {"日期：", "2026-12-13"}},
         {"2026-12-13 08:00", 60, word, {"2026-12-13", "08:00"}},
         // A no-break space holds its neighbours together.
-        {"满分100\u00A0分", 50, word, {"满分", "100\u00A0分"}},
+        {"满分100\u00A0分", 45, word, {"满分", "100\u00A0分"}},
         {"满分100 分", 45, word, {"满分100", "分"}},
         // A long address breaks after its slashes, and between letters where a piece is
         // longer than the line.
@@ -74,12 +82,16 @@ TEST(TextMetricsTest, WordWrapBreaksWhereTheLocalesRulesAllow) {
          {"详见https://", "jw.school.exampl", "e/notice/", "2026/12/13"}},
         {"Hello, world. It's me.", 40, word, {"Hello,", "world.", "It's me."}},
         // An emoji keeps its modifier and the parts of a sequence stay together.
-        {"好的👍🏻收到", 27, word, {"好的", "👍🏻收", "到"}},
+        {"好的👍🏻收到", 27, word, {"好的", "👍🏻", "收到"}},
         {"家庭👨\u200D👩\u200D👧合影", 25, word, {"家庭", "👨\u200D👩\u200D👧", "合影"}},
-        // Char wrap breaks between any two characters, but not inside one.
-        {"阅览室暂停开放。", 70, character, {"阅览室暂停开放", "。"}},
-        {"请登录WebVPN系统查看", 60, character, {"请登录WebVP", "N系统查看"}},
-        {"好的👍🏻收到", 27, character, {"好的", "👍🏻收", "到"}},
+        // Char wrap breaks between any two characters, but not inside one, and as word wrap
+        // never before a closing mark or after an opening one; only marks: between them.
+        {"阅览室暂停开放。", 70, character, {"阅览室暂停开", "放。"}},
+        {"请查看「成绩单」。", 70, character, {"请查看「成绩", "单」。"}},
+        {"请参加（期末）考试", 40, character, {"请参加", "（期末）", "考试"}},
+        {"。。。。", 20, character, {"。。", "。。"}},
+        {"请登录WebVPN系统查看", 60, character, {"请登录WebV", "PN系统查看"}},
+        {"好的👍🏻收到", 27, character, {"好的", "👍🏻", "收到"}},
         {"家庭👨\u200D👩\u200D👧合影", 25, character, {"家庭", "👨\u200D👩\u200D👧", "合影"}},
         // Every mandatory break breaks, CR LF once.
         {"a\r\nb\rc\u2028d\ne", 0, word, {"a", "b", "c", "d", "e"}},
@@ -179,8 +191,13 @@ TEST(TextMetricsTest, LabelLinesFollowItsTextFontModeAndWidth) {
     label.setText("阅览室暂停开放。");
     EXPECT_EQ(label.sizeThatFits(Size{70, 0}), (Size{60, 24}));
     EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"阅览室暂停开", "放。"}));
+    label.setText("请登录WebVPN系统查看");
+    label.setFrame(Rect(0, 0, 60, 100));
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"请登录", "WebVPN系统", "查看"}));
     label.setLineBreakMode(LineBreakMode::CharWrap);
-    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"阅览室暂停开放", "。"}));
+    EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"请登录WebV", "PN系统查看"}));
+    label.setText("阅览室暂停开放。");
+    label.setFrame(Rect(0, 0, 70, 100));
     label.setFont(Font::systemFont(20));
     EXPECT_EQ(label.displayedLines(), (std::vector<std::string>{"阅览室", "暂停开", "放。"}));
     label.setFrame(Rect(0, 0, 100, 100));

@@ -2,6 +2,7 @@
 // links and its caps.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 #include "platform/render/Renderer.h"
@@ -80,6 +81,102 @@ jumps over the lazy dog.</p><p class="note"><b>注意：</b><i>italic</i>, <u>un
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(page->linkAt(ui::Point{links[0].midX(), links[0].midY()}), "http://school.example/news/2.html");
     EXPECT_FALSE(page->linkAt(ui::Point{links[0].midX(), links[0].midY() - 60}));
+}
+
+std::string repeat(const std::string& s, std::size_t n) {
+    std::string out;
+    out.reserve(s.size() * n);
+    for (std::size_t i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// The engine reads a span as a plain number: the markup it is given carries the number a
+// browser takes, so a huge span cannot make a huge table.
+TEST(PageTest, TableSpansAreTheNumbersBrowsersTake) {
+    struct Case {
+        std::string tag, expected;
+    };
+    for (const Case& c : {
+             Case{"<td colspan=\"2147483647\">", "<td colspan=\"1000\">"},
+             Case{"<TH COLSPAN=99999999999999>", "<TH COLSPAN=1000>"},
+             Case{"<td colspan='&#49;&#x30;000'>", "<td colspan='1000'>"},  // references are read first
+             Case{"<td colspan=\"0\">", "<td colspan=\"1\">"},
+             Case{"<td colspan=\"-5\">", "<td colspan=\"1\">"},
+             Case{"<td colspan=\" +3abc\">", "<td colspan=\"3\">"},
+             Case{"<td colspan=\"\">", "<td colspan=\"1\">"},
+             Case{"<td rowspan=\"100000\" colspan=\"2\">", "<td rowspan=\"65534\" colspan=\"2\">"},
+             Case{"<td rowspan=\"0\">", "<td rowspan=\"0\">"},  // to the end of its rows
+             Case{"<col span=\"5000\"><colgroup span=\"0\">", "<col span=\"1000\"><colgroup span=\"1\">"},
+             Case{"<td colspan=2 colspan=99999>", "<td colspan=2 colspan=99999>"},  // the first one counts
+             Case{"<td colspan>", "<td colspan>"},
+             Case{"<div colspan=\"99999\">", "<div colspan=\"99999\">"},
+         }) {
+        SCOPED_TRACE(c.tag);
+        const std::string html = "<table><tr>" + c.tag + "x</table>";
+        const web::PageSurvey survey = web::surveyPage(html);
+        EXPECT_EQ(web::withFixes(html, survey.fixes), "<table><tr>" + c.expected + "x</table>");
+    }
+}
+
+// Pages of a few hundred bytes that the engine's layout would multiply: tables nested in
+// tables (by markup or by style) are given up before they are laid out; a table as wide as
+// a huge span allows takes no more memory than a plain one.
+TEST(PageTest, SmallPagesThatWouldExplodeEndRenderedOrGivenUp) {
+    struct Case {
+        std::string name, html;
+        std::optional<int> error;  // none: laid out
+    };
+    const std::string word = "<p>字</p>";
+    for (const Case& c : {
+             Case{"8 nested tables", repeat("<table><tr><td>", 8) + word + repeat("</td></tr></table>", 8), std::nullopt},
+             Case{"20 nested tables", repeat("<table><tr><td>", 20) + word + repeat("</td></tr></table>", 20),
+                  web::kPageTablesTooDeep},
+             Case{"100 nested tables", repeat("<table><tr><td>", 100) + word, web::kPageTablesTooDeep},
+             Case{"tables by style", repeat("<span style=\"display:inline-table\">", 20) + word, web::kPageTablesTooDeep},
+             Case{"a span of 2^31 - 1 columns", "<table><tr><td colspan=\"2147483647\">字</td></tr></table>", std::nullopt},
+         }) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = web::memoryInUse();
+        auto made = web::Page::make(c.html, "http://school.example/news/1.html", nullptr);
+        std::optional<ui::Error> error;
+        if (auto* e = std::get_if<ui::Error>(&made)) error = *e;
+        else error = std::get<std::unique_ptr<web::Page>>(made)->layout(ui::Size{320, 460}, true);
+        // Held while the page lives: a table of 2^31 columns took gigabytes.
+        EXPECT_LT(web::memoryInUse(), before + 64u * 1024u * 1024u);
+        if (c.error) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->domain, web::kPageErrorDomain);
+            EXPECT_EQ(error->code, *c.error);
+        } else {
+            EXPECT_FALSE(error) << error->description;
+        }
+    }
+}
+
+// A page's work stops where it is once its budget is spent or it is cancelled from another
+// thread, and says why.
+TEST(PageTest, WorkOverItsBudgetOrCancelledStopsThere) {
+    const std::string spans = "<p>" + repeat("<span>词 </span>", 20000) + "</p>";
+    web::Budget slow(web::PageBudget{0.05, 1u << 30});
+    auto made = web::Page::make(spans, "http://school.example/news/1.html", nullptr, {}, nullptr, &slow);
+    ASSERT_TRUE(std::holds_alternative<ui::Error>(made));
+    EXPECT_EQ(std::get<ui::Error>(made).code, web::kPageTooSlow);
+    EXPECT_EQ(slow.reason(), web::kPageTooSlow);
+
+    std::atomic<bool> cancelled{true};
+    web::Budget stopped(web::PageBudget{}, &cancelled);
+    EXPECT_TRUE(std::holds_alternative<ui::Error>(
+        web::Page::make(spans, "http://school.example/news/1.html", nullptr, {}, nullptr, &stopped)));
+    EXPECT_TRUE(stopped.stopped());
+    EXPECT_FALSE(stopped.reason());
+
+    // A layout over its budget says so too; the page built within its own.
+    auto page = build("<p>" + repeat("<span>词 </span>", 500) + "</p>");
+    ASSERT_TRUE(page);
+    web::Budget none(web::PageBudget{0, 1u << 30});
+    const auto error = page->layout(ui::Size{320, 460}, false, &none);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, web::kPageTooSlow);
 }
 
 TEST(PageTest, AddressesResolveAgainstThePage) {

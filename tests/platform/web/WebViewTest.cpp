@@ -2,7 +2,14 @@
 // calls, the character sets, the addresses it loads, the hostile pages, scaling, links with
 // their history, and pictures.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/Cookie.h"
 #include "platform/net/Http.h"
@@ -65,7 +72,7 @@ protected:
     }
     void settle() {
         EXPECT_TRUE(fnd::RunLoop::current().runUntil(
-            [&] { return !web->isLoading() && engine().picturesLoading() == 0; }, 20.0));
+            [&] { return !web->isLoading() && engine().picturesLoading() == 0 && !engine().isLayingOut(); }, 20.0));
         ui::test::runUntilIdle();
     }
     web::PageEngine& engine() { return *dynamic_cast<web::PageEngine*>(web->engine()); }
@@ -184,7 +191,8 @@ TEST_F(WebViewTest, HostilePagesFailWithAClearErrorOrDrawWithinTheirCaps) {
              Case{"larger than the cap", std::string(web::kMaxDocumentBytes + 1, 'a'), web::kPageTooLarge},
              Case{"nested 100000 deep", repeat("<div>", 100000), web::kPageTooDeep},
              Case{"lists nested 100000 deep", repeat("<li><ul>", 100000), web::kPageTooDeep},
-             Case{"end tags a table keeps out", repeat("<div><table><tr><td></div>", 30000), web::kPageTooDeep},
+             Case{"end tags an object keeps out", repeat("<div><object></div>", 30000), web::kPageTooDeep},
+             Case{"end tags a table keeps out", repeat("<div><table><tr><td></div>", 30000), web::kPageTablesTooDeep},
              Case{"a million style rules", "<style>" + repeat("p{}", 1000000) + "</style>",
                   web::kPageTooManyStyleRules},
              Case{"too many words", repeat("字", web::kMaxNodes + 1), web::kPageTooManyNodes},
@@ -221,6 +229,152 @@ TEST_F(WebViewTest, HostilePagesFailWithAClearErrorOrDrawWithinTheirCaps) {
     ui::test::runUntilIdle();
     EXPECT_TRUE(recorder->events.empty());
     EXPECT_EQ(web->loadLog().size(), loads);
+}
+
+// Holds the pages built on the worker until the test lets them go.
+class Latch {
+public:
+    Latch() {
+        web::PageEngine::setBuildHookForTesting([this] {
+            std::unique_lock lock(mutex_);
+            ++entered_;
+            cv_.notify_all();
+            cv_.wait(lock, [&] { return open_; });
+        });
+    }
+    ~Latch() {
+        open();
+        web::PageEngine::setBuildHookForTesting(nullptr);
+    }
+    int entered() {
+        std::lock_guard lock(mutex_);
+        return entered_;
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    int entered_ = 0;
+    bool open_ = false;
+};
+
+// The page is built and laid out off the main thread: while it is, the run loop turns (a
+// timer on the manual clock fires, the view takes a new load), and a page built for a load
+// that was replaced or a view that has gone is dropped when it comes.
+TEST_F(WebViewTest, TheMainThreadTurnsWhileAPageIsLaidOut) {
+    fnd::ScopedManualClock clock;
+    server.enqueueFor("/a.html", Answer::ok(page("<p>甲</p>", "<title>甲</title>"), "text/html"));
+    server.enqueueFor("/b.html", Answer::ok(page("<p>乙</p>", "<title>乙</title>"), "text/html"));
+    {
+        Latch latch;
+        recorder->events.clear();
+        web->loadRequest(ui::URLRequest{server.url("/a.html")});
+        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return latch.entered() == 1; }, 20.0));
+        bool fired = false;
+        auto timer = fnd::RunLoop::main().performAfterDelay(0.5, [&] { fired = true; });
+        ui::test::advance(0.5);
+        EXPECT_TRUE(fired);
+        EXPECT_TRUE(web->isLoading());
+        EXPECT_TRUE(engine().isLayingOut());
+        EXPECT_FALSE(engine().page());
+        // Another page is asked for while the first is held: the first never shows.
+        web->loadRequest(ui::URLRequest{server.url("/b.html")});
+        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return latch.entered() == 2; }, 20.0));
+        latch.open();
+        settle();
+    }
+    EXPECT_EQ(shown().title(), "乙");
+    EXPECT_EQ(recorder->events.back(), "finish");
+    EXPECT_EQ(std::count(recorder->events.begin(), recorder->events.end(), "finish"), 1);
+    // A narrower view lays the page out again the same way; its layout shows till then.
+    {
+        Latch latch;
+        web->setFrame(ui::Rect(0, 0, 200, 400));
+        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return latch.entered() == 1; }, 20.0));
+        ui::test::advance(0.5);
+        EXPECT_EQ(shown().layoutWidth(), 320);
+        latch.open();
+        settle();
+        EXPECT_EQ(shown().layoutWidth(), 200);
+    }
+    // A view that has gone while its page was built: the page is dropped, no one is told.
+    server.enqueueFor("/a.html", Answer::ok(page("<p>甲</p>", "<title>甲</title>"), "text/html"));
+    {
+        Latch latch;
+        auto gone = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, 400));
+        auto told = std::make_shared<Recorder>();
+        gone->setDelegate(told.get());
+        gone->loadRequest(ui::URLRequest{server.url("/a.html")});
+        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return latch.entered() == 1; }, 20.0));
+        told->events.clear();
+        gone.reset();
+        latch.open();
+        fnd::drainQueuesForTesting();
+        ui::test::runUntilIdle();
+        EXPECT_TRUE(told->events.empty());
+    }
+}
+
+// Pages of a few kilobytes that held the whole program: each ends drawn or given up (those
+// over their budget with one line in the log naming why), and the view stays blank then.
+TEST_F(WebViewTest, HostileArticlesEndDrawnOrGivenUp) {
+    auto repeat = [](const std::string& s, std::size_t n) {
+        std::string out;
+        for (std::size_t i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    std::string rules;
+    for (int i = 0; i < 2000; ++i) rules += ".c" + std::to_string(i) + " div span{color:red}";
+    struct Case {
+        std::string name, body;
+        web::PageBudget budget;
+        std::optional<int> error;  // none: the page shows
+        std::string logged;        // what the log line names
+    };
+    const web::PageBudget normal;
+    for (const Case& c : {
+             Case{"tables nested 20 deep", repeat("<table><tr><td>", 20) + "字" + repeat("</td></tr></table>", 20), normal,
+                  web::kPageTablesTooDeep, "nests its tables"},
+             Case{"a span of 2^31 - 1 columns", "<table><tr><td colspan=\"2147483647\">字</td><td>字</td></tr></table>",
+                  normal, std::nullopt, ""},
+             Case{"style rules matched against every element",
+                  "<style>" + rules + "</style>" + repeat("<div><span>字</span></div>", 6000), web::PageBudget{0.2, normal.memoryBytes},
+                  web::kPageTooSlow, "processor time"},
+             Case{"a paragraph of spans", "<p>" + repeat("<span>词 </span>", 20000) + "</p>",
+                  web::PageBudget{0.2, normal.memoryBytes}, web::kPageTooSlow, "processor time"},
+             Case{"spans over a memory budget", "<p>" + repeat("<span>词 </span>", 20000) + "</p>",
+                  web::PageBudget{100, 4u * 1024u * 1024u}, web::kPageTooMuchMemory, "MB to lay out"},
+         }) {
+        SCOPED_TRACE(c.name);
+        // Memory the allocator kept from earlier pages goes back, so this page's growth shows.
+        malloc_trim(0);
+        auto fresh = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, 400));
+        fresh->setDelegate(recorder.get());
+        fresh->setScalesPageToFit(true);
+        env.window()->addSubview(fresh);
+        web->removeFromSuperview();
+        web = fresh;
+        engine().setBudget(c.budget);
+        server.enqueueFor("/h.html", Answer::ok(page(c.body), "text/html"));
+        const std::string url = server.url("/h.html");
+        fnd::LogCapture log;
+        if (c.error) {
+            EXPECT_EQ(load(url), failed(url, web::kPageErrorDomain, *c.error));
+            EXPECT_FALSE(engine().page());
+            const auto lines = log.lines();
+            ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("web: ", 0) == 0; }), 1);
+            EXPECT_TRUE(log.contains("given up")) << log.joined();
+            EXPECT_TRUE(log.contains(c.logged)) << log.joined();
+        } else {
+            EXPECT_EQ(load(url), finished(url));
+            EXPECT_TRUE(engine().page());
+        }
+    }
 }
 
 TEST_F(WebViewTest, PagesScaleToFitAsThePhoneDoes) {

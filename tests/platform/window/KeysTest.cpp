@@ -1,15 +1,23 @@
 // A physical keyboard on the focused text field or text view: typing at the caret, an input
-// method's composition shown marked until committed, the return key, copy and paste.
+// method's composition shown marked until committed, the return key, selecting with Shift,
+// select all, copy, cut and paste; Tab between fields; the keys that answer alerts, go back
+// and scroll.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/window/Keys.h"
+#include "platform/window/Pointer.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
@@ -35,7 +43,9 @@ public:
 class KeysTest : public ::testing::Test {
 protected:
     test::UiEnvironment env;
-    window::Keys keys;
+    fnd::ScopedManualClock clock;
+    window::Pointer pointer;
+    window::Keys keys{&pointer};
     std::shared_ptr<TextField> field = std::make_shared<TextField>(Rect(10, 100, 300, 30));
     std::shared_ptr<Watcher> watcher = std::make_shared<Watcher>();
 
@@ -123,22 +133,167 @@ TEST_F(KeysTest, ReturnIsTheKeyboardsReturnKeyAndAddsALineToATextView) {
     EXPECT_EQ(view->text(), "第一行\n第行");
 }
 
-TEST_F(KeysTest, CopyAndPasteGoThroughThePasteboardButASecretStaysPut) {
+TEST_F(KeysTest, ShiftSelectsAndCopyCutAndPasteActOnTheSelectionButASecretStaysPut) {
     ASSERT_TRUE(field->becomeFirstResponder());
     keys.commit("20260001");
-    EXPECT_EQ(keys.copy(), std::optional<std::string>("20260001"));
-    EXPECT_EQ(Pasteboard::generalPasteboard().string(), std::optional<std::string>("20260001"));
+    Pasteboard::generalPasteboard().setString("before");
+    EXPECT_EQ(keys.copy(), std::nullopt);  // nothing selected: the pasteboard keeps what it had
+    for (int i = 0; i < 4; ++i) keys.press(Key::Left, true);
+    EXPECT_EQ(keys.copy(), std::optional<std::string>("0001"));
+    EXPECT_EQ(Pasteboard::generalPasteboard().string(), std::optional<std::string>("0001"));
     keys.press(Key::Home);
     keys.paste("学号");
     EXPECT_EQ(field->text(), "学号20260001");
+    keys.press(Key::End, true);
+    keys.press(Key::Left, true);
+    EXPECT_EQ(keys.cut(), std::optional<std::string>("2026000"));
+    EXPECT_EQ(field->text(), "学号1");
+    keys.selectAll();
+    keys.paste("x");  // a paste replaces the selection
+    EXPECT_EQ(field->text(), "x");
 
     auto password = std::make_shared<TextField>(Rect(10, 140, 300, 30));
     password->setSecureTextEntry(true);
     env.window()->addSubview(password);
     ASSERT_TRUE(password->becomeFirstResponder());
     keys.commit("secret");
+    keys.selectAll();
     EXPECT_EQ(keys.copy(), std::nullopt);
-    EXPECT_EQ(Pasteboard::generalPasteboard().string(), std::optional<std::string>("20260001"));
+    EXPECT_EQ(keys.cut(), std::nullopt);
+    EXPECT_EQ(password->text(), "secret");
+    EXPECT_EQ(Pasteboard::generalPasteboard().string(), std::optional<std::string>("2026000"));
+}
+
+TEST_F(KeysTest, TabGoesToTheNextReachableInputInReadingOrder) {
+    // Added in no order; a disabled, a hidden and a covered field are passed over.
+    auto bottom = std::make_shared<TextField>(Rect(10, 400, 300, 30));
+    auto right = std::make_shared<TextField>(Rect(170, 100, 140, 30));
+    auto notes = std::make_shared<TextView>(Rect(10, 300, 300, 60));
+    auto disabled = std::make_shared<TextField>(Rect(10, 150, 300, 30));
+    disabled->setEnabled(false);
+    auto hidden = std::make_shared<TextField>(Rect(10, 200, 300, 30));
+    hidden->setHidden(true);
+    auto covered = std::make_shared<TextField>(Rect(10, 250, 300, 30));
+    auto cover = std::make_shared<View>(Rect(0, 240, 320, 50));
+    field->setFrame(Rect(10, 100, 140, 30));
+    for (const ViewPtr& v : std::vector<ViewPtr>{bottom, right, notes, disabled, hidden, covered, cover})
+        env.window()->addSubview(v);
+
+    const std::vector<ViewPtr> order{field, right, notes, bottom, field};
+    for (const ViewPtr& expected : order) {
+        keys.press(Key::Tab);
+        EXPECT_TRUE(expected->isFirstResponder()) << expected->frame().x() << "," << expected->frame().y();
+    }
+    keys.press(Key::Tab, true);
+    EXPECT_TRUE(bottom->isFirstResponder());
+    keys.press(Key::Tab, true);
+    EXPECT_TRUE(notes->isFirstResponder());
+    keys.commit("备注");  // typing follows the focus
+    EXPECT_EQ(notes->text(), "备注");
+}
+
+class Answers : public AlertViewDelegate, public ActionSheetDelegate {
+public:
+    std::vector<int> alert, sheet;
+    void alertViewClickedButtonAtIndex(AlertView&, int i) override { alert.push_back(i); }
+    void actionSheetClickedButtonAtIndex(ActionSheet&, int i) override { sheet.push_back(i); }
+};
+
+TEST_F(KeysTest, ReturnAndEscapeAnswerAnAlertAndEscapeCancelsASheet) {
+    auto answers = std::make_shared<Answers>();
+    struct Case {
+        const char* what;
+        std::string cancel;
+        std::vector<std::string> others;
+        Key key;
+        std::vector<int> pressed;  // none: still shown
+    };
+    const Case cases[] = {
+        {"return: the last button", "取消", {"重试", "确定"}, Key::Return, {2}},
+        {"escape: the cancel button", "取消", {"确定"}, Key::Escape, {0}},
+        {"return: the only button", "确定", {}, Key::Return, {0}},
+        {"escape: the only button when it cancels", "确定", {}, Key::Escape, {0}},
+        {"escape without a cancel button", "", {"好"}, Key::Escape, {}},
+        {"other keys do not answer", "取消", {"确定"}, Key::Back, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers->alert.clear();
+        auto alert = std::make_shared<AlertView>("提示", "确定要注销吗？", answers.get(), c.cancel, c.others);
+        alert->show();
+        keys.press(c.key);
+        EXPECT_EQ(answers->alert, c.pressed);
+        EXPECT_EQ(alert->isVisible(), c.pressed.empty());
+        if (alert->isVisible()) alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+
+    auto sheet = std::make_shared<ActionSheet>("", answers.get(), "取消", "删除", std::vector<std::string>{"复制"});
+    sheet->showInView(env.window());
+    keys.press(Key::Return);  // no default in a sheet
+    EXPECT_TRUE(sheet->isVisible());
+    keys.press(Key::Escape);
+    EXPECT_EQ(answers->sheet, std::vector<int>{2});
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(KeysTest, EscapeAndBackGoBackWhereTheBarShowsABackItem) {
+    auto first = std::make_shared<ViewController>();
+    first->setTitle("一");
+    auto nav = std::make_shared<NavigationController>(first);
+    env.show(nav);
+    keys.press(Key::Escape);  // the root has no back item
+    test::runUntilIdle();
+    EXPECT_EQ(nav->topViewController(), first);
+
+    for (Key key : {Key::Escape, Key::Back}) {
+        auto second = std::make_shared<ViewController>();
+        nav->pushViewControllerAnimated(second, false);
+        test::runUntilIdle();
+        // While an alert shows, Escape is its own.
+        auto alert = std::make_shared<AlertView>("提示", "", nullptr, "确定");
+        alert->show();
+        keys.press(key);
+        test::runUntilIdle();
+        EXPECT_EQ(nav->topViewController(), second);
+        if (alert->isVisible()) alert->dismissWithClickedButtonIndexAnimated(0, false);
+        keys.press(key);
+        test::runUntilIdle();
+        EXPECT_EQ(nav->topViewController(), first);
+    }
+}
+
+TEST_F(KeysTest, PageKeysScrollTheViewUnderThePointerWithinItsEdges) {
+    auto page = std::make_shared<ScrollView>(Rect(0, 64, 320, 400));
+    page->setContentSize(Size{320, 1000});  // 600 points to scroll
+    env.window()->addSubview(page);
+    pointer.move(Point{160, 300});  // over it, no button held
+    struct Step {
+        Key key;
+        bool withFocus;
+        double offset;
+    };
+    const Step steps[] = {
+        {Key::PageDown, false, 400}, {Key::Down, false, 440},     {Key::PageDown, false, 600},  // not past the end
+        {Key::Up, false, 560},       {Key::Home, false, 0},       {Key::PageUp, false, 0},
+        {Key::End, false, 600},      {Key::Home, true, 600},      // the field's caret moves instead
+        {Key::PageUp, true, 200},
+    };
+    for (const Step& s : steps) {
+        if (s.withFocus) field->becomeFirstResponder();
+        keys.press(s.key);
+        EXPECT_EQ(page->contentOffset().y, s.offset) << static_cast<int>(s.key);
+    }
+    // With the pointer over nothing that scrolls, the one holding the focus.
+    auto form = std::make_shared<ScrollView>(Rect(0, 470, 320, 90));
+    form->setContentSize(Size{320, 500});
+    auto phone = std::make_shared<TextField>(Rect(10, 10, 300, 30));
+    form->addSubview(phone);
+    env.window()->addSubview(form);
+    ASSERT_TRUE(phone->becomeFirstResponder());
+    pointer.move(Point{160, 20});
+    keys.press(Key::PageDown);
+    EXPECT_EQ(form->contentOffset().y, 90);
+    EXPECT_EQ(page->contentOffset().y, 200);
 }
 
 }  // namespace

@@ -4,17 +4,20 @@
 // (alerts, action sheets, bar items) found where the renderer puts it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/render/Layout.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ImageSwitch.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
@@ -24,6 +27,9 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextView.h"
 #include "platform/window/Pointer.h"
 #include "support/ui/UiDriver.h"
 
@@ -193,6 +199,62 @@ TEST_F(PointerTest, TheWheelScrollsWhatIsUnderThePointerWithinItsEdges) {
     EXPECT_EQ(t->contentOffset().y, 0);
 }
 
+TEST_F(PointerTest, ClicksPlaceTheCaretAndDragsShiftClicksAndDoubleClicksSelect) {
+    auto field = std::make_shared<TextField>(Rect(10, 100, 300, 30));
+    field->setFont(Font::systemFont(10));
+    field->setText("abcdef gh");
+    env.window()->addSubview(field);
+    const double y = 115;
+    // Where the boundary before character n of the field's text stands (the field has no
+    // padding, and its line fits, so it starts at the field's left edge).
+    auto x = [&](std::size_t n) { return 10 + TextMetrics::widthOf(field->text().substr(0, n), field->font()); };
+    // Without the focus a click is a tap that focuses the field; the caret goes where it was
+    // pressed, not to the end.
+    click(Point{x(3) + 1, y});
+    ASSERT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->caretPosition(), 3u);
+    field->insertText("X");
+    EXPECT_EQ(field->text(), "abcXdef gh");
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        Range selected;
+    };
+    const Case cases[] = {
+        {"a drag", [&] { drag(Point{x(0) + 1, y}, Point{x(4) + 1, y}); }, Range{0, 4}},
+        {"a shift click", [&] { pointer.down(Point{x(7) + 1, y}, 1, true); pointer.up(Point{x(7) + 1, y}); }, Range{0, 7}},
+        {"a click", [&] { click(Point{x(5) + 1, y}); }, Range{5, 0}},
+        {"a double click", [&] { click(Point{x(8) + 1, y}); pointer.down(Point{x(8) + 1, y}, 2); pointer.up(Point{x(8) + 1, y}); }, Range{8, 2}},
+        {"a triple click", [&] { pointer.down(Point{x(8) + 1, y}, 3); pointer.up(Point{x(8) + 1, y}); }, Range{0, 10}},
+        {"a drag from beside the text", [&] { drag(Point{290, y}, Point{x(6) + 1, y}); }, Range{6, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_EQ(field->selectedRange(), c.selected);
+        EXPECT_TRUE(field->isFirstResponder());
+    }
+
+    // A drag from a field without the focus takes it and selects.
+    field->resignFirstResponder();
+    drag(Point{x(4) + 1, y}, Point{x(7) + 1, y});
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_EQ(field->selectedRange(), (Range{4, 3}));
+}
+
+TEST_F(PointerTest, AClickInATextViewPutsTheCaretOnTheLineUnderIt) {
+    auto view = std::make_shared<TextView>(Rect(0, 200, 70, 100));  // lines of 60 points from y 208
+    view->setFont(Font::systemFont(10));
+    view->setText("一二三四五六七八\nab");
+    env.window()->addSubview(view);
+    click(Point{27, 200 + 26});
+    ASSERT_TRUE(view->isFirstResponder());
+    EXPECT_EQ(view->selectedRange(), (Range{8, 0}));
+    drag(Point{5 + 10, 200 + 14}, Point{5 + 5, 200 + 38});
+    EXPECT_EQ(view->selectedText(), "二三四五六七八\na");
+}
+
 class AlertLog : public AlertViewDelegate, public ActionSheetDelegate {
 public:
     std::vector<int> alertButtons, sheetButtons;
@@ -232,6 +294,20 @@ TEST_F(PointerTest, AlertsAndActionSheetsTakeEveryPressWhereTheirButtonsAreDrawn
     EXPECT_EQ(belowTaps, 1);
 }
 
+TEST_F(PointerTest, AClickInAnAlertsFieldPutsTheCaretUnderThePointer) {
+    auto alert = std::make_shared<AlertView>("登录", "", nullptr, "取消", std::vector<std::string>{"确定"});
+    alert->setAlertViewStyle(AlertViewStyle::LoginAndPasswordInput);
+    alert->show();
+    auto name = alert->textFieldAtIndex(0);
+    name->setText("abcdef");
+    const auto layout = render::alertLayout(*alert, Screen::mainScreen().bounds().size);
+    ASSERT_EQ(layout.fields.size(), 2u);
+    const Rect frame = layout.fields[0].second;
+    click(Point{frame.x() + name->textRect().x() + TextMetrics::widthOf("ab", name->font()) + 1, frame.midY()});
+    EXPECT_TRUE(name->isFirstResponder());
+    EXPECT_EQ(name->caretPosition(), 2u);
+}
+
 TEST_F(PointerTest, BarItemsAndTabsAreFoundWhereTheyAreDrawn) {
     auto first = std::make_shared<ViewController>();
     first->setTitle("一");
@@ -264,6 +340,49 @@ TEST_F(PointerTest, BarItemsAndTabsAreFoundWhereTheyAreDrawn) {
     click(Point{tabFrame.x() + tabFrame.width() * 0.75, tabFrame.midY()});
     test::runUntilIdle();
     EXPECT_EQ(tabs->selectedIndex(), 1);
+}
+
+TEST_F(PointerTest, AFieldsSideSwitchIsPressedWhereItIsDrawn) {
+    // A password field with a show-password switch beside its text, red to be found.
+    auto field = std::make_shared<TextField>(Rect(20, 100, 280, 20));
+    auto toggle = std::make_shared<ImageSwitch>(Rect(0, 0, 48, 20));
+    toggle->setBackgroundColor(Color::rgb(255, 0, 0));
+    toggle->setOn(true);
+    field->setRightView(toggle);
+    field->setRightViewMode(TextFieldViewMode::Always);
+    field->setSecureTextEntry(true);
+    toggle->addAction([&](Control&) { field->setSecureTextEntry(toggle->isOn()); }, ControlEventValueChanged);
+    env.window()->addSubview(field);
+
+    // Where the red is drawn.
+    const Image picture = render::renderView(env.window());
+    double left = 1e9, right = -1;
+    for (int x = 0; x < picture.width; ++x) {
+        const std::uint8_t* p = picture.pixel(x, static_cast<int>(110 * picture.scale));
+        if (p[0] == 255 && p[1] == 0 && p[2] == 0) {
+            left = std::min(left, x / picture.scale);
+            right = std::max(right, (x + 1) / picture.scale);
+        }
+    }
+    ASSERT_EQ(right - left, 48);
+    const Point middle{(left + right) / 2, 110};
+
+    click(middle);
+    EXPECT_FALSE(field->isSecureTextEntry());
+    EXPECT_FALSE(field->isFirstResponder());
+    click(middle);
+    EXPECT_TRUE(field->isSecureTextEntry());
+    // A drag pushes the thumb: towards the left end off, towards the right end on.
+    struct Push {
+        double dx;
+        bool on;
+    };
+    for (const Push& p : {Push{-30, false}, Push{-30, false}, Push{30, true}, Push{30, true}}) {
+        SCOPED_TRACE(p.dx);
+        drag(middle, Point{middle.x + p.dx, middle.y});
+        EXPECT_EQ(toggle->isOn(), p.on);
+        EXPECT_EQ(field->isSecureTextEntry(), p.on);
+    }
 }
 
 class Wheel : public PickerViewDataSource, public PickerViewDelegate {

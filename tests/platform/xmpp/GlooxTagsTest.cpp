@@ -3,6 +3,7 @@
 #include <gloox/tag.h>
 #include <gloox/taghandler.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -16,11 +17,15 @@ struct Reader : gloox::TagHandler {
     void handleTag(gloox::Tag* tag) override {
         if (tag && tag->name() != "stream") tags.emplace_back(tag->clone());  // not the stream's start
     }
-    std::vector<std::unique_ptr<gloox::Tag>> read(std::string stanzas) {
+    // `piece` bytes a read (all at once by default).
+    std::vector<std::unique_ptr<gloox::Tag>> read(std::string stanzas, std::size_t piece = std::string::npos) {
         gloox::Parser parser(this);
         std::string stream = "<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>" +
                              stanzas;
-        EXPECT_LT(parser.feed(stream), 0) << stanzas.substr(0, 200);
+        for (std::size_t at = 0; at < stream.size(); at += std::min(piece, stream.size())) {
+            std::string bytes = stream.substr(at, piece);
+            EXPECT_LT(parser.feed(bytes), 0) << stanzas.substr(0, 200);
+        }
         return std::move(tags);
     }
 };
@@ -56,6 +61,29 @@ TEST(GlooxTags, ABodyOfManyMegabytesComesThroughWhole) {
     ASSERT_EQ(tags.size(), 1u);
     const xmpp::Element e = xmpp::detail::fromTag(*tags[0]);
     EXPECT_EQ(e.childText("body"), body);
+}
+
+// Text that is not well-formed UTF-8, wherever it stands in the stanza, makes the stanza
+// no XML; characters of many bytes that the reads split pass. (gloox's parser itself drops
+// a text or value holding bytes that no UTF-8 holds, such as FF or C0.)
+TEST(GlooxTags, AStanzaIsWellFormedUtf8OnlyWhenAllItsTextIs) {
+    const std::pair<std::string, bool> cases[] = {
+        {"<message type='chat'><subject>王五/1</subject><body>通知</body></message>", true},
+        {"<message type='chat'><subject>\xE9\x99/1</subject><body>x</body></message>", false},  // cut short
+        {"<message type='chat' id='\xE9\x99'><body>x</body></message>", false},
+        {"<message><body>a\x80</body></message>", false},              // a lone continuation byte
+        {"<message><body>\xED\xA0\x80</body></message>", false},      // a surrogate
+        {"<message><body>\xF4\x90\x80\x80</body></message>", false},  // past U+10FFFF
+        {"<message><x><y>\xE9</y></x></message>", false},               // deep inside
+    };
+    for (const auto& [stanza, wellFormed] : cases) {
+        for (std::size_t piece : {std::string::npos, std::size_t{1}}) {
+            Reader reader;
+            const auto tags = reader.read(stanza, piece);
+            ASSERT_EQ(tags.size(), 1u) << stanza;
+            EXPECT_EQ(xmpp::detail::wellFormedUtf8(*tags[0]), wellFormed) << stanza << " in reads of " << piece;
+        }
+    }
 }
 
 }  // namespace

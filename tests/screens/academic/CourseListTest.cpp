@@ -328,12 +328,19 @@ TEST_F(CourseListTest, AFirstPageOfTenHasASecondAndAnEmptyPageEndsTheList) {
     EXPECT_EQ(l->contents().size(), 14u);
     EXPECT_EQ(footer(*l), "无更多数据...");
     EXPECT_EQ(l->page(), 4);
-    // No answer: the list ends there.
+    // No answer: the footer says so, and the next tap asks for the same page again.
     server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
     tapFooter(*l);
-    EXPECT_EQ(l->page(), 0);
-    EXPECT_EQ(footer(*l), "无更多数据...");
-    EXPECT_EQ(projectRequests("studentBMView").size(), 4u);
+    EXPECT_EQ(l->page(), 4);
+    EXPECT_EQ(footer(*l), "加载失败，点击重试");
+    EXPECT_EQ(l->contents().size(), 14u);
+    answerProjects(numbered(2, 15));
+    tapFooter(*l);
+    EXPECT_EQ(projectRequests("studentBMView").size(), 5u);
+    EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=4"}));
+    EXPECT_EQ(l->contents().size(), 16u);
+    EXPECT_EQ(l->page(), 5);
+    EXPECT_EQ(footer(*l), "上拉查看更多...");
     EXPECT_EQ(lastAlert(), "<none>");
 }
 
@@ -355,7 +362,8 @@ TEST_F(CourseListTest, AFooterTapWhileAPageIsOnItsWayIsIgnored) {
     fnd::mainQueue().async([&] { poll(); });
     tapFooter(*l);
     EXPECT_EQ(projectRequests("studentBMView").size(), 2u);
-    EXPECT_EQ(l->page(), 0);
+    EXPECT_EQ(l->page(), 2);  // the page that did not come, for the next tap
+    EXPECT_EQ(footer(*l), "加载失败，点击重试");
     EXPECT_FALSE(l->isLoading());
 }
 
@@ -405,13 +413,18 @@ TEST_F(CourseListTest, PullsAndLoadMoreNeedTheNetworkAndTheChatConnection) {
     EXPECT_EQ(l->lineSelected(), (std::vector<bool>{false, false}));
     EXPECT_EQ(l->page(), 2);
     EXPECT_FALSE(l->isReloading());
-    // A pull that brings nothing keeps the rows and ends the list.
+    // A pull that brings nothing keeps the rows, and the list goes on after them.
     server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
     pull(*l);
     ui::test::advance(0.1);
     settle();
     EXPECT_EQ(l->contents().size(), 2u);
-    EXPECT_EQ(l->page(), 0);
+    EXPECT_EQ(l->page(), 2);
+    EXPECT_FALSE(l->isReloading());
+    answerProjects(numbered(1, 23));
+    tapFooter(*l);
+    EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=2"}));
+    EXPECT_EQ(names(*l), (std::vector<std::string>{"项目21", "项目22", "项目23"}));
 }
 
 TEST_F(CourseListTest, LoadMoreAsksForThePageAfterTheRowsShownWhateverKeptThem) {

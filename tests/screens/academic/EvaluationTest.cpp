@@ -88,6 +88,20 @@ protected:
         if (cell) cell->itemTableView()->layoutIfNeeded();
         return cell;
     }
+    // A score row's step button as the student sees it: the one with the plus or the minus
+    // picture.
+    static std::shared_ptr<ui::Button> plus(const std::shared_ptr<VQPKPSPingJiaCell>& cell) {
+        return stepButton(cell, "vqpingjiajia.png");
+    }
+    static std::shared_ptr<ui::Button> minus(const std::shared_ptr<VQPKPSPingJiaCell>& cell) {
+        return stepButton(cell, "vqpingjiajian.png");
+    }
+    static std::shared_ptr<ui::Button> stepButton(const std::shared_ptr<VQPKPSPingJiaCell>& cell,
+                                                  const std::string& picture) {
+        for (const auto& b : ui::findViews<ui::Button>(cell))
+            if (const auto image = b->imageForState(ui::ControlStateNormal); image && image->name == picture) return b;
+        return nullptr;
+    }
     static std::shared_ptr<ui::Button> option(VQPKPSPingJiaKFCell& cell, int index) {
         return std::dynamic_pointer_cast<ui::Button>(cell.itemTableView()->viewWithTag(index + 1));
     }
@@ -197,17 +211,23 @@ TEST_F(EvaluationTest, LevelsStepWithinTheirOptions) {
                           options({"10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}, "t") +
                           R"(},{"pjzbmc":"两级","mxlist":)" + options({"2分", "1分"}, "w") + "}]"));
     auto ten = scoreCell(*f, 0);
-    ASSERT_TRUE(ten);
+    ASSERT_TRUE(ten && plus(ten) && minus(ten));
     EXPECT_EQ(ten->valueLabel()->text(), "4");  // the fourth from the end
-    for (int i = 0; i < 6; ++i) ui::test::tap(ten->jianBtn());
+    // The school lists the levels from the highest down: plus raises, minus lowers.
+    ASSERT_TRUE(ui::test::tap(plus(ten)));
+    EXPECT_EQ(ten->valueLabel()->text(), "5");
+    ASSERT_TRUE(ui::test::tap(minus(ten)));
+    ASSERT_TRUE(ui::test::tap(minus(ten)));
+    EXPECT_EQ(ten->valueLabel()->text(), "3");
+    for (int i = 0; i < 7; ++i) ui::test::tap(plus(ten));
     EXPECT_EQ(ten->valueLabel()->text(), "10");
-    ui::test::tap(ten->jianBtn());
-    EXPECT_EQ(ten->valueLabel()->text(), "10");  // nothing before the first
+    ui::test::tap(plus(ten));
+    EXPECT_EQ(ten->valueLabel()->text(), "10");  // nothing above the highest
     auto two = scoreCell(*f, 1);
     EXPECT_EQ(two->valueLabel()->text(), "2分");  // fewer than four: the first
-    ui::test::tap(two->jiaBtn());
-    ui::test::tap(two->jiaBtn());
-    EXPECT_EQ(two->valueLabel()->text(), "1分");  // nothing after the last
+    ui::test::tap(minus(two));
+    ui::test::tap(minus(two));
+    EXPECT_EQ(two->valueLabel()->text(), "1分");  // nothing below the lowest
     EXPECT_EQ(f->form().str_pj0601(), "t1,w2");
 }
 
@@ -246,7 +266,7 @@ TEST_F(EvaluationTest, TheSubmissionSendsTheChosenIdsAndTheSuggestions) {
                           R"(},{"pjzbmc":"总体","mxlist":)" + options({"非常满意", "满意", "一般"}, "13") +
                           R"(},{"pjzbmc":"讲解","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "11") +
                           R"(}],"pjjys":[{"jymc":"优点","pj03id":"1"},{"jymc":"建议","pj03id":"2"}])"));
-    ui::test::tap(scoreCell(*f, 0)->jianBtn());  // 10分
+    ui::test::tap(plus(scoreCell(*f, 0)));  // 10分
     choiceCell(*f, 2);                            // shown: its second option
     f->tableView()->scrollToRowAtIndexPath({0, 3}, ui::TableViewScrollPosition::None, false);
     auto box = std::dynamic_pointer_cast<ui::TextView>(f->tableView()->viewWithTag(400 + 3));
@@ -297,7 +317,7 @@ TEST_F(EvaluationTest, ARefusedSubmissionOrReloadKeepsTheForm) {
     }
 
     // A refused reload keeps the rows, the levels back on their defaults.
-    ui::test::tap(scoreCell(*f, 0)->jiaBtn());
+    ui::test::tap(minus(scoreCell(*f, 0)));
     EXPECT_EQ(scoreCell(*f, 0)->valueLabel()->text(), "6分");
     answer(kEvaluationPath, "JxpcPjzblb", failure("FAILED", "x"));
     f->xsLoadHeaderData();

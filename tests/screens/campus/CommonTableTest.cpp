@@ -331,6 +331,45 @@ TEST_F(CommonTableTest, TheDirectoryGrowsPageByPageAndAPullStartsItAgain) {
     EXPECT_EQ(list->phoneIndex(), 2);
 }
 
+TEST_F(CommonTableTest, AFailedFirstDirectoryPageIsAskedForByTheFirstTap) {
+    struct Case {
+        const char* name;
+        bool cached;        // a stale first page in the store, kept when the school does not answer
+        const char* asked;  // the page the first tap asks for
+        int rows;           // shown after it
+    };
+    const Case cases[] = {
+        {"nothing stored", false, "page=1", 10},
+        {"a stale first page kept", true, "page=2", 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().deleteTable("T_DEPTPHONE");
+        server.clearRequests();
+        clock->setNow(at(kStamp));
+        if (c.cached) {
+            cache("T_DEPTPHONE", departments(0, 10));
+            clock->setNow(at("2026-03-10 08:00:00"));
+        }
+        server.enqueueFor(collegetest::kNewsPath, Answer::closeWithoutAnswer());
+        open("schoolTelphone");
+        EXPECT_EQ(fieldsSent(0), (std::vector<std::string>{"umcid=345", "page=1"}));
+        if (!alerts().empty()) ui::test::pressAlertButton("确定");
+        const int before = rowCount();
+
+        server.enqueueFor(collegetest::kNewsPath,
+                          newsList("GetDeptPhoneByPage_S", c.cached ? departments(10, 20) : departments(0, 10),
+                                   "GroupName"));
+        ASSERT_TRUE(tapAtTheEnd(list->loadMoreButton()));
+        EXPECT_EQ(fieldsSent(1), (std::vector<std::string>{"umcid=345", c.asked}));
+        EXPECT_EQ(rowCount(), c.rows);
+        EXPECT_EQ(rowCount() - before, 10);
+        auto last = std::dynamic_pointer_cast<VQShoolPhoneCell>(cell(c.rows - 1));
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->vqPhoneName, "部门" + std::to_string(c.rows - 1));
+    }
+}
+
 TEST_F(CommonTableTest, ADirectoryPageOnItsWayTakesNoSecondTapAndAPullDropsIt) {
     server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(0, 10), "GroupName"));
     open("schoolTelphone");

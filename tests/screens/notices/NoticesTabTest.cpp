@@ -7,6 +7,7 @@
 #include "NoticesTestSupport.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextMetrics.h"
 #include "screens/notices/EventNotifyViewController.h"
 #include "screens/notices/NoticeCell.h"
 #include "screens/notices/NoticeTableViewController.h"
@@ -135,6 +136,43 @@ TEST_F(NoticesTabTest, TheEmptyPictureGoesWhenANotificationArrives) {
     EXPECT_EQ(emptyPicture(1), 1);
     EXPECT_EQ(rows(3), (std::vector<std::string>{"内容1"}));
     EXPECT_EQ(facade->newSchoolMsg(), 0u);
+}
+
+TEST_F(NoticesTabTest, ARowsTextWrapsWithoutAClosingMarkStartingALine) {
+    // Rows whose text comes to a mark just at the end of a line: a closing one that would
+    // start the next, an opening one that would end this one.
+    store().insertSchoolNotifyTable(notification("1", "通知"));
+    show();
+    const auto text = [&] {
+        auto row = cell(1, 0);
+        row->layoutIfNeeded();
+        return row->n_contentLabel();
+    };
+    const auto label = text();
+    const auto perLine = static_cast<std::size_t>(label->bounds().width() / label->font().pointSize);
+    const std::u32string words = U"各学院各专业学生于本周五前到教务处领取期末考试安排表并核对";
+    ASSERT_GT(words.size(), perLine);
+    const std::string line = ui::encodeUtf8(words.substr(0, perLine));
+    const std::string shorter = ui::encodeUtf8(words.substr(0, perLine - 1));
+    const std::string texts[] = {line + "。请按时参加。", shorter + "“期末考试”安排见附件。",
+                                 shorter + "（补考）安排见附件。"};
+    int id = 1;
+    for (const std::string& content : texts) {
+        auto n = notification(std::to_string(++id), "通知");
+        n.content = content;
+        arrive(n);
+        SCOPED_TRACE(content);
+        const auto lines = text()->displayedLines();
+        ASSERT_GE(lines.size(), 2u);
+        std::string joined;
+        for (const std::string& line : lines) {
+            joined += line;
+            for (const char* closing : {"。", "，", "”", "）"}) EXPECT_NE(line.rfind(closing, 0), 0u) << line;
+            for (const char* opening : {"“", "（"})
+                EXPECT_FALSE(line.size() >= 3 && line.compare(line.size() - 3, 3, opening) == 0) << line;
+        }
+        EXPECT_EQ(joined, content);
+    }
 }
 
 TEST_F(NoticesTabTest, OpeningARowMarksItReadAndShowsTheDetail) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NoticesTestSupport.h"
+#include "app/AccountLogout.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/render/Renderer.h"
@@ -24,6 +25,10 @@ class NotifyDetailTest : public noticestest::NoticesTest {
 protected:
     std::shared_ptr<PelxNotifyDetailViewController> open(const SchoolNotifyXMPP& n, int type) {
         store().insertSchoolNotifyTable(n);
+        return show(n, type);
+    }
+    // The detail of a record already stored.
+    std::shared_ptr<PelxNotifyDetailViewController> show(const SchoolNotifyXMPP& n, int type) {
         detail = std::make_shared<PelxNotifyDetailViewController>();
         detail->setNotify(n);
         detail->setNotifyType(type);
@@ -176,15 +181,17 @@ TEST_F(NotifyDetailTest, AnAcceptedAnswerClosesThePollAndShowsTheCounts) {
         std::int64_t multif;
         std::vector<int> options;
         std::string sent;
+        std::string title;
     };
     const Case cases[] = {
-        {"调研", 1, 0, {3}, ":value>3</"},
-        {"投票", 2, 1, {3, 1}, ":value>1#3#</"},  // ascending, whatever the order of the taps
+        {"调研", 1, 0, {3}, ":value>3</", "(单选)标题1002"},
+        {"投票", 2, 1, {3, 1}, ":value>1#3#</", "(多选)标题1002"},  // ascending, whatever the order of the taps
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         server.clearRequests();
         open(poll(c.kind, c.multif, 0), c.type);
+        EXPECT_EQ(cells()[0]->label1()->text(), c.title);
         for (int option : c.options) ASSERT_TRUE(tapOption(option));
         server.enqueueFor(kOrclPath, smsAnswer("savePelxSmsRecv", "1|3#2|0#3|1"));
         server.enqueueFor(kOrclPath, smsAnswer("getPelxSmsRecv", "1|3#2|0#3|1"));
@@ -199,14 +206,18 @@ TEST_F(NotifyDetailTest, AnAcceptedAnswerClosesThePollAndShowsTheCounts) {
 
         const auto n = stored("1002");
         EXPECT_EQ(n.expire, 1);
-        EXPECT_EQ(n.multif, 2);
+        EXPECT_EQ(n.multif, c.multif);  // the choice mode is kept
         EXPECT_EQ(n.state, 1);
         EXPECT_EQ(n.replycontent, "1|3#2|0#3|1");
         EXPECT_EQ(shares(), (std::vector<std::string>{"75.0% (3人)", "0.0% (0人)", "25.0% (1人)"}));
         EXPECT_EQ(detail->footerButton()->currentTitle(), "已提交");
         EXPECT_FALSE(detail->footerButton()->isEnabled());
-        // Answered: the title now reads as one choice.
-        EXPECT_EQ(cells()[0]->label1()->text(), "(单选)标题1002");
+        // Answered, and opened again from the list: the title still tells the kind.
+        EXPECT_EQ(cells()[0]->label1()->text(), c.title);
+        server.enqueueFor(kOrclPath, smsAnswer("getPelxSmsRecv", "1|3#2|0#3|1"));
+        show(n, c.type);
+        EXPECT_EQ(cells()[0]->label1()->text(), c.title);
+        EXPECT_EQ(shares().size(), 3u);
     }
 }
 
@@ -398,8 +409,36 @@ TEST_F(NotifyDetailTest, WhatTheSchoolTookIsStoredThoughTheStudentLeftBeforeItsA
     settle();
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(stored("1002").expire, 1);
-    EXPECT_EQ(stored("1002").multif, 2);
+    EXPECT_EQ(stored("1002").multif, 0);  // still one choice
     EXPECT_EQ(stored("1002").state, 1);
+}
+
+TEST_F(NotifyDetailTest, AReceiptAnsweredAfterALogoutLeavesTheNextStudentsNoticeAsking) {
+    // A class notice: the same kind and id for every student. The first student's receipt is
+    // on its way when he logs out.
+    open(notification("41", "通知", 3), 0);
+    server.enqueueFor(kOrclPath, smsAnswer("savePelxSmsRecv", "").delay(0.3));
+    ASSERT_TRUE(tapFooter());
+    ASSERT_TRUE(server.waitForRequests(1));
+    AccountLogout::run([this] { ui.window()->setRootViewController(nullptr); });
+    detail.reset();
+    nav.reset();
+    // The next student logs in and gets the same notice before the school answers.
+    facade->setUmcid(346.0);
+    auto next = notification("41", "通知", 3);
+    next.umcid = 346;
+    store().insertSchoolNotifyTable(next);
+    settle();
+    EXPECT_EQ(bodiesOf("savePelxSmsRecv").size(), 1u);
+
+    const auto rows = store().querySchoolNotify(346);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].multif, 3);
+    EXPECT_EQ(rows[0].expire, 0);
+    show(rows[0], 0);  // the school never had a receipt from this student: it is still offered
+    EXPECT_EQ(detail->footerButton()->currentTitle(), "已读");
+    EXPECT_TRUE(detail->footerButton()->isEnabled());
+    EXPECT_TRUE(alerts().empty());
 }
 
 TEST_F(NotifyDetailTest, AClosedVoteLooksAsDrawn) {

@@ -241,7 +241,7 @@ TEST_F(NotifyScreensTest, AnAcceptedAnswerIsStoredAndTheCountsTakeTheChoicesPlac
 
         const auto s = stored(conid);
         EXPECT_EQ(s.expire, 1);
-        EXPECT_EQ(s.multif, 2);
+        EXPECT_EQ(s.multif, c.multif);  // one choice or several, still
         EXPECT_EQ(s.state, 1);
         EXPECT_EQ(s.replycontent, "1|3#2|0#3|1");
         // The choices and the submit button have gone; the chart shows everyone's counts.

@@ -63,7 +63,7 @@ TEST_F(AcademicRoadTest, AnEvaluationReachesTheSchoolAsChosen) {
     auto table = form->tableView();
     // The first score one level up; the verdict shown (its second option); a suggestion.
     table->scrollToRowAtIndexPath({0, 0}, ui::TableViewScrollPosition::None, false);
-    ui::test::tap(std::dynamic_pointer_cast<VQPKPSPingJiaCell>(table->cellForRowAtIndexPath({0, 0}))->jianBtn());
+    ui::test::tap(std::dynamic_pointer_cast<VQPKPSPingJiaCell>(table->cellForRowAtIndexPath({0, 0}))->jiaBtn());
     table->scrollToRowAtIndexPath({0, 4}, ui::TableViewScrollPosition::None, false);
     std::dynamic_pointer_cast<VQPKPSPingJiaKFCell>(table->cellForRowAtIndexPath({0, 4}))->itemTableView()->layoutIfNeeded();
     table->scrollToRowAtIndexPath({0, 5}, ui::TableViewScrollPosition::None, false);

@@ -37,7 +37,10 @@ protected:
         auto* engine = dynamic_cast<web::PageEngine*>(reader.newsWebView()->engine());
         ASSERT_TRUE(engine);
         ASSERT_TRUE(fnd::RunLoop::current().runUntil(
-            [&] { return !reader.newsWebView()->isLoading() && engine->picturesLoading() == 0; }, 20.0));
+            [&] {
+                return !reader.newsWebView()->isLoading() && engine->picturesLoading() == 0 && !engine->isLayingOut();
+            },
+            20.0));
         ui::test::runUntilIdle();
     }
     const web::Page* page(VQNewsWebViewController& reader) {

@@ -23,6 +23,7 @@
 #include "screens/notices/NoticeCell.h"
 #include "screens/notices/NoticeTableViewController.h"
 #include "screens/notices/NoticesScreens.h"
+#include "screens/notices/PelxNotifyCell.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
 #include "store/DBManager.h"
 #include "support/road/SchoolStart.h"
@@ -116,17 +117,24 @@ TEST(NoticesRoad, NotificationsFromTheChatServerAreShownReadAndAnswered) {
         const char* conid;
         std::vector<int> options;
         std::string sent;
+        std::int64_t multif;  // as the school sent it: one choice or several
     };
-    for (const Poll& p : {Poll{2, "1002", {2}, "2"}, Poll{3, "1003", {3, 1}, "1#3#"}}) {
+    for (const Poll& p : {Poll{2, "1002", {2}, "2", 0}, Poll{3, "1003", {3, 1}, "1#3#", 1}}) {
         SCOPED_TRACE(p.conid);
         open(p.page);
         ASSERT_TRUE(detail());
+        // The time row tells when it opened.
+        const auto time = std::dynamic_pointer_cast<PelxNotifyCell>(detail()->tableView()->cellForRowAtIndexPath({0, 1}));
+        ASSERT_TRUE(time);
+        EXPECT_EQ(time->cellType, PelxNotifyCell::kTime);
+        EXPECT_FALSE(stored(p.conid).begintime.value_or("").empty());
+        EXPECT_EQ(time->label2()->text(), "开始时间:" + stored(p.conid).begintime.value_or(""));
         for (int option : p.options) ASSERT_TRUE(tapText("选项" + std::to_string(option)));
         ASSERT_TRUE(tapText("提交"));
         ASSERT_TRUE(main.runUntil([&] { return stored(p.conid).expire == 1 && !detail()->selectResult().empty(); },
                                   kPatience));
         EXPECT_EQ(school.remembered(std::string("answer.") + p.conid), p.sent);
-        EXPECT_EQ(stored(p.conid).multif, 2);
+        EXPECT_EQ(stored(p.conid).multif, p.multif);
         EXPECT_FALSE(stored(p.conid).replycontent.value_or("").empty());
         ASSERT_TRUE(ui::driver::tapBackButton(nav));
         settle();

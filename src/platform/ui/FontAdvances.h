@@ -1,0 +1,19 @@
+#pragma once
+// The advances of the drawing font's characters (its regular face), as the font has them:
+// runs of consecutive code points with one advance, in the face's units, sorted. Made by
+// tools/font_advances; the renderer's tests hold it to the face.
+#include <cstddef>
+#include <cstdint>
+
+namespace ui::fontadvances {
+
+struct Run {
+    char32_t first, last;
+    std::uint16_t units;
+};
+
+extern const double kUnitsPerEm;
+extern const Run kRuns[];
+extern const std::size_t kRunCount;
+
+}  // namespace ui::fontadvances

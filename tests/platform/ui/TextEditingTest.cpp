@@ -1,0 +1,185 @@
+// Editing in text fields and text views as a desktop user does it: the caret and the
+// selection on character boundaries, selections replaced by typing, words by ICU's rules,
+// points read as positions on the line as drawn, and a long field scrolled to its caret.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextMetrics.h"
+#include "platform/ui/TextView.h"
+#include "support/ui/UiDriver.h"
+
+namespace {
+
+using namespace ui;
+
+TEST(TextEditingTest, CharactersAreGraphemeClustersAndWordsFollowIcu) {
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> boundaries;
+    };
+    const Case cases[] = {
+        {"", {0}},
+        {"a中b", {0, 1, 2, 3}},
+        {"a😀b", {0, 1, 3, 4}},                      // a surrogate pair
+        {"e\u0301x", {0, 2, 3}},                      // a letter and its accent
+        {"👍🏽!", {0, 4, 5}},                          // an emoji and its skin tone
+        {"\U0001F1E8\U0001F1F3中", {0, 4, 5}},        // a flag of two regional indicators
+    };
+    for (const Case& c : cases) EXPECT_EQ(characterBoundaries(c.text), c.boundaries) << c.text;
+
+    const std::string line = "学号 20260001, hello world";
+    EXPECT_EQ(wordRangeAt(line, 5), (Range{3, 8}));        // inside the number
+    EXPECT_EQ(wordRangeAt(line, 15), (Range{13, 5}));      // "hello"
+    EXPECT_EQ(wordRangeAt(line, 24), (Range{19, 5}));      // at the end: the last word
+    EXPECT_EQ(wordRangeAt(line, 2), (Range{2, 1}));        // a space is a word of its own
+    EXPECT_EQ(wordRangeAt("", 0), (Range{}));
+}
+
+TEST(TextEditingTest, LineRangesAreTheLinesAsDrawn) {
+    const Font font = Font::systemFont(10);
+    for (const std::string text : {"今天有 3 节课，明天有 2 节课。Remember the lecture at 14:00 in room B204.",
+                                   "第一行\n\nthird line after an empty one\n", "a😀b verylongwordthatbreaksbetweencharacters"}) {
+        const auto lines = TextMetrics::lines(text, font, 60);
+        const auto ranges = TextMetrics::lineRanges(text, font, 60);
+        ASSERT_EQ(ranges.size(), lines.size()) << text;
+        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(substringUtf16(text, ranges[i]), lines[i]) << text;
+    }
+    EXPECT_EQ(TextMetrics::lineRanges("", font, 60), std::vector<Range>{Range{}});
+}
+
+// A field with its selection after each step: shift moves stretch it, plain moves collapse
+// it, typing and backspace replace it, and nothing stops inside a character.
+TEST(TextEditingTest, AFieldsSelectionMovesStretchesAndIsReplaced) {
+    test::UiEnvironment env;
+    auto field = std::make_shared<TextField>(Rect(10, 100, 300, 30));
+    env.window()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->insertText("a👍🏽b张三");  // 1 + 4 + 1 + 1 + 1 units
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string text;
+        Range selected;
+        std::size_t caret;
+    };
+    const Step steps[] = {
+        {"shift+left twice", [&] { field->moveCaret(-2, true); }, "a👍🏽b张三", Range{6, 2}, 6},
+        {"shift+left over the emoji", [&] { field->moveCaret(-2, true); }, "a👍🏽b张三", Range{1, 7}, 1},
+        {"shift+right", [&] { field->moveCaret(1, true); }, "a👍🏽b张三", Range{5, 3}, 5},
+        {"left collapses to the start", [&] { field->moveCaret(-1); }, "a👍🏽b张三", Range{5, 0}, 5},
+        {"shift+end", [&] { field->moveCaretToEnd(true); }, "a👍🏽b张三", Range{5, 3}, 8},
+        {"typing replaces it", [&] { field->insertText("X"); }, "a👍🏽X", Range{6, 0}, 6},
+        {"a click inside the emoji", [&] { field->placeCaret(3); }, "a👍🏽X", Range{1, 0}, 1},
+        {"shift+click", [&] { field->placeCaret(5, true); }, "a👍🏽X", Range{1, 4}, 5},
+        {"backspace takes it", [&] { field->deleteBackward(); }, "aX", Range{1, 0}, 1},
+        {"select all", [&] { field->selectAll(); }, "aX", Range{0, 2}, 2},
+        {"right collapses to the end", [&] { field->moveCaret(1); }, "aX", Range{2, 0}, 2},
+        {"typing the emoji back", [&] { field->insertText("👍🏽"); }, "aX👍🏽", Range{6, 0}, 6},
+        {"backspace takes the whole emoji", [&] { field->deleteBackward(); }, "aX", Range{2, 0}, 2},
+        {"from code: the caret at the end", [&] { field->setText("学号 20260001"); }, "学号 20260001", Range{11, 0}, 11},
+        {"a word", [&] { field->selectWordAt(4); }, "学号 20260001", Range{3, 8}, 11},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(field->text(), s.text);
+        EXPECT_EQ(field->selectedRange(), s.selected);
+        EXPECT_EQ(field->caretPosition(), s.caret);
+    }
+    EXPECT_EQ(field->selectedText(), "20260001");
+    field->setSecureTextEntry(true);
+    EXPECT_EQ(field->selectedText(), "");  // a secret is never handed out
+}
+
+// The caret at a point: each position's own caret is read back as that position, points
+// past either end give the ends, and the line scrolls to keep the caret in view.
+TEST(TextEditingTest, AFieldReadsPointsOnItsLineAndScrollsToItsCaret) {
+    test::UiEnvironment env;
+    auto field = std::make_shared<TextField>(Rect(10, 100, 150, 30));
+    field->setFont(Font::systemFont(10));
+    field->setBorderStyle(TextBorderStyle::RoundedRect);  // 7 points of padding
+    auto icon = std::make_shared<ImageView>(Rect(0, 0, 20, 20));
+    field->setLeftView(icon);
+    field->setLeftViewMode(TextFieldViewMode::WhileEditing);
+    env.window()->addSubview(field);
+    field->setText("a😀中b");
+    EXPECT_EQ(field->textRect(), Rect(7, 0, 136, 30));  // the icon shows only while editing
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_EQ(field->textRect(), Rect(20, 0, 123, 30));
+    for (std::size_t position : {0u, 1u, 3u, 4u, 5u}) {
+        field->placeCaret(position);
+        const Rect caret = field->caretRect();
+        field->placeCaret(0);
+        EXPECT_EQ(field->closestPositionToPoint(Point{caret.midX() + 1, 15}), position);
+    }
+    EXPECT_EQ(field->closestPositionToPoint(Point{0, 15}), 0u);
+    EXPECT_EQ(field->closestPositionToPoint(Point{149, 15}), 5u);
+    // Within: the character under the point, not the nearer boundary after it.
+    field->placeCaret(3);
+    const double before = field->caretRect().midX();
+    field->placeCaret(4);
+    const Point rightHalf{before + (field->caretRect().midX() - before) * 0.7, 15};  // of "中"
+    field->placeCaret(0);
+    EXPECT_EQ(field->closestPositionToPoint(rightHalf, true), 3u);
+    EXPECT_EQ(field->closestPositionToPoint(rightHalf), 4u);
+
+    // A line longer than the room: typed at the end, the end shows and the caret with it.
+    field->setText("");
+    field->insertText(std::string(40, 'x'));  // 200 points in 123
+    const Rect box = field->textRect();
+    EXPECT_LE(field->caretRect().maxX(), box.maxX());
+    EXPECT_NEAR(field->editingLineRect().maxX(), box.maxX() - 2, 1e-9);
+    // Going left moves the caret, not the text, until it reaches the left edge.
+    const double scrolled = field->editingLineRect().x();
+    field->moveCaret(-10);
+    EXPECT_EQ(field->editingLineRect().x(), scrolled);
+    field->moveCaret(-30);
+    EXPECT_EQ(field->editingLineRect().x(), box.x());
+    EXPECT_EQ(field->caretRect().midX(), box.x());
+    // A click reads the scrolled line: the caret goes under the pointer.
+    field->moveCaretToEnd();
+    const std::size_t at = field->closestPositionToPoint(Point{box.x() + 1, 15});
+    EXPECT_NEAR(field->editingLineRect().x() + 5.0 * static_cast<double>(at), box.x(), 2.5);
+    // Deleting from the end leaves no gap after it.
+    for (int i = 0; i < 10; ++i) field->deleteBackward();
+    EXPECT_NEAR(field->editingLineRect().maxX(), box.maxX() - 2, 1e-9);
+}
+
+TEST(TextEditingTest, ATextViewReadsPointsOnItsWrappedLines) {
+    test::UiEnvironment env;
+    auto view = std::make_shared<TextView>(Rect(0, 0, 70, 200));  // 60 points of line, inset 8 at the top
+    view->setFont(Font::systemFont(10));                          // lines of 12 points
+    env.window()->addSubview(view);
+    view->setText("一二三四五六七八\nab");  // six ideographs a line: wrapped after 六
+    ASSERT_TRUE(view->becomeFirstResponder());
+    struct Case {
+        Point at;
+        std::size_t position;
+    };
+    const Case cases[] = {
+        {Point{5, 14}, 0},   {Point{26, 14}, 2},  {Point{64, 14}, 6},  // the first line's end
+        {Point{5, 26}, 6},   {Point{27, 26}, 8},                       // the second, after the wrap
+        {Point{7, 38}, 9},   {Point{60, 38}, 11},                      // "ab"
+        {Point{27, 0}, 2},   {Point{20, 190}, 11},                     // above and below the lines
+    };
+    for (const Case& c : cases) EXPECT_EQ(view->closestPositionToPoint(c.at), c.position) << c.at.x << "," << c.at.y;
+
+    // The caret at the wrap stands at the start of the next line.
+    view->placeCaret(6);
+    EXPECT_EQ(view->caretRect(), Rect(4, 20, 2, 12));
+    // A selection over three lines is a band on each.
+    view->setSelectedRange(Range{4, 6});
+    const std::vector<Rect> bands = view->selectionRects();
+    const double a = TextMetrics::widthOf("a", Font::systemFont(10));
+    EXPECT_EQ(bands, (std::vector<Rect>{Rect(45, 8, 20, 12), Rect(5, 20, 20, 12), Rect(5, 32, a, 12)}));
+    EXPECT_EQ(view->selectedText(), "五六七八\na");
+    view->insertText("和");
+    EXPECT_EQ(view->text(), "一二三四和b");
+}
+
+}  // namespace
