@@ -1,11 +1,23 @@
 # Shared by scripts/run and scripts/run-demo (sourced, not run): builds the client and the
 # local school, and starts the school with its chat server on loopback.
 
-# build_client: the dev build of the program, the local school and the picture tool.
+# build_client TARGET...: an optimised build of only those targets (the `run` preset: a unity
+# build without the tests, benchmarks and fuzzers), on every core. One line first says what
+# it does and about how long it takes.
 build_client() {
   scripts/setup
-  cmake --preset dev >/dev/null
-  cmake --build --preset dev -j4 --target campus local-school artwork
+  local jobs minutes
+  jobs=$(nproc)
+  if [ -x build/run/src/program/campus ]; then
+    echo "run: bringing the optimised build of $* up to date on $jobs cores (seconds, unless much has changed)"
+  else
+    # A first build is about 12 minutes of one core's work, the last minute or so one file
+    # at a time (measured on a quiet machine).
+    minutes=$(( (12 + jobs - 1) / jobs + 1 ))
+    echo "run: building $* for the first time, optimised, on $jobs cores: about $minutes minutes (later runs only what changed)"
+  fi
+  cmake --preset run >/dev/null
+  cmake --build --preset run -j "$jobs" --target "$@"
 }
 
 # start_school OUT [OPTION...]: the local school and its chat server until the calling script
@@ -14,7 +26,7 @@ build_client() {
 start_school() {
   local out=$1
   shift
-  build/dev/tools/local-school/local-school --settings "$out/settings.json" "$@" >"$out/local-school.log" 2>&1 &
+  build/run/tools/local-school/local-school --settings "$out/settings.json" "$@" >"$out/local-school.log" 2>&1 &
   school=$!
   trap 'kill "$school" 2>/dev/null || true' EXIT
   for _ in $(seq 300); do grep -q '^ready' "$out/local-school.log" 2>/dev/null && break; sleep 0.1; done

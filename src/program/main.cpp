@@ -41,7 +41,8 @@ constexpr const char* kUsage =
     "  --snapshots DIR       where the walk's snapshot steps write (default: beside --snapshot's file)\n"
     "  --window              shows the screen in a window on the desktop, used with the mouse and\n"
     "                        keyboard; closing it ends the program (a walk leaves it open when done)\n"
-    "  --scale 1|2|3         the window's pixels a point (default 2, as the snapshots)\n"
+    "  --scale 1|2|3         the window's starting size in pixels a point (2: as the snapshots; default:\n"
+    "                        the largest that fits the screen); resized, the screen is scaled to fit\n"
     "  --frame-times FILE    with --window and --walk: at each snapshot step the screen is drawn and\n"
     "                        shown 20 times, and a line \"NAME WALL/CPU...\" (seconds) is added to FILE\n";
 
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     std::string snapshotPath, walkPath, snapshotDir, frameTimesPath;
     double exitAfter = -1;
     bool windowed = false;
-    int scale = 2;
+    int scale = 0;  // the largest that fits the screen
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help") {

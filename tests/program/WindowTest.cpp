@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -50,11 +53,13 @@ std::string slurp(const std::string& path) {
 // The program in a window on its own virtual display, against the school given.
 class WindowRun {
 public:
-    explicit WindowRun(const std::string& settings, const std::string& extra = "") {
+    // The window opens at `scale` pixels a point, or ("") at the size that fits the display.
+    explicit WindowRun(const std::string& settings, const std::string& extra = "", const std::string& scale = "2") {
         fs::remove_all(dir_);
         fs::create_directories(dir_ + "/documents");
         programtest::writeFile(dir_ + "/settings.json", settings);
         extra_ = extra;
+        if (!scale.empty()) extra_ += " --scale " + scale;
     }
     ~WindowRun() {
         if (pid_ > 0) chatserver::stopProgram(pid_, 5);
@@ -99,6 +104,16 @@ public:
         display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y)});
         std::this_thread::sleep_for(100ms);
         display_.xdotool({"click", "1"});
+    }
+    // A click at a pixel of the window as it is now.
+    void clickPixel(int x, int y) const {
+        display_.xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+        std::this_thread::sleep_for(100ms);
+        display_.xdotool({"click", "1"});
+    }
+    // Sizes the window as a student dragging its corner would.
+    bool resize(int width, int height) const {
+        return display_.xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)});
     }
     void type(const std::string& text) const {
         ASSERT_TRUE(display_.addKeysFor(text));
@@ -283,13 +298,22 @@ TEST(WindowTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {
     EXPECT_EQ(differing, 0u);
 }
 
-TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsSheet) {
-    auto data = localschool::sampleData();
-    data.completeProfile();
-    localschool::LocalSchool school(data);
+// The local school with its chat server; the sample student goes straight to the tabs.
+struct SchoolWithChat {
+    static localschool::SampleData completed(localschool::SampleData d) {
+        d.completeProfile();
+        return d;
+    }
+    localschool::SampleData data = completed(localschool::sampleData());
+    localschool::LocalSchool school{data};
     std::string error;
-    const auto chat = localschool::startChat(data, &error);
-    ASSERT_TRUE(chat) << error;
+    localschool::ChatServerPtr chat = localschool::startChat(data, &error);
+};
+
+TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsSheet) {
+    SchoolWithChat local;
+    ASSERT_TRUE(local.chat) << local.error;
+    auto& [data, school, error, chat] = local;
     WindowRun run(school.settingsJSON(chat.get()));
     run.saveSession(data);
     ASSERT_TRUE(run.start());
@@ -330,6 +354,119 @@ TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsS
     const auto gone = run.settled();
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->rgba, list->rgba);
+}
+
+// Resized to another aspect than the phone's, the window draws the screen scaled into its
+// middle, the rest white, and a click reaches what is drawn under it: the login form filled
+// in and sent by mouse and keyboard.
+TEST(WindowTest, AResizedWindowTakesClicksWhereItDrawsTheScreen) {
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON(), "", "");
+    ASSERT_TRUE(run.start());
+    const auto opened = run.settled();
+    ASSERT_TRUE(opened);
+    // The display is 1024 × 1400 pixels: the height decides the size it opens at.
+    EXPECT_EQ(opened->height, 1400);
+    EXPECT_EQ(opened->width, 789);
+
+    ASSERT_TRUE(run.resize(900, 1000));
+    std::optional<ui::Image> resized;
+    for (int i = 0; i < 20 && !(resized && resized->width == 900); ++i) resized = run.settled();
+    ASSERT_TRUE(resized && resized->width == 900 && resized->height == 1000);
+    const double s = 1000.0 / 568;
+    const int left = (900 - static_cast<int>(std::lround(320 * s))) / 2;
+    const auto pixelAt = [&](ui::Point p) {
+        return std::pair<int, int>{left + static_cast<int>(std::lround(p.x * s)), static_cast<int>(std::lround(p.y * s))};
+    };
+    // White at the sides (the screen's picture between them is the next test's).
+    const auto white = [&](int x, int y) {
+        const auto* p = resized->pixel(x, y);
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    };
+    for (int y = 0; y < resized->height; y += 50) {
+        EXPECT_TRUE(white(0, y) && white(left - 1, y)) << y;
+        EXPECT_TRUE(white(900 - left, y) && white(899, y)) << y;
+    }
+
+    const auto account = pixelAt(kAccountField);
+    run.clickPixel(account.first, account.second);
+    run.type(data.loginname);
+    const auto password = pixelAt(kPasswordField);
+    run.clickPixel(password.first, password.second);
+    run.type(data.password);
+    const auto login = pixelAt(kLoginButton);
+    run.clickPixel(login.first, login.second);
+    ASSERT_TRUE(school.waitForOperation("loginverifystudent_V2", 30));
+    const auto bodies = school.requestBodies("loginverifystudent_V2");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_NE(bodies[0].find(":loginname>" + data.loginname + "</"), std::string::npos) << bodies[0];
+    EXPECT_NE(bodies[0].find(":loginpass>" + data.password + "</"), std::string::npos) << bodies[0];
+}
+
+// The state of the stored one-to-one message with that text: 0 sending, 1 sent (the
+// server's receipt came), 2 failed; -1 when there is none.
+int messageState(const std::string& store, const std::string& text) {
+    sqlite3* db = nullptr;
+    int state = -1;
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT headlinestate FROM T_HEADLINE_MSG WHERE content = ?", -1, &query, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(query, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(query) == SQLITE_ROW) state = sqlite3_column_int(query, 0);
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return state;
+}
+
+// Plays the walk in the window until its snapshot `done` is written; false (with the
+// program's output) when the walk ended on a step that found nothing.
+::testing::AssertionResult playWalk(WindowRun& run, const std::string& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (fs::exists(run.dir() + "/" + done + ".png")) return ::testing::AssertionSuccess();
+        if (const auto status = run.exitStatus(0.2))
+            return ::testing::AssertionFailure() << "the walk ended with " << *status << ": " << slurp(run.dir() + "/campus.log");
+    }
+    return ::testing::AssertionFailure() << "the walk did not finish: " << slurp(run.dir() + "/campus.log");
+}
+
+// The school's chat server keeps a message to a classmate who is offline: the student's
+// message is sent at once (the server's receipt, no failure mark), and the classmate finds
+// it in his conversation list when he logs in, in a window of his own.
+TEST(WindowTest, AMessageToAnOfflineClassmateIsKeptAndShownToHimAtHisLogin) {
+    SchoolWithChat local;
+    ASSERT_TRUE(local.chat) << local.error;
+    auto& [data, school, error, chat] = local;
+    const std::string text = "明天一起复习数据结构吗";
+    const std::string walkArgs = "--walk " + fnd::Paths::documents() + "/walk.txt --snapshots " +
+                                 fnd::Paths::documents() + "/window";
+    {
+        WindowRun run(school.settingsJSON(chat.get()), walkArgs);
+        run.saveSession(data);
+        programtest::writeFile(fnd::Paths::documents() + "/walk.txt", "tab 3\nwait 1\ntap 李四\ntap 输入消息\ntype " + text +
+                                                                       "\ntap 发送\nwait 1\nsnapshot sent\n");
+        ASSERT_TRUE(run.start());
+        ASSERT_TRUE(playWalk(run, "sent"));
+        EXPECT_NE(chat->log().find("campus: kept a chat message for 346 until they log in"), std::string::npos)
+            << chat->log();
+        EXPECT_EQ(messageState(run.dir() + "/documents/teacherCache.sqlite", text), 1);
+        ASSERT_TRUE(run.close());
+        ASSERT_TRUE(run.exitStatus(10));
+    }
+
+    // The classmate, at a school of his own on the same chat server, logs in afterwards.
+    const auto classmate = localschool::sampleClassmate();
+    localschool::LocalSchool hisSchool(classmate);
+    WindowRun run(hisSchool.settingsJSON(chat.get()), walkArgs);
+    run.saveSession(classmate);
+    programtest::writeFile(fnd::Paths::documents() + "/walk.txt", "tab 3\nwait 1\ntap " + text + "\nsnapshot shown\n");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(playWalk(run, "shown"));
+    EXPECT_EQ(messageState(run.dir() + "/documents/teacherCache.sqlite", text), 1);
 }
 
 // Started on a session saved by an earlier login: at the tabs once their container asked

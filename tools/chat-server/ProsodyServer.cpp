@@ -5,9 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "platform/xmpp/Stanza.h"
 #include "chat-server/Process.h"
@@ -123,8 +124,10 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
             << "c2s_require_encryption = true\n"
             << "authentication = \"internal_hashed\"\n"
             << "storage = \"internal\"\n"
-            << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", \"campus_harness\" }\n"
-            << "modules_disabled = { \"s2s\", \"offline\" }\n"
+            << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", \"campus_harness\""
+            << (options.keepOfflineMessages ? ", \"offline\" }\n" : " }\n")
+            << (options.keepOfflineMessages ? "modules_disabled = { \"s2s\" }\ncampus_keep_offline = true\n"
+                                            : "modules_disabled = { \"s2s\", \"offline\" }\n")
             << "ssl = { key = \"" << dir_ << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
             << (options.harnessComponent ? "campus_harness_jid = " + luaString(groupDomain()) + "\n"
                 : options.harnessClient      ? "campus_harness_jid = " + luaString(harnessJid()) + "\n"
@@ -138,10 +141,22 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
     };
     writeConfig();
 
-    for (const auto& a : options.accounts) {
-        if (runProgram({"prosodyctl", "--config", config_, "register", a.user, domain_, a.password}, &out) != 0)
-            return fail("prosodyctl register " + a.user, out);
+    // Each registration is a process of its own that mostly waits to start: after the first
+    // (which makes the data folders), the rest side by side.
+    std::vector<int> registered(options.accounts.size(), -1);
+    std::vector<std::string> said(options.accounts.size());
+    auto registerOne = [&](std::size_t i) {
+        const Account& a = options.accounts[i];
+        registered[i] = runProgram({"prosodyctl", "--config", config_, "register", a.user, domain_, a.password}, &said[i]);
+    };
+    if (!options.accounts.empty()) registerOne(0);
+    {
+        std::vector<std::thread> registering;
+        for (std::size_t i = 1; i < options.accounts.size(); ++i) registering.emplace_back(registerOne, i);
+        for (auto& t : registering) t.join();
     }
+    for (std::size_t i = 0; i < options.accounts.size(); ++i)
+        if (registered[i] != 0) return fail("prosodyctl register " + options.accounts[i].user, said[i]);
     // A port found free may be taken by another test before Prosody binds it (Prosody
     // then runs on without it); only ports that Prosody reports as its own count.
     for (int attempt = 0; attempt < 4; ++attempt) {

@@ -2,7 +2,7 @@
 // A real Prosody on loopback for the tests and the local school: its own folder under /tmp,
 // free ports on 127.0.0.1 only, a throw-away CA with a server certificate for the domain, a
 // component for group.<domain>, the harness module, and the given accounts registered with
-// prosodyctl. Stopped (and its folder removed) when the object goes away.
+// prosodyctl (side by side). Stopped (and its folder removed) when the object goes away.
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +31,11 @@ public:
         // The one name the server's certificate is issued for; empty: the domain and the
         // group domain.
         std::string certificateName;
+        // As a school's server: a one-to-one message to an account that is offline is kept
+        // and delivered at its next login, and the sender gets the server's receipt
+        // ("expansion3" with the message's id) for a message it delivered or kept. Without
+        // it, such a message is refused (service-unavailable) and no receipt comes.
+        bool keepOfflineMessages = false;
     };
 
     // Starts the server; nullptr with *error set when it could not be started.

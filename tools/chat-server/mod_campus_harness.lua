@@ -11,10 +11,16 @@
 -- The harness client may also play a hostile server: its message of type "campus-raw" to a
 -- user writes the bytes of the file its body names to every session of that user, as they
 -- are, unparsed.
+--
+-- With campus_keep_offline set (and mod_offline loaded), the server keeps one-to-one
+-- ("chat") messages for an account that is offline, as a school's server does, and answers
+-- the sender with the receipt "expansion3" (the message's id) once it has delivered or kept
+-- one. Nothing else is kept: answers to a session that has gone are refused as before.
 local st = require "util.stanza";
 local jid_bare = require "util.jid".bare;
 local harness = module:get_option_string("campus_harness_jid");
 local notices = module:get_option_array("campus_school_notices", {});
+local keep_offline = module:get_option_boolean("campus_keep_offline", false);
 
 module:hook("pre-message/bare", function(event)
 	local origin, stanza = event.origin, event.stanza;
@@ -60,5 +66,32 @@ if #notices > 0 then
 				id = "notice-" .. origin.username .. "-" .. i }):tag("body"):text(notice):up());
 		end
 		module:log("info", "campus: %d school notices sent to %s", #notices, origin.full_jid);
+	end);
+end
+
+if keep_offline then
+	local function receipt(origin, stanza)
+		if origin.type ~= "c2s" or not stanza.attr.id then return; end
+		origin.send(st.message({ type = "expansion3", from = module.host, to = origin.full_jid })
+			:tag("body"):text(stanza.attr.id):up());
+	end
+
+	-- Delivered at once to a session that is online.
+	module:hook("pre-message/bare", function(event)
+		local origin, stanza = event.origin, event.stanza;
+		if stanza.attr.type ~= "chat" or stanza.attr.to == nil or event.to_self then return; end
+		local user = prosody.bare_sessions[jid_bare(stanza.attr.to)];
+		if user and user.top_resources and #user.top_resources > 0 then receipt(origin, stanza); end
+	end, 50);
+
+	-- Kept for later: only one-to-one messages.
+	module:wrap_event("message/offline/handle", function(handlers, name, event)
+		if event.stanza.attr.type ~= "chat" then return; end
+		local kept = handlers(name, event);
+		if kept then
+			module:log("info", "campus: kept a chat message for %s until they log in", event.username or "?");
+			receipt(event.origin, event.stanza);
+		end
+		return kept;
 	end);
 end

@@ -198,13 +198,16 @@ void writeSavedSession(const std::string& documents, const SampleData& data) {
            "<key>loginname</key><string>" << data.loginname << "</string>"
            "<key>loginpass</key><string>" << data.password << "</string>"
            "<key>autologin</key><string>YES</string>"
-           "<key>umcid</key><real>345</real></dict></plist>\n";
+           "<key>umcid</key><real>" << data.umcid() << "</real></dict></plist>\n";
 }
 
 ChatServerPtr startChat(const SampleData& data, std::string* error) {
     chatserver::ProsodyServer::Options options;
     options.accounts.push_back({data.umcid(), data.chatPassword});
+    for (const std::string& id : SchoolChat::userIds())
+        if (id != data.umcid()) options.accounts.push_back({id, data.chatPassword});
     options.harnessComponent = true;
+    options.keepOfflineMessages = true;
     options.schoolNotices = data.schoolNotices;
     auto server = chatserver::ProsodyServer::start(options, error);
     if (!server) return nullptr;

@@ -50,6 +50,10 @@ struct SampleData {
 };
 
 SampleData sampleData();
+// The sample student's classmate 李四 (user id 346, who sent the student a message before
+// the first chat login) as the one student of a school of his own, his chat account on the
+// same chat server: a second login, to see what reached him.
+SampleData sampleClassmate();
 
 // The login answer's fields for the account in the request ("loginname", "loginpass"): the
 // student's with the school's address as "bname", or the refusal (a "bid" of 0).
@@ -118,10 +122,12 @@ private:
     std::thread thread_;
 };
 
-// The school's chat server: a Prosody on loopback with the sample student's account, the
-// harness that sends the sample notices after the chat login, and the school's side of the
-// chat (SchoolChat) on its group component, which goes with it. nullptr with *error set
-// when it could not be started.
+// The school's chat server: a Prosody on loopback with the chat accounts of the sample
+// student and of everyone the sample chat names, keeping one-to-one messages for an account
+// that is offline until its next login (the sender gets the server's receipt), the harness
+// that sends the sample notices after the chat login, and the school's side of the chat
+// (SchoolChat) on its group component, which goes with it. nullptr with *error set when it
+// could not be started.
 using ChatServerPtr = std::unique_ptr<chatserver::ProsodyServer, std::function<void(chatserver::ProsodyServer*)>>;
 ChatServerPtr startChat(const SampleData& data, std::string* error);
 

@@ -95,6 +95,19 @@ SampleData sampleData() {
     return d;
 }
 
+SampleData sampleClassmate() {
+    SampleData d = sampleData();
+    d.loginname = "20260002";
+    for (auto& [name, value] : d.login) {
+        if (name == "umcid") value = "346";
+        if (name == "username") value = "李四";
+        if (name == "sid") value = "2026000201";
+        if (name == "mail") value = "classmate@school.example";
+    }
+    d.completeProfile();
+    return d;
+}
+
 void SampleData::completeProfile() {
     for (auto& [name, value] : login)
         if (name == "isinformation") value = "1";

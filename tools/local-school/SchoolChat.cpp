@@ -211,10 +211,11 @@ struct SchoolChat::State {
         out.send(m);
     }
 
-    // What waits for a student goes out once; later requests find nothing.
+    // What waits for the sample student goes out once; later requests, and anyone else's
+    // (a classmate's), find nothing.
     void answerQueued(chatserver::Component& out, const std::string& to) {
         const std::string bare = to.substr(0, to.find('/'));
-        if (!delivered.insert(bare).second) {
+        if (bare != std::string(kStudent.umcid) + "@" + domain || !delivered.insert(bare).second) {
             sendBatch(out, "expansion5", to, {});
             return;
         }
@@ -306,5 +307,13 @@ SchoolChat::SchoolChat(const chatserver::ProsodyServer& server) : state_(std::ma
 SchoolChat::~SchoolChat() = default;
 
 bool SchoolChat::waitConnected(double seconds) { return state_->component->waitConnected(seconds); }
+
+std::vector<std::string> SchoolChat::userIds() {
+    std::set<std::string> ids;
+    for (const Group& g : groups())
+        for (const Person& p : g.members) ids.insert(p.umcid);
+    for (const Private& p : queuedPrivate()) ids.insert(p.who.umcid);
+    return {ids.begin(), ids.end()};
+}
 
 }  // namespace localschool

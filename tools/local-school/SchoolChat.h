@@ -1,7 +1,8 @@
 #pragma once
 // The school's side of the chat server: the component of group.<domain>, which also gets
 // the students' to-less requests. It answers the group list (the public account, the
-// student's class and course groups), sends the queued messages once after the chat login
+// student's class and course groups), sends the sample student the queued messages once
+// after the chat login
 // (a teacher's and a classmate's one-to-one messages, the class group's day: more than
 // one history page), keeps each room's history and answers history requests from it,
 // numbers a message sent to a room and echoes it to its sender, answers room joins and
@@ -9,6 +10,7 @@
 // groups and teachers).
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace chatserver {
 class ProsodyServer;
@@ -25,6 +27,10 @@ public:
 
     // Waits until the server has accepted the component.
     bool waitConnected(double seconds);
+
+    // The user ids of everyone the sample names (the student, classmates, teachers, the
+    // school office): each has a chat account, as at a school.
+    static std::vector<std::string> userIds();
 
     struct State;
 

@@ -3,11 +3,51 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/foundation/DateFormatter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Storyboard.h"
 
 namespace ui {
+
+namespace {
+
+// A computer cannot dial: where the phone would hand the number to its dialler, the number
+// is shown with a button that copies it, so the student can call it from a phone.
+class DialAlert : public AlertViewDelegate {
+public:
+    static constexpr const char* kCopy = "复制号码";
+
+    static void show(const std::string& number) {
+        auto alert = std::make_shared<AlertView>(number, "电脑不能拨号，可复制号码用手机拨打", &shared(), "取消",
+                                                 std::vector<std::string>{kCopy});
+        alert->show();
+    }
+    void alertViewClickedButtonAtIndex(AlertView& alert, int index) override {
+        if (alert.buttonTitleAtIndex(index) == kCopy) Pasteboard::generalPasteboard().setString(alert.title());
+    }
+
+private:
+    static DialAlert& shared() {
+        static DialAlert* one = new DialAlert();  // never destroyed, as the application
+        return *one;
+    }
+};
+
+// The number of a "tel:" or "telprompt:" address; nullopt for any other.
+std::optional<std::string> dialledNumber(const std::string& url) {
+    const auto colon = url.find(':');
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (colon == std::string::npos || (scheme != "tel" && scheme != "telprompt")) return std::nullopt;
+    std::string number = url.substr(colon + 1);
+    if (number.rfind("//", 0) == 0) number.erase(0, 2);
+    return number;
+}
+
+}  // namespace
 
 Application::Application() = default;
 
@@ -151,6 +191,7 @@ bool Application::canOpenURL(const std::string& url) const {
 bool Application::openURL(const std::string& url) {
     if (!canOpenURL(url)) return false;
     opened_.push_back(url);
+    if (const auto number = dialledNumber(url); number && !number->empty()) DialAlert::show(*number);
     return true;
 }
 

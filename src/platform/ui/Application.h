@@ -138,7 +138,8 @@ public:
     void presentLocalNotificationNow(const LocalNotification& n);
 
     // Opening URLs: recorded; only the schemes the system uses open (http, https,
-    // itms-apps, tel, telprompt, sms, mailto). Returns whether it opened.
+    // itms-apps, tel, telprompt, sms, mailto). Returns whether it opened. A number to dial
+    // ("tel:", "telprompt:") is shown in an alert whose button copies it to the pasteboard.
     bool canOpenURL(const std::string& url) const;
     bool openURL(const std::string& url);
     const std::vector<std::string>& openedURLs() const { return opened_; }

@@ -126,11 +126,14 @@ int displayConnection(SDL_Window* window) {
 
 struct DesktopWindow::Sdl : Surface {
     SDL_Window* window = nullptr;
-    int width = 0, height = 0;
+    // Where the screen's picture goes in the window's surface as it is now.
+    Fit fit;
     // Frames are drawn straight into the window's surface when it is laid out as cairo's
     // memory is; otherwise into this one, then copied over.
     SDL_Surface* own = nullptr;
     bool direct = false;
+    // The surface whose margins were filled last (SDL makes a new one for every new size).
+    SDL_Surface* filled = nullptr;
     std::unique_ptr<DisplayWatch> watch;
     fnd::ObserverToken keyboardShown, keyboardHidden;
 
@@ -141,25 +144,50 @@ struct DesktopWindow::Sdl : Surface {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    // The fit for the window's size now; true when it differs from the one frames used.
+    bool refit() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        const Fit now = Fit::of(ui::Screen::mainScreen().bounds().size, w, h);
+        const bool changed = now.scale != fit.scale || now.x != fit.x || now.y != fit.y || now.width != fit.width ||
+                             now.height != fit.height;
+        fit = now;
+        filled = nullptr;
+        return changed;
+    }
+
     render::Pixels pixels() override {
         SDL_Surface* s = SDL_GetWindowSurface(window);
-        direct = s && s->w == width && s->h == height && sameLayout(s->format);
+        // A window whose size changed since the fit was taken draws once the change is read.
+        if (!s || s->w < fit.x + fit.width || s->h < fit.y + fit.height) return {};
+        if (s != filled) {
+            // The margins around the picture: the canvas's white, as the renderer paints it.
+            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
+            filled = s;
+        }
+        direct = sameLayout(s->format);
         if (direct) {
             if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-            return render::Pixels{static_cast<unsigned char*>(s->pixels), width, height, s->pitch};
+            auto* origin = static_cast<unsigned char*>(s->pixels) + static_cast<std::ptrdiff_t>(fit.y) * s->pitch + fit.x * 4;
+            return render::Pixels{origin, fit.width, fit.height, s->pitch};
         }
-        if (!own) own = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (own && (own->w != fit.width || own->h != fit.height)) {
+            SDL_FreeSurface(own);
+            own = nullptr;
+        }
+        if (!own) own = SDL_CreateRGBSurfaceWithFormat(0, fit.width, fit.height, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!own) return {};
-        return render::Pixels{static_cast<unsigned char*>(own->pixels), width, height, own->pitch};
+        return render::Pixels{static_cast<unsigned char*>(own->pixels), fit.width, fit.height, own->pitch};
     }
 
     void present() override {
         SDL_Surface* s = SDL_GetWindowSurface(window);
         if (!s) return;
+        SDL_Rect picture{fit.x, fit.y, fit.width, fit.height};
         if (direct) {
             if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         } else if (own) {
-            SDL_BlitSurface(own, nullptr, s, nullptr);
+            SDL_BlitSurface(own, nullptr, s, &picture);
         }
         SDL_UpdateWindowSurface(window);
     }
@@ -173,7 +201,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
         *error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
-    if (options.scale < 1 || options.scale > 3) {
+    if (options.scale != 0 && (options.scale < 1 || options.scale > 3)) {
         *error = "the window's scale is 1, 2 or 3";
         return nullptr;
     }
@@ -197,21 +225,32 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
     }
     auto sdl = std::make_unique<Sdl>();
     const ui::Size points = ui::Screen::mainScreen().bounds().size;
-    sdl->width = static_cast<int>(points.width * options.scale);
-    sdl->height = static_cast<int>(points.height * options.scale);
-    sdl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sdl->width,
-                                   sdl->height, SDL_WINDOW_SHOWN);
+    SDL_Rect area{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0) SDL_GetDisplayBounds(0, &area);
+    const Placement usable{area.x, area.y, area.w, area.h};
+    Placement at = placeWindow(points, options.scale, usable, Borders{});
+    // Hidden until placed: the window manager's frame is known only once it is shown.
+    sdl->window = SDL_CreateWindow(options.title.c_str(), at.x, at.y, at.width, at.height,
+                                   SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!sdl->window) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
-    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(sdl), options));
+    SDL_ShowWindow(sdl->window);
+    Borders frame;
+    if (SDL_GetWindowBordersSize(sdl->window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
+        (frame.top || frame.left || frame.bottom || frame.right)) {
+        at = placeWindow(points, options.scale, usable, frame);
+        SDL_SetWindowSize(sdl->window, at.width, at.height);
+        SDL_SetWindowPosition(sdl->window, at.x, at.y);
+    }
+    sdl->refit();
+    return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(sdl)));
 }
 
-DesktopWindow::DesktopWindow(std::unique_ptr<Sdl> sdl, const Options& options)
-    : sdl_(std::move(sdl)), options_(options) {
+DesktopWindow::DesktopWindow(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {
     ui::Keyboard::setHardwareKeyboard(true);
-    frames_ = std::make_unique<FrameLoop>(*sdl_, options_.scale);
+    frames_ = std::make_unique<FrameLoop>(*sdl_, sdl_->fit.scale);
     pointer_ = std::make_unique<Pointer>();
     keys_ = std::make_unique<Keys>(pointer_.get());
     // Typed text is asked of the display only while a text input has the focus, so an
@@ -250,12 +289,16 @@ DesktopWindow::~DesktopWindow() {
     ui::Keyboard::setHardwareKeyboard(false);
 }
 
+const Fit& DesktopWindow::fit() const { return sdl_->fit; }
+
+std::uint32_t DesktopWindow::id() const { return SDL_GetWindowID(sdl_->window); }
+
 void DesktopWindow::followFocus() {
     if (Keys::hasTextFocus()) {
         const auto focus = ui::View::currentFirstResponder();
-        const ui::Rect r = focus->convertRectToView(focus->bounds(), nullptr);
-        SDL_Rect rect{static_cast<int>(r.x() * options_.scale), static_cast<int>(r.y() * options_.scale),
-                      static_cast<int>(r.width() * options_.scale), static_cast<int>(r.height() * options_.scale)};
+        const ui::Rect r = sdl_->fit.toPixels(focus->convertRectToView(focus->bounds(), nullptr));
+        SDL_Rect rect{static_cast<int>(r.x()), static_cast<int>(r.y()), static_cast<int>(r.width()),
+                      static_cast<int>(r.height())};
         SDL_SetTextInputRect(&rect);
         if (!SDL_IsTextInputActive()) SDL_StartTextInput();
     } else if (SDL_IsTextInputActive()) {
@@ -269,11 +312,11 @@ void DesktopWindow::followFocus() {
 }
 
 void DesktopWindow::pump() {
-    const double scale = options_.scale;
     bool typed = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         Input in;
+        ui::Point at{};
         switch (e.type) {
         case SDL_QUIT:
             close();
@@ -286,7 +329,12 @@ void DesktopWindow::pump() {
                 if (frames_->framesDrawn() == 0) frames_->frame(true);
                 else SDL_UpdateWindowSurface(sdl_->window);
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                // A window manager that sized it otherwise: the surface is a new one.
+                // Resized (by the student or the window manager): the surface is a new one, and
+                // the screen is drawn to fit it.
+                if (sdl_->refit()) {
+                    frames_->setScale(sdl_->fit.scale);
+                    if (Keys::hasTextFocus()) followFocus();
+                }
                 frames_->frame(true);
             }
             continue;
@@ -302,22 +350,19 @@ void DesktopWindow::pump() {
             in.kind = e.type == SDL_MOUSEBUTTONDOWN ? Input::Kind::Down : Input::Kind::Up;
             in.clicks = std::max<int>(1, e.button.clicks);
             in.shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
-            in.x = e.button.x / scale;
-            in.y = e.button.y / scale;
+            at = sdl_->fit.toPoints(e.button.x, e.button.y);
             break;
         case SDL_MOUSEMOTION:
             // Without a button too: the keys scroll what is under the pointer.
             in.kind = Input::Kind::Move;
-            in.x = e.motion.x / scale;
-            in.y = e.motion.y / scale;
+            at = sdl_->fit.toPoints(e.motion.x, e.motion.y);
             break;
         case SDL_MOUSEWHEEL: {
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
             const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
             in.kind = Input::Kind::Wheel;
-            in.x = x / scale;
-            in.y = y / scale;
+            at = sdl_->fit.toPoints(x, y);
             in.dx = -e.wheel.x * flip;  // SDL's positive x is to the right: content moves left
             in.dy = e.wheel.y * flip;
             break;
@@ -376,6 +421,8 @@ void DesktopWindow::pump() {
         }
         default: continue;
         }
+        in.x = at.x;
+        in.y = at.y;
         deliver(in);
     }
     if (sdl_->watch) sdl_->watch->pumped();
@@ -458,6 +505,13 @@ void DesktopWindow::dispatch(const Input& in) {
         keys_->paste(text);
         break;
     }
+    }
+    // What the input had the program copy (a message, a number to dial) reaches the
+    // desktop's other programs too.
+    auto& board = ui::Pasteboard::generalPasteboard();
+    if (board.changeCount() != pasteboardSeen_ && board.string()) {
+        SDL_SetClipboardText(board.string()->c_str());
+        pasteboardSeen_ = board.changeCount();
     }
 }
 

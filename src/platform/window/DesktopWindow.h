@@ -1,19 +1,22 @@
 #pragma once
 // The application's window on a desktop, through SDL2 (X11 or Wayland): the phone's screen
-// in points at a scale of 1, 2 or 3 pixels a point, drawn by the renderer (a frame is the
-// picture a snapshot of the same state at that scale would be) only when something changed,
-// with the mouse and keyboard as the phone's touches and keyboard (Pointer, Keys). With a
-// hardware keyboard the software keyboard takes no room (ui::Keyboard).
+// drawn by the renderer only when something changed, at the largest scale at which it fits
+// the window, its aspect kept (Fit; a frame is the picture a snapshot of the same state at
+// that scale would be), with the mouse and keyboard as the phone's touches and keyboard
+// (Pointer, Keys). The window can be resized. With a hardware keyboard the software keyboard
+// takes no room (ui::Keyboard).
 //
 // While nothing happens the program sleeps: a thread waits on the display's connection and
 // wakes the main run loop when it has something to read; input that arrives while the main
 // thread is inside a blocking call waits until the call is over, as a phone's would.
 // Main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/window/Fit.h"
 #include "platform/window/FrameLoop.h"
 
 namespace window {
@@ -36,7 +39,9 @@ struct Input {
 class DesktopWindow {
 public:
     struct Options {
-        int scale = 2;
+        // The starting size: 1, 2 or 3 pixels a point; 0: the largest that fits the
+        // display's usable area.
+        int scale = 0;
         std::string title = "campus";
     };
 
@@ -62,18 +67,23 @@ public:
 
     // Delivers input as if it came from the window (also what the window does with it).
     void deliver(const Input& input);
+    // Reads what the display has said (the events SDL holds): done whenever the display's
+    // connection has something to read; tests without a display call it themselves.
+    void pump();
+    // Where the screen is drawn in the window now, in the window's pixels.
+    const Fit& fit() const;
+    // SDL's id of the window (the events for it carry it).
+    std::uint32_t id() const;
 
 private:
     struct Sdl;
-    explicit DesktopWindow(std::unique_ptr<Sdl> sdl, const Options& options);
-    void pump();
+    explicit DesktopWindow(std::unique_ptr<Sdl> sdl);
     void dispatch(const Input& input);
     void flushDeferred();
     void followFocus();
     void close();
 
     std::unique_ptr<Sdl> sdl_;
-    Options options_;
     std::unique_ptr<FrameLoop> frames_;
     std::unique_ptr<Pointer> pointer_;
     std::unique_ptr<Keys> keys_;

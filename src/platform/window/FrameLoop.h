@@ -32,6 +32,9 @@ public:
     FrameLoop(const FrameLoop&) = delete;
     FrameLoop& operator=(const FrameLoop&) = delete;
 
+    // A window that changed size draws at another scale from its next frame on.
+    void setScale(double scale) { options_.scale = scale; }
+
     // Draws and presents when something is marked (always: regardless). True when it drew.
     bool frame(bool always = false);
     std::size_t framesDrawn() const { return frames_; }

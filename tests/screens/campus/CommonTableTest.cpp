@@ -7,6 +7,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/campus/CommonTableCell.h"
 #include "screens/campus/CommonTableViewController.h"
@@ -529,6 +530,37 @@ TEST_F(CommonTableTest, ARowWithSeveralNumbersLetsTheStudentChooseOne) {
     ASSERT_TRUE(ui::test::tap(ui::test::findReachable(list->view(), "拨打校医院")));
     ASSERT_TRUE(ui::test::pressActionSheetButton("取消"));
     EXPECT_EQ(app.openedURLs().size(), 2u);
+}
+
+// A computer cannot dial: the number dialled shows in an alert whose button copies it, and
+// the screen stays as it was.
+TEST_F(CommonTableTest, ACallShowsTheNumberToCopyAndLeavesTheScreen) {
+    cache("T_DEPTPHONE", {{{"bname", "校医院"}, {"bid", "12"}, {"intr", "010-62000120,120"}},
+                          {{"bname", "图书馆"}, {"bid", "11"}, {"intr", "010-62000091"}}});
+    open("schoolTelphone");
+    const auto screens = nav->viewControllers().size();
+    auto& board = ui::Pasteboard::generalPasteboard();
+    board.setString("earlier");
+
+    // Cancelled, nothing is copied.
+    ASSERT_TRUE(ui::test::tap(ui::test::findReachable(list->view(), "拨打图书馆")));
+    auto alert = ui::test::frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "010-62000091");
+    ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+    EXPECT_EQ(board.string(), std::optional<std::string>("earlier"));
+
+    // A number chosen from the sheet, copied.
+    ASSERT_TRUE(ui::test::tap(ui::test::findReachable(list->view(), "拨打校医院")));
+    ASSERT_TRUE(ui::test::pressActionSheetButton("120"));
+    alert = ui::test::frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "120");
+    ASSERT_TRUE(ui::test::pressAlertButton("复制号码"));
+    EXPECT_EQ(board.string(), std::optional<std::string>("120"));
+    EXPECT_EQ(ui::test::frontAlert(), nullptr);
+    EXPECT_EQ(nav->viewControllers().size(), screens);
+    EXPECT_EQ(nav->topViewController(), list);
 }
 
 TEST_F(CommonTableTest, CreditsAreAddedAsNumbersFromTheStartOfTheirText) {

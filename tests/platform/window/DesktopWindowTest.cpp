@@ -1,0 +1,209 @@
+// The window at any size, without a display (SDL's dummy video driver, which keeps the
+// window's surface in memory), on the manual clock: where it opens, and once resized to a
+// size the phone's aspect does not divide, the screen drawn scaled into its middle and the
+// mouse's pixels reaching the points drawn under them: a tap, a drag, a click into a field
+// and the text typed there.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/foundation/Clock.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
+#include "platform/window/DesktopWindow.h"
+#include "support/ui/UiDriver.h"
+
+namespace {
+
+using namespace ui;
+
+// Where a window opens: the screens, with and without a window manager's frame.
+TEST(PlaceWindowTest, TheWindowOpensWhereAllOfItCanBeReached) {
+    struct Case {
+        const char* what;
+        double scale;
+        window::Placement usable;
+        window::Borders borders;
+        window::Placement expected;
+    };
+    const Case cases[] = {
+        {"a laptop's screen, no frame", 0, {0, 0, 1920, 1080}, {}, {656, 0, 608, 1080}},
+        {"under a panel, in a frame", 0, {0, 27, 1920, 1053}, {37, 1, 1, 1}, {674, 64, 572, 1015}},
+        {"a narrow, tall screen: the width decides", 0, {0, 0, 400, 2000}, {}, {0, 645, 400, 710}},
+        {"--scale 2 where it fits: centred", 2, {0, 0, 2560, 1440}, {}, {960, 152, 640, 1136}},
+        {"--scale 3 taller than the screen: its top stays on it", 3, {0, 0, 2560, 1500}, {30, 0, 0, 0},
+         {800, 30, 960, 1704}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const window::Placement p = window::placeWindow(Size{320, 568}, c.scale, c.usable, c.borders);
+        EXPECT_EQ(p.x, c.expected.x);
+        EXPECT_EQ(p.y, c.expected.y);
+        EXPECT_EQ(p.width, c.expected.width);
+        EXPECT_EQ(p.height, c.expected.height);
+    }
+}
+
+class DesktopWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string error;
+        desktop = window::DesktopWindow::open({}, &error);
+        ASSERT_TRUE(desktop) << error;
+    }
+    void TearDown() override {
+        desktop.reset();
+        ::unsetenv("SDL_VIDEODRIVER");
+    }
+
+    SDL_Window* sdlWindow() const { return SDL_GetWindowFromID(desktop->id()); }
+    void resize(int width, int height) {
+        SDL_SetWindowSize(sdlWindow(), width, height);
+        desktop->pump();
+        test::runUntilIdle();
+    }
+    // The mouse as SDL reports it, in the window's pixels.
+    void mouseButton(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = desktop->id();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+        desktop->pump();
+    }
+    void motion(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = desktop->id();
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+        desktop->pump();
+    }
+    void click(int x, int y) {
+        mouseButton(SDL_MOUSEBUTTONDOWN, x, y);
+        mouseButton(SDL_MOUSEBUTTONUP, x, y);
+    }
+    void typeText(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = desktop->id();
+        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+        SDL_PushEvent(&e);
+        desktop->pump();
+    }
+    // The window's pixel, as red, green, blue.
+    std::array<int, 3> pixel(int x, int y) {
+        SDL_Surface* s = SDL_GetWindowSurface(sdlWindow());
+        std::uint32_t v = 0;
+        std::memcpy(&v, static_cast<unsigned char*>(s->pixels) + y * s->pitch + x * 4, 4);
+        return {static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff)};
+    }
+
+    test::UiEnvironment env;
+    fnd::ScopedManualClock clock;
+    std::unique_ptr<window::DesktopWindow> desktop;
+};
+
+TEST_F(DesktopWindowTest, ItOpensAtTheLargestSizeThatFitsTheDisplay) {
+    // The dummy display is 1024 × 768: the height decides.
+    const window::Fit& fit = desktop->fit();
+    EXPECT_DOUBLE_EQ(fit.scale, 768.0 / 568);
+    EXPECT_EQ(fit.height, 768);
+    EXPECT_EQ(fit.width, 433);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdlWindow(), &w, &h);
+    EXPECT_EQ(w, fit.width);
+    EXPECT_EQ(h, fit.height);
+}
+
+TEST_F(DesktopWindowTest, AResizedWindowDrawsTheScreenScaledAndTheMouseReachesWhatIsDrawn) {
+    int taps = 0;
+    auto button = std::make_shared<Button>(Rect(0, 100, 60, 44));
+    button->addAction([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+    button->setBackgroundColor(Color::rgb(200, 30, 30));
+    auto scroller = std::make_shared<ScrollView>(Rect(0, 200, 320, 300));
+    scroller->setContentSize(Size{320, 2000});
+    auto stripe = std::make_shared<View>(Rect(0, 0, 320, 40));
+    stripe->setBackgroundColor(Color::rgb(30, 30, 200));
+    scroller->addSubview(stripe);
+    auto field = std::make_shared<TextField>(Rect(80, 100, 230, 30));
+    for (const ViewPtr& v : std::initializer_list<ViewPtr>{button, scroller, field}) env.window()->addSubview(v);
+
+    // Wider than the phone's aspect: the height decides, the sides are margins.
+    resize(900, 1300);
+    const double s = 1300.0 / 568;
+    const window::Fit& fit = desktop->fit();
+    ASSERT_DOUBLE_EQ(fit.scale, s);
+    ASSERT_EQ(fit.width, 732);
+    ASSERT_EQ(fit.x, 84);
+    const auto at = [&](double x, double y) {
+        return std::pair<int, int>{static_cast<int>(std::lround(84 + x * s)), static_cast<int>(std::lround(y * s))};
+    };
+
+    // The button's middle is taken; the margin and what lies just beside it are not.
+    auto [bx, by] = at(30, 122);
+    click(bx, by);
+    EXPECT_EQ(taps, 1);
+    click(40, by);                   // the margin
+    click(at(62, 122).first, by);    // just right of the button
+    click(at(30, 98).first, at(30, 98).second);  // just above it
+    EXPECT_EQ(taps, 1);
+
+    // A drag of 240 points' worth of pixels moves the content by that, less the press's slop.
+    auto [dx, dy] = at(160, 450);
+    mouseButton(SDL_MOUSEBUTTONDOWN, dx, dy);
+    for (int i = 1; i <= 12; ++i) {
+        test::advance(0.02);
+        motion(dx, at(160, 450 - 20.0 * i).second);
+    }
+    test::advance(0.5);
+    mouseButton(SDL_MOUSEBUTTONUP, dx, at(160, 210).second);
+    EXPECT_NEAR(scroller->contentOffset().y, 230, 0.5);
+
+    // A click into the field gives it the focus; what is typed goes there.
+    auto [fx, fy] = at(200, 115);
+    click(fx, fy);
+    ASSERT_TRUE(field->isFirstResponder());
+    typeText("校园 2026");
+    EXPECT_EQ(field->text(), "校园 2026");
+
+    // What shows is the renderer's picture at that scale, where the pointer takes it to be
+    // (the text and its caret included), with the canvas's white around it.
+    test::advance(0.1);
+    render::Options options;
+    options.scale = s;
+    const Image picture = render::renderView(env.window(), options);
+    ASSERT_EQ(picture.width, fit.width);
+    ASSERT_EQ(picture.height, fit.height);
+    std::size_t differing = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const auto shown = pixel(fit.x + x, y);
+            const unsigned char* drawn = picture.pixel(x, y);
+            differing += shown[0] != drawn[0] || shown[1] != drawn[1] || shown[2] != drawn[2];
+        }
+    EXPECT_EQ(differing, 0u);
+    for (int x : {0, 83, 816, 899}) EXPECT_EQ(pixel(x, 650), (std::array<int, 3>{255, 255, 255})) << x;
+
+    // Back to the phone's own size at scale 2: no margins, points twice the pixels.
+    resize(640, 1136);
+    EXPECT_EQ(desktop->fit().scale, 2);
+    EXPECT_EQ(desktop->fit().x, 0);
+    click(30 * 2, 122 * 2);
+    EXPECT_EQ(taps, 2);
+}
+
+}  // namespace
