@@ -15,7 +15,7 @@ ui::ImagePtr AvatarUpload::scaled(const ui::Image& picked) {
     return std::make_shared<ui::Image>(net::scaleImage(picked, kSide, kSide));
 }
 
-bool AvatarUpload::upload(PELXWebServiceHelper& facade, const ui::Image& picture) {
+Reply<void> AvatarUpload::upload(PELXWebServiceHelper& facade, const ui::Image& picture) {
     return facade.uploadHeadImageJpeg(net::encodeJPEG(net::scaleImage(picture, kSide, kSide), kJpegQuality));
 }
 
@@ -39,10 +39,11 @@ void AvatarUpload::start(ui::ImagePtr scaledPicture, double postDelay) {
     auto facade = PELXWebServiceHelper::getSingletonInstance();
     const auto student = facade->umcid();
     screenkit::inBackground([facade, scaledPicture] { return upload(*facade, *scaledPicture); },
-                            [facade, student, postDelay](bool taken) {
+                            [facade, student, postDelay](const Reply<void>& taken) {
                                 if (!student || facade->umcid() != student) return;  // logged out meanwhile
-                                if (taken) uploaded(facade, postDelay);
-                                facade->showResultShowMessage(kNoticeTitle, taken ? kUploaded : kNotUploaded);
+                                if (!screenkit::tell(taken, {kNoticeTitle, kNotUploaded, kNotUploaded})) return;
+                                uploaded(facade, postDelay);
+                                facade->showResultShowMessage(kNoticeTitle, kUploaded);
                             });
 }
 

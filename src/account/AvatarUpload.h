@@ -8,6 +8,7 @@
 // logged in: after a logout nothing is shown, dropped or posted.
 #include <memory>
 
+#include "facade/Reply.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ViewController.h"
@@ -29,8 +30,8 @@ public:
     // Sends the scaled picture; see above.
     static void start(ui::ImagePtr scaledPicture, double postDelay);
     // The upload itself (a worker's call): the picture at the avatar's size, JPEG at full
-    // quality; true when the server took it.
-    static bool upload(PELXWebServiceHelper& facade, const ui::Image& picture);
+    // quality.
+    static Reply<void> upload(PELXWebServiceHelper& facade, const ui::Image& picture);
     // Once an upload was taken (main thread): the cached avatar is dropped and
     // "headImageChanged" posted (after postDelay seconds when given, and then only while the
     // same student is still logged in).

@@ -105,15 +105,13 @@ void PelxCompleteInfoViewController::submit() {
 
     const auto answer =
         screenkit::underOverlay(*this, kSubmitting, [&] { return serviceHelper->submitSelInfoPhoneQQ(mail, phone, qq); });
-    if (answer == std::string(kSuccessAnswer)) {
-        auto keep = ui::Weak<PelxCompleteInfoViewController>(this).lock();
-        if (auto d = delegate_.lock()) d->pelxCompleteInfoGoToMainTab();
-        if (auto nav = navigationController()) nav->view()->removeFromSuperview();
-        std::make_shared<ui::AlertView>(kSubmitted, facade_detail::fillFormat(kActivateFormat, {mail}), nullptr, kOkButton)
-            ->show();
-    } else {
-        std::make_shared<ui::AlertView>(kNotSubmitted, answer.value_or(""), nullptr, kOkButton)->show();
-    }
+    // Refused: the school's own text; no answer: an empty message.
+    if (!screenkit::tell(answer, {kNotSubmitted, {}, {}})) return;
+    auto keep = ui::Weak<PelxCompleteInfoViewController>(this).lock();
+    if (auto d = delegate_.lock()) d->pelxCompleteInfoGoToMainTab();
+    if (auto nav = navigationController()) nav->view()->removeFromSuperview();
+    std::make_shared<ui::AlertView>(kSubmitted, facade_detail::fillFormat(kActivateFormat, {mail}), nullptr, kOkButton)
+        ->show();
 }
 
 void PelxCompleteInfoViewController::logoutID() {

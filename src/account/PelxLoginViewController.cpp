@@ -213,7 +213,7 @@ void PelxLoginViewController::goCompleteSelfInfo() {
 }
 
 void PelxLoginViewController::forgetPassword() {
-    serviceHelper->showResultShowMessage(PELXWebServiceHelper::kNoticeTitle, kForgetMessage);
+    serviceHelper->showResultShowMessage(kNoticeTitle, kForgetMessage);
 }
 
 void PelxLoginViewController::hidenKeyboard() { ui::Application::sharedApplication().resignFirstResponderAnywhere(); }

@@ -31,6 +31,7 @@ public:
     static constexpr const char* kNoPassword = "请输入密码";
     static constexpr const char* kTitleText = "请先登陆Pelx";
     static constexpr const char* kForgetTitle = "忘记密码?";
+    static constexpr const char* kNoticeTitle = "提示";
     static constexpr const char* kForgetMessage = "由于已和学校校园信息门户对接，本平台不再提供此功能!";
     static constexpr const char* kLoginLabel = "登录";  // the words of the login button's picture
     static constexpr double kLoginDelay = 0.1;

@@ -13,11 +13,11 @@ PelxModifyMailViewController::PelxModifyMailViewController(ui::TableViewStyle st
 bool PelxModifyMailViewController::formatOK(const std::string& value) const { return fnd::Regex(kPattern).find(value); }
 
 void PelxModifyMailViewController::send() {
-    const std::string answer = screenkit::underOverlay(*this, kSubmitting, [this] {
+    const auto changed = screenkit::underOverlay(*this, kSubmitting, [this] {
         return serviceHelper->modifyMailNewMailPassWord(std::nullopt, proMailField()->text(), passwordField()->text());
     });
-    if (answer == kSuccessAnswer)
+    if (changed)
         toastSuccess(kChanged);
     else
-        toastError(kFailed);
+        toastError(screenkit::failureText(changed, kFailure));
 }

@@ -9,7 +9,6 @@ public:
     static constexpr const char* kBadFormat = "邮箱格式错误";
     static constexpr const char* kMismatch = "两次输入不一致";
     static constexpr const char* kChanged = "修改邮箱成功";
-    static constexpr const char* kSuccessAnswer = "true";
 
     explicit PelxModifyMailViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
 

@@ -34,20 +34,20 @@ bool PelxModifyPasswordViewController::formatOK(const std::string& value) const 
 }
 
 void PelxModifyPasswordViewController::send() {
-    const int answer = screenkit::underOverlay(*this, kSubmitting, [this] {
+    const auto changed = screenkit::underOverlay(*this, kSubmitting, [this] {
         return serviceHelper->modifyPassworkdNewPassword(oldPasswordField()->text(), proPasswordField()->text());
     });
-    if (answer >= 1) {
+    if (changed) {
         toastSuccess(kChanged);
         empty(proPasswordField());
         empty(reProPasswordField());
         empty(oldPasswordField());
-    } else if (answer == kWrongOldAnswer) {
+    } else if (changed.refusedWith(PELXWebServiceHelper::kWrongOldPassword)) {
         toastError(kWrongOld);
         empty(oldPasswordField());
-    } else if (answer == kUpgradingAnswer) {
+    } else if (changed.refusedWith(PELXWebServiceHelper::kServerUpgrading)) {
         toastError(kUpgrading);
-    } else if (answer == kTimedOutAnswer) {
+    } else if (!changed.refused() || changed.refusedWith(kTimedOutCode)) {
         toastError(kTimedOut);
-    }
+    }  // other codes show nothing
 }

@@ -17,9 +17,7 @@ public:
     static constexpr const char* kWrongOld = "初始密码错误";
     static constexpr const char* kUpgrading = "服务器升级中，请稍后再试";
     static constexpr const char* kTimedOut = "请求超时";
-    static constexpr int kWrongOldAnswer = -1;
-    static constexpr int kUpgradingAnswer = -3;
-    static constexpr int kTimedOutAnswer = 0;
+    static constexpr long kTimedOutCode = 0;  // the school's 0 reads as no answer
 
     explicit PelxModifyPasswordViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
 

@@ -21,10 +21,10 @@ bool PelxModifyPhoneViewController::isMobileNumber(const std::string& text) { re
 bool PelxModifyPhoneViewController::formatOK(const std::string& value) const { return isMobileNumber(value); }
 
 void PelxModifyPhoneViewController::send() {
-    const bool changed = screenkit::underOverlay(*this, kSubmitting, 
+    const auto changed = screenkit::underOverlay(*this, kSubmitting, 
         [this] { return serviceHelper->modifyPhoneNumPassword(proPhoneField()->text(), passwordField()->text()); });
     if (changed)
         toastSuccess(kChanged);
     else
-        toastError(kFailed);
+        toastError(screenkit::failureText(changed, kFailure));
 }

@@ -11,6 +11,7 @@
 
 #include "account/PelxModifyCell.h"
 #include "app/RowsTableScreen.h"
+#include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
 
 class PelxModifyViewController : public RowsTableScreen<TableViewBaseViewController>, public PelxModifyCellDelegate {
@@ -19,6 +20,8 @@ public:
     static constexpr const char* kIncomplete = "信息不完全";
     static constexpr const char* kSubmitting = "正在提交...";
     static constexpr const char* kFailed = "修改失败，稍后重试";
+    // A refused or unanswered change of mail or phone.
+    inline static const screenkit::FailureTexts kFailure{{}, kFailed, kFailed};
     static constexpr const char* kPasswordIcon = "icon_passcode.png";
     static constexpr const char* kPasswordPlaceholder = "密码";
 

@@ -150,11 +150,8 @@ void SuggestionViewController::sendSuggestion() {
         return;
     }
     const std::string text = feedbackText(opinion, errorMessageButton_->isSelected(), report);
-    const bool sent = screenkit::underOverlay(*this, kSending, [&] { return serviceHelper->addOpinion(text); });
-    if (sent) {
-        if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-        serviceHelper->showResultShowMessage(kNoticeTitle, kSent);
-    } else {
-        serviceHelper->showResultShowMessage(kNoticeTitle, kNotSent);
-    }
+    const auto sent = screenkit::underOverlay(*this, kSending, [&] { return serviceHelper->addOpinion(text); });
+    if (!screenkit::tell(sent, {kNoticeTitle, kNotSent, kNotSent})) return;
+    if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
+    serviceHelper->showResultShowMessage(kNoticeTitle, kSent);
 }

@@ -51,6 +51,8 @@ public:
         std::make_shared<ui::AlertView>(title, message, nullptr, AppAlerts::kOkButton)->show();
     }
 
+    void showOffline() override { showMessage(AppAlerts::kReminderTitle, AppAlerts::kOfflineMessage); }
+
     void askToReconnect(std::function<void()> reconnect) override {
         auto alert = std::make_shared<ui::AlertView>(AppAlerts::kReminderTitle, AppAlerts::kReconnectMessage, this,
                                                      AppAlerts::kCancelButton,

@@ -1,13 +1,14 @@
 #pragma once
-// The pieces of user interface that many screens share: the one-button alert and the chat
-// reconnect question (shown for the facade, through the presenter installed here), and the
-// sliding no-network banner.
+// The pieces of user interface that many screens share: the one-button alert, the offline
+// alert and the chat reconnect question (shown for the facade, through the presenter
+// installed here), and the sliding no-network banner.
 #include "platform/ui/View.h"
 
 class AppAlerts {
 public:
     static constexpr const char* kOkButton = "确定";
     static constexpr const char* kReminderTitle = "温馨提示";
+    static constexpr const char* kOfflineMessage = "网络连接失败,请检查网络";
     static constexpr const char* kReconnectMessage = "与服务器断开连接，是否重新连接？";
     static constexpr const char* kCancelButton = "取消";
     static constexpr const char* kReconnectButton = "重连";

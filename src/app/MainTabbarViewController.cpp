@@ -221,11 +221,12 @@ void MainTabbarViewController::selectedTabbarIndex() {
 void MainTabbarViewController::btypess() { fnd::NotificationCenter::defaultCenter().post(notification::kEvaluationPush); }
 
 void MainTabbarViewController::checkUpdate() {
-    const auto answer = serviceHelper->versionUpdateNew();
-    if (answer && (answer->size() == 4 || answer->size() == 5)) {
-        const std::string title = fill(kNewVersionTitle, (*answer)[0]);
-        const std::string& message = (*answer)[1];
-        if ((*answer)[2] == kForcedFlag) {
+    const auto offer = serviceHelper->versionUpdateNew();
+    if (offer && *offer) {
+        const NewVersion& newer = **offer;
+        const std::string title = fill(kNewVersionTitle, newer.version);
+        const std::string& message = newer.message;
+        if (newer.forced) {
             auto alert = std::make_shared<ui::AlertView>(title, message, this, kOkButton);
             alert->setTag(kForcedUpdateTag);
             alert->show();

@@ -27,7 +27,6 @@ public:
     static constexpr const char* kOkButton = "确定";
     static constexpr const char* kSkipButton = "跳过";
     static constexpr const char* kUpgradeButton = "升级";
-    static constexpr const char* kForcedFlag = "True";
     static constexpr const char* kLocationOff = "定位未开启";
     static constexpr const char* kCurrentCityKey = "currentCity";
     static constexpr long kForcedUpdateTag = 111;

@@ -30,6 +30,10 @@ void releaseAfterTurn(std::shared_ptr<ui::ViewController> screen) {
     if (screen) fnd::mainQueue().async([screen = std::move(screen)] {});
 }
 
+void showAlert(const std::string& title, const std::string& message) {
+    PELXWebServiceHelper::getSingletonInstance()->showResultShowMessage(title, message);
+}
+
 void sayPageOutcome(ui::Button* footer, PageOutcome outcome, const char* moreTitle, const char* endedTitle) {
     if (!footer) return;
     const char* title = outcome == PageOutcome::Failed ? kPageFailedTitle

@@ -1,7 +1,8 @@
 #pragma once
 // What every screen is written with: the network and chat flags, reading ids, loads that
-// call the school off the main thread, the blocking call under the busy overlay, the
-// pull-to-refresh header of a list and the pictures an empty or offline list shows.
+// call the school off the main thread, the blocking call under the busy overlay, telling a
+// failed call, the pull-to-refresh header of a list and the pictures an empty or offline
+// list shows.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "app/ProgressOverlay.h"
 #include "common/widgets/ZEBRefreshTableHeaderView.h"
+#include "facade/Reply.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Value.h"
@@ -111,6 +113,29 @@ bool sendOnce(ui::Control& sender, Send send) {
     const bool sent = send();
     if (!sent) sender.setEnabled(true);
     return sent;
+}
+
+// What a screen tells the student when a call of the facade failed, in its own words.
+struct FailureTexts {
+    std::string title;     // the alert's
+    std::string refused;   // the school's no; left empty, the school's own reason
+    std::string noAnswer;  // not reached, timed out, unreadable
+};
+// The text for a reply that failed.
+template <class T>
+std::string failureText(const Reply<T>& reply, const FailureTexts& texts) {
+    if (!reply.refused()) return texts.noAnswer;
+    return texts.refused.empty() ? reply.refusal().reason : texts.refused;
+}
+// The one-button alert "确定".
+void showAlert(const std::string& title, const std::string& message);
+// Tells a failed reply in the one-button alert (its title, its text); an answered reply
+// tells nothing. True when it was answered.
+template <class T>
+bool tell(const Reply<T>& reply, const FailureTexts& texts) {
+    if (reply) return true;
+    showAlert(texts.title, failureText(reply, texts));
+    return false;
 }
 
 // The picture behind a list's rows (no name: none).

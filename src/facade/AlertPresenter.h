@@ -11,6 +11,8 @@ public:
 
     // The one-button alert "确定".
     virtual void showMessage(const std::string& title, const std::string& message) = 0;
+    // The alert that the network cannot be reached.
+    virtual void showOffline() = 0;
     // The question whether to reconnect the chat session; reconnect runs when the student
     // says yes.
     virtual void askToReconnect(std::function<void()> reconnect) = 0;

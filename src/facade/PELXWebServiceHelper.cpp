@@ -6,6 +6,7 @@
 #include "common/Global.h"
 #include "facade/AlertPresenter.h"
 #include "facade/ChatSessionLink.h"
+#include "facade/UnreachedCalls.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
@@ -87,16 +88,18 @@ LoginOutcome PELXWebServiceHelper::loginAgain() {
     return SchoolLogin(session_).studentV2(session_.loginname(), session_.loginpass());
 }
 
-LoginOutcome PELXWebServiceHelper::loginStudent(const LoginCredentials& credentials) {
-    return SchoolLogin(session_).student(credentials.account, credentials.password);
+PELXWebServiceHelper::Unreached PELXWebServiceHelper::unreached() { return Unreached(*this); }
+
+LoginOutcome PELXWebServiceHelper::Unreached::loginStudent(const LoginCredentials& credentials) {
+    return SchoolLogin(facade_.session_).student(credentials.account, credentials.password);
 }
 
-LoginOutcome PELXWebServiceHelper::loginInstructor(const LoginCredentials& credentials) {
-    return SchoolLogin(session_).staff(credentials.account, credentials.password, SchoolLogin::kInstructorType);
+LoginOutcome PELXWebServiceHelper::Unreached::loginInstructor(const LoginCredentials& credentials) {
+    return SchoolLogin(facade_.session_).staff(credentials.account, credentials.password, SchoolLogin::kInstructorType);
 }
 
-LoginOutcome PELXWebServiceHelper::loginTeacher(const LoginCredentials& credentials) {
-    return SchoolLogin(session_).staff(credentials.account, credentials.password, SchoolLogin::kTeacherType);
+LoginOutcome PELXWebServiceHelper::Unreached::loginTeacher(const LoginCredentials& credentials) {
+    return SchoolLogin(facade_.session_).staff(credentials.account, credentials.password, SchoolLogin::kTeacherType);
 }
 
 // --- what the student is shown ----------------------------------------------------------
@@ -108,7 +111,9 @@ void PELXWebServiceHelper::showResultShowMessage(const std::string& title, const
         fnd::Log::line(title + ": " + message);
 }
 
-void PELXWebServiceHelper::showOfflineAlert() { showResultShowMessage(kReminderTitle, kOfflineMessage); }
+void PELXWebServiceHelper::showOfflineAlert() {
+    if (auto p = presenter()) p->showOffline();
+}
 
 void PELXWebServiceHelper::showXMPPOfflineAlert() {
     auto p = presenter();
@@ -132,7 +137,7 @@ std::string PELXWebServiceHelper::today() const {
     return fnd::DateFormatter("YYYY-MM-dd").format(fnd::Clock::current().now());
 }
 
-std::string PELXWebServiceHelper::getServerAddress() const {
+std::string PELXWebServiceHelper::Unreached::getServerAddress() const {
     const std::string address = PELXMainService::defaultAddress();
     std::size_t from = 0;
     for (int slash = 0; slash < 2 && from != std::string::npos; ++slash) {

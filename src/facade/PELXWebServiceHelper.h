@@ -3,26 +3,42 @@
 // session (StudentSession, kept in "data.plist" across launches), the login (SchoolLogin)
 // and the blocking service calls. The alerts it shares with many screens go through the
 // presenter that the app installs; the facade itself shows nothing.
+//
+// How a service call answers (every family of calls follows it):
+// - The call returns a Reply<T> (facade/Reply.h). T is what the screen needs, read from
+//   the answer here: a record or a list of records, a text, a small value type (NewVersion);
+//   Reply<void> when the screen needs only the school's yes. The school's no is a Refusal
+//   (its text, and a code where it has several, named below); no address yet, no
+//   connection, the time-out, an HTTP error, a fault, an answer without the operation's
+//   result are NoAnswer, with why. The SOAP engine tells why; facade_detail (ServiceCall.h)
+//   turns it into the Reply once, for every call.
+// - Its definition fills the request and takes PELX_REPLY(Service, op, url, request) (the
+//   result field) or PELX_PART (the whole part), then makes the value with listOf,
+//   accepted (a boolean yes), acceptedAs (a text yes) or then (anything else).
+// - A screen reads `if (reply) ... *reply ...` and tells a failure with screenkit::tell
+//   (app/ScreenKit.h), in its own texts; reply.refusedWith(code) tells refusals apart.
+// - The records a screen reads come from small headers (facade/NewsRows.h, ...), never from
+//   the service clients: this header includes no SOAP engine or libxml2 header.
+// - The calls that nothing in the client makes are declared apart (facade/UnreachedCalls.h).
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "facade/MainRecords.h"
+#include "facade/Reply.h"
 #include "facade/SchoolLogin.h"
 #include "facade/StudentSession.h"
 #include "platform/foundation/Value.h"
-#include "soap/core/XsdBoolean.h"
 #include "store/SqliteConnection.h"
-#include "soap/evaluation/JXPCRecords.h"
-#include "soap/main/PELXMainServiceRecords.h"
-#include "soap/selection/PELXBmServiceRecords.h"
-#include "soap/selection/PELXMutualServiceRecords.h"
-#include "soap/news/PELXNewsServiceRecords.h"
 
 class AlertPresenter;
 class ChatSessionLink;
+struct PELXNewsService_PublicStruct;
+struct PELXNewsService_GroupName;
+struct PELXBmService_Prog;
+struct PELXMutualService_Prog_XK;
 
 class PELXWebServiceHelper : public std::enable_shared_from_this<PELXWebServiceHelper> {
 public:
@@ -30,15 +46,11 @@ public:
     using Number = StudentSession::Number;
     using Session = StudentSession::Fields;
 
-    // Texts of the system.
     static constexpr const char* kSessionFileName = StudentSession::kSessionFileName;
     static constexpr const char* kPasswordSecretName = StudentSession::kPasswordSecretName;
     static constexpr const char* kAutologinYes = StudentSession::kAutologinYes;
     static constexpr const char* kAutologinNo = StudentSession::kAutologinNo;
     static constexpr const char* kClientKind = SchoolLogin::kClientKind;
-    static constexpr const char* kNoticeTitle = "提示";
-    static constexpr const char* kReminderTitle = "温馨提示";
-    static constexpr const char* kOfflineMessage = "网络连接失败,请检查网络";
 
     // The shared facade, created on first use.
     static std::shared_ptr<PELXWebServiceHelper> getSingletonInstance();
@@ -74,8 +86,6 @@ public:
 
     // The current date as "YYYY-MM-dd" (week-based year) in the device's zone.
     std::string today() const;
-    // The host of the fixed address on the school's network (nothing calls it).
-    std::string getServerAddress() const;
 
     // The login of the version-2 login service, with the account and password the student
     // typed; see SchoolLogin.
@@ -84,17 +94,13 @@ public:
     LoginOutcome loginAgain();
     // The device-information text sent with a login ("model|ture|version|").
     std::string loginInfo() const { return SchoolLogin::loginInfo(isWifi()); }
-    // Older logins against the main service, and handing the push token to it (nothing
-    // in the client calls them).
-    LoginOutcome loginStudent(const LoginCredentials& credentials);
-    LoginOutcome loginInstructor(const LoginCredentials& credentials);
-    LoginOutcome loginTeacher(const LoginCredentials& credentials);
-    std::optional<XsdBoolean> sendDeviceToken(const std::string& token);
 
-    // The one-button alert "确定".
+    // The alerts, shown by the app's presenter: the one-button alert "确定"...
     void showResultShowMessage(const std::string& title, const std::string& message);
-    // The question whether to reconnect the chat session.
+    // ...the question whether to reconnect the chat session...
     void showXMPPOfflineAlert();
+    // ...and the offline alert (nothing shows it).
+    void showOfflineAlert();
     // Closes the chat stream and, with a user id, connects it again.
     void reconnect();
     // Forgets the saved session: the file goes, logined false, autologin "NO". The session
@@ -104,33 +110,56 @@ public:
     // thread) writes its answer only while this is still the number it took, checked inside
     // the store step that writes, so nothing lands after a logout emptied the store.
     std::uint64_t sessionGeneration() const { return session_.generation(); }
-    void showOfflineAlert();
 
-    // The main service's version check: item 0 the newest version, 1 the text to show,
-    // 2 "True" for a forced update. Nothing without an answer.
-    std::optional<std::vector<std::string>> versionUpdateNew();
-    // Uploads the click record (the first row of "T_CLICK_ONE"); true when the server took
-    // it. The row that was read is handed back in *sent, so that the caller removes only
-    // those stamps and keeps the ones recorded while the call was under way.
-    bool submitClickRecord(DBRow* sent = nullptr);
+    // ---- Main service: account, profile, feedback, avatar, notification answers, the
+    // version check and the click upload. Each call makes its own binding, sends one
+    // request and blocks until the answer is in.
+
+    // The avatar: the picture (Base64) under the file name; the school's false is a refusal.
+    Reply<void> uploadHeadImageWithBinDataAndFileName(const Text& binData, const Text& fileName);
+    // The avatar upload of the settings and profile screens (a worker's call): the picture,
+    // already a JPEG, goes up in Base64 as "<umcid>.jpg".
+    Reply<void> uploadHeadImageJpeg(const std::string& jpeg);
+    // The avatar's address on the school's server and its image-cache key.
+    std::string headImageKey() const;
+    // A notification's answer (a choice, or " " for a read receipt).
+    Reply<void> savePelxSmsRecvVlause(std::optional<double> id, const Text& value);
+    // Everyone's counts of a notification's answer, as "n|count#n|count".
+    Reply<std::string> getPelxSmsRecv(std::optional<double> id);
+    // The feedback text; the school's false is a refusal.
+    Reply<void> addOpinion(const Text& text);
+    // The password change. Refused with the school's code: these two, or another below 1.
+    static constexpr long kWrongOldPassword = -1;
+    static constexpr long kServerUpgrading = -3;
+    Reply<void> modifyPassworkdNewPassword(const Text& oldPassword, const Text& newPassword);
+    // Profile completion and the mail change: any text but "true" is a refusal, with that
+    // text as its reason.
+    Reply<void> submitSelInfoPhoneQQ(const Text& mail, const Text& phone, const Text& qq);
+    Reply<void> modifyMailNewMailPassWord(const Text& oldMail, const Text& newMail, const Text& password);
+    // The phone change; the school's false is a refusal.
+    Reply<void> modifyPhoneNumPassword(const Text& newPhone, const Text& password);
+    // The version check: the version the school offers, or none (a list of neither 4 nor 5
+    // items offers none).
+    Reply<std::optional<NewVersion>> versionUpdateNew();
+    // Uploads the click record (the first row of "T_CLICK_ONE"); the school's false is a
+    // refusal, a row with a NULL column is sent nowhere (not reached). The row that was read
+    // is handed back in *sent, so that the caller removes only those stamps and keeps the
+    // ones recorded while the call was under way.
+    Reply<void> submitClickRecord(DBRow* sent = nullptr);
     // The upload text of a click row: "key|stamp|" per stamp in column order, the last
     // "|" dropped; nothing when a column holds NULL.
     static std::optional<std::string> clickRecordText(const DBRow& row);
 
-    // ---- Service wrappers. Each call makes its own binding on a session address, sends one
-    // request and blocks until the answer is in; the result is that of the answer's first
-    // response part, or nothing (no address yet, no answer, a fault, an HTTP error, a
-    // time-out, an unreadable answer). None shows anything.
+    // ---- Service wrappers that do not answer with a Reply yet. Each call makes its own
+    // binding on a session address, sends one request and blocks until the answer is in;
+    // the result is that of the answer's first response part, or nothing (no address yet,
+    // no answer, a fault, an HTTP error, a time-out, an unreadable answer). None shows
+    // anything. Their rows are read with facade/NewsRows.h and facade/SelectionRows.h.
     using NewsRow = std::shared_ptr<PELXNewsService_PublicStruct>;
     using NewsRowList = std::vector<NewsRow>;
     using NewsRows = std::optional<NewsRowList>;
     using Texts = std::optional<std::vector<std::string>>;
     using PhoneGroupList = std::vector<std::shared_ptr<PELXNewsService_GroupName>>;
-    using MainGroupList = std::vector<std::shared_ptr<PELXMainService_GroupName>>;
-    using ObjList = std::vector<std::shared_ptr<PELXMainService_Obj>>;
-    using ProgList = std::vector<std::shared_ptr<PELXMainService_Prog>>;
-    static constexpr const char* kHeadImageKeyFormat = "%@head/%@.jpg";
-    static constexpr const char* kNetworkTroubleMessage = "网络异常，请稍后再试";
 
     // News and teaching service: timetable, news, lists, free classrooms, directory.
     NewsRows getScheduleList();
@@ -148,21 +177,9 @@ public:
     NewsRows getClassroomNextlesoonOfJsmc(const Text& building);
     NewsRows getClassroomnextDayOfJsmc(const Text& building);
     std::optional<PhoneGroupList> getDeptPhoneByPage_S(std::optional<double> page);
-    Text getNewsDetailWithNewsId(std::optional<double> newsId);
-    std::optional<MainGroupList> viewDepartmentPhone();  // groups without bid removed
-    // The content text of a key, split by the key's rule; mcid is not used.
-    Texts viewContentMcid(const Text& key, std::optional<double> mcid);
-    Texts viewContent(const Text& key);
-    Texts viewWeather(const Text& city);
 
-    // Row filters: remove, in place, every row whose named field is absent.
-    void removeEmptyStudent(ProgList& rows);            // lid
-    void removeEmptyPhoneGroup(MainGroupList& rows);    // bid
-    void removeEmptyExam(NewsRowList& rows);            // Extend1
-    // The display lines of a weather answer (at least 20 items; fewer give nothing).
-    static std::vector<std::string> reformatWeather(const std::vector<std::string>& items);
-    // A content text cut by the rule of the key it was asked for.
-    static std::vector<std::string> splitContent(const std::string& key, const std::string& text);
+    // Row filter: removes, in place, every row without Extend1.
+    void removeEmptyExam(NewsRowList& rows);
 
     // News and teaching service: the academic screens.
     NewsRows getScheduleListOfWeekType(long type);
@@ -187,27 +204,6 @@ public:
     Text JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id);
     Text JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id, const Text& str_pj0601, const Text& str_pj03);
     Text JxpcXsckOfpj09id(const Text& pj09id);
-    // Evaluation calls that no screen makes.
-    Text JxpcKplb();
-    Text JxpcPjkclb();
-    Text JxpcPjjgOfxnxq(const Text& xnxq);
-    Text JxpcPjjgjskcOfxnxq(const Text& xnxq);
-    Text JxpcPjzbmxlbOfpj06id(const Text& pj06id);
-    Text JxpcPjmxOfpj11id(const Text& pj11id);
-    Text Jxpcxnjy();
-
-    // Teaching evaluation, second service (nothing calls these): rows on PELXEvaluationUrl,
-    // the student named by xhsid.
-    using EvaluationRow = std::shared_ptr<JXPC_Evaluation_result>;
-    using EvaluationRows = std::optional<std::vector<EvaluationRow>>;
-    static constexpr const char* kSubmitFailedText = "提交失败!";
-    EvaluationRows getNotEvaluationLessons();
-    EvaluationRows getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson);
-    // Keys "lessonCode", "teacherGh", "index1Option" ... "index5Option", "remark"; a missing
-    // key leaves its field out. kSubmitFailedText when no answer came.
-    Text uploadEvaluationDataOfInfoDic(const std::map<std::string, std::string>& info);
-    EvaluationRows getAlreadyEvaluationLessons();
-    EvaluationRows getAlreadyEvaluationTeacherOfLesson(const EvaluationRow& lesson);
 
     // Course registration (bname + kRegistrationServicePath) and exam deferral (bname +
     // kDeferralServicePath), both made at each call: one JSON text per call (read with
@@ -241,65 +237,22 @@ public:
     ProjectRows viewSelectedProjectList();
     bool submitSelectedProjectList(const Text& lBox);  // true when the answer holds its response
 
-    // Course selection, on PELXMutualServiceUrl, the student named by xhsid. Nothing calls
-    // these; the list calls drop rows without "xkkh".
+    // What the course lists call. The school's course list has no operation behind them,
+    // so they send nothing: no rows, and false for the submission.
     using CourseRow = std::shared_ptr<PELXMutualService_Prog_XK>;
     using CourseRowList = std::vector<CourseRow>;
     using CourseRows = std::optional<CourseRowList>;
-    CourseRows getNotSelectCourses(const Text& pagenum);
-    CourseRows getYesSelectCourses();
-    Text submitSelectCoursesOfCourseId(const Text& xkkh);
-    Text deleteSelectCoursesOfCourseId(const Text& xkkh);
-    CourseRows getXXNotSelectCoursesDay(const Text& pagenum, const Text& week);
-    CourseRows getXXYesSelectCourses();
-    Text submitXXSelectCoursesOfCourseId(const Text& xkkhlbox);
-    Text deleteXXSelectCoursesOfCourseId(const Text& xkkh);
-    Text showXXSelectCoursesInfoOfkcdm(const Text& kcdm);
-    // What the course lists call. The school's course list has no operation behind them,
-    // so they send nothing: no rows, and false for the submission.
     CourseRows viewLessonList(long page);
     CourseRows viewSelectedLessonList();
     bool submitSelectedLessonList(const Text& choice);
-    void removeEmptyItem(CourseRowList& rows);  // xkkh
 
-    // Main service: account, profile, feedback, avatar, notification answers.
-    // True only when the server answered true.
-    bool uploadHeadImageWithBinDataAndFileName(const Text& binData, const Text& fileName);
-    std::shared_ptr<PELXMainService_pelxSmsRecv> savePelxSmsRecvVlause(std::optional<double> id, const Text& value);
-    std::shared_ptr<PELXMainService_pelxSmsRecv> getPelxSmsRecv(std::optional<double> id);
-    bool addOpinion(const Text& text);
-    // bid of the answer (1 or more: changed, -1: wrong old password, -3: server being
-    // upgraded); kPasswordNoAnswer (0, read as a time-out) when no answer came.
-    static constexpr int kPasswordNoAnswer = 0;
-    int modifyPassworkdNewPassword(const Text& oldPassword, const Text& newPassword);
-    Text submitSelInfoPhoneQQ(const Text& mail, const Text& phone, const Text& qq);
-    std::string modifyMailNewMailPassWord(const Text& oldMail, const Text& newMail, const Text& password);
-    bool modifyPhoneNumPassword(const Text& newPhone, const Text& password);
-    // Wrappers that no screen calls.
-    std::optional<fnd::Bytes> downLoadFileOfPic();
-    bool replyMessagePhonenoDestaddrTime(const Text& content, const Text& phone, const Text& destaddr, const Text& time);
-    std::optional<ObjList> getAllClaimedClass();
-    bool deleteClaimedClassSchoolIP(const Text& classId, const Text& schoolIp);
-    std::optional<ObjList> getAcedemyClassesPage(const Text& collegeCode, long page);
-    bool submitClaimedClass(const Text& text);
-    std::optional<ObjList> getClaimedClass();
-    Text getClassInfo(const Text& classCode);
-    std::optional<ProgList> searchStudentsContentPage(const Text& type, const Text& content, long page);
-    Texts getStudyViewContent(std::optional<double> id);
-    bool modifyIntr(const Text& text);
-    Texts versionUpdate();
-
-    // The avatar's address on the school's server and its image-cache key.
-    std::string headImageKey() const;
-    // The avatar upload of the settings and profile screens (a worker's call): the picture,
-    // already a JPEG, goes up in Base64 as "<umcid>.jpg"; true when the server took it.
-    bool uploadHeadImageJpeg(const std::string& jpeg);
+    // ---- The calls that nothing in the client makes: facade->unreached().getClassInfo(...)
+    // with facade/UnreachedCalls.h.
+    class Unreached;
+    Unreached unreached();
 
 private:
     PELXWebServiceHelper();
-
-    // The rows of a course-selection list, those without "xkkh" removed.
-    CourseRows coursesOf(const std::shared_ptr<PELXMutualService_ArrayOfProg_XK>& list);
 
     StudentSession session_;
 };

@@ -2,6 +2,7 @@
 #include "facade/FormatText.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
+#include "facade/UnreachedCalls.h"
 #include "soap/main/PELXMainService.h"
 #include "store/DBManager.h"
 #include "store/StoreSchema.h"
@@ -11,25 +12,32 @@ namespace {
 constexpr const char* kClientType = "pelxstudent";
 constexpr double kVersionNumber = 8;
 constexpr const char* kClickRecordVersion = "2.0.0";
+constexpr const char* kForcedFlag = "True";
 
 }  // namespace
 
-std::optional<std::vector<std::string>> PELXWebServiceHelper::versionUpdateNew() {
+Reply<std::optional<NewVersion>> PELXWebServiceHelper::versionUpdateNew() {
     auto request = std::make_shared<PELXMainService_ververify_B>();
     request->type = kClientType;
     request->tec = kClientKind;
     request->ver = kVersionNumber;
     request->mcid = umcid();
-    return facade_detail::listOf(PELX_RESULT(PELXMainService, ververify_B, PELXMainServiceUrl_M(), request),
-                                 &PELXMainService_ArrayOfString::string);
+    // The version, the message and the forced flag, then one item or none the client does
+    // not read; any other length offers nothing.
+    return facade_detail::listOf(PELX_REPLY(PELXMainService, ververify_B, PELXMainServiceUrl_M(), request),
+                                 &PELXMainService_ArrayOfString::string)
+        .then([](const std::vector<std::string>& items) -> std::optional<NewVersion> {
+            if (items.size() != 4 && items.size() != 5) return std::nullopt;
+            return NewVersion{items[0], items[1], items[2] == kForcedFlag};
+        });
 }
 
-PELXWebServiceHelper::Texts PELXWebServiceHelper::versionUpdate() {
+Reply<std::vector<std::string>> PELXWebServiceHelper::Unreached::versionUpdate() {
     auto request = std::make_shared<PELXMainService_ververifynew_B>();
     request->type = kClientType;
     request->tec = kClientKind;
     request->ver = kVersionNumber;
-    return facade_detail::listOf(PELX_RESULT(PELXMainService, ververifynew_B, PELXMainServiceUrl_M(), request),
+    return facade_detail::listOf(PELX_REPLY(PELXMainService, ververifynew_B, PELXMainServiceUrl_M(), request),
                                  &PELXMainService_ArrayOfString::string);
 }
 
@@ -57,12 +65,12 @@ std::optional<std::string> PELXWebServiceHelper::clickRecordText(const DBRow& ro
     return text;
 }
 
-bool PELXWebServiceHelper::submitClickRecord(DBRow* sent) {
+Reply<void> PELXWebServiceHelper::submitClickRecord(DBRow* sent) {
     const DBRows rows = DBManager::sharedInstance()->selectFromTable(StoreSchema::kClickOne);
     std::string text;
     if (!rows.empty()) {
         const auto t = clickRecordText(rows.front());
-        if (!t) return false;  // a NULL column: nothing is sent
+        if (!t) return NoAnswer::NotReached;  // a NULL column: nothing is sent
         text = *t;
     }
     if (sent) *sent = rows.empty() ? DBRow{} : rows.front();
@@ -73,6 +81,6 @@ bool PELXWebServiceHelper::submitClickRecord(DBRow* sent) {
     request->type = kClientType;
     request->tec = kClientKind;
     request->ver = kClickRecordVersion;
-    const auto result = PELX_RESULT(PELXMainService, insertFunctionrecords_B, PELXMainServiceUrl_M(), request);
-    return result && result->boolValue();
+    return facade_detail::accepted(
+        PELX_REPLY(PELXMainService, insertFunctionrecords_B, PELXMainServiceUrl_M(), request));
 }

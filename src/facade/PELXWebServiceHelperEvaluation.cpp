@@ -2,6 +2,7 @@
 // form and result, and the second service's rows, which no screen asks for.
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
+#include "facade/UnreachedCalls.h"
 #include "soap/evaluation/JXPC.h"
 #include "soap/evaluation/PELXJxpcService.h"
 
@@ -26,11 +27,11 @@ const SubmitKey kSubmitKeys[] = {
     {"remark", &JXPC_App_Submit_Evaluation_Result::remark},
 };
 
-PELXWebServiceHelper::EvaluationRows rowsOf(const std::shared_ptr<JXPC_ArrayOfEvaluation_result>& list) {
+PELXWebServiceHelper::Unreached::EvaluationRows rowsOf(const std::shared_ptr<JXPC_ArrayOfEvaluation_result>& list) {
     return facade_detail::listOf(list, &JXPC_ArrayOfEvaluation_result::Evaluation_result);
 }
 
-PELXWebServiceHelper::Text fieldOf(const PELXWebServiceHelper::EvaluationRow& row,
+PELXWebServiceHelper::Text fieldOf(const PELXWebServiceHelper::Unreached::EvaluationRow& row,
                                    std::optional<std::string> JXPC_Evaluation_result::*field) {
     return row ? (*row).*field : std::nullopt;
 }
@@ -71,37 +72,37 @@ PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcXsckOfpj09id(const Text& pj
     return JXPC_TEXT(JxpcXsck, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcKplb() { return JXPC_TEXT(JxpcKplb, JXPC_FOR_USER(JxpcKplb)); }
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcKplb() { return JXPC_TEXT(JxpcKplb, JXPC_FOR_USER(JxpcKplb)); }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjkclb() {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcPjkclb() {
     return JXPC_TEXT(JxpcPjkclb, JXPC_FOR_USER(JxpcPjkclb));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjjgOfxnxq(const Text& xnxq) {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcPjjgOfxnxq(const Text& xnxq) {
     auto request = JXPC_FOR_USER(JxpcPjjg);
     request->xnxq = xnxq;
     return JXPC_TEXT(JxpcPjjg, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjjgjskcOfxnxq(const Text& xnxq) {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcPjjgjskcOfxnxq(const Text& xnxq) {
     auto request = JXPC_FOR_USER(JxpcPjjgjskc);
     request->xnxq = xnxq;
     return JXPC_TEXT(JxpcPjjgjskc, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjzbmxlbOfpj06id(const Text& pj06id) {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcPjzbmxlbOfpj06id(const Text& pj06id) {
     auto request = JXPC_FOR_USER(JxpcPjzbmxlb);
     request->pj06id = pj06id;
     return JXPC_TEXT(JxpcPjzbmxlb, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjmxOfpj11id(const Text& pj11id) {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcPjmxOfpj11id(const Text& pj11id) {
     auto request = JXPC_FOR_USER(JxpcPjmx);
     request->pj11id = pj11id;
     return JXPC_TEXT(JxpcPjmx, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Jxpcxnjy() {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::Jxpcxnjy() {
     return JXPC_TEXT(Jxpcxnjy, std::make_shared<PELXJxpcService_Jxpcxnjy>());  // an empty element
 }
 
@@ -119,7 +120,7 @@ std::shared_ptr<Response> callSecondService(const std::optional<std::string>& ur
     if (!url) return nullptr;
     auto binding = JXPC::JXPCSoapBinding();
     binding->initWithAddress(*url);
-    return facade_detail::callOn<Response>(*binding, send, std::move(request));
+    return facade_detail::callOn<Response>(*binding, send, std::move(request)).valueOr(nullptr);
 }
 
 }  // namespace
@@ -129,13 +130,13 @@ std::shared_ptr<Response> callSecondService(const std::optional<std::string>& ur
                                                                    &JXPCSoapBinding::op##UsingParameters, request), \
                             &JXPC_##op##Response::op##Result)
 
-PELXWebServiceHelper::EvaluationRows PELXWebServiceHelper::getNotEvaluationLessons() {
+PELXWebServiceHelper::Unreached::EvaluationRows PELXWebServiceHelper::Unreached::getNotEvaluationLessons() {
     auto request = std::make_shared<JXPC_App_EvaluationLessonsList>();
     request->xh = xhsid();
     return rowsOf(JXPC_NEW_RESULT(App_EvaluationLessonsList, request));
 }
 
-PELXWebServiceHelper::EvaluationRows PELXWebServiceHelper::getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson) {
+PELXWebServiceHelper::Unreached::EvaluationRows PELXWebServiceHelper::Unreached::getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson) {
     auto request = std::make_shared<JXPC_App_EvaluationTeachersList>();
     request->jxb_code = fieldOf(lesson, &JXPC_Evaluation_result::jxb_code);
     request->lesson_code = fieldOf(lesson, &JXPC_Evaluation_result::lesson_code);
@@ -143,7 +144,7 @@ PELXWebServiceHelper::EvaluationRows PELXWebServiceHelper::getNotEvaluationTeach
     return rowsOf(JXPC_NEW_RESULT(App_EvaluationTeachersList, request));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::uploadEvaluationDataOfInfoDic(
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::uploadEvaluationDataOfInfoDic(
     const std::map<std::string, std::string>& info) {
     auto request = std::make_shared<JXPC_App_Submit_Evaluation_Result>();
     for (const auto& [key, field] : kSubmitKeys)
@@ -155,13 +156,13 @@ PELXWebServiceHelper::Text PELXWebServiceHelper::uploadEvaluationDataOfInfoDic(
     return part->App_Submit_Evaluation_ResultResult;
 }
 
-PELXWebServiceHelper::EvaluationRows PELXWebServiceHelper::getAlreadyEvaluationLessons() {
+PELXWebServiceHelper::Unreached::EvaluationRows PELXWebServiceHelper::Unreached::getAlreadyEvaluationLessons() {
     auto request = std::make_shared<JXPC_App_AlreadyEvaluationLessonsList>();
     request->xh = xhsid();
     return rowsOf(JXPC_NEW_RESULT(App_AlreadyEvaluationLessonsList, request));
 }
 
-PELXWebServiceHelper::EvaluationRows PELXWebServiceHelper::getAlreadyEvaluationTeacherOfLesson(
+PELXWebServiceHelper::Unreached::EvaluationRows PELXWebServiceHelper::Unreached::getAlreadyEvaluationTeacherOfLesson(
     const EvaluationRow& lesson) {
     auto request = std::make_shared<JXPC_App_AlreadyEvaluationTeacherList>();
     request->xh = xhsid();

@@ -6,6 +6,7 @@
 #include "facade/FormatText.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
+#include "facade/UnreachedCalls.h"
 #include "soap/core/SoapValue.h"
 #include "soap/main/PELXMainService.h"
 #include "soap/news/PELXNewsService.h"
@@ -110,7 +111,7 @@ std::optional<PELXWebServiceHelper::PhoneGroupList> PELXWebServiceHelper::getDep
     return listOf(NEWS_TEXT(GetDeptPhoneByPage_S, request), &PELXNewsService_ArrayOfGroupName::GroupName);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::getNewsDetailWithNewsId(std::optional<double> newsId) {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::getNewsDetailWithNewsId(std::optional<double> newsId) {
     auto request = std::make_shared<PELXNewsService_GetNewsDetail>();
     request->newsid = newsId;
     return NEWS_TEXT(GetNewsDetail, request);
@@ -118,36 +119,38 @@ PELXWebServiceHelper::Text PELXWebServiceHelper::getNewsDetailWithNewsId(std::op
 
 // ---------------------------------------------------------------- main-service texts and lists
 
-std::optional<PELXWebServiceHelper::MainGroupList> PELXWebServiceHelper::viewDepartmentPhone() {
+Reply<PELXWebServiceHelper::Unreached::MainGroupList> PELXWebServiceHelper::Unreached::viewDepartmentPhone() {
     auto request = std::make_shared<PELXMainService_getDeptPhone_S>();
     request->mcid = umcid();
-    auto groups = listOf(PELX_RESULT(PELXMainService, getDeptPhone_S, PELXMainServiceUrl_ORCL(), request),
-                         &PELXMainService_ArrayOfGroupName::GroupName);
-    if (groups) removeEmptyPhoneGroup(*groups);
-    return groups;
+    return listOf(PELX_REPLY(PELXMainService, getDeptPhone_S, PELXMainServiceUrl_ORCL(), request),
+                  &PELXMainService_ArrayOfGroupName::GroupName)
+        .then([this](MainGroupList groups) {
+            removeEmptyPhoneGroup(groups);
+            return groups;
+        });
 }
 
-std::vector<std::string> PELXWebServiceHelper::splitContent(const std::string& key, const std::string& text) {
+std::vector<std::string> PELXWebServiceHelper::Unreached::splitContent(const std::string& key, const std::string& text) {
     for (const char* fullStopKey : kContentKeysByFullStop)
         if (key == fullStopKey) return split(text, kFullStop);
     if (key == kStudyStateKey) return split(text, kComma);
     return split(text, text.find(kStarBar) != std::string::npos ? kStarBar : kBar);
 }
 
-PELXWebServiceHelper::Texts PELXWebServiceHelper::viewContentMcid(const Text& key, std::optional<double>) {
+Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::viewContentMcid(const Text& key,
+                                                                                              std::optional<double>) {
     auto request = std::make_shared<PELXMainService_viewContent>();
     request->mcid = umcid();  // the server knows the student by the user id, whatever was passed
     request->key = key;
-    const auto text = PELX_RESULT(PELXMainService, viewContent, PELXMainServiceUrl_Key(), request);
-    if (!text) return std::nullopt;
-    return splitContent(key.value_or(""), *text);
+    return PELX_REPLY(PELXMainService, viewContent, PELXMainServiceUrl_Key(), request)
+        .then([&key](const std::string& text) { return splitContent(key.value_or(""), text); });
 }
 
-PELXWebServiceHelper::Texts PELXWebServiceHelper::viewContent(const Text& key) {
+Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::viewContent(const Text& key) {
     return viewContentMcid(key, umcid());
 }
 
-std::vector<std::string> PELXWebServiceHelper::reformatWeather(const std::vector<std::string>& items) {
+std::vector<std::string> PELXWebServiceHelper::Unreached::reformatWeather(const std::vector<std::string>& items) {
     if (items.size() < kWeatherItems) return {};
     std::vector<std::string> lines{
         fillFormat(kCityLine, {items[1]}),
@@ -160,31 +163,30 @@ std::vector<std::string> PELXWebServiceHelper::reformatWeather(const std::vector
     return lines;
 }
 
-PELXWebServiceHelper::Texts PELXWebServiceHelper::viewWeather(const Text& city) {
+Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::viewWeather(const Text& city) {
     auto request = std::make_shared<PELXMainService_viewWeather>();
     request->city = city;
-    const auto items = listOf(PELX_RESULT(PELXMainService, viewWeather, PELXMainServiceUrl_M(), request),
-                              &PELXMainService_ArrayOfString::string);
-    if (!items) return std::nullopt;
-    return reformatWeather(*items);
+    return listOf(PELX_REPLY(PELXMainService, viewWeather, PELXMainServiceUrl_M(), request),
+                  &PELXMainService_ArrayOfString::string)
+        .then(&reformatWeather);
 }
 
-PELXWebServiceHelper::Texts PELXWebServiceHelper::getStudyViewContent(std::optional<double> id) {
+Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::getStudyViewContent(
+    std::optional<double> id) {
     auto request = std::make_shared<PELXMainService_viewContent>();
     request->mcid = id;
     request->key = kStudyStateKey;
-    const auto text = PELX_RESULT(PELXMainService, viewContent, PELXMainServiceUrl_Key(), request);
-    if (!text) return std::nullopt;
-    return split(*text, kStarBar);
+    return PELX_REPLY(PELXMainService, viewContent, PELXMainServiceUrl_Key(), request)
+        .then([](const std::string& text) { return split(text, kStarBar); });
 }
 
 // ---------------------------------------------------------------- row filters
 
-void PELXWebServiceHelper::removeEmptyStudent(ProgList& rows) {
+void PELXWebServiceHelper::Unreached::removeEmptyStudent(ProgList& rows) {
     facade_detail::removeRows(rows, [](const auto& row) { return !row.lid; });
 }
 
-void PELXWebServiceHelper::removeEmptyPhoneGroup(MainGroupList& rows) {
+void PELXWebServiceHelper::Unreached::removeEmptyPhoneGroup(MainGroupList& rows) {
     facade_detail::removeRows(rows, [](const auto& row) { return !row.bid; });
 }
 

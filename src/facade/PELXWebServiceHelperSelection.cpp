@@ -2,6 +2,7 @@
 // The course lists' own three calls have no operation behind them and send nothing.
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
+#include "facade/UnreachedCalls.h"
 #include "soap/selection/PELXBmService.h"
 #include "soap/selection/PELXMutualService.h"
 
@@ -54,63 +55,63 @@ bool PELXWebServiceHelper::submitSelectedProjectList(const Text& lBox) {
 #define MUTUAL_ROWS(op, request) coursesOf(MUTUAL_RESULT(op, request))
 #define MUTUAL_FOR_STUDENT(op) forStudent<PELXMutualService_##op>(xhsid())
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::coursesOf(
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::Unreached::coursesOf(
     const std::shared_ptr<PELXMutualService_ArrayOfProg_XK>& list) {
     auto rows = listOf(list, &PELXMutualService_ArrayOfProg_XK::Prog_XK);
     if (rows) removeEmptyItem(*rows);
     return rows;
 }
 
-void PELXWebServiceHelper::removeEmptyItem(CourseRowList& rows) {
+void PELXWebServiceHelper::Unreached::removeEmptyItem(CourseRowList& rows) {
     facade_detail::removeRows(rows, [](const auto& row) { return !row.xkkh; });
 }
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::getNotSelectCourses(const Text& pagenum) {
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::Unreached::getNotSelectCourses(const Text& pagenum) {
     auto request = MUTUAL_FOR_STUDENT(XK_GetTykCourseTo);
     request->pagenum = pagenum;
     return MUTUAL_ROWS(XK_GetTykCourseTo, request);
 }
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::getYesSelectCourses() {
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::Unreached::getYesSelectCourses() {
     return MUTUAL_ROWS(XK_GetTykCourseOk, MUTUAL_FOR_STUDENT(XK_GetTykCourseOk));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::submitSelectCoursesOfCourseId(const Text& xkkh) {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::submitSelectCoursesOfCourseId(const Text& xkkh) {
     auto request = MUTUAL_FOR_STUDENT(XK_TykCourseDo);
     request->xkkh = xkkh;
     return MUTUAL_RESULT(XK_TykCourseDo, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::deleteSelectCoursesOfCourseId(const Text& xkkh) {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::deleteSelectCoursesOfCourseId(const Text& xkkh) {
     auto request = MUTUAL_FOR_STUDENT(XK_TykCourseExDo);
     request->xkkh = xkkh;
     return MUTUAL_RESULT(XK_TykCourseExDo, request);
 }
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::getXXNotSelectCoursesDay(const Text& pagenum, const Text& week) {
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::Unreached::getXXNotSelectCoursesDay(const Text& pagenum, const Text& week) {
     auto request = MUTUAL_FOR_STUDENT(XK_GetXxkCourseTo);
     request->pagenum = pagenum;
     request->week = week;
     return MUTUAL_ROWS(XK_GetXxkCourseTo, request);
 }
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::getXXYesSelectCourses() {
+PELXWebServiceHelper::CourseRows PELXWebServiceHelper::Unreached::getXXYesSelectCourses() {
     return MUTUAL_ROWS(XK_GetXxkCourseOk, MUTUAL_FOR_STUDENT(XK_GetXxkCourseOk));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::submitXXSelectCoursesOfCourseId(const Text& xkkhlbox) {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::submitXXSelectCoursesOfCourseId(const Text& xkkhlbox) {
     auto request = MUTUAL_FOR_STUDENT(XK_XxkCourseDo);
     request->xkkhlbox = xkkhlbox;
     return MUTUAL_RESULT(XK_XxkCourseDo, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::deleteXXSelectCoursesOfCourseId(const Text& xkkh) {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::deleteXXSelectCoursesOfCourseId(const Text& xkkh) {
     auto request = MUTUAL_FOR_STUDENT(XK_XxkCourseExDo);
     request->xkkh = xkkh;
     return MUTUAL_RESULT(XK_XxkCourseExDo, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::showXXSelectCoursesInfoOfkcdm(const Text& kcdm) {
+PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::showXXSelectCoursesInfoOfkcdm(const Text& kcdm) {
     auto request = std::make_shared<PELXMutualService_XK_GETKCJJ>();  // no student number
     request->kcdm = kcdm;
     return MUTUAL_RESULT(XK_GETKCJJ, request);

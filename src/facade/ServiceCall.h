@@ -1,58 +1,121 @@
 #pragma once
 // The one way the facade calls a school service: a new binding on the address, console
 // logging on, the request sent and waited for, and the first body part of the operation's
-// response class. Everything that went wrong (no address yet, no connection, a time-out,
-// an HTTP error, a fault, an unreadable answer) comes back as nullptr alike.
+// response class as a Reply: that part, or why none came (no address yet or no connection:
+// not reached; the binding's time-out; an HTTP error, a fault, an unreadable answer or one
+// without the part: unreadable). Every wrapper builds its Reply from these, in one place.
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "facade/Reply.h"
 #include "soap/core/SoapBinding.h"
 #include "soap/core/SoapValue.h"
+#include "soap/core/XsdBoolean.h"
 
 class PELXNewsService;
 
 namespace facade_detail {
 
+// The first body part of type Response in an answer, or why there is none.
+template <class Response>
+Reply<std::shared_ptr<Response>> partOf(const std::shared_ptr<SoapBindingResponse>& answer) {
+    if (!answer) return NoAnswer::Unreadable;
+    if (auto part = answer->template firstBodyPart<Response>()) return part;
+    switch (answer->failure) {
+    case soap::CallFailure::NotReached: return NoAnswer::NotReached;
+    case soap::CallFailure::TimedOut: return NoAnswer::TimedOut;
+    case soap::CallFailure::Unreadable:
+    case soap::CallFailure::None: break;  // read, but a fault or no part of the operation
+    }
+    return NoAnswer::Unreadable;
+}
+
 template <class Service, class Response, class Binding, class Request>
-std::shared_ptr<Response> callService(const std::optional<std::string>& url,
-                                      std::shared_ptr<SoapBindingResponse> (Binding::*send)(std::shared_ptr<Request>),
-                                      std::shared_ptr<Request> request) {
-    if (!url) return nullptr;  // before a login or a restored session nothing is sent
+Reply<std::shared_ptr<Response>> callService(
+    const std::optional<std::string>& url,
+    std::shared_ptr<SoapBindingResponse> (Binding::*send)(std::shared_ptr<Request>), std::shared_ptr<Request> request) {
+    if (!url) return NoAnswer::NotReached;  // before a login or a restored session nothing is sent
     // Only the news service is reached through its class, whose first use enters its
     // prefix for the shared namespace in the registry; the other services' bindings are
     // made directly, so the registry never names them.
     if constexpr (std::is_same_v<Service, PELXNewsService>) Service::initialize();
     Binding binding(*url);
     binding.setLogXMLInOut(true);
-    const auto answer = (binding.*send)(std::move(request));
-    return answer ? answer->template firstBodyPart<Response>() : nullptr;
+    return partOf<Response>((binding.*send)(std::move(request)));
 }
 
 // The same on a binding the caller has set up (one taken from a service class's factory).
 template <class Response, class Binding, class Request>
-std::shared_ptr<Response> callOn(Binding& binding,
-                                 std::shared_ptr<SoapBindingResponse> (Binding::*send)(std::shared_ptr<Request>),
-                                 std::shared_ptr<Request> request) {
+Reply<std::shared_ptr<Response>> callOn(Binding& binding,
+                                        std::shared_ptr<SoapBindingResponse> (Binding::*send)(std::shared_ptr<Request>),
+                                        std::shared_ptr<Request> request) {
     binding.setLogXMLInOut(true);
-    const auto answer = (binding.*send)(std::move(request));
-    return answer ? answer->template firstBodyPart<Response>() : nullptr;
+    return partOf<Response>((binding.*send)(std::move(request)));
 }
 
-// The result field of a response part; the field's empty value without a part.
+// ---- from the part to the value a screen needs
+
+template <class Field>
+struct ResultValue;
+template <class T>
+struct ResultValue<std::optional<T>> {
+    using type = T;
+    static const T& of(const std::optional<T>& field) { return *field; }
+};
+template <class R>
+struct ResultValue<std::shared_ptr<R>> {
+    using type = std::shared_ptr<R>;
+    static const std::shared_ptr<R>& of(const std::shared_ptr<R>& field) { return field; }
+};
+
+// The result field of the part; a part without it is no answer the operation gives.
 template <class Response, class Field>
-Field resultOf(const std::shared_ptr<Response>& part, Field Response::*field) {
-    return part ? (*part).*field : Field{};
+Reply<typename ResultValue<Field>::type> resultOf(const Reply<std::shared_ptr<Response>>& part,
+                                                   Field Response::*field) {
+    return part.then([field](const std::shared_ptr<Response>& p) -> Reply<typename ResultValue<Field>::type> {
+        const Field& result = (*p).*field;
+        if (!result) return NoAnswer::Unreadable;
+        return ResultValue<Field>::of(result);
+    });
 }
 
-// The list inside an array holder; nothing without a holder.
+// The list inside an array holder.
 template <class Holder, class List>
-std::optional<List> listOf(const std::shared_ptr<Holder>& holder, List Holder::*list) {
-    if (!holder) return std::nullopt;
-    return (*holder).*list;
+Reply<List> listOf(const Reply<std::shared_ptr<Holder>>& holder, List Holder::*list) {
+    return holder.then([list](const std::shared_ptr<Holder>& h) { return (*h).*list; });
 }
+
+// A boolean result: true is done, false the school's no (it gives no reason).
+inline Reply<void> accepted(const Reply<XsdBoolean>& answer) {
+    return answer.then([](const XsdBoolean& yes) -> Reply<void> {
+        if (yes.boolValue()) return {};
+        return Refusal{};
+    });
+}
+
+// A text result that says yes with one word: any other text is the school's no, and its
+// reason.
+inline Reply<void> acceptedAs(const Reply<std::string>& answer, const char* yes) {
+    return answer.then([yes](const std::string& text) -> Reply<void> {
+        if (text == yes) return {};
+        return Refusal{text};
+    });
+}
+
+// A finite number result as a code: its integer part (beyond the range of long, the
+// nearest end).
+inline long codeOf(double n) {
+    constexpr double low = static_cast<double>(std::numeric_limits<long>::min());
+    if (n <= low) return std::numeric_limits<long>::min();
+    if (n >= -low) return std::numeric_limits<long>::max();
+    return static_cast<long>(n);
+}
+
+// ---- the request
 
 // Removes, keeping the order of the rest, every row for which absent(row) holds.
 template <class List, class Absent>
@@ -81,11 +144,32 @@ inline std::optional<std::string> perCallURL(const std::optional<std::string>& b
     return *bname + path;
 }
 
+// ---- the untyped forms, for the calls that do not answer with a Reply yet
+
+// The result field of a response part; the field's empty value without a part.
+template <class Response, class Field>
+Field resultOf(const std::shared_ptr<Response>& part, Field Response::*field) {
+    return part ? (*part).*field : Field{};
+}
+
+// The list inside an array holder; nothing without a holder.
+template <class Holder, class List>
+std::optional<List> listOf(const std::shared_ptr<Holder>& holder, List Holder::*list) {
+    if (!holder) return std::nullopt;
+    return (*holder).*list;
+}
+
 }  // namespace facade_detail
 
-// The response part of operation op of service S (PELXNewsService, PELXMainService).
-#define PELX_CALL(S, op, url, request) \
+// The reply of operation op of service S (PELXNewsService, PELXMainService): its response
+// part...
+#define PELX_PART(S, op, url, request) \
     ::facade_detail::callService<S, S##_##op##Response>(url, &S##SoapBinding::op##UsingParameters, request)
-// The result field of that part (op##Result), or its empty value.
+// ...or the result field of that part (op##Result).
+#define PELX_REPLY(S, op, url, request) \
+    ::facade_detail::resultOf(PELX_PART(S, op, url, request), &S##_##op##Response::op##Result)
+
+// Untyped: the response part or nullptr; the result field or its empty value.
+#define PELX_CALL(S, op, url, request) PELX_PART(S, op, url, request).valueOr(nullptr)
 #define PELX_RESULT(S, op, url, request) \
     ::facade_detail::resultOf(PELX_CALL(S, op, url, request), &S##_##op##Response::op##Result)

@@ -1,5 +1,6 @@
 // The facade's alerts as the app shows them, and the no-network banner.
 #include "app/AppAlerts.h"
+#include "app/ScreenKit.h"
 #include "platform/ui/Button.h"
 #include "support/facade/FacadeTestSupport.h"
 
@@ -38,6 +39,40 @@ TEST_F(AppAlertsTest, OneButtonAlertShowsTitleAndMessage) {
     EXPECT_EQ(alert->numberOfButtons(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
     EXPECT_TRUE(drive::pressAlertButton("确定"));
+    EXPECT_FALSE(drive::frontAlert());
+}
+
+TEST_F(AppAlertsTest, TheOfflineAlertAndAFailedCallUseTheOneButtonAlert) {
+    facade->showOfflineAlert();
+    auto alert = drive::frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "温馨提示");
+    EXPECT_EQ(alert->message(), "网络连接失败,请检查网络");
+    EXPECT_TRUE(drive::pressAlertButton("确定"));
+
+    // The screen's words, or the school's reason where the screen leaves the refusal's empty.
+    const screenkit::FailureTexts fixed{"提示", "被拒绝", "无应答"};
+    const screenkit::FailureTexts schools{"信息提交失败", {}, "无应答"};
+    struct Case {
+        Reply<void> reply;
+        const screenkit::FailureTexts& texts;
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Refusal{"邮箱格式有误"}, fixed, "提示", "被拒绝"},
+        {Refusal{"邮箱格式有误"}, schools, "信息提交失败", "邮箱格式有误"},
+        {NoAnswer::TimedOut, schools, "信息提交失败", "无应答"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(screenkit::tell(c.reply, c.texts));
+        alert = drive::frontAlert();
+        ASSERT_TRUE(alert) << c.message;
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_EQ(alert->message(), c.message);
+        EXPECT_TRUE(drive::pressAlertButton("确定"));
+    }
+    EXPECT_TRUE(screenkit::tell(Reply<void>(), fixed));
     EXPECT_FALSE(drive::frontAlert());
 }
 

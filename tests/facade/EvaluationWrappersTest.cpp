@@ -5,6 +5,7 @@
 
 #include "TextWrapperCases.h"
 #include "soap/core/SoapNamespaceRegistry.h"
+#include "soap/evaluation/JXPCRecords.h"
 
 using facadetest::FacadeTest;
 using facadetest::kSoap12Type;
@@ -48,14 +49,14 @@ const std::vector<TextWrapperCase>& firstServiceCases() {
          },
          {"umcid=345", "pj09id=900", "str_pj0601=7,9,12", "str_pj03=3#ok,4#"}},
         {"JxpcXsck", [](H& h) { return h.JxpcXsckOfpj09id(std::string("900")); }, {"umcid=345", "pj09id=900"}},
-        {"JxpcKplb", [](H& h) { return h.JxpcKplb(); }, {"umcid=345"}},
-        {"JxpcPjkclb", [](H& h) { return h.JxpcPjkclb(); }, {"umcid=345"}},
-        {"JxpcPjjg", [](H& h) { return h.JxpcPjjgOfxnxq(std::string("2026-1")); }, {"umcid=345", "xnxq=2026-1"}},
-        {"JxpcPjjgjskc", [](H& h) { return h.JxpcPjjgjskcOfxnxq(std::string("2026-1")); },
+        {"JxpcKplb", [](H& h) { return h.unreached().JxpcKplb(); }, {"umcid=345"}},
+        {"JxpcPjkclb", [](H& h) { return h.unreached().JxpcPjkclb(); }, {"umcid=345"}},
+        {"JxpcPjjg", [](H& h) { return h.unreached().JxpcPjjgOfxnxq(std::string("2026-1")); }, {"umcid=345", "xnxq=2026-1"}},
+        {"JxpcPjjgjskc", [](H& h) { return h.unreached().JxpcPjjgjskcOfxnxq(std::string("2026-1")); },
          {"umcid=345", "xnxq=2026-1"}},
-        {"JxpcPjzbmxlb", [](H& h) { return h.JxpcPjzbmxlbOfpj06id(std::string("6")); }, {"umcid=345", "pj06id=6"}},
-        {"JxpcPjmx", [](H& h) { return h.JxpcPjmxOfpj11id(std::string("11")); }, {"umcid=345", "pj11id=11"}},
-        {"Jxpcxnjy", [](H& h) { return h.Jxpcxnjy(); }, {}},
+        {"JxpcPjzbmxlb", [](H& h) { return h.unreached().JxpcPjzbmxlbOfpj06id(std::string("6")); }, {"umcid=345", "pj06id=6"}},
+        {"JxpcPjmx", [](H& h) { return h.unreached().JxpcPjmxOfpj11id(std::string("11")); }, {"umcid=345", "pj11id=11"}},
+        {"Jxpcxnjy", [](H& h) { return h.unreached().Jxpcxnjy(); }, {}},
     };
     return cases;
 }
@@ -87,15 +88,15 @@ TEST_F(EvaluationWrappersTest, SecondServiceNamesTheStudentAndReturnsRows) {
     lesson->lesson_code = "MA101";
     struct Case {
         const char* operation;
-        std::function<H::EvaluationRows(H&)> call;
+        std::function<H::Unreached::EvaluationRows(H&)> call;
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {"App_EvaluationLessonsList", [](H& h) { return h.getNotEvaluationLessons(); }, {"xh=20260001"}},
-        {"App_EvaluationTeachersList", [&](H& h) { return h.getNotEvaluationTeacherOfLesson(lesson); },
+        {"App_EvaluationLessonsList", [](H& h) { return h.unreached().getNotEvaluationLessons(); }, {"xh=20260001"}},
+        {"App_EvaluationTeachersList", [&](H& h) { return h.unreached().getNotEvaluationTeacherOfLesson(lesson); },
          {"jxb_code=J1", "lesson_code=MA101", "student_xh=20260001"}},
-        {"App_AlreadyEvaluationLessonsList", [](H& h) { return h.getAlreadyEvaluationLessons(); }, {"xh=20260001"}},
-        {"App_AlreadyEvaluationTeacherList", [&](H& h) { return h.getAlreadyEvaluationTeacherOfLesson(lesson); },
+        {"App_AlreadyEvaluationLessonsList", [](H& h) { return h.unreached().getAlreadyEvaluationLessons(); }, {"xh=20260001"}},
+        {"App_AlreadyEvaluationTeacherList", [&](H& h) { return h.unreached().getAlreadyEvaluationTeacherOfLesson(lesson); },
          {"xh=20260001", "lesson_code=MA101"}},
     };
     for (const auto& c : cases) {
@@ -129,16 +130,16 @@ TEST_F(EvaluationWrappersTest, SecondServiceSubmissionFillsFromTheDictionaryAndR
     server.enqueueFor(kSecondPath, rowsAnswer(op, "评价成功"));
     server.enqueueFor(kSecondPath, Answer::ok(testsupport::soapFault(soap::SoapVersion::Soap12, "x"), kSoap12Type));
     server.enqueueFor(kSecondPath, Answer::withStatus(404, "<html/>", "text/html"));
-    EXPECT_EQ(facade->uploadEvaluationDataOfInfoDic({{"lessonCode", "MA101"},
+    EXPECT_EQ(facade->unreached().uploadEvaluationDataOfInfoDic({{"lessonCode", "MA101"},
                                                      {"teacherGh", "T01"},
                                                      {"index1Option", "A"},
                                                      {"index5Option", "E"},
                                                      {"remark", "好"},
                                                      {"unknown", "x"}}),
               "评价成功");
-    EXPECT_EQ(facade->uploadEvaluationDataOfInfoDic({}), PELXWebServiceHelper::kSubmitFailedText);
+    EXPECT_EQ(facade->unreached().uploadEvaluationDataOfInfoDic({}), H::Unreached::kSubmitFailedText);
     facade->setXhsid(std::nullopt);
-    EXPECT_EQ(facade->uploadEvaluationDataOfInfoDic({}), PELXWebServiceHelper::kSubmitFailedText);
+    EXPECT_EQ(facade->unreached().uploadEvaluationDataOfInfoDic({}), H::Unreached::kSubmitFailedText);
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -149,6 +150,6 @@ TEST_F(EvaluationWrappersTest, SecondServiceSubmissionFillsFromTheDictionaryAndR
     EXPECT_TRUE(sentOperation(requests[2].body, "JXPC").fields.empty());
 
     facade->setPELXEvaluationUrl(std::nullopt);
-    EXPECT_FALSE(facade->getNotEvaluationLessons());
+    EXPECT_FALSE(facade->unreached().getNotEvaluationLessons());
     EXPECT_EQ(server.requestCount(), 3u);
 }

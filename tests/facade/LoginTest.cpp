@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include "facade/UnreachedCalls.h"
 #include "support/facade/FacadeTestSupport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -328,9 +329,9 @@ TEST_F(FacadeTest, TodayUsesTheWeekBasedYear) {
 }
 
 TEST_F(FacadeTest, ServerAddressIsTheHostOfTheFixedSchoolNetworkAddress) {
-    EXPECT_EQ(facade->getServerAddress(), "192.168.0.10");
+    EXPECT_EQ(facade->unreached().getServerAddress(), "192.168.0.10");
     fnd::Settings::instance().set("soap.mainService.defaultAddress", "http://10.1.2.3:8080/svc/Main.asmx");
-    EXPECT_EQ(facade->getServerAddress(), "10.1.2.3");
+    EXPECT_EQ(facade->unreached().getServerAddress(), "10.1.2.3");
 }
 
 TEST_F(FacadeTest, LogoutForgetsTheSavedSessionButNotTheFields) {

@@ -1,5 +1,6 @@
 // The logins against the main service and the push-token operation, which the client
 // keeps but never calls.
+#include "facade/UnreachedCalls.h"
 #include "support/facade/FacadeTestSupport.h"
 #include "support/soap/ServiceClientTesting.h"
 
@@ -26,7 +27,7 @@ TEST_F(FacadeTest, MainServiceStudentLoginTakesAllButTheChatFields) {
     facade->setXmppip(std::string("old.chat"));
     facade->setHksq(std::string("0"));
     server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifystudent_B", kAnswer), "text/xml"));
-    ASSERT_TRUE(facade->loginStudent({"20260001", "pw"}).accepted());
+    ASSERT_TRUE(facade->unreached().loginStudent({"20260001", "pw"}).accepted());
 
     EXPECT_EQ(facade->umcid(), 345.0);
     EXPECT_EQ(facade->xhsid(), "S1");
@@ -41,15 +42,17 @@ TEST_F(FacadeTest, MainServiceStudentLoginTakesAllButTheChatFields) {
 }
 
 TEST_F(FacadeTest, StaffLoginsSendTheirTypeAndTakeOnlyTheAccountFields) {
-    const std::pair<LoginOutcome (PELXWebServiceHelper::*)(const LoginCredentials&), std::string> logins[] = {
-        {&PELXWebServiceHelper::loginInstructor, "101"}, {&PELXWebServiceHelper::loginTeacher, "100"}};
+    using Unreached = PELXWebServiceHelper::Unreached;
+    const std::pair<LoginOutcome (Unreached::*)(const LoginCredentials&), std::string> logins[] = {
+        {&Unreached::loginInstructor, "101"}, {&Unreached::loginTeacher, "100"}};
+    auto unreached = facade->unreached();
     for (const auto& [login, type] : logins) {
         SCOPED_TRACE(type);
         server.clearRequests();
         facade->setXhsid(std::nullopt);
         facade->setLoginusername(std::nullopt);
         server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifyteacherfd_B", kAnswer), "text/xml"));
-        ASSERT_TRUE(((*facade).*login)({"t001", "pw"}).accepted());
+        ASSERT_TRUE((unreached.*login)({"t001", "pw"}).accepted());
         EXPECT_TRUE(contains(server.requests().at(0).body, ":type>" + type + "<"));
         EXPECT_EQ(facade->umcid(), 345.0);
         EXPECT_EQ(facade->mailAddress(), "m@x");
@@ -58,11 +61,11 @@ TEST_F(FacadeTest, StaffLoginsSendTheirTypeAndTakeOnlyTheAccountFields) {
 
         // -3 is only a wrong account here; no answer has its own wording.
         server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifyteacherfd_B", "<bid>-3</bid>"), "text/xml"));
-        const LoginOutcome refused = ((*facade).*login)({"t001", "pw"});
+        const LoginOutcome refused = (unreached.*login)({"t001", "pw"});
         EXPECT_EQ(refused.result, LoginOutcome::Result::Refused);
         EXPECT_EQ(refused.message, "用户名或密码不正确！");
         server.enqueueFor(kMainPath, Answer::closeWithoutAnswer());
-        const LoginOutcome unanswered = ((*facade).*login)({"t001", "pw"});
+        const LoginOutcome unanswered = (unreached.*login)({"t001", "pw"});
         EXPECT_EQ(unanswered.result, LoginOutcome::Result::NoAnswer);
         EXPECT_EQ(unanswered.message, "无法连接服务器！");
     }
@@ -71,15 +74,21 @@ TEST_F(FacadeTest, StaffLoginsSendTheirTypeAndTakeOnlyTheAccountFields) {
 TEST_F(FacadeTest, DeviceTokenGoesToTheMainServiceWithTheAccountId) {
     facade->setMcid(12.0);
     server.enqueueFor(kMainPath, Answer::ok(mainAnswer("modifyApns_iphoneid_B", "true"), "text/xml"));
-    const auto result = facade->sendDeviceToken("0a1b2c");
-    ASSERT_TRUE(result);
-    EXPECT_TRUE(result->boolValue());
+    EXPECT_TRUE(facade->unreached().sendDeviceToken("0a1b2c"));
     const auto body = server.requests().at(0).body;
     EXPECT_TRUE(contains(body, ":mcid>12<"));
     EXPECT_TRUE(contains(body, ":iphoneid>0a1b2c<"));
     EXPECT_TRUE(alerts().empty());
 
+    // The last part of the operation's kind holds the school's word.
+    const std::string twoParts = testsupport::soap11Answer(
+        "modifyApns_iphoneid_B", "<modifyApns_iphoneid_BResult>true</modifyApns_iphoneid_BResult>"
+                                 "</modifyApns_iphoneid_BResponse><modifyApns_iphoneid_BResponse xmlns=\"" +
+            std::string(soap::kServiceNamespaceURI) + "\">"
+                                 "<modifyApns_iphoneid_BResult>false</modifyApns_iphoneid_BResult>");
+    server.enqueueFor(kMainPath, Answer::ok(twoParts, "text/xml"));
+    EXPECT_TRUE(facade->unreached().sendDeviceToken("0a1b2c").refused());
     server.enqueueFor(kMainPath, Answer::withStatus(500));
-    EXPECT_EQ(facade->sendDeviceToken("0a1b2c"), std::nullopt);
+    EXPECT_EQ(facade->unreached().sendDeviceToken("0a1b2c").noAnswer(), NoAnswer::Unreadable);
     EXPECT_TRUE(alerts().empty());
 }

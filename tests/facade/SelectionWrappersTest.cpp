@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "TextWrapperCases.h"
+#include "facade/SelectionRows.h"
 #include "platform/foundation/Log.h"
 
 using facadetest::FacadeTest;
@@ -125,11 +126,11 @@ TEST_F(SelectionWrappersTest, CourseSelectionListsLoseRowsWithoutASelectionNumbe
         std::function<H::CourseRows(H&)> call;
         std::vector<std::string> fields;
     } cases[] = {
-        {"XK_GetTykCourseTo", [](H& h) { return h.getNotSelectCourses(T("1")); }, {"xh=20260001", "pagenum=1"}},
-        {"XK_GetTykCourseOk", [](H& h) { return h.getYesSelectCourses(); }, {"xh=20260001"}},
-        {"XK_GetXxkCourseTo", [](H& h) { return h.getXXNotSelectCoursesDay(T("2"), T("3")); },
+        {"XK_GetTykCourseTo", [](H& h) { return h.unreached().getNotSelectCourses(T("1")); }, {"xh=20260001", "pagenum=1"}},
+        {"XK_GetTykCourseOk", [](H& h) { return h.unreached().getYesSelectCourses(); }, {"xh=20260001"}},
+        {"XK_GetXxkCourseTo", [](H& h) { return h.unreached().getXXNotSelectCoursesDay(T("2"), T("3")); },
          {"xh=20260001", "week=3", "pagenum=2"}},
-        {"XK_GetXxkCourseOk", [](H& h) { return h.getXXYesSelectCourses(); }, {"xh=20260001"}},
+        {"XK_GetXxkCourseOk", [](H& h) { return h.unreached().getXXYesSelectCourses(); }, {"xh=20260001"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
@@ -158,12 +159,12 @@ TEST_F(SelectionWrappersTest, CourseSelectionTextsAndTheCallsThatSendNothing) {
         std::function<T(H&)> call;
         std::vector<std::string> fields;
     } cases[] = {
-        {"XK_TykCourseDo", [](H& h) { return h.submitSelectCoursesOfCourseId(T("2")); }, {"xh=20260001", "xkkh=2"}},
-        {"XK_TykCourseExDo", [](H& h) { return h.deleteSelectCoursesOfCourseId(T("2")); }, {"xh=20260001", "xkkh=2"}},
-        {"XK_XxkCourseDo", [](H& h) { return h.submitXXSelectCoursesOfCourseId(T("2,3")); },
+        {"XK_TykCourseDo", [](H& h) { return h.unreached().submitSelectCoursesOfCourseId(T("2")); }, {"xh=20260001", "xkkh=2"}},
+        {"XK_TykCourseExDo", [](H& h) { return h.unreached().deleteSelectCoursesOfCourseId(T("2")); }, {"xh=20260001", "xkkh=2"}},
+        {"XK_XxkCourseDo", [](H& h) { return h.unreached().submitXXSelectCoursesOfCourseId(T("2,3")); },
          {"xh=20260001", "xkkhlbox=2,3"}},
-        {"XK_XxkCourseExDo", [](H& h) { return h.deleteXXSelectCoursesOfCourseId(T("3")); }, {"xh=20260001", "xkkh=3"}},
-        {"XK_GETKCJJ", [](H& h) { return h.showXXSelectCoursesInfoOfkcdm(T("GX01")); }, {"kcdm=GX01"}},
+        {"XK_XxkCourseExDo", [](H& h) { return h.unreached().deleteXXSelectCoursesOfCourseId(T("3")); }, {"xh=20260001", "xkkh=3"}},
+        {"XK_GETKCJJ", [](H& h) { return h.unreached().showXXSelectCoursesInfoOfkcdm(T("GX01")); }, {"kcdm=GX01"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
@@ -190,7 +191,7 @@ TEST_F(SelectionWrappersTest, WithoutASessionNothingIsSent) {
     EXPECT_FALSE(facade->Hksq_hdmcshzt());
     EXPECT_FALSE(facade->viewSelectedProjectList());
     EXPECT_FALSE(facade->submitSelectedProjectList(T("x")));
-    EXPECT_FALSE(facade->getYesSelectCourses());
+    EXPECT_FALSE(facade->unreached().getYesSelectCourses());
     EXPECT_EQ(server.requestCount(), 0u);
 }
 

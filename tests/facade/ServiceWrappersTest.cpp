@@ -2,15 +2,19 @@
 // each wrapper sends, the filters and text rules, the click upload.
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <thread>
 
 #include "support/facade/FacadeTestSupport.h"
+#include "facade/NewsRows.h"
+#include "facade/UnreachedCalls.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "soap/core/ServiceTraits.h"
 #include "soap/core/SoapNamespaceRegistry.h"
 #include "soap/core/SoapRecord.h"
 #include "soap/core/SoapXml.h"
+#include "soap/main/PELXMainServiceRecords.h"
 #include "store/DBManager.h"
 #include "store/StoreSchema.h"
 #include "support/soap/ServiceClientTesting.h"
@@ -66,11 +70,11 @@ TEST_F(WrappersTest, TheFirstResponsePartIsTakenAndEveryCallHasItsOwnBinding) {
         rows("GetTodayList", "<PublicStruct><Lesson>other</Lesson></PublicStruct>") +
         "</GetTodayListResponse></soap:Body></soap:Envelope>";
     server.enqueueFor(kNewsPath, Answer::ok(twoParts, kSoap11Type).delay(0.1));
-    server.enqueueFor(kMainPath, soapOk("ververify_B", "<ververify_BResult><string>v</string></ververify_BResult>"));
+    server.enqueueFor(kMainPath, soapOk("ververifynew_B", "<ververifynew_BResult><string>v</string></ververifynew_BResult>"));
     // A second call started while the first waits (the wait runs the main run loop) has a
     // binding of its own and does not disturb the first.
-    std::optional<PELXWebServiceHelper::Texts> nested;
-    fnd::mainQueue().async([&] { nested = facade->versionUpdateNew(); });
+    std::optional<Reply<std::vector<std::string>>> nested;
+    fnd::mainQueue().async([&] { nested = facade->unreached().versionUpdate(); });
 
     const auto first = facade->getTodayList();
     ASSERT_TRUE(first);
@@ -78,8 +82,8 @@ TEST_F(WrappersTest, TheFirstResponsePartIsTakenAndEveryCallHasItsOwnBinding) {
     EXPECT_EQ((*first)[0]->Lesson, "first");
     EXPECT_EQ((*first)[1]->Lesson, "second");
 
-    ASSERT_TRUE(nested);
-    EXPECT_EQ(*nested, std::vector<std::string>{"v"});
+    ASSERT_TRUE(nested && *nested);
+    EXPECT_EQ(**nested, std::vector<std::string>{"v"});
 
     EXPECT_EQ(server.requestCount(), 2u);
 }
@@ -93,7 +97,7 @@ TEST_F(WrappersTest, OnlyTheNewsServiceEntersItsNameForTheSharedNamespace) {
         ASSERT_TRUE(loginWith("<bname>" + server.url("/") + "</bname><bid>12</bid><umcid>345</umcid>"));
         server.enqueueFor(kMainPath, soapOk("ververify_B", versionAnswer));
         EXPECT_TRUE(facade->versionUpdateNew());
-        EXPECT_FALSE(facade->getServerAddress().empty());
+        EXPECT_FALSE(facade->unreached().getServerAddress().empty());
     };
 
     loginAndMainCalls();
@@ -136,6 +140,45 @@ TEST_F(WrappersTest, EveryKindOfFailureGivesNothing) {
     EXPECT_TRUE(alerts().empty());
 }
 
+// The engine tells why no answer came, and every call's reply says so.
+TEST_F(WrappersTest, AFailedCallSaysWhyNoAnswerCame) {
+    const std::string fault =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+        "<faultcode>soap:Server</faultcode><faultstring>boom</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+    const Answer counts = soapOk("getPelxSmsRecv", "<getPelxSmsRecvResult><Subcount>1|2</Subcount></getPelxSmsRecvResult>");
+    struct Case {
+        const char* name;
+        Answer answer;
+        std::optional<NoAnswer> why;  // none: answered
+    };
+    const std::vector<Case> cases = {
+        {"a good answer", counts, std::nullopt},
+        {"closed without an answer", Answer::closeWithoutAnswer(), NoAnswer::NotReached},
+        {"HTTP 500", Answer::withStatus(500, "oops", "text/html"), NoAnswer::Unreadable},
+        {"a fault", Answer::withStatus(500, fault, kSoap11Type), NoAnswer::Unreadable},
+        {"a fault with 200", Answer::ok(fault, kSoap11Type), NoAnswer::Unreadable},
+        {"not XML", Answer::ok("<<< garbage", kSoap11Type), NoAnswer::Unreadable},
+        {"another operation's answer", soapOk("savePelxSmsRecv", ""), NoAnswer::Unreadable},
+    };
+    for (const auto& c : cases) {
+        server.enqueueFor(kOrclPath, c.answer);
+        const auto reply = facade->getPelxSmsRecv(5.0);
+        EXPECT_EQ(reply.noAnswer(), c.why) << c.name;
+        EXPECT_EQ(reply.answered(), !c.why) << c.name;
+        EXPECT_FALSE(reply.refused()) << c.name;
+    }
+
+    std::string gone;
+    {
+        testsupport::FakeHttpServer closed;
+        gone = closed.url(kOrclPath);
+    }
+    facade->setPELXMainServiceUrl_ORCL(gone);
+    EXPECT_EQ(facade->getPelxSmsRecv(5.0).noAnswer(), NoAnswer::NotReached) << "refused connection";
+    EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(WrappersTest, ASilentServerEndsInNothingAfterTheBindingsTimeOut) {
     server.enqueueFor(kNewsPath, Answer::silent());
     std::atomic<bool> returned{false};
@@ -145,9 +188,22 @@ TEST_F(WrappersTest, ASilentServerEndsInNothingAfterTheBindingsTimeOut) {
         EXPECT_FALSE(returned.load());
         clock->advance(1.0);
     });
-    EXPECT_FALSE(facade->getNewsDetailWithNewsId(9.0));
+    EXPECT_FALSE(facade->unreached().getNewsDetailWithNewsId(9.0));
     returned = true;
     driver.join();
+
+    // The main service waits 30 seconds, and says it timed out.
+    server.enqueueFor(kOrclPath, Answer::silent());
+    returned = false;
+    std::thread mainDriver([&] {
+        ASSERT_TRUE(server.waitForRequests(2));
+        clock->advance(29.5);
+        EXPECT_FALSE(returned.load());
+        clock->advance(1.0);
+    });
+    EXPECT_EQ(facade->getPelxSmsRecv(5.0).noAnswer(), NoAnswer::TimedOut);
+    returned = true;
+    mainDriver.join();
 }
 
 TEST_F(WrappersTest, BeforeALoginNothingIsSent) {
@@ -155,9 +211,10 @@ TEST_F(WrappersTest, BeforeALoginNothingIsSent) {
     facade->setUmcid(345.0);
     EXPECT_FALSE(facade->getTodayList());
     EXPECT_FALSE(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("9")));
-    EXPECT_FALSE(facade->getPelxSmsRecv(5.0));
-    EXPECT_FALSE(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")));
-    EXPECT_FALSE(facade->viewContent(std::string("studystate")));
+    EXPECT_EQ(facade->getPelxSmsRecv(5.0).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")).noAnswer(),
+              NoAnswer::NotReached);
+    EXPECT_FALSE(facade->unreached().viewContent(std::string("studystate")));
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -203,7 +260,7 @@ TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrde
          {"umcid=345", "jsmc=A1"}},
         {"getDeptPhoneByPage_S", [](H& h) { h.getDeptPhoneByPage_S(2.0); }, kNewsPath, news, "GetDeptPhoneByPage_S",
          {"umcid=345", "page=2"}},
-        {"getNewsDetailWithNewsId", [](H& h) { h.getNewsDetailWithNewsId(9.0); }, kNewsPath, news, "GetNewsDetail",
+        {"getNewsDetailWithNewsId", [](H& h) { h.unreached().getNewsDetailWithNewsId(9.0); }, kNewsPath, news, "GetNewsDetail",
          {"newsid=9"}},
         {"getLessonProgressListOfKcid", [](H& h) { h.getLessonProgressListOfKcid(std::string("K1")); }, kNewsPath,
          news, "GetLessonProgressList", {"kcid=K1"}},
@@ -242,13 +299,13 @@ TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrde
         {"savePelxSmsRecv", [](H& h) { h.savePelxSmsRecvVlause(5.0, std::string("A")); }, kOrclPath, main,
          "savePelxSmsRecv", {"id=5", "mcid=345", "value=A"}},
         {"getPelxSmsRecv", [](H& h) { h.getPelxSmsRecv(5.0); }, kOrclPath, main, "getPelxSmsRecv", {"id=5"}},
-        {"viewDepartmentPhone", [](H& h) { h.viewDepartmentPhone(); }, kOrclPath, main, "getDeptPhone_S",
+        {"viewDepartmentPhone", [](H& h) { h.unreached().viewDepartmentPhone(); }, kOrclPath, main, "getDeptPhone_S",
          {"mcid=345"}},
-        {"downLoadFileOfPic", [](H& h) { h.downLoadFileOfPic(); }, kOrclPath, main, "downLoadFileOfPic",
+        {"downLoadFileOfPic", [](H& h) { h.unreached().downLoadFileOfPic(); }, kOrclPath, main, "downLoadFileOfPic",
          {"mcid=345"}},
         {"replyMessage",
          [](H& h) {
-             h.replyMessagePhonenoDestaddrTime(std::string("hi"), std::string("138"), std::string("d"),
+             h.unreached().replyMessagePhonenoDestaddrTime(std::string("hi"), std::string("138"), std::string("d"),
                                                std::string("t"));
          },
          kOrclPath, main, "contentinsert_school",
@@ -274,28 +331,28 @@ TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrde
          kMainPath, main, "InformationMailUpdate_B", {"mid=12", "newmail=n@x", "pass=pw"}},
         {"phone", [](H& h) { h.modifyPhoneNumPassword(std::string("139"), std::string("pw")); }, kMainPath, main,
          "InformationPhoneUpdate_B", {"mid=12", "oldmphone=", "newmphone=139", "pass=pw"}},
-        {"modifyIntr", [](H& h) { h.modifyIntr(std::string("hello")); }, kMainPath, main, "ModifyIntrByMcid_B",
+        {"modifyIntr", [](H& h) { h.unreached().modifyIntr(std::string("hello")); }, kMainPath, main, "ModifyIntrByMcid_B",
          {"mcid=12", "intr=hello"}},
-        {"versionUpdate", [](H& h) { h.versionUpdate(); }, kMainPath, main, "ververifynew_B",
+        {"versionUpdate", [](H& h) { h.unreached().versionUpdate(); }, kMainPath, main, "ververifynew_B",
          {"type=pelxstudent", "tec=iphone", "ver=8"}},
-        {"viewWeather", [](H& h) { h.viewWeather(std::string("Beijing")); }, kMainPath, main, "viewWeather",
+        {"viewWeather", [](H& h) { h.unreached().viewWeather(std::string("Beijing")); }, kMainPath, main, "viewWeather",
          {"city=Beijing"}},
-        {"viewContent", [](H& h) { h.viewContent(std::string("studystate")); }, kKeyPath, main, "viewContent",
+        {"viewContent", [](H& h) { h.unreached().viewContent(std::string("studystate")); }, kKeyPath, main, "viewContent",
          {"mcid=345", "key=studystate"}},
-        {"viewContentMcid", [](H& h) { h.viewContentMcid(std::string("x"), 99.0); }, kKeyPath, main, "viewContent",
+        {"viewContentMcid", [](H& h) { h.unreached().viewContentMcid(std::string("x"), 99.0); }, kKeyPath, main, "viewContent",
          {"mcid=345", "key=x"}},
-        {"getStudyViewContent", [](H& h) { h.getStudyViewContent(77.0); }, kKeyPath, main, "viewContent",
+        {"getStudyViewContent", [](H& h) { h.unreached().getStudyViewContent(77.0); }, kKeyPath, main, "viewContent",
          {"mcid=77", "key=studystate"}},
-        {"getAllClaimedClass", [](H& h) { h.getAllClaimedClass(); }, kKeyPath, main, "GetAllData", {"mcid=345"}},
-        {"deleteClaimedClass", [](H& h) { h.deleteClaimedClassSchoolIP(std::string("c"), std::string("ip")); },
+        {"getAllClaimedClass", [](H& h) { h.unreached().getAllClaimedClass(); }, kKeyPath, main, "GetAllData", {"mcid=345"}},
+        {"deleteClaimedClass", [](H& h) { h.unreached().deleteClaimedClassSchoolIP(std::string("c"), std::string("ip")); },
          kKeyPath, main, "Delete", {"mcid=345", "classid=c", "uip=ip"}},
-        {"getAcedemyClasses", [](H& h) { h.getAcedemyClassesPage(std::string("x"), 3); }, kKeyPath, main,
+        {"getAcedemyClasses", [](H& h) { h.unreached().getAcedemyClassesPage(std::string("x"), 3); }, kKeyPath, main,
          "GetBjByXy", {"xydm=x", "page=3"}},
-        {"submitClaimedClass", [](H& h) { h.submitClaimedClass(std::string("o")); }, kKeyPath, main, "Insert",
+        {"submitClaimedClass", [](H& h) { h.unreached().submitClaimedClass(std::string("o")); }, kKeyPath, main, "Insert",
          {"obj_str=o"}},
-        {"getClaimedClass", [](H& h) { h.getClaimedClass(); }, kKeyPath, main, "GetHas", {"mcid=345"}},
-        {"getClassInfo", [](H& h) { h.getClassInfo(std::string("b")); }, kKeyPath, main, "GetStudyState", {"bjdm=b"}},
-        {"searchStudents", [](H& h) { h.searchStudentsContentPage(std::string("1"), std::string("Li"), 2); },
+        {"getClaimedClass", [](H& h) { h.unreached().getClaimedClass(); }, kKeyPath, main, "GetHas", {"mcid=345"}},
+        {"getClassInfo", [](H& h) { h.unreached().getClassInfo(std::string("b")); }, kKeyPath, main, "GetStudyState", {"bjdm=b"}},
+        {"searchStudents", [](H& h) { h.unreached().searchStudentsContentPage(std::string("1"), std::string("Li"), 2); },
          kKeyPath, main, "SearchStudentByPage", {"mcid=345", "type=1", "xh_or_xm=Li", "page=2"}},
     };
     server.setDefault(Answer::withStatus(500));
@@ -378,15 +435,16 @@ TEST_F(WrappersTest, IncompleteMainServiceItemsAreDropped) {
     server.enqueueFor(kKeyPath, soapOk("SearchStudentByPage",
                                        rows("SearchStudentByPage", "<Prog><lname>n</lname><lid>1</lid><ch>0</ch></Prog>"
                                                                    "<Prog><lname>m</lname><lid>2</lid></Prog>")));
-    const auto groups = facade->viewDepartmentPhone();
+    auto unreached = facade->unreached();
+    const auto groups = unreached.viewDepartmentPhone();
     ASSERT_TRUE(groups);
     ASSERT_EQ(groups->size(), 1u);
     EXPECT_EQ(groups->at(0)->bname, "a");
-    const auto classes = facade->getClaimedClass();
+    const auto classes = unreached.getClaimedClass();
     ASSERT_TRUE(classes);
     ASSERT_EQ(classes->size(), 1u);
     EXPECT_EQ(classes->at(0)->obj_mc, "A");
-    const auto students = facade->searchStudentsContentPage(std::string("1"), std::string("n"), 1);
+    const auto students = unreached.searchStudentsContentPage(std::string("1"), std::string("n"), 1);
     ASSERT_TRUE(students);
     ASSERT_EQ(students->size(), 1u);
     EXPECT_EQ(students->at(0)->lid, "1");
@@ -405,14 +463,15 @@ TEST_F(WrappersTest, ContentTextsAreCutByTheRuleOfTheirKey) {
         {"other", "a|b|*c|d", {"a|b", "c|d"}},
         {"other", "a|b||c", {"a", "b", "", "c"}},
     };
+    auto unreached = facade->unreached();
     for (const auto& c : cases) {
         server.enqueueFor(kKeyPath, soapOk("viewContent", "<viewContentResult>" + c.text + "</viewContentResult>"));
-        EXPECT_EQ(facade->viewContent(c.key), c.pieces) << c.key << " " << c.text;
+        EXPECT_EQ(unreached.viewContent(c.key).valueOr({}), c.pieces) << c.key << " " << c.text;
     }
     server.enqueueFor(kKeyPath, soapOk("viewContent", ""));
-    EXPECT_FALSE(facade->viewContent(std::string("other")));  // no text, nothing
+    EXPECT_EQ(unreached.viewContent(std::string("other")).noAnswer(), NoAnswer::Unreadable);  // no text
     server.enqueueFor(kKeyPath, soapOk("viewContent", "<viewContentResult>a|b</viewContentResult>"));
-    EXPECT_EQ(facade->getStudyViewContent(1.0), std::vector<std::string>{"a|b"});
+    EXPECT_EQ(unreached.getStudyViewContent(1.0).valueOr({}), std::vector<std::string>{"a|b"});
 }
 
 TEST_F(WrappersTest, WeatherItemsBecomeDisplayLines) {
@@ -420,50 +479,86 @@ TEST_F(WrappersTest, WeatherItemsBecomeDisplayLines) {
     for (int i = 0; i < 20; ++i)
         items += "<string>" + (i == 11 ? std::string("line1\nline2") : "i" + std::to_string(i)) + "</string>";
     server.enqueueFor(kMainPath, soapOk("viewWeather", "<viewWeatherResult>" + items + "</viewWeatherResult>"));
-    const auto lines = facade->viewWeather(std::string("Beijing"));
+    const auto lines = facade->unreached().viewWeather(std::string("Beijing"));
     ASSERT_TRUE(lines);
     const std::vector<std::string> expected = {
         "所在城市: i1", "i10", "今日天气: i6 气温: i5 风力: i7", "明日天气: i13 气温: i12 风力: i14",
         "后天天气: i18 气温: i17 风力: i19", "line1", "line2"};
     EXPECT_EQ(*lines, expected);
-    EXPECT_TRUE(PELXWebServiceHelper::reformatWeather({"a", "b"}).empty());
+    EXPECT_TRUE(PELXWebServiceHelper::Unreached::reformatWeather({"a", "b"}).empty());
 }
 
-TEST_F(WrappersTest, AccountAnswersAndTheirValuesWithoutAnAnswer) {
+TEST_F(WrappersTest, AccountAnswersReadAsTypedReplies) {
     auto loginData = [](const std::string& inner) {
         return soapOk("pelxverifymod_B", "<pelxverifymod_BResult>" + inner + "</pelxverifymod_BResult>");
     };
-    server.enqueueFor(kMainPath, loginData("<bid>3</bid>"));
-    server.enqueueFor(kMainPath, loginData("<bid>-1</bid>"));
-    server.enqueueFor(kMainPath, loginData("<bid>-3</bid>"));
-    server.enqueueFor(kMainPath, soapOk("pelxverifymod_B", ""));
-    server.enqueueFor(kMainPath, Answer::closeWithoutAnswer());
-    const std::vector<int> codes = {3, -1, -3, 0, PELXWebServiceHelper::kPasswordNoAnswer};
-    for (int expected : codes)
-        EXPECT_EQ(facade->modifyPassworkdNewPassword(std::string("o"), std::string("n")), expected);
-    EXPECT_EQ(PELXWebServiceHelper::kPasswordNoAnswer, 0);  // the screen reads 0 as a time-out, never -1
+    // The password change: 1 or more is done, the rest is the school's code; a record
+    // without its code is no answer the operation gives.
+    struct PasswordCase {
+        Answer answer;
+        bool done;
+        std::optional<long> refusal;
+        std::optional<NoAnswer> noAnswer;
+    };
+    const std::vector<PasswordCase> password = {
+        {loginData("<bid>3</bid>"), true, {}, {}},
+        {loginData("<bid>1.5</bid>"), true, {}, {}},
+        {loginData("<bid>-1</bid>"), false, PELXWebServiceHelper::kWrongOldPassword, {}},
+        {loginData("<bid>-3</bid>"), false, PELXWebServiceHelper::kServerUpgrading, {}},
+        {loginData("<bid>0</bid>"), false, 0, {}},
+        {loginData("<bid>-1e300</bid>"), false, std::numeric_limits<long>::min(), {}},
+        {loginData(""), false, {}, NoAnswer::Unreadable},
+        {soapOk("pelxverifymod_B", ""), false, {}, NoAnswer::Unreadable},
+        {Answer::closeWithoutAnswer(), false, {}, NoAnswer::NotReached},
+    };
+    for (std::size_t i = 0; i < password.size(); ++i) {
+        const auto& c = password[i];
+        server.enqueueFor(kMainPath, c.answer);
+        const auto reply = facade->modifyPassworkdNewPassword(std::string("o"), std::string("n"));
+        EXPECT_EQ(reply.answered(), c.done) << i;
+        EXPECT_EQ(reply.refused() ? std::optional(reply.refusal().code) : std::nullopt, c.refusal) << i;
+        EXPECT_EQ(reply.noAnswer(), c.noAnswer) << i;
+    }
 
+    // The mail change's "true" is its yes; any other text a refusal with that reason.
     server.enqueueFor(kMainPath, Answer::closeWithoutAnswer());
-    EXPECT_EQ(facade->modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")),
-              "网络异常，请稍后再试");
+    EXPECT_EQ(facade->modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")).noAnswer(),
+              NoAnswer::NotReached);
     server.enqueueFor(kMainPath, soapOk("InformationMailUpdate_B",
                                         "<InformationMailUpdate_BResult>true</InformationMailUpdate_BResult>"));
-    EXPECT_EQ(facade->modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")), "true");
+    EXPECT_TRUE(facade->modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")));
+    server.enqueueFor(kMainPath, soapOk("InformationMailUpdate_B",
+                                        "<InformationMailUpdate_BResult>True</InformationMailUpdate_BResult>"));
+    const auto mail = facade->modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw"));
+    ASSERT_TRUE(mail.refused());
+    EXPECT_EQ(mail.refusal().reason, "True");
 
     server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>false</saveFileOfPicResult>"));
-    EXPECT_FALSE(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")));
+    EXPECT_TRUE(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")).refused());
     server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>true</saveFileOfPicResult>"));
     EXPECT_TRUE(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")));
 
+    // The counts of a notification's answer; a record without them, and a receipt's
+    // record, which never has them.
     server.enqueueFor(kOrclPath, soapOk("getPelxSmsRecv", "<getPelxSmsRecvResult><Id>5</Id><Subcount>1|2</Subcount>"
                                                           "</getPelxSmsRecvResult>"));
-    const auto stats = facade->getPelxSmsRecv(5.0);
-    ASSERT_TRUE(stats);
-    EXPECT_EQ(stats->Subcount, "1|2");
+    EXPECT_EQ(facade->getPelxSmsRecv(5.0), Reply<std::string>("1|2"));
+    server.enqueueFor(kOrclPath, soapOk("getPelxSmsRecv", "<getPelxSmsRecvResult><Id>5</Id></getPelxSmsRecvResult>"));
+    EXPECT_EQ(facade->getPelxSmsRecv(5.0).noAnswer(), NoAnswer::Unreadable);
+    server.enqueueFor(kOrclPath, soapOk("savePelxSmsRecv", "<savePelxSmsRecvResult><Id>5</Id></savePelxSmsRecvResult>"));
+    EXPECT_TRUE(facade->savePelxSmsRecvVlause(5.0, std::string(" ")));
 
-    server.enqueueFor(kMainPath, soapOk("ververify_B", "<ververify_BResult><string>x</string><string>2.1</string>"
-                                                       "<string>new</string><string>True</string></ververify_BResult>"));
-    EXPECT_EQ(facade->versionUpdateNew(), (std::vector<std::string>{"x", "2.1", "new", "True"}));
+    // The version check offers a version only in a list of four or five items.
+    auto versions = [](const std::string& items) {
+        return soapOk("ververify_B", "<ververify_BResult>" + items + "</ververify_BResult>");
+    };
+    server.enqueueFor(kMainPath, versions("<string>2.1</string><string>new</string><string>True</string><string>x</string>"));
+    EXPECT_EQ(facade->versionUpdateNew(), Reply<std::optional<NewVersion>>(NewVersion{"2.1", "new", true}));
+    server.enqueueFor(kMainPath, versions("<string>2.1</string><string>new</string><string>no</string><string>x</string>"
+                                          "<string>y</string>"));
+    EXPECT_EQ(facade->versionUpdateNew(), Reply<std::optional<NewVersion>>(NewVersion{"2.1", "new", false}));
+    server.enqueueFor(kMainPath, versions("<string>8</string><string>已是最新版本</string><string>False</string>"));
+    EXPECT_EQ(facade->versionUpdateNew(), Reply<std::optional<NewVersion>>(std::nullopt));
 }
 
 // ---------------------------------------------------------------- the click upload

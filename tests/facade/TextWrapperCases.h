@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "facade/UnreachedCalls.h"
 #include "support/facade/FacadeTestSupport.h"
 #include "support/soap/OperationTable.h"
 

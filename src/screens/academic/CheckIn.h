@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Color.h"
 

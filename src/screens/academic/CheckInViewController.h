@@ -11,6 +11,7 @@
 #include "app/NormalBaseViewController.h"
 #include "app/TableViewBaseViewController.h"
 #include "common/widgets/DetailRowCell.h"
+#include "facade/NewsRows.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableRows.h"

@@ -1,3 +1,4 @@
+#include "facade/SelectionRows.h"
 #include "screens/academic/CourseSelectionCell.h"
 
 #include "app/ScreenKit.h"

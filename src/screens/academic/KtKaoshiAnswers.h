@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 
 namespace academic {

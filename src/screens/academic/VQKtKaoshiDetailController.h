@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/TableViewBaseViewController.h"
+#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/TextField.h"
 #include "screens/academic/KtKaoshiAnswers.h"

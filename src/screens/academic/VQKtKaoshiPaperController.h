@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/NormalBaseViewController.h"
+#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/TableView.h"
 

@@ -9,6 +9,7 @@
 
 #include "app/NormalBaseViewController.h"
 #include "common/widgets/VQDropdownView.h"
+#include "facade/NewsRows.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"

@@ -10,6 +10,8 @@
 #include "common/widgets/HexStringToColor.h"
 #include "common/NullHelpers.h"
 #include "facade/FormatText.h"
+#include "facade/NewsRows.h"
+#include "facade/SelectionRows.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MainStoryboard.h"

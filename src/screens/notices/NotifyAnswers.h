@@ -19,6 +19,8 @@ inline constexpr const char* kNoticeTitle = "提示";
 inline constexpr const char* kNothingChosen = "至少要选择一项";
 inline constexpr const char* kSubmitFailed = "提交失败，请稍后重试!";
 inline constexpr const char* kReceiptAnswer = " ";
+// A refused or unanswered answer.
+inline const screenkit::FailureTexts kAnswerFailed{kNoticeTitle, kSubmitFailed, kSubmitFailed};
 
 std::vector<std::string> split(const std::string& text, char separator);
 
@@ -43,10 +45,7 @@ void fetchCounts(Screen& screen, std::shared_ptr<PELXWebServiceHelper> facade, c
     const double id = notifyId(notify);
     screenkit::loadInBackground(
         screen,
-        [facade = std::move(facade), id]() -> std::optional<std::string> {
-            const auto answer = facade->getPelxSmsRecv(id);
-            return answer ? answer->Subcount : std::nullopt;
-        },
+        [facade = std::move(facade), id] { return facade->getPelxSmsRecv(id).asOptional(); },
         std::move(apply));
 }
 // The school took the student's answer: the survey or vote is closed for him and read. The

@@ -89,9 +89,8 @@ void NotifyScreen::addReceiptButton(double below) {
 bool NotifyScreen::sendAnswer(const std::string& answer) {
     // The wait turns the run loop: the screen may be closed meanwhile, so it is kept for the call.
     auto keep = ui::Weak<NotifyScreen>(this).lock();
-    if (serviceHelper->savePelxSmsRecvVlause(notifyanswers::notifyId(notify_), answer)) return true;
-    serviceHelper->showResultShowMessage(notifyanswers::kNoticeTitle, notifyanswers::kSubmitFailed);
-    return false;
+    return screenkit::tell(serviceHelper->savePelxSmsRecvVlause(notifyanswers::notifyId(notify_), answer),
+                           notifyanswers::kAnswerFailed);
 }
 
 void NotifyScreen::hasRead(ui::Button& sender) {

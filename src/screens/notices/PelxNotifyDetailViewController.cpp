@@ -282,13 +282,13 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
     ui::Weak<PelxNotifyDetailViewController> self(this);
     auto* db = m_dbSingleton;
     screenkit::inBackground(
-        [id, facade] { return facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)) != nullptr; },
-        [self, db, session = std::move(session), sent = notify_](bool answered) mutable {
+        [id, facade] { return facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)); },
+        [self, db, session = std::move(session), sent = notify_](const Reply<void>& answered) mutable {
             if (!session()) return;
             auto s = self.lock();
             if (!answered) {
                 if (!s) return;
-                s->serviceHelper->showResultShowMessage(kNoticeTitle, kSubmitFailed);
+                screenkit::tell(answered, notifyanswers::kAnswerFailed);
                 if (s->footerButton_) s->footerButton_->setEnabled(true);
                 return;
             }
@@ -324,11 +324,9 @@ void PelxNotifyDetailViewController::sendAnswer(ui::Button& button) {
         return;
     }
     const bool accepted = screenkit::sendOnce(button, [&] {
-        if (screenkit::underOverlay(*this, kSubmitting,
-                                    [&] { return serviceHelper->savePelxSmsRecvVlause(notifyId(), answer) != nullptr; }))
-            return true;
-        serviceHelper->showResultShowMessage(kNoticeTitle, kSubmitFailed);
-        return false;
+        return screenkit::tell(screenkit::underOverlay(*this, kSubmitting,
+                                                       [&] { return serviceHelper->savePelxSmsRecvVlause(notifyId(), answer); }),
+                               notifyanswers::kAnswerFailed);
     });
     if (!accepted) return;
     notifyanswers::markAnswered(notify_);

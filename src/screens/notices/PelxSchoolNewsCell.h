@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/image/ImageCache.h"
 #include "platform/ui/ImageView.h"

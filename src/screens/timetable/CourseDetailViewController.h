@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
+#include "facade/NewsRows.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/MainStoryboard.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "store/DBManager.h"
 

@@ -226,6 +226,20 @@ std::string maskedJsonMembers(std::string_view text) {
 
 }  // namespace
 
+CallFailure callFailureOf(const net::HttpError& error) {
+    // The binding's own errors (an HTTP status or type, the XML) and authentication come
+    // from a server that answered.
+    if (error.domain != net::kURLErrorDomain) return CallFailure::Unreadable;
+    switch (error.code) {
+    case net::kURLErrorTimedOut: return CallFailure::TimedOut;
+    case net::kURLErrorBadServerResponse:
+    case net::kURLErrorZeroByteResource:
+    case net::kURLErrorDataLengthExceedsMaximum:
+    case net::kURLErrorTooManyRedirects: return CallFailure::Unreadable;
+    default: return CallFailure::NotReached;
+    }
+}
+
 bool ServiceInfo::logsResponseBody(std::string_view operation) const {
     if (logPolicy == LogPolicy::All) return true;
     if (logPolicy == LogPolicy::None) return false;
@@ -457,6 +471,7 @@ void OperationCore::connectionDidFailWithError(const net::HttpError& error) {
     if (binding_->logXMLInOut() && binding_->info().logsExchange())
         fnd::Log::line("ResponseError:\n" + error.toString());
     response_->error = error;
+    response_->failure = callFailureOf(error);
     complete();
 }
 
@@ -479,6 +494,7 @@ void OperationCore::connectionDidFinishLoading() {
     if (!parsed.wellFormed) {
         response_->error = net::HttpError{std::string(info.bindingName) + "ResponseXML", 1,
                                           "Errors while parsing returned XML"};
+        response_->failure = CallFailure::Unreadable;
     } else {
         response_->bodyParts = std::move(parsed.bodyParts);
     }

@@ -21,12 +21,28 @@
 #include "soap/core/SoapEnvelope.h"
 #include "soap/core/SoapRecord.h"
 
+namespace soap {
+
+// Why a call has no answer to read, as the engine saw it.
+enum class CallFailure : unsigned char {
+    None,        // the answer was read (its parts may still be a fault, or not the operation's)
+    NotReached,  // no usable address, no connection, the connection dropped
+    TimedOut,    // nothing came within the time-out
+    Unreadable,  // an HTTP error status or type, an answer too large, not XML
+};
+
+// How a transport or engine error reads as a failure.
+CallFailure callFailureOf(const net::HttpError& error);
+
+}  // namespace soap
+
 // The answer holder that every call returns.
 class SoapBindingResponse {
 public:
     std::optional<std::vector<std::shared_ptr<SoapRecord>>> headers;  // never filled
     std::optional<soap::BodyParts> bodyParts;  // the records of the last Body read
     std::optional<net::HttpError> error;       // why the call failed
+    soap::CallFailure failure = soap::CallFailure::None;  // the same, as the caller tells it
 
     // The first body part of type R, or nullptr.
     template <class R>

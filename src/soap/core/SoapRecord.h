@@ -12,8 +12,6 @@
 //   a record R  std::shared_ptr<R>
 // The item list of a list record (ArrayOf...) is a std::vector of the item: std::string,
 // double, XsdBoolean, fnd::Bytes or std::shared_ptr<R>.
-#include <libxml/tree.h>
-
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -24,6 +22,16 @@
 
 #include "platform/foundation/Value.h"
 #include "soap/core/XsdBoolean.h"
+
+// libxml2's node and document by name only, as its tree.h declares them: records are read
+// and written in the engine's sources, so code that only fills or reads one never sees
+// libxml2.
+struct _xmlNode;
+struct _xmlDoc;
+typedef struct _xmlNode xmlNode;
+typedef xmlNode* xmlNodePtr;
+typedef struct _xmlDoc xmlDoc;
+typedef xmlDoc* xmlDocPtr;
 
 class SoapRecord;
 

@@ -14,7 +14,9 @@
 #include <functional>
 #include <set>
 
+#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "facade/SelectionRows.h"
 #include "local-school/LocalSchool.h"
 #include "platform/device/SecretStore.h"
 #include "platform/foundation/Base64.h"
@@ -197,8 +199,9 @@ TEST_F(LocalSchoolTest, TheSampleStudentLogsInWithThePasswordAsTypedAndIsRefused
     ASSERT_TRUE(login());
     EXPECT_EQ(facade->loginusername(), "张三");
     EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), school->baseURL() + "key/PELXNewsService.asmx");
-    EXPECT_EQ(facade->modifyPassworkdNewPassword(data.password, std::string("new")), 1);
-    EXPECT_EQ(facade->modifyPassworkdNewPassword(std::string("a&b"), std::string("new")), -1);
+    EXPECT_TRUE(facade->modifyPassworkdNewPassword(data.password, std::string("new")));
+    EXPECT_TRUE(facade->modifyPassworkdNewPassword(std::string("a&b"), std::string("new"))
+                    .refusedWith(PELXWebServiceHelper::kWrongOldPassword));
 }
 
 TEST_F(LocalSchoolTest, OperationsNoServiceKnowsAreListedInOrderAndPagesAreNoOperations) {
@@ -376,15 +379,16 @@ TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
 
 TEST_F(LocalSchoolTest, AccountChangesAndNotificationAnswersAreAnsweredAsTheScreensExpect) {
     ASSERT_TRUE(login());
-    EXPECT_EQ(facade->modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), data.password), "true");
-    EXPECT_NE(facade->modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), std::string("x")),
-              "true");
+    EXPECT_TRUE(facade->modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), data.password));
+    const auto wrongPassword =
+        facade->modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), std::string("x"));
+    ASSERT_TRUE(wrongPassword.refused());
+    EXPECT_EQ(wrongPassword.refusal().reason, "密码错误，邮箱未修改");
     EXPECT_TRUE(facade->modifyPhoneNumPassword(std::string("13800001234"), data.password));
-    EXPECT_FALSE(facade->modifyPhoneNumPassword(std::string("13800001234"), std::string("x")));
+    EXPECT_TRUE(facade->modifyPhoneNumPassword(std::string("13800001234"), std::string("x")).refused());
     // A completed profile counts at the next login.
     EXPECT_EQ(facade->isInfomation(), 0.0);
-    EXPECT_EQ(facade->submitSelInfoPhoneQQ(std::string("new@school.example"), std::string("13800001234"), std::nullopt),
-              "true");
+    EXPECT_TRUE(facade->submitSelInfoPhoneQQ(std::string("new@school.example"), std::string("13800001234"), std::nullopt));
     ASSERT_TRUE(login());
     EXPECT_EQ(facade->isInfomation(), 1.0);
     EXPECT_EQ(facade->mailAddress(), "new@school.example");
@@ -399,14 +403,14 @@ TEST_F(LocalSchoolTest, AccountChangesAndNotificationAnswersAreAnsweredAsTheScre
 
     // A vote counts once per answer; the counts read back; a receipt changes no count.
     const auto before = facade->getPelxSmsRecv(1002);
-    ASSERT_TRUE(before && before->Subcount);
-    const auto voted = facade->savePelxSmsRecvVlause(1002, std::string("2#4#"));
-    ASSERT_TRUE(voted && voted->Subcount);
-    EXPECT_NE(*voted->Subcount, *before->Subcount);
-    EXPECT_EQ(facade->getPelxSmsRecv(1002)->Subcount, voted->Subcount);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(facade->savePelxSmsRecvVlause(1002, std::string("2#4#")));
+    const auto voted = facade->getPelxSmsRecv(1002);
+    ASSERT_TRUE(voted);
+    EXPECT_NE(*voted, *before);
     EXPECT_TRUE(facade->savePelxSmsRecvVlause(1002, std::string(" ")));
-    EXPECT_EQ(facade->getPelxSmsRecv(1002)->Subcount, voted->Subcount);
-    EXPECT_FALSE(facade->savePelxSmsRecvVlause(1002, std::string("abc")));
+    EXPECT_EQ(facade->getPelxSmsRecv(1002), voted);
+    EXPECT_EQ(facade->savePelxSmsRecvVlause(1002, std::string("abc")).noAnswer(), NoAnswer::Unreadable);  // a fault
 }
 
 }  // namespace

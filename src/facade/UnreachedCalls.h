@@ -1,0 +1,117 @@
+#pragma once
+// The facade's calls that nothing in the client makes. The school's services offer them and
+// they behave as the facade's other calls, but no screen reaches them, so they are kept
+// apart from the calls the screens use: facade->unreached().getClassInfo(...).
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "facade/PELXWebServiceHelper.h"
+#include "facade/Reply.h"
+#include "platform/foundation/Value.h"
+
+struct JXPC_Evaluation_result;
+struct PELXMainService_GroupName;
+struct PELXMainService_Obj;
+struct PELXMainService_Prog;
+struct PELXMutualService_ArrayOfProg_XK;
+
+class PELXWebServiceHelper::Unreached {
+public:
+    explicit Unreached(PELXWebServiceHelper& facade) : facade_(facade) {}
+
+    // Older logins against the main service, and handing the push token to it (the school's
+    // yes or no in the last answer part of the operation's kind).
+    LoginOutcome loginStudent(const LoginCredentials& credentials);
+    LoginOutcome loginInstructor(const LoginCredentials& credentials);
+    LoginOutcome loginTeacher(const LoginCredentials& credentials);
+    Reply<void> sendDeviceToken(const std::string& token);
+    // The host of the fixed address on the school's network.
+    std::string getServerAddress() const;
+
+    // News and teaching service.
+    Text getNewsDetailWithNewsId(std::optional<double> newsId);
+
+    // Main service.
+    using MainGroupList = std::vector<std::shared_ptr<PELXMainService_GroupName>>;
+    using ObjList = std::vector<std::shared_ptr<PELXMainService_Obj>>;
+    using ProgList = std::vector<std::shared_ptr<PELXMainService_Prog>>;
+    using Lines = std::vector<std::string>;
+    Reply<MainGroupList> viewDepartmentPhone();  // groups without bid removed
+    // The content text of a key, split by the key's rule; mcid is not used.
+    Reply<Lines> viewContentMcid(const Text& key, std::optional<double> mcid);
+    Reply<Lines> viewContent(const Text& key);
+    Reply<Lines> viewWeather(const Text& city);
+    Reply<fnd::Bytes> downLoadFileOfPic();
+    Reply<void> replyMessagePhonenoDestaddrTime(const Text& content, const Text& phone, const Text& destaddr,
+                                                const Text& time);
+    // The claimed-class lists drop items without a code or a name.
+    Reply<ObjList> getAllClaimedClass();
+    Reply<void> deleteClaimedClassSchoolIP(const Text& classId, const Text& schoolIp);
+    Reply<ObjList> getAcedemyClassesPage(const Text& collegeCode, long page);
+    Reply<void> submitClaimedClass(const Text& text);
+    Reply<ObjList> getClaimedClass();
+    Reply<std::string> getClassInfo(const Text& classCode);
+    // Students without a name, an id or a class are dropped.
+    Reply<ProgList> searchStudentsContentPage(const Text& type, const Text& content, long page);
+    Reply<Lines> getStudyViewContent(std::optional<double> id);
+    Reply<void> modifyIntr(const Text& text);
+    Reply<Lines> versionUpdate();
+
+    // Row filters: remove, in place, every row whose named field is absent.
+    void removeEmptyStudent(ProgList& rows);          // lid
+    void removeEmptyPhoneGroup(MainGroupList& rows);  // bid
+    // The display lines of a weather answer (at least 20 items; fewer give nothing).
+    static std::vector<std::string> reformatWeather(const std::vector<std::string>& items);
+    // A content text cut by the rule of the key it was asked for.
+    static std::vector<std::string> splitContent(const std::string& key, const std::string& text);
+
+    // Teaching evaluation, first service.
+    Text JxpcKplb();
+    Text JxpcPjkclb();
+    Text JxpcPjjgOfxnxq(const Text& xnxq);
+    Text JxpcPjjgjskcOfxnxq(const Text& xnxq);
+    Text JxpcPjzbmxlbOfpj06id(const Text& pj06id);
+    Text JxpcPjmxOfpj11id(const Text& pj11id);
+    Text Jxpcxnjy();
+
+    // Teaching evaluation, second service: rows on PELXEvaluationUrl, the student named by
+    // xhsid.
+    using EvaluationRow = std::shared_ptr<JXPC_Evaluation_result>;
+    using EvaluationRows = std::optional<std::vector<EvaluationRow>>;
+    static constexpr const char* kSubmitFailedText = "提交失败!";
+    EvaluationRows getNotEvaluationLessons();
+    EvaluationRows getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson);
+    // Keys "lessonCode", "teacherGh", "index1Option" ... "index5Option", "remark"; a missing
+    // key leaves its field out. kSubmitFailedText when no answer came.
+    Text uploadEvaluationDataOfInfoDic(const std::map<std::string, std::string>& info);
+    EvaluationRows getAlreadyEvaluationLessons();
+    EvaluationRows getAlreadyEvaluationTeacherOfLesson(const EvaluationRow& lesson);
+
+    // Course selection, on PELXMutualServiceUrl, the student named by xhsid; the list calls
+    // drop rows without "xkkh".
+    CourseRows getNotSelectCourses(const Text& pagenum);
+    CourseRows getYesSelectCourses();
+    Text submitSelectCoursesOfCourseId(const Text& xkkh);
+    Text deleteSelectCoursesOfCourseId(const Text& xkkh);
+    CourseRows getXXNotSelectCoursesDay(const Text& pagenum, const Text& week);
+    CourseRows getXXYesSelectCourses();
+    Text submitXXSelectCoursesOfCourseId(const Text& xkkhlbox);
+    Text deleteXXSelectCoursesOfCourseId(const Text& xkkh);
+    Text showXXSelectCoursesInfoOfkcdm(const Text& kcdm);
+    void removeEmptyItem(CourseRowList& rows);  // xkkh
+
+private:
+    // The session's fields, as the facade's own calls read them.
+#define PELX_UNREACHED_FIELD(name, Name, Type) \
+    Type name() const { return facade_.name(); }
+    PELX_SESSION_FIELDS(PELX_UNREACHED_FIELD)
+#undef PELX_UNREACHED_FIELD
+
+    // The rows of a course-selection list, those without "xkkh" removed.
+    CourseRows coursesOf(const std::shared_ptr<PELXMutualService_ArrayOfProg_XK>& list);
+
+    PELXWebServiceHelper& facade_;
+};

@@ -1,0 +1,50 @@
+// The typed reply on its own: what it holds, and how a reply built from another keeps a
+// failure as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "facade/Reply.h"
+
+TEST(Reply, HoldsOneOfAValueARefusalOrWhyNoAnswerCame) {
+    const Reply<std::string> answered("1|2");
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(*answered, "1|2");
+    EXPECT_EQ(answered->size(), 3u);
+    EXPECT_FALSE(answered.refused());
+    EXPECT_EQ(answered.noAnswer(), std::nullopt);
+
+    const Reply<std::string> refused(Refusal{"密码错误", -1});
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.refusedWith(-1));
+    EXPECT_FALSE(refused.refusedWith(0));
+    EXPECT_EQ(refused.refusal().reason, "密码错误");
+    EXPECT_EQ(refused.noAnswer(), std::nullopt);
+    EXPECT_EQ(refused.valueOr("none"), "none");
+    EXPECT_EQ(refused.asOptional(), std::nullopt);
+
+    const Reply<void> timedOut(NoAnswer::TimedOut);
+    EXPECT_FALSE(timedOut);
+    EXPECT_FALSE(timedOut.refused());
+    EXPECT_EQ(timedOut.noAnswer(), NoAnswer::TimedOut);
+    EXPECT_TRUE(Reply<void>());
+}
+
+TEST(Reply, ThenReadsTheValueAndCarriesAFailureOn) {
+    auto size = [](const std::string& text) { return text.size(); };
+    EXPECT_EQ(Reply<std::string>("abc").then(size), Reply<std::size_t>(3));
+    EXPECT_EQ(Reply<std::string>(Refusal{"no", 7}).then(size), Reply<std::size_t>(Refusal{"no", 7}));
+    EXPECT_EQ(Reply<std::string>(NoAnswer::NotReached).then(size), Reply<std::size_t>(NoAnswer::NotReached));
+
+    // A step that may fail itself gives its own reply, not a reply in a reply.
+    auto yes = [](const std::string& text) -> Reply<void> {
+        if (text == "true") return {};
+        return Refusal{text};
+    };
+    EXPECT_TRUE(Reply<std::string>("true").then(yes));
+    EXPECT_EQ(Reply<std::string>("false").then(yes), Reply<void>(Refusal{"false"}));
+    EXPECT_EQ(Reply<std::string>(NoAnswer::Unreadable).then(yes), Reply<void>(NoAnswer::Unreadable));
+
+    EXPECT_EQ(Reply<int>::failureOf(Reply<std::string>(NoAnswer::TimedOut)), Reply<int>(NoAnswer::TimedOut));
+}
