@@ -28,6 +28,7 @@ class PELXWebServiceHelper : public std::enable_shared_from_this<PELXWebServiceH
 public:
     using Text = StudentSession::Text;
     using Number = StudentSession::Number;
+    using Id = StudentSession::Id;
     using Session = StudentSession::Fields;
 
     // Texts of the system.
@@ -98,12 +99,13 @@ public:
     // Closes the chat stream and, with a user id, connects it again.
     void reconnect();
     // Forgets the saved session: the file goes, logined false, autologin "NO". The session
-    // generation moves on.
+    // ends: the tokens taken before are refused from now on.
     void Logout() { session_.forget(); }
-    // Changes whenever a session ends. Work started for one student (taken on the main
-    // thread) writes its answer only while this is still the number it took, checked inside
-    // the store step that writes, so nothing lands after a logout emptied the store.
-    std::uint64_t sessionGeneration() const { return session_.generation(); }
+    // A token of the session, taken on the main thread by work started for its student
+    // (a background load, a receipt, a chat batch). The store's writes of that work take it
+    // and refuse it, inside their transaction, once the session has ended (a logout, or
+    // another user id), so nothing lands after a logout emptied the store.
+    SessionToken sessionToken() const { return session_.token(); }
     void showOfflineAlert();
 
     // The main service's version check: item 0 the newest version, 1 the text to show,
@@ -151,7 +153,7 @@ public:
     Text getNewsDetailWithNewsId(std::optional<double> newsId);
     std::optional<MainGroupList> viewDepartmentPhone();  // groups without bid removed
     // The content text of a key, split by the key's rule; mcid is not used.
-    Texts viewContentMcid(const Text& key, std::optional<double> mcid);
+    Texts viewContentMcid(const Text& key, Id mcid);
     Texts viewContent(const Text& key);
     Texts viewWeather(const Text& city);
 
@@ -265,8 +267,8 @@ public:
     // Main service: account, profile, feedback, avatar, notification answers.
     // True only when the server answered true.
     bool uploadHeadImageWithBinDataAndFileName(const Text& binData, const Text& fileName);
-    std::shared_ptr<PELXMainService_pelxSmsRecv> savePelxSmsRecvVlause(std::optional<double> id, const Text& value);
-    std::shared_ptr<PELXMainService_pelxSmsRecv> getPelxSmsRecv(std::optional<double> id);
+    std::shared_ptr<PELXMainService_pelxSmsRecv> savePelxSmsRecvVlause(Id id, const Text& value);
+    std::shared_ptr<PELXMainService_pelxSmsRecv> getPelxSmsRecv(Id id);
     bool addOpinion(const Text& text);
     // bid of the answer (1 or more: changed, -1: wrong old password, -3: server being
     // upgraded); kPasswordNoAnswer (0, read as a time-out) when no answer came.

@@ -45,7 +45,7 @@ bool PELXWebServiceHelper::uploadHeadImageWithBinDataAndFileName(const Text& bin
     return boolOf(MAIN_RESULT(saveFileOfPic, PELXMainServiceUrl_ORCL(), request));
 }
 
-std::shared_ptr<PELXMainService_pelxSmsRecv> PELXWebServiceHelper::savePelxSmsRecvVlause(std::optional<double> id,
+std::shared_ptr<PELXMainService_pelxSmsRecv> PELXWebServiceHelper::savePelxSmsRecvVlause(Id id,
                                                                                          const Text& value) {
     auto request = std::make_shared<PELXMainService_savePelxSmsRecv>();
     request->id_ = id;
@@ -54,7 +54,7 @@ std::shared_ptr<PELXMainService_pelxSmsRecv> PELXWebServiceHelper::savePelxSmsRe
     return MAIN_RESULT(savePelxSmsRecv, PELXMainServiceUrl_ORCL(), request);
 }
 
-std::shared_ptr<PELXMainService_pelxSmsRecv> PELXWebServiceHelper::getPelxSmsRecv(std::optional<double> id) {
+std::shared_ptr<PELXMainService_pelxSmsRecv> PELXWebServiceHelper::getPelxSmsRecv(Id id) {
     auto request = std::make_shared<PELXMainService_getPelxSmsRecv>();
     request->id_ = id;
     return MAIN_RESULT(getPelxSmsRecv, PELXMainServiceUrl_ORCL(), request);
@@ -203,11 +203,11 @@ bool PELXWebServiceHelper::modifyIntr(const Text& text) {
 
 std::string PELXWebServiceHelper::headImageKey() const {
     const auto user = umcid();
-    return facade_detail::fillFormat(kHeadImageKeyFormat, {bname().value_or(""), user ? soap::numberText(*user) : ""});
+    return facade_detail::fillFormat(kHeadImageKeyFormat, {bname().value_or(""), user ? std::to_string(*user) : ""});
 }
 
 bool PELXWebServiceHelper::uploadHeadImageJpeg(const std::string& jpeg) {
     const auto user = umcid();
-    const std::string fileName = (user ? soap::numberText(*user) : std::string()) + kHeadImageExtension;
+    const std::string fileName = (user ? std::to_string(*user) : std::string()) + kHeadImageExtension;
     return uploadHeadImageWithBinDataAndFileName(fnd::base64Encode(jpeg), fileName);
 }

@@ -134,7 +134,7 @@ std::vector<std::string> PELXWebServiceHelper::splitContent(const std::string& k
     return split(text, text.find(kStarBar) != std::string::npos ? kStarBar : kBar);
 }
 
-PELXWebServiceHelper::Texts PELXWebServiceHelper::viewContentMcid(const Text& key, std::optional<double>) {
+PELXWebServiceHelper::Texts PELXWebServiceHelper::viewContentMcid(const Text& key, Id) {
     auto request = std::make_shared<PELXMainService_viewContent>();
     request->mcid = umcid();  // the server knows the student by the user id, whatever was passed
     request->key = key;

@@ -3,6 +3,7 @@
 // logging on, the request sent and waited for, and the first body part of the operation's
 // response class. Everything that went wrong (no address yet, no connection, a time-out,
 // an HTTP error, a fault, an unreadable answer) comes back as nullptr alike.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,9 +62,9 @@ void removeRows(List& rows, Absent absent) {
 }
 
 // The user id as the text that most records declare for it; nothing without one.
-inline std::optional<std::string> userText(const std::optional<double>& umcid) {
+inline std::optional<std::string> userText(const std::optional<std::int64_t>& umcid) {
     if (!umcid) return std::nullopt;
-    return soap::numberText(*umcid);
+    return std::to_string(*umcid);
 }
 
 // A request that names the student by the user id (as the record declares it).

@@ -28,7 +28,7 @@ TEST_F(FacadeTest, MainServiceStudentLoginTakesAllButTheChatFields) {
     server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifystudent_B", kAnswer), "text/xml"));
     ASSERT_TRUE(facade->loginStudent({"20260001", "pw"}).accepted());
 
-    EXPECT_EQ(facade->umcid(), 345.0);
+    EXPECT_EQ(facade->umcid(), 345);
     EXPECT_EQ(facade->xhsid(), "S1");
     EXPECT_EQ(facade->loginusername(), "王五");
     EXPECT_EQ(facade->xmppip(), "old.chat");
@@ -51,7 +51,7 @@ TEST_F(FacadeTest, StaffLoginsSendTheirTypeAndTakeOnlyTheAccountFields) {
         server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifyteacherfd_B", kAnswer), "text/xml"));
         ASSERT_TRUE(((*facade).*login)({"t001", "pw"}).accepted());
         EXPECT_TRUE(contains(server.requests().at(0).body, ":type>" + type + "<"));
-        EXPECT_EQ(facade->umcid(), 345.0);
+        EXPECT_EQ(facade->umcid(), 345);
         EXPECT_EQ(facade->mailAddress(), "m@x");
         EXPECT_EQ(facade->xhsid(), std::nullopt);
         EXPECT_EQ(facade->loginusername(), std::nullopt);
@@ -69,7 +69,7 @@ TEST_F(FacadeTest, StaffLoginsSendTheirTypeAndTakeOnlyTheAccountFields) {
 }
 
 TEST_F(FacadeTest, DeviceTokenGoesToTheMainServiceWithTheAccountId) {
-    facade->setMcid(12.0);
+    facade->setMcid(12);
     server.enqueueFor(kMainPath, Answer::ok(mainAnswer("modifyApns_iphoneid_B", "true"), "text/xml"));
     const auto result = facade->sendDeviceToken("0a1b2c");
     ASSERT_TRUE(result);
