@@ -51,7 +51,7 @@ void ColdStartToTabs(benchmark::State& state) {
         auto facade = PELXWebServiceHelper::alloc();
         facade->setLoginname(data.loginname);
         facade->setLoginpass(data.password);
-        facade->setUmcid(345.0);
+        facade->setUmcid(345);
         facade->setAutologin(std::string("YES"));
         facade->saveUserData();
         PELXWebServiceHelper::alloc();

@@ -266,7 +266,7 @@ Case notices() {
             for (long i = 0; i < n; ++i) {
                 SchoolNotifyXMPP s;
                 const std::string id = std::to_string(i + 1);
-                s.conid = id;
+                s.conid = i + 1;
                 s.spno = "2026" + id;
                 s.spname = "通知";
                 s.umcid = kMe;

@@ -102,7 +102,7 @@ void removeArrived(DBManager& store) {
         for (int i = 0; i < kMessages; ++i) {
             const GroupMsgXMPP g = groupMessage(i);
             store.deleteGroupMsgByGroupidDataid(g.groupid, *g.dataid);
-            store.deleteHeadLineMsgByMsgid(*headline(i).msgid);
+            store.deleteHeadLineMsgByMsgid(kUser, *headline(i).msgid);
         }
         return true;
     });

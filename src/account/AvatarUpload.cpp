@@ -26,10 +26,8 @@ void AvatarUpload::uploaded(const std::shared_ptr<PELXWebServiceHelper>& facade,
         return;
     }
     // A student who has left meanwhile (logout, a cancelled profile) changed no avatar.
-    std::weak_ptr<PELXWebServiceHelper> weak = facade;
-    fnd::mainQueue().asyncAfter(postDelay, [weak, student = facade->umcid()] {
-        auto s = weak.lock();
-        if (s && student && s->umcid() == student)
+    fnd::mainQueue().asyncAfter(postDelay, [session = facade->sessionToken()] {
+        if (session.current() && session.umcid())
             fnd::NotificationCenter::defaultCenter().post(notification::kHeadImageChanged);
     });
 }
@@ -37,10 +35,10 @@ void AvatarUpload::uploaded(const std::shared_ptr<PELXWebServiceHelper>& facade,
 void AvatarUpload::start(ui::ImagePtr scaledPicture, double postDelay) {
     if (!scaledPicture) return;
     auto facade = PELXWebServiceHelper::getSingletonInstance();
-    const auto student = facade->umcid();
+    const SessionToken session = facade->sessionToken();
     screenkit::inBackground([facade, scaledPicture] { return upload(*facade, *scaledPicture); },
-                            [facade, student, postDelay](const Reply<void>& taken) {
-                                if (!student || facade->umcid() != student) return;  // logged out meanwhile
+                            [facade, session, postDelay](const Reply<void>& taken) {
+                                if (!session.current() || !session.umcid()) return;  // logged out meanwhile
                                 if (!screenkit::tell(taken, {kNoticeTitle, kNotUploaded, kNotUploaded})) return;
                                 uploaded(facade, postDelay);
                                 facade->showResultShowMessage(kNoticeTitle, kUploaded);

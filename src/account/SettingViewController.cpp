@@ -448,7 +448,7 @@ void SettingViewController::loadIMMainData() {
     if (!screenkit::online()) return;
     auto chat = PELXWebServiceHelper::chatSessionLink();
     if (chat && chat->isXmppConnected()) {
-        if (const auto user = serviceHelper->umcid()) m_dbSingleton->deleteGroupByUmcid(static_cast<std::int64_t>(*user));
+        if (const auto user = serviceHelper->umcid()) m_dbSingleton->deleteGroupByUmcid(*user);
         chat->getGroupList();
     } else {
         serviceHelper->showXMPPOfflineAlert();

@@ -27,12 +27,6 @@ std::string replaceFirst(std::string text, const std::string& what, const std::s
     return text;
 }
 
-std::string decimal(double n) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(n));
-    return buf;
-}
-
 }  // namespace
 
 void BaseViewController::setSettingScreenFactory(ScreenFactory factory) { settingFactory() = std::move(factory); }
@@ -40,7 +34,7 @@ void BaseViewController::setSettingScreenFactory(ScreenFactory factory) { settin
 std::string BaseViewController::headImageURL(const PELXWebServiceHelper& facade) {
     const auto umcid = facade.umcid();
     std::string url = replaceFirst(kHeadImageFormat, "%@", facade.bname().value_or(""));
-    return replaceFirst(url, "%@", umcid ? decimal(*umcid) : "(null)");
+    return replaceFirst(url, "%@", umcid ? std::to_string(*umcid) : "(null)");
 }
 
 void BaseViewController::viewDidLoad() {

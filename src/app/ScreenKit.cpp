@@ -21,11 +21,6 @@ bool chatConnected() {
 
 void showNetworkIndicator(bool shown) { ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(shown); }
 
-std::function<bool()> sameSession(std::shared_ptr<PELXWebServiceHelper> facade) {
-    const auto generation = facade->sessionGeneration();
-    return [facade = std::move(facade), generation] { return facade->sessionGeneration() == generation; };
-}
-
 void releaseAfterTurn(std::shared_ptr<ui::ViewController> screen) {
     if (screen) fnd::mainQueue().async([screen = std::move(screen)] {});
 }

@@ -41,10 +41,6 @@ inline std::int64_t leadingInteger(const std::optional<std::string>& text) {
     return text ? fnd::leadingInteger(*text) : 0;
 }
 
-// True while the student who was logged in when it was made still is: a background load
-// checks it before it writes what it fetched.
-std::function<bool()> sameSession(std::shared_ptr<PELXWebServiceHelper> facade);
-
 // Lets go of a screen once the current run-loop turn has ended.
 void releaseAfterTurn(std::shared_ptr<ui::ViewController> screen);
 
@@ -53,7 +49,7 @@ enum class Indicator { Hidden, Shown };
 // Runs `call` on a global queue, then `apply(result)` on the main thread, whatever became
 // of the screen that asked: for what must happen anyway (a receipt the school took is
 // stored). `call` must not touch a screen: it gets what it needs captured on the main
-// thread before (the facade, the store, `sameSession`).
+// thread before (the facade, the store, the session's token for what it writes).
 template <class Call, class Apply>
 void inBackground(Call call, Apply apply) {
     fnd::globalQueue().async([call = std::move(call), apply = std::move(apply)]() mutable {

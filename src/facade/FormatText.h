@@ -1,6 +1,5 @@
 #pragma once
 // The facade's two text formats: "%@" places filled in order, and "%d" of a number.
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -20,10 +19,7 @@ inline std::string fillFormat(std::string format, std::initializer_list<std::str
     return format;
 }
 
-// A number as a "%d" text field: its integer value, 0 when unset.
-inline std::string integerText(const std::optional<double>& n) {
-    if (!n || !std::isfinite(*n)) return "0";
-    return std::to_string(static_cast<std::int64_t>(*n));
-}
+// An id as a "%d" text field: its digits, 0 when unset.
+inline std::string integerText(const std::optional<std::int64_t>& n) { return std::to_string(n.value_or(0)); }
 
 }  // namespace facade_detail

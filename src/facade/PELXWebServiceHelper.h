@@ -44,6 +44,7 @@ class PELXWebServiceHelper : public std::enable_shared_from_this<PELXWebServiceH
 public:
     using Text = StudentSession::Text;
     using Number = StudentSession::Number;
+    using Id = StudentSession::Id;
     using Session = StudentSession::Fields;
 
     static constexpr const char* kSessionFileName = StudentSession::kSessionFileName;
@@ -104,12 +105,13 @@ public:
     // Closes the chat stream and, with a user id, connects it again.
     void reconnect();
     // Forgets the saved session: the file goes, logined false, autologin "NO". The session
-    // generation moves on.
+    // ends: the tokens taken before are refused from now on.
     void Logout() { session_.forget(); }
-    // Changes whenever a session ends. Work started for one student (taken on the main
-    // thread) writes its answer only while this is still the number it took, checked inside
-    // the store step that writes, so nothing lands after a logout emptied the store.
-    std::uint64_t sessionGeneration() const { return session_.generation(); }
+    // A token of the session, taken on the main thread by work started for its student
+    // (a background load, a receipt, a chat batch). The store's writes of that work take it
+    // and refuse it, inside their transaction, once the session has ended (a logout, or
+    // another user id), so nothing lands after a logout emptied the store.
+    SessionToken sessionToken() const { return session_.token(); }
 
     // ---- Main service: account, profile, feedback, avatar, notification answers, the
     // version check and the click upload. Each call makes its own binding, sends one
@@ -123,9 +125,9 @@ public:
     // The avatar's address on the school's server and its image-cache key.
     std::string headImageKey() const;
     // A notification's answer (a choice, or " " for a read receipt).
-    Reply<void> savePelxSmsRecvVlause(std::optional<double> id, const Text& value);
+    Reply<void> savePelxSmsRecvVlause(Id id, const Text& value);
     // Everyone's counts of a notification's answer, as "n|count#n|count".
-    Reply<std::string> getPelxSmsRecv(std::optional<double> id);
+    Reply<std::string> getPelxSmsRecv(Id id);
     // The feedback text; the school's false is a refusal.
     Reply<void> addOpinion(const Text& text);
     // The password change. Refused with the school's code: these two, or another below 1.

@@ -12,8 +12,8 @@ Reply<void> PELXWebServiceHelper::Unreached::sendDeviceToken(const std::string& 
     PELXMainServiceSoapBinding binding(PELXMainServiceUrl_M().value_or(""));
     binding.setLogXMLInOut(true);
     auto request = std::make_shared<PELXMainService_modifyApns_iphoneid_B>();
-    const Number id = mcid();
-    request->mcid = id ? soap::numberText(*id) : std::string("(null)");
+    const Id id = mcid();
+    request->mcid = id ? std::to_string(*id) : std::string("(null)");
     request->iphoneid = token;
     const auto response = binding.modifyApns_iphoneid_BUsingParameters(request);
     // The last answer part of the operation's kind.

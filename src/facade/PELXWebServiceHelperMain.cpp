@@ -51,7 +51,7 @@ Reply<void> PELXWebServiceHelper::uploadHeadImageWithBinDataAndFileName(const Te
     return accepted(MAIN_REPLY(saveFileOfPic, PELXMainServiceUrl_ORCL(), request));
 }
 
-Reply<void> PELXWebServiceHelper::savePelxSmsRecvVlause(std::optional<double> id, const Text& value) {
+Reply<void> PELXWebServiceHelper::savePelxSmsRecvVlause(Id id, const Text& value) {
     auto request = std::make_shared<PELXMainService_savePelxSmsRecv>();
     request->id_ = id;
     request->mcid = umcid();
@@ -60,7 +60,7 @@ Reply<void> PELXWebServiceHelper::savePelxSmsRecvVlause(std::optional<double> id
     return MAIN_REPLY(savePelxSmsRecv, PELXMainServiceUrl_ORCL(), request).then([](const auto&) { return Done{}; });
 }
 
-Reply<std::string> PELXWebServiceHelper::getPelxSmsRecv(std::optional<double> id) {
+Reply<std::string> PELXWebServiceHelper::getPelxSmsRecv(Id id) {
     auto request = std::make_shared<PELXMainService_getPelxSmsRecv>();
     request->id_ = id;
     return MAIN_REPLY(getPelxSmsRecv, PELXMainServiceUrl_ORCL(), request).then([](const auto& tally) -> Reply<std::string> {
@@ -209,11 +209,11 @@ Reply<void> PELXWebServiceHelper::Unreached::modifyIntr(const Text& text) {
 
 std::string PELXWebServiceHelper::headImageKey() const {
     const auto user = umcid();
-    return facade_detail::fillFormat(kHeadImageKeyFormat, {bname().value_or(""), user ? soap::numberText(*user) : ""});
+    return facade_detail::fillFormat(kHeadImageKeyFormat, {bname().value_or(""), user ? std::to_string(*user) : ""});
 }
 
 Reply<void> PELXWebServiceHelper::uploadHeadImageJpeg(const std::string& jpeg) {
     const auto user = umcid();
-    const std::string fileName = (user ? soap::numberText(*user) : std::string()) + kHeadImageExtension;
+    const std::string fileName = (user ? std::to_string(*user) : std::string()) + kHeadImageExtension;
     return uploadHeadImageWithBinDataAndFileName(fnd::base64Encode(jpeg), fileName);
 }

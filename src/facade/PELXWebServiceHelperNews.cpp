@@ -138,7 +138,7 @@ std::vector<std::string> PELXWebServiceHelper::Unreached::splitContent(const std
 }
 
 Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::viewContentMcid(const Text& key,
-                                                                                              std::optional<double>) {
+                                                                                              Id) {
     auto request = std::make_shared<PELXMainService_viewContent>();
     request->mcid = umcid();  // the server knows the student by the user id, whatever was passed
     request->key = key;

@@ -100,8 +100,9 @@ SchoolLogin::Answer SchoolLogin::answerOf(const std::shared_ptr<Record>& r) {
     a.mail = r->mail;
     a.sid = r->sid;
     a.username = r->username;
-    a.bid = r->bid;
-    a.umcid = r->umcid;
+    // The one place the ids are read: from here on they are integers.
+    a.bid = StudentSession::idOf(r->bid);
+    a.umcid = StudentSession::idOf(r->umcid);
     a.isinformation = r->isinformation;
     a.ismail = r->ismail;
     if constexpr (requires { r->xmppip; r->hksq; }) {
@@ -159,8 +160,8 @@ LoginOutcome SchoolLogin::finish(const std::optional<Answer>& answer, Kind kind,
         }
     });
 
-    if (!staff && integerOf(answer->bid) == -3) return refused(kWrongClientMessage);
-    if (integerOf(session_.mcid()) < 1) return refused(staff ? kWrongPasswordMessageStaff : kWrongPasswordMessage);
+    if (!staff && answer->bid == -3) return refused(kWrongClientMessage);
+    if (session_.mcid().value_or(0) < 1) return refused(staff ? kWrongPasswordMessageStaff : kWrongPasswordMessage);
 
     setDerivedURLs(answer->bname);
 

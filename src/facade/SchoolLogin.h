@@ -67,7 +67,8 @@ private:
     // The fields of a login answer that the session takes, whichever service answered.
     struct Answer {
         StudentSession::Text bname, intr, mail, sid, username, xmppip, hksq;
-        StudentSession::Number bid, umcid, isinformation, ismail;
+        StudentSession::Id bid, umcid;  // a number that is no id reads as none
+        StudentSession::Number isinformation, ismail;
     };
     enum class Kind { StudentV2, Student, Staff };
     template <class Record>

@@ -4,6 +4,7 @@
 // response class as a Reply: that part, or why none came (no address yet or no connection:
 // not reached; the binding's time-out; an HTTP error, a fault, an unreadable answer or one
 // without the part: unreadable). Every wrapper builds its Reply from these, in one place.
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -124,9 +125,9 @@ void removeRows(List& rows, Absent absent) {
 }
 
 // The user id as the text that most records declare for it; nothing without one.
-inline std::optional<std::string> userText(const std::optional<double>& umcid) {
+inline std::optional<std::string> userText(const std::optional<std::int64_t>& umcid) {
     if (!umcid) return std::nullopt;
-    return soap::numberText(*umcid);
+    return std::to_string(*umcid);
 }
 
 // A request that names the student by the user id (as the record declares it).

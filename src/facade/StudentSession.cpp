@@ -1,6 +1,7 @@
 #include "facade/StudentSession.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -52,7 +53,7 @@ StudentSession::Text* textField(StudentSession::Fields& s, std::string_view key)
     if (key == "PELXEvaluationUrl") return &s.PELXEvaluationUrl;
     return nullptr;
 }
-StudentSession::Number* numberField(StudentSession::Fields& s, std::string_view key) {
+StudentSession::Id* idField(StudentSession::Fields& s, std::string_view key) {
     if (key == "mcid") return &s.mcid;
     if (key == "umcid") return &s.umcid;
     return nullptr;
@@ -128,10 +129,28 @@ void maskIfPassword(std::string_view field, const StudentSession::Text& value) {
     void StudentSession::set##Name(Type value) {     \
         maskIfPassword(#name, value);                \
         std::lock_guard lock(mutex_);                \
+        const Id student = s_.umcid;                 \
         s_.name = std::move(value);                  \
+        followStudent(student);                      \
     }
 PELX_SESSION_FIELDS(PELX_SESSION_ACCESSOR_DEFS)
 #undef PELX_SESSION_ACCESSOR_DEFS
+
+StudentSession::Id StudentSession::idOf(const std::optional<double>& number) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (!number || !std::isfinite(*number) || *number != std::trunc(*number) || std::fabs(*number) >= kExact)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*number);
+}
+
+SessionToken StudentSession::token() const {
+    std::lock_guard lock(mutex_);
+    return sessions_.token(s_.umcid);
+}
+
+void StudentSession::followStudent(const Id& before) {
+    if (s_.umcid != before) sessions_.moveOn();
+}
 
 StudentSession::Fields StudentSession::fields() const {
     std::lock_guard lock(mutex_);
@@ -151,7 +170,8 @@ void StudentSession::save() {
     for (const SessionKey& k : kLoadOrder) {
         if (std::string_view(k.key) == kPasswordSecretName) continue;
         if (k.kind == Kind::Number) {
-            if (const Number* n = numberField(copy, k.key); n && *n) dict[k.key] = **n;
+            // Written as reals, as the file has always held them.
+            if (const Id* n = idField(copy, k.key); n && *n) dict[k.key] = static_cast<double>(**n);
         } else if (const Text* t = textField(copy, k.key); t && *t) {
             dict[k.key] = **t;
         }
@@ -182,11 +202,13 @@ bool StudentSession::load() {
     bool restored = false;
     {
         std::lock_guard lock(mutex_);
+        const Id student = s_.umcid;
         for (const SessionKey& k : kLoadOrder) {
             auto it = dict.find(k.key);
             const fnd::Value stored = it == dict.end() ? fnd::Value() : it->second;
             if (k.kind == Kind::Number) {
-                *numberField(s_, k.key) = stored.isNumber() ? stored.real() : std::nullopt;
+                // Held as a real: read with the same guard as the login answer's number.
+                *idField(s_, k.key) = stored.isNumber() ? idOf(stored.real()) : std::nullopt;
             } else if (std::string_view(k.key) == kPasswordSecretName) {
                 if (oldPassword.isText())
                     s_.loginpass = *oldPassword.text();
@@ -200,6 +222,7 @@ bool StudentSession::load() {
         }
         restored = s_.umcid.has_value();
         if (s_.loginpass) PasswordMasker::instance().remember(*s_.loginpass);
+        followStudent(student);
     }
     return restored;
 }
@@ -222,7 +245,7 @@ void StudentSession::removeSavedCopy() {
 }
 
 void StudentSession::forget() {
-    ++generation_;
+    sessions_.moveOn();
     removeSavedCopy();
     std::lock_guard lock(mutex_);
     s_.logined = false;

@@ -6,23 +6,24 @@
 // Every field lives behind one mutex: the session is used from the main thread and from
 // the global queues of screens that call services in the background, so readers get a
 // copy, never a string that another thread is writing.
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "store/SessionToken.h"
 
 class StudentSession {
 public:
     using Text = std::optional<std::string>;  // nullopt: unset
-    using Number = std::optional<double>;     // nullopt: unset; login numbers are doubles
+    using Number = std::optional<double>;     // nullopt: unset
+    using Id = std::optional<std::int64_t>;   // nullopt: unset
 
     // Session fields: (member, capitalised name for the setter, type).
 #define PELX_SESSION_FIELDS(F)                        \
-    F(mcid, Mcid, Number)                             \
-    F(umcid, Umcid, Number)                           \
+    F(mcid, Mcid, Id)                                 \
+    F(umcid, Umcid, Id)                               \
     F(xhsid, Xhsid, Text)                             \
     F(xmppip, Xmppip, Text)                           \
     F(hksq, Hksq, Text)                               \
@@ -65,6 +66,11 @@ public:
 
     StudentSession() = default;
 
+    // A number the school sends as an id (the login answer's, the session file's): the SOAP
+    // engine reads numbers as doubles, and only a whole one that a double holds exactly
+    // (below 2^53 either way) is the id that was sent. Anything else counts as no id.
+    static Id idOf(const std::optional<double>& number);
+
     // Accessors: mcid() / setMcid(...), one pair per field.
 #define PELX_SESSION_ACCESSORS(name, Name, Type) \
     Type name() const;                           \
@@ -77,7 +83,9 @@ public:
     template <class Change>
     void update(Change change) {
         std::lock_guard lock(mutex_);
+        const Id student = s_.umcid;
         change(s_);
+        followStudent(student);
     }
 
     // The session file.
@@ -87,10 +95,11 @@ public:
     bool load();
     void removeSavedCopy();
     // Forgets the saved session: the file and the stored password go, logined false,
-    // autologin "NO". The generation moves on.
+    // autologin "NO". The session ends: every token taken before is refused from now on.
     void forget();
-    // Changes whenever a session ends; see PELXWebServiceHelper::sessionGeneration.
-    std::uint64_t generation() const { return generation_.load(); }
+    // A token of the session as it is now, for work started for its student; it is refused
+    // once the session ends (a logout) or the user id changes.
+    SessionToken token() const;
 
     // From here on the console masks the password in every form the SOAP engine may print.
     static void maskInLog(const std::string& password);
@@ -99,7 +108,10 @@ private:
     // Moves the password out of the session file whose contents are dict (already read).
     void migratePasswordOutOf(const std::string& filePath, fnd::ValueMap dict, const std::string& password);
 
+    // Under the lock, after a change: another user id is another session.
+    void followStudent(const Id& before);
+
     mutable std::mutex mutex_;
     Fields s_;
-    std::atomic<std::uint64_t> generation_{0};
+    SessionCounter sessions_;
 };

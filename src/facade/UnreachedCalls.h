@@ -41,7 +41,7 @@ public:
     using Lines = std::vector<std::string>;
     Reply<MainGroupList> viewDepartmentPhone();  // groups without bid removed
     // The content text of a key, split by the key's rule; mcid is not used.
-    Reply<Lines> viewContentMcid(const Text& key, std::optional<double> mcid);
+    Reply<Lines> viewContentMcid(const Text& key, Id mcid);
     Reply<Lines> viewContent(const Text& key);
     Reply<Lines> viewWeather(const Text& city);
     Reply<fnd::Bytes> downLoadFileOfPic();

@@ -103,8 +103,7 @@ bool XMPPSession::connect() {
     xmpp::ConnectOptions options;
     options.host = facade->xmppip().value_or("");
     options.port = ChatSettings::port();
-    if (const auto umcid = facade->umcid(); umcid && std::isfinite(*umcid) && std::fabs(*umcid) < 9.0e15)
-        options.user = std::to_string(static_cast<long long>(*umcid));
+    if (const auto umcid = facade->umcid()) options.user = std::to_string(*umcid);
     options.domain = ChatSettings::domain();
     options.resource = ChatSettings::resource();
     options.connectTimeout = kConnectTimeout;
@@ -135,9 +134,9 @@ void XMPPSession::teardownStream() {
         // What the server handed over is not sent again: it is stored like the rest, in
         // turn, while the same student is logged in.
         std::vector<xmpp::Element> received = stream->takeUndeliveredMessages();
-        const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
-        if (!received.empty() && umcid) {
-            for (xmpp::Element& message : received) pending_.push_back({std::move(message), umcid});
+        const SessionToken session = PELXWebServiceHelper::getSingletonInstance()->sessionToken();
+        if (!received.empty() && session.umcid()) {
+            for (xmpp::Element& message : received) pending_.push_back({std::move(message), session});
             std::weak_ptr<XMPPSession> weak = weak_from_this();
             fnd::mainQueue().async([weak] {
                 if (auto self = weak.lock()) self->dispatchPending();
@@ -152,9 +151,8 @@ std::size_t XMPPSession::storeReceivedBeforeEnd(double seconds) {
     const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(seconds);
     teardownStream();
     std::deque<xmpp::Element> messages;
-    const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
     for (Pending& p : pending_)
-        if (umcid && p.umcid == umcid) messages.push_back(std::move(p.message));
+        if (p.session.current() && p.session.umcid()) messages.push_back(std::move(p.message));
     pending_.clear();
     // The end takes them all in its own steps: nothing is dispatched beside it.
     dispatching_ = true;
@@ -213,7 +211,7 @@ void XMPPSession::streamDidNotAuthenticate(xmpp::Stream&, const xmpp::Element&) 
 }
 
 void XMPPSession::streamDidReceiveMessage(xmpp::Stream&, const xmpp::Element& message) {
-    pending_.push_back({message, PELXWebServiceHelper::getSingletonInstance()->umcid()});
+    pending_.push_back({message, PELXWebServiceHelper::getSingletonInstance()->sessionToken()});
     dispatchPending();
 }
 
@@ -225,7 +223,7 @@ void XMPPSession::dispatchPending() {
         const Pending next = std::move(pending_.front());
         pending_.pop_front();
         // Held back for a batch while the student logged out: no longer theirs to store.
-        if (next.umcid != PELXWebServiceHelper::getSingletonInstance()->umcid()) continue;
+        if (!next.session.current()) continue;
         dispatchMessage(next.message);
     }
     dispatching_ = false;

@@ -18,6 +18,7 @@
 #include "facade/ChatSessionLink.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/xmpp/Stream.h"
+#include "store/SessionToken.h"
 
 class XMPPSession final : public ChatSessionLink,
                           public xmpp::StreamDelegate,
@@ -93,7 +94,7 @@ private:
 
     struct Pending {
         xmpp::Element message;
-        std::optional<double> umcid;  // the student it arrived for
+        SessionToken session;  // of the student it arrived for
     };
     std::deque<Pending> pending_;
     bool batchRunning_ = false;

@@ -26,11 +26,7 @@ namespace {
 // The facade's user id as decimal text ("" when unset).
 std::string umcidText() {
     const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
-    if (!umcid) return {};
-    if (std::isfinite(*umcid) && *umcid == std::floor(*umcid)) return std::to_string(static_cast<long long>(*umcid));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", *umcid);
-    return buf;
+    return umcid ? std::to_string(*umcid) : std::string();
 }
 
 Element message(const std::string& type) {
@@ -147,9 +143,9 @@ void XMPPXmlManager::getOfflineMessage() { send(message(kTypeOffline)); }
 void XMPPXmlManager::sendHeadlineMsg(const HeadLineXMPP& message) { send(headlineStanza(message)); }
 void XMPPXmlManager::sendGroupMsg(const GroupMsgXMPP& message) { send(groupStanza(message)); }
 
-void XMPPXmlManager::sendSchoolReceipt(const std::string& conid) {
+void XMPPXmlManager::sendSchoolReceipt(std::int64_t conid) {
     Element m = message(kTypeWebReply);
-    m.addChild(Element("body", conid));
+    m.addChild(Element("body", std::to_string(conid)));
     send(m);
 }
 

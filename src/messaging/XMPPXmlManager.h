@@ -72,7 +72,7 @@ public:
     static void getOfflineMessage();
     static void sendHeadlineMsg(const HeadLineXMPP& message);
     static void sendGroupMsg(const GroupMsgXMPP& message);
-    static void sendSchoolReceipt(const std::string& conid);
+    static void sendSchoolReceipt(std::int64_t conid);
     static void sendNormalReceiptUmcidTo(const std::string& msgid, const std::string& to);
     // Asks a room for its messages from a sequence number on ("<group>/<start>/<count>/expansion7").
     static void sendGroupHistoryRequest(std::int64_t groupid, const std::string& start, int count);

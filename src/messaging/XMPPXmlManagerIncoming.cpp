@@ -28,11 +28,7 @@ using xmpp::Element;
 
 namespace {
 
-std::int64_t ownUmcid() {
-    const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
-    if (!umcid || !std::isfinite(*umcid) || std::fabs(*umcid) > 9.0e18) return 0;
-    return static_cast<std::int64_t>(*umcid);
-}
+std::int64_t ownUmcid() { return PELXWebServiceHelper::getSingletonInstance()->umcid().value_or(0); }
 
 std::int64_t integerOf(const std::string& text) { return leadingInteger(Value(text)); }
 
@@ -91,6 +87,16 @@ void inOneTransaction(Steps steps) {
         return true;
     });
 }
+// The same for work that runs on after the turn that started it: nothing once its session
+// has ended.
+template <typename Steps>
+void inOneTransaction(const SessionToken& session, Steps steps) {
+    DBManager& db = store();
+    db.inTransaction(session, [&](SqliteConnection&) {
+        steps(db);
+        return true;
+    });
+}
 
 // The own-echo test of group messages: the subject has exactly two parts and a stored
 // message of the group has the second as its dataid.
@@ -122,7 +128,7 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     }
     const Value& json = *parsed;
     SchoolNotifyXMPP n;
-    n.conid = std::to_string(leadingInteger(json["conid"]));
+    n.conid = leadingInteger(json["conid"]);
     n.content = textOf(json["content"]);
     n.sendtime = textOf(json["sendtime"]);
     n.phoneno = textOf(json["phoneno"]);
@@ -212,9 +218,11 @@ void XMPPXmlManager::receiveHeadlineReceipt(const Element& message) {
     const std::string msgid = bodyOf(message);
     const std::string sendtime = now();
     if (!msgid.empty()) {
+        const std::int64_t own = ownUmcid();
         inOneTransaction([&](DBManager& db) {
             if (db.queryHeadLineByMsgID(msgid).empty()) return;
-            db.updateHeadLineMsg({.msgid = msgid, .sendtime = sendtime, .headLineState = 1, .sendOrReceive = 1});
+            db.updateHeadLineMsg(
+                {.msgid = msgid, .umcid = own, .sendtime = sendtime, .headLineState = 1, .sendOrReceive = 1});
         });
     }
     postOnMain(notification::kReceiveGroupNormal);
@@ -369,11 +377,12 @@ void XMPPXmlManager::receiveGroupMember(const Element& iq) {
     for (const Element* item : query->childrenNamed("item"))
         items.emplace_back(item->attributeValue("jid"), item->attributeValue("nick"));
     const std::int64_t own = ownUmcid();
-    fnd::globalQueue().async([groupid, items = std::move(items), own] {
+    const SessionToken session = PELXWebServiceHelper::getSingletonInstance()->sessionToken();
+    fnd::globalQueue().async([groupid, items = std::move(items), own, session] {
         // An item without an address ends the list: the members stored so far stay, and
         // nothing is announced.
         bool complete = true;
-        inOneTransaction([&](DBManager& db) {
+        inOneTransaction(session, [&](DBManager& db) {
             db.deleteGroupMember(groupid);
             for (const auto& [jid, nick] : items) {
                 if (jid.empty()) {
@@ -409,7 +418,7 @@ struct BatchSteps {
     std::deque<Item> items;
     std::size_t size = 0;
     std::size_t unreadable = 0;
-    std::int64_t umcid = 0;
+    SessionToken session;  // of the student it came for
     bool history = false;  // a history answer
     bool done = false;
     XMPPXmlManager::Coalesced coalesced;
@@ -444,7 +453,7 @@ struct BatchSteps {
         auto run = std::make_shared<BatchSteps>();
         run->whenDone = std::move(whenDone);
         run->history = history;
-        run->umcid = ownUmcid();
+        run->session = PELXWebServiceHelper::getSingletonInstance()->sessionToken();
         const auto size = itemsOf(message, history, run->items);
         if (!size) {
             if (run->whenDone) run->whenDone();
@@ -460,7 +469,7 @@ struct BatchSteps {
     // The steps from here on; at an orderly end all of them at once, as long as its time allows.
     static void step(const std::shared_ptr<BatchSteps>& run) {
         while (!run->done) {
-            if (ownUmcid() != run->umcid) {
+            if (!run->session.current()) {
                 fnd::Log::line("chat: batch stopped, " + std::to_string(run->items.size()) +
                                " messages not stored: the student logged out");
                 run->items.clear();
@@ -508,12 +517,12 @@ struct BatchSteps {
                     run->handle(item);
                 }
             };
-            committed = store().inTransaction([&](SqliteConnection&) {
+            committed = store().inTransaction(run->session, [&](SqliteConnection&) {
                 handleSome();
                 return true;
             });
             // No store to write to: the handlers say so themselves, the batch goes on.
-            if (handled == 0) handleSome();
+            if (handled == 0 && run->session.current()) handleSome();
         }
         // Receipts and requests go once what they answer is stored.
         const std::vector<Element> sends = std::exchange(run->coalesced.sends, {});
@@ -714,6 +723,7 @@ void XMPPXmlManager::sendHeadlineMsgFaild(const HeadLineXMPP& message) {
         inOneTransaction([&](DBManager& db) {
             if (db.queryHeadLineByMsgID(msgid).empty()) return;
             db.updateHeadLineMsg({.msgid = msgid,
+                                  .umcid = message.umcidsender,  // the student's own message
                                   .sendtime = message.sendtime,
                                   .headLineState = message.headLineState,
                                   .sendOrReceive = 1});

@@ -181,6 +181,12 @@ bool DBManager::inTransaction(FunctionRef<bool(SqliteConnection&)> body) {
     return committed;
 }
 
+bool DBManager::inTransaction(const SessionToken& session, FunctionRef<bool(SqliteConnection&)> body) {
+    // Asked inside the step: the logout empties the store in a step of its own once its
+    // session has ended, so a write either comes before that step or is refused here.
+    return inTransaction([&](SqliteConnection& db) { return session.current() && body(db); });
+}
+
 bool DBManager::readThenWrite(FunctionRef<bool(SqliteConnection&)> body) {
     bool done = false;
     inDatabase([&](SqliteConnection& db) {
@@ -306,6 +312,19 @@ void DBManager::replaceCacheRows(const std::string& table, const std::vector<std
         for (const std::string& content : contents) {
             if (!db.execute(insert, {fnd::Value(content), fnd::Value(time)})) return false;
         }
+        return true;
+    });
+}
+
+bool DBManager::replaceCacheRows(const SessionToken& session, const std::string& table,
+                                 const std::vector<std::string>& contents, const std::string& time) {
+    if (!isCacheTable(table)) {
+        logRefusedName("cache table", table);
+        return false;
+    }
+    if (contents.empty()) return false;
+    return inTransaction(session, [&](SqliteConnection&) {
+        replaceCacheRows(table, contents, time);  // a savepoint of this transaction
         return true;
     });
 }

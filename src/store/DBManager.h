@@ -14,6 +14,7 @@
 #include "platform/foundation/Value.h"
 #include "store/FunctionRef.h"
 #include "store/RecordStatements.h"
+#include "store/SessionToken.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreSchema.h"
 #include "store/records/ChatUpdates.h"
@@ -81,6 +82,9 @@ public:
     // half-filled table; a fetch without rows keeps the old rows and their time.
     void replaceCacheRows(const std::string& table, const std::vector<std::string>& contents,
                           const std::string& time);
+    // The same for a fetch that a student's session started (see inTransaction with a token).
+    bool replaceCacheRows(const SessionToken& session, const std::string& table,
+                          const std::vector<std::string>& contents, const std::string& time);
 
     // --- click records ---
     void saveClickNumByKey(const std::string& key);
@@ -140,8 +144,10 @@ public:
     // --- one-to-one messages ("T_HEADLINE_MSG") ---
     void insertHeadLineMsgTable(const HeadLineXMPP& message);
     void updateHeadLineMsg(const HeadLineUpdate& update);
-    void deleteHeadLineMsgByMsgid(const std::string& msgid);
-    void deleteHeadLineMsgWithSomeOne(std::int64_t partner);
+    // The student's message with msgid (the student its sender or its receiver).
+    void deleteHeadLineMsgByMsgid(std::int64_t umcid, const std::string& msgid);
+    // The messages between the student and the partner, both ways.
+    void deleteHeadLineMsgWithSomeOne(std::int64_t umcid, std::int64_t partner);
     // One page counted from the newest, oldest first; messages of one time in the order
     // they were stored.
     std::vector<HeadLineXMPP> queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient, int limit,
@@ -182,7 +188,9 @@ public:
     // Writes expire, multif, replycontent (when not empty) and state to the record's user's
     // rows with its spno and conid (a record without spno: those with its conid and no spno).
     void updateSchoolNotifyTable(const SchoolNotifyXMPP& notify);
-    void deleteSchoolNotifyUmcid(const std::string& conid, std::int64_t umcid);
+    // The same for work a student's session started: the row of the token's student.
+    bool updateSchoolNotifyTable(const SessionToken& session, const SchoolNotifyXMPP& notify);
+    void deleteSchoolNotifyUmcid(std::int64_t conid, std::int64_t umcid);
     // A student's notifications (of one kind: its "spname"), in the order they were stored.
     // Every text the row lacks or holds as NULL reads as the empty text.
     std::vector<SchoolNotifyXMPP> querySchoolNotify(std::int64_t umcid);
@@ -196,6 +204,10 @@ public:
 
     // --- school news ("T_SCHOOL_NEWS") ---
     void insertSchoolNews(const PelxSchoolNewsModel& news);
+    // Stores the news the store lacks, by their ids, for a fetch a student's session
+    // started; a news item already stored keeps its read mark. One step, so two loads never
+    // both find an id missing and store it twice.
+    bool insertMissingSchoolNews(const SessionToken& session, const std::vector<PelxSchoolNewsModel>& news);
     std::vector<PelxSchoolNewsModel> querySchoolNewsByNewsId(std::int64_t newsId);
     std::vector<PelxSchoolNewsModel> querySchoolNewsOrderByIdLimitOffset(int limit, int offset);
     void updateSchoolNewsWithNewsId(std::int64_t newsId);
@@ -212,6 +224,10 @@ public:
     // rolled back otherwise (and when the process dies before the commit). Nested inside
     // another transaction it is a savepoint of it.
     bool inTransaction(FunctionRef<bool(SqliteConnection&)> body);
+    // The same for work a student's session started (a background load, a chat batch):
+    // body runs only while the token's session is still the live one, asked inside the
+    // transaction, so nothing lands once the session has ended. false when refused.
+    bool inTransaction(const SessionToken& session, FunctionRef<bool(SqliteConnection&)> body);
 
 private:
     struct DbQueue;

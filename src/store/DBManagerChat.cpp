@@ -44,13 +44,19 @@ private:
 };
 
 // "UPDATE table SET ... WHERE msgid = ?" for the columns set, with msgid appended to bound;
-// "" when none is set. An update that marks the message failed must not overwrite a
+// "" when none is set. A one-to-one message is the student's too (student given: its sender
+// or its receiver). An update that marks the message failed must not overwrite a
 // confirmation that won the race, so it applies only while unsent.
 std::string messageUpdate(const char* table, const Assignments& set, std::string_view stateColumn,
-                          std::optional<std::int64_t> state, const std::string& msgid, fnd::ValueList& bound) {
+                          std::optional<std::int64_t> state, const std::string& msgid, fnd::ValueList& bound,
+                          std::optional<std::int64_t> student = std::nullopt) {
     if (set.text().empty()) return {};
     std::string sql = std::string("UPDATE ") + table + set.text() + " WHERE msgid = ?";
     bound.push_back(Value(msgid));
+    if (student) {
+        sql += " AND (umcid = ? OR umcidsender = ?)";
+        bound.insert(bound.end(), {Value(*student), Value(*student)});
+    }
     if (state == kStateFailed) {
         sql += std::string(" AND ") + std::string(stateColumn) + " = ?";
         bound.push_back(Value(kStateSending));
@@ -245,18 +251,19 @@ void DBManager::updateHeadLineMsg(const HeadLineUpdate& u) {
         .set(column<H>("timeorder"), u.timeOrder)
         .set(column<H>("headlinestate"), u.headLineState)
         .set(column<H>("sendstate"), u.sendOrReceive);
-    const std::string sql =
-        messageUpdate(StoreSchema::kHeadlineMsg, set, column<H>("headlinestate"), u.headLineState, u.msgid, bound);
+    const std::string sql = messageUpdate(StoreSchema::kHeadlineMsg, set, column<H>("headlinestate"), u.headLineState,
+                                          u.msgid, bound, u.umcid);
     if (sql.empty()) return;
     run(sql, bound);
 }
 
-void DBManager::deleteHeadLineMsgByMsgid(const std::string& msgid) {
-    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ?", {Value(msgid)});
+void DBManager::deleteHeadLineMsgByMsgid(std::int64_t umcid, const std::string& msgid) {
+    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ? AND (umcid = ?2 OR umcidsender = ?2)", {Value(msgid), Value(umcid)});
 }
 
-void DBManager::deleteHeadLineMsgWithSomeOne(std::int64_t partner) {
-    run("DELETE FROM T_HEADLINE_MSG WHERE umcid = ? OR umcidsender = ?", {Value(partner), Value(partner)});
+void DBManager::deleteHeadLineMsgWithSomeOne(std::int64_t umcid, std::int64_t partner) {
+    run("DELETE FROM T_HEADLINE_MSG WHERE (umcid = ?1 AND umcidsender = ?2) OR (umcid = ?2 AND umcidsender = ?1)",
+        {Value(umcid), Value(partner)});
 }
 
 std::vector<HeadLineXMPP> DBManager::queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient,

@@ -46,7 +46,18 @@ void DBManager::updateSchoolNotifyTable(const SchoolNotifyXMPP& n) {
                          values);
 }
 
-void DBManager::deleteSchoolNotifyUmcid(const std::string& conid, std::int64_t umcid) {
+bool DBManager::updateSchoolNotifyTable(const SessionToken& session, const SchoolNotifyXMPP& notify) {
+    const auto student = session.umcid();
+    if (!student) return false;
+    SchoolNotifyXMPP own = notify;
+    own.umcid = *student;
+    return inTransaction(session, [&](SqliteConnection&) {
+        updateSchoolNotifyTable(own);
+        return true;
+    });
+}
+
+void DBManager::deleteSchoolNotifyUmcid(std::int64_t conid, std::int64_t umcid) {
     run("DELETE FROM T_SCHOOL_NOTIFY WHERE conid=? AND umcid=?", {Value(conid), Value(umcid)});
 }
 
@@ -93,6 +104,14 @@ DBRows DBManager::querySchoolNotifyReplyByUmcidConid(std::int64_t umcid, const s
 // ---------------------------------------------------------------- T_SCHOOL_NEWS
 
 void DBManager::insertSchoolNews(const PelxSchoolNewsModel& news) { insertRecord(StoreSchema::kSchoolNews, news); }
+
+bool DBManager::insertMissingSchoolNews(const SessionToken& session, const std::vector<PelxSchoolNewsModel>& news) {
+    return inTransaction(session, [&](SqliteConnection&) {
+        for (const PelxSchoolNewsModel& item : news)
+            if (querySchoolNewsByNewsId(item.newsId.value_or(0)).empty()) insertSchoolNews(item);
+        return true;
+    });
+}
 
 namespace {
 std::vector<PelxSchoolNewsModel> newsRecords(const DBRows& rows) {

@@ -24,7 +24,7 @@ class AvatarUploadTest : public facadetest::FacadeTest {
 protected:
     void SetUp() override {
         FacadeTest::SetUp();
-        facade->setUmcid(345.0);
+        facade->setUmcid(345);
         facade->setBname(server.url("/"));
         facade->setPELXMainServiceUrl_ORCL(server.url(kOrclPath));
     }

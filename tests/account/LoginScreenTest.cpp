@@ -33,8 +33,8 @@ protected:
     void savedSession(const char* autologin) {
         facade->setLoginname(std::string("20260001"));
         facade->setLoginpass(std::string("pw123456"));
-        facade->setUmcid(345.0);
-        facade->setMcid(12.0);
+        facade->setUmcid(345);
+        facade->setMcid(12);
         facade->setIsInfomation(1.0);
         facade->setAutologin(std::string(autologin));
         facade->saveUserData();

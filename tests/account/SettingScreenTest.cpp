@@ -286,7 +286,7 @@ TEST_F(SettingScreenTest, LogoutIsRefusedOffline) {
     EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
     EXPECT_EQ(clicks("s_set_exit"), 1u);
     EXPECT_TRUE(chat->calls.empty());
-    EXPECT_EQ(facade->umcid(), 345.0);
+    EXPECT_EQ(facade->umcid(), 345);
 }
 
 TEST_F(SettingScreenTest, LogoutOnlineLeavesTheAccountAndUncoversTheLoginScreen) {

@@ -16,8 +16,8 @@ using testsupport::Answer;
 TEST_F(ShellTest, ColdStartWithASavedSessionReachesTheTabsAndRunsTheDailyChain) {
     facade->setLoginname(std::string("20260001"));
     facade->setLoginpass(std::string("pw123456"));
-    facade->setUmcid(345.0);
-    facade->setMcid(12.0);
+    facade->setUmcid(345);
+    facade->setMcid(12);
     facade->setAutologin(std::string("YES"));
     facade->saveUserData();
     facade = PELXWebServiceHelper::alloc();

@@ -19,7 +19,7 @@ class AccountLogoutTest : public FacadeTest {
 protected:
     void SetUp() override {
         FacadeTest::SetUp();
-        facade->setUmcid(345.0);
+        facade->setUmcid(345);
         facade->setAutologin(std::string("YES"));
         facade->setLoginpass(std::string("pw"));
         facade->saveUserData();
@@ -55,7 +55,7 @@ TEST_F(AccountLogoutTest, RefusedOfflineWithItsAlertAndNothingChanges) {
     EXPECT_TRUE(chat->calls.empty());
     EXPECT_TRUE(exists(facade->dataFilePath()));
     EXPECT_TRUE(exists(settingsFile()));
-    EXPECT_EQ(facade->umcid(), 345.0);
+    EXPECT_EQ(facade->umcid(), 345);
     EXPECT_EQ(rows("T_SCHOOL_NOTIFY"), 1u);
     EXPECT_EQ(ui::Application::sharedApplication().scheduledLocalNotifications().size(), 1u);
 }
@@ -72,7 +72,7 @@ TEST_F(AccountLogoutTest, OnlineEveryStepRunsInOrder) {
             EXPECT_TRUE(ui::Application::sharedApplication().scheduledLocalNotifications().empty());
             EXPECT_TRUE(exists(settingsFile()));
             EXPECT_TRUE(exists(facade->dataFilePath()));
-            EXPECT_EQ(facade->umcid(), 345.0);
+            EXPECT_EQ(facade->umcid(), 345);
             EXPECT_EQ(rows("T_SCHOOL_NOTIFY"), 1u);
             EXPECT_TRUE(net::ImageCache::shared().diskImageExistsWithKey("avatar"));
         } else if (call == "teardownStream") {

@@ -141,7 +141,7 @@ TEST_F(AppAlertsTest, TappingTheBannerHidesItAtOnce) {
 }
 
 TEST_F(AppAlertsTest, ReconnectQuestionReconnectsAfterAPause) {
-    facade->setUmcid(345.0);
+    facade->setUmcid(345);
     facade->showXMPPOfflineAlert();
     auto alert = drive::frontAlert();
     ASSERT_TRUE(alert);
@@ -176,7 +176,7 @@ TEST_F(AppAlertsTest, ReconnectWithoutAUserLeavesTheStreamDown) {
 
 
 TEST_F(AppAlertsTest, AReconnectAnsweredAfterItsFacadeHasGoneDoesNothing) {
-    facade->setUmcid(345.0);
+    facade->setUmcid(345);
     facade->showXMPPOfflineAlert();
     facade = PELXWebServiceHelper::alloc();  // the one that asked is gone
     ASSERT_TRUE(drive::pressAlertButton("重连"));

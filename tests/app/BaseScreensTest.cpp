@@ -131,7 +131,7 @@ TEST_F(BaseScreensTest, AvatarFromTheSchoolReplacesTheDefaultAndAMissingOneKeeps
     EXPECT_TRUE(settle([&] { return net::ImageCache::shared().diskImageExistsWithKey(url); }));
 
     // No picture on the server: the default stays.
-    facade->setUmcid(999.0);
+    facade->setUmcid(999);
     server.setDefault(testsupport::Answer::withStatus(404));
     auto other = showRoot();
     settle([&] { return server.requestCount() >= 3; });

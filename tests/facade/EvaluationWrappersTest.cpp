@@ -28,7 +28,7 @@ class EvaluationWrappersTest : public FacadeTest {
 protected:
     void SetUp() override {
         FacadeTest::SetUp();
-        facade->setUmcid(345.0);
+        facade->setUmcid(345);
         facade->setXhsid(std::string("20260001"));
         facade->setBname(server.url("/"));
         facade->setPELXEvaluationUrl(server.url(kSecondPath));

@@ -43,8 +43,8 @@ TEST_F(FacadeTest, SuccessfulLoginFillsTheSessionAndDerivesTheServiceAddresses) 
 
     const auto s = facade->session();
     EXPECT_EQ(s.bname, "http://jw.school.example/");
-    EXPECT_EQ(s.mcid, 12.0);
-    EXPECT_EQ(s.umcid, 345.0);
+    EXPECT_EQ(s.mcid, 12);
+    EXPECT_EQ(s.umcid, 345);
     EXPECT_EQ(s.umas, "hello");
     EXPECT_EQ(s.mailAddress, "a@b.example");
     EXPECT_EQ(s.xhsid, "2026000101");
@@ -111,7 +111,7 @@ TEST_F(FacadeTest, RejectedAccountsGiveTheirReasonAndKeepTheEarlierAddressesAndP
         EXPECT_EQ(facade->loginpass(), "saved");
         // The answer's fields were taken before the refusal; nothing after it was.
         EXPECT_EQ(facade->bname(), "http://new/");
-        EXPECT_EQ(facade->umcid(), 77.0);
+        EXPECT_EQ(facade->umcid(), 77);
         EXPECT_EQ(facade->loginusername(), "李四");
         EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://old/key/PELXNewsService.asmx");
         EXPECT_EQ(facade->isInfomation(), std::nullopt);
@@ -119,12 +119,53 @@ TEST_F(FacadeTest, RejectedAccountsGiveTheirReasonAndKeepTheEarlierAddressesAndP
     }
 }
 
+TEST_F(FacadeTest, IdsAreReadOnceAtTheLoginAndOnlyWholeNumbersADoubleHoldsCount) {
+    // The largest id a double holds exactly; one past it reads back as its neighbour.
+    const std::string kLargest = "9007199254740991";
+    const struct {
+        std::string sent;
+        PELXWebServiceHelper::Id read;
+    } cases[] = {
+        {"345", 345},
+        {"345.0", 345},
+        {"-2", -2},
+        {kLargest, 9007199254740991},
+        {"345.5", std::nullopt},
+        {"9007199254740993", std::nullopt},
+        {"1e300", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        // The user id: taken as it is, or as none.
+        ASSERT_TRUE(loginWith("<bname>http://h/</bname><bid>12</bid><umcid>" + c.sent + "</umcid>"));
+        EXPECT_EQ(facade->umcid(), c.read);
+        // The account id: one that is no whole number is refused as a missing one is.
+        const LoginOutcome outcome = loginOutcome("<bid>" + c.sent + "</bid><umcid>7</umcid>");
+        EXPECT_EQ(facade->mcid(), c.read);
+        EXPECT_EQ(outcome.accepted(), c.read.value_or(0) >= 1);
+    }
+
+    // The largest id goes to the school as it came, as a number and as a text, and keeps
+    // in the session file.
+    ASSERT_TRUE(loginWith("<bname>" + server.url("/") + "</bname><bid>12</bid><umcid>" + kLargest + "</umcid>"));
+    server.clearRequests();
+    facade->getTodayList();             // the record declares a number
+    facade->ketDianMingGetScheduList();  // ... a text
+    ASSERT_EQ(server.requestCount(), 2u);
+    for (const auto& request : server.requests())
+        EXPECT_EQ(facadetest::sentOperation(request.body, "PELXNewsService").fields.at(0), "umcid=" + kLargest);
+    facade->saveUserData();
+    auto restarted = PELXWebServiceHelper::alloc();
+    ASSERT_TRUE(restarted->loadUserData());
+    EXPECT_EQ(restarted->umcid(), 9007199254740991);
+}
+
 TEST_F(FacadeTest, NoAnswerIsReportedAsAnUnreachableServerAndChangesNoAddress) {
     const Answer failures[] = {Answer::closeWithoutAnswer(), Answer::withStatus(500, "oops", "text/html"),
                                Answer::ok("<not soap/>", facadetest::kSoap12Type)};
     facade->setPELXNewsServiceUrl_Key(std::string("http://old/key/PELXNewsService.asmx"));
     facade->setBname(std::string("http://old/"));
-    facade->setUmcid(5.0);
+    facade->setUmcid(5);
     facade->setLoginpass(std::string("saved"));
     for (const Answer& failure : failures) {
         server.enqueueFor(kLoginPath, failure);
@@ -134,7 +175,7 @@ TEST_F(FacadeTest, NoAnswerIsReportedAsAnUnreachableServerAndChangesNoAddress) {
         EXPECT_EQ(facade->loginpass(), "saved");
         EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://old/key/PELXNewsService.asmx");
         EXPECT_EQ(facade->bname(), "http://old/");
-        EXPECT_EQ(facade->umcid(), 5.0);
+        EXPECT_EQ(facade->umcid(), 5);
     }
 }
 
@@ -212,8 +253,8 @@ TEST_F(FacadeTest, SessionSurvivesARestart) {
     EXPECT_EQ(after.autologin, "YES");
     EXPECT_EQ(after.loginusername, before.loginusername);
     EXPECT_EQ(after.xhsid, before.xhsid);
-    EXPECT_EQ(after.mcid, 12.0);
-    EXPECT_EQ(after.umcid, 345.0);
+    EXPECT_EQ(after.mcid, 12);
+    EXPECT_EQ(after.umcid, 345);
     EXPECT_EQ(after.bname, before.bname);
     EXPECT_EQ(after.xmppip, before.xmppip);
     EXPECT_EQ(after.hksq, before.hksq);
@@ -263,7 +304,7 @@ TEST_F(FacadeTest, PartialAndDamagedSessionFiles) {
     EXPECT_EQ(facade->loginusername(), std::nullopt);
 
     // A file that is no property list clears every kept field and reads as no session.
-    facade->setUmcid(9.0);
+    facade->setUmcid(9);
     facade->setLoginpass(std::string("pw"));
     facade->setIsInfomation(1.0);
     { std::ofstream(facade->dataFilePath()) << "garbage"; }
@@ -275,6 +316,68 @@ TEST_F(FacadeTest, PartialAndDamagedSessionFiles) {
     EXPECT_EQ(s.bname, std::nullopt);
     EXPECT_EQ(s.isInfomation, 1.0);  // not a kept field
     EXPECT_TRUE(s.PELXMainServiceUrl_M.has_value());
+}
+
+TEST_F(FacadeTest, IdsOfASessionFileAreReadAsTheLoginReadsThem) {
+    // The build before kept the ids as the doubles the login answer gave; a real that is no
+    // whole number, or a value of another kind, is no id and so no restorable session.
+    const struct {
+        const char* name;
+        fnd::Value umcid, mcid;
+        PELXWebServiceHelper::Id readUmcid, readMcid;
+    } cases[] = {
+        {"reals of the last build", fnd::Value(345.0), fnd::Value(12.0), 345, 12},
+        {"integers", fnd::Value(std::int64_t{345}), fnd::Value(12), 345, 12},
+        {"a fraction", fnd::Value(345.5), fnd::Value(12.0), std::nullopt, 12},
+        {"too large", fnd::Value(1e17), fnd::Value(-0.5), std::nullopt, std::nullopt},
+        {"a text", fnd::Value("345"), fnd::Value(), std::nullopt, std::nullopt},
+    };
+    const std::string path = facade->dataFilePath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fnd::ValueMap file{{"loginname", "20260001"}, {"umcid", c.umcid}};
+        if (!c.mcid.isAbsent()) file["mcid"] = c.mcid;
+        ASSERT_TRUE(fnd::writePropertyList(path, fnd::Value(file), nullptr, 0600));
+        EXPECT_EQ(facade->loadUserData(), c.readUmcid.has_value());
+        EXPECT_EQ(facade->umcid(), c.readUmcid);
+        EXPECT_EQ(facade->mcid(), c.readMcid);
+        EXPECT_EQ(facade->loginname(), "20260001");
+    }
+    // Saved again, they are reals as before.
+    facade->setUmcid(345);
+    facade->setMcid(12);
+    facade->saveUserData();
+    const auto saved = fnd::readPropertyList(path);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)["umcid"], fnd::Value(345.0));
+    EXPECT_EQ((*saved)["mcid"], fnd::Value(12.0));
+}
+
+TEST_F(FacadeTest, ATokenIsRefusedOnceItsSessionEndsOrAnotherStudentsBegins) {
+    facade->setUmcid(345);
+    const SessionToken first = facade->sessionToken();
+    EXPECT_EQ(first.umcid(), 345);
+    // What does not change the student leaves the session as it is.
+    facade->setLoginusername(std::string("张三"));
+    facade->saveUserData();
+    ASSERT_TRUE(facade->loadUserData());
+    EXPECT_TRUE(first.current());
+    ASSERT_TRUE(loginWith("<bid>12</bid><umcid>345</umcid>"));
+    EXPECT_TRUE(first.current());
+
+    facade->Logout();
+    EXPECT_FALSE(first.current());
+
+    const SessionToken second = facade->sessionToken();
+    ASSERT_TRUE(loginWith("<bid>12</bid><umcid>346</umcid>"));  // another student, no logout between
+    EXPECT_FALSE(second.current());
+    const SessionToken third = facade->sessionToken();
+    facade->setUmcid(std::nullopt);
+    EXPECT_FALSE(third.current());
+    // A token outlives the facade it came from.
+    const SessionToken fourth = facade->sessionToken();
+    facade = PELXWebServiceHelper::alloc();
+    EXPECT_TRUE(fourth.current());
 }
 
 TEST_F(FacadeTest, PasswordInAnOldSessionFileMovesToTheSecretStore) {
@@ -335,7 +438,7 @@ TEST_F(FacadeTest, ServerAddressIsTheHostOfTheFixedSchoolNetworkAddress) {
 }
 
 TEST_F(FacadeTest, LogoutForgetsTheSavedSessionButNotTheFields) {
-    facade->setUmcid(345.0);
+    facade->setUmcid(345);
     facade->setLoginname(std::string("20260001"));
     facade->setLoginpass(std::string("pw"));
     facade->setAutologin(std::string("YES"));
@@ -349,7 +452,7 @@ TEST_F(FacadeTest, LogoutForgetsTheSavedSessionButNotTheFields) {
     EXPECT_EQ(device::SecretStore::shared().secret("loginpass"), std::nullopt);
     EXPECT_EQ(facade->autologin(), "NO");
     EXPECT_FALSE(facade->logined());
-    EXPECT_EQ(facade->umcid(), 345.0);
+    EXPECT_EQ(facade->umcid(), 345);
     EXPECT_EQ(facade->loginname(), "20260001");
     EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://h/key/PELXNewsService.asmx");
     EXPECT_FALSE(PELXWebServiceHelper::alloc()->loadUserData());

@@ -29,7 +29,7 @@ TEST_F(FacadeTest, MainServiceStudentLoginTakesAllButTheChatFields) {
     server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifystudent_B", kAnswer), "text/xml"));
     ASSERT_TRUE(facade->unreached().loginStudent({"20260001", "pw"}).accepted());
 
-    EXPECT_EQ(facade->umcid(), 345.0);
+    EXPECT_EQ(facade->umcid(), 345);
     EXPECT_EQ(facade->xhsid(), "S1");
     EXPECT_EQ(facade->loginusername(), "王五");
     EXPECT_EQ(facade->xmppip(), "old.chat");
@@ -54,7 +54,7 @@ TEST_F(FacadeTest, StaffLoginsSendTheirTypeAndTakeOnlyTheAccountFields) {
         server.enqueueFor(kMainPath, Answer::ok(mainAnswer("loginverifyteacherfd_B", kAnswer), "text/xml"));
         ASSERT_TRUE((unreached.*login)({"t001", "pw"}).accepted());
         EXPECT_TRUE(contains(server.requests().at(0).body, ":type>" + type + "<"));
-        EXPECT_EQ(facade->umcid(), 345.0);
+        EXPECT_EQ(facade->umcid(), 345);
         EXPECT_EQ(facade->mailAddress(), "m@x");
         EXPECT_EQ(facade->xhsid(), std::nullopt);
         EXPECT_EQ(facade->loginusername(), std::nullopt);
@@ -72,7 +72,7 @@ TEST_F(FacadeTest, StaffLoginsSendTheirTypeAndTakeOnlyTheAccountFields) {
 }
 
 TEST_F(FacadeTest, DeviceTokenGoesToTheMainServiceWithTheAccountId) {
-    facade->setMcid(12.0);
+    facade->setMcid(12);
     server.enqueueFor(kMainPath, Answer::ok(mainAnswer("modifyApns_iphoneid_B", "true"), "text/xml"));
     EXPECT_TRUE(facade->unreached().sendDeviceToken("0a1b2c"));
     const auto body = server.requests().at(0).body;

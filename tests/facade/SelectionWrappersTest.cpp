@@ -31,7 +31,7 @@ class SelectionWrappersTest : public FacadeTest {
 protected:
     void SetUp() override {
         FacadeTest::SetUp();
-        facade->setUmcid(1234.0);
+        facade->setUmcid(1234);
         facade->setXhsid(std::string("20260001"));
         facade->setBname(server.url("/"));
         facade->setPELXBmServiceUrl(server.url(kBmPath));

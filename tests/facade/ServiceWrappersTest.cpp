@@ -45,8 +45,8 @@ class WrappersTest : public FacadeTest {
 protected:
     void SetUp() override {
         FacadeTest::SetUp();
-        facade->setUmcid(345.0);
-        facade->setMcid(12.0);
+        facade->setUmcid(345);
+        facade->setMcid(12);
         facade->setLoginname(std::string("20260001"));
         facade->setBname(server.url("/"));
         facade->setPELXNewsServiceUrl_Key(server.url(kNewsPath));
@@ -208,7 +208,7 @@ TEST_F(WrappersTest, ASilentServerEndsInNothingAfterTheBindingsTimeOut) {
 
 TEST_F(WrappersTest, BeforeALoginNothingIsSent) {
     facade = PELXWebServiceHelper::alloc();  // only the fixed main address is known
-    facade->setUmcid(345.0);
+    facade->setUmcid(345);
     EXPECT_FALSE(facade->getTodayList());
     EXPECT_FALSE(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("9")));
     EXPECT_EQ(facade->getPelxSmsRecv(5.0).noAnswer(), NoAnswer::NotReached);

@@ -60,7 +60,7 @@ protected:
         settings.set("chat.port", server->c2sPort());
         settings.set("chat.caFile", server->caFile());
         facade = PELXWebServiceHelper::alloc();
-        facade->setUmcid(1001.0);
+        facade->setUmcid(1001);
         facade->setXmppip(std::string("127.0.0.1"));
 
         harness = xmpp::makeGlooxStream();
@@ -382,7 +382,7 @@ TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
     EXPECT_EQ(group[0].sendOrReceive, 1);  // the student's own, sent before this login
     const auto notices = store.querySchoolNotify(1001);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].conid, "10");
+    EXPECT_EQ(notices[0].conid, 10);
     EXPECT_TRUE(session->isXmppConnected());
 }
 

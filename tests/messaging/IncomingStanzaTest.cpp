@@ -111,7 +111,7 @@ TEST_F(IncomingStanzaTest, SchoolNotificationIsStoredAnnouncedAndAnswered) {
     ASSERT_EQ(rows.size(), 1u);
     const SchoolNotifyXMPP* first = nullptr;
     for (const auto& r : rows)
-        if (r.conid == "42") first = &r;
+        if (r.conid == 42) first = &r;
     ASSERT_TRUE(first);
     EXPECT_EQ(first->title, "停课通知");
     EXPECT_EQ(first->spname, "通知");

@@ -82,7 +82,7 @@ protected:
         DBManager::resetSharedInstanceForTesting();
         fnd::Settings::instance().set("chat.domain", kDomain);
         facade = PELXWebServiceHelper::alloc();
-        facade->setUmcid(1001.0);
+        facade->setUmcid(1001);
         facade->setXmppip(std::string("127.0.0.1"));
         facade->setLoginusername(std::string("李雷"));
         session = std::make_shared<XMPPSession>(xmpp::FakeStream::factory(created));

@@ -19,7 +19,7 @@ TEST_F(OutgoingStanzaTest, SimpleRequestsAndReceipts) {
     XMPPXmlManager::sendLogout();
     XMPPXmlManager::getGroupList();
     XMPPXmlManager::getOfflineMessage();
-    XMPPXmlManager::sendSchoolReceipt("77");
+    XMPPXmlManager::sendSchoolReceipt(77);
     XMPPXmlManager::sendNormalReceiptUmcidTo("M1", "1001@campus.test/iphone");
     XMPPXmlManager::sendNormalReceiptUmcidTo("M2", "no-at-sign");
     EXPECT_EQ(sentXml(), (std::vector<std::string>{

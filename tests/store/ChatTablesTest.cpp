@@ -78,7 +78,7 @@ TEST_F(ChatTablesTest, OneToOnePagesCountFromTheNewestAndReadOldestFirst) {
     for (int i = 0; i < 20; ++i) EXPECT_EQ(page[i].msgid, "h" + std::to_string(11 + i));
     EXPECT_EQ(store.queryHeadLineOtherLimitOffset(2, 2, 20, 40).size(), 10u);
 
-    store.deleteHeadLineMsgWithSomeOne(2);
+    store.deleteHeadLineMsgWithSomeOne(1, 2);
     EXPECT_EQ(store.selectFromTable("T_HEADLINE_MSG").size(), 1u);
 }
 
@@ -232,13 +232,14 @@ TEST_F(ChatTablesTest, AFailureMarkNeverOverwritesAConfirmation) {
     for (const char* id : {"receipted", "pending"}) {
         HeadLineXMPP m;
         m.msgid = id;
+        m.umcidsender = 1;
         m.sendOrReceive = 1;
         m.sendtime = "2026-03-02 08:00:00";
         store.insertHeadLineMsgTable(m);
     }
-    store.updateHeadLineMsg({.msgid = "receipted", .headLineState = 1});
+    store.updateHeadLineMsg({.msgid = "receipted", .umcid = 1, .headLineState = 1});
     for (const char* id : {"receipted", "pending"})
-        store.updateHeadLineMsg({.msgid = id, .sendtime = "2026-03-02 08:00:09", .headLineState = 2});
+        store.updateHeadLineMsg({.msgid = id, .umcid = 1, .sendtime = "2026-03-02 08:00:09", .headLineState = 2});
     EXPECT_EQ(store.queryHeadLineByMsgID("receipted").at(0).headLineState, 1);
     EXPECT_EQ(store.queryHeadLineByMsgID("receipted").at(0).sendtime, "2026-03-02 08:00:00");
     EXPECT_EQ(store.queryHeadLineByMsgID("pending").at(0).headLineState, 2);

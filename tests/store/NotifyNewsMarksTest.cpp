@@ -19,7 +19,7 @@ protected:
 
     static SchoolNotifyXMPP notify(const std::string& conid, const std::string& spno, std::int64_t umcid) {
         SchoolNotifyXMPP n;
-        n.conid = conid;
+        n.conid = std::stoll(conid);
         n.spno = spno;
         n.umcid = umcid;
         n.spname = "投票";
@@ -75,7 +75,7 @@ TEST_F(NotifyNewsMarksTest, UpdatesGoToTheStudentsRowsWithTheSameKindAndId) {
         EXPECT_TRUE(rows[i].at("replycontent").isNull()) << i;
     }
 
-    store.deleteSchoolNotifyUmcid("15", 1);
+    store.deleteSchoolNotifyUmcid(15, 1);
     EXPECT_EQ(store.querySchoolNotify(1).size(), 0u);
     EXPECT_EQ(store.querySchoolNotify(2).size(), 1u);
 }

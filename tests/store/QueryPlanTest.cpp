@@ -85,13 +85,13 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         h.timeOrder = 20260302080000.0 + i;
         store.insertHeadLineMsgTable(h);
         SchoolNotifyXMPP n;
-        n.conid = std::to_string(i);
+        n.conid = i;
         n.spno = "2026" + std::to_string(i);
         n.umcid = 345;
         store.insertSchoolNotifyTable(n);
     }
     SchoolNotifyXMPP withSpno, withoutSpno;
-    withSpno.conid = withoutSpno.conid = "7";
+    withSpno.conid = withoutSpno.conid = 7;
     withSpno.spno = "20267";
     withSpno.state = withoutSpno.state = 1;
 
@@ -112,19 +112,19 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         store.queryHeadLineByMsgID("h12");
         store.updategroupMsg({.groupid = 1, .msgid = "g12", .groupMsgState = 1});
         store.updategroupMsgReciveCount("12", "3");
-        store.updateHeadLineMsg({.msgid = "h12", .headLineState = 1});
+        store.updateHeadLineMsg({.msgid = "h12", .umcid = 345, .headLineState = 1});
         // Deleting a message, a conversation and a group's history.
         store.removeGroupMsgByGroupidDataid(1, "15");
         store.deleteGroupMsgByGroupidDataid(1, "12");
-        store.deleteHeadLineMsgByMsgid("h12");
-        store.deleteHeadLineMsgWithSomeOne(1001);
+        store.deleteHeadLineMsgByMsgid(345, "h12");
+        store.deleteHeadLineMsgWithSomeOne(345, 1001);
         store.deleteGroupMsgByGroupid(3);
         // The notices: a student's list, a page of one kind, marking one read or answered, deleting one.
         store.querySchoolNotify(345);
         store.querySchoolNotifyOfKind(345, "通知");
         store.updateSchoolNotifyTable(withSpno);
         store.updateSchoolNotifyTable(withoutSpno);
-        store.deleteSchoolNotifyUmcid("8", 345);
+        store.deleteSchoolNotifyUmcid(8, 345);
         statements = recorder.statements();
     }
 

@@ -9,8 +9,7 @@
 namespace chatscreens {
 
 std::int64_t userId() {
-    const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
-    return umcid && std::isfinite(*umcid) ? static_cast<std::int64_t>(*umcid) : 0;
+    return PELXWebServiceHelper::getSingletonInstance()->umcid().value_or(0);
 }
 
 std::string timeOrderTextNow() { return DateFormate::GetCurrentTime("yyyyMMddHHmmss"); }

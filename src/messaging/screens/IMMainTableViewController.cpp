@@ -335,7 +335,7 @@ void IMMainTableViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet&
         m_dbSingleton->deleteGroupMsgByGroupid(id);
         m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(me, id);
     } else if (sheet.tag() == kPersonSheetTag && (buttonIndex == 0 || buttonIndex == 1)) {
-        m_dbSingleton->deleteHeadLineMsgWithSomeOne(id);
+        m_dbSingleton->deleteHeadLineMsgWithSomeOne(me, id);
         if (buttonIndex == 1) m_dbSingleton->deleteRecentContactToUmcidType(me, id, RecentCommon::kPersonConversation);
         m_dbSingleton->deleteHeadLineNewByUmcidToumcid(me, id);
         m_dbSingleton->setGroupMemberLastMsgUmcid(std::string(), id);

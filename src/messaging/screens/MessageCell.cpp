@@ -99,7 +99,7 @@ void MessageCell::layoutSubviews() {
     isSender_ = messageModel_.type == 1;
     if (isSender_) {
         const auto umcid = serviceHelper->umcid();
-        loadAvatar(umcid ? fnd::numberText(*umcid) : std::string());
+        loadAvatar(umcid ? std::to_string(*umcid) : std::string());
         headImage_->setFrame({W - 60, y0, 50, 50});
         if (auto bubble = ui::Image::named(kOwnBubble))
             messageBackground_->setImage(bubble->resizableImageWithCapInsets(kBubbleCaps));

@@ -73,7 +73,7 @@ void NoticeItemViewController::viewWillAppear(bool animated) {
 
 void NoticeItemViewController::updateNotice() {
     dataArray_.clear();
-    const auto umcid = static_cast<std::int64_t>(serviceHelper->umcid().value_or(0));
+    const std::int64_t umcid = serviceHelper->umcid().value_or(0);
     const std::string* kind =
         pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size()) ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)] : nullptr;
     // A page of one kind asks the store for that kind only.

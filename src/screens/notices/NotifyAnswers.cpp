@@ -35,19 +35,18 @@ std::vector<double> answerCounts(const std::string& text) {
     return counts;
 }
 
-double notifyId(const SchoolNotifyXMPP& notify) {
-    return static_cast<double>(screenkit::leadingInteger(notify.conid.value_or("")));
-}
+std::int64_t notifyId(const SchoolNotifyXMPP& notify) { return notify.conid.value_or(0); }
 
 void markAnswered(SchoolNotifyXMPP& notify) {
     notify.expire = 1;
     notify.state = 1;
 }
 
-void takeCounts(DBManager& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts) {
+void takeCounts(DBManager& store, const SessionToken& session, SchoolNotifyXMPP& notify,
+                const std::optional<std::string>& counts) {
     if (!counts) return;
     notify.replycontent = counts;
-    store.updateSchoolNotifyTable(notify);
+    store.updateSchoolNotifyTable(session, notify);
 }
 
 }  // namespace notifyanswers

@@ -33,27 +33,32 @@ bool listsOptions(const std::string& answerinfo);
 // The counts of "n|count#n|count" in item order; an item without a count counts 0.
 std::vector<double> answerCounts(const std::string& text);
 
-// The notification's id as the school's answer operations take it.
-double notifyId(const SchoolNotifyXMPP& notify);
+// The notification's id as the school's answer operations take it (0 without one).
+std::int64_t notifyId(const SchoolNotifyXMPP& notify);
 
-// Asks the school for a notification's counts off the main thread; `apply(screen, counts)`
-// runs on the main thread while the screen lives, with the counts text, or nothing when no
-// answer came.
+// Asks the school for a notification's counts off the main thread; `apply(screen, counts,
+// session)` runs on the main thread while the screen lives, with the counts text, or nothing
+// when no answer came, and the token of the session that asked.
 template <class Screen, class Apply>
 void fetchCounts(Screen& screen, std::shared_ptr<PELXWebServiceHelper> facade, const SchoolNotifyXMPP& notify,
                  Apply apply) {
-    const double id = notifyId(notify);
+    const std::int64_t id = notifyId(notify);
+    const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         screen,
         [facade = std::move(facade), id] { return facade->getPelxSmsRecv(id).asOptional(); },
-        std::move(apply));
+        [apply = std::move(apply), session](Screen& s, std::optional<std::string> counts) mutable {
+            apply(s, std::move(counts), session);
+        });
 }
 // The school took the student's answer: the survey or vote is closed for him and read. The
 // choice mode stays as it came, so the title still says one choice or several.
 void markAnswered(SchoolNotifyXMPP& notify);
 
-// Takes the counts the school gave into the record and the store; without an answer the
-// record keeps the counts it had (those stored last), so a failed request shows them.
-void takeCounts(DBManager& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts);
+// Takes the counts the school gave into the record and, while the session that asked lasts,
+// the store; without an answer the record keeps the counts it had (those stored last), so a
+// failed request shows them.
+void takeCounts(DBManager& store, const SessionToken& session, SchoolNotifyXMPP& notify,
+                const std::optional<std::string>& counts);
 
 }  // namespace notifyanswers

@@ -42,7 +42,7 @@ bool PelxNotifyDetailViewController::isEvaluation() const {
     return notifyType_ == kNotice && orEmpty(notify_.title) == kEvaluationTitle;
 }
 
-std::optional<double> PelxNotifyDetailViewController::notifyId() const { return notifyanswers::notifyId(notify_); }
+std::int64_t PelxNotifyDetailViewController::notifyId() const { return notifyanswers::notifyId(notify_); }
 
 void PelxNotifyDetailViewController::viewDidLoad() {
     RowsTableScreen::viewDidLoad();
@@ -80,8 +80,9 @@ void PelxNotifyDetailViewController::resolveNotify() {
 
 void PelxNotifyDetailViewController::loadCounts() {
     notifyanswers::fetchCounts(*this, serviceHelper, notify_,
-                               [](PelxNotifyDetailViewController& s, std::optional<std::string> counts) {
-                                   notifyanswers::takeCounts(*s.m_dbSingleton, s.notify_, counts);
+                               [](PelxNotifyDetailViewController& s, std::optional<std::string> counts,
+                                  const SessionToken& session) {
+                                   notifyanswers::takeCounts(*s.m_dbSingleton, session, s.notify_, counts);
                                    s.resolveNotify();
                                    s.tableView()->reloadData();
                                });
@@ -277,14 +278,14 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
     const auto id = notifyId();
     auto facade = serviceHelper;
     // Taken now: an answer that comes after a logout belongs to a student who has gone, and
-    // nothing of it is written or shown. The logout runs on the main thread, as this check does.
-    auto session = screenkit::sameSession(facade);
+    // nothing of it is written or shown.
+    const SessionToken session = facade->sessionToken();
     ui::Weak<PelxNotifyDetailViewController> self(this);
     auto* db = m_dbSingleton;
     screenkit::inBackground(
         [id, facade] { return facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)); },
-        [self, db, session = std::move(session), sent = notify_](const Reply<void>& answered) mutable {
-            if (!session()) return;
+        [self, db, session, sent = notify_](const Reply<void>& answered) mutable {
+            if (!session.current()) return;
             auto s = self.lock();
             if (!answered) {
                 if (!s) return;
@@ -296,7 +297,7 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
             SchoolNotifyXMPP& record = s ? s->notify_ : sent;
             record.expire = 1;
             record.multif = 4;
-            db->updateSchoolNotifyTable(record);
+            db->updateSchoolNotifyTable(session, record);
             if (!s) return;
             s->resolveNotify();
             s->tableView()->reloadData();

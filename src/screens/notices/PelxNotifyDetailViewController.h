@@ -70,7 +70,7 @@ private:
     bool isPoll() const { return notifyType_ == kSurvey || notifyType_ == kVote; }
     bool hasOptions() const;
     bool isEvaluation() const;
-    std::optional<double> notifyId() const;
+    std::int64_t notifyId() const;
     // Asks the school for the counts off the main thread; the record, the store and the
     // table change on the main thread, while the screen lives.
     void loadCounts();

@@ -127,9 +127,10 @@ void PollScreen::showResult() {
         return;
     }
     notifyanswers::fetchCounts(*this, serviceHelper, notify_,
-                               [showing, origin](PollScreen& s, std::optional<std::string> counts) {
+                               [showing, origin](PollScreen& s, std::optional<std::string> counts,
+                                                 const SessionToken& session) {
                                    if (s.showing_ != showing) return;
-                                   notifyanswers::takeCounts(*s.m_dbSingleton, s.notify_, counts);
+                                   notifyanswers::takeCounts(*s.m_dbSingleton, session, s.notify_, counts);
                                    s.presentResult(origin);
                                });
 }

@@ -17,32 +17,23 @@ namespace {
 // The cursor compares ids as the 32-bit numbers they are on the wire.
 std::int64_t idOf(const PelxSchoolNewsModel& m) { return static_cast<std::int32_t>(m.newsId.value_or(0)); }
 
-// Stores the items the store lacks; an item already there keeps its read mark. One step of
-// the store, so two loads never both find an id missing and store it twice, and nothing is
-// stored once the session that asked has ended (a logout empties the store in a step of its
-// own after that).
-void storeNew(const PELXWebServiceHelper::NewsRowList& rows, PELXWebServiceHelper& facade, DBManager& store,
-              std::uint64_t session) {
-    store.inTransaction([&](SqliteConnection&) {
-        if (facade.sessionGeneration() != session) return false;
-        for (const auto& row : rows) {
-            if (!row) continue;
-            const PelxSchoolNewsModel m = schoolNewsModelFromRow(*row);
-            if (store.querySchoolNewsByNewsId(m.newsId.value_or(0)).empty()) store.insertSchoolNews(m);
-        }
-        return true;
-    });
+// Stores the items the store lacks, while the session that asked lasts.
+void storeNew(const PELXWebServiceHelper::NewsRowList& rows, DBManager& store, const SessionToken& session) {
+    SchoolNewsViewController::News news;
+    for (const auto& row : rows)
+        if (row) news.push_back(schoolNewsModelFromRow(*row));
+    store.insertMissingSchoolNews(session, news);
 }
 
 }  // namespace
 
 std::optional<SchoolNewsViewController::News> SchoolNewsViewController::getNewsDataIsHeader(
     bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, DBManager& store,
-    std::uint64_t session) {
+    const SessionToken& session) {
     if (header) {
         const auto rows = facade.getNewsWithNews_idAndTopnum(0.0, static_cast<double>(kPageSize));
         if (!rows || rows->empty()) return std::nullopt;
-        storeNew(*rows, facade, store, session);
+        storeNew(*rows, store, session);
         return store.querySchoolNewsOrderByIdLimitOffset(kPageSize, 0);
     }
     // The store is taken to hold the next page when it holds the next older id.
@@ -50,7 +41,7 @@ std::optional<SchoolNewsViewController::News> SchoolNewsViewController::getNewsD
         const auto rows = facade.getNewsWithNews_idAndTopnum(static_cast<double>(static_cast<std::int32_t>(cursor)),
                                                              static_cast<double>(-kPageSize));
         if (!rows || rows->empty()) return std::nullopt;
-        storeNew(*rows, facade, store, session);
+        storeNew(*rows, store, session);
     }
     return store.querySchoolNewsOrderByIdLimitOffset(kPageSize, shownRows);
 }
@@ -123,7 +114,7 @@ void SchoolNewsViewController::loadHeaderData() {
     refreshRunning_ = true;
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
-    const auto session = facade->sessionGeneration();
+    const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         *this,
         [facade, store, session] {
@@ -168,7 +159,7 @@ void SchoolNewsViewController::loadFooterData() {
     const std::uint64_t list = listGeneration_;
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
-    const auto session = facade->sessionGeneration();
+    const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         *this, [facade, store, cursor, shown, session] {
             return getNewsDataIsHeader(false, cursor, shown, *facade, *store, session);

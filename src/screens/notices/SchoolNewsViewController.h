@@ -14,6 +14,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableView.h"
+#include "store/SessionToken.h"
 #include "store/records/PelxSchoolNewsModel.h"
 
 class SchoolNewsViewController : public BaseViewController,
@@ -38,12 +39,12 @@ public:
     SchoolNewsViewController() = default;
 
     // The load step of a refresh (header) or of more rows, as it runs off the main thread:
-    // the cursor, the row count and the session generation are taken on the main thread
+    // the cursor, the row count and the session's token are taken on the main thread
     // before. The school's items are stored only while that session lasts. Nothing when the
     // school gave nothing.
     static std::optional<News> getNewsDataIsHeader(bool header, std::int64_t cursor, int shownRows,
                                                    PELXWebServiceHelper& facade, DBManager& store,
-                                                   std::uint64_t session);
+                                                   const SessionToken& session);
     // Moves the first item with a picture to the front, the others keeping their order.
     static void getHeaderNews(News& news);
 

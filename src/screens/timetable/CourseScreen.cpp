@@ -78,8 +78,7 @@ void CourseScreen::chatWithGroup() {
         input->setM_group(group);
     }
     const auto umcid = serviceHelper ? serviceHelper->umcid() : std::nullopt;
-    if (m_dbSingleton) m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(static_cast<std::int64_t>(umcid.value_or(0)),
-                                                                      group.groupid);
+    if (m_dbSingleton) m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(umcid.value_or(0), group.groupid);
     push(screen);
 }
 
@@ -99,7 +98,7 @@ void CourseScreen::chatWithTeacher() {
     screen->setTitle(member.cname.value_or(""));
     const auto umcid = serviceHelper ? serviceHelper->umcid() : std::nullopt;
     if (m_dbSingleton)
-        m_dbSingleton->deleteHeadLineNewByUmcidToumcid(static_cast<std::int64_t>(umcid.value_or(0)), member.umcid);
+        m_dbSingleton->deleteHeadLineNewByUmcidToumcid(umcid.value_or(0), member.umcid);
     push(screen);
     if (m_dbSingleton) m_dbSingleton->saveClickNumByKey(kTeacherClickKey);
 }

@@ -48,25 +48,18 @@ bool isStale(const std::string& stored, const std::string& now, double lifetime,
 }
 
 std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, const Fetch& fetch) {
-    const auto current = [&rule] { return !rule.sessionCurrent || rule.sessionCurrent(); };
     const auto rows = store.selectFromTable(rule.table);
     bool wanted = rows.empty() || rule.force;
     if (!wanted && rule.fetchWhenStale)
         wanted = isStale(text(rows.front(), "time"), DateFormate::GetCurrentTime(kTimeFormat), rule.lifetime,
                          rule.weekly, rule.daily);
-    if (wanted && current()) {
+    if (wanted && rule.session.current()) {
         const auto answer = fetch();
         if (answer && !answer->empty()) {
             std::vector<std::string> texts;
             for (const auto& row : *answer)
                 if (row) texts.push_back(JSONAutoSerializer::sharedSerializer().serializeObject(*row));
-            // Checked in the step that writes: a logout empties the store in a step of its own,
-            // after its session has ended, so an answer for the student who left never lands.
-            store.inTransaction([&](SqliteConnection&) {
-                if (!current()) return false;
-                store.replaceCacheRows(rule.table, texts, rule.stamp);
-                return true;
-            });
+            store.replaceCacheRows(rule.session, rule.table, texts, rule.stamp);
         }
     }
     return contents(store, rule.table);

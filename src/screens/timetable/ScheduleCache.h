@@ -11,6 +11,7 @@
 #include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "store/DBManager.h"
+#include "store/SessionToken.h"
 
 namespace timetable {
 
@@ -22,9 +23,9 @@ struct CacheRule {
     bool force = false;           // fetch whatever the age (a pull-to-refresh)
     bool fetchWhenStale = true;   // false: a stale cache stays as it is (offline)
     std::string stamp;            // the time written with the rows of a fetch
-    // Whether the session that started the load is still the current one; asked before the
-    // fetch and again inside the store step that writes its answer. Empty: always.
-    std::function<bool()> sessionCurrent;
+    // The session that started the load: nothing is fetched once it has ended, and the
+    // store refuses the answer inside the step that would write it.
+    SessionToken session;
 };
 
 using Fetch = std::function<PELXWebServiceHelper::NewsRows()>;

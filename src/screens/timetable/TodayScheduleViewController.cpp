@@ -73,11 +73,11 @@ void TodayScheduleViewController::startLoad(bool forced) {
     // What the load needs is taken here, on the main thread; its result comes back here.
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
-    const auto umcid = static_cast<std::int64_t>(facade->umcid().value_or(0));
-    auto session = screenkit::sameSession(facade);
+    const std::int64_t umcid = facade->umcid().value_or(0);
+    const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         *this,
-        [facade, store, umcid, forced, session = std::move(session)] {
+        [facade, store, umcid, forced, session] {
             auto items = getTodayListData(*store, *facade, kCacheTable, kCacheLifetime, forced, session);
             auto notices = updateNotice(*store, umcid, fnd::Clock::current().now());
             return std::make_pair(std::move(items), std::move(notices));
@@ -105,8 +105,7 @@ void TodayScheduleViewController::showLoaded(std::vector<std::string> items, std
 
 std::vector<std::string> TodayScheduleViewController::getTodayListData(DBManager& store, PELXWebServiceHelper& facade,
                                                                        const std::string& table, double lifetime,
-                                                                       bool forced,
-                                                                       std::function<bool()> sessionCurrent) {
+                                                                       bool forced, const SessionToken& session) {
     timetable::CacheRule rule;
     rule.table = table;
     rule.lifetime = lifetime;
@@ -115,7 +114,7 @@ std::vector<std::string> TodayScheduleViewController::getTodayListData(DBManager
     // so they are stale as soon as that day is not today, midnight itself included.
     rule.daily = true;
     rule.stamp = DateFormate::GetCurrentTime(kStampPattern);
-    rule.sessionCurrent = std::move(sessionCurrent);
+    rule.session = session;
     return timetable::refreshCache(store, rule, [&facade] { return facade.getTodayList(); });
 }
 

@@ -85,10 +85,10 @@ void WeekScheduleViewController::loadCourseTable() {
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
     const Week week = week_;
-    auto session = screenkit::sameSession(facade);
+    const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         *this,
-        [facade, store, week, online, session = std::move(session)] {
+        [facade, store, week, online, session] {
             return getScheduleData(*store, *facade, week, kCacheLifetime, online, session);
         },
         [](WeekScheduleViewController& s, std::vector<std::string> texts) {
@@ -100,7 +100,7 @@ void WeekScheduleViewController::loadCourseTable() {
 
 std::vector<std::string> WeekScheduleViewController::getScheduleData(DBManager& store, PELXWebServiceHelper& facade,
                                                                       const Week& week, double lifetime, bool online,
-                                                                      std::function<bool()> sessionCurrent) {
+                                                                      const SessionToken& session) {
     timetable::CacheRule rule;
     rule.table = week.cacheTable;
     rule.lifetime = lifetime;
@@ -108,7 +108,7 @@ std::vector<std::string> WeekScheduleViewController::getScheduleData(DBManager& 
     // Offline, this week keeps a stale cache; next week asks all the same.
     rule.fetchWhenStale = online || week.next;
     rule.stamp = DateFormate::GetCurrentTime(kTimeFormat);
-    rule.sessionCurrent = std::move(sessionCurrent);
+    rule.session = session;
     return timetable::refreshCache(store, rule, [&facade, &week] {
         return week.next ? facade.getScheduleListOfWeekType(kNextWeekType) : facade.getScheduleList();
     });

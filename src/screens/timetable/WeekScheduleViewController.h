@@ -13,6 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "screens/timetable/PelxCourseUnit.h"
+#include "store/SessionToken.h"
 
 class WeekScheduleViewController : public NormalBaseViewController,
                                    public ui::TableViewDataSource,
@@ -43,10 +44,9 @@ public:
     // grid rebuilt from it here. One runs at a time; one asked for meanwhile follows it.
     void loadCourseTable();
     // The cache's texts after bringing it up to date; a fetch is stored only while
-    // `sessionCurrent` holds (empty: always). Blocks the calling thread for a fetch.
+    // `session` is the live one. Blocks the calling thread for a fetch.
     static std::vector<std::string> getScheduleData(DBManager& store, PELXWebServiceHelper& facade, const Week& week,
-                                                    double lifetime, bool online,
-                                                    std::function<bool()> sessionCurrent = {});
+                                                    double lifetime, bool online, const SessionToken& session);
     // Places the lesson blocks of the texts (and takes the term calendar from its row).
     void rebuild(const std::vector<std::string>& texts);
     // The application's period count, or 13 when it gives none.

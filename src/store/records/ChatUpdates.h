@@ -16,9 +16,11 @@ struct GroupMsgUpdate {
     std::optional<std::int64_t> msgState{};
 };
 
-// A one-to-one message, named by its msgid.
+// A one-to-one message, named by its msgid and the student whose message it is (its sender
+// or its receiver).
 struct HeadLineUpdate {
     std::string msgid{};
+    std::int64_t umcid = 0;
     std::optional<std::string> sendtime{};
     std::optional<double> timeOrder{};
     std::optional<std::int64_t> headLineState{};  // 2 (failed) applies only while the message is unsent

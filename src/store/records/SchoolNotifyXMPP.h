@@ -4,7 +4,7 @@
 #include "store/table/StoreTable.h"
 
 #define SchoolNotifyXMPP_COLUMNS(F, C)                                                               \
-    F(conid, Text, "conid text") /* decimal text of the notification id */                           \
+    F(conid, OptionalInteger, "conid text") /* the notification's id; the row holds its digits */     \
     F(content, Text, "content text")                                                                 \
     F(umcid, Integer, "umcid intger") /* the receiving user */                                       \
     F(msgtype, Integer, "msgtype intger")                                                            \

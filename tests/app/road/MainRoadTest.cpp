@@ -97,7 +97,7 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
     }, kPatience)) << chatServer->log();
     ASSERT_EQ(notices.size(), data.schoolNotices.size());
     const auto first = std::find_if(notices.begin(), notices.end(),
-                                    [&](const SchoolNotifyXMPP& n) { return n.conid == "1001"; });
+                                    [&](const SchoolNotifyXMPP& n) { return n.conid == 1001; });
     ASSERT_NE(first, notices.end());
     EXPECT_EQ(first->title, "期末考试安排");
     EXPECT_EQ(first->spname, "通知");

@@ -631,7 +631,7 @@ TEST_F(ChatScreenTest, AMessageGoneWhileTheSheetIsOpenIsLeftAlone) {
     store().insertHeadLineMsgTable(headline(kPartner, "b", "二", at(20), false));
     open(ChatOpening::kOneToOne);
     ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
-    store().deleteHeadLineMsgByMsgid("b");
+    store().deleteHeadLineMsgByMsgid(345, "b");
     fnd::NotificationCenter::defaultCenter().post("ReceiveHeadlineMsg");
     settle();
     ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));

@@ -59,7 +59,7 @@ public:
         // The school's side of the server is played by the harness client.
         settings.set("chat.trustedSenders", server.domain + ",group." + server.domain + ",school@" + server.domain);
         auto facade = PELXWebServiceHelper::alloc();
-        facade->setUmcid(static_cast<double>(umcid));
+        facade->setUmcid(umcid);
         facade->setXmppip(std::string("127.0.0.1"));
         facade->setLoginusername(name);
         facade->setBname(std::string("http://127.0.0.1:9/"));

@@ -10,6 +10,7 @@
 #include "app/AppAlerts.h"
 #include "AcademicTestSupport.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "facade/SelectionRows.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/Course2TableViewCell.h"

@@ -198,7 +198,7 @@ TEST_F(NoticesTabTest, OpeningARowMarksItReadAndShowsTheDetail) {
         EXPECT_EQ(static_cast<bool>(detail), c.type.has_value());
         if (!detail) continue;
         EXPECT_EQ(detail->notifyType(), *c.type);
-        EXPECT_EQ(detail->notify().conid, conid);
+        EXPECT_EQ(detail->notify().conid, std::stoll(conid));
         EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
         // Back on the tab the row has lost its new mark.
         ASSERT_TRUE(ui::test::tapBackButton(nav));

@@ -28,7 +28,7 @@ inline testsupport::Answer noRecord(const std::string& operation) {
 inline SchoolNotifyXMPP notification(const std::string& conid, const std::string& spname, std::int64_t multif = 0,
                                      std::int64_t expire = 0) {
     SchoolNotifyXMPP n;
-    n.conid = conid;
+    n.conid = std::stoll(conid);
     n.spno = "2026" + conid;
     n.spname = spname;
     n.umcid = 345;
@@ -57,7 +57,7 @@ protected:
     // The stored row of a notification, rebuilt.
     SchoolNotifyXMPP stored(const std::string& conid) {
         for (auto& n : store().querySchoolNotify(345))
-            if (n.conid == conid) return n;
+            if (n.conid == std::stoll(conid)) return n;
         ADD_FAILURE() << "no stored notification " << conid;
         return {};
     }

@@ -288,7 +288,7 @@ TEST_F(NotifyDetailTest, ANotificationThatCameWithoutSpnoKeepsWhatTheStudentSent
     auto notice = notification("31", "通知", 3);
     notice.spno = std::nullopt;
     auto vote = poll("投票", 0, 0);
-    vote.conid = "32";
+    vote.conid = 32;
     vote.spno = std::nullopt;
     for (auto n : {notice, vote}) store().insertSchoolNotifyTable(n);
 
@@ -424,7 +424,7 @@ TEST_F(NotifyDetailTest, AReceiptAnsweredAfterALogoutLeavesTheNextStudentsNotice
     detail.reset();
     nav.reset();
     // The next student logs in and gets the same notice before the school answers.
-    facade->setUmcid(346.0);
+    facade->setUmcid(346);
     auto next = notification("41", "通知", 3);
     next.umcid = 346;
     store().insertSchoolNotifyTable(next);

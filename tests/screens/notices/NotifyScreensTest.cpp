@@ -225,7 +225,7 @@ TEST_F(NotifyScreensTest, AnAcceptedAnswerIsStoredAndTheCountsTakeTheChoicesPlac
         store().ClearClickTable();
         auto n = pollOf(c.screen, c.multif);
         const std::string conid = std::to_string(++id);
-        n.conid = conid;
+        n.conid = std::stoll(conid);
         openPoll(c.screen, n);
         for (int option : c.taps) ASSERT_TRUE(tapOption(option));
         server.enqueueFor(kOrclPath, smsAnswer("savePelxSmsRecv", "1|3#2|0#3|1"));
@@ -284,7 +284,7 @@ TEST_F(NotifyScreensTest, ARefusedAnswerKeepsTheChoicesForAnotherTry) {
     for (const char* screen : {kVote, kSurvey}) {
         auto n = pollOf(screen, 1);
         const std::string conid = screen == std::string(kVote) ? "1002" : "1102";
-        n.conid = conid;
+        n.conid = std::stoll(conid);
         for (const auto& refusal : {noRecord("savePelxSmsRecv"), testsupport::Answer::withStatus(500, "fault"),
                                     testsupport::Answer::closeWithoutAnswer()}) {
             SCOPED_TRACE(screen);

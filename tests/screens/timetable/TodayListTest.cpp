@@ -30,7 +30,7 @@ const std::string kExam = publicStruct({{"Id", "3"}, {"Lesson", "离散数学期
 SchoolNotifyXMPP event(const std::string& conid, const std::string& kind, const std::string& begin,
                        const std::string& end, std::int64_t umcid = 345) {
     SchoolNotifyXMPP n;
-    n.conid = conid;
+    n.conid = std::stoll(conid);
     n.spno = "2026" + conid;
     n.spname = kind;
     n.umcid = umcid;
@@ -189,7 +189,7 @@ TEST_F(TodayListTest, LecturesAndActivitiesGoingOnNowFollowTheItemsInStoreOrder)
     EXPECT_EQ(shown(), (std::vector<std::string>{"今天:08:00-09:40 数据结构", "2026-03-01 09:00:00 标题1",
                                                  "2026-03-02 07:30:00 标题5", "2026-03-02 07:00:00 标题12"}));
     std::vector<std::string> kept;
-    for (const auto& n : today->noticeArray()) kept.push_back(*n.conid);
+    for (const auto& n : today->noticeArray()) kept.push_back(std::to_string(*n.conid));
     EXPECT_EQ(kept, (std::vector<std::string>{"1", "5", "12"}));
 }
 
@@ -284,9 +284,9 @@ TEST_F(TodayListTest, ANotificationOpensItsScreenAndIsStoredAsRead) {
     struct Case {
         int row;
         const char* identifier;
-        const char* conid;
+        std::int64_t conid;
     };
-    for (const Case& c : {Case{0, "JiangZuo", "1"}, Case{1, "HuoDong", "2"}}) {
+    for (const Case& c : {Case{0, "JiangZuo", 1}, Case{1, "HuoDong", 2}}) {
         SCOPED_TRACE(c.identifier);
         ASSERT_TRUE(ui::test::tapRow(today->tableView(), {0, c.row}));
         ui::test::runUntilIdle();
@@ -397,7 +397,7 @@ TEST_F(TodayListTest, AnAnswerForAStudentWhoLoggedOutIsNeverShownToTheNext) {
     EXPECT_TRUE(stamps().empty());
 
     // A second student, the same day: the list is asked anew and shows only that day.
-    facade->setUmcid(346.0);
+    facade->setUmcid(346);
     server.enqueueFor(timetabletest::kNewsPath, rowsAnswer("GetTodayList", kExam));
     show();
     EXPECT_EQ(requestsTo("GetTodayList"), 2u);

@@ -337,7 +337,7 @@ TEST_F(WeekGridTest, AnAnswerForAStudentWhoLoggedOutIsNeverShownToTheNext) {
         EXPECT_TRUE(cached(next ? "T_TEACHER_SCHEDUlE_NEXT" : "T_TEACHER_SCHEDUlE").empty());
 
         // A second student: the week is asked anew and shows only that student's lessons.
-        facade->setUmcid(346.0);
+        facade->setUmcid(346);
         server.enqueueFor(timetabletest::kNewsPath,
                           rowsAnswer("GetScheduleList", calendar() + lesson("乙的课", "2", "1", "2")));
         showWeek(next);

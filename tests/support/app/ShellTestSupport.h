@@ -70,8 +70,8 @@ protected:
 
     // A logged-in student.
     void logIn() {
-        facade->setUmcid(345.0);
-        facade->setMcid(12.0);
+        facade->setUmcid(345);
+        facade->setMcid(12);
         facade->setBname(server.url("/"));
         facade->setLoginusername(std::string("张三"));
     }

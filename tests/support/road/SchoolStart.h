@@ -25,7 +25,7 @@ inline ::testing::AssertionResult startAgainst(const localschool::LocalSchool& s
         auto saved = PELXWebServiceHelper::alloc();
         saved->setLoginname(data.loginname);
         saved->setLoginpass(data.password);
-        saved->setUmcid(345.0);
+        saved->setUmcid(345);
         saved->setAutologin(std::string("YES"));
         saved->saveUserData();
     }

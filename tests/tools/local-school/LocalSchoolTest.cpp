@@ -17,6 +17,7 @@
 #include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/SelectionRows.h"
+#include "facade/UnreachedCalls.h"
 #include "local-school/LocalSchool.h"
 #include "platform/device/SecretStore.h"
 #include "platform/foundation/Base64.h"
@@ -323,7 +324,7 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
     EXPECT_GT(pages, 2);
     // The article and the pictures a row points to are there.
     const auto first = facade->getNewsWithNews_idAndTopnum(0, 10)->front();
-    EXPECT_TRUE(facade->getNewsDetailWithNewsId(std::stod(*first->Id_)));
+    EXPECT_TRUE(facade->unreached().getNewsDetailWithNewsId(std::stod(*first->Id_)));
     const std::string path = first->Weeknum->substr(school->baseURL().size() - 1);
     EXPECT_NE(talk(school->port(), "GET " + path + " HTTP/1.1\r\nHost: h\r\n\r\n").find("text/html"),
               std::string::npos);

@@ -34,7 +34,7 @@ constexpr double kPatience = 20;  // seconds; every wait ends as soon as its ste
 
 SchoolNotifyXMPP stored(const std::string& conid) {
     for (auto& n : DBManager::sharedInstance()->querySchoolNotify(345))
-        if (n.conid == conid) return n;
+        if (n.conid == std::stoll(conid)) return n;
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "facade/PELXWebServiceHelper.h"
+#include "facade/SelectionRows.h"
 #include "local-school/LocalSchool.h"
 #include "platform/device/SecretStore.h"
 #include "platform/foundation/Paths.h"
