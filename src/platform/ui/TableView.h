@@ -201,7 +201,6 @@ private:
     Weak<TableViewDelegate> delegate_;
     std::vector<Section> sections_;
     bool modelLoaded_ = false;
-    double contentTop_ = 0;
     std::map<IndexPath, TableViewCellPtr> visible_;
     std::map<std::string, std::vector<TableViewCellPtr>> pool_;
     std::map<std::string, std::function<TableViewCellPtr()>> factories_;
