@@ -39,7 +39,6 @@ void registerScreens() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
     scene(scenes::kEvaluation, "教学评价", [] { return std::make_shared<VQJXPCViewController>(); });
-#pragma GCC diagnostic pop
     scene(scenes::kCourseSelection, "空中选课", [] { return selection(VQXuanKeBaoMingViewController::kCourseSelection); });
     scene(scenes::kRestudyRegistration, "重修报名", [] { return selection(VQXuanKeBaoMingViewController::kRestudy); });
     scene(scenes::kGradeExamRegistration, "考级报名", [] { return selection(VQXuanKeBaoMingViewController::kGradeExam); });
@@ -47,6 +46,7 @@ void registerScreens() {
     scene(scenes::kRollCall, "课堂点名", [] { return std::make_shared<VQKtDianmingViewController>(); });
     scene(scenes::kLectureCheckIn, "讲座签到", [] { return std::make_shared<VQJZQianDaoViewController>(); });
     scene(scenes::kQuiz, "课堂考试", [] { return std::make_shared<VQKtKaoshiViewController>(); });
+#pragma GCC diagnostic pop
     // The course and project list: only the storyboard opens it, one scene per mode.
     CourseTableViewController::registerScenes();
 }
