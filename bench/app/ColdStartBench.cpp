@@ -17,7 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "store/DBManager.h"
 
@@ -61,7 +61,7 @@ void ColdStartToTabs(benchmark::State& state) {
         app->setChatSession(chat);
         state.ResumeTiming();
 
-        ui::Application::sharedApplication().launch(app, ui::scenes::kStoryboard);
+        ui::Application::sharedApplication().launch(app, scenes::kStoryboard);
         auto root = std::dynamic_pointer_cast<PelxLoginViewController>(app->window()->rootViewController());
         fnd::RunLoop::main().runUntil([&] { return root && root->m_vctrMain() && root->m_vctrMain()->isVisible(); },
                                       10.0);

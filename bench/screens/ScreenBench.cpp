@@ -26,7 +26,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/AcademicScreens.h"
 #include "screens/campus/ClassroomTableViewController.h"
@@ -139,7 +139,7 @@ std::shared_ptr<ui::NavigationController> Ground::show(const ui::ViewControllerP
 }
 
 ui::ViewControllerPtr Ground::push(const char* scene, const std::function<void(ui::ViewController&)>& prepare) {
-    auto screen = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scene);
+    auto screen = ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scene);
     if (!screen) return nullptr;
     if (prepare) prepare(*screen);
     pushScreen(screen);

@@ -12,7 +12,7 @@
 #include "messaging/screens/MessageTableViewController.h"
 #include "platform/driver/UiDriver.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchDisplayController.h"
 #include "screens/academic/VQJXPCViewController.h"
@@ -109,7 +109,7 @@ Case directory() {
     Case c = named("directory", "entries", 2500, 5000);
     c.school = [](localschool::SampleData& d, long n) { d.lists.directory = static_cast<std::size_t>(n); };
     c.open = [](Ground& g, long) -> std::shared_ptr<ui::TableView> {
-        auto list = as<CommonTableViewController>(g.push(ui::scenes::kCommonTable, [](ui::ViewController& vc) {
+        auto list = as<CommonTableViewController>(g.push(scenes::kCommonTable, [](ui::ViewController& vc) {
             dynamic_cast<CommonTableViewController&>(vc).setIdentifier("schoolTelphone");
         }));
         if (!list) return nullptr;
@@ -190,7 +190,7 @@ Case groupChat() {
         });
     };
     c.open = [](Ground& g, long n) -> std::shared_ptr<ui::TableView> {
-        auto chat = as<MessageTableViewController>(g.push(ui::scenes::kMessageTableView, [](ui::ViewController& vc) {
+        auto chat = as<MessageTableViewController>(g.push(scenes::kMessageTableView, [](ui::ViewController& vc) {
             auto& screen = dynamic_cast<MessageTableViewController&>(vc);
             screen.setGroupType(ChatOpening::kGroup);
             screen.setM_group(classGroup());
@@ -232,7 +232,7 @@ Case members() {
         });
     };
     c.open = [](Ground& g, long n) -> std::shared_ptr<ui::TableView> {
-        auto list = as<ContactTableViewController>(g.push(ui::scenes::kContactVctr, [](ui::ViewController& vc) {
+        auto list = as<ContactTableViewController>(g.push(scenes::kContactVctr, [](ui::ViewController& vc) {
             dynamic_cast<ContactTableViewController&>(vc).setGroup(classGroup());
             vc.navigationItem()->setTitle("群成员");
         }));
@@ -369,7 +369,7 @@ Case evaluation() {
     Case c = named("evaluation", "courses", 100, 200);
     c.school = [](localschool::SampleData& d, long n) { d.lists.evaluations = static_cast<std::size_t>(n); };
     c.open = [](Ground& g, long) -> std::shared_ptr<ui::TableView> {
-        auto list = as<VQJXPCViewController>(g.push(ui::scenes::kEvaluation));
+        auto list = as<VQJXPCViewController>(g.push(scenes::kEvaluation));
         if (!list) return nullptr;
         g.settle([&] { return rowCount(*list->vqJXPJTableView()) > 0; });
         return list->vqJXPJTableView();

@@ -9,7 +9,7 @@
 #include "account/SettingViewController.h"
 #include "account/SuggestionViewController.h"
 #include "app/BaseViewController.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 
 namespace account {
@@ -18,7 +18,7 @@ namespace {
 
 template <class Screen>
 void registerScene(const char* identifier) {
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, identifier, [] { return std::make_shared<Screen>(); });
+    ui::Storyboard::registerScene(scenes::kStoryboard, identifier, [] { return std::make_shared<Screen>(); });
 }
 
 }  // namespace
@@ -30,11 +30,11 @@ void registerScreens() {
         screen->setDelegate(delegate);
         return screen;
     });
-    registerScene<SuggestionViewController>(ui::scenes::kSuggestionVctr);
-    registerScene<AboutViewController>(ui::scenes::kAboutVctr);
-    registerScene<PelxModifyPasswordViewController>("PelxModifyPasswordViewController");
-    registerScene<PelxModifyMailViewController>("PelxModifyMailViewController");
-    registerScene<PelxModifyPhoneViewController>("PelxModifyPhoneViewController");
+    registerScene<SuggestionViewController>(scenes::kSuggestionVctr);
+    registerScene<AboutViewController>(scenes::kAboutVctr);
+    registerScene<PelxModifyPasswordViewController>(scenes::kModifyPassword);
+    registerScene<PelxModifyMailViewController>(scenes::kModifyMail);
+    registerScene<PelxModifyPhoneViewController>(scenes::kModifyPhone);
 }
 
 }  // namespace account

@@ -40,15 +40,10 @@ void PelxCompleteInfoViewController::viewDidLoad() {
     table->setBackgroundView(std::make_shared<ui::ImageView>(
         ui::Image::named("all_bg_small.png")->resizableImageWithCapInsets({5, 5, 5, 5})));
     table->setShowsVerticalScrollIndicator(false);
-    ui::Weak<PelxCompleteInfoViewController> self(this);
-    table->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(this, [self](ui::GestureRecognizer&) {
-        if (auto s = self.lock()) s->hidenKeyboard();
-    }));
+    table->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(this, screenkit::bound(*this, [](PelxCompleteInfoViewController& s, ui::GestureRecognizer&) { s.hidenKeyboard(); })));
     headObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kHeadImageChanged,
-        [self](const fnd::Notification&) {
-            if (auto s = self.lock()) s->updateHeadImage();
-        },
+        screenkit::bound(*this, [](PelxCompleteInfoViewController& s, const fnd::Notification&) { s.updateHeadImage(); }),
         fnd::Delivery::MainQueue);
 }
 
@@ -107,7 +102,7 @@ void PelxCompleteInfoViewController::submit() {
         screenkit::underOverlay(*this, kSubmitting, [&] { return serviceHelper->submitSelInfoPhoneQQ(mail, phone, qq); });
     // Refused: the school's own text; no answer: an empty message.
     if (!screenkit::tell(answer, {kNotSubmitted, {}, {}})) return;
-    auto keep = ui::Weak<PelxCompleteInfoViewController>(this).lock();
+    auto keep = screenkit::keepAlive(*this);
     if (auto d = delegate_.lock()) d->pelxCompleteInfoGoToMainTab();
     if (auto nav = navigationController()) nav->view()->removeFromSuperview();
     std::make_shared<ui::AlertView>(kSubmitted, facade_detail::fillFormat(kActivateFormat, {mail}), nullptr, kOkButton)

@@ -11,7 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "store/DBManager.h"
 
@@ -35,10 +35,9 @@ void PelxLoginViewController::setCompleteInfoFactory(CompleteInfoFactory factory
 }
 
 void PelxLoginViewController::registerScene() {
-    static const char* const kLoginScene = "PelxLoginViewController";
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, kLoginScene,
+    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kLogin,
                                   [] { return std::make_shared<PelxLoginViewController>(); });
-    ui::Storyboard::setInitialScene(ui::scenes::kStoryboard, kLoginScene);
+    ui::Storyboard::setInitialScene(scenes::kStoryboard, scenes::kLogin);
 }
 
 void PelxLoginViewController::viewDidLoad() {
@@ -64,10 +63,7 @@ void PelxLoginViewController::viewDidLoad() {
             goToMainTab();  // the restored session serves offline
     }
 
-    ui::Weak<PelxLoginViewController> self(this);
-    tableView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(this, [self](ui::GestureRecognizer&) {
-        if (auto s = self.lock()) s->hidenKeyboard();
-    }));
+    tableView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(this, screenkit::bound(*this, [](PelxLoginViewController& s, ui::GestureRecognizer&) { s.hidenKeyboard(); })));
 }
 
 void PelxLoginViewController::viewDidAppear(bool animated) {
@@ -161,10 +157,8 @@ void PelxLoginViewController::login() {
     serviceHelper->setLoginname(account);
     ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoggingIn, true);
     // Later, so the overlay is drawn before the blocking call starts.
-    ui::Weak<PelxLoginViewController> self(this);
-    loginTimer_ = fnd::RunLoop::main().performAfterDelay(kLoginDelay, [self, typed = LoginCredentials{account, password}] {
-        if (auto s = self.lock()) s->loginRequest(typed);
-    });
+    loginTimer_ = screenkit::afterDelay(*this, kLoginDelay, [typed = LoginCredentials{account, password}](
+                                                               PelxLoginViewController& s) { s.loginRequest(typed); });
 }
 
 void PelxLoginViewController::loginRequest(const std::optional<LoginCredentials>& typed) {
@@ -191,8 +185,8 @@ void PelxLoginViewController::loginRequest(const std::optional<LoginCredentials>
 }
 
 void PelxLoginViewController::goToMainTab() {
-    auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
-    auto tabs = board->instantiateViewControllerWithIdentifier(ui::scenes::kMainTabbarVC);
+    auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(scenes::kStoryboard);
+    auto tabs = board->instantiateViewControllerWithIdentifier(scenes::kMainTabbarVC);
     if (!tabs) return;
     vctrMain_ = tabs;
     const auto size = view()->bounds().size;

@@ -1,6 +1,7 @@
 #include "account/PelxModifyViewController.h"
 
 #include "account/AccountToast.h"
+#include "app/ScreenLifetime.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -19,10 +20,7 @@ void PelxModifyViewController::viewDidLoad() {
     auto table = tableView();
     table->setBackgroundColor(ui::Color::white(230.0 / 255.0));
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    ui::Weak<PelxModifyViewController> self(this);
-    table->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(this, [self](ui::GestureRecognizer&) {
-        if (auto s = self.lock()) s->hidenKeyboard();
-    }));
+    table->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(this, screenkit::bound(*this, [](PelxModifyViewController& s, ui::GestureRecognizer&) { s.hidenKeyboard(); })));
 
     // Rows 1, 3 and 5 hold the fields, built anew whenever the table asks.
     const auto field = [this](int index) {

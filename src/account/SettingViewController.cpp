@@ -15,7 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -124,12 +124,9 @@ void SettingViewController::viewDidLoad() {
     buildFooter();
 
     updateHeadImage();
-    ui::Weak<SettingViewController> self(this);
     headObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kHeadImageChanged,
-        [self](const fnd::Notification&) {
-            if (auto s = self.lock()) s->updateHeadImage();
-        },
+        screenkit::bound(*this, [](SettingViewController& s, const fnd::Notification&) { s.updateHeadImage(); }),
         fnd::Delivery::MainQueue);
 }
 
@@ -234,9 +231,9 @@ std::vector<ui::Row> SettingViewController::settingRows() {
                   clickKey(kClickModifyMail);
               }),
         separator(),
-        arrow(kFeedbackRow, [this] { openScene(ui::scenes::kSuggestionVctr, kClickFeedback); }),
+        arrow(kFeedbackRow, [this] { openScene(scenes::kSuggestionVctr, kClickFeedback); }),
         arrow(kRateRow, [] { ui::Application::sharedApplication().openURL(MainTabbarViewController::storePageURL()); }),
-        arrow(kAboutRow, [this] { openScene(ui::scenes::kAboutVctr, kClickAbout); }),
+        arrow(kAboutRow, [this] { openScene(scenes::kAboutVctr, kClickAbout); }),
         ui::Row{.kind = kind,
                 .height = kClearCacheHeight,
                 .configure =
@@ -466,7 +463,7 @@ void SettingViewController::logoutID() {
 // ---------------------------------------------------------------- small steps
 
 void SettingViewController::openScene(const char* identifier, const char* key) {
-    auto screen = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)->instantiateViewControllerWithIdentifier(identifier);
+    auto screen = ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(identifier);
     if (screen) {
         screen->setHidesBottomBarWhenPushed(true);
         if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);

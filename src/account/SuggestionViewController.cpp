@@ -78,13 +78,8 @@ void SuggestionViewController::layOutScene() {
 void SuggestionViewController::viewWillAppear(bool animated) {
     NormalBaseViewController::viewWillAppear(animated);
     auto& center = fnd::NotificationCenter::defaultCenter();
-    ui::Weak<SuggestionViewController> self(this);
-    keyboardShown_ = center.addObserver(ui::kKeyboardDidShowNotification, [self](const fnd::Notification& n) {
-        if (auto s = self.lock()) s->handleKeyboardDidShow(n);
-    });
-    keyboardHidden_ = center.addObserver(ui::kKeyboardDidHideNotification, [self](const fnd::Notification&) {
-        if (auto s = self.lock()) s->handleKeyboardDidHidden();
-    });
+    keyboardShown_ = center.addObserver(ui::kKeyboardDidShowNotification, screenkit::bound(*this, [](SuggestionViewController& s, const fnd::Notification& n) { s.handleKeyboardDidShow(n); }));
+    keyboardHidden_ = center.addObserver(ui::kKeyboardDidHideNotification, screenkit::bound(*this, [](SuggestionViewController& s, const fnd::Notification&) { s.handleKeyboardDidHidden(); }));
 }
 
 void SuggestionViewController::viewDidAppear(bool animated) {

@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/AvatarImage.h"
 #include "app/NormalBaseViewController.h"
+#include "app/ScreenLifetime.h"
 #include "common/Notifications.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
@@ -61,17 +62,10 @@ void BaseViewController::viewDidLoad() {
     setTitle(navTitle());
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    ui::Weak<BaseViewController> self(this);
-    weekObserver_ = center.addObserver(notification::kJiaoXueZhou, [self](const fnd::Notification&) {
-        if (auto s = self.lock()) s->updateNavTitle();
-    }, fnd::Delivery::MainQueue);
-    headObserver_ = center.addObserver(notification::kHeadImageChanged, [self](const fnd::Notification&) {
-        if (auto s = self.lock()) s->reloadHeadImage();
-    }, fnd::Delivery::MainQueue);
+    weekObserver_ = center.addObserver(notification::kJiaoXueZhou, screenkit::bound(*this, [](BaseViewController& s, const fnd::Notification&) { s.updateNavTitle(); }), fnd::Delivery::MainQueue);
+    headObserver_ = center.addObserver(notification::kHeadImageChanged, screenkit::bound(*this, [](BaseViewController& s, const fnd::Notification&) { s.reloadHeadImage(); }), fnd::Delivery::MainQueue);
     timeObserver_ = center.addObserver(ui::kApplicationSignificantTimeChangeNotification,
-                                       [self](const fnd::Notification&) {
-                                           if (auto s = self.lock()) s->updateNavTitle();
-                                       }, fnd::Delivery::MainQueue);
+                                       screenkit::bound(*this, [](BaseViewController& s, const fnd::Notification&) { s.updateNavTitle(); }), fnd::Delivery::MainQueue);
 }
 
 void BaseViewController::setButtonClicked() {

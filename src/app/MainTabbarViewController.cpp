@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/BaseViewController.h"
+#include "app/ScreenLifetime.h"
 #include "common/DateFormate.h"
 #include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
@@ -13,7 +14,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "store/SettingHelper.h"
@@ -65,7 +66,7 @@ void MainTabbarViewController::setTabRootFactory(int index, RootFactory factory)
 }
 
 void MainTabbarViewController::registerScene() {
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kMainTabbarVC, [] {
+    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kMainTabbarVC, [] {
         auto tabs = std::make_shared<MainTabbarViewController>();
         std::vector<ui::ViewControllerPtr> stacks;
         bool standIns = false;
@@ -132,13 +133,12 @@ ui::LocalNotification MainTabbarViewController::dailyReminder(const std::optiona
 void MainTabbarViewController::startLocationFix() {
     locationManager_ = std::make_unique<device::LocationManager>();
     geocoder_ = std::make_unique<device::Geocoder>();
-    ui::Weak<MainTabbarViewController> self(this);
-    locationManager_->setUpdateHandler([self](const device::Location& location, const std::optional<device::Location>&) {
-        auto s = self.lock();
-        if (!s) return;
-        s->locationManager_->stopUpdatingLocation();
-        s->geocoder_->reverseGeocodeLocation(location, [](const std::vector<device::Placemark>& marks,
-                                                          const std::optional<std::string>& error) {
+    locationManager_->setUpdateHandler(screenkit::bound(*this, [](MainTabbarViewController& s,
+                                                                  const device::Location& location,
+                                                                  const std::optional<device::Location>&) {
+        s.locationManager_->stopUpdatingLocation();
+        s.geocoder_->reverseGeocodeLocation(location, [](const std::vector<device::Placemark>& marks,
+                                                         const std::optional<std::string>& error) {
             if (error) {
                 fnd::Log::line("failed with error: " + *error);
                 return;
@@ -149,7 +149,7 @@ void MainTabbarViewController::startLocationFix() {
             defaults.set(kCurrentCityKey, state != marks.front().addressDictionary.end() ? state->second : fnd::Value());
             defaults.synchronize();
         });
-    });
+    }));
     locationManager_->setFailureHandler([](const device::LocationError& error) {
         if (error.code == device::LocationError::Code::Denied)
             std::make_shared<ui::AlertView>("", kLocationOff, nullptr, kOkButton)->show();
@@ -160,17 +160,12 @@ void MainTabbarViewController::startLocationFix() {
 void MainTabbarViewController::viewWillAppear(bool animated) {
     ui::TabBarController::viewWillAppear(animated);
     auto& center = fnd::NotificationCenter::defaultCenter();
-    ui::Weak<MainTabbarViewController> self(this);
     observers_.clear();
     for (const char* name : {notification::kReceiveGroupMsg, notification::kReceiveHeadlineMsg, notification::kReceiveSchoolNotify})
-        observers_.push_back(center.addObserver(name, [self](const fnd::Notification& n) {
-            if (auto s = self.lock()) s->reserviceMsg(n);
-        }, fnd::Delivery::MainQueue));
+        observers_.push_back(center.addObserver(name, screenkit::bound(*this, [](MainTabbarViewController& s, const fnd::Notification& n) { s.reserviceMsg(n); }), fnd::Delivery::MainQueue));
     for (const char* name : kConnectionNotifications)
         observers_.push_back(center.addObserver(name, [](const fnd::Notification&) {}, fnd::Delivery::MainQueue));
-    evaluationObserver_ = center.addObserver(notification::kEvaluationJump, [self](const fnd::Notification&) {
-        if (auto s = self.lock()) s->selectedTabbarIndex();
-    }, fnd::Delivery::MainQueue);
+    evaluationObserver_ = center.addObserver(notification::kEvaluationJump, screenkit::bound(*this, [](MainTabbarViewController& s, const fnd::Notification&) { s.selectedTabbarIndex(); }), fnd::Delivery::MainQueue);
 }
 
 void MainTabbarViewController::viewDidAppear(bool animated) {
@@ -212,10 +207,7 @@ void MainTabbarViewController::reserviceMsg(const fnd::Notification& note) {
 void MainTabbarViewController::selectedTabbarIndex() {
     currentSelectedItemIndex_ = 4;
     setSelectedIndex(4);
-    ui::Weak<MainTabbarViewController> self(this);
-    evaluationTimer_ = fnd::RunLoop::main().performAfterDelay(kEvaluationPushDelay, [self] {
-        if (auto s = self.lock()) s->btypess();
-    });
+    evaluationTimer_ = screenkit::afterDelay(*this, kEvaluationPushDelay, [](MainTabbarViewController& s) { s.btypess(); });
 }
 
 void MainTabbarViewController::btypess() { fnd::NotificationCenter::defaultCenter().post(notification::kEvaluationPush); }

@@ -1,13 +1,15 @@
 #pragma once
 // A table screen (a ui::TableViewController or one of its bases) whose rows are described
-// with ui::TableRows: the table's row calls go to the described rows.
+// with ui::TableRows, or a list of one row kind (ui::ListRows): the table's row calls go to
+// the rows.
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/ui/ListRows.h"
 #include "platform/ui/TableRows.h"
 
-template <class Base>
+template <class Base, class Rows = ui::TableRows>
 class RowsTableScreen : public Base {
 public:
     using Base::Base;
@@ -28,7 +30,9 @@ public:
 
 protected:
     void setRows(std::vector<ui::Row> rows) { rows_.setRows(std::move(rows)); }
+    Rows& rows() { return rows_; }
+    const Rows& rows() const { return rows_; }
 
 private:
-    ui::TableRows rows_;
+    Rows rows_;
 };

@@ -29,14 +29,6 @@ void showAlert(const std::string& title, const std::string& message) {
     PELXWebServiceHelper::getSingletonInstance()->showResultShowMessage(title, message);
 }
 
-void sayPageOutcome(ui::Button* footer, PageOutcome outcome, const char* moreTitle, const char* endedTitle) {
-    if (!footer) return;
-    const char* title = outcome == PageOutcome::Failed ? kPageFailedTitle
-                        : outcome == PageOutcome::Ended ? endedTitle
-                                                        : moreTitle;
-    footer->setTitleForState(std::string(title), ui::ControlStateNormal);
-}
-
 void showListPicture(ui::TableView& table, const char* name) {
     table.setBackgroundView(name ? std::make_shared<ui::ImageView>(ui::Image::named(name)) : nullptr);
 }
@@ -110,11 +102,11 @@ void PullToRefresh::endedDragging(ui::ScrollView& sv) {
 void PullToRefresh::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
     refreshing_ = true;
     if (offline_ == Offline::Load || online()) {
-        timer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [this] { load_(); });
+        timer_ = afterDelay(*this, kLoadDelay, [](PullToRefresh& pull) { pull.load_(); });
         return;
     }
     showOfflineBanner();
-    timer_ = fnd::RunLoop::main().performAfterDelay(kOfflineEnd, [this] { finish(); });
+    timer_ = afterDelay(*this, kOfflineEnd, [](PullToRefresh& pull) { pull.finish(); });
 }
 
 void PullToRefresh::showOfflineBanner() {

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <utility>
 
+#include "app/LoadMoreFooter.h"
 #include "app/ProgressOverlay.h"
+#include "app/ScreenLifetime.h"
 #include "common/widgets/ZEBRefreshTableHeaderView.h"
 #include "facade/Reply.h"
 #include "platform/foundation/Dispatch.h"
@@ -65,10 +67,9 @@ template <class Screen, class Call, class Apply>
 void loadInBackground(Screen& screen, Call call, Apply apply, Indicator indicator = Indicator::Hidden) {
     const bool shown = indicator == Indicator::Shown;
     if (shown) showNetworkIndicator(true);
-    ui::Weak<Screen> self(&screen);
-    inBackground(std::move(call), [self, shown, apply = std::move(apply)](auto result) mutable {
+    inBackground(std::move(call), [shown, apply = bound(screen, std::move(apply))](auto result) mutable {
         if (shown) showNetworkIndicator(false);
-        if (auto s = self.lock()) apply(*s, std::move(result));
+        apply(std::move(result));
     });
 }
 
@@ -79,7 +80,7 @@ void loadInBackground(Screen& screen, Call call, Apply apply, Indicator indicato
 template <class Call>
 auto underOverlay(ui::ViewController& screen, const std::string& label, Call call,
                   Indicator indicator = Indicator::Hidden) {
-    auto keep = ui::Weak<ui::ViewController>(&screen).lock();
+    auto keep = keepAlive(screen);
     ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(screen, label, true);
     if (indicator == Indicator::Shown) showNetworkIndicator(true);
     auto result = call();
@@ -91,7 +92,7 @@ auto underOverlay(ui::ViewController& screen, const std::string& label, Call cal
 // The same without a label, laid over the screen's view.
 template <class Call>
 auto underOverlay(ui::ViewController& screen, Call call) {
-    auto keep = ui::Weak<ui::ViewController>(&screen).lock();
+    auto keep = keepAlive(screen);
     ProgressOverlay::showHUDAddedToAnimated(screen.view(), true);
     auto result = call();
     ProgressOverlay::hideAllHUDsForViewAnimated(screen.view(), true);
@@ -141,21 +142,6 @@ void showListPicture(ui::TableView& table, const char* name);
 // area given); removed when rows come.
 void keepEmptyListPicture(ui::TableView& table, bool empty, const std::string& image, long tag,
                           std::optional<ui::Rect> centredIn = std::nullopt);
-
-// The button under a list that comes a page at a time, once a page was asked for: rows go
-// on after those shown, an empty page ends the list, and a page that did not come (no
-// answer) says so and is asked for again by the next tap. The caller adds the rows and
-// moves its page on.
-enum class PageOutcome { Failed, Ended, Added };
-inline constexpr const char* kPageFailedTitle = "加载失败，点击重试";
-void sayPageOutcome(ui::Button* footer, PageOutcome outcome, const char* moreTitle, const char* endedTitle);
-template <class Rows>
-PageOutcome takePage(const std::optional<Rows>& page, const std::shared_ptr<ui::Button>& footer,
-                     const char* moreTitle, const char* endedTitle) {
-    const PageOutcome outcome = !page ? PageOutcome::Failed : page->empty() ? PageOutcome::Ended : PageOutcome::Added;
-    sayPageOutcome(footer.get(), outcome, moreTitle, endedTitle);
-    return outcome;
-}
 
 // The pull-to-refresh header of a list: it sits above the table's rows, answers "loading"
 // from a pull until the screen says the load has ended, and on a pull starts the screen's

@@ -9,7 +9,7 @@
 #include "app/MainTabbarViewController.h"
 #include "app/NotifyOpening.h"
 #include "messaging/screens/ChatScreens.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "program/Walk.h"
 #include "screens/academic/AcademicScreens.h"
 #include "screens/campus/CampusScreens.h"
@@ -43,7 +43,7 @@ void addWalkHandOvers() {
         return true;
     });
     // `open commonTable schoolTelphone`: the list to show, titled as its opener titles it.
-    walk::acceptSceneArgument(ui::scenes::kCommonTable, [](ui::ViewController& screen, const std::string& list) {
+    walk::acceptSceneArgument(scenes::kCommonTable, [](ui::ViewController& screen, const std::string& list) {
         static const std::map<std::string, std::string> kTitles = {
             {"stutyState", "学习状态"},  {"nextTeamLesson", "下学期课"}, {"schoolTelphone", "学校电话"},
             {"courseSelect", "已选课程"}, {"progectSelect", "已报名项目"},
@@ -55,7 +55,7 @@ void addWalkHandOvers() {
         return true;
     });
     // `open NearbySearch 美食`: the search gets its kind as the services hub hands it.
-    walk::acceptSceneArgument(mapscreens::kNearbySearchScene, [](ui::ViewController& screen, const std::string& kind) {
+    walk::acceptSceneArgument(scenes::kNearbySearch, [](ui::ViewController& screen, const std::string& kind) {
         auto* search = dynamic_cast<NearbySearchViewController*>(&screen);
         if (!search) return false;
         search->setSearchTitle(kind);

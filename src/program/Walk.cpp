@@ -12,7 +12,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBar.h"
@@ -172,7 +172,7 @@ std::unique_ptr<Walk> Walk::load(const std::string& path, std::string snapshotDi
     }
     std::string why;
     auto steps = parse(text.str(), &why);
-    auto board = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
+    auto board = ui::Storyboard::storyboardWithName(scenes::kStoryboard);
     for (const Step& step : steps ? *steps : std::vector<Step>()) {
         const std::string where = "line " + std::to_string(step.line) + ": ";
         if (step.kind == StepKind::Open && !board->hasScene(step.text)) {
@@ -361,7 +361,7 @@ std::optional<std::string> Walk::run(const Step& step) {
     case StepKind::Open: {
         const auto nav = frontmostController<ui::NavigationController>(root);
         if (!nav) return "no navigation stack on screen";
-        auto screen = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
+        auto screen = ui::Storyboard::storyboardWithName(scenes::kStoryboard)
                           ->instantiateViewControllerWithIdentifier(step.text);
         if (!screen) return "no scene " + quoted(step.text);
         if (auto top = nav->topViewController())

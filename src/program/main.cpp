@@ -18,7 +18,7 @@
 #include "platform/map/OfflineProvider.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Window.h"
 #include "platform/web/Engine.h"
 #include "platform/window/DesktopWindow.h"
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
     auto chat = std::make_shared<XMPPSession>();
     XMPPSession::setCurrent(chat);
     delegate->setChatSession(chat);
-    const int code = ui::Application::sharedApplication().run(delegate, ui::scenes::kStoryboard);
+    const int code = ui::Application::sharedApplication().run(delegate, scenes::kStoryboard);
     const int exitCode = walkCode != 0 ? walkCode : code;
     // The messages the chat server handed over are not sent again: stored before the store
     // closes, within a few seconds.

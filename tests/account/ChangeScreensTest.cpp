@@ -4,7 +4,7 @@
 #include "account/PelxModifyPhoneViewController.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 
 using accounttest::AccountTest;
@@ -18,7 +18,7 @@ protected:
     template <class Screen>
     std::shared_ptr<Screen> open(const std::string& scene) {
         auto screen = std::dynamic_pointer_cast<Screen>(
-            ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scene));
+            ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scene));
         if (!screen) return nullptr;
         showInNavigation(screen);
         form = screen;

@@ -7,7 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "support/facade/FacadeTestSupport.h"
 
@@ -26,8 +26,8 @@ protected:
     std::shared_ptr<SuggestionViewController> open() {
         auto below = showInNavigation(std::make_shared<ui::ViewController>());
         auto screen = std::dynamic_pointer_cast<SuggestionViewController>(
-            ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
-                ->instantiateViewControllerWithIdentifier(ui::scenes::kSuggestionVctr));
+            ui::Storyboard::storyboardWithName(scenes::kStoryboard)
+                ->instantiateViewControllerWithIdentifier(scenes::kSuggestionVctr));
         nav->pushViewControllerAnimated(screen, false);
         settle();
         feedback = screen;
@@ -154,8 +154,8 @@ TEST_F(AccountTest, AboutOpensTheMakersSiteFromItsSetting) {
         SCOPED_TRACE(address);
         if (address != AboutViewController::companyAddress()) fnd::Settings::instance().set("about.address", address);
         auto about = showInNavigation(std::dynamic_pointer_cast<ui::ViewController>(
-            ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
-                ->instantiateViewControllerWithIdentifier(ui::scenes::kAboutVctr)));
+            ui::Storyboard::storyboardWithName(scenes::kStoryboard)
+                ->instantiateViewControllerWithIdentifier(scenes::kAboutVctr)));
         ASSERT_TRUE(about);
         EXPECT_EQ(about->title(), "关于");
         fnd::LogCapture log;

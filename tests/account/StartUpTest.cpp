@@ -3,7 +3,7 @@
 // check and the day's click upload, all against the scripted school server.
 #include "account/PelxLoginViewController.h"
 #include "app/MainTabbarViewController.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "support/app/ShellTestSupport.h"
 
 using facadetest::kLoginPath;
@@ -37,7 +37,7 @@ TEST_F(ShellTest, ColdStartWithASavedSessionReachesTheTabsAndRunsTheDailyChain) 
     PelxLoginViewController::registerScene();
     auto& application = ui::Application::sharedApplication();
     application.setDelegate(nullptr);
-    ASSERT_TRUE(application.launch(app, ui::scenes::kStoryboard));
+    ASSERT_TRUE(application.launch(app, scenes::kStoryboard));
     ui::test::runUntilIdle();
 
     auto login = std::dynamic_pointer_cast<PelxLoginViewController>(app->window()->rootViewController());

@@ -37,8 +37,8 @@ protected:
         ShellTest::SetUp();
         ui::Application::sharedApplication().setDelegate(nullptr);
         probe = std::make_shared<LaunchProbe>();
-        ui::Storyboard::registerScene(ui::scenes::kStoryboard, "probe", [p = probe] { return p; });
-        ui::Storyboard::setInitialScene(ui::scenes::kStoryboard, "probe");
+        ui::Storyboard::registerScene(scenes::kStoryboard, "probe", [p = probe] { return p; });
+        ui::Storyboard::setInitialScene(scenes::kStoryboard, "probe");
         Global::setSystemVersionSource([this] { return osVersion; });
         savedTerminate = std::get_terminate();
     }
@@ -48,7 +48,7 @@ protected:
     }
 
     bool launch(const fnd::Value& options = {}) {
-        return ui::Application::sharedApplication().launch(app, ui::scenes::kStoryboard, options);
+        return ui::Application::sharedApplication().launch(app, scenes::kStoryboard, options);
     }
     // Push was registered in an earlier run (the system remembers it).
     static void registeredBefore() {

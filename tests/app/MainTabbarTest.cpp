@@ -5,7 +5,7 @@
 #include "app/MainTabbarViewController.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "support/app/ShellTestSupport.h"
 
 using shelltest::clickAnswer;
@@ -23,8 +23,8 @@ protected:
     }
     // The container as the login screen opens it: from the storyboard, then shown.
     std::shared_ptr<MainTabbarViewController> open() {
-        auto vc = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
-                      ->instantiateViewControllerWithIdentifier(ui::scenes::kMainTabbarVC);
+        auto vc = ui::Storyboard::storyboardWithName(scenes::kStoryboard)
+                      ->instantiateViewControllerWithIdentifier(scenes::kMainTabbarVC);
         tabs = std::dynamic_pointer_cast<MainTabbarViewController>(vc);
         if (tabs) ui.show(tabs);
         ui::test::runUntilIdle();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/ScreenKit.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TableView.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
@@ -148,6 +151,93 @@ TEST(ScreenKit, APullOfflineEitherSaysSoAndClosesOrLoadsFromTheStore) {
         // A load ends the refresh itself; offline without one the header closes by itself.
         EXPECT_EQ(pull.isRefreshing(), loadsAnyway);
         EXPECT_EQ(loads, loadsAnyway ? 1 : 0);
+    }
+}
+
+TEST(ScreenKit, LaterCallsRunWhileTheScreenLivesAndNeverAfter) {
+    fnd::ScopedManualClock clock;
+    ui::test::UiEnvironment env;
+    for (const bool screenStays : {true, false}) {
+        auto screen = std::make_shared<ui::ViewController>();
+        std::vector<std::string> ran;
+        auto timer = screenkit::afterDelay(*screen, 0.5, [&](ui::ViewController&) { ran.push_back("timer"); });
+        screenkit::later(*screen, [&](ui::ViewController&) { ran.push_back("post"); });
+        auto observer = screenkit::bound(*screen, [&](ui::ViewController&, int n) { ran.push_back(std::to_string(n)); });
+        if (!screenStays) screen.reset();
+        observer(3);
+        ui::test::advance(1.0);
+        std::sort(ran.begin(), ran.end());
+        const std::vector<std::string> expected =
+            screenStays ? std::vector<std::string>{"3", "post", "timer"} : std::vector<std::string>{};
+        EXPECT_EQ(ran, expected) << screenStays;
+    }
+}
+
+// A list under which pages come: the footer's button and what it asked for.
+struct PagedList {
+    PagedList() {
+        env.show(screen);
+        footer.make(*screen, 320, [this](ui::ViewController&) { ++asked; });
+    }
+    ui::test::UiEnvironment env;
+    std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
+    screenkit::LoadMoreFooter footer{{"更多", "无更多数据...", "加载中..."}, screenkit::LoadMoreFooter::grey(25)};
+    int asked = 0;
+};
+
+TEST(ScreenKit, TheFooterSaysWhatBecameOfEachPageAndATapAsksAgain) {
+    fnd::ScopedManualClock clock;
+    PagedList list;
+    const auto& button = list.footer.button();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->currentTitle(), "更多");
+    EXPECT_TRUE(ui::test::tap(button));
+    EXPECT_EQ(list.asked, 1);
+
+    list.footer.showLoading();
+    EXPECT_EQ(button->currentTitle(), "加载中...");
+    EXPECT_TRUE(list.footer.spinner()->isAnimating());
+
+    using Page = std::optional<std::vector<int>>;
+    struct Case {
+        Page page;
+        screenkit::PageOutcome outcome;
+        const char* title;
+        bool ended;
+    };
+    for (const Case& c : {Case{std::nullopt, screenkit::PageOutcome::Failed, screenkit::kPageFailedTitle, false},
+                          Case{std::vector<int>{1, 2}, screenkit::PageOutcome::Added, "更多", false},
+                          Case{std::vector<int>{}, screenkit::PageOutcome::Ended, "无更多数据...", true}}) {
+        list.footer.showLoading();
+        EXPECT_EQ(list.footer.take(c.page), c.outcome);
+        EXPECT_EQ(button->currentTitle(), c.title);
+        EXPECT_FALSE(list.footer.spinner()->isAnimating());
+        EXPECT_EQ(list.footer.ended(), c.ended) << c.title;
+    }
+    // A failed page is asked for again by the next tap.
+    list.footer.take(Page{});
+    EXPECT_TRUE(ui::test::tap(button));
+    EXPECT_EQ(list.asked, 2);
+}
+
+TEST(ScreenKit, ADragPastTheLastRowAsksForAPageOnlyWhileTheScreenLives) {
+    fnd::ScopedManualClock clock;
+    for (const bool screenStays : {true, false}) {
+        PagedList list;
+        auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 320, 400});
+        table->setContentSize({320, 1000});
+        table->setContentOffset({0, 500});  // 100 points short of the end: no page
+        list.footer.endedDragging(*table, -30);
+        ui::test::advance(1.0);
+        EXPECT_EQ(list.asked, 0);
+        table->setContentOffset({0, 620});
+        list.footer.endedDragging(*table, -30);
+        if (!screenStays) {  // the window lets go of it too
+            list.env.show(std::make_shared<ui::ViewController>());
+            list.screen.reset();
+        }
+        ui::test::advance(screenkit::LoadMoreFooter::kLoadDelay);
+        EXPECT_EQ(list.asked, screenStays ? 1 : 0) << screenStays;
     }
 }
 

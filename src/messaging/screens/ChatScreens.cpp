@@ -4,7 +4,7 @@
 #include "messaging/screens/ContactTableViewController.h"
 #include "messaging/screens/IMMainTableViewController.h"
 #include "messaging/screens/MessageTableViewController.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 
 namespace chatscreens {
@@ -15,9 +15,9 @@ void registerScreens() {
         root->awakeFromNib();
         return root;
     });
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kMessageTableView,
+    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kMessageTableView,
                                   [] { return std::make_shared<MessageTableViewController>(); });
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kContactVctr,
+    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kContactVctr,
                                   [] { return std::make_shared<ContactTableViewController>(); });
 }
 

@@ -13,7 +13,7 @@
 #include "platform/foundation/Predicate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/IndexedCollation.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -68,16 +68,14 @@ void ContactTableViewController::viewDidLoad() {
     const ui::Rect b = view()->bounds();
     pull_.attachTo(table, ui::Rect{0, -b.height(), b.width(), b.height()});
 
-    ui::Weak<ContactTableViewController> self(this);
     memberObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kGetGroupMemberOver,
-        [self](const fnd::Notification&) {
-            auto s = self.lock();
-            if (!s || !s->group_) return;
+        screenkit::bound(*this, [](ContactTableViewController& s, const fnd::Notification&) {
+            if (!s.group_) return;
             // An answer that left this group without members is not asked again by itself.
-            s->answeredEmpty_ = s->m_dbSingleton->queryGroupMember(static_cast<std::int32_t>(s->group_->groupid)).empty();
-            s->updateView();
-        },
+            s.answeredEmpty_ = s.m_dbSingleton->queryGroupMember(static_cast<std::int32_t>(s.group_->groupid)).empty();
+            s.updateView();
+        }),
         fnd::Delivery::MainQueue);
     sholudLoad_ = true;
     showIndicator(true);
@@ -231,8 +229,8 @@ void ContactTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&
 
 void ContactTableViewController::openChat(const GroupMemberXMPP& member) {
     m_dbSingleton->saveClickNumByKey(kToPersonalKey);
-    auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
-    auto vc = board->instantiateViewControllerWithIdentifier(ui::scenes::kMessageTableView);
+    auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(scenes::kStoryboard);
+    auto vc = board->instantiateViewControllerWithIdentifier(scenes::kMessageTableView);
     auto* chat = dynamic_cast<ChatOpening*>(vc.get());
     if (!chat) return;
     vc->setHidesBottomBarWhenPushed(true);

@@ -17,7 +17,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -27,7 +27,7 @@
 namespace {
 
 std::shared_ptr<ui::Storyboard> boardOf(const ui::ViewController& vc) {
-    return vc.storyboard() ? vc.storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
+    return vc.storyboard() ? vc.storyboard() : ui::Storyboard::storyboardWithName(scenes::kStoryboard);
 }
 
 }  // namespace
@@ -97,12 +97,9 @@ void IMMainTableViewController::awakeFromNib() {
                                                               ui::Image::named(kTabImage));
     setTabBarItem(item);
     if (auto tabs = tabBarController()) tabs->tabBar()->setTintColor(pelxThemeGreenColor());
-    ui::Weak<IMMainTableViewController> self(this);
     groupMsgObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kReceiveGroupMsg,
-        [self](const fnd::Notification&) {
-            if (auto s = self.lock()) s->updateView();
-        },
+        screenkit::bound(*this, [](IMMainTableViewController& s, const fnd::Notification&) { s.updateView(); }),
         fnd::Delivery::MainQueue);
 }
 
@@ -143,20 +140,15 @@ void IMMainTableViewController::viewDidLoad() {
     pull_.attachTo(tableView_, ui::Rect{0, -f.height(), f.width(), f.height()});
 
     tabBarItem()->setTitle(kTitle);
-    ui::Weak<IMMainTableViewController> self(this);
     for (const char* name : {notification::kReceiveHeadlineMsg, notification::kGetGroupListOver,
                              notification::kRecentChanged})
         observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
             name,
-            [self](const fnd::Notification&) {
-                if (auto s = self.lock()) s->updateView();
-            },
+            screenkit::bound(*this, [](IMMainTableViewController& s, const fnd::Notification&) { s.updateView(); }),
             fnd::Delivery::MainQueue));
     observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kXMPPStateChange,
-        [self](const fnd::Notification&) {
-            if (auto s = self.lock()) s->updateTitle();
-        },
+        screenkit::bound(*this, [](IMMainTableViewController& s, const fnd::Notification&) { s.updateTitle(); }),
         fnd::Delivery::MainQueue));
 }
 
@@ -250,7 +242,7 @@ void IMMainTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&,
 void IMMainTableViewController::open(const RecentCommon& row) {
     auto nav = navigationController();
     auto board = boardOf(*this);
-    auto chatScreen = board->instantiateViewControllerWithIdentifier(ui::scenes::kMessageTableView);
+    auto chatScreen = board->instantiateViewControllerWithIdentifier(scenes::kMessageTableView);
     if (chatScreen) chatScreen->setHidesBottomBarWhenPushed(true);
     auto* chat = dynamic_cast<ChatOpening*>(chatScreen.get());
     const std::int64_t me = chatscreens::userId();
@@ -265,7 +257,7 @@ void IMMainTableViewController::open(const RecentCommon& row) {
         group.myNickName = row.myNickNameInRoom;
         if (row.toID == 0) {
             auto members = std::dynamic_pointer_cast<ContactTableViewController>(
-                board->instantiateViewControllerWithIdentifier(ui::scenes::kContactVctr));
+                board->instantiateViewControllerWithIdentifier(scenes::kContactVctr));
             if (!members) return;
             members->navigationItem()->setTitle(kPublicAccountTitle);
             members->setHidesBottomBarWhenPushed(true);

@@ -14,7 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Storyboard.h"
@@ -180,14 +180,9 @@ void MessageTableViewController::viewDidAppear(bool animated) {
                                            ui::BarMetrics::Default);
     }
 
-    ui::Weak<MessageTableViewController> self(this);
     auto on = [&](const char* name, auto action) {
         observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
-            name,
-            [self, action](const fnd::Notification& note) {
-                if (auto s = self.lock()) action(*s, note);
-            },
-            fnd::Delivery::MainQueue));
+            name, screenkit::bound(*this, action), fnd::Delivery::MainQueue));
     };
     for (const char* name : {notification::kReceiveHeadlineMsg, notification::kReceiveGroupMsg,
                              notification::kReceiveGroupNormal, notification::kReceiveGroupMsgCount,
@@ -566,8 +561,8 @@ void MessageTableViewController::deleteMessage(const MsgContent& message) {
 void MessageTableViewController::clickUpdateMessage() {
     if (groupType_ != kGroup || !m_group_) return;
     m_dbSingleton->saveClickNumByKey(kGroupMemberKey);
-    auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
-    auto vc = board->instantiateViewControllerWithIdentifier(ui::scenes::kContactVctr);
+    auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(scenes::kStoryboard);
+    auto vc = board->instantiateViewControllerWithIdentifier(scenes::kContactVctr);
     auto members = std::dynamic_pointer_cast<ContactTableViewController>(vc);
     if (!members) return;
     members->navigationItem()->setTitle(kMemberListTitle);

@@ -11,8 +11,6 @@
 
 namespace ui {
 
-inline constexpr const char* kMainStoryboardName = "MainStoryboard";
-
 class Storyboard : public std::enable_shared_from_this<Storyboard> {
 public:
     using Factory = std::function<ViewControllerPtr()>;

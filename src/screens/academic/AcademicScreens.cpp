@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/CourseTableViewController.h"
 #include "screens/academic/VQHuanKaoViewController.h"
@@ -17,7 +17,7 @@ namespace academic {
 namespace {
 
 void scene(const char* identifier, const char* title, std::function<ui::ViewControllerPtr()> make) {
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, identifier, [title, make = std::move(make)] {
+    ui::Storyboard::registerScene(scenes::kStoryboard, identifier, [title, make = std::move(make)] {
         auto screen = make();
         screen->setTitle(title);
         screen->setHidesBottomBarWhenPushed(true);
@@ -38,15 +38,15 @@ void registerScreens() {
 // enable_shared_from_this set-up: a false -Warray-bounds.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
-    scene(ui::scenes::kEvaluation, "教学评价", [] { return std::make_shared<VQJXPCViewController>(); });
+    scene(scenes::kEvaluation, "教学评价", [] { return std::make_shared<VQJXPCViewController>(); });
+    scene(scenes::kCourseSelection, "空中选课", [] { return selection(VQXuanKeBaoMingViewController::kCourseSelection); });
+    scene(scenes::kRestudyRegistration, "重修报名", [] { return selection(VQXuanKeBaoMingViewController::kRestudy); });
+    scene(scenes::kGradeExamRegistration, "考级报名", [] { return selection(VQXuanKeBaoMingViewController::kGradeExam); });
+    scene(scenes::kExamDeferral, "缓考查询", [] { return std::make_shared<VQHuanKaoViewController>(); });
+    scene(scenes::kRollCall, "课堂点名", [] { return std::make_shared<VQKtDianmingViewController>(); });
+    scene(scenes::kLectureCheckIn, "讲座签到", [] { return std::make_shared<VQJZQianDaoViewController>(); });
+    scene(scenes::kQuiz, "课堂考试", [] { return std::make_shared<VQKtKaoshiViewController>(); });
 #pragma GCC diagnostic pop
-    scene(ui::scenes::kCourseSelection, "空中选课", [] { return selection(VQXuanKeBaoMingViewController::kCourseSelection); });
-    scene(ui::scenes::kRestudyRegistration, "重修报名", [] { return selection(VQXuanKeBaoMingViewController::kRestudy); });
-    scene(ui::scenes::kGradeExamRegistration, "考级报名", [] { return selection(VQXuanKeBaoMingViewController::kGradeExam); });
-    scene(ui::scenes::kExamDeferral, "缓考查询", [] { return std::make_shared<VQHuanKaoViewController>(); });
-    scene(ui::scenes::kRollCall, "课堂点名", [] { return std::make_shared<VQKtDianmingViewController>(); });
-    scene(ui::scenes::kLectureCheckIn, "讲座签到", [] { return std::make_shared<VQJZQianDaoViewController>(); });
-    scene(ui::scenes::kQuiz, "课堂考试", [] { return std::make_shared<VQKtKaoshiViewController>(); });
     // The course and project list: only the storyboard opens it, one scene per mode.
     CourseTableViewController::registerScenes();
 }

@@ -238,7 +238,7 @@ void CheckInDetailController::submit() {
     if (answer && answer->find(kSucceeded) != std::string::npos) {
         showSuccess();
         // The token goes with the screen: a detail already gone is not popped.
-        popTimer_ = fnd::RunLoop::main().performAfterDelay(kSuccessShown, [this] { backToParent(); });
+        popTimer_ = screenkit::afterDelay(*this, kSuccessShown, [](CheckInDetailController& s) { s.backToParent(); });
         return;
     }
     alert(shown(answer));

@@ -4,7 +4,7 @@
 #include "app/ProgressOverlay.h"
 #include "common/widgets/HexStringToColor.h"
 #include "facade/PELXWebServiceHelper.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
@@ -92,7 +92,7 @@ std::string CourseTableViewController::submitText(Mode mode, const std::vector<C
 void CourseTableViewController::registerScenes() {
     const std::pair<const char*, const char*> kScenes[] = {{kCourseScene, kCourseMode}, {kProjectScene, kProjectMode}};
     for (const auto& [scene, mode] : kScenes) {
-        ui::Storyboard::registerScene(ui::scenes::kStoryboard, scene, [mode = mode] {
+        ui::Storyboard::registerScene(scenes::kStoryboard, scene, [mode = mode] {
             // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
@@ -117,11 +117,8 @@ void CourseTableViewController::viewDidLoad() {
 
     auto table = tableView();
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    ui::Weak<CourseTableViewController> self(this);
     rightButton_ = std::make_shared<ui::BarButtonItem>("", ui::BarButtonItemStyle::Bordered, this,
-                                                       [self](ui::BarButtonItem&) {
-                                                           if (auto s = self.lock()) s->rightBarButtonClicked();
-                                                       });
+                                                       screenkit::bound(*this, [](CourseTableViewController& s, ui::BarButtonItem&) { s.rightBarButtonClicked(); }));
     navigationItem()->setRightBarButtonItem(rightButton_);
     updateRightButton(false);
     view()->setBackgroundColor(pelxBackgroundColor());
@@ -129,21 +126,9 @@ void CourseTableViewController::viewDidLoad() {
     const ui::Rect b = table->bounds();
     pull_.attachTo(table, ui::Rect{b.x(), -table->frame().height(), b.width(), b.height()});
 
-    loadMoreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, ui::Screen::mainScreen().bounds().width(), 25});
-    loadMoreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
-    loadMoreButton_->titleLabel()->setFont(ui::Font::systemFont(15));
-    loadMoreButton_->setTitleColorForState(ui::Color::white(2.0 / 3), ui::ControlStateNormal);
-    loadMoreButton_->addAction(
-        [self](ui::Control&) {
-            if (auto s = self.lock()) s->loadFooterData();
-        },
-        ui::ControlEventTouchUpInside);
-    loadMoreIndicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
-    loadMoreIndicator_->setFrame({100, 2, 20, 20});
-    loadMoreIndicator_->setHidesWhenStopped(true);
-    loadMoreIndicator_->stopAnimating();
-    loadMoreButton_->addSubview(loadMoreIndicator_);
-    table->setTableFooterView(loadMoreButton_);
+    footer_.make(*this, ui::Screen::mainScreen().bounds().width(),
+                 [](CourseTableViewController& s) { s.loadFooterData(); });
+    table->setTableFooterView(footer_.button());
 }
 
 void CourseTableViewController::viewWillAppear(bool animated) {
@@ -154,8 +139,8 @@ void CourseTableViewController::viewWillAppear(bool animated) {
 void CourseTableViewController::viewDidAppear(bool animated) {
     TableViewBaseViewController::viewDidAppear(animated);
     // The fetch waits in a nested run loop: the screen stays alive until it is done.
-    const auto keep = weak_from_this().lock();
-    setFooterTitle(kMore);
+    const auto keep = screenkit::keepAlive(*this);
+    footer_.showMore();
     updateRightButton(false);
     // The page follows the rows shown: only a first page that replaced them sets it; rows
     // kept (offline, or while a page is on its way) keep the page after them.
@@ -190,10 +175,6 @@ std::optional<std::vector<CourseChoice>> CourseTableViewController::fetch(std::i
 void CourseTableViewController::replaceContents(std::vector<CourseChoice> rows) {
     contents_ = std::move(rows);
     lineSelected_.assign(contents_.size(), false);
-}
-
-void CourseTableViewController::setFooterTitle(const char* title) {
-    if (loadMoreButton_) loadMoreButton_->setTitleForState(std::string(title), ui::ControlStateNormal);
 }
 
 void CourseTableViewController::updateRightButton(bool submit) {
@@ -248,8 +229,8 @@ bool CourseTableViewController::hasSelection() const {
 
 void CourseTableViewController::rightBarButtonClicked() {
     screenkit::underOverlay(*this, kLoading, [this] {
-        auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard);
-        auto list = board->instantiateViewControllerWithIdentifier(ui::scenes::kCommonTable);
+        auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(scenes::kStoryboard);
+        auto list = board->instantiateViewControllerWithIdentifier(scenes::kCommonTable);
         const Mode m = mode();
         const std::string text = submitText(m, contents_, lineSelected_);
         if (m != Mode::Other && !text.empty()) {
@@ -276,18 +257,11 @@ void CourseTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) 
 
 void CourseTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool) {
     pull_.endedDragging(scrollView);
-    const double beyondEnd =
-        scrollView.contentOffset().y + scrollView.frame().height() - scrollView.contentSize().height;
-    if (beyondEnd > -30 && !isLoading_) {
-        ui::Weak<CourseTableViewController> self(this);
-        loadMoreTimer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [self] {
-            if (auto s = self.lock()) s->loadFooterData();
-        });
-    }
+    if (!isLoading_) footer_.endedDragging(scrollView, -30);
 }
 
 void CourseTableViewController::refreshFetch() {
-    const auto keep = weak_from_this().lock();
+    const auto keep = screenkit::keepAlive(*this);
     // Without the chat connection nothing is asked; a page on its way brings rows anyway.
     // Rows kept keep the page after them, also when the school did not answer.
     if (mode() == Mode::Other) page_ = 0;
@@ -309,23 +283,22 @@ void CourseTableViewController::finishRefresh() { pull_.finish(); }
 void CourseTableViewController::loadFooterData() {
     // One page at a time: a tap while a page is on its way is ignored.
     if (isLoading_ || fetching_) return;
-    const auto keep = weak_from_this().lock();
+    const auto keep = screenkit::keepAlive(*this);
     isLoading_ = true;
-    setFooterTitle(kLoading);
-    loadMoreIndicator_->startAnimating();
+    footer_.showLoading();
     screenkit::showNetworkIndicator(true);
     if (!screenkit::online()) {
         // Nothing can come: the page stays for when the network is back.
-        setFooterTitle(kMore);
+        footer_.showMore();
         AppAlerts::showNetDisconnetAlertInView(view());
     } else if (!screenkit::chatConnected()) {
-        setFooterTitle(kMore);
+        footer_.showMore();
     } else if (page_ <= 0 || mode() == Mode::Other) {
         // The last page has come: nothing is asked.
-        setFooterTitle(kNoMore);
+        footer_.showEnded();
         page_ = 0;
     } else if (const auto rows = fetch(page_);
-               screenkit::takePage(rows, loadMoreButton_, kMore, kNoMore) != screenkit::PageOutcome::Failed) {
+               footer_.take(rows) != screenkit::PageOutcome::Failed) {
         // An empty page moves the page on as well.
         contents_.insert(contents_.end(), rows->begin(), rows->end());
         lineSelected_.resize(contents_.size(), false);
@@ -338,6 +311,6 @@ void CourseTableViewController::loadFooterData() {
 
 void CourseTableViewController::endLoadMore() {
     isLoading_ = false;
-    loadMoreIndicator_->stopAnimating();
+    if (const auto& spinner = footer_.spinner()) spinner->stopAnimating();
     screenkit::showNetworkIndicator(false);
 }

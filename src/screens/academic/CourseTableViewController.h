@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Scenes.h"
 #include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
 #include "platform/foundation/RunLoop.h"
@@ -23,8 +24,8 @@ public:
     static constexpr const char* kCourseMode = "courseSelect";
     static constexpr const char* kProjectMode = "progectSelect";
     // The storyboard scenes, one per mode.
-    static constexpr const char* kCourseScene = "courseSelect";
-    static constexpr const char* kProjectScene = "progectSelect";
+    static constexpr const char* kCourseScene = scenes::kSelectedCourses;
+    static constexpr const char* kProjectScene = scenes::kSelectedProjects;
 
     static constexpr const char* kLoading = "加载中...";
     static constexpr const char* kMore = "上拉查看更多...";
@@ -92,8 +93,8 @@ public:
     std::int64_t page() const { return page_; }
     bool isLoading() const { return isLoading_; }
     bool isReloading() const { return pull_.isRefreshing(); }
-    const std::shared_ptr<ui::Button>& loadMoreButton() const { return loadMoreButton_; }
-    const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return loadMoreIndicator_; }
+    const std::shared_ptr<ui::Button>& loadMoreButton() const { return footer_.button(); }
+    const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return footer_.spinner(); }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return pull_.header(); }
     const std::shared_ptr<ui::BarButtonItem>& rightButton() const { return rightButton_; }
 
@@ -104,7 +105,6 @@ private:
     // The mode's page from the school; nothing when none came (or in no mode).
     std::optional<std::vector<CourseChoice>> fetch(std::int64_t page);
     void replaceContents(std::vector<CourseChoice> rows);
-    void setFooterTitle(const char* title);
     void updateRightButton(bool submit);
     void refreshFetch();
     void finishRefresh();
@@ -116,9 +116,7 @@ private:
     std::vector<bool> lineSelected_;
     std::int64_t page_ = 1;
     bool isLoading_ = false, fetching_ = false;
-    std::shared_ptr<ui::Button> loadMoreButton_;
-    std::shared_ptr<ui::ActivityIndicatorView> loadMoreIndicator_;
+    screenkit::LoadMoreFooter footer_{{kMore, kNoMore, kLoading}, screenkit::LoadMoreFooter::grey(25)};
     std::shared_ptr<ui::BarButtonItem> rightButton_;
-    fnd::TimerToken loadMoreTimer_;
     screenkit::PullToRefresh pull_{*this, [this] { refreshFetch(); }};
 };

@@ -16,12 +16,7 @@ void VQHunaKaoCourseViewController::viewDidLoad() {
     table_ = academic::addList(*this, this, this);
     refresh_.attachTo(table_);
     courseArray_.clear();
-    moreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, table_->bounds().width(), 30});
-    moreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
-    moreButton_->setTitleColorForState(pelxThemeGreenColor(), ui::ControlStateNormal);
-    moreButton_->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateHighlighted);
-    moreButton_->titleLabel()->setFont(ui::Font::systemFont(16));
-    moreButton_->addTarget(this, [this](ui::Control&) { moreDataClick(); }, ui::ControlEventTouchUpInside);
+    footer_.make(*this, table_->bounds().width(), [](VQHunaKaoCourseViewController& s) { s.moreDataClick(); });
     pagenow_ = 1;
 }
 
@@ -64,7 +59,7 @@ void VQHunaKaoCourseViewController::reloadData(const std::optional<std::string>&
     }
     courseArray_.clear();
     pagenow_ = 1;
-    moreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
+    footer_.showMore();
     if (answer.succeeded())
         if (auto page = readDeferralPage(*answer.document)) courseArray_ = std::move(page->rows);
     table_->reloadData();
@@ -73,17 +68,17 @@ void VQHunaKaoCourseViewController::reloadData(const std::optional<std::string>&
 
 void VQHunaKaoCourseViewController::applyPageRule(std::size_t rows) {
     if (rows < static_cast<std::size_t>(DeferralPage::kPageSize)) {
-        moreButton_->setTitleForState(std::string(kNoMore), ui::ControlStateNormal);
+        footer_.showEnded();
         return;
     }
-    table_->setTableFooterView(moreButton_);
+    table_->setTableFooterView(footer_.button());
     ++pagenow_;
 }
 
 void VQHunaKaoCourseViewController::moreDataClick() {
     // One page at a time, and none while a first page is on its way: it would follow rows
     // about to be replaced.
-    if (moreButton_->currentTitle() == kNoMore || loadingMore_ || pageLoads_ > 0) return;
+    if (footer_.ended() || loadingMore_ || pageLoads_ > 0) return;
     loadingMore_ = true;
     const unsigned generation = firstPages_;
     auto facade = serviceHelper;
@@ -101,7 +96,7 @@ void VQHunaKaoCourseViewController::moreDataClick() {
             if (!answer.hasHeader()) {
                 self.serviceHelper->showResultShowMessage("提示", kLoadFailed);
             } else if (!answer.succeeded()) {
-                self.moreButton_->setTitleForState(std::string(kNoMore), ui::ControlStateNormal);
+                self.footer_.showEnded();
             } else if (auto page = readDeferralPage(*answer.document); page && !page->rows.empty()) {
                 self.courseArray_.insert(self.courseArray_.end(), page->rows.begin(), page->rows.end());
                 self.table_->reloadData();
@@ -164,7 +159,7 @@ void VQHunaKaoCourseViewController::sendOn(const DeferralCourseRow& row) {
 }
 
 void VQHunaKaoCourseViewController::remove(const DeferralCourseRow& row) {
-    const auto keepAlive = ui::Weak<VQHunaKaoCourseViewController>(this).lock();
+    const auto keepAlive = screenkit::keepAlive(*this);
     ++firstPages_;
     ++pageLoads_;
     const auto text = screenkit::underOverlay(*this, [&] {

@@ -71,7 +71,7 @@ public:
 
     const std::vector<DeferralCourseRow>& courseArray() const { return courseArray_; }
     std::int64_t pagenow() const { return pagenow_; }
-    const std::shared_ptr<ui::Button>& moreButton() const { return moreButton_; }
+    const std::shared_ptr<ui::Button>& moreButton() const { return footer_.button(); }
     const std::shared_ptr<ui::TableView>& vqHuanKaoCourseTableView() const { return table_; }
     const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
@@ -85,7 +85,7 @@ private:
     screenkit::PullToRefresh refresh_;
     std::string xnxqStr_, courseNameStr_, stateNameStr_, hdId_, stateId_;
     std::shared_ptr<ui::TableView> table_;
-    std::shared_ptr<ui::Button> moreButton_;
+    screenkit::LoadMoreFooter footer_{{kMore, kNoMore}, screenkit::LoadMoreFooter::green(30, 16)};
     std::vector<DeferralCourseRow> courseArray_;
     std::int64_t pagenow_ = 1;
     // First-page loads count up, so that a page of more that a newer first page overtook

@@ -52,7 +52,7 @@ void VQJXPCJGViewController::viewDidLoad() {
 
 void VQJXPCJGViewController::viewWillAppear(bool animated) {
     NormalBaseViewController::viewWillAppear(animated);
-    appearTimer_ = fnd::RunLoop::main().performAfterDelay(kAppearLoadDelay, [this] { xsLoadHeaderData(); });
+    appearTimer_ = screenkit::afterDelay(*this, kAppearLoadDelay, [](VQJXPCJGViewController& s) { s.xsLoadHeaderData(); });
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
 }
 

@@ -247,7 +247,7 @@ void VQJXPCPJViewController::submited() {
         }
     const std::string chosen = form_.str_pj0601(), suggestions = form_.str_pj03();
     fnd::Log::line(fnd::concat(chosen.size()));
-    const auto keepAlive = ui::Weak<VQJXPCPJViewController>(this).lock();
+    const auto keepAlive = screenkit::keepAlive(*this);
     const auto text = screenkit::underOverlay(*this, kSubmitting, [&] {
         return serviceHelper->JxpcSubmitOfpj09idStr_pj0601Str_pj03(lessonsDicts_.pj09id, chosen, suggestions);
     });

@@ -19,11 +19,7 @@ void VQJXPCViewController::viewDidLoad() {
     table_ = academic::addList(*this, this, this);
     refresh_.attachTo(table_);
 
-    moreBtn_ = std::make_shared<ui::Button>(ui::Rect{0, 0, view()->bounds().width(), 40});
-    moreBtn_->titleLabel()->setFont(ui::Font::systemFont(15));
-    moreBtn_->setTitleColorForState(pelxThemeGreenColor(), ui::ControlStateNormal);
-    moreBtn_->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateHighlighted);
-    moreBtn_->addTarget(this, [this](ui::Control&) { searchMoreDatas(); }, ui::ControlEventTouchUpInside);
+    footer_.make(*this, view()->bounds().width(), [](VQJXPCViewController& s) { s.searchMoreDatas(); });
 
     pingjiaArray_.clear();
     refreshObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
@@ -42,7 +38,7 @@ void VQJXPCViewController::viewDidAppear(bool animated) {
 }
 
 void VQJXPCViewController::refreshList() {
-    refreshTimer_ = fnd::RunLoop::main().performAfterDelay(kRefreshListDelay, [this] { xsLoadHeaderData(); });
+    refreshTimer_ = screenkit::afterDelay(*this, kRefreshListDelay, [](VQJXPCViewController& s) { s.xsLoadHeaderData(); });
 }
 
 void VQJXPCViewController::xsLoadHeaderData() {
@@ -65,14 +61,14 @@ void VQJXPCViewController::reloadData(const std::optional<std::string>& text) {
             pingjiaArray_ = std::move(list->rows);
     }
     if (pingjiaArray_.empty()) return;
-    table_->setTableFooterView(moreBtn_);
+    table_->setTableFooterView(footer_.button());
     table_->reloadData();
-    moreBtn_->setTitleForState(std::string(kAllLoaded), ui::ControlStateNormal);
+    footer_.showEnded();
 }
 
 void VQJXPCViewController::searchMoreDatas() {
     // The list comes whole: the footer only says so.
-    if (moreBtn_->currentTitle().find(kAllLoadedMark) != std::string::npos) return;
+    if (footer_.ended()) return;
 }
 
 int VQJXPCViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {

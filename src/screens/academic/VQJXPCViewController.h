@@ -18,7 +18,6 @@
 class VQJXPCViewController : public NormalBaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr const char* kAllLoaded = "数据已经全部加载...";
-    static constexpr const char* kAllLoadedMark = "数据已经全部加载";
     static constexpr const char* kRequestFailed = "数据请求失败～";
     static constexpr const char* kResultTitle = "评价结果";
     static constexpr const char* kFormTitle = "评价";
@@ -51,7 +50,7 @@ public:
     const std::vector<JxpcCourseRow>& pingjiaArray() const { return pingjiaArray_; }
     const std::optional<std::string>& pingjiaExplain() const { return pingjiaExplain_; }
     const std::shared_ptr<ui::TableView>& vqJXPJTableView() const { return table_; }
-    const std::shared_ptr<ui::Button>& moreBtn() const { return moreBtn_; }
+    const std::shared_ptr<ui::Button>& moreBtn() const { return footer_.button(); }
     const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
     std::string className() const override { return "VQJXPCViewController"; }
@@ -61,7 +60,7 @@ private:
     std::vector<JxpcCourseRow> pingjiaArray_;
     std::optional<std::string> pingjiaExplain_;
     std::shared_ptr<ui::TableView> table_;
-    std::shared_ptr<ui::Button> moreBtn_;
+    screenkit::LoadMoreFooter footer_{{"", kAllLoaded}, screenkit::LoadMoreFooter::green(40, 15)};
     fnd::ObserverToken refreshObserver_;
     fnd::TimerToken refreshTimer_;
 };

@@ -6,11 +6,25 @@
 #include "screens/academic/AcademicSupport.h"
 #include "screens/academic/KtKaoshiSupport.h"
 #include "screens/academic/VQKtKaoshiDetailController.h"
-#include "screens/academic/VQKtKaoshiPaperCell.h"
 
 using academic::shown;
 
-VQKtKaoshiPaperController::VQKtKaoshiPaperController() : jzqdYzmArray_(std::in_place) {}
+VQKtKaoshiPaperController::VQKtKaoshiPaperController() {
+    // Every row index has a pool of its own.
+    setReuseIdentifier([](const ui::IndexPath& ip) { return "Cell" + std::to_string(ip.row); });
+    setNib(VQKtKaoshiPaperCell::kNibName,
+           [](VQKtKaoshiPaperCell& cell) { cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None); });
+    setConfigure([](VQKtKaoshiPaperCell& cell, const PELXWebServiceHelper::NewsRow& paper, int) {
+        cell.titleLabel()->setText(shown(paper->Lesson));
+        cell.timeLabel()->setText(academic::fill(kTimeFormat, {shown(paper->Extend2), shown(paper->Begintime)}));
+    });
+    setRowHeight(kRowHeight);
+    setTap([this](const PELXWebServiceHelper::NewsRow& paper, int) {
+        auto answering = std::make_shared<VQKtKaoshiDetailController>();
+        answering->setKsPaperStruct(paper);
+        academic::push(*this, answering, kPaperTitle);
+    });
+}
 
 void VQKtKaoshiPaperController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
@@ -36,43 +50,17 @@ void VQKtKaoshiPaperController::viewDidAppear(bool animated) {
         screenkit::showListPicture(*jzDetailTableView_, academic::kNoNetPicture);
         return;
     }
-    if (jzqdYzmArray_ && jzqdYzmArray_->empty()) {
+    if (answered_ && items().empty()) {
         const auto bid = jzLessonsStruct_ ? jzLessonsStruct_->Bid : std::nullopt;
-        jzqdYzmArray_ = screenkit::underOverlay(
+        auto papers = screenkit::underOverlay(
             *this, kLoading, [this, bid] { return serviceHelper->KetKaoshiKsStuPaperlistOfJxbcode(bid); });
+        answered_ = papers.has_value();
+        setItems(papers ? std::move(*papers) : PELXWebServiceHelper::NewsRowList());
     }
-    if (jzqdYzmArray_ && !jzqdYzmArray_->empty()) {
+    if (answered_ && !items().empty()) {
         screenkit::showListPicture(*jzDetailTableView_, nullptr);
         jzDetailTableView_->reloadData();
     } else {
         serviceHelper->showResultShowMessage("提示", kNoData);
     }
-}
-
-int VQKtKaoshiPaperController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return jzqdYzmArray_ ? static_cast<int>(jzqdYzmArray_->size()) : 0;
-}
-
-ui::TableViewCellPtr VQKtKaoshiPaperController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                              const ui::IndexPath& ip) {
-    // Every row index has a pool of its own.
-    const std::string identifier = "Cell" + std::to_string(ip.row);
-    auto cell = std::dynamic_pointer_cast<VQKtKaoshiPaperCell>(table.dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) {
-        table.registerNibForCellReuseIdentifier(VQKtKaoshiPaperCell::kNibName, identifier);
-        cell = std::dynamic_pointer_cast<VQKtKaoshiPaperCell>(table.dequeueReusableCellWithIdentifier(identifier));
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    }
-    const auto& paper = jzqdYzmArray_->at(static_cast<std::size_t>(ip.row));
-    cell->titleLabel()->setText(shown(paper->Lesson));
-    cell->timeLabel()->setText(academic::fill(kTimeFormat, {shown(paper->Extend2), shown(paper->Begintime)}));
-    return cell;
-}
-
-void VQKtKaoshiPaperController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
-    if (!jzqdYzmArray_ || ip.row < 0 || ip.row >= static_cast<int>(jzqdYzmArray_->size())) return;
-    auto answering = std::make_shared<VQKtKaoshiDetailController>();
-    answering->setKsPaperStruct(jzqdYzmArray_->at(static_cast<std::size_t>(ip.row)));
-    academic::push(*this, answering, kPaperTitle);
 }

@@ -8,11 +8,12 @@
 #include "app/NormalBaseViewController.h"
 #include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
+#include "screens/academic/VQKtKaoshiPaperCell.h"
 
 class VQKtKaoshiPaperController : public NormalBaseViewController,
-                                  public ui::TableViewDataSource,
-                                  public ui::TableViewDelegate {
+                                  public ui::ListRows<PELXWebServiceHelper::NewsRow, VQKtKaoshiPaperCell> {
 public:
     static constexpr const char* kLoading = "试卷载入中...";
     static constexpr const char* kNoData = "暂无相关数据";
@@ -29,20 +30,14 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return kRowHeight;
-    }
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-
-    const std::optional<PELXWebServiceHelper::NewsRowList>& jzqdYzmArray() const { return jzqdYzmArray_; }
+    // No list at all after a fetch that brought no answer.
+    const PELXWebServiceHelper::NewsRowList* jzqdYzmArray() const { return answered_ ? &items() : nullptr; }
     const std::shared_ptr<ui::TableView>& jzDetailTableView() const { return jzDetailTableView_; }
 
     std::string className() const override { return "VQKtKaoshiPaperController"; }
 
 private:
-    std::optional<PELXWebServiceHelper::NewsRowList> jzqdYzmArray_;
+    bool answered_ = true;
     std::shared_ptr<ui::TableView> jzDetailTableView_;
     PELXWebServiceHelper::NewsRow jzLessonsStruct_;
 };

@@ -10,10 +10,34 @@
 
 using academic::shown;
 
+VQKtKaoshiViewController::VQKtKaoshiViewController() {
+    setMake([](ui::TableView&, const std::string& identifier) {
+        auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, identifier);
+        cell->detailTextLabel()->setTextColor(pelxTextCenterColor());
+        cell->setAccessoryView(std::make_shared<ui::ImageView>(ui::Image::named(kAccessoryImage)));
+        cell->textLabel()->setFont(ui::Font::systemFont(16));
+        cell->detailTextLabel()->setFont(ui::Font::systemFont(14));
+        return cell;
+    });
+    setConfigure([](ui::TableViewCell& cell, const auto& row, int) {
+        const auto& lesson = *row;
+        const std::string room = shown(lesson.Classroom);
+        cell.textLabel()->setText(shown(lesson.Lesson));
+        cell.detailTextLabel()->setText(academic::fill(
+            kDetailFormat, {shown(lesson.Weeknum), shown(lesson.Week), shown(lesson.XiaoLi_JieCi),
+                            room.empty() ? std::string(kNoClassroom) : room}));
+    });
+    setRowHeight(kRowHeight);
+    setTap([this](const auto& lesson, int) {
+        auto papers = std::make_shared<VQKtKaoshiPaperController>();
+        papers->setJzLessonsStruct(lesson);
+        academic::push(*this, papers, kPapersTitle);
+    });
+}
+
 void VQKtKaoshiViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
-    vqScheduList_.emplace();
     vqScheduTableView_ = std::make_shared<ui::TableView>(
         ui::Rect{0, 0, academic::screenWidth(), academic::listHeight()}, ui::TableViewStyle::Plain);
     vqScheduTableView_->setDelegate(this);
@@ -39,15 +63,15 @@ void VQKtKaoshiViewController::viewDidAppear(bool animated) {
         screenkit::showListPicture(*vqScheduTableView_, academic::kNoNetPicture);
         return;
     }
-    if (vqScheduList_ && vqScheduList_->empty()) vqScheduList_ = fetch();
-    if (vqScheduList_ && !vqScheduList_->empty()) showRows();
+    if (answered_ && items().empty()) take(fetch());
+    if (answered_ && !items().empty()) showRows();
     else screenkit::showListPicture(*vqScheduTableView_, academic::kNoDataPicture);
 }
 
 void VQKtKaoshiViewController::refresh() {
     auto answer = fetch();
     if (!answer || answer->empty()) return;
-    vqScheduList_ = std::move(answer);
+    take(std::move(answer));
     showRows();
 }
 
@@ -55,38 +79,12 @@ PELXWebServiceHelper::NewsRows VQKtKaoshiViewController::fetch() {
     return screenkit::underOverlay(*this, kLoading, [this] { return serviceHelper->KetKaoshiGetKsScheduList(); });
 }
 
+void VQKtKaoshiViewController::take(PELXWebServiceHelper::NewsRows answer) {
+    answered_ = answer.has_value();
+    setItems(answer ? std::move(*answer) : PELXWebServiceHelper::NewsRowList());
+}
+
 void VQKtKaoshiViewController::showRows() {
     screenkit::showListPicture(*vqScheduTableView_, nullptr);
     vqScheduTableView_->reloadData();
-}
-
-int VQKtKaoshiViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return vqScheduList_ ? static_cast<int>(vqScheduList_->size()) : 0;
-}
-
-ui::TableViewCellPtr VQKtKaoshiViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                             const ui::IndexPath& ip) {
-    auto cell = table.dequeueReusableCellWithIdentifier("Cell");
-    if (!cell) {
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, "Cell");
-        cell->detailTextLabel()->setTextColor(pelxTextCenterColor());
-        cell->setAccessoryView(std::make_shared<ui::ImageView>(ui::Image::named(kAccessoryImage)));
-        cell->textLabel()->setFont(ui::Font::systemFont(16));
-        cell->detailTextLabel()->setFont(ui::Font::systemFont(14));
-    }
-    const auto& lesson = *vqScheduList_->at(static_cast<std::size_t>(ip.row));
-    const std::string room = shown(lesson.Classroom);
-    cell->textLabel()->setText(shown(lesson.Lesson));
-    cell->detailTextLabel()->setText(academic::fill(
-        kDetailFormat, {shown(lesson.Weeknum), shown(lesson.Week), shown(lesson.XiaoLi_JieCi),
-                        room.empty() ? std::string(kNoClassroom) : room}));
-    return cell;
-}
-
-void VQKtKaoshiViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
-    if (!vqScheduList_ || ip.row < 0 || ip.row >= static_cast<int>(vqScheduList_->size())) return;
-    auto papers = std::make_shared<VQKtKaoshiPaperController>();
-    papers->setJzLessonsStruct(vqScheduList_->at(static_cast<std::size_t>(ip.row)));
-    academic::push(*this, papers, kPapersTitle);
 }

@@ -10,11 +10,12 @@
 #include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 
-class VQKtKaoshiViewController : public NormalBaseViewController,
-                                 public ui::TableViewDataSource,
-                                 public ui::TableViewDelegate {
+class VQKtKaoshiViewController
+    : public NormalBaseViewController,
+      public ui::ListRows<PELXWebServiceHelper::NewsRow> {
 public:
     static constexpr const char* kLoading = "课程读取中...";
     static constexpr const char* kDetailFormat = "第%@周;星期%@;第%@节;教室:%@";
@@ -25,6 +26,7 @@ public:
     static constexpr const char* kAccessoryImage = "ketangdianming.png";
     static constexpr double kRowHeight = 50;
 
+    VQKtKaoshiViewController();
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
@@ -33,23 +35,17 @@ public:
     // without rows keeps what is shown.
     void refresh();
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return kRowHeight;
-    }
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-
     // No list at all after a fetch that brought no answer.
-    const std::optional<PELXWebServiceHelper::NewsRowList>& vqScheduList() const { return vqScheduList_; }
+    const PELXWebServiceHelper::NewsRowList* vqScheduList() const { return answered_ ? &items() : nullptr; }
     const std::shared_ptr<ui::TableView>& vqScheduTableView() const { return vqScheduTableView_; }
 
     std::string className() const override { return "VQKtKaoshiViewController"; }
 
 private:
     PELXWebServiceHelper::NewsRows fetch();
+    void take(PELXWebServiceHelper::NewsRows answer);
     void showRows();
 
-    std::optional<PELXWebServiceHelper::NewsRowList> vqScheduList_;
+    bool answered_ = true;
     std::shared_ptr<ui::TableView> vqScheduTableView_;
 };

@@ -99,7 +99,7 @@ std::optional<CreditRequirement> VQXuanKeBaoMingViewController::reloadData(const
 }
 
 void VQXuanKeBaoMingViewController::alertShow() {
-    const auto keepAlive = ui::Weak<VQXuanKeBaoMingViewController>(this).lock();
+    const auto keepAlive = screenkit::keepAlive(*this);
     const auto text = screenkit::underOverlay(*this, kWaitLabel, [&] { return serviceHelper->Xk_xfyq(); });
     const auto credits = reloadData(text);
     if (!credits) {

@@ -103,11 +103,7 @@ void VQXuanKeDetailViewController::viewDidLoad() {
     time->setNumberOfLines(0);
     tbHeaderView_->addSubview(time);
 
-    moreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, table_->bounds().width(), 30});
-    moreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
-    moreButton_->setTitleColorForState(pelxThemeGreenColor(), ui::ControlStateNormal);
-    moreButton_->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateHighlighted);
-    moreButton_->addTarget(this, [this](ui::Control&) { loadMoreData(); }, ui::ControlEventTouchUpInside);
+    footer_.make(*this, table_->bounds().width(), [](VQXuanKeDetailViewController& s) { s.loadMoreData(); });
 
     courseArray_.clear();
     pagenow_ = 1;
@@ -122,7 +118,7 @@ void VQXuanKeDetailViewController::viewDidAppear(bool animated) {
 void VQXuanKeDetailViewController::refreshData() { loadPage(true); }
 
 void VQXuanKeDetailViewController::loadMoreData() {
-    if (moreButton_->currentTitle().find(kNoMoreMark) != std::string::npos) return;
+    if (footer_.ended()) return;
     loadPage(false);
 }
 
@@ -132,12 +128,12 @@ void VQXuanKeDetailViewController::loadPage(bool first) {
         if (first) refreshPending_ = true;
         return;
     }
-    const auto keepAlive = ui::Weak<VQXuanKeDetailViewController>(this).lock();
+    const auto keepAlive = screenkit::keepAlive(*this);
     loading_ = true;
     if (first) {
         courseArray_.clear();
         pagenow_ = 1;
-        moreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
+        footer_.showMore();
         table_->reloadData();
     }
     const Kind& k = kind();
@@ -172,12 +168,12 @@ void VQXuanKeDetailViewController::reloadData(const std::optional<std::string>& 
         serviceHelper->showResultShowMessage("提示", answer.str());
     } else {
         courseArray_.insert(courseArray_.end(), page->rows.begin(), page->rows.end());
-        if (page->nextPage(static_cast<int>(pagenow_)) == 0) moreButton_->setTitleForState(std::string(kNoMore), ui::ControlStateNormal);
+        if (page->nextPage(static_cast<int>(pagenow_)) == 0) footer_.showEnded();
         else ++pagenow_;
     }
     if (!courseArray_.empty()) {
         refreshHeaderView();
-        table_->setTableFooterView(moreButton_);
+        table_->setTableFooterView(footer_.button());
     }
     table_->reloadData();
 }
@@ -315,14 +311,14 @@ void VQXuanKeDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& 
         return;
     }
     if (alert.tag() == kSuccessAlertTag && buttonIndex != 1) {
-        reloadTimer_ = fnd::RunLoop::main().performAfterDelay(kReloadDelay, [this] { refreshData(); });
+        reloadTimer_ = screenkit::afterDelay(*this, kReloadDelay, [](VQXuanKeDetailViewController& s) { s.refreshData(); });
     }
 }
 
 void VQXuanKeDetailViewController::act(const RegistrationRow& row, const std::optional<std::string>& phone) {
     // One action at a time: the call below waits in a nested run loop, where taps go on.
     if (acting_) return;
-    const auto keepAlive = ui::Weak<VQXuanKeDetailViewController>(this).lock();
+    const auto keepAlive = screenkit::keepAlive(*this);
     acting_ = true;
     const RegistrationList& list = RegistrationList::of(kind().list);
     const auto text = [&]() -> std::optional<std::string> {

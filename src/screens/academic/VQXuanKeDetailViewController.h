@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
+#include "app/ScreenKit.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
@@ -28,7 +29,6 @@ public:
     static constexpr const char* kPageSize = "20";
     static constexpr const char* kMore = "点击加载更多...";
     static constexpr const char* kNoMore = "无更多课程…";
-    static constexpr const char* kNoMoreMark = "无更多";
     static constexpr const char* kLoading = "课程加载中…";
     static constexpr const char* kNoServer = "连接服务器失败～";
     static constexpr const char* kRequestFailed = "数据请求失败～";
@@ -86,7 +86,7 @@ public:
     const std::vector<RegistrationRow>& courseArray() const { return courseArray_; }
     std::int64_t pagenow() const { return pagenow_; }
     const std::shared_ptr<ui::TableView>& xkDetailTableView() const { return table_; }
-    const std::shared_ptr<ui::Button>& moreButton() const { return moreButton_; }
+    const std::shared_ptr<ui::Button>& moreButton() const { return footer_.button(); }
     const std::shared_ptr<ui::View>& tbHeaderView() const { return tbHeaderView_; }
     const std::shared_ptr<ui::View>& xkBgAlertView() const { return xkBgAlertView_; }
     const std::shared_ptr<ui::View>& xkAlertView() const { return xkAlertView_; }
@@ -109,7 +109,7 @@ private:
     std::string xklbTypes_;
     std::shared_ptr<ui::TableView> table_;
     std::shared_ptr<ui::View> tbHeaderView_;
-    std::shared_ptr<ui::Button> moreButton_;
+    screenkit::LoadMoreFooter footer_{{kMore, kNoMore}, screenkit::LoadMoreFooter::green(30)};
     std::vector<RegistrationRow> courseArray_;
     std::int64_t pagenow_ = 1;
     bool loading_ = false, refreshPending_ = false;

@@ -3,7 +3,7 @@
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "common/NullHelpers.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -24,7 +24,7 @@ std::string shown(const std::optional<std::string>& value) {
 }  // namespace
 
 void ClassroomTableViewController::registerScene() {
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, kSceneIdentifier, [] {
+    ui::Storyboard::registerScene(scenes::kStoryboard, kSceneIdentifier, [] {
         auto screen = std::make_shared<ClassroomTableViewController>();
         screen->setTitle(kTitle);
         screen->setHidesBottomBarWhenPushed(true);
@@ -55,11 +55,8 @@ void ClassroomTableViewController::viewDidLoad() {
     searchButton_->setImageForState(ui::Image::named(kSearchImage), ui::ControlStateNormal);
     searchButton_->setBackgroundColor(ui::Color::white());
     searchButton_->setAccessibilityLabel(kSearchLabel);
-    ui::Weak<ClassroomTableViewController> self(this);
     searchButton_->addAction(
-        [self](ui::Control&) {
-            if (auto s = self.lock()) s->searchClassroom();
-        },
+        screenkit::bound(*this, [](ClassroomTableViewController& s, ui::Control&) { s.searchClassroom(); }),
         ui::ControlEventTouchUpInside);
     headerView_->addSubview(searchButton_);
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Scenes.h"
 #include "app/NormalBaseViewController.h"
 #include "common/widgets/VQDropdownView.h"
 #include "facade/NewsRows.h"
@@ -21,7 +22,7 @@ class ClassroomTableViewController : public NormalBaseViewController,
                                      public ui::TableViewDelegate {
 public:
     // The scene the program registers so that the services hub opens it by identifier.
-    static constexpr const char* kSceneIdentifier = "ClassroomTableViewController";
+    static constexpr const char* kSceneIdentifier = scenes::kClassroom;
     static constexpr const char* kTitle = "自习教室";
     static constexpr const char* kPlaceholder = "请输入教室";
     static constexpr const char* kSearchImage = "searchbar_icon_search.png";

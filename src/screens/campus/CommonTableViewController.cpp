@@ -14,7 +14,7 @@
 #include "facade/SelectionRows.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -155,7 +155,7 @@ std::string CommonTableViewController::totalText(float total) {
 }
 
 void CommonTableViewController::registerScene() {
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kCommonTable, [] {
+    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kCommonTable, [] {
         auto screen = std::make_shared<CommonTableViewController>();
         screen->setHidesBottomBarWhenPushed(true);
         return screen;
@@ -190,18 +190,9 @@ void CommonTableViewController::viewDidAppear(bool animated) {
         screenkit::Indicator::Shown);
 
     if (identifier_ == "schoolTelphone") {
-        loadMoreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, ui::Screen::mainScreen().bounds().width(), 40});
-        loadMoreButton_->setTitleForState(std::string(kLoadMoreTitle), ui::ControlStateNormal);
-        loadMoreButton_->setTitleColorForState(pelxThemeGreenColor(), ui::ControlStateNormal);
-        loadMoreButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Center);
-        loadMoreButton_->setTitleEdgeInsets({-10, 0, 0, 0});
-        ui::Weak<CommonTableViewController> self(this);
-        loadMoreButton_->addAction(
-            [self](ui::Control&) {
-                if (auto s = self.lock()) s->loadMoreData();
-            },
-            ui::ControlEventTouchUpInside);
-        tableView()->setTableFooterView(loadMoreButton_);
+        footer_.make(*this, ui::Screen::mainScreen().bounds().width(),
+                     [](CommonTableViewController& s) { s.loadMoreData(); });
+        tableView()->setTableFooterView(footer_.button());
     } else {
         tableView()->setTableFooterView(std::make_shared<ui::View>());  // no separators below the last row
     }
@@ -310,14 +301,14 @@ void CommonTableViewController::loadMoreData() {
     // One page at a time: the wait turns the run loop, where a second tap or a pull can land.
     // A tap while a pull's refresh is pending would ask for a page of the list it replaces.
     if (loadingMore_ || pull_.isRefreshing()) return;
-    const auto keep = weak_from_this().lock();
+    const auto keep = screenkit::keepAlive(*this);
     loadingMore_ = true;
     const std::uint64_t list = listGeneration_;
     const auto page = ask(Source::Directory);
     loadingMore_ = false;
     // A refresh replaced the list while the page came: it no longer follows what is shown.
     if (listGeneration_ != list) return;
-    if (screenkit::takePage(page, loadMoreButton_, kLoadMoreTitle, kNoMoreTitle) != screenkit::PageOutcome::Added) return;
+    if (footer_.take(page) != screenkit::PageOutcome::Added) return;
     ++phoneIndex_;
     // Each page goes on after those shown; the cache keeps only the first.
     appendContents(*page);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ScreenKit.h"
+#include "common/widgets/HexStringToColor.h"
 #include "app/TableViewBaseViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
@@ -81,7 +82,7 @@ public:
     std::int32_t phoneIndex() const { return phoneIndex_; }
     bool isLoading() const { return pull_.isRefreshing(); }
     const std::string& phoneNum() const { return phoneNum_; }
-    const std::shared_ptr<ui::Button>& loadMoreButton() const { return loadMoreButton_; }
+    const std::shared_ptr<ui::Button>& loadMoreButton() const { return footer_.button(); }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
 
     void viewDidLoad() override;
@@ -137,7 +138,8 @@ private:
     std::uint64_t listGeneration_ = 0;
     bool loadingMore_ = false;
     std::int32_t phoneIndex_ = 1;
-    std::shared_ptr<ui::Button> loadMoreButton_;
+    screenkit::LoadMoreFooter footer_{{kLoadMoreTitle, kNoMoreTitle},
+                                      {.height = 40, .color = pelxThemeGreenColor(), .titleInsets = ui::EdgeInsets{-10, 0, 0, 0}}};
     std::string phoneNum_;
     std::string identifier_, subIdentifier_;
     screenkit::PullToRefresh pull_{*this, [this] { refreshCommon(); }, screenkit::PullToRefresh::Trigger::OnRelease,

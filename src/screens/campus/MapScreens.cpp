@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/campus/MyPositionViewController.h"
 #include "screens/campus/NearbySearchViewController.h"
@@ -14,7 +14,7 @@ namespace {
 
 template <class Screen>
 void registerScene(const char* identifier, const char* title) {
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, identifier, [title] {
+    ui::Storyboard::registerScene(scenes::kStoryboard, identifier, [title] {
         auto screen = std::make_shared<Screen>();
         if (*title) screen->setTitle(title);
         screen->setHidesBottomBarWhenPushed(true);
@@ -25,10 +25,10 @@ void registerScene(const char* identifier, const char* title) {
 }  // namespace
 
 void registerScenes() {
-    registerScene<MyPositionViewController>(kMyPositionScene, MyPositionViewController::kTitle);
-    registerScene<MySchoolViewController>(kMySchoolScene, MySchoolViewController::kTitle);
-    registerScene<MyBusViewController>(kMyBusScene, MyBusViewController::kTitle);
-    registerScene<NearbySearchViewController>(kNearbySearchScene, "");
+    registerScene<MyPositionViewController>(scenes::kMyPosition, MyPositionViewController::kTitle);
+    registerScene<MySchoolViewController>(scenes::kMySchool, MySchoolViewController::kTitle);
+    registerScene<MyBusViewController>(scenes::kMyBus, MyBusViewController::kTitle);
+    registerScene<NearbySearchViewController>(scenes::kNearbySearch, "");
 }
 
 }  // namespace mapscreens

@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "app/MainTabbarViewController.h"
+#include "app/ScreenLifetime.h"
 #include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Font.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-using namespace ui::scenes;
+using namespace scenes;
 using namespace mapscreens;
 
 ui::Font titleFont() { return ui::Font::boldSystemFont(QOVGridCell::kFontSize); }
@@ -60,12 +61,12 @@ const std::vector<QOVCollegeViewController::Item>& QOVCollegeViewController::all
         {"重修报名", "chongxiubaoming.png", kRestudyRegistration, "重修报名"},
         {"考级报名", "kaoji.png", kGradeExamRegistration, "考级报名"},
         {"缓考申请", "huankao.png", kExamDeferral, "缓考查询"},
-        {"我在哪", "wozaina.png", kMyPositionScene, "我在哪"},
-        {"去学校", "quxuexiao.png", kMySchoolScene, "去学校"},
-        {"公交线路", "gongjiaoxianlu.png", kMyBusScene, "公交路线"},
-        {"周边美食", "zhoubianmeishi.png", kNearbySearchScene, "", "", "美食"},
-        {"周边购物", "zhoubiangouwu.png", kNearbySearchScene, "", "", "购物"},
-        {"周边休闲", "zhoubianxiuxian.png", kNearbySearchScene, "", "", "休闲"},
+        {"我在哪", "wozaina.png", kMyPosition, "我在哪"},
+        {"去学校", "quxuexiao.png", kMySchool, "去学校"},
+        {"公交线路", "gongjiaoxianlu.png", kMyBus, "公交路线"},
+        {"周边美食", "zhoubianmeishi.png", kNearbySearch, "", "", "美食"},
+        {"周边购物", "zhoubiangouwu.png", kNearbySearch, "", "", "购物"},
+        {"周边休闲", "zhoubianxiuxian.png", kNearbySearch, "", "", "休闲"},
     };
     return items;
 }
@@ -142,11 +143,8 @@ void QOVCollegeViewController::viewDidLoad() {
 void QOVCollegeViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
-    ui::Weak<QOVCollegeViewController> self(this);
     evaluationObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        notification::kEvaluationPush, [self](const fnd::Notification&) {
-            if (auto s = self.lock()) s->startEvalue();
-        },
+        notification::kEvaluationPush, screenkit::bound(*this, [](QOVCollegeViewController& s, const fnd::Notification&) { s.startEvalue(); }),
         fnd::Delivery::MainQueue);
 }
 

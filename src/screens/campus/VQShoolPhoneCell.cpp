@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ScreenLifetime.h"
 #include "common/widgets/HexStringToColor.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/campus/PhoneDial.h"
@@ -32,11 +33,8 @@ VQShoolPhoneCell::VQShoolPhoneCell(ui::TableViewCellStyle style, std::string reu
     callButton_ = std::make_shared<ui::Button>(ui::Rect{C - 55, 6, 50, 50});
     callButton_->setImageForState(ui::Image::named(kCallImage), ui::ControlStateNormal);
     callButton_->setAccessibilityLabel(kCallLabel);
-    ui::Weak<VQShoolPhoneCell> self(this);
     callButton_->addAction(
-        [self](ui::Control&) {
-            if (auto s = self.lock()) s->callPhone();
-        },
+        screenkit::bound(*this, [](VQShoolPhoneCell& s, ui::Control&) { s.callPhone(); }),
         ui::ControlEventTouchUpInside);
 
     for (const ui::ViewPtr& v : {ui::ViewPtr(phoneNameLabel_), ui::ViewPtr(phoneNumberImageView_),

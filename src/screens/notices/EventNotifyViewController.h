@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Scenes.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "screens/notices/NotifyAnswers.h"
@@ -44,7 +45,7 @@ private:
 
 class HuoDongViewController : public EventNotifyViewController {
 public:
-    static constexpr Twin kTwin{"HuoDong", 15, "s_school_notice_notice_exercise_to_reply"};
+    static constexpr Twin kTwin{scenes::kHuoDong, 15, "s_school_notice_notice_exercise_to_reply"};
     HuoDongViewController() : EventNotifyViewController(kTwin) {}
     const std::shared_ptr<ui::Label>& contentLabel() const { return textLabel(); }
     std::string className() const override { return "HuoDongViewController"; }
@@ -52,7 +53,7 @@ public:
 
 class JiangZuoViewController : public EventNotifyViewController {
 public:
-    static constexpr Twin kTwin{"JiangZuo", 16, "s_school_notice_notice_lecture_to_reply"};
+    static constexpr Twin kTwin{scenes::kJiangZuo, 16, "s_school_notice_notice_lecture_to_reply"};
     JiangZuoViewController() : EventNotifyViewController(kTwin) {}
     const std::shared_ptr<ui::Label>& infoLabel() const { return textLabel(); }
     std::string className() const override { return "JiangZuoViewController"; }

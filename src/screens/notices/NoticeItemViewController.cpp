@@ -57,12 +57,9 @@ void NoticeItemViewController::viewDidLoad() {
 
     updateNotice();
 
-    ui::Weak<NoticeItemViewController> self(this);
     noticeObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kReceiveSchoolNotify,
-        [self](const fnd::Notification&) {
-            if (auto s = self.lock()) s->updateNotice();
-        },
+        screenkit::bound(*this, [](NoticeItemViewController& s, const fnd::Notification&) { s.updateNotice(); }),
         fnd::Delivery::MainQueue);
 }
 

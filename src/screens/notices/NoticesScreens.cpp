@@ -1,7 +1,7 @@
 #include "screens/notices/NoticesScreens.h"
 
 #include "app/MainTabbarViewController.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/notices/EventNotifyViewController.h"
 #include "screens/notices/NoticeTableViewController.h"
@@ -22,16 +22,16 @@ void registerScreens() {
         root->awakeFromNib();
         return root;
     });
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kHuoDong,
+    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kHuoDong,
                                   [] { return std::make_shared<HuoDongViewController>(); });
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kJiangZuo,
+    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kJiangZuo,
                                   [] { return std::make_shared<JiangZuoViewController>(); });
     // The plain notice, vote and survey screens: opened by their identifiers only.
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, TongZhiViewController::kSceneIdentifier,
+    ui::Storyboard::registerScene(scenes::kStoryboard, TongZhiViewController::kSceneIdentifier,
                                   [] { return std::make_shared<TongZhiViewController>(); });
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, TouPiaoViewController::kTwin.identifier,
+    ui::Storyboard::registerScene(scenes::kStoryboard, TouPiaoViewController::kTwin.identifier,
                                   [] { return std::make_shared<TouPiaoViewController>(); });
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, DiaoYanViewController::kTwin.identifier,
+    ui::Storyboard::registerScene(scenes::kStoryboard, DiaoYanViewController::kTwin.identifier,
                                   [] { return std::make_shared<DiaoYanViewController>(); });
 }
 

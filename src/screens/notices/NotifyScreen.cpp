@@ -88,7 +88,7 @@ void NotifyScreen::addReceiptButton(double below) {
 
 bool NotifyScreen::sendAnswer(const std::string& answer) {
     // The wait turns the run loop: the screen may be closed meanwhile, so it is kept for the call.
-    auto keep = ui::Weak<NotifyScreen>(this).lock();
+    auto keep = screenkit::keepAlive(*this);
     return screenkit::tell(serviceHelper->savePelxSmsRecvVlause(notifyanswers::notifyId(notify_), answer),
                            notifyanswers::kAnswerFailed);
 }

@@ -186,10 +186,9 @@ void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row, in
         cell.selectItemTitle = selectItems_[static_cast<std::size_t>(i)];
         const auto mark = mySelected_.find(i);
         cell.checked = mark != mySelected_.end() && mark->second;
-        ui::Weak<PelxNotifyDetailViewController> self(this);
-        cell.block = [self, i](std::int64_t, bool shown) {
-            if (auto s = self.lock()) s->choiceTapped(i, shown);
-        };
+        cell.block = screenkit::bound(*this, [i](PelxNotifyDetailViewController& s, std::int64_t, bool shown) {
+            s.choiceTapped(i, shown);
+        });
         break;
     }
     case PelxNotifyCell::kResult: {

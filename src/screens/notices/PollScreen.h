@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Scenes.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -84,7 +85,7 @@ private:
 
 class TouPiaoViewController : public PollScreen {
 public:
-    static constexpr Twin kTwin{"TouPiao", 206, 180, true, "s_school_notice_notice_vote_to_reply",
+    static constexpr Twin kTwin{scenes::kTouPiao, 206, 180, true, "s_school_notice_notice_vote_to_reply",
                                 "s_school_notice_reply_choice_send"};
     TouPiaoViewController() : PollScreen(kTwin) {}
     std::string className() const override { return "TouPiaoViewController"; }
@@ -92,7 +93,7 @@ public:
 
 class DiaoYanViewController : public PollScreen {
 public:
-    static constexpr Twin kTwin{"DiaoYan", 200, 206, false, "s_school_notice_notice_survey_to_reply", nullptr};
+    static constexpr Twin kTwin{scenes::kDiaoYan, 200, 206, false, "s_school_notice_notice_survey_to_reply", nullptr};
     DiaoYanViewController() : PollScreen(kTwin) {}
     std::string className() const override { return "DiaoYanViewController"; }
 };

@@ -77,17 +77,8 @@ void SchoolNewsViewController::viewDidLoad() {
     tableView_->setDelegate(this);
     view()->addSubview(tableView_);
 
-    loadMoreButton_ = std::make_shared<ui::Button>(ui::Rect{0, 0, screen.width(), 25});
-    loadMoreButton_->setTitleForState(std::string(kMore), ui::ControlStateNormal);
-    loadMoreButton_->titleLabel()->setFont(ui::Font::systemFont(15));
-    loadMoreButton_->setTitleColorForState(ui::Color::white(2.0 / 3), ui::ControlStateNormal);
-    loadMoreButton_->addTarget(this, [this](ui::Control&) { loadFooterData(); }, ui::ControlEventTouchUpInside);
-    loadMoreIndicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::Rect{100, 2, 20, 20});
-    loadMoreIndicator_->setStyle(ui::ActivityIndicatorStyle::Gray);
-    loadMoreIndicator_->setHidesWhenStopped(true);
-    loadMoreIndicator_->stopAnimating();
-    loadMoreButton_->addSubview(loadMoreIndicator_);
-    tableView_->setTableFooterView(loadMoreButton_);
+    footer_.make(*this, screen.width(), [](SchoolNewsViewController& s) { s.loadFooterData(); });
+    tableView_->setTableFooterView(footer_.button());
 
     dataArray_ = localData();
     tableView_->reloadData();
@@ -137,11 +128,8 @@ void SchoolNewsViewController::loadHeaderData() {
 }
 
 void SchoolNewsViewController::setFooterLoading(bool loading) {
-    loadMoreButton_->setTitleForState(std::string(loading ? kLoading : kMore), ui::ControlStateNormal);
-    if (loading)
-        loadMoreIndicator_->startAnimating();
-    else
-        loadMoreIndicator_->stopAnimating();
+    if (loading) footer_.showLoading();
+    else footer_.showMore();
 }
 
 void SchoolNewsViewController::loadFooterData() {
@@ -220,10 +208,5 @@ void SchoolNewsViewController::scrollViewDidScroll(ui::ScrollView& sv) { pull_.s
 
 void SchoolNewsViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
     pull_.endedDragging(sv);
-    if (sv.contentOffset().y + sv.frame().height() - sv.contentSize().height > kPullUpThreshold && !isLoading_) {
-        ui::Weak<SchoolNewsViewController> self(this);
-        footerTimer_ = fnd::RunLoop::main().performAfterDelay(kLoadDelay, [self] {
-            if (auto s = self.lock()) s->loadFooterData();
-        });
-    }
+    if (!isLoading_) footer_.endedDragging(sv, kPullUpThreshold);
 }

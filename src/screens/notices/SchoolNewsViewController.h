@@ -31,7 +31,6 @@ public:
     static constexpr long kEmptyTag = 121;
     static constexpr int kPageSize = 10;
     static constexpr double kPullUpThreshold = -30;
-    static constexpr double kLoadDelay = 0.1;
     static constexpr double kTopRowHeight = 190, kRowHeight = 110;
 
     using News = std::vector<PelxSchoolNewsModel>;
@@ -70,8 +69,8 @@ public:
     bool isLoadingMore() const { return isLoading_; }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return pull_.header(); }
-    const std::shared_ptr<ui::Button>& loadMoreButton() const { return loadMoreButton_; }
-    const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return loadMoreIndicator_; }
+    const std::shared_ptr<ui::Button>& loadMoreButton() const { return footer_.button(); }
+    const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return footer_.spinner(); }
 
     std::string className() const override { return "SchoolNewsViewController"; }
 
@@ -86,8 +85,6 @@ private:
     // that would go on at the old count, so it is dropped.
     std::uint64_t listGeneration_ = 0;
     std::shared_ptr<ui::TableView> tableView_;
-    std::shared_ptr<ui::Button> loadMoreButton_;
-    std::shared_ptr<ui::ActivityIndicatorView> loadMoreIndicator_;
-    fnd::TimerToken footerTimer_;
+    screenkit::LoadMoreFooter footer_{{.more = kMore, .loading = kLoading}, screenkit::LoadMoreFooter::grey(25)};
     screenkit::PullToRefresh pull_{*this, [this] { loadHeaderData(); }};
 };

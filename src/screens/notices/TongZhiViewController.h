@@ -5,12 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "app/Scenes.h"
 #include "platform/ui/Label.h"
 #include "screens/notices/NotifyScreen.h"
 
 class TongZhiViewController : public NotifyScreen {
 public:
-    static constexpr const char* kSceneIdentifier = "TongZhi";
+    static constexpr const char* kSceneIdentifier = scenes::kTongZhi;
     static constexpr const char* kReceiptClickKey = "s_school_notice_notice_notify_to_reply";
 
     TongZhiViewController() : NotifyScreen(kReceiptClickKey) {}

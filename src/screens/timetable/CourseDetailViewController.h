@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Scenes.h"
 #include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Button.h"
@@ -18,7 +19,7 @@
 
 class CourseDetailViewController : public CourseScreen, public ui::TableRows {
 public:
-    static constexpr const char* kSceneIdentifier = "CourseDetail";
+    static constexpr const char* kSceneIdentifier = scenes::kCourseDetail;
     static constexpr const char* kPlaceholder = "default_icon";
     static constexpr const char* kProgressLabel = "课程章节…";
     static constexpr const char* kPanelTitle = "课程进度";

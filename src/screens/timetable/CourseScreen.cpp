@@ -5,7 +5,7 @@
 #include "common/widgets/HexStringToColor.h"
 #include "app/ChatOpening.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -47,8 +47,8 @@ std::int64_t CourseScreen::teacherId() const {
 }
 
 ui::ViewControllerPtr CourseScreen::chatScreen() const {
-    auto screen = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
-                      ->instantiateViewControllerWithIdentifier(ui::scenes::kMessageTableView);
+    auto screen = ui::Storyboard::storyboardWithName(scenes::kStoryboard)
+                      ->instantiateViewControllerWithIdentifier(scenes::kMessageTableView);
     if (!screen) fnd::Log::line("no chat screen to open");
     return screen;
 }

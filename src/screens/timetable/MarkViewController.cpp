@@ -7,7 +7,7 @@
 #include "common/DateFormate.h"
 #include "common/widgets/HexStringToColor.h"
 #include "facade/FormatText.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/timetable/ScheduleCache.h"
@@ -122,7 +122,7 @@ double MarkViewController::gradeRowHeight(const fnd::ValueMap& row, double table
 }
 
 void MarkViewController::registerScene() {
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, kSceneIdentifier, [] {
+    ui::Storyboard::registerScene(scenes::kStoryboard, kSceneIdentifier, [] {
         // As the services hub opens it.
         auto screen = std::make_shared<MarkViewController>();
         screen->setTitle(kTitle);
@@ -149,7 +149,7 @@ void MarkViewController::viewWillAppear(bool animated) {
 void MarkViewController::viewDidAppear(bool animated) {
     NormalBaseViewController::viewDidAppear(animated);
     // The fetch below waits in a nested run loop: the screen stays alive until it is done.
-    const auto keep = weak_from_this().lock();
+    const auto keep = screenkit::keepAlive(*this);
     const std::string nowText = DateFormate::GetCurrentTime(kTimeFormat);
     const auto rows = m_dbSingleton->selectFromTable(kTable);
     if (!rows.empty()) {

@@ -14,7 +14,7 @@
 #include "facade/NewsRows.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
@@ -23,7 +23,7 @@
 class MarkViewController : public NormalBaseViewController, public ui::ScrollViewDelegate {
 public:
     // The scene the program registers so that screens in other folders can open the grades.
-    static constexpr const char* kSceneIdentifier = ui::scenes::kGrades;
+    static constexpr const char* kSceneIdentifier = scenes::kGrades;
     static constexpr const char* kTitle = "成绩单";
     static constexpr const char* kTable = "STUDENT_MARKS_SELECT";
     static constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";

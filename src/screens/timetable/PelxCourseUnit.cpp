@@ -1,5 +1,6 @@
 #include "screens/timetable/PelxCourseUnit.h"
 
+#include "app/ScreenLifetime.h"
 #include "common/widgets/HexStringToColor.h"
 #include "common/NullHelpers.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -18,10 +19,7 @@ const char* const kWeekdayColours[] = {"#DAA653", "#E394AB", "#F87389", "#7FB4CF
 
 PelxCourseUnit::PelxCourseUnit(ui::Rect frame) : ui::View(frame) {
     setUserInteractionEnabled(true);
-    ui::Weak<PelxCourseUnit> self(this);
-    auto tap = std::make_shared<ui::TapGestureRecognizer>(this, [self](ui::GestureRecognizer&) {
-        if (auto s = self.lock()) s->cellClicked();
-    });
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(this, screenkit::bound(*this, [](PelxCourseUnit& s, ui::GestureRecognizer&) { s.cellClicked(); }));
     tap->setNumberOfTapsRequired(1);
     addGestureRecognizer(tap);
     titleLabel_ = std::make_shared<ui::Label>();

@@ -1,7 +1,7 @@
 #include "screens/timetable/TimetableScreens.h"
 
 #include "app/MainTabbarViewController.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/timetable/CourseDetailViewController.h"
 #include "screens/timetable/MarkViewController.h"
@@ -16,7 +16,7 @@ void registerScreens() {
         return root;
     });
     // The plain course screen: opened by its identifier only.
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, CourseDetailViewController::kSceneIdentifier, [] {
+    ui::Storyboard::registerScene(scenes::kStoryboard, CourseDetailViewController::kSceneIdentifier, [] {
         auto screen = std::make_shared<CourseDetailViewController>();
         screen->setHidesBottomBarWhenPushed(true);
         return screen;

@@ -6,7 +6,7 @@
 #include "app/NotifyOpening.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -42,10 +42,7 @@ void TodayScheduleViewController::viewDidLoad() {
     pull_.attachTo(tableView_, ui::Rect{0, -(H - 164), W, H - 164});
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    ui::Weak<TodayScheduleViewController> self(this);
-    const auto reload = [self](const fnd::Notification&) {
-        if (auto s = self.lock()) s->receiveNotification();
-    };
+    const auto reload = screenkit::bound(*this, [](TodayScheduleViewController& s, const fnd::Notification&) { s.receiveNotification(); });
     notifyObserver_ = center.addObserver(notification::kReceiveSchoolNotify, reload, fnd::Delivery::MainQueue);
     updateDataSource();
     timeObserver_ = center.addObserver(ui::kApplicationSignificantTimeChangeNotification, reload,
@@ -190,9 +187,9 @@ void TodayScheduleViewController::openNotify(const SchoolNotifyXMPP& tapped) {
     // Read from now on, also in the copy the screen gets: it writes that copy back.
     notify.state = 1;
     const std::string kind = notify.spname.value_or("");
-    const char* identifier = kind == kActivity ? ui::scenes::kHuoDong : kind == kLecture ? ui::scenes::kJiangZuo : nullptr;
+    const char* identifier = kind == kActivity ? scenes::kHuoDong : kind == kLecture ? scenes::kJiangZuo : nullptr;
     if (identifier) {
-        if (auto screen = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
+        if (auto screen = ui::Storyboard::storyboardWithName(scenes::kStoryboard)
                               ->instantiateViewControllerWithIdentifier(identifier)) {
             screen->setHidesBottomBarWhenPushed(true);
             if (auto* event = dynamic_cast<NotifyOpening*>(screen.get())) event->setNotify(notify);

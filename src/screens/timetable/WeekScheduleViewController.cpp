@@ -39,12 +39,9 @@ void WeekScheduleViewController::viewDidLoad() {
     view()->addSubview(tableView_);
     loadCourseTable();
     // A new day may be a new week: the weekly rule decides whether the school is asked.
-    ui::Weak<WeekScheduleViewController> self(this);
     dayObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         ui::kApplicationSignificantTimeChangeNotification,
-        [self](const fnd::Notification&) {
-            if (auto s = self.lock()) s->loadCourseTable();
-        },
+        screenkit::bound(*this, [](WeekScheduleViewController& s, const fnd::Notification&) { s.loadCourseTable(); }),
         fnd::Delivery::MainQueue);
 }
 

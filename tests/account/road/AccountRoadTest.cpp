@@ -12,7 +12,7 @@
 #include "local-school/LocalSchool.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
@@ -75,7 +75,7 @@ TEST(AccountRoad, ChangesReachTheSchoolAsTheMainServiceClientWritesThem) {
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.scene);
         auto form = std::dynamic_pointer_cast<PelxModifyViewController>(
-            ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)->instantiateViewControllerWithIdentifier(c.scene));
+            ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(c.scene));
         ASSERT_TRUE(form);
         auto nav = std::make_shared<ui::NavigationController>(form);
         ui.show(nav);

@@ -21,7 +21,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "support/road/SchoolStart.h"
@@ -53,7 +53,7 @@ protected:
         session = std::make_shared<XMPPSession>();
         XMPPSession::setCurrent(session);
         app->setChatSession(session);
-        ASSERT_TRUE(ui::Application::sharedApplication().launch(app, ui::scenes::kStoryboard));
+        ASSERT_TRUE(ui::Application::sharedApplication().launch(app, scenes::kStoryboard));
         login = std::dynamic_pointer_cast<PelxLoginViewController>(app->window()->rootViewController());
         ASSERT_TRUE(login);
     }

@@ -20,7 +20,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
@@ -63,7 +63,7 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
     XMPPSession::setCurrent(session);
     app->setChatSession(session);
     auto& main = fnd::RunLoop::main();
-    ASSERT_TRUE(ui::Application::sharedApplication().launch(app, ui::scenes::kStoryboard));
+    ASSERT_TRUE(ui::Application::sharedApplication().launch(app, scenes::kStoryboard));
 
     // The login screen logs in by itself and lays the tab container over its view.
     auto login = std::dynamic_pointer_cast<PelxLoginViewController>(app->window()->rootViewController());

@@ -8,13 +8,14 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
 #include "platform/ui/Storyboard.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
 
 using namespace ui;
+
+constexpr const char* kBoard = "MainStoryboard";
 
 class Delegate : public ApplicationDelegate {
 public:
@@ -51,12 +52,12 @@ public:
 
 TEST(ApplicationTest, LaunchMakesTheStoryboardWindowAndPushEndsAsScripted) {
     test::UiEnvironment env;
-    Storyboard::registerScene(scenes::kStoryboard, "login", [] { return std::make_shared<Login>(); });
-    Storyboard::setInitialScene(scenes::kStoryboard, "login");
+    Storyboard::registerScene(kBoard, "login", [] { return std::make_shared<Login>(); });
+    Storyboard::setInitialScene(kBoard, "login");
     auto& app = Application::sharedApplication();
     app.setPushScript(PushScript{PushScript::Outcome::Token, {0xab, 0x01}, {}});
     auto delegate = std::make_shared<Delegate>();
-    EXPECT_TRUE(app.launch(delegate, scenes::kStoryboard));
+    EXPECT_TRUE(app.launch(delegate, kBoard));
     EXPECT_FALSE(delegate->rootLoadedAtLaunch);  // it loads when the window shows
     auto login = std::dynamic_pointer_cast<Login>(delegate->window()->rootViewController());
     ASSERT_NE(login, nullptr);
@@ -82,7 +83,7 @@ TEST(ApplicationTest, LaunchMakesTheStoryboardWindowAndPushEndsAsScripted) {
     app.enterBackground();
     app.enterForeground();
     EXPECT_EQ(delegate->events.back(), "foreground");
-    EXPECT_EQ(Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier("nope"), nullptr);
+    EXPECT_EQ(Storyboard::storyboardWithName(kBoard)->instantiateViewControllerWithIdentifier("nope"), nullptr);
     Storyboard::resetRegistry();
 }
 

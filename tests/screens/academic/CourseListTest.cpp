@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         AcademicTest::SetUp();
         facade->setPELXBmServiceUrl(server.url(kProjectPath));
-        ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kCommonTable,
+        ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kCommonTable,
                                       [] { return std::make_shared<StandInList>(); });
         List::registerScenes();
     }
@@ -85,7 +85,7 @@ protected:
     // The scene of the mode, shown as the root of a navigation stack.
     std::shared_ptr<List> open(const char* scene) {
         auto screen = std::dynamic_pointer_cast<List>(
-            ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scene));
+            ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scene));
         EXPECT_TRUE(screen);
         return show(screen);
     }

@@ -237,7 +237,7 @@ TEST(QuizAnswersTest, TheAnswerTextAndTheFirstQuestionLeft) {
 
 TEST_F(QuizTest, TheHubOpensTheLessonsByTheirScene) {
     academic::registerScreens();
-    auto scene = ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)->instantiateViewControllerWithIdentifier(ui::scenes::kQuiz);
+    auto scene = ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scenes::kQuiz);
     auto lessons = std::dynamic_pointer_cast<VQKtKaoshiViewController>(scene);
     ASSERT_TRUE(lessons);
     EXPECT_EQ(lessons->title(), "课堂考试");

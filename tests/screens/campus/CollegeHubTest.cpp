@@ -72,7 +72,7 @@ protected:
     }
 
     static void registerStandIn(const std::string& scene) {
-        ui::Storyboard::registerScene(ui::scenes::kStoryboard, scene, [scene] { return std::make_shared<StandIn>(scene); });
+        ui::Storyboard::registerScene(scenes::kStoryboard, scene, [scene] { return std::make_shared<StandIn>(scene); });
     }
 
     // The hub as the root of its tab, beside a second tab.

@@ -297,7 +297,7 @@ protected:
     std::shared_ptr<Screen> open(const SchoolNotifyXMPP& n) {
         store().insertSchoolNotifyTable(n);
         auto screen = std::dynamic_pointer_cast<Screen>(
-            ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)
+            ui::Storyboard::storyboardWithName(scenes::kStoryboard)
                 ->instantiateViewControllerWithIdentifier(Screen::kTwin.identifier));
         screen->setNotify(n);
         nav = std::make_shared<ui::NavigationController>(screen);

@@ -6,7 +6,7 @@
 
 #include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "support/app/ShellTestSupport.h"
 
 namespace noticestest {

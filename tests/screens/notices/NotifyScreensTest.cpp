@@ -36,7 +36,7 @@ protected:
     std::shared_ptr<Screen> open(const std::string& identifier, const SchoolNotifyXMPP& n) {
         store().insertSchoolNotifyTable(n);
         auto screen = std::dynamic_pointer_cast<Screen>(
-            ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)->instantiateViewControllerWithIdentifier(identifier));
+            ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(identifier));
         EXPECT_TRUE(screen) << identifier;
         if (!screen) return nullptr;
         screen->setNotify(n);

@@ -36,7 +36,7 @@ protected:
     }
     std::shared_ptr<CourseDetailViewController> show(CourseRow row) {
         screen = std::dynamic_pointer_cast<CourseDetailViewController>(
-            ui::Storyboard::storyboardWithName(ui::scenes::kStoryboard)->instantiateViewControllerWithIdentifier("CourseDetail"));
+            ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier("CourseDetail"));
         EXPECT_TRUE(screen);
         if (!screen) return nullptr;
         screen->setDataSourse(std::move(row));

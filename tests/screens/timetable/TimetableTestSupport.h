@@ -14,7 +14,7 @@
 #include "app/NotifyOpening.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/timetable/CourseRow.h"
 #include "support/app/ShellTestSupport.h"
@@ -84,14 +84,14 @@ protected:
         ShellTest::SetUp();
         logIn();
         facade->setPELXNewsServiceUrl_Key(server.url(kNewsPath));
-        ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kMessageTableView, [this] {
+        ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kMessageTableView, [this] {
             auto chat = std::make_shared<ChatStandIn>();
             chat->onLoad = onChatLoad;
             chats.push_back(chat);
             return chat;
         });
-        for (const char* id : {ui::scenes::kHuoDong, ui::scenes::kJiangZuo})
-            ui::Storyboard::registerScene(ui::scenes::kStoryboard, id, [this, id] {
+        for (const char* id : {scenes::kHuoDong, scenes::kJiangZuo})
+            ui::Storyboard::registerScene(scenes::kStoryboard, id, [this, id] {
                 auto screen = std::make_shared<NotifyStandIn>(id);
                 events.push_back(screen);
                 return screen;

@@ -318,7 +318,7 @@ TEST_F(TodayListTest, ANotificationOpensItsScreenAndIsStoredAsRead) {
 
 TEST_F(TodayListTest, AReceiptSentFromTheOpenedScreenKeepsTheReadMark) {
     // The lecture screen itself, which writes its record back when the receipt is taken.
-    ui::Storyboard::registerScene(ui::scenes::kStoryboard, ui::scenes::kJiangZuo,
+    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kJiangZuo,
                                   [] { return std::make_shared<JiangZuoViewController>(); });
     const std::string orcl = "/ORCL/PELXMainService.asmx";
     facade->setPELXMainServiceUrl_ORCL(server.url(orcl));

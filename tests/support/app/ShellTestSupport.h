@@ -8,7 +8,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "support/facade/FacadeTestSupport.h"
 #include "platform/device/Location.h"
 #include "platform/foundation/UserDefaults.h"

@@ -16,7 +16,7 @@
 #include "platform/driver/UiDriver.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
@@ -55,7 +55,7 @@ TEST(NoticesRoad, NotificationsFromTheChatServerAreShownReadAndAnswered) {
     XMPPSession::setCurrent(session);
     app->setChatSession(session);
     auto& main = fnd::RunLoop::main();
-    ASSERT_TRUE(ui::Application::sharedApplication().launch(app, ui::scenes::kStoryboard));
+    ASSERT_TRUE(ui::Application::sharedApplication().launch(app, scenes::kStoryboard));
     auto login = std::dynamic_pointer_cast<PelxLoginViewController>(app->window()->rootViewController());
     ASSERT_TRUE(login);
     ASSERT_TRUE(main.runUntil([&] { return login->m_vctrMain() && login->m_vctrMain()->isVisible(); }, kPatience));

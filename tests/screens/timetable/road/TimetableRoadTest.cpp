@@ -19,7 +19,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/MainStoryboard.h"
+#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
@@ -77,7 +77,7 @@ TEST(TimetableRoad, TheProgramOpensOnTheSchoolsWeek) {
     MainTabbarViewController::registerScene();
     timetable::registerScreens();
     auto app = std::make_shared<AppDelegate>();
-    ASSERT_TRUE(ui::Application::sharedApplication().launch(app, ui::scenes::kStoryboard));
+    ASSERT_TRUE(ui::Application::sharedApplication().launch(app, scenes::kStoryboard));
     auto login = std::dynamic_pointer_cast<PelxLoginViewController>(app->window()->rootViewController());
     ASSERT_TRUE(login);
     ASSERT_TRUE(settle([&] { return login->m_vctrMain() && login->m_vctrMain()->isVisible(); }))
