@@ -11,9 +11,9 @@ build_client() {
   if [ -x build/run/src/program/campus ]; then
     echo "run: bringing the optimised build of $* up to date on $jobs cores (seconds, unless much has changed)"
   else
-    # A first build is about 12 minutes of one core's work, the last minute or so one file
+    # A first build is about 10 minutes of one core's work, the last minute or so one file
     # at a time (measured on a quiet machine).
-    minutes=$(( (12 + jobs - 1) / jobs + 1 ))
+    minutes=$(( (10 + jobs - 1) / jobs + 1 ))
     echo "run: building $* for the first time, optimised, on $jobs cores: about $minutes minutes (later runs only what changed)"
   fi
   cmake --preset run >/dev/null
