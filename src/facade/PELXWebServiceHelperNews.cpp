@@ -46,10 +46,9 @@ Reply<PELXWebServiceHelper::NewsRowList> rowsOf(const Reply<std::shared_ptr<PELX
 
 }  // namespace
 
-// News-service operations that return rows; the URL is the session's news address.
-#define NEWS_ROWS(op, request) rowsOf(PELX_REPLY(PELXNewsService, op, PELXNewsServiceUrl_Key(), request))
+// A news-service operation's result, or its rows; the URL is the session's news address.
 #define NEWS_REPLY(op, request) PELX_REPLY(PELXNewsService, op, PELXNewsServiceUrl_Key(), request)
-#define NEWS_TEXT(op, request) PELX_RESULT(PELXNewsService, op, PELXNewsServiceUrl_Key(), request)
+#define NEWS_ROWS(op, request) rowsOf(NEWS_REPLY(op, request))
 
 // ---------------------------------------------------------------- timetable, news, lists
 
@@ -114,10 +113,10 @@ Reply<PELXWebServiceHelper::PhoneGroupList> PELXWebServiceHelper::getDeptPhoneBy
                   &PELXNewsService_ArrayOfGroupName::GroupName);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::getNewsDetailWithNewsId(std::optional<double> newsId) {
+Reply<std::string> PELXWebServiceHelper::Unreached::getNewsDetailWithNewsId(std::optional<double> newsId) {
     auto request = std::make_shared<PELXNewsService_GetNewsDetail>();
     request->newsid = newsId;
-    return NEWS_TEXT(GetNewsDetail, request);
+    return NEWS_REPLY(GetNewsDetail, request);
 }
 
 // ---------------------------------------------------------------- main-service texts and lists

@@ -190,7 +190,7 @@ TEST_F(WrappersTest, ASilentServerEndsInNothingAfterTheBindingsTimeOut) {
         EXPECT_FALSE(returned.load());
         clock->advance(1.0);
     });
-    EXPECT_FALSE(facade->unreached().getNewsDetailWithNewsId(9.0));
+    EXPECT_EQ(facade->unreached().getNewsDetailWithNewsId(9.0).noAnswer(), NoAnswer::TimedOut);
     returned = true;
     driver.join();
 
