@@ -152,52 +152,58 @@ public:
     // "|" dropped; nothing when a column holds NULL.
     static std::optional<std::string> clickRecordText(const DBRow& row);
 
-    // ---- Service wrappers that do not answer with a Reply yet. Each call makes its own
-    // binding on a session address, sends one request and blocks until the answer is in;
-    // the result is that of the answer's first response part, or nothing (no address yet,
-    // no answer, a fault, an HTTP error, a time-out, an unreadable answer). None shows
-    // anything. Their rows are read with facade/NewsRows.h and facade/SelectionRows.h.
+    // ---- News and teaching service: timetable, news, lists, free classrooms, directory
+    // and the academic screens, on the session's news address. Their rows are read with
+    // facade/NewsRows.h.
     using NewsRow = std::shared_ptr<PELXNewsService_PublicStruct>;
     using NewsRowList = std::vector<NewsRow>;
-    using NewsRows = std::optional<NewsRowList>;
-    using Texts = std::optional<std::vector<std::string>>;
     using PhoneGroupList = std::vector<std::shared_ptr<PELXNewsService_GroupName>>;
 
-    // News and teaching service: timetable, news, lists, free classrooms, directory.
-    NewsRows getScheduleList();
-    NewsRows getTodayList();
-    NewsRows getNewsWithNews_idAndTopnum(std::optional<double> newsId, std::optional<double> topnum);
-    NewsRows getMark();
-    NewsRows getExamList();  // rows without Extend1 removed
-    NewsRows getSec();
-    NewsRows getNexttermyLesson();
-    NewsRows getStudyState();
-    NewsRows getClassroomMorningOfJsmc(const Text& building);
-    NewsRows getClassRoomAfternoonOfJsmc(const Text& building);
-    NewsRows getClassroomNightOfJsmc(const Text& building);
-    NewsRows getClassroomDayOfJsmc(const Text& building);
-    NewsRows getClassroomNextlesoonOfJsmc(const Text& building);
-    NewsRows getClassroomnextDayOfJsmc(const Text& building);
-    std::optional<PhoneGroupList> getDeptPhoneByPage_S(std::optional<double> page);
+    Reply<NewsRowList> getScheduleList();
+    Reply<NewsRowList> getTodayList();
+    Reply<NewsRowList> getNewsWithNews_idAndTopnum(std::optional<double> newsId, std::optional<double> topnum);
+    Reply<NewsRowList> getMark();
+    Reply<NewsRowList> getExamList();  // rows without Extend1 removed
+    Reply<NewsRowList> getSec();
+    Reply<NewsRowList> getNexttermyLesson();
+    Reply<NewsRowList> getStudyState();
+    Reply<NewsRowList> getClassroomMorningOfJsmc(const Text& building);
+    Reply<NewsRowList> getClassRoomAfternoonOfJsmc(const Text& building);
+    Reply<NewsRowList> getClassroomNightOfJsmc(const Text& building);
+    Reply<NewsRowList> getClassroomDayOfJsmc(const Text& building);
+    Reply<NewsRowList> getClassroomNextlesoonOfJsmc(const Text& building);
+    Reply<NewsRowList> getClassroomnextDayOfJsmc(const Text& building);
+    Reply<PhoneGroupList> getDeptPhoneByPage_S(std::optional<double> page);
 
     // Row filter: removes, in place, every row without Extend1.
     void removeEmptyExam(NewsRowList& rows);
 
-    // News and teaching service: the academic screens.
-    NewsRows getScheduleListOfWeekType(long type);
-    NewsRows getLessonProgressListOfKcid(const Text& kcid);
-    NewsRows studentAllTermMarkList();
-    NewsRows ketDianMingGetScheduList();
-    Text ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(const Text& kcid, const Text& bid, const Text& weeknum,
-                                                              const Text& week, const Text& jieci, const Text& xnxq);
-    Text ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
-    NewsRows jiangZGetJzlb();
-    Text jiangZJzStuGetStateOfJzbh(const Text& jzbh);
-    Text jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
-    NewsRows KetKaoshiGetKsScheduList();
-    NewsRows KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode);
-    NewsRows KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid);
-    Text KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode, const Text& ps, const Text& id);
+    // The academic screens.
+    Reply<NewsRowList> getScheduleListOfWeekType(long type);
+    Reply<NewsRowList> getLessonProgressListOfKcid(const Text& kcid);
+    Reply<NewsRowList> studentAllTermMarkList();
+    Reply<NewsRowList> ketDianMingGetScheduList();
+    Reply<NewsRowList> jiangZGetJzlb();
+    Reply<NewsRowList> KetKaoshiGetKsScheduList();
+    Reply<NewsRowList> KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode);
+    Reply<NewsRowList> KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid);
+    // The check-ins' states and the check-ins and answers themselves answer the school's
+    // text as it is: the screens tell its meaning ("-1", "-2", a success or a message).
+    Reply<std::string> ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(const Text& kcid, const Text& bid,
+                                                                            const Text& weeknum, const Text& week,
+                                                                            const Text& jieci, const Text& xnxq);
+    Reply<std::string> ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
+    Reply<std::string> jiangZJzStuGetStateOfJzbh(const Text& jzbh);
+    Reply<std::string> jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
+    Reply<std::string> KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode, const Text& ps,
+                                                                   const Text& id);
+
+    // ---- Service wrappers that do not answer with a Reply yet. Each call makes its own
+    // binding on a session address, sends one request and blocks until the answer is in;
+    // the result is that of the answer's first response part, or nothing (no address yet,
+    // no answer, a fault, an HTTP error, a time-out, an unreadable answer). None shows
+    // anything. Their rows are read with facade/SelectionRows.h.
+    using Texts = std::optional<std::vector<std::string>>;
 
     // Teaching evaluation, first service: each call answers one JSON text (read with
     // soap/evaluation/documents), on bname + kEvaluationServicePath made at each call.

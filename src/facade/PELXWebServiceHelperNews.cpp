@@ -40,27 +40,27 @@ std::vector<std::string> split(const std::string& text, std::string_view separat
     return pieces;
 }
 
-PELXWebServiceHelper::NewsRows rowsOf(const std::shared_ptr<PELXNewsService_ArrayOfPublicStruct>& holder) {
+Reply<PELXWebServiceHelper::NewsRowList> rowsOf(const Reply<std::shared_ptr<PELXNewsService_ArrayOfPublicStruct>>& holder) {
     return listOf(holder, &PELXNewsService_ArrayOfPublicStruct::PublicStruct);
 }
 
 }  // namespace
 
-// News-service operations that return rows; the URL is the session's news address.
-#define NEWS_ROWS(op, request) rowsOf(PELX_RESULT(PELXNewsService, op, PELXNewsServiceUrl_Key(), request))
-#define NEWS_TEXT(op, request) PELX_RESULT(PELXNewsService, op, PELXNewsServiceUrl_Key(), request)
+// A news-service operation's result, or its rows; the URL is the session's news address.
+#define NEWS_REPLY(op, request) PELX_REPLY(PELXNewsService, op, PELXNewsServiceUrl_Key(), request)
+#define NEWS_ROWS(op, request) rowsOf(NEWS_REPLY(op, request))
 
 // ---------------------------------------------------------------- timetable, news, lists
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getScheduleList() {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getScheduleList() {
     return NEWS_ROWS(GetScheduleList, forUser<PELXNewsService_GetScheduleList>(umcid()));  // no type
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getTodayList() {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getTodayList() {
     return NEWS_ROWS(GetTodayList, forUser<PELXNewsService_GetTodayList>(umcid()));
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getNewsWithNews_idAndTopnum(std::optional<double> newsId,
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getNewsWithNews_idAndTopnum(std::optional<double> newsId,
                                                                                  std::optional<double> topnum) {
     auto request = std::make_shared<PELXNewsService_GetNewsList>();
     request->news_id = newsId;
@@ -68,31 +68,32 @@ PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getNewsWithNews_idAndTopnum
     return NEWS_ROWS(GetNewsList, request);
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getMark() {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getMark() {
     return NEWS_ROWS(Mark, forUser<PELXNewsService_Mark>(umcid()));
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getExamList() {
-    auto rows = NEWS_ROWS(Exam, forUser<PELXNewsService_Exam>(umcid()));
-    if (rows) removeEmptyExam(*rows);
-    return rows;
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getExamList() {
+    return NEWS_ROWS(Exam, forUser<PELXNewsService_Exam>(umcid())).then([this](NewsRowList rows) {
+        removeEmptyExam(rows);
+        return rows;
+    });
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getSec() {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getSec() {
     return NEWS_ROWS(Sec, forUser<PELXNewsService_Sec>(umcid()));
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getNexttermyLesson() {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getNexttermyLesson() {
     return NEWS_ROWS(NexttermyLesson, forUser<PELXNewsService_NexttermyLesson>(umcid()));
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getStudyState() {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getStudyState() {
     return NEWS_ROWS(StudyState, forUser<PELXNewsService_StudyState>(umcid()));
 }
 
 // Free classrooms: the user id and the building.
 #define CLASSROOM_WRAPPER(method, op)                                           \
-    PELXWebServiceHelper::NewsRows PELXWebServiceHelper::method(const Text& building) { \
+    Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::method(const Text& building) { \
         auto request = forUser<PELXNewsService_##op>(umcid());                  \
         request->jsmc = building;                                               \
         return NEWS_ROWS(op, request);                                          \
@@ -105,16 +106,17 @@ CLASSROOM_WRAPPER(getClassroomNextlesoonOfJsmc, ClassroomNextlesoon)
 CLASSROOM_WRAPPER(getClassroomnextDayOfJsmc, ClassroomNextday)
 #undef CLASSROOM_WRAPPER
 
-std::optional<PELXWebServiceHelper::PhoneGroupList> PELXWebServiceHelper::getDeptPhoneByPage_S(std::optional<double> page) {
+Reply<PELXWebServiceHelper::PhoneGroupList> PELXWebServiceHelper::getDeptPhoneByPage_S(std::optional<double> page) {
     auto request = forUser<PELXNewsService_GetDeptPhoneByPage_S>(umcid());
     request->page = page;
-    return listOf(NEWS_TEXT(GetDeptPhoneByPage_S, request), &PELXNewsService_ArrayOfGroupName::GroupName);
+    return listOf(PELX_REPLY(PELXNewsService, GetDeptPhoneByPage_S, PELXNewsServiceUrl_Key(), request),
+                  &PELXNewsService_ArrayOfGroupName::GroupName);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::getNewsDetailWithNewsId(std::optional<double> newsId) {
+Reply<std::string> PELXWebServiceHelper::Unreached::getNewsDetailWithNewsId(std::optional<double> newsId) {
     auto request = std::make_shared<PELXNewsService_GetNewsDetail>();
     request->newsid = newsId;
-    return NEWS_TEXT(GetNewsDetail, request);
+    return NEWS_REPLY(GetNewsDetail, request);
 }
 
 // ---------------------------------------------------------------- main-service texts and lists
@@ -196,27 +198,27 @@ void PELXWebServiceHelper::removeEmptyExam(NewsRowList& rows) {
 
 // ---------------------------------------------------------------- academic screens
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getScheduleListOfWeekType(long type) {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getScheduleListOfWeekType(long type) {
     auto request = forUser<PELXNewsService_GetScheduleList>(umcid());
     request->type = soap::numberText(static_cast<double>(type));
     return NEWS_ROWS(GetScheduleList, request);
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::getLessonProgressListOfKcid(const Text& kcid) {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getLessonProgressListOfKcid(const Text& kcid) {
     auto request = std::make_shared<PELXNewsService_GetLessonProgressList>();
     request->kcid = kcid;  // no user id
     return NEWS_ROWS(GetLessonProgressList, request);
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::studentAllTermMarkList() {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::studentAllTermMarkList() {
     return NEWS_ROWS(GetMyGrades, forUser<PELXNewsService_GetMyGrades>(umcid()));
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::ketDianMingGetScheduList() {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::ketDianMingGetScheduList() {
     return NEWS_ROWS(GetDmScheduList, forUser<PELXNewsService_GetDmScheduList>(userText(umcid())));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
+Reply<std::string> PELXWebServiceHelper::ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
     const Text& kcid, const Text& bid, const Text& weeknum, const Text& week, const Text& jieci, const Text& xnxq) {
     auto request = forUser<PELXNewsService_DmStuGetState>(userText(umcid()));
     request->kcid = kcid;
@@ -225,57 +227,57 @@ PELXWebServiceHelper::Text PELXWebServiceHelper::ketDianMingDmStuGetStateOfKcidB
     request->week = week;
     request->jieci = jieci;
     request->xnxq = xnxq;
-    return NEWS_TEXT(DmStuGetState, request);
+    return NEWS_REPLY(DmStuGetState, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode,
+Reply<std::string> PELXWebServiceHelper::ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode,
                                                                                          const Text& qdztid) {
     auto request = forUser<PELXNewsService_Checkin_stu>(userText(umcid()));
     request->authcode = authcode;
     request->qdztid = qdztid;
-    return NEWS_TEXT(Checkin_stu, request);
+    return NEWS_REPLY(Checkin_stu, request);
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::jiangZGetJzlb() {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::jiangZGetJzlb() {
     return NEWS_ROWS(GetJzlb, forUser<PELXNewsService_GetJzlb>(userText(umcid())));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::jiangZJzStuGetStateOfJzbh(const Text& jzbh) {
+Reply<std::string> PELXWebServiceHelper::jiangZJzStuGetStateOfJzbh(const Text& jzbh) {
     auto request = forUser<PELXNewsService_JzStuGetState>(userText(umcid()));
     request->jzbh = jzbh;
-    return NEWS_TEXT(JzStuGetState, request);
+    return NEWS_REPLY(JzStuGetState, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode,
+Reply<std::string> PELXWebServiceHelper::jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode,
                                                                                    const Text& qdztid) {
     auto request = forUser<PELXNewsService_jz_checkin>(userText(umcid()));
     request->authcode = authcode;
     request->qdztid = qdztid;
-    return NEWS_TEXT(jz_checkin, request);
+    return NEWS_REPLY(jz_checkin, request);
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::KetKaoshiGetKsScheduList() {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::KetKaoshiGetKsScheduList() {
     return NEWS_ROWS(GetKsScheduList, forUser<PELXNewsService_GetKsScheduList>(userText(umcid())));
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode) {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode) {
     auto request = forUser<PELXNewsService_KsStuPaperlist>(userText(umcid()));
     request->jxbcode = jxbcode;
     return NEWS_ROWS(KsStuPaperlist, request);
 }
 
-PELXWebServiceHelper::NewsRows PELXWebServiceHelper::KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid) {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid) {
     auto request = forUser<PELXNewsService_KsStuSubjectlist>(userText(umcid()));
     request->paperid = paperid;
     return NEWS_ROWS(KsStuSubjectlist, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode,
+Reply<std::string> PELXWebServiceHelper::KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode,
                                                                                               const Text& ps,
                                                                                               const Text& id) {
     auto request = forUser<PELXNewsService_KsStuAnswerCommit>(userText(umcid()));
     request->verifycode = verifycode;
     request->ps = ps;
     request->id_ = id;
-    return NEWS_TEXT(KsStuAnswerCommit, request);
+    return NEWS_REPLY(KsStuAnswerCommit, request);
 }

@@ -32,7 +32,7 @@ public:
     std::string getServerAddress() const;
 
     // News and teaching service.
-    Text getNewsDetailWithNewsId(std::optional<double> newsId);
+    Reply<std::string> getNewsDetailWithNewsId(std::optional<double> newsId);
 
     // Main service.
     using MainGroupList = std::vector<std::shared_ptr<PELXMainService_GroupName>>;

@@ -132,7 +132,9 @@ TEST_F(WrappersTest, EveryKindOfFailureGivesNothing) {
     };
     for (const auto& c : cases) {
         server.enqueueFor(kNewsPath, c.answer);
-        EXPECT_FALSE(facade->getTodayList()) << c.name;
+        const auto rows = facade->getTodayList();
+        EXPECT_FALSE(rows) << c.name;
+        EXPECT_FALSE(rows.refused()) << c.name;  // no answer, whatever went wrong
         // The same holds for text, boolean and numeric results.
         server.enqueueFor(kMainPath, c.answer);
         EXPECT_FALSE(facade->addOpinion(std::string("x"))) << c.name;
@@ -188,7 +190,7 @@ TEST_F(WrappersTest, ASilentServerEndsInNothingAfterTheBindingsTimeOut) {
         EXPECT_FALSE(returned.load());
         clock->advance(1.0);
     });
-    EXPECT_FALSE(facade->unreached().getNewsDetailWithNewsId(9.0));
+    EXPECT_EQ(facade->unreached().getNewsDetailWithNewsId(9.0).noAnswer(), NoAnswer::TimedOut);
     returned = true;
     driver.join();
 
@@ -209,8 +211,9 @@ TEST_F(WrappersTest, ASilentServerEndsInNothingAfterTheBindingsTimeOut) {
 TEST_F(WrappersTest, BeforeALoginNothingIsSent) {
     facade = PELXWebServiceHelper::alloc();  // only the fixed main address is known
     facade->setUmcid(345);
-    EXPECT_FALSE(facade->getTodayList());
-    EXPECT_FALSE(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("9")));
+    EXPECT_EQ(facade->getTodayList().noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("9")).noAnswer(),
+              NoAnswer::NotReached);
     EXPECT_EQ(facade->getPelxSmsRecv(5.0).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")).noAnswer(),
               NoAnswer::NotReached);

@@ -24,12 +24,12 @@ std::string lectureLine(const CheckInRow& r) {
     return fill("主讲人:%@;时间:%@;地点:%@", {shown(r.Teacher), shown(r.Begintime), orElse(r.Classroom, kNone)});
 }
 
-PELXWebServiceHelper::Text lessonState(PELXWebServiceHelper& facade, const CheckInRow& r) {
+Reply<std::string> lessonState(PELXWebServiceHelper& facade, const CheckInRow& r) {
     return facade.ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(r.Kcid, r.Bid, r.Weeknum, r.Week, r.XiaoLi_JieCi,
                                                                          r.XiaoLi_XueNian);
 }
 
-PELXWebServiceHelper::Text lectureState(PELXWebServiceHelper& facade, const CheckInRow& r) {
+Reply<std::string> lectureState(PELXWebServiceHelper& facade, const CheckInRow& r) {
     return facade.jiangZJzStuGetStateOfJzbh(r.Kcid);
 }
 

@@ -17,13 +17,13 @@ struct CheckInKind {
 
     std::string title;         // the navigation title of the list and of the detail
     std::string loadingLabel;  // the overlay while the list loads
-    Helper::NewsRows (Helper::*list)();
+    Reply<Helper::NewsRowList> (Helper::*list)();
     // The detail line of a list row.
     std::string (*listLine)(const CheckInRow&);
     // A row the school marks "-1" (outside the check-in time) is refused before asking.
     bool refusesClosedRow;
     // Asks whether the row's check-in is open.
-    Helper::Text (*queryState)(Helper&, const CheckInRow&);
+    Reply<std::string> (*queryState)(Helper&, const CheckInRow&);
     // The message of a state answer that keeps the detail closed, or nothing.
     std::optional<std::string> (*stateRefusal)(const std::string& answer);
     // The check-in id sent with the code: the state answer, or the row's `Qdztid`.
@@ -39,7 +39,7 @@ struct CheckInKind {
     bool returnSubmits;
     double contentFontSize;
     std::string successLabel;
-    Helper::Text (Helper::*checkIn)(const Helper::Text& code, const Helper::Text& id);
+    Reply<std::string> (Helper::*checkIn)(const Helper::Text& code, const Helper::Text& id);
 
     static const CheckInKind& rollCall();
     static const CheckInKind& lecture();

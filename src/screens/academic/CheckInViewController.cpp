@@ -61,7 +61,8 @@ void CheckInListViewController::viewDidAppear(bool animated) {
     // first load without any answer leaves no list, and then only the button loads.
     if (vqScheduList_ && vqScheduList_->empty()) {
         vqScheduList_ =
-            screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return ((*serviceHelper).*kind_.list)(); });
+            screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return ((*serviceHelper).*kind_.list)(); })
+                .asOptional();
     }
     if (vqScheduList_ && !vqScheduList_->empty()) showRows();
     else screenkit::showListPicture(*table_, academic::kNoDataPicture);
@@ -70,7 +71,7 @@ void CheckInListViewController::viewDidAppear(bool animated) {
 void CheckInListViewController::refresh() {
     auto answer = screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return ((*serviceHelper).*kind_.list)(); });
     if (!answer || answer->empty()) return;
-    vqScheduList_ = std::move(answer);
+    vqScheduList_ = std::move(*answer);
     showRows();
 }
 
@@ -113,10 +114,10 @@ void CheckInListViewController::rowTapped(const ui::IndexPath& ip, const PELXWeb
         alert(*refusal);
         return;
     }
-    if (kind_.idFromStateAnswer) vqQdbh_ = answer;
+    if (kind_.idFromStateAnswer) vqQdbh_ = answer.asOptional();
     auto detail = makeDetail();
     detail->setLesson(row);
-    detail->setCheckInId(answer);
+    detail->setCheckInId(answer.asOptional());
     academic::push(*this, detail, kind_.title);
 }
 
@@ -241,7 +242,7 @@ void CheckInDetailController::submit() {
         popTimer_ = screenkit::afterDelay(*this, kSuccessShown, [](CheckInDetailController& s) { s.backToParent(); });
         return;
     }
-    alert(shown(answer));
+    alert(answer.valueOr(""));
 }
 
 void CheckInDetailController::showSuccess() {

@@ -236,7 +236,7 @@ void VQKtKaoshiDetailController::submit() {
     const auto result = screenkit::underOverlay(*this, kSubmitting, [this, &code, &sheet, &paperId] {
         return serviceHelper->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(code, sheet.text, paperId);
     });
-    const std::string message = result.value_or("");
+    const std::string message = result.valueOr("");
     // Popped only while it is still the screen on top: the commit's wait runs the main
     // loop, and a screen closed meanwhile must not pop the one below it.
     if (message.find(kSucceeded) != std::string::npos)

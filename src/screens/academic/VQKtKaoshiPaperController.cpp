@@ -54,7 +54,7 @@ void VQKtKaoshiPaperController::viewDidAppear(bool animated) {
         const auto bid = jzLessonsStruct_ ? jzLessonsStruct_->Bid : std::nullopt;
         auto papers = screenkit::underOverlay(
             *this, kLoading, [this, bid] { return serviceHelper->KetKaoshiKsStuPaperlistOfJxbcode(bid); });
-        answered_ = papers.has_value();
+        answered_ = papers.answered();
         setItems(papers ? std::move(*papers) : PELXWebServiceHelper::NewsRowList());
     }
     if (answered_ && !items().empty()) {

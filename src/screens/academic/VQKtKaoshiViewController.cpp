@@ -75,12 +75,12 @@ void VQKtKaoshiViewController::refresh() {
     showRows();
 }
 
-PELXWebServiceHelper::NewsRows VQKtKaoshiViewController::fetch() {
+Reply<PELXWebServiceHelper::NewsRowList> VQKtKaoshiViewController::fetch() {
     return screenkit::underOverlay(*this, kLoading, [this] { return serviceHelper->KetKaoshiGetKsScheduList(); });
 }
 
-void VQKtKaoshiViewController::take(PELXWebServiceHelper::NewsRows answer) {
-    answered_ = answer.has_value();
+void VQKtKaoshiViewController::take(Reply<PELXWebServiceHelper::NewsRowList> answer) {
+    answered_ = answer.answered();
     setItems(answer ? std::move(*answer) : PELXWebServiceHelper::NewsRowList());
 }
 

@@ -42,8 +42,8 @@ public:
     std::string className() const override { return "VQKtKaoshiViewController"; }
 
 private:
-    PELXWebServiceHelper::NewsRows fetch();
-    void take(PELXWebServiceHelper::NewsRows answer);
+    Reply<PELXWebServiceHelper::NewsRowList> fetch();
+    void take(Reply<PELXWebServiceHelper::NewsRowList> answer);
     void showRows();
 
     bool answered_ = true;

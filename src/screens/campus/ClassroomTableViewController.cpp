@@ -90,7 +90,7 @@ void ClassroomTableViewController::viewWillDisappear(bool animated) {
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
-PELXWebServiceHelper::NewsRows ClassroomTableViewController::ask(std::int64_t period) {
+Reply<PELXWebServiceHelper::NewsRowList> ClassroomTableViewController::ask(std::int64_t period) {
     auto& school = *serviceHelper;
     const PELXWebServiceHelper::Text room = jsmcStr_;
     switch (period) {
@@ -100,7 +100,7 @@ PELXWebServiceHelper::NewsRows ClassroomTableViewController::ask(std::int64_t pe
     case 3: return school.getClassRoomAfternoonOfJsmc(room);
     case 4: return school.getClassroomNightOfJsmc(room);
     case 5: return school.getClassroomnextDayOfJsmc(room);
-    default: return std::nullopt;
+    default: return NoAnswer::NotReached;  // no such period: nothing is sent
     }
 }
 
@@ -110,7 +110,7 @@ void ClassroomTableViewController::searchClassroom() {
     screenkit::underOverlay(*this, [this] {
         if (aSelectIndex_ >= 0 && aSelectIndex_ < static_cast<std::int64_t>(std::size(kPeriods))) {
             setTitle(kPeriods[aSelectIndex_].title);
-            contentArray_ = ask(aSelectIndex_).value_or(PELXWebServiceHelper::NewsRowList());
+            contentArray_ = ask(aSelectIndex_).valueOr(PELXWebServiceHelper::NewsRowList());
         }
         return true;
     });

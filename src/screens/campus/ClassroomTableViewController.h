@@ -77,7 +77,7 @@ public:
     std::string className() const override { return "ClassroomTableViewController"; }
 
 private:
-    PELXWebServiceHelper::NewsRows ask(std::int64_t period);
+    Reply<PELXWebServiceHelper::NewsRowList> ask(std::int64_t period);
 
     std::string key_;
     ui::ViewPtr headerView_;

@@ -77,6 +77,11 @@ std::optional<std::vector<std::string>> textsOf(const std::optional<std::vector<
     return texts;
 }
 
+template <class Row>
+std::optional<std::vector<std::string>> textsOf(const Reply<std::vector<std::shared_ptr<Row>>>& answer) {
+    return textsOf(answer.asOptional());
+}
+
 // A shown value: texts as they are, numbers in their shortest form; null and missing "".
 std::string shown(const fnd::ValueMap& row, const char* key) {
     const auto it = row.find(key);

@@ -167,7 +167,7 @@ void MarkViewController::viewDidAppear(bool animated) {
     display();
 }
 
-PELXWebServiceHelper::NewsRows MarkViewController::fetch() {
+Reply<PELXWebServiceHelper::NewsRowList> MarkViewController::fetch() {
     return screenkit::underOverlay(*this, kLoadingText, [this] { return serviceHelper->studentAllTermMarkList(); });
 }
 

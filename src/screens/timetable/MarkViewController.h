@@ -86,7 +86,7 @@ public:
 
 private:
     // The service's grades, asked under the overlay; nothing when no answer came.
-    PELXWebServiceHelper::NewsRows fetch();
+    Reply<PELXWebServiceHelper::NewsRowList> fetch();
     // Replaces the stored grades by those of the answer that have a term code, stamped
     // with the time; an answer without one changes nothing.
     void storeMarks(const PELXWebServiceHelper::NewsRowList& answer, const std::string& nowText);

@@ -28,7 +28,7 @@ struct CacheRule {
     SessionToken session;
 };
 
-using Fetch = std::function<PELXWebServiceHelper::NewsRows()>;
+using Fetch = std::function<Reply<PELXWebServiceHelper::NewsRowList>()>;
 
 // Brings the table up to date by the rule and returns its texts in store order. Runs on the
 // calling thread and blocks it during the fetch.

@@ -253,7 +253,7 @@ TEST_F(LocalSchoolTest, DatesFollowTheProcessClockAcrossTheWeeksEnd) {
 
 TEST_F(LocalSchoolTest, TheClientReadsRowsFromEveryNewsServiceListItsScreensShow) {
     ASSERT_TRUE(login());
-    using Rows = PELXWebServiceHelper::NewsRows;
+    using Rows = ::Reply<PELXWebServiceHelper::NewsRowList>;
     const std::pair<const char*, std::function<Rows()>> lists[] = {
         {"this week", [&] { return facade->getScheduleList(); }},
         {"next week", [&] { return facade->getScheduleListOfWeekType(1); }},
@@ -332,7 +332,7 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
 
 TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
     ASSERT_TRUE(login());
-    const auto succeeded = [](const PELXWebServiceHelper::Text& answer) {
+    const auto succeeded = [](const ::Reply<std::string>& answer) {
         return answer && answer->find("成功") != std::string::npos;
     };
 
@@ -344,8 +344,9 @@ TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
     const auto id = facade->ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(r.Kcid, r.Bid, r.Weeknum, r.Week,
                                                                                   r.XiaoLi_JieCi, r.XiaoLi_XueNian);
     ASSERT_TRUE(id && *id != "-1" && *id != "-2");
-    EXPECT_FALSE(succeeded(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("0000"), id)));
-    EXPECT_TRUE(succeeded(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(data.rollCallCode, id)));
+    const PELXWebServiceHelper::Text checkInId = *id;
+    EXPECT_FALSE(succeeded(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("0000"), checkInId)));
+    EXPECT_TRUE(succeeded(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(data.rollCallCode, checkInId)));
     const auto after = facade->ketDianMingGetScheduList();
     ASSERT_TRUE(after);
     for (const auto& row : *after)
@@ -358,7 +359,8 @@ TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
     int opened = 0;
     for (const auto& lecture : *lectures) {
         const auto state = facade->jiangZJzStuGetStateOfJzbh(lecture->Kcid);
-        if (state == "-1" || state == "-2") continue;
+        ASSERT_TRUE(state);
+        if (*state == "-1" || *state == "-2") continue;
         ++opened;
         EXPECT_FALSE(succeeded(facade->jiangZJz_checkinOfAuthcodeQdztid(std::string("0000"), lecture->Qdztid)));
         EXPECT_TRUE(succeeded(facade->jiangZJz_checkinOfAuthcodeQdztid(data.lectureCode, lecture->Qdztid)));
