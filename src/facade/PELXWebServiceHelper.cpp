@@ -5,10 +5,13 @@
 
 #include "common/Global.h"
 #include "facade/AlertPresenter.h"
+#include "facade/AcademicRecords.h"
 #include "facade/ChatSessionLink.h"
+#include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "soap/main/PELXMainService.h"
 
@@ -147,4 +150,16 @@ std::string PELXWebServiceHelper::Unreached::getServerAddress() const {
     if (from == std::string::npos) return {};
     std::string host = address.substr(from, address.find('/', from) - from);
     return host.substr(0, host.find(':'));
+}
+
+Reply<ResultDocument> facade_detail::documentOf(const Reply<std::string>& text) {
+    return text.then([](const std::string& json) -> Reply<ResultDocument> {
+        if (json.empty()) return NoAnswer::Unreadable;
+        const auto top = fnd::parseJson(json);
+        if (!top || !top->isMap() || top->size() == 0) return NoAnswer::Unreadable;
+        auto document = ResultDocument::read(json);
+        if (!document) return Refusal{"", kNoResultHeader};
+        if (!document->succeeded()) return Refusal{document->errorMsg().value_or("")};
+        return std::move(*document);
+    });
 }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "facade/Reply.h"
+#include "soap/evaluation/documents/ResultDocument.h"
 #include "soap/core/SoapBinding.h"
 #include "soap/core/SoapValue.h"
 #include "soap/core/XsdBoolean.h"
@@ -114,6 +115,25 @@ inline long codeOf(double n) {
     if (n <= low) return std::numeric_limits<long>::min();
     if (n >= -low) return std::numeric_limits<long>::max();
     return static_cast<long>(n);
+}
+
+// ---- the JSON result documents of the evaluation, registration and deferral services
+
+// The document of a JSON text answer. An empty text, or one that is not a JSON object with a
+// member, is unreadable; an object without a filled "resHea" is refused with
+// kNoResultHeader (facade/AcademicRecords.h) and no reason; an "ErrorCode" other than
+// "SUCCESS" is refused with the "ErrorMsg"; otherwise the document.
+Reply<ResultDocument> documentOf(const Reply<std::string>& text);
+
+// The record that read(document) makes of the document (an optional; nothing from a
+// successful document counts as unreadable).
+template <class Read>
+auto recordOf(const Reply<std::string>& text, Read read) {
+    using Record = typename std::invoke_result_t<Read, const ResultDocument&>::value_type;
+    return documentOf(text).then([&read](const ResultDocument& document) -> Reply<Record> {
+        if (auto record = read(document)) return std::move(*record);
+        return NoAnswer::Unreadable;
+    });
 }
 
 // ---- the request

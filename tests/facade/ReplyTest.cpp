@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "facade/AcademicRecords.h"
 #include "facade/Reply.h"
+#include "facade/ServiceCall.h"
 
 TEST(Reply, HoldsOneOfAValueARefusalOrWhyNoAnswerCame) {
     const Reply<std::string> answered("1|2");
@@ -47,4 +49,31 @@ TEST(Reply, ThenReadsTheValueAndCarriesAFailureOn) {
     EXPECT_EQ(Reply<std::string>(NoAnswer::Unreadable).then(yes), Reply<void>(NoAnswer::Unreadable));
 
     EXPECT_EQ(Reply<int>::failureOf(Reply<std::string>(NoAnswer::TimedOut)), Reply<int>(NoAnswer::TimedOut));
+}
+
+// The evaluation, registration and deferral services answer JSON texts; what each kind of
+// text becomes, and a failure before any text stays what it was.
+TEST(Reply, AJsonResultDocumentIsReadAsTheSchoolsVerdict) {
+    using facade_detail::documentOf;
+    struct Case {
+        const char* text;
+        Reply<std::string> expected;  // the document's "str" when answered
+    };
+    const Case cases[] = {
+        {"", NoAnswer::Unreadable},
+        {"not json", NoAnswer::Unreadable},
+        {"[1,2]", NoAnswer::Unreadable},
+        {"{}", NoAnswer::Unreadable},
+        {R"({"str":"x"})", Refusal{"", kNoResultHeader}},
+        {R"({"resHea":{}})", Refusal{"", kNoResultHeader}},
+        {R"({"resHea":{"ErrorCode":"FAIL","ErrorMsg":"已过期"}})", Refusal{"已过期"}},
+        {R"({"resHea":{"ErrorCode":"success"}})", Refusal{""}},
+        {R"({"resHea":{"ErrorCode":"SUCCESS"},"str":"好"})", std::string("好")},
+    };
+    for (const auto& c : cases) {
+        const auto read = documentOf(std::string(c.text)).then([](const ResultDocument& d) { return d.str().value_or(""); });
+        EXPECT_EQ(read, c.expected) << c.text;
+    }
+    EXPECT_EQ(documentOf(NoAnswer::TimedOut).noAnswer(), NoAnswer::TimedOut);
+    EXPECT_EQ(documentOf(Refusal{"no"}).refusal().reason, "no");
 }
