@@ -163,7 +163,7 @@ TEST_F(EvaluationWrappersTest, TheSubmissionsReplySaysWhatCameBack) {
         const auto reply = facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7"),
                                                                         std::string("3#"));
         EXPECT_EQ(replyWord(reply), c.reply) << c.name;
-        if (reply) EXPECT_EQ(*reply, "提交成功") << c.name;
+        EXPECT_EQ(reply.valueOr("-"), c.reply == "answered" ? "提交成功" : "-") << c.name;
     }
 }
 
