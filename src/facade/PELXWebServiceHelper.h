@@ -35,6 +35,9 @@
 
 class AlertPresenter;
 class ChatSessionLink;
+struct EvaluationResult;
+struct JxpcCourseList;
+struct ListedEvaluationForm;
 struct PELXNewsService_PublicStruct;
 struct PELXNewsService_GroupName;
 struct PELXBmService_Prog;
@@ -205,13 +208,16 @@ public:
     // anything. Their rows are read with facade/SelectionRows.h.
     using Texts = std::optional<std::vector<std::string>>;
 
-    // Teaching evaluation, first service: each call answers one JSON text (read with
-    // soap/evaluation/documents), on bname + kEvaluationServicePath made at each call.
+    // Teaching evaluation, first service, on bname + kEvaluationServicePath made at each
+    // call: each answer is one JSON document, read here into the records of
+    // facade/AcademicRecords.h (an answer without "resHea" is refused with kNoResultHeader).
     static constexpr const char* kEvaluationServicePath = "KEY/PELXJxpcService.asmx";
-    Text JxpcXskplbOfPagenow(long page);  // the page is not sent: the list is one page
-    Text JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id);
-    Text JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id, const Text& str_pj0601, const Text& str_pj03);
-    Text JxpcXsckOfpj09id(const Text& pj09id);
+    Reply<JxpcCourseList> JxpcXskplbOfPagenow(long page);  // the page is not sent: the list is one page
+    Reply<ListedEvaluationForm> JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id);
+    // The school's "ErrorMsg" of a taken evaluation.
+    Reply<std::string> JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id, const Text& str_pj0601,
+                                                            const Text& str_pj03);
+    Reply<EvaluationResult> JxpcXsckOfpj09id(const Text& pj09id);
 
     // Course registration (bname + kRegistrationServicePath) and exam deferral (bname +
     // kDeferralServicePath), both made at each call: one JSON text per call (read with

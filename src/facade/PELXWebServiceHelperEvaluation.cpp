@@ -1,12 +1,15 @@
-// The teaching-evaluation wrappers: the first service's JSON texts for the evaluation list,
-// form and result, and the second service's rows, which no screen asks for.
+// The teaching-evaluation wrappers: the first service's JSON documents read into the
+// evaluation list, form and result, and the second service's rows, which no screen asks for.
 #include "facade/PELXWebServiceHelper.h"
+#include "facade/AcademicRecords.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
 #include "soap/evaluation/JXPC.h"
 #include "soap/evaluation/PELXJxpcService.h"
 
+using facade_detail::documentOf;
 using facade_detail::forUser;
+using facade_detail::recordOf;
 using facade_detail::userText;
 
 namespace {
@@ -27,8 +30,16 @@ const SubmitKey kSubmitKeys[] = {
     {"remark", &JXPC_App_Submit_Evaluation_Result::remark},
 };
 
-PELXWebServiceHelper::Unreached::EvaluationRows rowsOf(const std::shared_ptr<JXPC_ArrayOfEvaluation_result>& list) {
+Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> rowsOf(
+    const Reply<std::shared_ptr<JXPC_ArrayOfEvaluation_result>>& list) {
     return facade_detail::listOf(list, &JXPC_ArrayOfEvaluation_result::Evaluation_result);
+}
+
+std::optional<ListedEvaluationForm> listedFormOf(const ResultDocument& document) {
+    auto form = EvaluationForm::read(document);
+    if (!form) return std::nullopt;
+    return ListedEvaluationForm{std::move(*form), !document.payloadRows("pjzbs").empty(),
+                                !document.payloadRows("pjjys").empty()};
 }
 
 PELXWebServiceHelper::Text fieldOf(const PELXWebServiceHelper::Unreached::EvaluationRow& row,
@@ -42,67 +53,69 @@ PELXWebServiceHelper::Text fieldOf(const PELXWebServiceHelper::Unreached::Evalua
 
 // Each request names the user by the id as text; the address is made from bname each time.
 #define JXPC_TEXT(op, request)                                                                         \
-    PELX_RESULT(PELXJxpcService, op, facade_detail::perCallURL(bname(), kEvaluationServicePath), request)
+    PELX_REPLY(PELXJxpcService, op, facade_detail::perCallURL(bname(), kEvaluationServicePath), request)
 #define JXPC_FOR_USER(op) forUser<PELXJxpcService_##op>(userText(umcid()))
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcXskplbOfPagenow(long) {
-    return JXPC_TEXT(JxpcXskplb, JXPC_FOR_USER(JxpcXskplb));
+Reply<JxpcCourseList> PELXWebServiceHelper::JxpcXskplbOfPagenow(long) {
+    return recordOf(JXPC_TEXT(JxpcXskplb, JXPC_FOR_USER(JxpcXskplb)), readJxpcCourseList);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id) {
+Reply<ListedEvaluationForm> PELXWebServiceHelper::JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id) {
     auto request = JXPC_FOR_USER(JxpcPjzblb);
     request->pj01id = pj01id;
     request->pj0502id = pj0502id;
-    return JXPC_TEXT(JxpcPjzblb, request);
+    return recordOf(JXPC_TEXT(JxpcPjzblb, request), listedFormOf);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id,
-                                                                                      const Text& str_pj0601,
-                                                                                      const Text& str_pj03) {
+Reply<std::string> PELXWebServiceHelper::JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id,
+                                                                              const Text& str_pj0601,
+                                                                              const Text& str_pj03) {
     auto request = JXPC_FOR_USER(JxpcSubmit);
     request->pj09id = pj09id;
     request->str_pj0601 = str_pj0601;
     request->str_pj03 = str_pj03;
-    return JXPC_TEXT(JxpcSubmit, request);
+    return documentOf(JXPC_TEXT(JxpcSubmit, request)).then([](const ResultDocument& document) {
+        return document.errorMsg().value_or("");
+    });
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::JxpcXsckOfpj09id(const Text& pj09id) {
+Reply<EvaluationResult> PELXWebServiceHelper::JxpcXsckOfpj09id(const Text& pj09id) {
     auto request = JXPC_FOR_USER(JxpcXsck);
     request->pj09id = pj09id;
-    return JXPC_TEXT(JxpcXsck, request);
+    return recordOf(JXPC_TEXT(JxpcXsck, request), readEvaluationResult);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcKplb() { return JXPC_TEXT(JxpcKplb, JXPC_FOR_USER(JxpcKplb)); }
+Reply<std::string> PELXWebServiceHelper::Unreached::JxpcKplb() { return JXPC_TEXT(JxpcKplb, JXPC_FOR_USER(JxpcKplb)); }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcPjkclb() {
+Reply<std::string> PELXWebServiceHelper::Unreached::JxpcPjkclb() {
     return JXPC_TEXT(JxpcPjkclb, JXPC_FOR_USER(JxpcPjkclb));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcPjjgOfxnxq(const Text& xnxq) {
+Reply<std::string> PELXWebServiceHelper::Unreached::JxpcPjjgOfxnxq(const Text& xnxq) {
     auto request = JXPC_FOR_USER(JxpcPjjg);
     request->xnxq = xnxq;
     return JXPC_TEXT(JxpcPjjg, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcPjjgjskcOfxnxq(const Text& xnxq) {
+Reply<std::string> PELXWebServiceHelper::Unreached::JxpcPjjgjskcOfxnxq(const Text& xnxq) {
     auto request = JXPC_FOR_USER(JxpcPjjgjskc);
     request->xnxq = xnxq;
     return JXPC_TEXT(JxpcPjjgjskc, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcPjzbmxlbOfpj06id(const Text& pj06id) {
+Reply<std::string> PELXWebServiceHelper::Unreached::JxpcPjzbmxlbOfpj06id(const Text& pj06id) {
     auto request = JXPC_FOR_USER(JxpcPjzbmxlb);
     request->pj06id = pj06id;
     return JXPC_TEXT(JxpcPjzbmxlb, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::JxpcPjmxOfpj11id(const Text& pj11id) {
+Reply<std::string> PELXWebServiceHelper::Unreached::JxpcPjmxOfpj11id(const Text& pj11id) {
     auto request = JXPC_FOR_USER(JxpcPjmx);
     request->pj11id = pj11id;
     return JXPC_TEXT(JxpcPjmx, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::Jxpcxnjy() {
+Reply<std::string> PELXWebServiceHelper::Unreached::Jxpcxnjy() {
     return JXPC_TEXT(Jxpcxnjy, std::make_shared<PELXJxpcService_Jxpcxnjy>());  // an empty element
 }
 
@@ -113,14 +126,14 @@ namespace {
 // The binding comes from the service class's factory (which registers the service's
 // prefix) and is pointed at the session's evaluation address.
 template <class Response, class Request>
-std::shared_ptr<Response> callSecondService(const std::optional<std::string>& url,
-                                            std::shared_ptr<SoapBindingResponse> (JXPCSoapBinding::*send)(
-                                                std::shared_ptr<Request>),
-                                            std::shared_ptr<Request> request) {
-    if (!url) return nullptr;
+Reply<std::shared_ptr<Response>> callSecondService(const std::optional<std::string>& url,
+                                                   std::shared_ptr<SoapBindingResponse> (JXPCSoapBinding::*send)(
+                                                       std::shared_ptr<Request>),
+                                                   std::shared_ptr<Request> request) {
+    if (!url) return NoAnswer::NotReached;
     auto binding = JXPC::JXPCSoapBinding();
     binding->initWithAddress(*url);
-    return facade_detail::callOn<Response>(*binding, send, std::move(request)).valueOr(nullptr);
+    return facade_detail::callOn<Response>(*binding, send, std::move(request));
 }
 
 }  // namespace
@@ -130,13 +143,13 @@ std::shared_ptr<Response> callSecondService(const std::optional<std::string>& ur
                                                                    &JXPCSoapBinding::op##UsingParameters, request), \
                             &JXPC_##op##Response::op##Result)
 
-PELXWebServiceHelper::Unreached::EvaluationRows PELXWebServiceHelper::Unreached::getNotEvaluationLessons() {
+Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::Unreached::getNotEvaluationLessons() {
     auto request = std::make_shared<JXPC_App_EvaluationLessonsList>();
     request->xh = xhsid();
     return rowsOf(JXPC_NEW_RESULT(App_EvaluationLessonsList, request));
 }
 
-PELXWebServiceHelper::Unreached::EvaluationRows PELXWebServiceHelper::Unreached::getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson) {
+Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::Unreached::getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson) {
     auto request = std::make_shared<JXPC_App_EvaluationTeachersList>();
     request->jxb_code = fieldOf(lesson, &JXPC_Evaluation_result::jxb_code);
     request->lesson_code = fieldOf(lesson, &JXPC_Evaluation_result::lesson_code);
@@ -153,16 +166,16 @@ PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::uploadEvaluationData
     auto part = callSecondService<JXPC_App_Submit_Evaluation_ResultResponse>(
         PELXEvaluationUrl(), &JXPCSoapBinding::App_Submit_Evaluation_ResultUsingParameters, request);
     if (!part) return std::string(kSubmitFailedText);
-    return part->App_Submit_Evaluation_ResultResult;
+    return (*part)->App_Submit_Evaluation_ResultResult;
 }
 
-PELXWebServiceHelper::Unreached::EvaluationRows PELXWebServiceHelper::Unreached::getAlreadyEvaluationLessons() {
+Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::Unreached::getAlreadyEvaluationLessons() {
     auto request = std::make_shared<JXPC_App_AlreadyEvaluationLessonsList>();
     request->xh = xhsid();
     return rowsOf(JXPC_NEW_RESULT(App_AlreadyEvaluationLessonsList, request));
 }
 
-PELXWebServiceHelper::Unreached::EvaluationRows PELXWebServiceHelper::Unreached::getAlreadyEvaluationTeacherOfLesson(
+Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::Unreached::getAlreadyEvaluationTeacherOfLesson(
     const EvaluationRow& lesson) {
     auto request = std::make_shared<JXPC_App_AlreadyEvaluationTeacherList>();
     request->xh = xhsid();

@@ -68,27 +68,27 @@ public:
     // A content text cut by the rule of the key it was asked for.
     static std::vector<std::string> splitContent(const std::string& key, const std::string& text);
 
-    // Teaching evaluation, first service.
-    Text JxpcKplb();
-    Text JxpcPjkclb();
-    Text JxpcPjjgOfxnxq(const Text& xnxq);
-    Text JxpcPjjgjskcOfxnxq(const Text& xnxq);
-    Text JxpcPjzbmxlbOfpj06id(const Text& pj06id);
-    Text JxpcPjmxOfpj11id(const Text& pj11id);
-    Text Jxpcxnjy();
+    // Teaching evaluation, first service: the school's JSON text as it came.
+    Reply<std::string> JxpcKplb();
+    Reply<std::string> JxpcPjkclb();
+    Reply<std::string> JxpcPjjgOfxnxq(const Text& xnxq);
+    Reply<std::string> JxpcPjjgjskcOfxnxq(const Text& xnxq);
+    Reply<std::string> JxpcPjzbmxlbOfpj06id(const Text& pj06id);
+    Reply<std::string> JxpcPjmxOfpj11id(const Text& pj11id);
+    Reply<std::string> Jxpcxnjy();
 
     // Teaching evaluation, second service: rows on PELXEvaluationUrl, the student named by
     // xhsid.
     using EvaluationRow = std::shared_ptr<JXPC_Evaluation_result>;
-    using EvaluationRows = std::optional<std::vector<EvaluationRow>>;
+    using EvaluationRowList = std::vector<EvaluationRow>;
     static constexpr const char* kSubmitFailedText = "提交失败!";
-    EvaluationRows getNotEvaluationLessons();
-    EvaluationRows getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson);
+    Reply<EvaluationRowList> getNotEvaluationLessons();
+    Reply<EvaluationRowList> getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson);
     // Keys "lessonCode", "teacherGh", "index1Option" ... "index5Option", "remark"; a missing
     // key leaves its field out. kSubmitFailedText when no answer came.
     Text uploadEvaluationDataOfInfoDic(const std::map<std::string, std::string>& info);
-    EvaluationRows getAlreadyEvaluationLessons();
-    EvaluationRows getAlreadyEvaluationTeacherOfLesson(const EvaluationRow& lesson);
+    Reply<EvaluationRowList> getAlreadyEvaluationLessons();
+    Reply<EvaluationRowList> getAlreadyEvaluationTeacherOfLesson(const EvaluationRow& lesson);
 
     // Course selection, on PELXMutualServiceUrl, the student named by xhsid; the list calls
     // drop rows without "xkkh".

@@ -1,9 +1,11 @@
 // The teaching-evaluation wrappers against the scripted server: the address made from the
 // school's base address at each call, what each wrapper sends, and what it hands back for
-// a document, a failure document and no answer.
+// a document, a failure document and no answer: the screens' calls as the records read
+// from the document, the others as the school's text or rows.
 #include <functional>
 
 #include "TextWrapperCases.h"
+#include "facade/AcademicRecords.h"
 #include "soap/core/SoapNamespaceRegistry.h"
 #include "soap/evaluation/JXPCRecords.h"
 
@@ -37,46 +39,146 @@ protected:
 
 using H = PELXWebServiceHelper;
 
-const std::vector<TextWrapperCase>& firstServiceCases() {
+// The calls no screen makes hand on the school's text as it came.
+const std::vector<TextWrapperCase>& unreachedTextCases() {
     static const std::vector<TextWrapperCase> cases = {
-        {"JxpcXskplb", [](H& h) { return h.JxpcXskplbOfPagenow(3); }, {"umcid=345"}},  // the page is not sent
-        {"JxpcPjzblb", [](H& h) { return h.JxpcPjzblbOfpj01idPj0502id(std::string("5"), std::string("31")); },
-         {"umcid=345", "pj01id=5", "pj0502id=31"}},
-        {"JxpcSubmit",
-         [](H& h) {
-             return h.JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7,9,12"),
-                                                          std::string("3#ok,4#"));
-         },
-         {"umcid=345", "pj09id=900", "str_pj0601=7,9,12", "str_pj03=3#ok,4#"}},
-        {"JxpcXsck", [](H& h) { return h.JxpcXsckOfpj09id(std::string("900")); }, {"umcid=345", "pj09id=900"}},
-        {"JxpcKplb", [](H& h) { return h.unreached().JxpcKplb(); }, {"umcid=345"}},
-        {"JxpcPjkclb", [](H& h) { return h.unreached().JxpcPjkclb(); }, {"umcid=345"}},
-        {"JxpcPjjg", [](H& h) { return h.unreached().JxpcPjjgOfxnxq(std::string("2026-1")); }, {"umcid=345", "xnxq=2026-1"}},
-        {"JxpcPjjgjskc", [](H& h) { return h.unreached().JxpcPjjgjskcOfxnxq(std::string("2026-1")); },
+        {"JxpcKplb", [](H& h) { return h.unreached().JxpcKplb().asOptional(); }, {"umcid=345"}},
+        {"JxpcPjkclb", [](H& h) { return h.unreached().JxpcPjkclb().asOptional(); }, {"umcid=345"}},
+        {"JxpcPjjg", [](H& h) { return h.unreached().JxpcPjjgOfxnxq(std::string("2026-1")).asOptional(); },
          {"umcid=345", "xnxq=2026-1"}},
-        {"JxpcPjzbmxlb", [](H& h) { return h.unreached().JxpcPjzbmxlbOfpj06id(std::string("6")); }, {"umcid=345", "pj06id=6"}},
-        {"JxpcPjmx", [](H& h) { return h.unreached().JxpcPjmxOfpj11id(std::string("11")); }, {"umcid=345", "pj11id=11"}},
-        {"Jxpcxnjy", [](H& h) { return h.unreached().Jxpcxnjy(); }, {}},
+        {"JxpcPjjgjskc", [](H& h) { return h.unreached().JxpcPjjgjskcOfxnxq(std::string("2026-1")).asOptional(); },
+         {"umcid=345", "xnxq=2026-1"}},
+        {"JxpcPjzbmxlb", [](H& h) { return h.unreached().JxpcPjzbmxlbOfpj06id(std::string("6")).asOptional(); },
+         {"umcid=345", "pj06id=6"}},
+        {"JxpcPjmx", [](H& h) { return h.unreached().JxpcPjmxOfpj11id(std::string("11")).asOptional(); },
+         {"umcid=345", "pj11id=11"}},
+        {"Jxpcxnjy", [](H& h) { return h.unreached().Jxpcxnjy().asOptional(); }, {}},
     };
     return cases;
 }
 
+// What a reply came to, in a word: the school's no with its reason, or why nothing came.
+template <class T>
+std::string replyWord(const Reply<T>& reply) {
+    if (reply) return "answered";
+    if (reply.refusedWith(kNoResultHeader)) return "no header";
+    if (reply.refused()) return "refused: " + reply.refusal().reason;
+    switch (*reply.noAnswer()) {
+    case NoAnswer::NotReached: return "not reached";
+    case NoAnswer::TimedOut: return "timed out";
+    case NoAnswer::Unreadable: return "unreadable";
+    }
+    return {};
+}
+
 }  // namespace
 
-TEST_F(EvaluationWrappersTest, FirstServiceSendsEachCallToBnameAndHandsTheTextOnUnchanged) {
-    facadetest::expectTextWrappers(server, *facade, kJxpcPath, "PELXJxpcService", firstServiceCases());
+TEST_F(EvaluationWrappersTest, CallsNoScreenMakesSendToBnameAndHandTheTextOnUnchanged) {
+    facadetest::expectTextWrappers(server, *facade, kJxpcPath, "PELXJxpcService", unreachedTextCases());
+}
+
+// Each screen's call sends its fields and reads the school's document into the screen's
+// record; a failure document is the school's no, with its reason.
+TEST_F(EvaluationWrappersTest, ScreenCallsReadTheDocumentIntoTheirRecord) {
+    struct Case {
+        const char* operation;
+        std::string document;
+        std::function<std::string(H&)> call;  // a failure's word, or what the record holds
+        std::string read;
+        std::vector<std::string> fields;
+    };
+    const std::string criteria =
+        R"("pjzbs":[{"pjzbmc":"态度","mxlist":[{"mc":"10分","pj0601id":"7"}]},{"pjzbmc":"空","mxlist":[]}])";
+    const Case cases[] = {
+        {"JxpcXskplb",
+         R"({"resHea":{"ErrorCode":"SUCCESS"},"jplbs":[{"kcmc":"数据结构","pj09id":"901"}],"str":"请客观评价"})",
+         [](H& h) {
+             const auto r = h.JxpcXskplbOfPagenow(3);  // the page is not sent
+             return r ? r->rows.at(0).kcmc + " " + r->rows.at(0).pj09id.value_or("?") + " " + r->explanation
+                      : replyWord(r);
+         },
+         "数据结构 901 请客观评价", {"umcid=345"}},
+        {"JxpcPjzblb", R"({"resHea":{"ErrorCode":"SUCCESS"},)" + criteria + "}",
+         [](H& h) {
+             const auto r = h.JxpcPjzblbOfpj01idPj0502id(std::string("5"), std::string("31"));
+             return r ? std::to_string(r->form.scoreCriteria.size()) + " criteria " +
+                            (r->criteriaListed ? "listed" : "unlisted") + ", prompts " +
+                            (r->promptsListed ? "listed" : "unlisted")
+                      : replyWord(r);
+         },
+         "1 criteria listed, prompts unlisted", {"umcid=345", "pj01id=5", "pj0502id=31"}},
+        {"JxpcSubmit", R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":"评教提交成功"},"str":"x"})",
+         [](H& h) {
+             const auto r = h.JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7,9,12"),
+                                                                   std::string("3#ok,4#"));
+             return r ? *r : replyWord(r);
+         },
+         "评教提交成功", {"umcid=345", "pj09id=900", "str_pj0601=7,9,12", "str_pj03=3#ok,4#"}},
+        {"JxpcXsck",
+         R"({"resHea":{"ErrorCode":"SUCCESS"},"pjzbs":[{"pjzbbh":"总体","pjzbmc":"满意"}],"xsjy":{"jylb":"建议","xsjy":"多讲例题"}})",
+         [](H& h) {
+             const auto r = h.JxpcXsckOfpj09id(std::string("900"));
+             return r ? r->rows.at(0).pjzbmc + " " + (r->suggestion ? r->suggestion->xsjy : "-") : replyWord(r);
+         },
+         "满意 多讲例题", {"umcid=345", "pj09id=900"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        server.clearRequests();
+        server.enqueueFor(kJxpcPath, textAnswer(c.operation, c.document));
+        server.enqueueFor(kJxpcPath, textAnswer(c.operation, facadetest::kFailureDocument));
+        EXPECT_EQ(c.call(*facade), c.read);
+        EXPECT_EQ(c.call(*facade), "refused: 不在规定时间内");
+
+        const auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].requestLine, "POST " + kJxpcPath + " HTTP/1.1");
+        EXPECT_EQ(requests[0].header("SOAPAction"), std::string(soap::kServiceNamespaceURI) + c.operation);
+        const auto sent = sentOperation(requests[0].body, "PELXJxpcService");
+        EXPECT_EQ(sent.name, c.operation);
+        EXPECT_EQ(sent.fields, c.fields);
+    }
+}
+
+// What the submission screen tells apart: taken, the school's no, an answer that is no
+// document, and nothing at all.
+TEST_F(EvaluationWrappersTest, TheSubmissionsReplySaysWhatCameBack) {
+    const struct Case {
+        const char* name;
+        Answer answer;
+        std::string reply;
+    } cases[] = {
+        {"taken", textAnswer("JxpcSubmit", facadetest::kDocument), "answered"},
+        {"refused", textAnswer("JxpcSubmit", facadetest::kFailureDocument), "refused: 不在规定时间内"},
+        {"no header", textAnswer("JxpcSubmit", R"({"str":"x"})"), "no header"},
+        {"an empty header", textAnswer("JxpcSubmit", R"({"resHea":{}})"), "no header"},
+        {"not an object", textAnswer("JxpcSubmit", "[1]"), "unreadable"},
+        {"no text", textAnswer("JxpcSubmit", ""), "unreadable"},
+        {"a fault", Answer::withStatus(500, testsupport::soapFault(soap::SoapVersion::Soap11, "x"), "text/xml"),
+         "unreadable"},
+        {"closed without an answer", Answer::closeWithoutAnswer(), "not reached"},
+    };
+    for (const auto& c : cases) {
+        server.enqueueFor(kJxpcPath, c.answer);
+        const auto reply = facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7"),
+                                                                        std::string("3#"));
+        EXPECT_EQ(replyWord(reply), c.reply) << c.name;
+        EXPECT_EQ(reply.valueOr("-"), c.reply == "answered" ? "提交成功" : "-") << c.name;
+    }
 }
 
 TEST_F(EvaluationWrappersTest, FirstServiceAddressIsMadeAtEachCallAndNeedsALogin) {
     facade->setUmcid(std::nullopt);
     facade->setBname(server.url("/") + "school/");
     server.enqueueFor("/school/KEY/PELXJxpcService.asmx", textAnswer("JxpcXskplb", facadetest::kDocument));
-    EXPECT_EQ(facade->JxpcXskplbOfPagenow(1), facadetest::kDocument);
+    const auto list = facade->JxpcXskplbOfPagenow(1);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->explanation, "ok");
     ASSERT_EQ(server.requestCount(), 1u);
     EXPECT_TRUE(sentOperation(server.requests()[0].body, "PELXJxpcService").fields.empty());  // no user id, no umcid
 
     facade->setBname(std::nullopt);
-    EXPECT_FALSE(facade->JxpcXsckOfpj09id(std::string("900")));
+    EXPECT_EQ(facade->JxpcXsckOfpj09id(std::string("900")).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
@@ -88,7 +190,7 @@ TEST_F(EvaluationWrappersTest, SecondServiceNamesTheStudentAndReturnsRows) {
     lesson->lesson_code = "MA101";
     struct Case {
         const char* operation;
-        std::function<H::Unreached::EvaluationRows(H&)> call;
+        std::function<Reply<H::Unreached::EvaluationRowList>(H&)> call;
         std::vector<std::string> fields;
     };
     const Case cases[] = {
@@ -113,7 +215,7 @@ TEST_F(EvaluationWrappersTest, SecondServiceNamesTheStudentAndReturnsRows) {
         auto empty = c.call(*facade);
         ASSERT_TRUE(empty);
         EXPECT_TRUE(empty->empty());
-        EXPECT_FALSE(c.call(*facade));
+        EXPECT_EQ(c.call(*facade).noAnswer(), NoAnswer::Unreadable);
 
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), 3u);
@@ -150,6 +252,6 @@ TEST_F(EvaluationWrappersTest, SecondServiceSubmissionFillsFromTheDictionaryAndR
     EXPECT_TRUE(sentOperation(requests[2].body, "JXPC").fields.empty());
 
     facade->setPELXEvaluationUrl(std::nullopt);
-    EXPECT_FALSE(facade->unreached().getNotEvaluationLessons());
+    EXPECT_EQ(facade->unreached().getNotEvaluationLessons().noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 3u);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "TextWrapperCases.h"
+#include "facade/AcademicRecords.h"
 #include "facade/SelectionRows.h"
 #include "platform/foundation/Log.h"
 
@@ -235,7 +236,9 @@ TEST_F(SelectionWrappersTest, AnswersReachTheConsoleWithReasonsPhoneNumbersAndSu
         // What the screens read is unchanged.
         EXPECT_EQ(facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 1, 20),
                   deferrals);
-        EXPECT_EQ(facade->JxpcXsckOfpj09id(T("900")), result);
+        const auto evaluated = facade->JxpcXsckOfpj09id(T("900"));
+        ASSERT_TRUE(evaluated && evaluated->suggestion);
+        EXPECT_EQ(evaluated->suggestion->xsjy, "讲得清楚");
         for (const char* personal : {"比赛冲突", "家中有事", "13812345678", "13900000000", "讲得清楚"})
             EXPECT_FALSE(log.contains(personal)) << personal << "\n" << log.joined();
         for (const char* masked : {"[4 characters]", "[7 characters]", "******"})

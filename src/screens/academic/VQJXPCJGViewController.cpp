@@ -67,21 +67,19 @@ void VQJXPCJGViewController::xsLoadHeaderData() {
     const auto pj09id = lessonsDicts_.pj09id;
     screenkit::loadInBackground(
         *this, [facade, pj09id] { return facade->JxpcXsckOfpj09id(pj09id); },
-        [](VQJXPCJGViewController& self, std::optional<std::string> text) {
-            if (text && !text->empty()) self.reloadData(text);
+        [](VQJXPCJGViewController& self, const Reply<EvaluationResult>& reply) {
+            self.reloadData(reply);
             self.xsFinishRefiresh();
         }, screenkit::Indicator::Shown);
 }
 
-void VQJXPCJGViewController::reloadData(const std::optional<std::string>& text) {
-    const auto answer = academic::Answer::read(text);
-    if (answer.kind == academic::Answer::Kind::Refused) {
-        serviceHelper->showResultShowMessage("提示", kRequestFailed);
-    } else if (answer.succeeded()) {
-        if (auto result = readEvaluationResult(*answer.document)) {
-            if (!result->rows.empty()) pingjiaArray_ = std::move(result->rows);
-            if (result->suggestion) suggestion_ = std::move(result->suggestion);
-        }
+void VQJXPCJGViewController::reloadData(const Reply<EvaluationResult>& reply) {
+    if (reply.noAnswer()) return;
+    if (reply) {
+        if (!reply->rows.empty()) pingjiaArray_ = reply->rows;
+        if (reply->suggestion) suggestion_ = reply->suggestion;
+    } else if (!reply.refusedWith(kNoResultHeader)) {
+        screenkit::tell(reply, {"提示", kRequestFailed, {}});
     }
     if (pingjiaArray_.empty()) return;  // a suggestion without criteria shows nothing
     showRows();

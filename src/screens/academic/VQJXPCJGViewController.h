@@ -9,11 +9,12 @@
 
 #include "app/NormalBaseViewController.h"
 #include "app/ScreenKit.h"
+#include "facade/AcademicRecords.h"
+#include "facade/Reply.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
 #include "screens/academic/AcademicSupport.h"
-#include "soap/evaluation/documents/EvaluationDocuments.h"
 
 class VQJXPCJGViewController : public NormalBaseViewController, public ui::TableRows {
 public:
@@ -33,7 +34,9 @@ public:
     void viewDidAppear(bool animated) override;
 
     void xsLoadHeaderData();
-    void reloadData(const std::optional<std::string>& text);
+    // An answer's criteria and suggestion replace those shown; a refusal with the school's
+    // header is told, and nothing else is.
+    void reloadData(const Reply<EvaluationResult>& reply);
     void xsFinishRefiresh() { refresh_.finish(); }
     // The suggestion row's height: its heading and its text, each wrapped to the table.
     double suggestionHeight() const;

@@ -110,32 +110,31 @@ void VQJXPCPJViewController::xsLoadHeaderData() {
     const auto pj01id = lessonsDicts_.pj01id, pj0502id = lessonsDicts_.pj0502id;
     screenkit::loadInBackground(
         *this, [facade, pj01id, pj0502id] { return facade->JxpcPjzblbOfpj01idPj0502id(pj01id, pj0502id); },
-        [](VQJXPCPJViewController& self, std::optional<std::string> text) {
-            if (text && !text->empty()) self.reloadData(text);
+        [](VQJXPCPJViewController& self, const Reply<ListedEvaluationForm>& reply) {
+            self.reloadData(reply);
             self.xsFinishRefiresh();
         }, screenkit::Indicator::Shown);
 }
 
-void VQJXPCPJViewController::reloadData(const std::optional<std::string>& text) {
+void VQJXPCPJViewController::reloadData(const Reply<ListedEvaluationForm>& reply) {
+    if (reply.noAnswer()) return;
     // Every score row shows its default again.
     for (auto& criterion : form_.scoreCriteria) criterion.chosen = EvaluationForm::scorePreset(criterion.options.size());
-    const auto answer = academic::Answer::read(text);
     bool tookCriteria = false;
-    if (answer.kind == academic::Answer::Kind::Refused) {
-        serviceHelper->showResultShowMessage("提示", kRequestFailed);
-    } else if (answer.succeeded()) {
-        if (auto fresh = EvaluationForm::read(*answer.document)) {
-            if (!answer.document->payloadRows("pjzbs").empty()) {
-                // Choices made stay with their place, as the choice rows keep their cells.
-                for (std::size_t i = 0; i < fresh->choiceCriteria.size() && i < form_.choiceCriteria.size(); ++i)
-                    if (const auto chosen = form_.choiceCriteria[i].chosen; chosen && *chosen < fresh->choiceCriteria[i].options.size())
-                        fresh->choiceCriteria[i].chosen = chosen;
-                form_.scoreCriteria = std::move(fresh->scoreCriteria);
-                form_.choiceCriteria = std::move(fresh->choiceCriteria);
-                tookCriteria = true;
-            }
-            if (!answer.document->payloadRows("pjjys").empty()) form_.prompts = std::move(fresh->prompts);
+    if (reply) {
+        EvaluationForm fresh = reply->form;
+        if (reply->criteriaListed) {
+            // Choices made stay with their place, as the choice rows keep their cells.
+            for (std::size_t i = 0; i < fresh.choiceCriteria.size() && i < form_.choiceCriteria.size(); ++i)
+                if (const auto chosen = form_.choiceCriteria[i].chosen; chosen && *chosen < fresh.choiceCriteria[i].options.size())
+                    fresh.choiceCriteria[i].chosen = chosen;
+            form_.scoreCriteria = std::move(fresh.scoreCriteria);
+            form_.choiceCriteria = std::move(fresh.choiceCriteria);
+            tookCriteria = true;
         }
+        if (reply->promptsListed) form_.prompts = std::move(fresh.prompts);
+    } else if (!reply.refusedWith(kNoResultHeader)) {
+        screenkit::tell(reply, {"提示", kRequestFailed, {}});
     }
     if (tookCriteria || hasCriteria()) tableView()->setTableFooterView(footerView_);
     showRows();
@@ -248,19 +247,16 @@ void VQJXPCPJViewController::submited() {
     const std::string chosen = form_.str_pj0601(), suggestions = form_.str_pj03();
     fnd::Log::line(fnd::concat(chosen.size()));
     const auto keepAlive = screenkit::keepAlive(*this);
-    const auto text = screenkit::underOverlay(*this, kSubmitting, [&] {
+    const auto taken = screenkit::underOverlay(*this, kSubmitting, [&] {
         return serviceHelper->JxpcSubmitOfpj09idStr_pj0601Str_pj03(lessonsDicts_.pj09id, chosen, suggestions);
     });
-    const auto answer = academic::Answer::read(text);
-    if (answer.succeeded()) {
-        auto alert = std::make_shared<ui::AlertView>("提示", answer.errorMsg(), this, "确定");
-        alert->setTag(kSuccessAlertTag);
-        alert->show();
-    } else {
-        // The student is told whenever the evaluation was not taken, and why when known.
-        serviceHelper->showResultShowMessage("提示", answer.kind == academic::Answer::Kind::None ? kTimedOut
-                                                                                             : kSubmitFailed);
-    }
+    // The student is told whenever the evaluation was not taken: a time-out only when nothing
+    // came back at all.
+    const bool cameBack = taken.noAnswer() == NoAnswer::Unreadable;
+    if (!screenkit::tell(taken, {"提示", kSubmitFailed, cameBack ? kSubmitFailed : kTimedOut})) return;
+    auto alert = std::make_shared<ui::AlertView>("提示", *taken, this, "确定");
+    alert->setTag(kSuccessAlertTag);
+    alert->show();
 }
 
 void VQJXPCPJViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int) {

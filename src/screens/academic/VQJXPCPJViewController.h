@@ -10,13 +10,14 @@
 #include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
+#include "facade/AcademicRecords.h"
+#include "facade/Reply.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextView.h"
 #include "screens/academic/AcademicSupport.h"
 #include "screens/academic/VQPKPSPingJiaCell.h"
-#include "soap/evaluation/documents/EvaluationDocuments.h"
 
 class VQJXPCPJViewController : public RowsTableScreen<TableViewBaseViewController>,
                                public VQPKPSPingJiaCellDelegate,
@@ -46,7 +47,9 @@ public:
     void viewDidAppear(bool animated) override;
 
     void xsLoadHeaderData();
-    void reloadData(const std::optional<std::string>& text);
+    // Every score row back on its preset, then the criteria and the prompts the answer
+    // lists; a refusal with the school's header is told. No answer changes nothing.
+    void reloadData(const Reply<ListedEvaluationForm>& reply);
     void xsFinishRefiresh() { refresh_.finish(); }
     // "发表评价".
     void submited();

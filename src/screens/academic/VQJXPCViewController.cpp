@@ -3,14 +3,29 @@
 #include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "platform/ui/NavigationController.h"
-#include "screens/academic/VQJXPCCell.h"
 #include "screens/academic/VQJXPCJGViewController.h"
 #include "screens/academic/VQJXPCPJViewController.h"
 
 using academic::fill;
 
 VQJXPCViewController::VQJXPCViewController()
-    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {}
+    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {
+    setNib(VQJXPCCell::kNibName, [](VQJXPCCell& cell) {
+        cell.setBackgroundColor(ui::Color::clear());
+        cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    });
+    setConfigure([](VQJXPCCell& cell, const JxpcCourseRow& row, int) {
+        cell.titleLael()->setText(row.kcmc);
+        cell.content4Lael()->setText(fill("课程号:%@", {row.kch}));
+        cell.content1Lael()->setText(fill("教师:%@", {row.skjs}));
+        cell.content2Lael()->setText(fill("总评分:%@", {row.zpf}));
+        cell.content3Lael()->setText(fill("类型:%@", {row.pjpcmc}));
+        cell.content5Lael()->setText(fill("时间:%@-%@", {row.kssj, row.jssj}));
+        cell.jumpLael()->setText(row.evaluated() ? kShowResult : kToEvaluate);
+    });
+    setRowHeight(kRowHeight);
+    setTap([this](const JxpcCourseRow& row, int) { open(row); });
+}
 
 void VQJXPCViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
@@ -21,7 +36,7 @@ void VQJXPCViewController::viewDidLoad() {
 
     footer_.make(*this, view()->bounds().width(), [](VQJXPCViewController& s) { s.searchMoreDatas(); });
 
-    pingjiaArray_.clear();
+    items().clear();
     refreshObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kRefreshList, [this](const fnd::Notification&) { refreshList(); }, fnd::Delivery::MainQueue);
 }
@@ -33,7 +48,7 @@ void VQJXPCViewController::viewWillAppear(bool animated) {
 
 void VQJXPCViewController::viewDidAppear(bool animated) {
     NormalBaseViewController::viewDidAppear(animated);
-    if (!pingjiaArray_.empty()) return;
+    if (!items().empty()) return;
     refresh_.loadIfOnline(true);
 }
 
@@ -45,22 +60,21 @@ void VQJXPCViewController::xsLoadHeaderData() {
     auto facade = serviceHelper;
     screenkit::loadInBackground(
         *this, [facade] { return facade->JxpcXskplbOfPagenow(1); },
-        [](VQJXPCViewController& self, std::optional<std::string> text) {
-            if (text && !text->empty()) self.reloadData(text);
+        [](VQJXPCViewController& self, const Reply<JxpcCourseList>& reply) {
+            self.reloadData(reply);
             self.xsFinishRefiresh();
         }, screenkit::Indicator::Shown);
 }
 
-void VQJXPCViewController::reloadData(const std::optional<std::string>& text) {
-    const auto answer = academic::Answer::read(text);
-    if (answer.kind == academic::Answer::Kind::Refused) {
-        serviceHelper->showResultShowMessage("提示", kRequestFailed);
-    } else if (answer.succeeded()) {
-        pingjiaExplain_ = answer.document->str();
-        if (auto list = readJxpcCourseList(*answer.document); list && !list->rows.empty())
-            pingjiaArray_ = std::move(list->rows);
+void VQJXPCViewController::reloadData(const Reply<JxpcCourseList>& reply) {
+    if (reply.noAnswer()) return;
+    if (reply) {
+        pingjiaExplain_ = reply->explanation;
+        if (!reply->rows.empty()) setItems(reply->rows);
+    } else if (!reply.refusedWith(kNoResultHeader)) {
+        screenkit::tell(reply, {"提示", kRequestFailed, {}});
     }
-    if (pingjiaArray_.empty()) return;
+    if (items().empty()) return;
     table_->setTableFooterView(footer_.button());
     table_->reloadData();
     footer_.showEnded();
@@ -71,33 +85,7 @@ void VQJXPCViewController::searchMoreDatas() {
     if (footer_.ended()) return;
 }
 
-int VQJXPCViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(pingjiaArray_.size());
-}
-
-ui::TableViewCellPtr VQJXPCViewController::tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<VQJXPCCell>(table.dequeueReusableCellWithIdentifier("Cell"));
-    if (!cell) {
-        table.registerNibForCellReuseIdentifier(VQJXPCCell::kNibName, "Cell");
-        cell = std::dynamic_pointer_cast<VQJXPCCell>(table.dequeueReusableCellWithIdentifier("Cell"));
-    }
-    cell->setBackgroundColor(ui::Color::clear());
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    const JxpcCourseRow& row = pingjiaArray_[static_cast<std::size_t>(ip.row)];
-    cell->titleLael()->setText(row.kcmc);
-    cell->content4Lael()->setText(fill("课程号:%@", {row.kch}));
-    cell->content1Lael()->setText(fill("教师:%@", {row.skjs}));
-    cell->content2Lael()->setText(fill("总评分:%@", {row.zpf}));
-    cell->content3Lael()->setText(fill("类型:%@", {row.pjpcmc}));
-    cell->content5Lael()->setText(fill("时间:%@-%@", {row.kssj, row.jssj}));
-    cell->jumpLael()->setText(row.evaluated() ? kShowResult : kToEvaluate);
-    return cell;
-}
-
-void VQJXPCViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
-    if (ip.row < 0 || ip.row >= static_cast<int>(pingjiaArray_.size())) return;
-    const JxpcCourseRow& row = pingjiaArray_[static_cast<std::size_t>(ip.row)];
+void VQJXPCViewController::open(const JxpcCourseRow& row) {
     if (row.evaluated()) {
         auto result = std::make_shared<VQJXPCJGViewController>();
         result->setLessonsDicts(row);

@@ -9,13 +9,16 @@
 
 #include "app/NormalBaseViewController.h"
 #include "app/ScreenKit.h"
+#include "facade/AcademicRecords.h"
+#include "facade/Reply.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 #include "screens/academic/AcademicSupport.h"
-#include "soap/evaluation/documents/EvaluationDocuments.h"
+#include "screens/academic/VQJXPCCell.h"
 
-class VQJXPCViewController : public NormalBaseViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class VQJXPCViewController : public NormalBaseViewController, public ui::ListRows<JxpcCourseRow, VQJXPCCell> {
 public:
     static constexpr const char* kAllLoaded = "数据已经全部加载...";
     static constexpr const char* kRequestFailed = "数据请求失败～";
@@ -34,20 +37,16 @@ public:
 
     void refreshList();
     void xsLoadHeaderData();
-    void reloadData(const std::optional<std::string>& text);
+    // An answer's rows replace the list; a refusal with the school's header is told, and
+    // nothing else is.
+    void reloadData(const Reply<JxpcCourseList>& reply);
     void xsFinishRefiresh() { refresh_.finish(); }
     void searchMoreDatas();
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return kRowHeight;
-    }
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void scrollViewDidScroll(ui::ScrollView& sv) override { refresh_.scrolled(sv); }
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) override { refresh_.endedDragging(sv); }
 
-    const std::vector<JxpcCourseRow>& pingjiaArray() const { return pingjiaArray_; }
+    const std::vector<JxpcCourseRow>& pingjiaArray() const { return items(); }
     const std::optional<std::string>& pingjiaExplain() const { return pingjiaExplain_; }
     const std::shared_ptr<ui::TableView>& vqJXPJTableView() const { return table_; }
     const std::shared_ptr<ui::Button>& moreBtn() const { return footer_.button(); }
@@ -56,8 +55,10 @@ public:
     std::string className() const override { return "VQJXPCViewController"; }
 
 private:
+    // Opens the form of a course not yet evaluated, or the result of an evaluated one.
+    void open(const JxpcCourseRow& row);
+
     screenkit::PullToRefresh refresh_;
-    std::vector<JxpcCourseRow> pingjiaArray_;
     std::optional<std::string> pingjiaExplain_;
     std::shared_ptr<ui::TableView> table_;
     screenkit::LoadMoreFooter footer_{{"", kAllLoaded}, screenkit::LoadMoreFooter::green(40, 15)};

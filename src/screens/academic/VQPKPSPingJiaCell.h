@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "facade/AcademicRecords.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableView.h"
-#include "soap/evaluation/documents/EvaluationDocuments.h"
 
 class VQPKPSPingJiaCellDelegate : public virtual ui::Object {
 public:

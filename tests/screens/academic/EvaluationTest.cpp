@@ -163,6 +163,33 @@ TEST_F(EvaluationTest, ARefusedReloadKeepsTheRowsAndASubmissionReloadsTheList) {
     EXPECT_EQ(l->pingjiaArray().size(), 2u);
 }
 
+TEST_F(EvaluationTest, OnlyTheSchoolsNoIsToldAndAFailedReloadKeepsTheRows) {
+    answer(kEvaluationPath, "JxpcXskplb", kCourses);
+    auto l = list();
+    struct Case {
+        const char* name;
+        testsupport::Answer answer;
+        Fields alerts;
+    };
+    const Case cases[] = {
+        {"refused", academictest::textAnswer("JxpcXskplb", failure("NOROW", "没有数据")), {"提示/数据请求失败～"}},
+        {"no header", academictest::textAnswer("JxpcXskplb", R"({"str":"x"})"), {}},
+        {"not a document", academictest::textAnswer("JxpcXskplb", "[1]"), {}},
+        {"an HTTP error", testsupport::Answer::withStatus(500), {}},
+        {"closed without an answer", testsupport::Answer::closeWithoutAnswer(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.enqueueFor(kEvaluationPath, c.answer);
+        l->xsLoadHeaderData();
+        settle();
+        EXPECT_EQ(alertTexts(), c.alerts);
+        EXPECT_EQ(l->pingjiaArray().size(), 2u);
+        EXPECT_EQ(l->pingjiaExplain(), "请客观评价");
+        clearAlerts();
+    }
+}
+
 TEST_F(EvaluationTest, AListThatLeavesBeforeItsRowsComeIsLeftAlone) {
     answer(kEvaluationPath, "JxpcXskplb", kCourses);
     show(std::make_shared<ui::ViewController>());
@@ -300,30 +327,55 @@ TEST_F(EvaluationTest, TheSubmissionSendsTheChosenIdsAndTheSuggestions) {
 TEST_F(EvaluationTest, ARefusedSubmissionOrReloadKeepsTheForm) {
     auto f = form(success(R"("pjzbs":[{"pjzbmc":"态度","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "a") +
                           R"(}],"pjjys":[{"jymc":"建议","pj03id":"2"}])"));
-    // Refused, unreadable or unanswered, the student is told and the form stays.
+    // Refused, unreadable or unanswered, the student is told and the form stays; a time-out
+    // only when nothing came back.
     struct Case {
-        std::optional<std::string> answer;  // nullopt: no answer
+        const char* name;
+        testsupport::Answer answer;
         const char* alert;
     };
-    for (const Case& c : {Case{failure("FAILED", "已评"), "提示/提交失败~"}, Case{R"({"str":"x"})", "提示/提交失败~"},
-                          Case{std::nullopt, "提示/请求超时"}}) {
-        SCOPED_TRACE(c.alert);
-        if (c.answer) answer(kEvaluationPath, "JxpcSubmit", *c.answer);
-        else answerNothing(kEvaluationPath);
+    const Case submissions[] = {
+        {"refused", academictest::textAnswer("JxpcSubmit", failure("FAILED", "已评")), "提示/提交失败~"},
+        {"no header", academictest::textAnswer("JxpcSubmit", R"({"str":"x"})"), "提示/提交失败~"},
+        {"not a document", academictest::textAnswer("JxpcSubmit", "评教成功"), "提示/提交失败~"},
+        {"an HTTP error", testsupport::Answer::withStatus(500), "提示/提交失败~"},
+        {"closed without an answer", testsupport::Answer::closeWithoutAnswer(), "提示/请求超时"},
+    };
+    for (const Case& c : submissions) {
+        SCOPED_TRACE(c.name);
+        server.enqueueFor(kEvaluationPath, c.answer);
         ASSERT_TRUE(ui::test::tapText(f->view(), "发表评价"));
         EXPECT_EQ(alertTexts(), Fields{c.alert});
         EXPECT_EQ(nav->topViewController(), f);
         clearAlerts();
     }
 
-    // A refused reload keeps the rows, the levels back on their defaults.
-    ui::test::tap(minus(scoreCell(*f, 0)));
-    EXPECT_EQ(scoreCell(*f, 0)->valueLabel()->text(), "6分");
-    answer(kEvaluationPath, "JxpcPjzblb", failure("FAILED", "x"));
-    f->xsLoadHeaderData();
-    settle();
-    EXPECT_EQ(lastAlert(), "提示/数据请求失败～");
-    EXPECT_EQ(formRows(*f), (Fields{"score 态度 8分", "prompt 建议"}));
+    // A reload the school answered keeps the rows, the levels back on their defaults, and
+    // only its no is told; one that brought nothing leaves the form as it was.
+    struct Reload {
+        const char* name;
+        testsupport::Answer answer;
+        Fields alerts;
+        bool levelsReset;
+    };
+    const Reload reloads[] = {
+        {"refused", academictest::textAnswer("JxpcPjzblb", failure("FAILED", "x")), {"提示/数据请求失败～"}, true},
+        {"no header", academictest::textAnswer("JxpcPjzblb", R"({"str":"x"})"), {}, true},
+        {"not a document", academictest::textAnswer("JxpcPjzblb", "[1]"), {}, false},
+        {"an HTTP error", testsupport::Answer::withStatus(500), {}, false},
+    };
+    for (const Reload& c : reloads) {
+        SCOPED_TRACE(c.name);
+        ui::test::tap(minus(scoreCell(*f, 0)));
+        const std::string chosen = scoreCell(*f, 0)->valueLabel()->text();
+        ASSERT_NE(chosen, "8分");
+        server.enqueueFor(kEvaluationPath, c.answer);
+        f->xsLoadHeaderData();
+        settle();
+        EXPECT_EQ(alertTexts(), c.alerts);
+        EXPECT_EQ(formRows(*f), (Fields{"score 态度 " + (c.levelsReset ? std::string("8分") : chosen), "prompt 建议"}));
+        clearAlerts();
+    }
 }
 
 // ---- the result

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "facade/AcademicRecords.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/SelectionRows.h"
 #include "local-school/LocalSchool.h"
@@ -57,15 +58,18 @@ T read(std::optional<T> (*reader)(const ResultDocument&), const PELXWebServiceHe
 }  // namespace
 
 TEST_F(AcademicSchoolTest, ACourseIsEvaluatedOnceAndItsResultShowsWhatWasChosen) {
-    auto list = read(readJxpcCourseList, facade->JxpcXskplbOfPagenow(1));
-    ASSERT_EQ(list.rows.size(), 3u);
-    EXPECT_FALSE(list.explanation.empty());
-    EXPECT_TRUE(list.rows[2].evaluated());
-    const JxpcCourseRow course = list.rows[0];
+    auto list = facade->JxpcXskplbOfPagenow(1);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rows.size(), 3u);
+    EXPECT_FALSE(list->explanation.empty());
+    EXPECT_TRUE(list->rows[2].evaluated());
+    const JxpcCourseRow course = list->rows[0];
     ASSERT_FALSE(course.evaluated());
 
-    auto form = read(+[](const ResultDocument& d) { return EvaluationForm::read(d); },
-                     facade->JxpcPjzblbOfpj01idPj0502id(course.pj01id, course.pj0502id));
+    auto listed = facade->JxpcPjzblbOfpj01idPj0502id(course.pj01id, course.pj0502id);
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(listed->criteriaListed && listed->promptsListed);
+    EvaluationForm form = listed->form;
     EXPECT_EQ(form.scoreCriteria.size(), 4u);
     ASSERT_EQ(form.choiceCriteria.size(), 1u);
     EXPECT_EQ(form.prompts.size(), 2u);
@@ -73,22 +77,22 @@ TEST_F(AcademicSchoolTest, ACourseIsEvaluatedOnceAndItsResultShowsWhatWasChosen)
     ASSERT_TRUE(EvaluationForm::choose(form.choiceCriteria[0], 1));
     form.prompts[1].answer = "多讲例题, 少念课件#";
 
-    auto submitted = ResultDocument::read(
-        facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(), form.str_pj03()));
-    ASSERT_TRUE(submitted && submitted->succeeded());
-    EXPECT_FALSE(submitted->errorMsg().value_or("").empty());
-    auto again = ResultDocument::read(
-        facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(), form.str_pj03()));
-    ASSERT_TRUE(again);
-    EXPECT_FALSE(again->succeeded());
+    auto submitted = facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(), form.str_pj03());
+    ASSERT_TRUE(submitted);
+    EXPECT_FALSE(submitted->empty());
+    auto again = facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(), form.str_pj03());
+    ASSERT_TRUE(again.refused());
+    EXPECT_FALSE(again.refusedWith(kNoResultHeader));
 
-    list = read(readJxpcCourseList, facade->JxpcXskplbOfPagenow(1));
-    EXPECT_TRUE(list.rows[0].evaluated());
-    auto result = read(readEvaluationResult, facade->JxpcXsckOfpj09id(course.pj09id));
-    ASSERT_GE(result.rows.size(), 5u);
-    EXPECT_EQ(result.rows[0].pjzbmc, "10分");
-    ASSERT_TRUE(result.suggestion);
-    EXPECT_EQ(result.suggestion->xsjy, "多讲例题， 少念课件＃");
+    list = facade->JxpcXskplbOfPagenow(1);
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->rows[0].evaluated());
+    auto result = facade->JxpcXsckOfpj09id(course.pj09id);
+    ASSERT_TRUE(result);
+    ASSERT_GE(result->rows.size(), 5u);
+    EXPECT_EQ(result->rows[0].pjzbmc, "10分");
+    ASSERT_TRUE(result->suggestion);
+    EXPECT_EQ(result->suggestion->xsjy, "多讲例题， 少念课件＃");
 }
 
 TEST_F(AcademicSchoolTest, ACourseIsChosenInTheOpenStageAndDroppedAgain) {
