@@ -32,7 +32,7 @@ void alert(const std::string& message) {
 void CheckInListViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
-    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, academic::screenWidth(), academic::listHeight()},
+    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, screenkit::screenWidth(), screenkit::listHeight()},
                                              ui::TableViewStyle::Plain);
     table_->setDataSource(this);
     table_->setDelegate(this);
@@ -118,7 +118,7 @@ void CheckInListViewController::rowTapped(const ui::IndexPath& ip, const PELXWeb
     auto detail = makeDetail();
     detail->setLesson(row);
     detail->setCheckInId(answer.asOptional());
-    academic::push(*this, detail, kind_.title);
+    screenkit::push(*this, detail, kind_.title);
 }
 
 // ---- the detail's rows
@@ -140,12 +140,12 @@ PELXWebServiceHelper::Text CheckInDetailController::checkInId() const {
 void CheckInDetailController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
     const auto table = tableView();
-    table->setFrame({0, 0, academic::screenWidth(), academic::listHeight()});
+    table->setFrame({0, 0, screenkit::screenWidth(), screenkit::listHeight()});
     table->setBackgroundColor(pelxThemeBackgroundColor());
     table->setDataSource(this);
     table->setDelegate(this);
     anPaiContentStr_ = kind_.arrangement(lesson());
-    buildFooter(academic::screenWidth());
+    buildFooter(screenkit::screenWidth());
     if (shown(lesson().State) == "1") {
         submitButton_->setEnabled(false);
         submitButton_->setTitleForState(std::string(kDoneTitle), ui::ControlStateNormal);
