@@ -2,9 +2,12 @@
 
 #include "app/AppAlerts.h"
 #include "app/AppDelegate.h"
+#include "common/widgets/HexStringToColor.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
 namespace screenkit {
@@ -21,12 +24,59 @@ bool chatConnected() {
 
 void showNetworkIndicator(bool shown) { ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(shown); }
 
+double screenWidth() { return ui::Screen::mainScreen().bounds().width(); }
+double screenHeight() { return ui::Screen::mainScreen().bounds().height(); }
+double listHeight() { return screenHeight() - 20 - 49; }
+
+std::shared_ptr<ui::TableView> addList(ui::ViewController& screen, ui::TableViewDataSource* dataSource,
+                                       ui::TableViewDelegate* delegate) {
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.view()->bounds().width(), listHeight()});
+    table->setBackgroundColor(pelxThemeBackgroundColor());
+    table->setSeparatorColor(ui::Color::clear());
+    table->setDataSource(dataSource);
+    table->setDelegate(delegate);
+    screen.view()->addSubview(table);
+    return table;
+}
+
+void push(ui::ViewController& from, const ui::ViewControllerPtr& screen, const std::string& title) {
+    screen->setHidesBottomBarWhenPushed(true);
+    screen->setTitle(title);
+    if (auto nav = from.navigationController()) nav->pushViewControllerAnimated(screen, true);
+}
+
 void releaseAfterTurn(std::shared_ptr<ui::ViewController> screen) {
     if (screen) fnd::mainQueue().async([screen = std::move(screen)] {});
 }
 
 void showAlert(const std::string& title, const std::string& message) {
     PELXWebServiceHelper::getSingletonInstance()->showResultShowMessage(title, message);
+}
+
+namespace {
+
+// An alert that answers its own button.
+class ClosingAlert : public ui::AlertView, public ui::AlertViewDelegate {
+public:
+    ClosingAlert(std::string title, std::string message, std::string button, std::function<void()> closed)
+        : ui::AlertView(std::move(title), std::move(message), nullptr, std::move(button)), closed_(std::move(closed)) {
+        setDelegate(this);
+    }
+    void alertViewClickedButtonAtIndex(ui::AlertView&, int) override {
+        if (closed_) closed_();
+    }
+
+private:
+    std::function<void()> closed_;
+};
+
+}  // namespace
+
+std::shared_ptr<ui::AlertView> showAlert(const std::string& title, const std::string& message,
+                                         const std::string& button, std::function<void()> closed) {
+    auto alert = std::make_shared<ClosingAlert>(title, message, button, std::move(closed));
+    alert->show();
+    return alert;
 }
 
 void showListPicture(ui::TableView& table, const char* name) {

@@ -1,8 +1,8 @@
 #pragma once
-// What every screen is written with: the network and chat flags, reading ids, loads that
-// call the school off the main thread, the blocking call under the busy overlay, telling a
-// failed call, the pull-to-refresh header of a list and the pictures an empty or offline
-// list shows.
+// What every screen is written with: the network and chat flags, reading ids, the screen's
+// measures, a list above the tab bar, the titled push, loads that call the school off the
+// main thread, the blocking call under the busy overlay, telling a failed call, the
+// pull-to-refresh header of a list and the pictures an empty or offline list shows.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,6 +26,10 @@
 
 class PELXWebServiceHelper;
 
+namespace ui {
+class AlertView;
+}
+
 namespace screenkit {
 
 // The application delegate's flags (false without one): the network is reachable; the
@@ -42,6 +46,20 @@ inline std::int64_t leadingInteger(const char* text) { return fnd::leadingIntege
 inline std::int64_t leadingInteger(const std::optional<std::string>& text) {
     return text ? fnd::leadingInteger(*text) : 0;
 }
+
+// The main screen's size, and the height of a list under the status bar and above the tab
+// bar.
+double screenWidth();
+double screenHeight();
+double listHeight();
+
+// A list as wide as the screen's view and listHeight() tall, on the theme's ground, without
+// separator lines, answering to the data source and delegate given; added to the view.
+std::shared_ptr<ui::TableView> addList(ui::ViewController& screen, ui::TableViewDataSource* dataSource,
+                                       ui::TableViewDelegate* delegate);
+
+// Pushes `screen` onto the navigation stack of `from`, titled, with the tab bar hidden.
+void push(ui::ViewController& from, const ui::ViewControllerPtr& screen, const std::string& title);
 
 // Lets go of a screen once the current run-loop turn has ended.
 void releaseAfterTurn(std::shared_ptr<ui::ViewController> screen);
@@ -126,6 +144,10 @@ std::string failureText(const Reply<T>& reply, const FailureTexts& texts) {
 }
 // The one-button alert "确定".
 void showAlert(const std::string& title, const std::string& message);
+// A one-button alert with a button of its own, whose press runs `closed`; the alert is its
+// own delegate.
+std::shared_ptr<ui::AlertView> showAlert(const std::string& title, const std::string& message,
+                                         const std::string& button, std::function<void()> closed = {});
 // Tells a failed reply in the one-button alert (its title, its text); an answered reply
 // tells nothing. True when it was answered.
 template <class T>

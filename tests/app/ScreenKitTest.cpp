@@ -116,6 +116,49 @@ TEST(ScreenKit, TheBlockingCallKeepsAPoppedScreenUntilItsTurnHasEnded) {
     EXPECT_TRUE(f.screen.expired());
 }
 
+TEST(ScreenKit, APushTitlesTheScreenAndHidesTheTabBarAndAListFillsTheWidthAboveIt) {
+    StackFixture f;
+    auto& from = *f.screen.lock();
+    auto next = std::make_shared<ui::ViewController>();
+    screenkit::push(from, next, "详情");
+    ui::test::runUntilIdle();
+    EXPECT_EQ(f.nav->topViewController(), next);
+    EXPECT_EQ(next->title(), "详情");
+    EXPECT_TRUE(next->hidesBottomBarWhenPushed());
+    // A screen on no stack pushes nothing.
+    auto loose = std::make_shared<ui::ViewController>();
+    screenkit::push(*loose, std::make_shared<ui::ViewController>(), "详情");
+    EXPECT_EQ(f.nav->topViewController(), next);
+
+    struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+        int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 0; }
+        ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+            return nullptr;
+        }
+    } rows;
+    const auto table = screenkit::addList(*next, &rows, &rows);
+    EXPECT_EQ(table->superview(), next->view());
+    EXPECT_EQ(table->frame(), (ui::Rect{0, 0, next->view()->bounds().width(), screenkit::screenHeight() - 20 - 49}));
+    EXPECT_EQ(table->dataSource().get(), &rows);
+    EXPECT_EQ(table->delegate().get(), &rows);
+}
+
+TEST(ScreenKit, AnAlertWithAButtonOfItsOwnRunsWhatClosesItOnce) {
+    ui::test::UiEnvironment env;
+    int closed = 0;
+    const auto alert = screenkit::showAlert("提示", "学分已满", "知道了", [&] { ++closed; });
+    EXPECT_EQ(ui::test::frontAlert(), alert);
+    EXPECT_FALSE(ui::test::pressAlertButton("确定"));
+    EXPECT_TRUE(ui::test::pressAlertButton("知道了"));
+    ui::test::runUntilIdle();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(alert->isVisible());
+    // Without a callback the button only closes it.
+    screenkit::showAlert("提示", "学分已满", "知道了");
+    EXPECT_TRUE(ui::test::pressAlertButton("知道了"));
+    EXPECT_EQ(closed, 1);
+}
+
 TEST(ScreenKit, AControlSendsOnceAndOnlyARefusalLetsItSendAgain) {
     ui::test::UiEnvironment env;
     for (const bool accepted : {true, false}) {

@@ -18,7 +18,34 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 
+ContactTableViewController::ContactTableViewController() {
+    describe(rows());
+    describe(results_);
+}
+
 ContactTableViewController::~ContactTableViewController() = default;
+
+void ContactTableViewController::describe(Members& list) {
+    list.setReuseIdentifier(RecentListCell::kIdentifier);
+    list.setMake([](ui::TableView&, const std::string&) { return std::make_shared<RecentListCell>(); });
+    list.setConfigure([](RecentListCell& cell, const GroupMemberXMPP& member, int) {
+        RecentCommon recent;
+        recent.name = member.cname;
+        recent.toID = member.umcid;
+        recent.detail = member.lastmsg;
+        recent.type = RecentCommon::kPersonConversation;
+        cell.setRecentCommonObject(recent);
+        cell.setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    });
+    list.setRowHeight(kRowHeight);
+    list.setTap([this](const GroupMemberXMPP& member, int) { openChat(member); }, false);
+}
+
+const std::vector<std::vector<GroupMemberXMPP>>& ContactTableViewController::sections() const {
+    static const std::vector<std::vector<GroupMemberXMPP>> none;
+    // The sections are made only from members that came.
+    return contents_.empty() ? none : rows().sections();
+}
 
 std::vector<std::vector<GroupMemberXMPP>> ContactTableViewController::loadSections(
     const std::vector<GroupMemberXMPP>& members) {
@@ -59,8 +86,8 @@ void ContactTableViewController::viewDidLoad() {
     table->setTableHeaderView(searchBar_);
     strongSearchDisplayController_ = std::make_shared<ui::SearchDisplayController>(searchBar_, this);
     strongSearchDisplayController_->setDelegate(this);
-    strongSearchDisplayController_->setSearchResultsDataSource(this);
-    strongSearchDisplayController_->setSearchResultsDelegate(this);
+    strongSearchDisplayController_->setSearchResultsDataSource(&results_);
+    strongSearchDisplayController_->setSearchResultsDelegate(&results_);
     auto results = strongSearchDisplayController_->searchResultsTableView();
     results->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     results->setBackgroundColor(pelxBackgroundColor());
@@ -127,7 +154,7 @@ void ContactTableViewController::updateView() {
         return;
     }
     contents_ = std::move(members);
-    sections_ = loadSections(contents_);
+    rows().setSections(loadSections(contents_));
     showIndicator(false);
     tableView()->reloadData();
     ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
@@ -156,43 +183,20 @@ void ContactTableViewController::updateContact() {
 
 // ---------------------------------------------------------------- lists
 
-bool ContactTableViewController::isResults(const ui::TableView& table) {
-    return &table == strongSearchDisplayController_->searchResultsTableView().get();
-}
-
-const std::vector<GroupMemberXMPP>* ContactTableViewController::rowsOf(ui::TableView& table, int section) {
-    if (isResults(table)) return filteredContents_ ? &*filteredContents_ : nullptr;
-    if (section < 0 || section >= static_cast<int>(sections_.size())) return nullptr;
-    return &sections_[static_cast<std::size_t>(section)];
-}
-
-int ContactTableViewController::numberOfSectionsInTableView(ui::TableView& table) {
-    return isResults(table) ? 1 : static_cast<int>(sections_.size());
-}
-
-int ContactTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
-    const auto* rows = rowsOf(table, section);
-    return rows ? static_cast<int>(rows->size()) : 0;
-}
-
-std::optional<std::string> ContactTableViewController::tableViewTitleForHeaderInSection(ui::TableView& table,
-                                                                                        int section) {
-    const auto* rows = rowsOf(table, section);
-    if (isResults(table) || !rows || rows->empty()) return std::nullopt;
+std::optional<std::string> ContactTableViewController::tableViewTitleForHeaderInSection(ui::TableView&, int section) {
+    if (!rows().itemAt({section, 0})) return std::nullopt;
     return ui::LocalizedIndexedCollation::currentCollation().sectionTitles()[static_cast<std::size_t>(section)];
 }
 
-std::vector<std::string> ContactTableViewController::sectionIndexTitlesForTableView(ui::TableView& table) {
-    if (isResults(table)) return {};
+std::vector<std::string> ContactTableViewController::sectionIndexTitlesForTableView(ui::TableView&) {
     std::vector<std::string> titles{ui::kTableViewIndexSearch};
     const auto& letters = ui::LocalizedIndexedCollation::currentCollation().sectionIndexTitles();
     titles.insert(titles.end(), letters.begin(), letters.end());
     return titles;
 }
 
-int ContactTableViewController::tableViewSectionForSectionIndexTitleAtIndex(ui::TableView& table,
-                                                                           const std::string& title, int index) {
-    if (isResults(table)) return -1;
+int ContactTableViewController::tableViewSectionForSectionIndexTitleAtIndex(ui::TableView&, const std::string& title,
+                                                                           int index) {
     if (title == ui::kTableViewIndexSearch) {
         scrollTableViewToSearchBarAnimated(false);
         return -1;
@@ -202,29 +206,6 @@ int ContactTableViewController::tableViewSectionForSectionIndexTitleAtIndex(ui::
 
 void ContactTableViewController::scrollTableViewToSearchBarAnimated(bool animated) {
     tableView()->scrollRectToVisible(searchBar_->frame(), animated);
-}
-
-ui::TableViewCellPtr ContactTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                               const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<RecentListCell>(table.dequeueReusableCellWithIdentifier(RecentListCell::kIdentifier));
-    if (!cell) cell = std::make_shared<RecentListCell>();
-    const auto* rows = rowsOf(table, ip.section);
-    if (!rows || ip.row < 0 || ip.row >= static_cast<int>(rows->size())) return cell;
-    const GroupMemberXMPP& member = (*rows)[static_cast<std::size_t>(ip.row)];
-    RecentCommon recent;
-    recent.name = member.cname;
-    recent.toID = member.umcid;
-    recent.detail = member.lastmsg;
-    recent.type = RecentCommon::kPersonConversation;
-    cell->setRecentCommonObject(recent);
-    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    return cell;
-}
-
-void ContactTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    const auto* rows = rowsOf(table, ip.section);
-    if (!rows || ip.row < 0 || ip.row >= static_cast<int>(rows->size())) return;
-    openChat((*rows)[static_cast<std::size_t>(ip.row)]);
 }
 
 void ContactTableViewController::openChat(const GroupMemberXMPP& member) {
@@ -254,17 +235,19 @@ void ContactTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::Scro
 // ---------------------------------------------------------------- search
 
 void ContactTableViewController::searchDisplayControllerWillBeginSearch(ui::SearchDisplayController&) {
-    filteredContents_ = contents_;
+    searching_ = true;
+    results_.setItems(contents_);
 }
 
 bool ContactTableViewController::searchDisplayControllerShouldReloadTableForSearchString(ui::SearchDisplayController&,
                                                                                          const std::string& text) {
-    filteredContents_ = membersMatching(contents_, text);
+    results_.setItems(membersMatching(contents_, text));
     return true;
 }
 
 void ContactTableViewController::searchDisplayControllerDidEndSearch(ui::SearchDisplayController&) {
-    filteredContents_.reset();
+    searching_ = false;
+    results_.setItems({});
 }
 
 void ContactTableViewController::searchDisplayControllerWillShowSearchResultsTableView(ui::SearchDisplayController&,

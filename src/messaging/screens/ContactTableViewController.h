@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
 #include "store/records/GroupMemberXMPP.h"
 #include "store/records/GroupXMPP.h"
 #include "messaging/screens/ChatRoom.h"
+#include "messaging/screens/RecentListCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -22,15 +24,18 @@
 #include "platform/ui/SearchDisplayController.h"
 #include "store/SqliteConnection.h"
 
-class ContactTableViewController : public TableViewBaseViewController,
-                                   public ui::SearchDisplayDelegate {
+class ContactTableViewController
+    : public RowsTableScreen<TableViewBaseViewController, ui::ListRows<GroupMemberXMPP, RecentListCell>>,
+      public ui::SearchDisplayDelegate {
 public:
+    using Members = ui::ListRows<GroupMemberXMPP, RecentListCell>;
+
     static constexpr const char* kToPersonalKey = "s_interflow_group_member_to_personal";
     static constexpr const char* kPlaceholder = "例如搜索\"张三\"可输入\"zs\"";
     static constexpr double kRowHeight = 65;
     static constexpr double kPullDelay = screenkit::PullToRefresh::kLoadDelay;
 
-    ContactTableViewController() = default;
+    ContactTableViewController();
     ~ContactTableViewController() override;
 
     // Set by the opener before the push.
@@ -54,17 +59,10 @@ public:
     void scrollTableViewToSearchBarAnimated(bool animated);
     void openChat(const GroupMemberXMPP& member);
 
-    // Both lists.
-    int numberOfSectionsInTableView(ui::TableView& table) override;
-    int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
+    // The member list's letters (the search results have none).
     std::optional<std::string> tableViewTitleForHeaderInSection(ui::TableView& table, int section) override;
     std::vector<std::string> sectionIndexTitlesForTableView(ui::TableView& table) override;
     int tableViewSectionForSectionIndexTitleAtIndex(ui::TableView& table, const std::string& title, int index) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return kRowHeight;
-    }
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
 
     // Pull to refresh (the member list only).
     void scrollViewDidScroll(ui::ScrollView& sv) override;
@@ -79,8 +77,10 @@ public:
                                                                 ui::TableView& table) override;
 
     const std::vector<GroupMemberXMPP>& contents() const { return contents_; }
-    const std::vector<std::vector<GroupMemberXMPP>>& sections() const { return sections_; }
-    const std::optional<std::vector<GroupMemberXMPP>>& filteredContents() const { return filteredContents_; }
+    // The members by letter; none before any came.
+    const std::vector<std::vector<GroupMemberXMPP>>& sections() const;
+    // The search results while a search is on.
+    const std::vector<GroupMemberXMPP>* filteredContents() const { return searching_ ? &results_.items() : nullptr; }
     const std::shared_ptr<ui::SearchBar>& searchBar() const { return searchBar_; }
     const std::shared_ptr<ui::SearchDisplayController>& searchDisplay() const { return strongSearchDisplayController_; }
     const std::shared_ptr<ui::ActivityIndicatorView>& loadingIndicator() const { return indicator_; }
@@ -89,15 +89,15 @@ public:
     std::string className() const override { return "ContactTableViewController"; }
 
 private:
-    bool isResults(const ui::TableView& table);
-    const std::vector<GroupMemberXMPP>* rowsOf(ui::TableView& table, int section);
+    // Both lists show a member alike.
+    void describe(Members& list);
     void showIndicator(bool show);
 
     std::optional<GroupXMPP> group_;
     std::shared_ptr<ChatRoom> xmppRoom_;
     std::vector<GroupMemberXMPP> contents_;
-    std::vector<std::vector<GroupMemberXMPP>> sections_;
-    std::optional<std::vector<GroupMemberXMPP>> filteredContents_;
+    Members results_;
+    bool searching_ = false;
     std::shared_ptr<ui::SearchBar> searchBar_;
     std::shared_ptr<ui::SearchDisplayController> strongSearchDisplayController_;
     std::shared_ptr<ui::ActivityIndicatorView> indicator_;

@@ -32,7 +32,22 @@ std::shared_ptr<ui::Storyboard> boardOf(const ui::ViewController& vc) {
 
 }  // namespace
 
-IMMainTableViewController::IMMainTableViewController() = default;
+IMMainTableViewController::IMMainTableViewController() {
+    setReuseIdentifier(RecentListCell::kIdentifier);
+    setMake([this](ui::TableView&, const std::string&) {
+        auto cell = std::make_shared<RecentListCell>();
+        // One recogniser per cell, however often the cell is reused.
+        auto press = std::make_shared<ui::LongPressGestureRecognizer>(
+            this, [this](ui::GestureRecognizer& g) { handleLongPress(g); });
+        press->setMinimumPressDuration(kLongPressSeconds);
+        press->setDelegate(this);
+        cell->addGestureRecognizer(press);
+        return cell;
+    });
+    setConfigure([](RecentListCell& cell, const RecentCommon& row, int) { cell.setRecentCommonObject(row); });
+    setRowHeight(RecentListCell::kRowHeight);
+    setTap([this](const RecentCommon& row, int) { open(row); }, false);
+}
 IMMainTableViewController::~IMMainTableViewController() = default;
 
 // ---------------------------------------------------------------- rows
@@ -180,7 +195,7 @@ void IMMainTableViewController::updateView() {
         [rebuild](IMMainTableViewController& s, std::vector<RecentCommon> list) {
             if (rebuild < s.shownRebuild_) return;
             s.shownRebuild_ = rebuild;
-            s.contents_ = std::move(list);
+            s.setItems(std::move(list));
             if (s.tableView_) s.tableView_->reloadData();
             ProgressOverlay::hideHUDForViewControllerAnimated(s, true);
         });
@@ -207,37 +222,6 @@ void IMMainTableViewController::updateGroup() {
 }
 
 // ---------------------------------------------------------------- the list
-
-int IMMainTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(contents_.size());
-}
-
-std::optional<double> IMMainTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                   const ui::IndexPath&) {
-    return RecentListCell::kRowHeight;
-}
-
-ui::TableViewCellPtr IMMainTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                              const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<RecentListCell>(table.dequeueReusableCellWithIdentifier(RecentListCell::kIdentifier));
-    if (!cell) {
-        cell = std::make_shared<RecentListCell>();
-        // One recogniser per cell, however often the cell is reused.
-        auto press = std::make_shared<ui::LongPressGestureRecognizer>(
-            this, [this](ui::GestureRecognizer& g) { handleLongPress(g); });
-        press->setMinimumPressDuration(kLongPressSeconds);
-        press->setDelegate(this);
-        cell->addGestureRecognizer(press);
-    }
-    if (ip.row >= 0 && ip.row < static_cast<int>(contents_.size()))
-        cell->setRecentCommonObject(contents_[static_cast<std::size_t>(ip.row)]);
-    return cell;
-}
-
-void IMMainTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-    if (ip.row < 0 || ip.row >= static_cast<int>(contents_.size())) return;
-    open(contents_[static_cast<std::size_t>(ip.row)]);
-}
 
 void IMMainTableViewController::open(const RecentCommon& row) {
     auto nav = navigationController();
@@ -296,9 +280,10 @@ void IMMainTableViewController::open(const RecentCommon& row) {
 void IMMainTableViewController::handleLongPress(ui::GestureRecognizer& recognizer) {
     if (recognizer.state() != ui::GestureState::Began) return;
     const auto ip = tableView_->indexPathForRowAtPoint(recognizer.locationInView(tableView_.get()));
-    if (!ip || ip->row < 0 || ip->row >= static_cast<int>(contents_.size())) return;
+    const RecentCommon* pressed = ip ? itemAt(*ip) : nullptr;
+    if (!pressed) return;
     selectedRow_ = static_cast<std::size_t>(ip->row);
-    const RecentCommon& row = contents_[selectedRow_];
+    const RecentCommon& row = *pressed;
     std::shared_ptr<ui::ActionSheet> sheet;
     if (row.type == RecentCommon::kGroupConversation) {
         sheet = std::make_shared<ui::ActionSheet>("", this, kCancel, kClear);

@@ -18,12 +18,13 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
+#include "messaging/screens/RecentListCell.h"
 #include "store/SqliteConnection.h"
 
 class IMMainTableViewController : public BaseViewController,
-                                  public ui::TableViewDataSource,
-                                  public ui::TableViewDelegate,
+                                  public ui::ListRows<RecentCommon, RecentListCell>,
                                   public ui::ActionSheetDelegate,
                                   public ui::GestureRecognizerDelegate {
 public:
@@ -69,16 +70,12 @@ public:
     // The sender rule of a group's last message ("张三_2012 : 你好" → "张三: 你好").
     static std::string senderRule(const std::string& content);
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
 
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
 
-    const std::vector<RecentCommon>& contents() const { return contents_; }
+    const std::vector<RecentCommon>& contents() const { return items(); }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
     std::string className() const override { return "IMMainTableViewController"; }
@@ -87,7 +84,6 @@ private:
     void recreateGroupMessageTable();
     void open(const RecentCommon& row);
 
-    std::vector<RecentCommon> contents_;
     std::size_t selectedRow_ = 0;
     std::optional<RecentCommon> pressed_;  // the conversation a long press began on
     std::shared_ptr<ui::TableView> tableView_;

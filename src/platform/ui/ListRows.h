@@ -47,6 +47,7 @@ public:
     Items& items() { return sections_.front(); }
     const Items& items() const { return sections_.front(); }
     int sectionCount() const { return static_cast<int>(sections_.size()); }
+    const std::vector<Items>& sections() const { return sections_; }
     // The item of a row, or null.
     Item* itemAt(const IndexPath& ip) {
         if (ip.section < 0 || ip.section >= static_cast<int>(sections_.size())) return nullptr;
@@ -61,7 +62,8 @@ public:
         identifier_ = [identifier = std::move(identifier)](const IndexPath&) { return identifier; };
     }
     void setReuseIdentifier(Identifier identifier) { identifier_ = std::move(identifier); }
-    // Default: Cell(style, identifier), or Cell() for a cell that is always the same.
+    // Default: Cell(style, identifier), or Cell() for a cell that is always the same; a cell
+    // with neither constructor comes only from setMake or setNib.
     void setCellStyle(TableViewCellStyle style) { style_ = style; }
     void setMake(Make make) { make_ = std::move(make); }
     // Cells of the nib, registered for a pool the first time it is empty; `setUp` runs once
@@ -117,8 +119,10 @@ private:
         if (make_) return make_(table, identifier);
         if constexpr (std::is_constructible_v<Cell, TableViewCellStyle, std::string>)
             return std::make_shared<Cell>(style_, identifier);
-        else
+        else if constexpr (std::is_default_constructible_v<Cell>)
             return std::make_shared<Cell>();
+        else
+            return nullptr;
     }
 
     std::vector<Items> sections_ = std::vector<Items>(1);

@@ -1,7 +1,5 @@
 #include "screens/academic/CheckInViewController.h"
 
-#include <algorithm>
-
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "platform/ui/NavigationController.h"
@@ -32,7 +30,7 @@ void alert(const std::string& message) {
 void CheckInListViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
-    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, academic::screenWidth(), academic::listHeight()},
+    table_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, screenkit::screenWidth(), screenkit::listHeight()},
                                              ui::TableViewStyle::Plain);
     table_->setDataSource(this);
     table_->setDelegate(this);
@@ -118,7 +116,7 @@ void CheckInListViewController::rowTapped(const ui::IndexPath& ip, const PELXWeb
     auto detail = makeDetail();
     detail->setLesson(row);
     detail->setCheckInId(answer.asOptional());
-    academic::push(*this, detail, kind_.title);
+    screenkit::push(*this, detail, kind_.title);
 }
 
 // ---- the detail's rows
@@ -131,6 +129,26 @@ CheckInDetailCell::CheckInDetailCell(std::string reuseIdentifier, double content
 
 // ---- the detail
 
+CheckInDetailController::CheckInDetailController(const academic::CheckInKind& kind) : kind_(kind) {
+    // Every line has a pool of its own.
+    rows().setReuseIdentifier([](const ui::IndexPath& ip) { return "Cell" + std::to_string(ip.row); });
+    rows().setMake([this](ui::TableView&, const std::string& identifier) { return makeCell(identifier); });
+    rows().setConfigure([](CheckInDetailCell& cell, const CheckInDetailLine& line, int) {
+        cell.cellImageStr = line.image;
+        cell.titleStr = line.title;
+        cell.contentStr = line.content;
+        cell.setNeedsLayout();
+    });
+    // The arrangement takes as many lines as it needs.
+    rows().setRowHeight([this](const CheckInDetailLine& line, int row) {
+        if (row < 2) return kRowHeight;
+        const double h = CheckInDetailCell::contentHeight(
+            line.content, tableView()->bounds().width() - CheckInDetailCell::kContentInset);
+        return h > 40 ? h + 20 : kRowHeight;
+    });
+    rows().setTap([this](CheckInDetailLine&, int) { codeField_->resignFirstResponder(); }, false);
+}
+
 const academic::CheckInRow& CheckInDetailController::lesson() const { return rowOrEmpty(lesson_); }
 
 PELXWebServiceHelper::Text CheckInDetailController::checkInId() const {
@@ -140,12 +158,16 @@ PELXWebServiceHelper::Text CheckInDetailController::checkInId() const {
 void CheckInDetailController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
     const auto table = tableView();
-    table->setFrame({0, 0, academic::screenWidth(), academic::listHeight()});
+    table->setFrame({0, 0, screenkit::screenWidth(), screenkit::listHeight()});
     table->setBackgroundColor(pelxThemeBackgroundColor());
     table->setDataSource(this);
     table->setDelegate(this);
     anPaiContentStr_ = kind_.arrangement(lesson());
-    buildFooter(academic::screenWidth());
+    const auto orNone = [](const std::string& text) { return text.empty() ? std::string("暂无") : text; };
+    rows().setItems({{"kechengxiangqing2.png", kind_.rowTitles[0], orNone(shown(lesson().Lesson))},
+                     {"kechengxiangqing3.png", kind_.rowTitles[1], orNone(shown(lesson().Teacher))},
+                     {"kechengxiangqing4.png", "安排：", anPaiContentStr_}});
+    buildFooter(screenkit::screenWidth());
     if (shown(lesson().State) == "1") {
         submitButton_->setEnabled(false);
         submitButton_->setTitleForState(std::string(kDoneTitle), ui::ControlStateNormal);
@@ -179,37 +201,6 @@ void CheckInDetailController::buildFooter(double w) {
     footer->addSubview(submitButton_);
 
     tableView()->setTableFooterView(footer);
-}
-
-ui::TableViewCellPtr CheckInDetailController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                             const ui::IndexPath& ip) {
-    static const char* const kImages[] = {"kechengxiangqing2.png", "kechengxiangqing3.png", "kechengxiangqing4.png"};
-    const std::string identifier = "Cell" + std::to_string(ip.row);
-    auto cell = std::dynamic_pointer_cast<CheckInDetailCell>(table.dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) cell = makeCell(identifier);
-    const int row = std::clamp(ip.row, 0, 2);
-    cell->cellImageStr = kImages[row];
-    if (row < 2) {
-        cell->titleStr = kind_.rowTitles[row];
-        const std::string text = shown(row == 0 ? lesson().Lesson : lesson().Teacher);
-        cell->contentStr = text.empty() ? "暂无" : text;
-    } else {
-        cell->titleStr = "安排：";
-        cell->contentStr = anPaiContentStr_;
-    }
-    cell->setNeedsLayout();
-    return cell;
-}
-
-std::optional<double> CheckInDetailController::tableViewHeightForRowAtIndexPath(ui::TableView& table,
-                                                                               const ui::IndexPath& ip) {
-    if (ip.row < 2) return kRowHeight;
-    const double h = CheckInDetailCell::contentHeight(anPaiContentStr_, table.bounds().width() - CheckInDetailCell::kContentInset);
-    return h > 40 ? h + 20 : kRowHeight;
-}
-
-void CheckInDetailController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
-    codeField_->resignFirstResponder();
 }
 
 bool CheckInDetailController::textFieldShouldReturn(ui::TextField& field) {

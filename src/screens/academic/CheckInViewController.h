@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/NormalBaseViewController.h"
+#include "app/RowsTableScreen.h"
 #include "app/TableViewBaseViewController.h"
 #include "common/widgets/DetailRowCell.h"
 #include "facade/NewsRows.h"
@@ -68,7 +69,14 @@ public:
     CheckInDetailCell(std::string reuseIdentifier, double contentFontSize);
 };
 
-class CheckInDetailController : public TableViewBaseViewController, public ui::TextFieldDelegate {
+// A line of the detail: its picture, its title and its content.
+struct CheckInDetailLine {
+    std::string image, title, content;
+};
+
+class CheckInDetailController
+    : public RowsTableScreen<TableViewBaseViewController, ui::ListRows<CheckInDetailLine, CheckInDetailCell>>,
+      public ui::TextFieldDelegate {
 public:
     static constexpr const char* kCodeLabel = "验证码:";
     static constexpr const char* kSubmitTitle = "提交";
@@ -81,7 +89,7 @@ public:
     static constexpr double kRowHeight = 60;
     static constexpr double kFooterHeight = 80;
 
-    explicit CheckInDetailController(const academic::CheckInKind& kind) : kind_(kind) {}
+    explicit CheckInDetailController(const academic::CheckInKind& kind);
 
     void setLesson(PELXWebServiceHelper::NewsRow row) { lesson_ = std::move(row); }
     // The state answer the list got (the roll call sends it back as the check-in id).
@@ -92,10 +100,6 @@ public:
     // Pops the detail, only while it is the top of its stack.
     void backToParent();
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 3; }
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
     bool textFieldShouldReturn(ui::TextField&) override;
 
     const academic::CheckInKind& kind() const { return kind_; }

@@ -13,9 +13,9 @@ namespace {
 constexpr double kNameSize = 17, kOutlineSize = 15, kTickRoom = 48;
 
 double wrappedHeight(const std::string& text, double size) {
-    const double w = academic::screenWidth();
+    const double w = screenkit::screenWidth();
     return ui::TextMetrics::sizeWithFontConstrainedToSize(text, ui::Font::systemFont(size),
-                                                          {w - kTickRoom, academic::screenHeight()},
+                                                          {w - kTickRoom, screenkit::screenHeight()},
                                                           ui::LineBreakMode::CharWrap)
         .height;
 }
@@ -74,7 +74,7 @@ void CourseSelectionCell::setIsSelected(bool ticked) {
 
 void CourseSelectionCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
-    const double w = academic::screenWidth();
+    const double w = screenkit::screenWidth();
     const double h1 = wrappedHeight(courseModel_.name, kNameSize);
     const double h2 = wrappedHeight(courseModel_.outline, kOutlineSize);
     courseName_->setText(courseModel_.name);

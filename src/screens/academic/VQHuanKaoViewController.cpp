@@ -46,7 +46,7 @@ VQHuanKaoViewController::VQHuanKaoViewController()
 void VQHuanKaoViewController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
     auto table = tableView();
-    table->setFrame({0, 0, academic::screenWidth(), academic::listHeight()});
+    table->setFrame({0, 0, screenkit::screenWidth(), screenkit::listHeight()});
     table->setBackgroundColor(pelxThemeBackgroundColor());
 
     auto query = std::make_shared<ui::Button>(ui::Rect{0, 0, table->bounds().width(), 40});
@@ -58,8 +58,8 @@ void VQHuanKaoViewController::viewDidLoad() {
     refresh_.attachTo(table);
 
     // The wheel strip: a title bar with its two buttons over a one-column wheel.
-    const double w = academic::screenWidth();
-    strip_ = std::make_shared<ui::View>(ui::Rect{0, academic::listHeight() - kStripHeight, w, kStripHeight});
+    const double w = screenkit::screenWidth();
+    strip_ = std::make_shared<ui::View>(ui::Rect{0, screenkit::listHeight() - kStripHeight, w, kStripHeight});
     strip_->setBackgroundColor(ui::Color::black());
     strip_->setHidden(true);
     auto title = std::make_shared<ui::Label>(ui::Rect{w / 3, 0, w / 3, 40});
@@ -271,5 +271,5 @@ void VQHuanKaoViewController::searchBtnClick() {
     }
     list->setStateNameStr(state_.name);
     list->setStateId(stateArray_[state].dm);
-    academic::push(*this, list, state_.name);
+    screenkit::push(*this, list, state_.name);
 }

@@ -13,7 +13,7 @@ VQHunaKaoCourseViewController::VQHunaKaoCourseViewController()
 void VQHunaKaoCourseViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
-    table_ = academic::addList(*this, this, this);
+    table_ = screenkit::addList(*this, this, this);
     refresh_.attachTo(table_);
     courseArray_.clear();
     footer_.make(*this, table_->bounds().width(), [](VQHunaKaoCourseViewController& s) { s.moreDataClick(); });

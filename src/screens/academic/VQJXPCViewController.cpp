@@ -31,7 +31,7 @@ void VQJXPCViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     VQJXPCCell::registerNib();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
-    table_ = academic::addList(*this, this, this);
+    table_ = screenkit::addList(*this, this, this);
     refresh_.attachTo(table_);
 
     footer_.make(*this, view()->bounds().width(), [](VQJXPCViewController& s) { s.searchMoreDatas(); });

@@ -22,7 +22,7 @@ VQKtKaoshiPaperController::VQKtKaoshiPaperController() {
     setTap([this](const PELXWebServiceHelper::NewsRow& paper, int) {
         auto answering = std::make_shared<VQKtKaoshiDetailController>();
         answering->setKsPaperStruct(paper);
-        academic::push(*this, answering, kPaperTitle);
+        screenkit::push(*this, answering, kPaperTitle);
     });
 }
 
@@ -31,7 +31,7 @@ void VQKtKaoshiPaperController::viewDidLoad() {
     VQKtKaoshiPaperCell::registerNib();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
     jzDetailTableView_ = std::make_shared<ui::TableView>(
-        ui::Rect{0, 0, academic::screenWidth(), academic::listHeight()}, ui::TableViewStyle::Plain);
+        ui::Rect{0, 0, screenkit::screenWidth(), screenkit::listHeight()}, ui::TableViewStyle::Plain);
     jzDetailTableView_->setDelegate(this);
     jzDetailTableView_->setDataSource(this);
     jzDetailTableView_->setBackgroundColor(ui::Color::clear());

@@ -31,7 +31,7 @@ VQKtKaoshiViewController::VQKtKaoshiViewController() {
     setTap([this](const auto& lesson, int) {
         auto papers = std::make_shared<VQKtKaoshiPaperController>();
         papers->setJzLessonsStruct(lesson);
-        academic::push(*this, papers, kPapersTitle);
+        screenkit::push(*this, papers, kPapersTitle);
     });
 }
 
@@ -39,7 +39,7 @@ void VQKtKaoshiViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
     vqScheduTableView_ = std::make_shared<ui::TableView>(
-        ui::Rect{0, 0, academic::screenWidth(), academic::listHeight()}, ui::TableViewStyle::Plain);
+        ui::Rect{0, 0, screenkit::screenWidth(), screenkit::listHeight()}, ui::TableViewStyle::Plain);
     vqScheduTableView_->setDelegate(this);
     vqScheduTableView_->setDataSource(this);
     view()->addSubview(vqScheduTableView_);

@@ -34,7 +34,7 @@ const RegistrationRows* registrationOf(std::int64_t types) {
 void VQXuanKeBaoMingViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
-    typesTableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, academic::screenWidth(), academic::listHeight()});
+    typesTableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, screenkit::screenWidth(), screenkit::listHeight()});
     typesTableView_->setDataSource(this);
     typesTableView_->setDelegate(this);
     typesTableView_->setTableFooterView(std::make_shared<ui::View>());
@@ -106,7 +106,7 @@ void VQXuanKeBaoMingViewController::alertShow() {
         serviceHelper->showResultShowMessage("提示", kCreditFailed);
         return;
     }
-    academic::showAlert(kCreditTitle,
+    screenkit::showAlert(kCreditTitle,
                         academic::fill(kCreditFormat, {credits->yxgxxf, credits->gxxf, credits->yxzxxf, credits->zxxf}),
                         kCreditButtonTitle);
 }
@@ -148,7 +148,7 @@ void VQXuanKeBaoMingViewController::openRow(std::size_t row) {
     } else {
         return;
     }
-    academic::push(*this, detail, entry.text);
+    screenkit::push(*this, detail, entry.text);
 }
 
 // ---- the entry's own row cell

@@ -84,7 +84,7 @@ const VQXuanKeDetailViewController::Kind& VQXuanKeDetailViewController::kind() c
 void VQXuanKeDetailViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
-    table_ = academic::addList(*this, this, this);
+    table_ = screenkit::addList(*this, this, this);
     table_->setTableFooterView(std::make_shared<ui::View>());
 
     const double w = view()->bounds().width(), h = kHeaderHeight;

@@ -7,7 +7,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
-#include "screens/campus/CommonTableCell.h"
 
 const ClassroomTableViewController::Period ClassroomTableViewController::kPeriods[6] = {
     {"下节", "下节自习教室"}, {"全天", "全天自习教室"}, {"上午", "上午自习教室"},
@@ -30,6 +29,23 @@ void ClassroomTableViewController::registerScene() {
         screen->setHidesBottomBarWhenPushed(true);
         return screen;
     });
+}
+
+ClassroomTableViewController::ClassroomTableViewController() {
+    setReuseIdentifier(kCellIdentifier);
+    setMake([](ui::TableView&, const std::string& identifier) {
+        auto cell = std::make_shared<CommonTableCell>(ui::TableViewCellStyle::Value1, identifier);
+        cell->textLabel()->setNumberOfLines(0);
+        cell->detailTextLabel()->setNumberOfLines(0);
+        return cell;
+    });
+    setConfigure([](CommonTableCell& cell, const PELXWebServiceHelper::NewsRow& room, int) {
+        cell.textLabel()->setText(room ? shown(room->Extend1) : std::string());
+        cell.detailTextLabel()->setText(room ? shown(room->Extend2) : std::string());
+        cell.setNeedsLayout();
+    });
+    setRowHeight(kRowHeight);
+    setTap([this](const PELXWebServiceHelper::NewsRow&, int) { textFields_->resignFirstResponder(); });
 }
 
 void ClassroomTableViewController::viewDidLoad() {
@@ -110,7 +126,7 @@ void ClassroomTableViewController::searchClassroom() {
     screenkit::underOverlay(*this, [this] {
         if (aSelectIndex_ >= 0 && aSelectIndex_ < static_cast<std::int64_t>(std::size(kPeriods))) {
             setTitle(kPeriods[aSelectIndex_].title);
-            contentArray_ = ask(aSelectIndex_).valueOr(PELXWebServiceHelper::NewsRowList());
+            setItems(ask(aSelectIndex_).valueOr(PELXWebServiceHelper::NewsRowList()));
         }
         return true;
     });
@@ -133,35 +149,6 @@ void ClassroomTableViewController::vqDropdownViewListIsShow(VQDropdownView&, boo
 
 void ClassroomTableViewController::vqDropdownViewSelectedAtListIndex(VQDropdownView&, std::int64_t index) {
     aSelectIndex_ = index;
-}
-
-int ClassroomTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(contentArray_.size());
-}
-
-ui::TableViewCellPtr ClassroomTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                                  const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<CommonTableCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
-    if (!cell) {
-        cell = std::make_shared<CommonTableCell>(ui::TableViewCellStyle::Value1, kCellIdentifier);
-        cell->textLabel()->setNumberOfLines(0);
-        cell->detailTextLabel()->setNumberOfLines(0);
-    }
-    const auto& room = contentArray_.at(static_cast<std::size_t>(ip.row));
-    cell->textLabel()->setText(room ? shown(room->Extend1) : std::string());
-    cell->detailTextLabel()->setText(room ? shown(room->Extend2) : std::string());
-    cell->setNeedsLayout();
-    return cell;
-}
-
-std::optional<double> ClassroomTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                    const ui::IndexPath&) {
-    return kRowHeight;
-}
-
-void ClassroomTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
-    textFields_->resignFirstResponder();
 }
 
 void ClassroomTableViewController::scrollViewDidScroll(ui::ScrollView&) {

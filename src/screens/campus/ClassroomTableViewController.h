@@ -12,14 +12,15 @@
 #include "common/widgets/VQDropdownView.h"
 #include "facade/NewsRows.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "screens/campus/CommonTableCell.h"
 
 class ClassroomTableViewController : public NormalBaseViewController,
                                      public ui::TextFieldDelegate,
                                      public VQDropdownViewDelegate,
-                                     public ui::TableViewDataSource,
-                                     public ui::TableViewDelegate {
+                                     public ui::ListRows<PELXWebServiceHelper::NewsRow, CommonTableCell> {
 public:
     // The scene the program registers so that the services hub opens it by identifier.
     static constexpr const char* kSceneIdentifier = scenes::kClassroom;
@@ -41,11 +42,11 @@ public:
     // hidden, as the services hub opens it.
     static void registerScene();
 
-    ClassroomTableViewController() = default;
+    ClassroomTableViewController();
 
     std::int64_t aSelectIndex() const { return aSelectIndex_; }
     const std::string& jsmcStr() const { return jsmcStr_; }
-    const PELXWebServiceHelper::NewsRowList& contentArray() const { return contentArray_; }
+    const PELXWebServiceHelper::NewsRowList& contentArray() const { return items(); }
     const std::string& key() const { return key_; }
     void setKey(std::string key) { key_ = std::move(key); }
 
@@ -68,10 +69,6 @@ public:
     void vqDropdownViewListIsShow(VQDropdownView&, bool show) override;
     void vqDropdownViewSelectedAtListIndex(VQDropdownView&, std::int64_t index) override;
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void scrollViewDidScroll(ui::ScrollView&) override;
 
     std::string className() const override { return "ClassroomTableViewController"; }
@@ -84,7 +81,6 @@ private:
     std::shared_ptr<VQDropdownView> dropDownView_;
     std::shared_ptr<ui::TextField> textFields_;
     std::shared_ptr<ui::Button> searchButton_;
-    PELXWebServiceHelper::NewsRowList contentArray_;
     std::shared_ptr<ui::TableView> classroomTableView_;
     std::int64_t aSelectIndex_ = 0;
     std::string jsmcStr_;

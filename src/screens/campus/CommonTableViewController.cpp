@@ -167,7 +167,14 @@ void CommonTableViewController::registerScene() {
     });
 }
 
-CommonTableViewController::CommonTableViewController() : TableViewBaseViewController(ui::TableViewStyle::Plain) {}
+CommonTableViewController::CommonTableViewController() : RowsTableScreen(ui::TableViewStyle::Plain) {
+    rows().setReuseIdentifier(kCellIdentifier);
+    rows().setMake([this](ui::TableView&, const std::string& identifier) { return makeCell(identifier); });
+    rows().setConfigure([this](ui::TableViewCell& cell, const fnd::ValueMap& row, int) { fill(cell, row); });
+    rows().setRowHeight([this](const fnd::ValueMap& row, int) { return rowHeight(row); });
+    // A tap only takes the selection off.
+    rows().setTap([](fnd::ValueMap&, int) {});
+}
 
 CommonTableViewController::~CommonTableViewController() = default;
 
@@ -337,21 +344,17 @@ fnd::ValueMap rowOf(const std::string& text) {
 
 void CommonTableViewController::setContents(std::vector<std::string> contents) {
     contents_ = std::move(contents);
-    rows_.clear();
-    rows_.reserve(contents_.size());
-    for (const auto& text : contents_) rows_.push_back(rowOf(text));
+    std::vector<fnd::ValueMap> maps;
+    maps.reserve(contents_.size());
+    for (const auto& text : contents_) maps.push_back(rowOf(text));
+    rows().setItems(std::move(maps));
     ++listGeneration_;
-}
-
-const fnd::ValueMap& CommonTableViewController::rowAt(int row) const {
-    static const fnd::ValueMap none;
-    return row >= 0 && static_cast<std::size_t>(row) < rows_.size() ? rows_[static_cast<std::size_t>(row)] : none;
 }
 
 void CommonTableViewController::appendContents(const std::vector<std::string>& more) {
     for (const auto& text : more) {
         contents_.push_back(text);
-        rows_.push_back(rowOf(text));
+        rows().items().push_back(rowOf(text));
     }
 }
 
@@ -370,54 +373,55 @@ std::int32_t CommonTableViewController::getStringRealLength(const std::string& t
     return length;
 }
 
-int CommonTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
+int CommonTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
     // Chosen once, when it is added: nothing found, or no network.
     screenkit::keepEmptyListPicture(table, contents_.empty(), screenkit::online() ? kSearchEmptyImage : kOfflineImage,
                                     kEmptyTag);
-    return static_cast<int>(contents_.size());
+    return RowsTableScreen::tableViewNumberOfRowsInSection(table, section);
 }
 
-ui::TableViewCellPtr CommonTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                               const ui::IndexPath& ip) {
-    const fnd::ValueMap& row = rowAt(ip.row);
+ui::TableViewCellPtr CommonTableViewController::makeCell(const std::string& identifier) {
     const RowLook look = lookOf(identifier_);
-
     if (look == RowLook::Directory) {
-        table.setBackgroundColor(ui::Color::white(245.0 / 255));
-        table.setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-        auto cell = std::dynamic_pointer_cast<VQShoolPhoneCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
-        if (!cell) {
-            cell = std::make_shared<VQShoolPhoneCell>(ui::TableViewCellStyle::Subtitle, kCellIdentifier);
-            cell->setBackgroundColor(ui::Color::clear());
-            cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-            cell->textLabel()->setFont(ui::Font::systemFont(17));
-            cell->setDelegate(this);
-        }
-        cell->vqPhoneName = shown(row, "bname");
-        cell->vqPhoneNumber = shown(row, "intr");
-        cell->setNeedsLayout();
+        auto cell = std::make_shared<VQShoolPhoneCell>(ui::TableViewCellStyle::Subtitle, identifier);
+        cell->setBackgroundColor(ui::Color::clear());
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        cell->textLabel()->setFont(ui::Font::systemFont(17));
+        cell->setDelegate(this);
         return cell;
     }
+    // Fonts and line settings are those of the mode, set once.
+    const auto style = look == RowLook::StudyState || look == RowLook::Score || look == RowLook::Classroom
+                           ? ui::TableViewCellStyle::Value1
+                           : ui::TableViewCellStyle::Subtitle;
+    auto cell = std::make_shared<CommonTableCell>(style, identifier);
+    auto title = cell->textLabel();
+    auto detail = look == RowLook::Sec || look == RowLook::Placeholder ? nullptr : cell->detailTextLabel();
+    switch (look) {
+    case RowLook::StudyState: setUpLabel(title, 17, 1, false); setUpLabel(detail, 15, 0, true); break;
+    case RowLook::Exam: setUpLabel(title, 17, 1, false); setUpLabel(detail, 0, 0, true); break;
+    case RowLook::NextTerm: setUpLabel(title, 17, 0, true); break;
+    case RowLook::Score: setUpLabel(title, 17, 0, true); setUpLabel(detail, 15, 1, false); break;
+    case RowLook::Classroom: setUpLabel(title, 17, 0, false); setUpLabel(detail, 15, 0, false); break;
+    case RowLook::Course:
+    case RowLook::Project: setUpLabel(title, 17, 0, true); setUpLabel(detail, 15, 0, true); break;
+    default: setUpLabel(title, 17, 1, false); break;
+    }
+    return cell;
+}
 
-    auto cell = std::dynamic_pointer_cast<CommonTableCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
-    if (!cell) {
-        // Fonts and line settings are those of the mode, set once.
-        const auto style = look == RowLook::StudyState || look == RowLook::Score || look == RowLook::Classroom
-                               ? ui::TableViewCellStyle::Value1
-                               : ui::TableViewCellStyle::Subtitle;
-        cell = std::make_shared<CommonTableCell>(style, kCellIdentifier);
-        auto title = cell->textLabel();
-        auto detail = look == RowLook::Sec || look == RowLook::Placeholder ? nullptr : cell->detailTextLabel();
-        switch (look) {
-        case RowLook::StudyState: setUpLabel(title, 17, 1, false); setUpLabel(detail, 15, 0, true); break;
-        case RowLook::Exam: setUpLabel(title, 17, 1, false); setUpLabel(detail, 0, 0, true); break;
-        case RowLook::NextTerm: setUpLabel(title, 17, 0, true); break;
-        case RowLook::Score: setUpLabel(title, 17, 0, true); setUpLabel(detail, 15, 1, false); break;
-        case RowLook::Classroom: setUpLabel(title, 17, 0, false); setUpLabel(detail, 15, 0, false); break;
-        case RowLook::Course:
-        case RowLook::Project: setUpLabel(title, 17, 0, true); setUpLabel(detail, 15, 0, true); break;
-        default: setUpLabel(title, 17, 1, false); break;
-        }
+void CommonTableViewController::fill(ui::TableViewCell& cell, const fnd::ValueMap& row) {
+    const RowLook look = lookOf(identifier_);
+    if (look == RowLook::Directory) {
+        const auto& table = tableView();
+        table->setBackgroundColor(ui::Color::white(245.0 / 255));
+        table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+        auto* phone = dynamic_cast<VQShoolPhoneCell*>(&cell);
+        if (!phone) return;
+        phone->vqPhoneName = shown(row, "bname");
+        phone->vqPhoneNumber = shown(row, "intr");
+        phone->setNeedsLayout();
+        return;
     }
     std::string title, detail;
     switch (look) {
@@ -431,15 +435,12 @@ ui::TableViewCellPtr CommonTableViewController::tableViewCellForRowAtIndexPath(u
     case RowLook::Project: title = shown(row, "lname"); detail = shown(row, "describe"); break;
     default: title = kMoreToComeText; break;
     }
-    cell->textLabel()->setText(title);
-    if (look != RowLook::Sec && look != RowLook::Placeholder) cell->detailTextLabel()->setText(detail);
-    cell->setNeedsLayout();
-    return cell;
+    cell.textLabel()->setText(title);
+    if (look != RowLook::Sec && look != RowLook::Placeholder) cell.detailTextLabel()->setText(detail);
+    cell.setNeedsLayout();
 }
 
-std::optional<double> CommonTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                 const ui::IndexPath& ip) {
-    const fnd::ValueMap& row = rowAt(ip.row);
+double CommonTableViewController::rowHeight(const fnd::ValueMap& row) const {
     switch (lookOf(identifier_)) {
     case RowLook::StudyState:
         return std::max(40.0, heightOf(shown(row, "Extend2") + shown(row, "Extend1"), 17, kWrapWidth) + 20);
@@ -482,7 +483,7 @@ std::string CommonTableViewController::totalsLineOf(const std::string& identifie
 
 std::optional<std::string> CommonTableViewController::tableViewTitleForFooterInSection(ui::TableView&, int) {
     if (!totalsShown()) return std::nullopt;
-    return totalsLineOf(identifier_, rows_);
+    return totalsLineOf(identifier_, rows().items());
 }
 
 ui::ViewPtr CommonTableViewController::tableViewViewForFooterInSection(ui::TableView& table, int) {
@@ -492,16 +493,12 @@ ui::ViewPtr CommonTableViewController::tableViewViewForFooterInSection(ui::Table
     label->setBackgroundColor(ui::Color::clear());
     label->setFont(ui::Font::systemFont(14));
     label->setTextColor(pelxTextCenterColor());
-    label->setText(totalsLineOf(identifier_, rows_));
+    label->setText(totalsLineOf(identifier_, rows().items()));
     return label;
 }
 
 std::optional<double> CommonTableViewController::tableViewHeightForFooterInSection(ui::TableView&, int) {
     return totalsShown() ? kFooterHeight : 0;
-}
-
-void CommonTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
 }
 
 void CommonTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {

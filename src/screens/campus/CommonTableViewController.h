@@ -11,19 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "app/TableViewBaseViewController.h"
+#include "platform/foundation/Value.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "screens/campus/VQShoolPhoneCell.h"
 #include "app/CommonTableOpening.h"
 
-class CommonTableViewController : public TableViewBaseViewController,
-                                  public CommonTableOpening,
-                                  public VQShoolPhoneCellDelegate,
-                                  public ui::ActionSheetDelegate {
+class CommonTableViewController
+    : public RowsTableScreen<TableViewBaseViewController, ui::ListRows<fnd::ValueMap, ui::TableViewCell>>,
+      public CommonTableOpening,
+      public VQShoolPhoneCellDelegate,
+      public ui::ActionSheetDelegate {
 public:
     static constexpr const char* kLoadingText = "加载中...";
     static constexpr const char* kRefreshingText = "更新中...";
@@ -104,13 +107,11 @@ public:
     // its UTF-16 form (no code calls it).
     static std::int32_t getStringRealLength(const std::string& text);
 
+    // The rows, and the empty-list picture while there are none.
     int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     std::optional<std::string> tableViewTitleForFooterInSection(ui::TableView& table, int section) override;
     ui::ViewPtr tableViewViewForFooterInSection(ui::TableView& table, int section) override;
     std::optional<double> tableViewHeightForFooterInSection(ui::TableView& table, int section) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
 
@@ -128,11 +129,13 @@ private:
     // that is not a JSON object gives an empty one), so heights and cells read no JSON.
     void setContents(std::vector<std::string> contents);
     void appendContents(const std::vector<std::string>& more);
-    const fnd::ValueMap& rowAt(int row) const;
+    // A row's cell as the mode shows it: made with its fonts and lines, filled, measured.
+    ui::TableViewCellPtr makeCell(const std::string& identifier);
+    void fill(ui::TableViewCell& cell, const fnd::ValueMap& row);
+    double rowHeight(const fnd::ValueMap& row) const;
     bool totalsShown() const;
 
     std::vector<std::string> contents_;
-    std::vector<fnd::ValueMap> rows_;
     // Counts the times the list was replaced: a directory page asked for before belongs to
     // the list that was there.
     std::uint64_t listGeneration_ = 0;

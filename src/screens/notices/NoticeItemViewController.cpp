@@ -6,7 +6,6 @@
 #include "common/Notifications.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "screens/notices/NoticeCell.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
 
 const std::vector<std::string>& NoticeItemViewController::kinds() {
@@ -29,8 +28,26 @@ std::optional<int> NoticeItemViewController::notifyTypeForKind(const std::string
     return std::nullopt;
 }
 
-NoticeItemViewController::NoticeItemViewController(ui::TableViewStyle style) : ui::TableViewController(style) {
+NoticeItemViewController::NoticeItemViewController(ui::TableViewStyle style) : RowsTableScreen(style) {
     initialization();
+    rows().setReuseIdentifier(NoticeCell::kNibName);
+    rows().setMake([](ui::TableView& table, const std::string& identifier) {
+        table.registerNibForCellReuseIdentifier(NoticeCell::kNibName, identifier);
+        auto cell = std::dynamic_pointer_cast<NoticeCell>(table.dequeueReusableCellWithIdentifier(identifier));
+        if (!cell) cell = std::make_shared<NoticeCell>();
+        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+        return cell;
+    });
+    rows().setConfigure([](NoticeCell& cell, const SchoolNotifyXMPP& n, int) {
+        cell.responseImage()->setHidden(true);
+        cell.msgNewImage()->setHidden(false);
+        cell.setNotify(std::nullopt);
+        cell.setNotify(n);
+        if (n.multif == 3) cell.responseImage()->setHidden(false);
+        if (n.state == 1) cell.msgNewImage()->setHidden(true);
+    });
+    rows().setRowHeight(NoticeCell::kRowHeight);
+    rows().setTap([this](SchoolNotifyXMPP& record, int) { open(record); }, false);
 }
 
 NoticeItemViewController::~NoticeItemViewController() = default;
@@ -38,7 +55,6 @@ NoticeItemViewController::~NoticeItemViewController() = default;
 void NoticeItemViewController::initialization() {
     m_dbSingleton = DBManager::sharedInstance();
     serviceHelper = PELXWebServiceHelper::getSingletonInstance();
-    dataArray_.clear();
 }
 
 void NoticeItemViewController::viewDidLoad() {
@@ -69,7 +85,8 @@ void NoticeItemViewController::viewWillAppear(bool animated) {
 }
 
 void NoticeItemViewController::updateNotice() {
-    dataArray_.clear();
+    auto& notices = rows().items();
+    notices.clear();
     const std::int64_t umcid = serviceHelper->umcid().value_or(0);
     const std::string* kind =
         pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size()) ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)] : nullptr;
@@ -77,47 +94,21 @@ void NoticeItemViewController::updateNotice() {
     if (pageNum_ == 0 || kind)
         for (SchoolNotifyXMPP& n : kind ? m_dbSingleton->querySchoolNotifyOfKind(umcid, *kind)
                                         : m_dbSingleton->querySchoolNotify(umcid))
-            dataArray_.push_back(std::move(n));
+            notices.push_back(std::move(n));
     // Most recently stored first, whatever the times say.
-    std::reverse(dataArray_.begin(), dataArray_.end());
+    std::reverse(notices.begin(), notices.end());
     tableView()->reloadData();
     if (pull_.isRefreshing()) pull_.finish();
     serviceHelper->setNewSchoolMsg(0);
 }
 
-int NoticeItemViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
-    screenkit::keepEmptyListPicture(table, dataArray_.empty(), kEmptyImage, kEmptyTag);
-    return static_cast<int>(dataArray_.size());
+int NoticeItemViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
+    screenkit::keepEmptyListPicture(table, dataArray().empty(), kEmptyImage, kEmptyTag);
+    return RowsTableScreen::tableViewNumberOfRowsInSection(table, section);
 }
 
-std::optional<double> NoticeItemViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                  const ui::IndexPath&) {
-    return NoticeCell::kRowHeight;
-}
-
-ui::TableViewCellPtr NoticeItemViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                              const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<NoticeCell>(table.dequeueReusableCellWithIdentifier(NoticeCell::kNibName));
-    if (!cell) {
-        table.registerNibForCellReuseIdentifier(NoticeCell::kNibName, NoticeCell::kNibName);
-        cell = std::dynamic_pointer_cast<NoticeCell>(table.dequeueReusableCellWithIdentifier(NoticeCell::kNibName));
-        if (!cell) cell = std::make_shared<NoticeCell>();
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    }
-    const SchoolNotifyXMPP& n = dataArray_[static_cast<std::size_t>(ip.row)];
-    cell->responseImage()->setHidden(true);
-    cell->msgNewImage()->setHidden(false);
-    cell->setNotify(std::nullopt);
-    cell->setNotify(n);
-    if (n.multif == 3) cell->responseImage()->setHidden(false);
-    if (n.state == 1) cell->msgNewImage()->setHidden(true);
-    return cell;
-}
-
-void NoticeItemViewController::tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-    if (ip.row < 0 || ip.row >= static_cast<int>(dataArray_.size())) return;
+void NoticeItemViewController::open(SchoolNotifyXMPP& record) {
     m_dbSingleton->saveClickNumByKey(clickKeys()[static_cast<std::size_t>(pageNum_)]);
-    SchoolNotifyXMPP& record = dataArray_[static_cast<std::size_t>(ip.row)];
     // Read from now on; the detail writes its copy back with this mark.
     record.state = 1;
     const std::string kind = record.spname.value_or("");

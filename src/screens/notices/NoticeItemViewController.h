@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/TableViewController.h"
+#include "screens/notices/NoticeCell.h"
 #include "store/DBManager.h"
 
 // Told by the notices tab when a page becomes the visible one.
@@ -22,8 +24,9 @@ public:
     virtual void noticeTableDidScroll(ui::ScrollView&) {}
 };
 
-class NoticeItemViewController : public ui::TableViewController,
-                                 public NoticeTabeleScrollDelegate {
+class NoticeItemViewController
+    : public RowsTableScreen<ui::TableViewController, ui::ListRows<SchoolNotifyXMPP, NoticeCell>>,
+      public NoticeTabeleScrollDelegate {
 public:
     static constexpr const char* kEmptyImage = "night_none_notification";
     static constexpr long kEmptyTag = 121;
@@ -40,7 +43,7 @@ public:
 
     int pageNum() const { return pageNum_; }
     void setPageNum(int n) { pageNum_ = n; }
-    const std::vector<SchoolNotifyXMPP>& dataArray() const { return dataArray_; }
+    const std::vector<SchoolNotifyXMPP>& dataArray() const { return rows().items(); }
     bool isLoading() const { return pull_.isRefreshing(); }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
 
@@ -49,10 +52,8 @@ public:
     void updateNotice();
     void noticeTableDidScroll(ui::ScrollView&) override { updateNotice(); }
 
+    // The rows, and the empty-list picture while there are none.
     int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
 
@@ -60,9 +61,9 @@ public:
 
 private:
     void initialization();
+    void open(SchoolNotifyXMPP& record);
 
     int pageNum_ = 0;
-    std::vector<SchoolNotifyXMPP> dataArray_;
     DBManager* m_dbSingleton = nullptr;
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
     fnd::ObserverToken noticeObserver_;

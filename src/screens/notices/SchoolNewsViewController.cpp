@@ -9,7 +9,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
-#include "screens/notices/PelxSchoolNewsCell.h"
 #include "screens/notices/VQNewsWebViewController.h"
 
 namespace {
@@ -52,6 +51,18 @@ void SchoolNewsViewController::getHeaderNews(News& news) {
     if (top != news.end()) std::rotate(news.begin(), top, top + 1);
 }
 
+SchoolNewsViewController::SchoolNewsViewController() {
+    setConfigure([this](PelxSchoolNewsCell& cell, const PelxSchoolNewsModel& news, int row) {
+        // The cursor: back to the top news at row 0, then the smallest id configured since.
+        if (row == 0) news_id_ = idOf(news);
+        if (idOf(news) < news_id_) news_id_ = idOf(news);
+        cell.setSchoolNewsModel(news);
+        cell.setIsTopNews(row == 0);
+    });
+    setRowHeight([](const PelxSchoolNewsModel&, int row) { return row == 0 ? kTopRowHeight : kRowHeight; });
+    setTap([this](PelxSchoolNewsModel& news, int row) { open(news, row); });
+}
+
 void SchoolNewsViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
     shouldLoad_ = true;
@@ -67,7 +78,6 @@ void SchoolNewsViewController::awakeFromNib() {
 void SchoolNewsViewController::viewDidLoad() {
     BaseViewController::viewDidLoad();
     if (auto tabs = tabBarController()) tabs->tabBar()->setTintColor(pelxThemeGreenColor());
-    dataArray_.clear();
     const ui::Rect screen = ui::Screen::mainScreen().bounds();
     const double h = screen.height() - 44 - 20 - 49;
     tableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, screen.width(), h});
@@ -80,7 +90,7 @@ void SchoolNewsViewController::viewDidLoad() {
     footer_.make(*this, screen.width(), [](SchoolNewsViewController& s) { s.loadFooterData(); });
     tableView_->setTableFooterView(footer_.button());
 
-    dataArray_ = localData();
+    setItems(localData());
     tableView_->reloadData();
 }
 
@@ -118,7 +128,7 @@ void SchoolNewsViewController::loadHeaderData() {
             // Rows that earlier pull-ups added leave the list, and a page of more rows still
             // on its way no longer fits it.
             if (news && !news->empty()) {
-                s.dataArray_ = std::move(*news);
+                s.setItems(std::move(*news));
                 ++s.listGeneration_;
             }
             s.finishRefiresh();
@@ -143,7 +153,7 @@ void SchoolNewsViewController::loadFooterData() {
         AppAlerts::showNetDisconnetAlertInView(view());
     }
     const std::int64_t cursor = news_id_;
-    const int shown = static_cast<int>(dataArray_.size());
+    const int shown = static_cast<int>(items().size());
     const std::uint64_t list = listGeneration_;
     auto facade = serviceHelper;
     DBManager* store = m_dbSingleton;
@@ -154,7 +164,7 @@ void SchoolNewsViewController::loadFooterData() {
         },
         [list](SchoolNewsViewController& s, std::optional<News> news) {
             // A refresh that replaced the list meanwhile: the page was read at the old count.
-            if (news && s.listGeneration_ == list) s.dataArray_.insert(s.dataArray_.end(), news->begin(), news->end());
+            if (news && s.listGeneration_ == list) s.items().insert(s.items().end(), news->begin(), news->end());
             s.tableView_->reloadData();
             s.isLoading_ = false;
             s.setFooterLoading(false);
@@ -164,37 +174,16 @@ void SchoolNewsViewController::loadFooterData() {
 
 void SchoolNewsViewController::finishRefiresh() { pull_.finish(); }
 
-int SchoolNewsViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
-    screenkit::keepEmptyListPicture(table, dataArray_.empty(), kEmptyImage, kEmptyTag);
-    return static_cast<int>(dataArray_.size());
+int SchoolNewsViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
+    screenkit::keepEmptyListPicture(table, items().empty(), kEmptyImage, kEmptyTag);
+    return ListRows::tableViewNumberOfRowsInSection(table, section);
 }
 
-std::optional<double> SchoolNewsViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                  const ui::IndexPath& ip) {
-    return ip.row == 0 ? kTopRowHeight : kRowHeight;
-}
-
-ui::TableViewCellPtr SchoolNewsViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                              const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<PelxSchoolNewsCell>(table.dequeueReusableCellWithIdentifier("Cell"));
-    if (!cell) cell = std::make_shared<PelxSchoolNewsCell>(ui::TableViewCellStyle::Default, "Cell");
-    const PelxSchoolNewsModel& news = dataArray_[static_cast<std::size_t>(ip.row)];
-    // The cursor: back to the top news at row 0, then the smallest id configured since.
-    if (ip.row == 0) news_id_ = idOf(news);
-    if (idOf(news) < news_id_) news_id_ = idOf(news);
-    cell->setSchoolNewsModel(news);
-    cell->setIsTopNews(ip.row == 0);
-    return cell;
-}
-
-void SchoolNewsViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
-    if (ip.row < 0 || ip.row >= static_cast<int>(dataArray_.size())) return;
-    PelxSchoolNewsModel& news = dataArray_[static_cast<std::size_t>(ip.row)];
+void SchoolNewsViewController::open(PelxSchoolNewsModel& news, int row) {
     news.hasRead = true;
     m_dbSingleton->updateSchoolNewsWithNewsId(news.newsId.value_or(0));
     // The row shows itself read the next time it is laid out; the list is not reloaded.
-    if (auto shown = std::dynamic_pointer_cast<PelxSchoolNewsCell>(table.cellForRowAtIndexPath(ip)))
+    if (auto shown = std::dynamic_pointer_cast<PelxSchoolNewsCell>(tableView_->cellForRowAtIndexPath({0, row})))
         shown->setSchoolNewsModel(news);
     auto reader = std::make_shared<VQNewsWebViewController>();
     reader->setHidesBottomBarWhenPushed(true);

@@ -13,13 +13,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
+#include "screens/notices/PelxSchoolNewsCell.h"
 #include "store/SessionToken.h"
 #include "store/records/PelxSchoolNewsModel.h"
 
 class SchoolNewsViewController : public BaseViewController,
-                                 public ui::TableViewDataSource,
-                                 public ui::TableViewDelegate {
+                                 public ui::ListRows<PelxSchoolNewsModel, PelxSchoolNewsCell> {
 public:
     static constexpr const char* kTitle = "校园新闻";
     static constexpr const char* kMore = "上拉查看更多...";
@@ -35,7 +36,7 @@ public:
 
     using News = std::vector<PelxSchoolNewsModel>;
 
-    SchoolNewsViewController() = default;
+    SchoolNewsViewController();
 
     // The load step of a refresh (header) or of more rows, as it runs off the main thread:
     // the cursor, the row count and the session's token are taken on the main thread
@@ -56,14 +57,12 @@ public:
     void loadFooterData();
     void finishRefiresh();
 
+    // The rows, and the empty-list picture while there are none.
     int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
 
-    const News& dataArray() const { return dataArray_; }
+    const News& dataArray() const { return items(); }
     std::int64_t newsId() const { return news_id_; }
     bool isRefreshing() const { return pull_.isRefreshing(); }
     bool isLoadingMore() const { return isLoading_; }
@@ -76,8 +75,8 @@ public:
 
 private:
     void setFooterLoading(bool loading);
+    void open(PelxSchoolNewsModel& news, int row);
 
-    News dataArray_;
     std::int64_t news_id_ = 0;
     bool isLoading_ = false, shouldLoad_ = true;
     bool refreshRunning_ = false;
