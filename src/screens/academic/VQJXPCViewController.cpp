@@ -38,7 +38,9 @@ void VQJXPCViewController::viewDidLoad() {
 
     items().clear();
     refreshObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        notification::kRefreshList, [this](const fnd::Notification&) { refreshList(); }, fnd::Delivery::MainQueue);
+        notification::kRefreshList,
+        screenkit::bound(*this, [](VQJXPCViewController& s, const fnd::Notification&) { s.refreshList(); }),
+        fnd::Delivery::MainQueue);
 }
 
 void VQJXPCViewController::viewWillAppear(bool animated) {
