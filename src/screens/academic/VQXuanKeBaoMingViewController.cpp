@@ -63,47 +63,37 @@ void VQXuanKeBaoMingViewController::viewWillAppear(bool animated) {
     if (types_ != kCourseSelection || !typesArray_.empty() || loading_) return;
     loading_ = true;
     auto facade = serviceHelper;
-    // The answer is read on the worker too: a large one would hold the main thread.
-    using Read = std::pair<bool, std::optional<SelectionOverview>>;  // a text came; what it says
     screenkit::loadInBackground(
-        *this,
-        [facade] {
-            const auto text = facade->Xk_xfyq();
-            return Read{text && !text->empty(), overviewOf(text)};
-        },
-        [](VQXuanKeBaoMingViewController& self, Read read) {
+        *this, [facade] { return facade->Xk_xfyq(); },
+        [](VQXuanKeBaoMingViewController& self, Reply<SelectionOverview> overview) {
             self.loading_ = false;
-            if (read.first) {
-                self.typesArray_.push_back({kChosenCourses, std::nullopt});
-                self.addStages(read.second);
-            }
+            // The school's no still lists the chosen courses; without an answer the stages
+            // are asked for again on the next appearance.
+            if (overview.noAnswer()) return;
+            self.typesArray_.push_back({kChosenCourses, std::nullopt});
+            self.addStages(overview);
         }, screenkit::Indicator::Shown);
 }
 
-std::optional<SelectionOverview> VQXuanKeBaoMingViewController::overviewOf(const std::optional<std::string>& text) {
-    const auto doc = ResultDocument::read(text);
-    return doc ? readSelectionOverview(*doc) : std::nullopt;
-}
+void VQXuanKeBaoMingViewController::reloadDatas(const Reply<SelectionOverview>& overview) { addStages(overview); }
 
-void VQXuanKeBaoMingViewController::reloadDatas(const std::optional<std::string>& text) { addStages(overviewOf(text)); }
-
-void VQXuanKeBaoMingViewController::addStages(const std::optional<SelectionOverview>& overview) {
+void VQXuanKeBaoMingViewController::addStages(const Reply<SelectionOverview>& overview) {
     if (overview)
         for (const auto& stage : overview->stages) typesArray_.push_back({stage.xkjdmc, stage});
     showRows();
 }
 
-std::optional<CreditRequirement> VQXuanKeBaoMingViewController::reloadData(const std::optional<std::string>& text) {
-    const auto overview = overviewOf(text);
+std::optional<CreditRequirement> VQXuanKeBaoMingViewController::reloadData(const Reply<SelectionOverview>& overview) {
     return overview ? overview->credits : std::nullopt;
 }
 
 void VQXuanKeBaoMingViewController::alertShow() {
     const auto keepAlive = screenkit::keepAlive(*this);
-    const auto text = screenkit::underOverlay(*this, kWaitLabel, [&] { return serviceHelper->Xk_xfyq(); });
-    const auto credits = reloadData(text);
+    const auto overview = screenkit::underOverlay(*this, kWaitLabel, [&] { return serviceHelper->Xk_xfyq(); });
+    const auto credits = reloadData(overview);
     if (!credits) {
-        serviceHelper->showResultShowMessage("提示", kCreditFailed);
+        // Whatever failed, and an answer without the requirement, say the same.
+        screenkit::showAlert("提示", kCreditFailed);
         return;
     }
     academic::showAlert(kCreditTitle,

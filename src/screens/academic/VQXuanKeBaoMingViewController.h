@@ -11,8 +11,9 @@
 
 #include "app/NormalBaseViewController.h"
 #include "platform/ui/TableRows.h"
+#include "facade/AcademicRecords.h"
+#include "facade/Reply.h"
 #include "platform/ui/TableView.h"
-#include "soap/selection/documents/RegistrationDocuments.h"
 
 class VQXuanKeBaoMingViewController : public NormalBaseViewController, public ui::TableRows {
 public:
@@ -42,9 +43,9 @@ public:
     void viewWillAppear(bool animated) override;
 
     // Takes the stages of an answer (after the row of chosen courses).
-    void reloadDatas(const std::optional<std::string>& text);
+    void reloadDatas(const Reply<SelectionOverview>& overview);
     // The credit requirement of an answer, if it has one.
-    static std::optional<CreditRequirement> reloadData(const std::optional<std::string>& text);
+    static std::optional<CreditRequirement> reloadData(const Reply<SelectionOverview>& overview);
     // The bar button: fetches and shows the credit requirement.
     void alertShow();
 
@@ -55,9 +56,7 @@ public:
     std::string className() const override { return "VQXuanKeBaoMingViewController"; }
 
 private:
-    // What an answer says (read wherever the answer is, off the main thread included).
-    static std::optional<SelectionOverview> overviewOf(const std::optional<std::string>& text);
-    void addStages(const std::optional<SelectionOverview>& overview);
+    void addStages(const Reply<SelectionOverview>& overview);
     void showRows();
     void openRow(std::size_t row);
 
