@@ -10,12 +10,18 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
-#include "platform/ui/TableRows.h"
+#include "platform/ui/ListRows.h"
 #include "facade/AcademicRecords.h"
 #include "facade/Reply.h"
 #include "platform/ui/TableView.h"
 
-class VQXuanKeBaoMingViewController : public NormalBaseViewController, public ui::TableRows {
+// A row of the entry: its text, and for a stage the stage it opens.
+struct SelectionEntry {
+    std::string text;
+    std::optional<SelectionStage> stage;
+};
+
+class VQXuanKeBaoMingViewController : public NormalBaseViewController, public ui::ListRows<SelectionEntry> {
 public:
     static constexpr std::int64_t kCourseSelection = 1, kRestudy = 4, kGradeExam = 7;
     static constexpr const char* kChosenCourses = "已选课程";
@@ -28,13 +34,9 @@ public:
     static constexpr const char* kChosenCategory = "20";
     static constexpr double kRowHeight = 60;
 
-    // A row: its text, and for a stage the stage it opens.
-    struct Entry {
-        std::string text;
-        std::optional<SelectionStage> stage;
-    };
+    using Entry = SelectionEntry;
 
-    VQXuanKeBaoMingViewController() = default;
+    VQXuanKeBaoMingViewController();
 
     std::int64_t types() const { return types_; }
     void setTypes(std::int64_t types) { types_ = types; }
@@ -49,7 +51,7 @@ public:
     // The bar button: fetches and shows the credit requirement.
     void alertShow();
 
-    const std::vector<Entry>& typesArray() const { return typesArray_; }
+    const std::vector<Entry>& typesArray() const { return items(); }
     const std::vector<std::string>& typesIconArray() const { return typesIconArray_; }
     const std::shared_ptr<ui::TableView>& typesTableView() const { return typesTableView_; }
 
@@ -61,7 +63,6 @@ private:
     void openRow(std::size_t row);
 
     std::int64_t types_ = 0;
-    std::vector<Entry> typesArray_;
     std::vector<std::string> typesIconArray_;
     std::shared_ptr<ui::TableView> typesTableView_;
     bool loading_ = false;
