@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "facade/AcademicRecords.h"
 #include "facade/MainRecords.h"
 #include "facade/Reply.h"
 #include "facade/SchoolLogin.h"
@@ -201,12 +202,8 @@ public:
     Reply<std::string> KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode, const Text& ps,
                                                                    const Text& id);
 
-    // ---- Service wrappers that do not answer with a Reply yet. Each call makes its own
-    // binding on a session address, sends one request and blocks until the answer is in;
-    // the result is that of the answer's first response part, or nothing (no address yet,
-    // no answer, a fault, an HTTP error, a time-out, an unreadable answer). None shows
-    // anything. Their rows are read with facade/SelectionRows.h.
-    using Texts = std::optional<std::vector<std::string>>;
+    // ---- The evaluation, registration, deferral and project services, on the same
+    // pattern; their rows are read with facade/SelectionRows.h.
 
     // Teaching evaluation, first service, on bname + kEvaluationServicePath made at each
     // call: each answer is one JSON document, read here into the records of
@@ -220,45 +217,53 @@ public:
     Reply<EvaluationResult> JxpcXsckOfpj09id(const Text& pj09id);
 
     // Course registration (bname + kRegistrationServicePath) and exam deferral (bname +
-    // kDeferralServicePath), both made at each call: one JSON text per call (read with
-    // soap/selection/documents), the user named by the id as text. A page below 1 means
-    // "no more" and is never asked for: nothing is sent and nothing comes back.
+    // kDeferralServicePath), both made at each call: one JSON text per call, read here
+    // (facade/AcademicRecords.h), the user named by the id as text. documentOf
+    // (ServiceCall.h) says how a text that is no document, or one without its header, fails.
+    // A page below 1 means "no more" and is never asked for: nothing is sent, so nothing is
+    // reached (NoAnswer::NotReached).
     static constexpr const char* kRegistrationServicePath = "KEY/PelxXkbmService.asmx";
     static constexpr const char* kDeferralServicePath = "KEY/PelxhksqService.asmx";
-    Text Xk_xfyq();
-    Text KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, const Text& pagenow, const Text& pagesize);
-    Text YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, const Text& pagenow, const Text& pagesize);
-    Text Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(const Text& xsid, const Text& xkjdid, const Text& kxkcid, long yx, long xx,
-                                           long clfs);
-    Text Xk_kctxOfkcidTypeSfkt(const Text& kcid, const Text& type, long sfkt);
-    Text Cxbm_tjxqOfIdBmzt(const Text& id, const Text& bmzt);
-    Text kjbm_tjxqOfsjidXsidKslxPxlxLxdh(const Text& sjid, const Text& xsid, const Text& kslx, const Text& pxlx,
-                                        const Text& lxdh);
-    Text Hksq_hdmcshzt();  // "xnxq" always present and empty
-    Text Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(const Text& xnxq, const Text& cjid, const Text& kcmc,
-                                                    const Text& dmmc, long pagenow, long pagesize);
-    Text Hkdq_TjsqOfksqidHkyy(const Text& ksqid, const Text& hkyy);
-    // hkyy is not sent: a deletion has no reason.
-    Text Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(const Text& ksqid, const Text& xnxq, const Text& hkyy,
-                                                              const Text& dmmc, const Text& kcmc, const Text& cjid,
-                                                              long pagenow, long pagesize);
+    Reply<SelectionOverview> Xk_xfyq();
+    Reply<RegistrationPage> KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, const Text& pagenow,
+                                                          const Text& pagesize);
+    Reply<RegistrationPage> YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, const Text& pagenow,
+                                                          const Text& pagesize);
+    // A row's action answers the school's words for the student ("str"; "" when it gave none).
+    Reply<std::string> Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(const Text& xsid, const Text& xkjdid, const Text& kxkcid,
+                                                         long yx, long xx, long clfs);
+    Reply<std::string> Xk_kctxOfkcidTypeSfkt(const Text& kcid, const Text& type, long sfkt);
+    Reply<std::string> Cxbm_tjxqOfIdBmzt(const Text& id, const Text& bmzt);
+    Reply<std::string> kjbm_tjxqOfsjidXsidKslxPxlxLxdh(const Text& sjid, const Text& xsid, const Text& kslx,
+                                                       const Text& pxlx, const Text& lxdh);
+    Reply<DeferralQuery> Hksq_hdmcshzt();  // "xnxq" always present and empty
+    Reply<DeferralPage> Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(const Text& xnxq, const Text& cjid,
+                                                                   const Text& kcmc, const Text& dmmc, long pagenow,
+                                                                   long pagesize);
+    // The application answers its confirmation ("str"; "" when it gave none).
+    Reply<std::string> Hkdq_TjsqOfksqidHkyy(const Text& ksqid, const Text& hkyy);
+    // The deletion answers the list's first page as it now is. hkyy is not sent: a deletion
+    // has no reason.
+    Reply<DeferralPage> Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(const Text& ksqid, const Text& xnxq,
+                                                                              const Text& hkyy, const Text& dmmc,
+                                                                              const Text& kcmc, const Text& cjid,
+                                                                              long pagenow, long pagesize);
 
     // Project registration, on PELXBmServiceUrl, the user id as a number in "mcid". The rows
     // come as they are: project rows are not course rows, so no course-row filter applies.
     using ProjectRow = std::shared_ptr<PELXBmService_Prog>;
-    using ProjectRows = std::optional<std::vector<ProjectRow>>;
-    ProjectRows viewProjectList(long page);
-    ProjectRows viewSelectedProjectList();
-    bool submitSelectedProjectList(const Text& lBox);  // true when the answer holds its response
+    using ProjectRowList = std::vector<ProjectRow>;
+    Reply<ProjectRowList> viewProjectList(long page);  // a page below 1: not reached, as above
+    Reply<ProjectRowList> viewSelectedProjectList();
+    Reply<void> submitSelectedProjectList(const Text& lBox);  // done when the answer holds its response
 
     // What the course lists call. The school's course list has no operation behind them,
-    // so they send nothing: no rows, and false for the submission.
+    // so they send nothing and reach nothing (NoAnswer::NotReached).
     using CourseRow = std::shared_ptr<PELXMutualService_Prog_XK>;
     using CourseRowList = std::vector<CourseRow>;
-    using CourseRows = std::optional<CourseRowList>;
-    CourseRows viewLessonList(long page);
-    CourseRows viewSelectedLessonList();
-    bool submitSelectedLessonList(const Text& choice);
+    Reply<CourseRowList> viewLessonList(long page);
+    Reply<CourseRowList> viewSelectedLessonList();
+    Reply<void> submitSelectedLessonList(const Text& choice);
 
     // ---- The calls that nothing in the client makes: facade->unreached().getClassInfo(...)
     // with facade/UnreachedCalls.h.

@@ -157,16 +157,13 @@ Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::
     return rowsOf(JXPC_NEW_RESULT(App_EvaluationTeachersList, request));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::uploadEvaluationDataOfInfoDic(
+Reply<std::string> PELXWebServiceHelper::Unreached::uploadEvaluationDataOfInfoDic(
     const std::map<std::string, std::string>& info) {
     auto request = std::make_shared<JXPC_App_Submit_Evaluation_Result>();
     for (const auto& [key, field] : kSubmitKeys)
         if (auto it = info.find(key); it != info.end()) (*request).*field = it->second;
     request->student_xh = xhsid();
-    auto part = callSecondService<JXPC_App_Submit_Evaluation_ResultResponse>(
-        PELXEvaluationUrl(), &JXPCSoapBinding::App_Submit_Evaluation_ResultUsingParameters, request);
-    if (!part) return std::string(kSubmitFailedText);
-    return (*part)->App_Submit_Evaluation_ResultResult;
+    return JXPC_NEW_RESULT(App_Submit_Evaluation_Result, request);
 }
 
 Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::Unreached::getAlreadyEvaluationLessons() {

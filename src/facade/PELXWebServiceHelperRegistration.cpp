@@ -1,11 +1,13 @@
 // The course-registration and exam-deferral wrappers: one JSON text per call, on an
-// address made from bname at each call, the user named by the id as text.
+// address made from bname at each call, the user named by the id as text, read here into
+// the record the screen shows.
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "soap/selection/PELXHksqService.h"
 #include "soap/selection/Xkbm.h"
 
 using facade_detail::forUser;
+using facade_detail::recordOf;
 using facade_detail::userText;
 
 namespace {
@@ -15,17 +17,23 @@ constexpr const char* kHksqNoTerm = "";  // the activities are asked for every t
 // A page below 1 means "no more": it is never asked for.
 bool isPage(const PELXWebServiceHelper::Text& page) { return !page || fnd::leadingInteger(*page) >= 1; }
 
+// What an action's answer tells the student: its "str" (the school's no is a refusal).
+Reply<std::string> actionMessageOf(const Reply<std::string>& text) {
+    return facade_detail::documentOf(text).then(
+        [](const ResultDocument& document) { return document.actionMessage().value_or(""); });
+}
+
 }  // namespace
 
 #define XKBM_TEXT(op, request) \
-    PELX_RESULT(Xkbm, op, facade_detail::perCallURL(bname(), kRegistrationServicePath), request)
+    PELX_REPLY(Xkbm, op, facade_detail::perCallURL(bname(), kRegistrationServicePath), request)
 #define HKSQ_TEXT(op, request) \
-    PELX_RESULT(PELXHksqService, op, facade_detail::perCallURL(bname(), kDeferralServicePath), request)
+    PELX_REPLY(PELXHksqService, op, facade_detail::perCallURL(bname(), kDeferralServicePath), request)
 
 // ---------------------------------------------------------------- course registration
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Xk_xfyq() {
-    return XKBM_TEXT(Xk_xfyq, forUser<Xkbm_Xk_xfyq>(userText(umcid())));
+Reply<SelectionOverview> PELXWebServiceHelper::Xk_xfyq() {
+    return recordOf(XKBM_TEXT(Xk_xfyq, forUser<Xkbm_Xk_xfyq>(userText(umcid()))), readSelectionOverview);
 }
 
 namespace {
@@ -42,23 +50,23 @@ std::shared_ptr<Request> pageRequest(const PELXWebServiceHelper::Text& user, con
 }
 }  // namespace
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb,
-                                                                              const Text& pagenow,
-                                                                              const Text& pagesize) {
-    if (!isPage(pagenow)) return std::nullopt;
-    return XKBM_TEXT(Kxkc, pageRequest<Xkbm_Kxkc>(userText(umcid()), type, xklb, pagenow, pagesize));
+Reply<RegistrationPage> PELXWebServiceHelper::KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb,
+                                                                           const Text& pagenow, const Text& pagesize) {
+    if (!isPage(pagenow)) return NoAnswer::NotReached;
+    return recordOf(XKBM_TEXT(Kxkc, pageRequest<Xkbm_Kxkc>(userText(umcid()), type, xklb, pagenow, pagesize)),
+                    readRegistrationPage);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb,
-                                                                              const Text& pagenow,
-                                                                              const Text& pagesize) {
-    if (!isPage(pagenow)) return std::nullopt;
-    return XKBM_TEXT(Yxkc, pageRequest<Xkbm_Yxkc>(userText(umcid()), type, xklb, pagenow, pagesize));
+Reply<RegistrationPage> PELXWebServiceHelper::YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb,
+                                                                           const Text& pagenow, const Text& pagesize) {
+    if (!isPage(pagenow)) return NoAnswer::NotReached;
+    return recordOf(XKBM_TEXT(Yxkc, pageRequest<Xkbm_Yxkc>(userText(umcid()), type, xklb, pagenow, pagesize)),
+                    readRegistrationPage);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(const Text& xsid, const Text& xkjdid,
-                                                                                  const Text& kxkcid, long yx, long xx,
-                                                                                  long clfs) {
+Reply<std::string> PELXWebServiceHelper::Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(const Text& xsid, const Text& xkjdid,
+                                                                          const Text& kxkcid, long yx, long xx,
+                                                                          long clfs) {
     auto request = forUser<Xkbm_Xk_xktj>(userText(umcid()));
     request->xsid = xsid;
     request->xkjdid = xkjdid;
@@ -66,47 +74,47 @@ PELXWebServiceHelper::Text PELXWebServiceHelper::Xk_xktjOfxsidXkjdidKxkcidYxXxCl
     request->yx = static_cast<double>(yx);
     request->xx = static_cast<double>(xx);
     request->clfs = static_cast<double>(clfs);
-    return XKBM_TEXT(Xk_xktj, request);
+    return actionMessageOf(XKBM_TEXT(Xk_xktj, request));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Xk_kctxOfkcidTypeSfkt(const Text& kcid, const Text& type, long sfkt) {
+Reply<std::string> PELXWebServiceHelper::Xk_kctxOfkcidTypeSfkt(const Text& kcid, const Text& type, long sfkt) {
     auto request = forUser<Xkbm_Xkbm_tx>(userText(umcid()));
     request->type = type;  // the type goes before the course
     request->kcid = kcid;
     request->sfkt = static_cast<double>(sfkt);
-    return XKBM_TEXT(Xkbm_tx, request);
+    return actionMessageOf(XKBM_TEXT(Xkbm_tx, request));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Cxbm_tjxqOfIdBmzt(const Text& id, const Text& bmzt) {
+Reply<std::string> PELXWebServiceHelper::Cxbm_tjxqOfIdBmzt(const Text& id, const Text& bmzt) {
     auto request = forUser<Xkbm_Cxbm_tjxq>(userText(umcid()));
     request->id_ = id;
     request->bmzt = bmzt;
-    return XKBM_TEXT(Cxbm_tjxq, request);
+    return actionMessageOf(XKBM_TEXT(Cxbm_tjxq, request));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::kjbm_tjxqOfsjidXsidKslxPxlxLxdh(const Text& sjid, const Text& xsid,
-                                                                                const Text& kslx, const Text& pxlx,
-                                                                                const Text& lxdh) {
+Reply<std::string> PELXWebServiceHelper::kjbm_tjxqOfsjidXsidKslxPxlxLxdh(const Text& sjid, const Text& xsid,
+                                                                        const Text& kslx, const Text& pxlx,
+                                                                        const Text& lxdh) {
     auto request = forUser<Xkbm_kjbm_tjxq>(userText(umcid()));
     request->sjid = sjid;
     request->xsid = xsid;
     request->kslx = kslx;
     request->pxlx = pxlx;
     request->lxdh = lxdh;
-    return XKBM_TEXT(kjbm_tjxq, request);
+    return actionMessageOf(XKBM_TEXT(kjbm_tjxq, request));
 }
 
 // ---------------------------------------------------------------- exam deferral
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Hksq_hdmcshzt() {
+Reply<DeferralQuery> PELXWebServiceHelper::Hksq_hdmcshzt() {
     auto request = forUser<PELXHksqService_Hksq_hdmcshzt>(userText(umcid()));
     request->xnxq = kHksqNoTerm;  // present and empty
-    return HKSQ_TEXT(Hksq_hdmcshzt, request);
+    return recordOf(HKSQ_TEXT(Hksq_hdmcshzt, request), readDeferralQuery);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(
+Reply<DeferralPage> PELXWebServiceHelper::Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(
     const Text& xnxq, const Text& cjid, const Text& kcmc, const Text& dmmc, long pagenow, long pagesize) {
-    if (pagenow < 1) return std::nullopt;
+    if (pagenow < 1) return NoAnswer::NotReached;
     auto request = forUser<PELXHksqService_Hkdq_Kclb>(userText(umcid()));
     request->xnxq = xnxq;
     request->cjid = cjid;
@@ -114,17 +122,17 @@ PELXWebServiceHelper::Text PELXWebServiceHelper::Hkdq_KclbOfxnxqCjidKcmcDmmcPage
     request->kcmc = kcmc;
     request->pagenow = static_cast<double>(pagenow);
     request->pagesize = static_cast<double>(pagesize);
-    return HKSQ_TEXT(Hkdq_Kclb, request);
+    return recordOf(HKSQ_TEXT(Hkdq_Kclb, request), readDeferralPage);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Hkdq_TjsqOfksqidHkyy(const Text& ksqid, const Text& hkyy) {
+Reply<std::string> PELXWebServiceHelper::Hkdq_TjsqOfksqidHkyy(const Text& ksqid, const Text& hkyy) {
     auto request = forUser<PELXHksqService_Hkdq_Tjsq>(userText(umcid()));
     request->ksqid = ksqid;
     request->hkyy = hkyy;
-    return HKSQ_TEXT(Hkdq_Tjsq, request);
+    return actionMessageOf(HKSQ_TEXT(Hkdq_Tjsq, request));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
+Reply<DeferralPage> PELXWebServiceHelper::Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
     const Text& ksqid, const Text& xnxq, const Text&, const Text& dmmc, const Text& kcmc, const Text& cjid,
     long pagenow, long pagesize) {
     auto request = forUser<PELXHksqService_Hkdq_DelDss>(userText(umcid()));  // the deletion has no reason
@@ -135,5 +143,5 @@ PELXWebServiceHelper::Text PELXWebServiceHelper::Hkdq_DelDssOfksqidXnxqHkyyDmmcK
     request->kcmc = kcmc;
     request->pagenow = static_cast<double>(pagenow);
     request->pagesize = static_cast<double>(pagesize);
-    return HKSQ_TEXT(Hkdq_DelDss, request);
+    return recordOf(HKSQ_TEXT(Hkdq_DelDss, request), readDeferralPage);
 }

@@ -10,7 +10,7 @@ using facade_detail::listOf;
 
 namespace {
 
-PELXWebServiceHelper::ProjectRows projectsOf(const std::shared_ptr<PELXBmService_ArrayOfProg>& list) {
+Reply<PELXWebServiceHelper::ProjectRowList> projectsOf(const Reply<std::shared_ptr<PELXBmService_ArrayOfProg>>& list) {
     return listOf(list, &PELXBmService_ArrayOfProg::Prog);
 }
 
@@ -25,38 +25,39 @@ std::shared_ptr<Request> forStudent(const PELXWebServiceHelper::Text& xh) {
 
 // ---------------------------------------------------------------- project registration
 
-#define BM_CALL(op, request) PELX_CALL(PELXBmService, op, PELXBmServiceUrl(), request)
-#define BM_RESULT(op, request) PELX_RESULT(PELXBmService, op, PELXBmServiceUrl(), request)
+#define BM_PART(op, request) PELX_PART(PELXBmService, op, PELXBmServiceUrl(), request)
+#define BM_RESULT(op, request) PELX_REPLY(PELXBmService, op, PELXBmServiceUrl(), request)
 
-PELXWebServiceHelper::ProjectRows PELXWebServiceHelper::viewProjectList(long page) {
-    if (page < 1) return std::nullopt;  // "no more": never asked for
+Reply<PELXWebServiceHelper::ProjectRowList> PELXWebServiceHelper::viewProjectList(long page) {
+    if (page < 1) return NoAnswer::NotReached;  // "no more": never asked for
     auto request = std::make_shared<PELXBmService_studentBMView>();
     request->mcid = umcid();
     request->pagenow = static_cast<double>(page);
     return projectsOf(BM_RESULT(studentBMView, request));  // project rows are not course rows: no filter
 }
 
-PELXWebServiceHelper::ProjectRows PELXWebServiceHelper::viewSelectedProjectList() {
+Reply<PELXWebServiceHelper::ProjectRowList> PELXWebServiceHelper::viewSelectedProjectList() {
     auto request = std::make_shared<PELXBmService_studentBMOK>();
     request->mcid = umcid();
     return projectsOf(BM_RESULT(studentBMOK, request));
 }
 
-bool PELXWebServiceHelper::submitSelectedProjectList(const Text& lBox) {
+Reply<void> PELXWebServiceHelper::submitSelectedProjectList(const Text& lBox) {
     auto request = std::make_shared<PELXBmService_studentBMDO>();
     request->mcid = umcid();
     request->lBox = lBox;
-    return BM_CALL(studentBMDO, request) != nullptr;  // the answer's element is the whole answer
+    // The answer's element is the whole answer: its being there is the school's yes.
+    return BM_PART(studentBMDO, request).then([](const auto&) { return Done{}; });
 }
 
 // ---------------------------------------------------------------- course selection
 
-#define MUTUAL_RESULT(op, request) PELX_RESULT(PELXMutualService, op, PELXMutualServiceUrl(), request)
+#define MUTUAL_RESULT(op, request) PELX_REPLY(PELXMutualService, op, PELXMutualServiceUrl(), request)
 #define MUTUAL_ROWS(op, request) coursesOf(MUTUAL_RESULT(op, request))
 #define MUTUAL_FOR_STUDENT(op) forStudent<PELXMutualService_##op>(xhsid())
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::Unreached::coursesOf(
-    const std::shared_ptr<PELXMutualService_ArrayOfProg_XK>& list) {
+Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::Unreached::coursesOf(
+    const Reply<std::shared_ptr<PELXMutualService_ArrayOfProg_XK>>& list) {
     auto rows = listOf(list, &PELXMutualService_ArrayOfProg_XK::Prog_XK);
     if (rows) removeEmptyItem(*rows);
     return rows;
@@ -66,59 +67,59 @@ void PELXWebServiceHelper::Unreached::removeEmptyItem(CourseRowList& rows) {
     facade_detail::removeRows(rows, [](const auto& row) { return !row.xkkh; });
 }
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::Unreached::getNotSelectCourses(const Text& pagenum) {
+Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::Unreached::getNotSelectCourses(const Text& pagenum) {
     auto request = MUTUAL_FOR_STUDENT(XK_GetTykCourseTo);
     request->pagenum = pagenum;
     return MUTUAL_ROWS(XK_GetTykCourseTo, request);
 }
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::Unreached::getYesSelectCourses() {
+Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::Unreached::getYesSelectCourses() {
     return MUTUAL_ROWS(XK_GetTykCourseOk, MUTUAL_FOR_STUDENT(XK_GetTykCourseOk));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::submitSelectCoursesOfCourseId(const Text& xkkh) {
+Reply<std::string> PELXWebServiceHelper::Unreached::submitSelectCoursesOfCourseId(const Text& xkkh) {
     auto request = MUTUAL_FOR_STUDENT(XK_TykCourseDo);
     request->xkkh = xkkh;
     return MUTUAL_RESULT(XK_TykCourseDo, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::deleteSelectCoursesOfCourseId(const Text& xkkh) {
+Reply<std::string> PELXWebServiceHelper::Unreached::deleteSelectCoursesOfCourseId(const Text& xkkh) {
     auto request = MUTUAL_FOR_STUDENT(XK_TykCourseExDo);
     request->xkkh = xkkh;
     return MUTUAL_RESULT(XK_TykCourseExDo, request);
 }
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::Unreached::getXXNotSelectCoursesDay(const Text& pagenum, const Text& week) {
+Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::Unreached::getXXNotSelectCoursesDay(const Text& pagenum, const Text& week) {
     auto request = MUTUAL_FOR_STUDENT(XK_GetXxkCourseTo);
     request->pagenum = pagenum;
     request->week = week;
     return MUTUAL_ROWS(XK_GetXxkCourseTo, request);
 }
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::Unreached::getXXYesSelectCourses() {
+Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::Unreached::getXXYesSelectCourses() {
     return MUTUAL_ROWS(XK_GetXxkCourseOk, MUTUAL_FOR_STUDENT(XK_GetXxkCourseOk));
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::submitXXSelectCoursesOfCourseId(const Text& xkkhlbox) {
+Reply<std::string> PELXWebServiceHelper::Unreached::submitXXSelectCoursesOfCourseId(const Text& xkkhlbox) {
     auto request = MUTUAL_FOR_STUDENT(XK_XxkCourseDo);
     request->xkkhlbox = xkkhlbox;
     return MUTUAL_RESULT(XK_XxkCourseDo, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::deleteXXSelectCoursesOfCourseId(const Text& xkkh) {
+Reply<std::string> PELXWebServiceHelper::Unreached::deleteXXSelectCoursesOfCourseId(const Text& xkkh) {
     auto request = MUTUAL_FOR_STUDENT(XK_XxkCourseExDo);
     request->xkkh = xkkh;
     return MUTUAL_RESULT(XK_XxkCourseExDo, request);
 }
 
-PELXWebServiceHelper::Text PELXWebServiceHelper::Unreached::showXXSelectCoursesInfoOfkcdm(const Text& kcdm) {
+Reply<std::string> PELXWebServiceHelper::Unreached::showXXSelectCoursesInfoOfkcdm(const Text& kcdm) {
     auto request = std::make_shared<PELXMutualService_XK_GETKCJJ>();  // no student number
     request->kcdm = kcdm;
     return MUTUAL_RESULT(XK_GETKCJJ, request);
 }
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::viewLessonList(long) { return std::nullopt; }
+Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::viewLessonList(long) { return NoAnswer::NotReached; }
 
-PELXWebServiceHelper::CourseRows PELXWebServiceHelper::viewSelectedLessonList() { return std::nullopt; }
+Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::viewSelectedLessonList() { return NoAnswer::NotReached; }
 
-bool PELXWebServiceHelper::submitSelectedLessonList(const Text&) { return false; }
+Reply<void> PELXWebServiceHelper::submitSelectedLessonList(const Text&) { return NoAnswer::NotReached; }

@@ -81,26 +81,25 @@ public:
     // xhsid.
     using EvaluationRow = std::shared_ptr<JXPC_Evaluation_result>;
     using EvaluationRowList = std::vector<EvaluationRow>;
-    static constexpr const char* kSubmitFailedText = "提交失败!";
     Reply<EvaluationRowList> getNotEvaluationLessons();
     Reply<EvaluationRowList> getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson);
     // Keys "lessonCode", "teacherGh", "index1Option" ... "index5Option", "remark"; a missing
-    // key leaves its field out. kSubmitFailedText when no answer came.
-    Text uploadEvaluationDataOfInfoDic(const std::map<std::string, std::string>& info);
+    // key leaves its field out. The school's text.
+    Reply<std::string> uploadEvaluationDataOfInfoDic(const std::map<std::string, std::string>& info);
     Reply<EvaluationRowList> getAlreadyEvaluationLessons();
     Reply<EvaluationRowList> getAlreadyEvaluationTeacherOfLesson(const EvaluationRow& lesson);
 
     // Course selection, on PELXMutualServiceUrl, the student named by xhsid; the list calls
-    // drop rows without "xkkh".
-    CourseRows getNotSelectCourses(const Text& pagenum);
-    CourseRows getYesSelectCourses();
-    Text submitSelectCoursesOfCourseId(const Text& xkkh);
-    Text deleteSelectCoursesOfCourseId(const Text& xkkh);
-    CourseRows getXXNotSelectCoursesDay(const Text& pagenum, const Text& week);
-    CourseRows getXXYesSelectCourses();
-    Text submitXXSelectCoursesOfCourseId(const Text& xkkhlbox);
-    Text deleteXXSelectCoursesOfCourseId(const Text& xkkh);
-    Text showXXSelectCoursesInfoOfkcdm(const Text& kcdm);
+    // drop rows without "xkkh". The other calls answer the school's text as it is.
+    Reply<CourseRowList> getNotSelectCourses(const Text& pagenum);
+    Reply<CourseRowList> getYesSelectCourses();
+    Reply<std::string> submitSelectCoursesOfCourseId(const Text& xkkh);
+    Reply<std::string> deleteSelectCoursesOfCourseId(const Text& xkkh);
+    Reply<CourseRowList> getXXNotSelectCoursesDay(const Text& pagenum, const Text& week);
+    Reply<CourseRowList> getXXYesSelectCourses();
+    Reply<std::string> submitXXSelectCoursesOfCourseId(const Text& xkkhlbox);
+    Reply<std::string> deleteXXSelectCoursesOfCourseId(const Text& xkkh);
+    Reply<std::string> showXXSelectCoursesInfoOfkcdm(const Text& kcdm);
     void removeEmptyItem(CourseRowList& rows);  // xkkh
 
 private:
@@ -111,7 +110,7 @@ private:
 #undef PELX_UNREACHED_FIELD
 
     // The rows of a course-selection list, those without "xkkh" removed.
-    CourseRows coursesOf(const std::shared_ptr<PELXMutualService_ArrayOfProg_XK>& list);
+    Reply<CourseRowList> coursesOf(const Reply<std::shared_ptr<PELXMutualService_ArrayOfProg_XK>>& list);
 
     PELXWebServiceHelper& facade_;
 };

@@ -238,10 +238,10 @@ TEST_F(EvaluationWrappersTest, SecondServiceSubmissionFillsFromTheDictionaryAndR
                                                      {"index5Option", "E"},
                                                      {"remark", "好"},
                                                      {"unknown", "x"}}),
-              "评价成功");
-    EXPECT_EQ(facade->unreached().uploadEvaluationDataOfInfoDic({}), H::Unreached::kSubmitFailedText);
+              Reply<std::string>("评价成功"));
+    EXPECT_EQ(facade->unreached().uploadEvaluationDataOfInfoDic({}).noAnswer(), NoAnswer::Unreadable);  // a fault
     facade->setXhsid(std::nullopt);
-    EXPECT_EQ(facade->unreached().uploadEvaluationDataOfInfoDic({}), H::Unreached::kSubmitFailedText);
+    EXPECT_EQ(facade->unreached().uploadEvaluationDataOfInfoDic({}).noAnswer(), NoAnswer::Unreadable);  // HTTP 404
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);

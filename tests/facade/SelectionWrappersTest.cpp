@@ -11,7 +11,6 @@
 using facadetest::FacadeTest;
 using facadetest::kSoap12Type;
 using facadetest::sentOperation;
-using facadetest::TextWrapperCase;
 using testsupport::Answer;
 
 namespace {
@@ -27,6 +26,44 @@ Answer recordAnswer(const std::string& op, const std::string& inner) {
     return Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12, op, inner), kSoap12Type);
 }
 Answer fault12() { return Answer::ok(testsupport::soapFault(soap::SoapVersion::Soap12, "x"), kSoap12Type); }
+
+// What a typed reply shows of its value: an action's message, a page's "str", or that a
+// record was read.
+std::string shownOf(const std::string& message) { return message; }
+std::string shownOf(const RegistrationPage& page) { return page.message; }
+template <class Record>
+std::string shownOf(const Record&) {
+    return "read";
+}
+template <class T>
+Reply<std::string> shown(const Reply<T>& reply) {
+    return reply.then([](const T& value) { return shownOf(value); });
+}
+
+// A JSON-text wrapper: asked with a successful document, a refusal and a fault, it answers
+// what the document shows, the school's reason and no answer; the request goes to its
+// address with its operation and its fields in order.
+struct SelectionCase {
+    const char* operation;
+    std::function<Reply<std::string>(H&)> call;
+    std::vector<std::string> fields;  // "name=value" in wire order
+    std::string shownOnSuccess;
+};
+
+void expectSelectionWrappers(testsupport::FakeHttpServer& server, H& facade, const std::string& path,
+                             const std::string& prefix, const std::vector<SelectionCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        server.clearRequests();
+        server.enqueueFor(path, facadetest::textAnswer(c.operation, facadetest::kDocument));
+        server.enqueueFor(path, facadetest::textAnswer(c.operation, facadetest::kFailureDocument));
+        server.enqueueFor(path, Answer::withStatus(500, testsupport::soapFault(soap::SoapVersion::Soap11, "x"), "text/xml"));
+        EXPECT_EQ(c.call(facade), Reply<std::string>(c.shownOnSuccess));
+        EXPECT_EQ(c.call(facade), Reply<std::string>(Refusal{"不在规定时间内"}));
+        EXPECT_EQ(c.call(facade), Reply<std::string>(NoAnswer::Unreadable));
+        facadetest::expectAsked(server, path, prefix, c.operation, c.fields, 3);
+    }
+}
 
 class SelectionWrappersTest : public FacadeTest {
 protected:
@@ -46,48 +83,53 @@ protected:
 }  // namespace
 
 TEST_F(SelectionWrappersTest, RegistrationCallsGoToBnameWithTheirFieldsInOrder) {
-    const std::vector<TextWrapperCase> cases = {
-        {"Xk_xfyq", [](H& h) { return h.Xk_xfyq(); }, {"umcid=1234"}},
-        {"Kxkc", [](H& h) { return h.KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), T("2"), T("20")); },
-         {"umcid=1234", "type=9", "xklb=301", "pagenow=2", "pagesize=20"}},
-        {"Yxkc", [](H& h) { return h.YxkcOftypeXklbPagenowPagesize(T("9"), std::nullopt, T("1"), T("20")); },
-         {"umcid=1234", "type=9", "pagenow=1", "pagesize=20"}},  // a missing value is left out
-        {"Xk_xktj", [](H& h) { return h.Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(T("x1"), T("301"), T("88"), 35, 40, 1); },
-         {"umcid=1234", "xsid=x1", "xkjdid=301", "kxkcid=88", "yx=35", "xx=40", "clfs=1"}},
-        {"Xkbm_tx", [](H& h) { return h.Xk_kctxOfkcidTypeSfkt(T("K1"), T("9"), 1); },
-         {"umcid=1234", "type=9", "kcid=K1", "sfkt=1"}},
-        {"Cxbm_tjxq", [](H& h) { return h.Cxbm_tjxqOfIdBmzt(T("77"), T("1")); }, {"umcid=1234", "id=77", "bmzt=1"}},
+    const std::vector<SelectionCase> cases = {
+        {"Xk_xfyq", [](H& h) { return shown(h.Xk_xfyq()); }, {"umcid=1234"}, "read"},
+        {"Kxkc", [](H& h) { return shown(h.KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), T("2"), T("20"))); },
+         {"umcid=1234", "type=9", "xklb=301", "pagenow=2", "pagesize=20"}, "ok"},
+        {"Yxkc", [](H& h) { return shown(h.YxkcOftypeXklbPagenowPagesize(T("9"), std::nullopt, T("1"), T("20"))); },
+         {"umcid=1234", "type=9", "pagenow=1", "pagesize=20"}, "ok"},  // a missing value is left out
+        {"Xk_xktj",
+         [](H& h) { return shown(h.Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(T("x1"), T("301"), T("88"), 35, 40, 1)); },
+         {"umcid=1234", "xsid=x1", "xkjdid=301", "kxkcid=88", "yx=35", "xx=40", "clfs=1"}, "ok"},
+        {"Xkbm_tx", [](H& h) { return shown(h.Xk_kctxOfkcidTypeSfkt(T("K1"), T("9"), 1)); },
+         {"umcid=1234", "type=9", "kcid=K1", "sfkt=1"}, "ok"},
+        {"Cxbm_tjxq", [](H& h) { return shown(h.Cxbm_tjxqOfIdBmzt(T("77"), T("1"))); },
+         {"umcid=1234", "id=77", "bmzt=1"}, "ok"},
         {"kjbm_tjxq",
-         [](H& h) { return h.kjbm_tjxqOfsjidXsidKslxPxlxLxdh(T("5"), T("x2"), T("xx"), T("xx"), T("13800000000")); },
-         {"umcid=1234", "sjid=5", "xsid=x2", "kslx=xx", "pxlx=xx", "lxdh=13800000000"}},
+         [](H& h) { return shown(h.kjbm_tjxqOfsjidXsidKslxPxlxLxdh(T("5"), T("x2"), T("xx"), T("xx"), T("13800000000"))); },
+         {"umcid=1234", "sjid=5", "xsid=x2", "kslx=xx", "pxlx=xx", "lxdh=13800000000"}, "ok"},
     };
-    facadetest::expectTextWrappers(server, *facade, kXkbmPath, "Xkbm", cases);
+    expectSelectionWrappers(server, *facade, kXkbmPath, "Xkbm", cases);
 }
 
 TEST_F(SelectionWrappersTest, DeferralCallsGoToBnameWithTheirFieldsInOrder) {
-    const std::vector<TextWrapperCase> cases = {
-        {"Hksq_hdmcshzt", [](H& h) { return h.Hksq_hdmcshzt(); }, {"umcid=1234", "xnxq="}},
+    const std::vector<SelectionCase> cases = {
+        {"Hksq_hdmcshzt", [](H& h) { return shown(h.Hksq_hdmcshzt()); }, {"umcid=1234", "xnxq="}, "read"},
         {"Hkdq_Kclb",
-         [](H& h) { return h.Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 2, 20); },
+         [](H& h) {
+             return shown(h.Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 2, 20));
+         },
          {"umcid=1234", "xnxq=2026-1", "cjid=C7", "dmmc=&#x53EF;&#x7533;&#x8BF7;", "kcmc=", "pagenow=2",
-          "pagesize=20"}},
-        {"Hkdq_Tjsq", [](H& h) { return h.Hkdq_TjsqOfksqidHkyy(T("Q1"), T("sick")); },
-         {"umcid=1234", "ksqid=Q1", "hkyy=sick"}},
+          "pagesize=20"}, "read"},
+        {"Hkdq_Tjsq", [](H& h) { return shown(h.Hkdq_TjsqOfksqidHkyy(T("Q1"), T("sick"))); },
+         {"umcid=1234", "ksqid=Q1", "hkyy=sick"}, "ok"},
         {"Hkdq_DelDss",
          [](H& h) {
-             return h.Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(T("Q1"), T("2026-1"), T("sick"), T("s"),
-                                                                           T("c"), T("C7"), 1, 20);
+             return shown(h.Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(T("Q1"), T("2026-1"), T("sick"),
+                                                                                 T("s"), T("c"), T("C7"), 1, 20));
          },
-         {"umcid=1234", "ksqid=Q1", "xnxq=2026-1", "cjid=C7", "dmmc=s", "kcmc=c", "pagenow=1", "pagesize=20"}},
+         {"umcid=1234", "ksqid=Q1", "xnxq=2026-1", "cjid=C7", "dmmc=s", "kcmc=c", "pagenow=1", "pagesize=20"}, "read"},
     };
-    facadetest::expectTextWrappers(server, *facade, kHksqPath, "PELXHksqService", cases);
+    expectSelectionWrappers(server, *facade, kHksqPath, "PELXHksqService", cases);
 }
 
 TEST_F(SelectionWrappersTest, APageBelowOneIsNeverAskedFor) {
-    EXPECT_FALSE(facade->KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), T("0"), T("20")));
-    EXPECT_FALSE(facade->YxkcOftypeXklbPagenowPagesize(T("9"), T("20"), T("-1"), T("20")));
-    EXPECT_FALSE(facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("t"), T("c"), T(""), T("s"), 0, 20));
-    EXPECT_FALSE(facade->viewProjectList(0));
+    EXPECT_EQ(facade->KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), T("0"), T("20")).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->YxkcOftypeXklbPagenowPagesize(T("9"), T("20"), T("-1"), T("20")).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("t"), T("c"), T(""), T("s"), 0, 20).noAnswer(),
+              NoAnswer::NotReached);
+    EXPECT_EQ(facade->viewProjectList(0).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -107,8 +149,8 @@ TEST_F(SelectionWrappersTest, ProjectsComeAsTheyAreAndASubmissionNeedsOnlyItsAns
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(chosen->empty());
     EXPECT_TRUE(facade->submitSelectedProjectList(T("L7/")));
-    EXPECT_FALSE(facade->submitSelectedProjectList(T("L7/")));
-    EXPECT_FALSE(facade->viewProjectList(1));
+    EXPECT_EQ(facade->submitSelectedProjectList(T("L7/")).noAnswer(), NoAnswer::Unreadable);
+    EXPECT_EQ(facade->viewProjectList(1).noAnswer(), NoAnswer::Unreadable);
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 5u);
@@ -124,7 +166,7 @@ TEST_F(SelectionWrappersTest, CourseSelectionListsLoseRowsWithoutASelectionNumbe
                              "<Prog_XK><xkkh></xkkh><kcmc>c</kcmc></Prog_XK><Prog_XK><xkkh>0</xkkh><kcmc>d</kcmc></Prog_XK>";
     const struct {
         const char* operation;
-        std::function<H::CourseRows(H&)> call;
+        std::function<Reply<H::CourseRowList>(H&)> call;
         std::vector<std::string> fields;
     } cases[] = {
         {"XK_GetTykCourseTo", [](H& h) { return h.unreached().getNotSelectCourses(T("1")); }, {"xh=20260001", "pagenum=1"}},
@@ -149,7 +191,7 @@ TEST_F(SelectionWrappersTest, CourseSelectionListsLoseRowsWithoutASelectionNumbe
         const auto emptied = c.call(*facade);
         ASSERT_TRUE(emptied);
         EXPECT_TRUE(emptied->empty());
-        EXPECT_FALSE(c.call(*facade));  // no result element
+        EXPECT_EQ(c.call(*facade).noAnswer(), NoAnswer::Unreadable);  // no result element
         EXPECT_EQ(fieldsSent(0, "PELXMutualService"), c.fields);
     }
 }
@@ -157,7 +199,7 @@ TEST_F(SelectionWrappersTest, CourseSelectionListsLoseRowsWithoutASelectionNumbe
 TEST_F(SelectionWrappersTest, CourseSelectionTextsAndTheCallsThatSendNothing) {
     const struct {
         const char* operation;
-        std::function<T(H&)> call;
+        std::function<Reply<std::string>(H&)> call;
         std::vector<std::string> fields;
     } cases[] = {
         {"XK_TykCourseDo", [](H& h) { return h.unreached().submitSelectCoursesOfCourseId(T("2")); }, {"xh=20260001", "xkkh=2"}},
@@ -173,26 +215,26 @@ TEST_F(SelectionWrappersTest, CourseSelectionTextsAndTheCallsThatSendNothing) {
         server.clearRequests();
         server.enqueueFor(kMutualPath, recordAnswer(op, "<" + op + "Result>done</" + op + "Result>"));
         server.enqueueFor(kMutualPath, fault12());
-        EXPECT_EQ(c.call(*facade), "done");
-        EXPECT_FALSE(c.call(*facade));
+        EXPECT_EQ(c.call(*facade), Reply<std::string>("done"));
+        EXPECT_EQ(c.call(*facade).noAnswer(), NoAnswer::Unreadable);
         EXPECT_EQ(server.requests().at(0).header("SOAPAction"), std::string(soap::kServiceNamespaceURI) + op);
         EXPECT_EQ(fieldsSent(0, "PELXMutualService"), c.fields);
     }
 
     server.clearRequests();
-    EXPECT_FALSE(facade->viewLessonList(1));
-    EXPECT_FALSE(facade->viewSelectedLessonList());
-    EXPECT_FALSE(facade->submitSelectedLessonList(T("2,1/")));
+    EXPECT_EQ(facade->viewLessonList(1).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->viewSelectedLessonList().noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->submitSelectedLessonList(T("2,1/")).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(SelectionWrappersTest, WithoutASessionNothingIsSent) {
     facade = PELXWebServiceHelper::alloc();
-    EXPECT_FALSE(facade->Xk_xfyq());
-    EXPECT_FALSE(facade->Hksq_hdmcshzt());
-    EXPECT_FALSE(facade->viewSelectedProjectList());
-    EXPECT_FALSE(facade->submitSelectedProjectList(T("x")));
-    EXPECT_FALSE(facade->unreached().getYesSelectCourses());
+    EXPECT_EQ(facade->Xk_xfyq().noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->Hksq_hdmcshzt().noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->viewSelectedProjectList().noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->submitSelectedProjectList(T("x")).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->unreached().getYesSelectCourses().noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -213,7 +255,7 @@ TEST_F(SelectionWrappersTest, APhoneNumberAndTypedTextsReachTheConsoleOnlyMasked
 
 TEST_F(SelectionWrappersTest, AnswersReachTheConsoleWithReasonsPhoneNumbersAndSuggestionsMasked) {
     const std::string deferrals =
-        R"({"resHea":{"ErrorCode":"SUCCESS"},"kcs":[{"kcmc":"高等数学","hkyy":"比赛冲突","ksqid":"Q1"},)"
+        R"({"resHea":{"ErrorCode":"SUCCESS"},"hkkc":[{"kcmc":"高等数学","hkyy":"比赛冲突","ksqid":"Q1"},)"
         R"({"kcmc":"线性代数","hkyy" : "家中有事\"急\"","lxdh":"13812345678","ksqid":"Q2"},{"hkyy":"","lxdh":13900000000}]})";
     const std::string result = R"({"resHea":{"ErrorCode":"SUCCESS"},"xsjy":{"jylb":"其他建议","xsjy":"讲得清楚"}})";
     const auto escaped = [](const std::string& text) {
@@ -234,8 +276,12 @@ TEST_F(SelectionWrappersTest, AnswersReachTheConsoleWithReasonsPhoneNumbersAndSu
         server.enqueueFor("/KEY/PELXJxpcService.asmx", facadetest::textAnswer("JxpcXsck", wire(result)));
         fnd::LogCapture log;
         // What the screens read is unchanged.
-        EXPECT_EQ(facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 1, 20),
-                  deferrals);
+        const auto page = facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 1, 20);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->rows.size(), 3u);
+        EXPECT_EQ(page->rows[1].kcmc, "线性代数");
+        EXPECT_EQ(page->rows[1].hkyy, "家中有事\"急\"");
+        EXPECT_EQ(page->rows[0].ksqid, "Q1");
         const auto evaluated = facade->JxpcXsckOfpj09id(T("900"));
         ASSERT_TRUE(evaluated && evaluated->suggestion);
         EXPECT_EQ(evaluated->suggestion->xsjy, "讲得清楚");

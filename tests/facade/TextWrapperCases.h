@@ -28,6 +28,19 @@ inline testsupport::Answer textAnswer(const std::string& op, const std::string& 
         "text/xml; charset=utf-8");
 }
 
+// The first of the requests the server holds went to the path with the operation and its
+// fields in order.
+inline void expectAsked(testsupport::FakeHttpServer& server, const std::string& path, const std::string& prefix,
+                        const std::string& operation, const std::vector<std::string>& fields, std::size_t count) {
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), count);
+    EXPECT_EQ(requests[0].requestLine, "POST " + path + " HTTP/1.1");
+    EXPECT_EQ(requests[0].header("SOAPAction"), std::string(soap::kServiceNamespaceURI) + operation);
+    const auto sent = sentOperation(requests[0].body, prefix);
+    EXPECT_EQ(sent.name, operation);
+    EXPECT_EQ(sent.fields, fields);
+}
+
 inline void expectTextWrappers(testsupport::FakeHttpServer& server, PELXWebServiceHelper& facade,
                                const std::string& path, const std::string& prefix,
                                const std::vector<TextWrapperCase>& cases) {
@@ -41,14 +54,7 @@ inline void expectTextWrappers(testsupport::FakeHttpServer& server, PELXWebServi
         EXPECT_EQ(c.call(facade), kDocument);
         EXPECT_EQ(c.call(facade), kFailureDocument);
         EXPECT_EQ(c.call(facade), std::nullopt);
-
-        const auto requests = server.requests();
-        ASSERT_EQ(requests.size(), 3u);
-        EXPECT_EQ(requests[0].requestLine, "POST " + path + " HTTP/1.1");
-        EXPECT_EQ(requests[0].header("SOAPAction"), std::string(soap::kServiceNamespaceURI) + c.operation);
-        const auto sent = sentOperation(requests[0].body, prefix);
-        EXPECT_EQ(sent.name, c.operation);
-        EXPECT_EQ(sent.fields, c.fields);
+        expectAsked(server, path, prefix, c.operation, c.fields, 3);
     }
 }
 

@@ -26,7 +26,11 @@ void scene(const char* identifier, const char* title, std::function<ui::ViewCont
 }
 
 ui::ViewControllerPtr selection(std::int64_t types) {
+    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     auto screen = std::make_shared<VQXuanKeBaoMingViewController>();
+#pragma GCC diagnostic pop
     screen->setTypes(types);
     return screen;
 }

@@ -105,7 +105,15 @@ void CourseTableViewController::registerScenes() {
     }
 }
 
-CourseTableViewController::CourseTableViewController() : TableViewBaseViewController(ui::TableViewStyle::Plain) {}
+CourseTableViewController::CourseTableViewController() : RowsTableScreen(ui::TableViewStyle::Plain) {
+    rows().setReuseIdentifier(kCellIdentifier);
+    rows().setConfigure([this](CourseSelectionCell& cell, const CourseChoice& row, int r) {
+        cell.setCourseModel(row);
+        cell.setIsSelected(static_cast<std::size_t>(r) < lineSelected_.size() && lineSelected_[static_cast<std::size_t>(r)]);
+    });
+    rows().setRowHeight([](const CourseChoice& row, int) { return CourseSelectionCell::getHegithFromCourseModel(row); });
+    rows().setTap([this](CourseChoice&, int r) { tapRow(static_cast<std::size_t>(r)); });
+}
 
 CourseTableViewController::~CourseTableViewController() = default;
 
@@ -150,7 +158,7 @@ void CourseTableViewController::viewDidAppear(bool animated) {
         replaced = true;
     }
     ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
-    if (contents_.empty()) {
+    if (contents().empty()) {
         auto notice = std::make_shared<ui::ProgressHUD>(view()->bounds());
         view()->addSubview(notice);
         notice->setMode(ui::ProgressHUDMode::Text);
@@ -160,7 +168,7 @@ void CourseTableViewController::viewDidAppear(bool animated) {
         notice->hideAfterDelay(true, kNoticeTime);
     }
     tableView()->reloadData();
-    if (replaced) page_ = contents_.size() >= static_cast<std::size_t>(kFullFirstPage) ? 2 : 0;
+    if (replaced) page_ = contents().size() >= static_cast<std::size_t>(kFullFirstPage) ? 2 : 0;
 }
 
 std::optional<std::vector<CourseChoice>> CourseTableViewController::fetch(std::int64_t page) {
@@ -172,9 +180,9 @@ std::optional<std::vector<CourseChoice>> CourseTableViewController::fetch(std::i
     return rows;
 }
 
-void CourseTableViewController::replaceContents(std::vector<CourseChoice> rows) {
-    contents_ = std::move(rows);
-    lineSelected_.assign(contents_.size(), false);
+void CourseTableViewController::replaceContents(std::vector<CourseChoice> choices) {
+    lineSelected_.assign(choices.size(), false);
+    rows().setItems(std::move(choices));
 }
 
 void CourseTableViewController::updateRightButton(bool submit) {
@@ -183,46 +191,27 @@ void CourseTableViewController::updateRightButton(bool submit) {
     else if (mode() == Mode::Projects) rightButton_->setTitle(submit ? kSubmitProjects : kShowProjects);
 }
 
-int CourseTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int) {
-    screenkit::keepEmptyListPicture(table, contents_.empty() && !screenkit::online(), kOfflineImage, kOfflineTag);
-    return static_cast<int>(contents_.size());
+int CourseTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
+    screenkit::keepEmptyListPicture(table, contents().empty() && !screenkit::online(), kOfflineImage, kOfflineTag);
+    return RowsTableScreen::tableViewNumberOfRowsInSection(table, section);
 }
 
-std::optional<double> CourseTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                   const ui::IndexPath& ip) {
-    const auto r = static_cast<std::size_t>(ip.row);
-    return r < contents_.size() ? CourseSelectionCell::getHegithFromCourseModel(contents_[r]) : 0.0;
-}
-
-ui::TableViewCellPtr CourseTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                               const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<CourseSelectionCell>(table.dequeueReusableCellWithIdentifier(kCellIdentifier));
-    if (!cell) cell = std::make_shared<CourseSelectionCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
-    const auto r = static_cast<std::size_t>(ip.row);
-    cell->setCourseModel(r < contents_.size() ? contents_[r] : CourseChoice{});
-    cell->setIsSelected(r < lineSelected_.size() && lineSelected_[r]);
-    return cell;
-}
-
-void CourseTableViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
-    const auto r = static_cast<std::size_t>(ip.row);
-    if (r >= contents_.size() || r >= lineSelected_.size()) return;
+void CourseTableViewController::tapRow(std::size_t r) {
+    const auto& choices = contents();
+    if (r >= choices.size() || r >= lineSelected_.size()) return;
     // A project without its id could only be submitted as an empty entry.
-    if (!lineSelected_[r] && !tickable(mode(), contents_[r])) return;
-    if (const auto refusal = refusalOf(mode(), contents_, lineSelected_, r)) {
+    if (!lineSelected_[r] && !tickable(mode(), choices[r])) return;
+    if (const auto refusal = refusalOf(mode(), choices, lineSelected_, r)) {
         serviceHelper->showResultShowMessage(refusal->title, refusal->message);
-        table.deselectRowAtIndexPath(ip, true);
         return;
     }
     lineSelected_[r] = !lineSelected_[r];
-    table.deselectRowAtIndexPath(ip, true);
-    table.reloadRowsAtIndexPaths({ip}, ui::TableViewRowAnimation::Fade);
+    tableView()->reloadRowsAtIndexPaths({ui::IndexPath{0, static_cast<int>(r)}}, ui::TableViewRowAnimation::Fade);
     updateRightButton(hasSelection());
 }
 
 bool CourseTableViewController::hasSelection() const {
-    for (std::size_t i = 0; i < lineSelected_.size() && i < contents_.size(); ++i)
+    for (std::size_t i = 0; i < lineSelected_.size() && i < contents().size(); ++i)
         if (lineSelected_[i]) return true;
     return false;
 }
@@ -232,12 +221,12 @@ void CourseTableViewController::rightBarButtonClicked() {
         auto board = storyboard() ? storyboard() : ui::Storyboard::storyboardWithName(scenes::kStoryboard);
         auto list = board->instantiateViewControllerWithIdentifier(scenes::kCommonTable);
         const Mode m = mode();
-        const std::string text = submitText(m, contents_, lineSelected_);
+        const std::string text = submitText(m, contents(), lineSelected_);
         if (m != Mode::Other && !text.empty()) {
-            const bool taken = m == Mode::Courses ? serviceHelper->submitSelectedLessonList(text)
-                                                  : serviceHelper->submitSelectedProjectList(text);
-            // The list opened next shows what the school holds; a refusal is said first.
-            if (!taken) serviceHelper->showResultShowMessage("提示", kSubmitFailed);
+            const Reply<void> taken = m == Mode::Courses ? serviceHelper->submitSelectedLessonList(text)
+                                                         : serviceHelper->submitSelectedProjectList(text);
+            // The list opened next shows what the school holds; a failure is said first.
+            screenkit::tell(taken, {"提示", kSubmitFailed, kSubmitFailed});
         }
         if (list) {
             if (m == Mode::Courses) list->setTitle(kChosenCoursesTitle);
@@ -266,8 +255,8 @@ void CourseTableViewController::refreshFetch() {
     // Rows kept keep the page after them, also when the school did not answer.
     if (mode() == Mode::Other) page_ = 0;
     else if (screenkit::chatConnected() && !fetching_) {
-        if (auto rows = fetch(1)) {
-            replaceContents(std::move(*rows));
+        if (auto page = fetch(1)) {
+            replaceContents(std::move(*page));
             page_ = 2;
             tableView()->setContentInset({});
             tableView()->reloadData();
@@ -297,11 +286,11 @@ void CourseTableViewController::loadFooterData() {
         // The last page has come: nothing is asked.
         footer_.showEnded();
         page_ = 0;
-    } else if (const auto rows = fetch(page_);
-               footer_.take(rows) != screenkit::PageOutcome::Failed) {
+    } else if (const auto page = fetch(page_);
+               footer_.take(page) != screenkit::PageOutcome::Failed) {
         // An empty page moves the page on as well.
-        contents_.insert(contents_.end(), rows->begin(), rows->end());
-        lineSelected_.resize(contents_.size(), false);
+        rows().items().insert(rows().items().end(), page->begin(), page->end());
+        lineSelected_.resize(contents().size(), false);
         ++page_;
         tableView()->setContentInset({});
         tableView()->reloadData();

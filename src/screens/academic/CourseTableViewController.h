@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RowsTableScreen.h"
 #include "app/Scenes.h"
 #include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
@@ -19,7 +20,8 @@
 #include "platform/ui/Button.h"
 #include "screens/academic/CourseSelectionCell.h"
 
-class CourseTableViewController : public TableViewBaseViewController {
+class CourseTableViewController
+    : public RowsTableScreen<TableViewBaseViewController, ui::ListRows<CourseChoice, CourseSelectionCell>> {
 public:
     static constexpr const char* kCourseMode = "courseSelect";
     static constexpr const char* kProjectMode = "progectSelect";
@@ -75,10 +77,8 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
+    // Offline and without rows, the list shows the no-network picture.
     int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
 
@@ -88,7 +88,7 @@ public:
     void loadFooterData();
 
 
-    const std::vector<CourseChoice>& contents() const { return contents_; }
+    const std::vector<CourseChoice>& contents() const { return rows().items(); }
     const std::vector<bool>& lineSelected() const { return lineSelected_; }
     std::int64_t page() const { return page_; }
     bool isLoading() const { return isLoading_; }
@@ -105,14 +105,15 @@ private:
     // The mode's page from the school; nothing when none came (or in no mode).
     std::optional<std::vector<CourseChoice>> fetch(std::int64_t page);
     void replaceContents(std::vector<CourseChoice> rows);
+    // Ticks or unticks row r within the mode's rules.
+    void tapRow(std::size_t r);
     void updateRightButton(bool submit);
     void refreshFetch();
     void finishRefresh();
     void endLoadMore();
 
     std::string identifier_;
-    std::vector<CourseChoice> contents_;
-    // One tick per row of `contents_`: cleared whenever the rows are replaced.
+    // One tick per row of the list: cleared whenever the rows are replaced.
     std::vector<bool> lineSelected_;
     std::int64_t page_ = 1;
     bool isLoading_ = false, fetching_ = false;

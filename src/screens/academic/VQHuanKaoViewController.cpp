@@ -98,16 +98,14 @@ void VQHuanKaoViewController::loadHKHeaderData() {
     auto facade = serviceHelper;
     screenkit::loadInBackground(
         *this, [facade] { return facade->Hksq_hdmcshzt(); },
-        [](VQHuanKaoViewController& self, std::optional<std::string> text) {
-            if (text && !text->empty()) self.reloadData(text);
+        [](VQHuanKaoViewController& self, Reply<DeferralQuery> query) {
+            self.reloadData(query);
             self.finishRefiresh();
             self.tableView()->reloadData();
         }, screenkit::Indicator::Shown);
 }
 
-void VQHuanKaoViewController::reloadData(const std::optional<std::string>& text) {
-    const auto doc = ResultDocument::read(text);
-    const auto query = doc ? readDeferralQuery(*doc) : std::nullopt;
+void VQHuanKaoViewController::reloadData(const Reply<DeferralQuery>& query) {
     if (!query) return;
     // The wheel would offer lists that are gone.
     pickerDismiss();

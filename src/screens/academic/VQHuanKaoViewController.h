@@ -11,11 +11,12 @@
 #include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
+#include "facade/AcademicRecords.h"
+#include "facade/Reply.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TextField.h"
 #include "screens/academic/AcademicSupport.h"
-#include "soap/selection/documents/DeferralDocuments.h"
 
 class VQHuanKaoViewController : public RowsTableScreen<TableViewBaseViewController>,
                                 public ui::PickerViewDataSource,
@@ -44,7 +45,8 @@ public:
     void viewDidAppear(bool animated) override;
 
     void loadHKHeaderData();
-    void reloadData(const std::optional<std::string>& text);
+    // Takes the choices of an answer; any failure leaves the form as it was.
+    void reloadData(const Reply<DeferralQuery>& query);
     void finishRefiresh() { refresh_.finish(); }
     void selectBtnClick(ui::Button& button);
     void pickerShow();

@@ -7,15 +7,38 @@
 using academic::fill;
 using academic::shown;
 
+namespace {
+
+// What a failed sending on or deletion tells: the school's reason, or kSendFailed when it
+// gave none.
+template <class T>
+std::string sendingFailure(const Reply<T>& reply) {
+    const std::string text = screenkit::failureText(reply, {"提示", "", VQHunaKaoCourseViewController::kSendFailed});
+    return text.empty() ? VQHunaKaoCourseViewController::kSendFailed : text;
+}
+
+}  // namespace
+
 VQHunaKaoCourseViewController::VQHunaKaoCourseViewController()
-    : refresh_(*this, [this] { loadHKHeaderData(); }, screenkit::PullToRefresh::Trigger::OnRelease) {}
+    : refresh_(*this, [this] { loadHKHeaderData(); }, screenkit::PullToRefresh::Trigger::OnRelease) {
+    setConfigure([](VQHuanKaoCourseCell& cell, const DeferralCourseRow& row, int) {
+        cell.setBackgroundColor(ui::Color::clear());
+        for (int i = 1; i <= 3; ++i) cell.iconsImageView(i)->setImage(ui::Image::named("xkjiaofeizhuangtai.png"));
+        cell.titleLabel()->setText(row.kcmc);
+        cell.contentLabel(1)->setText(fill("考试方式:%@", {row.ksfs}));
+        cell.contentLabel(2)->setText(fill("成绩标识:%@", {row.cjbs}));
+        cell.contentLabel(3)->setText(fill("缓考原因:%@", {shown(row.hkyy)}));
+    });
+    setRowHeight(kRowHeight);
+    setTap([this](const DeferralCourseRow& row, int position) { tapRow(row, position); });
+}
 
 void VQHunaKaoCourseViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
     table_ = screenkit::addList(*this, this, this);
     refresh_.attachTo(table_);
-    courseArray_.clear();
+    items().clear();
     footer_.make(*this, table_->bounds().width(), [](VQHunaKaoCourseViewController& s) { s.moreDataClick(); });
     pagenow_ = 1;
 }
@@ -37,33 +60,32 @@ void VQHunaKaoCourseViewController::loadHKHeaderData() {
         [facade, xnxq = xnxqStr_, cjid = hdId_, kcmc = courseNameStr_, dmmc = stateNameStr_] {
             return facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, 1, DeferralPage::kPageSize);
         },
-        [generation](VQHunaKaoCourseViewController& self, std::optional<std::string> text) {
+        [generation](VQHunaKaoCourseViewController& self, Reply<DeferralPage> page) {
             --self.pageLoads_;
-            // A deletion answered meanwhile has given the newer first page.
-            if (generation == self.firstPages_ && text && !text->empty()) self.reloadData(text);
+            // A deletion answered meanwhile has given the newer first page; without an
+            // answer the rows stay.
+            if (generation == self.firstPages_ && !page.noAnswer()) self.reloadData(page);
             self.finishRefiresh();
             self.table_->reloadData();
         }, screenkit::Indicator::Shown);
 }
 
-void VQHunaKaoCourseViewController::reloadData(const std::optional<std::string>& text, bool afterDelete) {
-    const auto answer = academic::Answer::read(text);
-    if (!answer.succeeded() && afterDelete) {
+void VQHunaKaoCourseViewController::reloadData(const Reply<DeferralPage>& page, bool afterDelete) {
+    if (!page && afterDelete) {
         // The list stays as the student saw it, with the school's reason.
-        serviceHelper->showResultShowMessage("提示", sendingOutcome(text).message);
+        screenkit::showAlert("提示", sendingFailure(page));
         return;
     }
-    if (!answer.hasHeader()) {
-        serviceHelper->showResultShowMessage("提示", kLoadFailed);
+    if (page.noAnswer() || page.refusedWith(kNoResultHeader)) {
+        screenkit::showAlert("提示", kLoadFailed);
         return;
     }
-    courseArray_.clear();
+    // The school's no empties the list.
+    items() = page ? page->rows : std::vector<DeferralCourseRow>();
     pagenow_ = 1;
     footer_.showMore();
-    if (answer.succeeded())
-        if (auto page = readDeferralPage(*answer.document)) courseArray_ = std::move(page->rows);
     table_->reloadData();
-    if (!courseArray_.empty()) applyPageRule(courseArray_.size());
+    if (!items().empty()) applyPageRule(items().size());
 }
 
 void VQHunaKaoCourseViewController::applyPageRule(std::size_t rows) {
@@ -88,45 +110,23 @@ void VQHunaKaoCourseViewController::moreDataClick() {
             return facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, page,
                                                                      DeferralPage::kPageSize);
         },
-        [generation](VQHunaKaoCourseViewController& self, std::optional<std::string> text) {
+        [generation](VQHunaKaoCourseViewController& self, Reply<DeferralPage> page) {
             self.loadingMore_ = false;
             // A first page loaded meanwhile replaced the list this page would extend.
-            if (generation != self.firstPages_ || !text || text->empty()) return;
-            const auto answer = academic::Answer::read(text);
-            if (!answer.hasHeader()) {
-                self.serviceHelper->showResultShowMessage("提示", kLoadFailed);
-            } else if (!answer.succeeded()) {
+            if (generation != self.firstPages_ || page.noAnswer()) return;
+            if (page.refusedWith(kNoResultHeader)) {
+                screenkit::showAlert("提示", kLoadFailed);
+            } else if (page.refused()) {
                 self.footer_.showEnded();
-            } else if (auto page = readDeferralPage(*answer.document); page && !page->rows.empty()) {
-                self.courseArray_.insert(self.courseArray_.end(), page->rows.begin(), page->rows.end());
+            } else if (!page->rows.empty()) {
+                self.items().insert(self.items().end(), page->rows.begin(), page->rows.end());
                 self.table_->reloadData();
                 self.applyPageRule(page->rows.size());
             }
         }, screenkit::Indicator::Shown);
 }
 
-int VQHunaKaoCourseViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(courseArray_.size());
-}
-
-ui::TableViewCellPtr VQHunaKaoCourseViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                                   const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<VQHuanKaoCourseCell>(table.dequeueReusableCellWithIdentifier("Cell"));
-    if (!cell) cell = std::make_shared<VQHuanKaoCourseCell>(ui::TableViewCellStyle::Default, "Cell");
-    cell->setBackgroundColor(ui::Color::clear());
-    const DeferralCourseRow& row = courseArray_[static_cast<std::size_t>(ip.row)];
-    for (int i = 1; i <= 3; ++i) cell->iconsImageView(i)->setImage(ui::Image::named("xkjiaofeizhuangtai.png"));
-    cell->titleLabel()->setText(row.kcmc);
-    cell->contentLabel(1)->setText(fill("考试方式:%@", {row.ksfs}));
-    cell->contentLabel(2)->setText(fill("成绩标识:%@", {row.cjbs}));
-    cell->contentLabel(3)->setText(fill("缓考原因:%@", {shown(row.hkyy)}));
-    return cell;
-}
-
-void VQHunaKaoCourseViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
-    if (ip.row < 0 || ip.row >= static_cast<int>(courseArray_.size())) return;
-    const DeferralCourseRow& row = courseArray_[static_cast<std::size_t>(ip.row)];
+void VQHunaKaoCourseViewController::tapRow(const DeferralCourseRow& row, int position) {
     if (stateId_ == kApplyCode) {
         auto reason = std::make_shared<VQHuanKaoResonViewController>();
         reason->setKsqIDStr(row.ksqid);
@@ -135,7 +135,7 @@ void VQHunaKaoCourseViewController::tableViewDidSelectRowAtIndexPath(ui::TableVi
     } else if (stateId_ == kOnRecordCode) {
         auto alert = std::make_shared<ui::AlertView>(row.kcmc, shown(row.hkyy), this, kCancel,
                                                      std::vector<std::string>{kSend, kDelete});
-        alert->setTag(kAlertTagBase + ip.row);
+        alert->setTag(kAlertTagBase + position);
         rowAlert_ = alert;
         alertRow_ = row;
         alert->show();
@@ -153,30 +153,28 @@ void VQHunaKaoCourseViewController::alertViewClickedButtonAtIndex(ui::AlertView&
 }
 
 void VQHunaKaoCourseViewController::sendOn(const DeferralCourseRow& row) {
-    const auto text = screenkit::underOverlay(
+    const auto message = screenkit::underOverlay(
         *this, [&] { return serviceHelper->Hkdq_TjsqOfksqidHkyy(shown(row.ksqid), shown(row.hkyy)); });
-    serviceHelper->showResultShowMessage("提示", sendingOutcome(text).message);
+    screenkit::showAlert("提示", sendingOutcome(message).message);
 }
 
 void VQHunaKaoCourseViewController::remove(const DeferralCourseRow& row) {
     const auto keepAlive = screenkit::keepAlive(*this);
     ++firstPages_;
     ++pageLoads_;
-    const auto text = screenkit::underOverlay(*this, [&] {
+    const auto page = screenkit::underOverlay(*this, [&] {
         return serviceHelper->Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
             shown(row.ksqid), shown(row.xnxq), shown(row.hkyy), stateNameStr_, courseNameStr_, hdId_, 1,
             DeferralPage::kPageSize);
     });
     --pageLoads_;
-    reloadData(text, true);
+    reloadData(page, true);
 }
 
-SendingOutcome sendingOutcome(const std::optional<std::string>& text) {
-    const auto answer = academic::Answer::read(text);
-    if (answer.succeeded()) return {true, answer.str()};
+SendingOutcome sendingOutcome(const Reply<std::string>& message) {
+    if (message) return {true, *message};
     // A refusal is said in the school's words, like a refused deletion.
-    const std::string reason = answer.hasHeader() ? answer.errorMsg() : std::string();
-    return {false, reason.empty() ? VQHunaKaoCourseViewController::kSendFailed : reason};
+    return {false, sendingFailure(message)};
 }
 
 // ---- the row card
@@ -257,9 +255,8 @@ void VQHuanKaoResonViewController::editMsgDetails() {
         serviceHelper->showResultShowMessage("提示", kEmptyReason);
         return;
     }
-    const auto text = screenkit::underOverlay(
-        *this, [&] { return serviceHelper->Hkdq_TjsqOfksqidHkyy(ksqIDStr_, textView_->text()); });
-    const auto outcome = sendingOutcome(text);
-    serviceHelper->showResultShowMessage("提示", outcome.message);
+    const auto outcome = sendingOutcome(screenkit::underOverlay(
+        *this, [&] { return serviceHelper->Hkdq_TjsqOfksqidHkyy(ksqIDStr_, textView_->text()); }));
+    screenkit::showAlert("提示", outcome.message);
     if (outcome.sent) backUp();
 }

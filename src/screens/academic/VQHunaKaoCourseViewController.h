@@ -10,18 +10,40 @@
 
 #include "app/NormalBaseViewController.h"
 #include "app/ScreenKit.h"
+#include "facade/AcademicRecords.h"
+#include "facade/Reply.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "screens/academic/AcademicSupport.h"
-#include "soap/selection/documents/DeferralDocuments.h"
+
+// A course of the deferral list: a white card with the course and three lines behind icons.
+class VQHuanKaoCourseCell : public ui::TableViewCell {
+public:
+    explicit VQHuanKaoCourseCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
+                                 std::string reuseIdentifier = {});
+    void layoutSubviews() override;
+
+    const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
+    const std::shared_ptr<ui::ImageView>& iconsImageView(int number) const { return icons_[number - 1]; }
+    const std::shared_ptr<ui::Label>& contentLabel(int number) const { return labels_[number - 1]; }
+
+    std::string className() const override { return "VQHuanKaoCourseCell"; }
+
+private:
+    std::shared_ptr<ui::View> bgView_;
+    std::shared_ptr<ui::ImageView> bgImageView_, submitImageView_;
+    std::shared_ptr<ui::Label> titleLabel_;
+    std::shared_ptr<ui::ImageView> icons_[3];
+    std::shared_ptr<ui::Label> labels_[3];
+};
 
 class VQHunaKaoCourseViewController : public NormalBaseViewController,
-                                      public ui::TableViewDataSource,
-                                      public ui::TableViewDelegate,
+                                      public ui::ListRows<DeferralCourseRow, VQHuanKaoCourseCell>,
                                       public ui::AlertViewDelegate {
 public:
     static constexpr const char* kMore = "点击加载更多..";
@@ -55,21 +77,15 @@ public:
 
     void loadHKHeaderData();
     // A first page: the answer of a load, or of a deletion.
-    void reloadData(const std::optional<std::string>& text, bool afterDelete = false);
+    void reloadData(const Reply<DeferralPage>& page, bool afterDelete = false);
     void moreDataClick();
     void finishRefiresh() { refresh_.finish(); }
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
-        return kRowHeight;
-    }
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
     void scrollViewDidScroll(ui::ScrollView& sv) override { refresh_.scrolled(sv); }
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) override { refresh_.endedDragging(sv); }
 
-    const std::vector<DeferralCourseRow>& courseArray() const { return courseArray_; }
+    const std::vector<DeferralCourseRow>& courseArray() const { return items(); }
     std::int64_t pagenow() const { return pagenow_; }
     const std::shared_ptr<ui::Button>& moreButton() const { return footer_.button(); }
     const std::shared_ptr<ui::TableView>& vqHuanKaoCourseTableView() const { return table_; }
@@ -79,6 +95,7 @@ public:
 
 private:
     void applyPageRule(std::size_t rows);
+    void tapRow(const DeferralCourseRow& row, int position);
     void sendOn(const DeferralCourseRow& row);
     void remove(const DeferralCourseRow& row);
 
@@ -86,7 +103,6 @@ private:
     std::string xnxqStr_, courseNameStr_, stateNameStr_, hdId_, stateId_;
     std::shared_ptr<ui::TableView> table_;
     screenkit::LoadMoreFooter footer_{{kMore, kNoMore}, screenkit::LoadMoreFooter::green(30, 16)};
-    std::vector<DeferralCourseRow> courseArray_;
     std::int64_t pagenow_ = 1;
     // First-page loads count up, so that a page of more that a newer first page overtook
     // is dropped; one page of more at a time.
@@ -97,34 +113,13 @@ private:
     std::optional<DeferralCourseRow> alertRow_;
 };
 
-// A course of the deferral list: a white card with the course and three lines behind icons.
-class VQHuanKaoCourseCell : public ui::TableViewCell {
-public:
-    explicit VQHuanKaoCourseCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
-                                 std::string reuseIdentifier = {});
-    void layoutSubviews() override;
-
-    const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-    const std::shared_ptr<ui::ImageView>& iconsImageView(int number) const { return icons_[number - 1]; }
-    const std::shared_ptr<ui::Label>& contentLabel(int number) const { return labels_[number - 1]; }
-
-    std::string className() const override { return "VQHuanKaoCourseCell"; }
-
-private:
-    std::shared_ptr<ui::View> bgView_;
-    std::shared_ptr<ui::ImageView> bgImageView_, submitImageView_;
-    std::shared_ptr<ui::Label> titleLabel_;
-    std::shared_ptr<ui::ImageView> icons_[3];
-    std::shared_ptr<ui::Label> labels_[3];
-};
-
 // What a sending on for review tells the student: the school's words on success, its
 // reason for a refusal, and "提交送审失败～" when no reason came.
 struct SendingOutcome {
     bool sent = false;
     std::string message;
 };
-SendingOutcome sendingOutcome(const std::optional<std::string>& text);
+SendingOutcome sendingOutcome(const Reply<std::string>& message);
 
 // The deferral reason: typed and sent for review.
 class VQHuanKaoResonViewController : public NormalBaseViewController {

@@ -31,6 +31,23 @@ const RegistrationRows* registrationOf(std::int64_t types) {
 
 }  // namespace
 
+VQXuanKeBaoMingViewController::VQXuanKeBaoMingViewController() {
+    setReuseIdentifier("Cell");
+    setCellStyle(ui::TableViewCellStyle::Subtitle);
+    setRowHeight(kRowHeight);
+    setConfigure([this](ui::TableViewCell& cell, const Entry& entry, int i) {
+        cell.setBackgroundColor(pelxThemeBackgroundColor());
+        cell.setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+        cell.detailTextLabel()->setNumberOfLines(0);
+        // Rows beyond the icons named go without one.
+        const auto icon = static_cast<std::size_t>(i);
+        cell.imageView()->setImage(icon < typesIconArray_.size() ? ui::Image::named(typesIconArray_[icon]) : nullptr);
+        cell.textLabel()->setText(entry.text);
+    });
+    // The row deselects itself when it opens its list.
+    setTap([this](Entry&, int i) { openRow(static_cast<std::size_t>(i)); }, false);
+}
+
 void VQXuanKeBaoMingViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
@@ -42,7 +59,7 @@ void VQXuanKeBaoMingViewController::viewDidLoad() {
     view()->addSubview(typesTableView_);
 
     if (const RegistrationRows* r = registrationOf(types_)) {
-        typesArray_ = {{r->registered, std::nullopt}, {r->open, std::nullopt}};
+        setItems({{r->registered, std::nullopt}, {r->open, std::nullopt}});
         typesIconArray_ = {kStageIcons[0], kStageIcons[1]};
     } else if (types_ == kCourseSelection) {
         auto credits = std::make_shared<ui::BarButtonItem>(kCreditButton, ui::BarButtonItemStyle::Plain, this,
@@ -60,50 +77,40 @@ void VQXuanKeBaoMingViewController::viewWillAppear(bool animated) {
     NormalBaseViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
     // The stages come once; a later appearance asks again only while none came.
-    if (types_ != kCourseSelection || !typesArray_.empty() || loading_) return;
+    if (types_ != kCourseSelection || !items().empty() || loading_) return;
     loading_ = true;
     auto facade = serviceHelper;
-    // The answer is read on the worker too: a large one would hold the main thread.
-    using Read = std::pair<bool, std::optional<SelectionOverview>>;  // a text came; what it says
     screenkit::loadInBackground(
-        *this,
-        [facade] {
-            const auto text = facade->Xk_xfyq();
-            return Read{text && !text->empty(), overviewOf(text)};
-        },
-        [](VQXuanKeBaoMingViewController& self, Read read) {
+        *this, [facade] { return facade->Xk_xfyq(); },
+        [](VQXuanKeBaoMingViewController& self, Reply<SelectionOverview> overview) {
             self.loading_ = false;
-            if (read.first) {
-                self.typesArray_.push_back({kChosenCourses, std::nullopt});
-                self.addStages(read.second);
-            }
+            // The school's no still lists the chosen courses; without an answer the stages
+            // are asked for again on the next appearance.
+            if (overview.noAnswer()) return;
+            self.items().push_back({kChosenCourses, std::nullopt});
+            self.addStages(overview);
         }, screenkit::Indicator::Shown);
 }
 
-std::optional<SelectionOverview> VQXuanKeBaoMingViewController::overviewOf(const std::optional<std::string>& text) {
-    const auto doc = ResultDocument::read(text);
-    return doc ? readSelectionOverview(*doc) : std::nullopt;
-}
+void VQXuanKeBaoMingViewController::reloadDatas(const Reply<SelectionOverview>& overview) { addStages(overview); }
 
-void VQXuanKeBaoMingViewController::reloadDatas(const std::optional<std::string>& text) { addStages(overviewOf(text)); }
-
-void VQXuanKeBaoMingViewController::addStages(const std::optional<SelectionOverview>& overview) {
+void VQXuanKeBaoMingViewController::addStages(const Reply<SelectionOverview>& overview) {
     if (overview)
-        for (const auto& stage : overview->stages) typesArray_.push_back({stage.xkjdmc, stage});
+        for (const auto& stage : overview->stages) items().push_back({stage.xkjdmc, stage});
     showRows();
 }
 
-std::optional<CreditRequirement> VQXuanKeBaoMingViewController::reloadData(const std::optional<std::string>& text) {
-    const auto overview = overviewOf(text);
+std::optional<CreditRequirement> VQXuanKeBaoMingViewController::reloadData(const Reply<SelectionOverview>& overview) {
     return overview ? overview->credits : std::nullopt;
 }
 
 void VQXuanKeBaoMingViewController::alertShow() {
     const auto keepAlive = screenkit::keepAlive(*this);
-    const auto text = screenkit::underOverlay(*this, kWaitLabel, [&] { return serviceHelper->Xk_xfyq(); });
-    const auto credits = reloadData(text);
+    const auto overview = screenkit::underOverlay(*this, kWaitLabel, [&] { return serviceHelper->Xk_xfyq(); });
+    const auto credits = reloadData(overview);
     if (!credits) {
-        serviceHelper->showResultShowMessage("提示", kCreditFailed);
+        // Whatever failed, and an answer without the requirement, say the same.
+        screenkit::showAlert("提示", kCreditFailed);
         return;
     }
     screenkit::showAlert(kCreditTitle,
@@ -112,33 +119,14 @@ void VQXuanKeBaoMingViewController::alertShow() {
 }
 
 void VQXuanKeBaoMingViewController::showRows() {
-    std::vector<ui::Row> rows;
-    for (std::size_t i = 0; i < typesArray_.size(); ++i) {
-        rows.push_back({
-            .kind = ui::reusedCell("Cell", ui::TableViewCellStyle::Subtitle),
-            .height = kRowHeight,
-            .configure =
-                [this, i](ui::TableViewCell& cell) {
-                    cell.setBackgroundColor(pelxThemeBackgroundColor());
-                    cell.setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-                    cell.detailTextLabel()->setNumberOfLines(0);
-                    // Rows beyond the icons named go without one.
-                    cell.imageView()->setImage(i < typesIconArray_.size() ? ui::Image::named(typesIconArray_[i])
-                                                                          : nullptr);
-                    cell.textLabel()->setText(typesArray_[i].text);
-                },
-            .tap = [this, i] { openRow(i); },
-        });
-    }
-    setRows(std::move(rows));
     if (typesTableView_) typesTableView_->reloadData();
 }
 
 void VQXuanKeBaoMingViewController::openRow(std::size_t row) {
     if (auto selected = typesTableView_->indexPathForSelectedRow()) typesTableView_->deselectRowAtIndexPath(*selected, true);
-    if (row >= typesArray_.size()) return;
+    if (row >= items().size()) return;
     auto detail = std::make_shared<VQXuanKeDetailViewController>();
-    const Entry& entry = typesArray_[row];
+    const Entry entry = items()[row];
     if (types_ == kCourseSelection) {
         detail->setXkTypes(entry.stage ? VQXuanKeDetailViewController::kStageCourses
                                        : VQXuanKeDetailViewController::kSelectedCourses);

@@ -10,11 +10,18 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
-#include "platform/ui/TableRows.h"
+#include "platform/ui/ListRows.h"
+#include "facade/AcademicRecords.h"
+#include "facade/Reply.h"
 #include "platform/ui/TableView.h"
-#include "soap/selection/documents/RegistrationDocuments.h"
 
-class VQXuanKeBaoMingViewController : public NormalBaseViewController, public ui::TableRows {
+// A row of the entry: its text, and for a stage the stage it opens.
+struct SelectionEntry {
+    std::string text;
+    std::optional<SelectionStage> stage;
+};
+
+class VQXuanKeBaoMingViewController : public NormalBaseViewController, public ui::ListRows<SelectionEntry> {
 public:
     static constexpr std::int64_t kCourseSelection = 1, kRestudy = 4, kGradeExam = 7;
     static constexpr const char* kChosenCourses = "已选课程";
@@ -27,13 +34,9 @@ public:
     static constexpr const char* kChosenCategory = "20";
     static constexpr double kRowHeight = 60;
 
-    // A row: its text, and for a stage the stage it opens.
-    struct Entry {
-        std::string text;
-        std::optional<SelectionStage> stage;
-    };
+    using Entry = SelectionEntry;
 
-    VQXuanKeBaoMingViewController() = default;
+    VQXuanKeBaoMingViewController();
 
     std::int64_t types() const { return types_; }
     void setTypes(std::int64_t types) { types_ = types; }
@@ -42,27 +45,24 @@ public:
     void viewWillAppear(bool animated) override;
 
     // Takes the stages of an answer (after the row of chosen courses).
-    void reloadDatas(const std::optional<std::string>& text);
+    void reloadDatas(const Reply<SelectionOverview>& overview);
     // The credit requirement of an answer, if it has one.
-    static std::optional<CreditRequirement> reloadData(const std::optional<std::string>& text);
+    static std::optional<CreditRequirement> reloadData(const Reply<SelectionOverview>& overview);
     // The bar button: fetches and shows the credit requirement.
     void alertShow();
 
-    const std::vector<Entry>& typesArray() const { return typesArray_; }
+    const std::vector<Entry>& typesArray() const { return items(); }
     const std::vector<std::string>& typesIconArray() const { return typesIconArray_; }
     const std::shared_ptr<ui::TableView>& typesTableView() const { return typesTableView_; }
 
     std::string className() const override { return "VQXuanKeBaoMingViewController"; }
 
 private:
-    // What an answer says (read wherever the answer is, off the main thread included).
-    static std::optional<SelectionOverview> overviewOf(const std::optional<std::string>& text);
-    void addStages(const std::optional<SelectionOverview>& overview);
+    void addStages(const Reply<SelectionOverview>& overview);
     void showRows();
     void openRow(std::size_t row);
 
     std::int64_t types_ = 0;
-    std::vector<Entry> typesArray_;
     std::vector<std::string> typesIconArray_;
     std::shared_ptr<ui::TableView> typesTableView_;
     bool loading_ = false;

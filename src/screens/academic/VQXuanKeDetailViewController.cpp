@@ -16,7 +16,7 @@ using academic::fill;
 namespace {
 
 enum class Card { Selection, Restudy, GradeExam };
-enum class Tap { Confirm, ArrearsThenConfirm, PhoneDialog };
+enum class RowTap { Confirm, ArrearsThenConfirm, PhoneDialog };
 
 }  // namespace
 
@@ -27,7 +27,7 @@ struct VQXuanKeDetailViewController::Kind {
     const char* category;  // nullptr: the screen's xklbTypes
     Card card;
     double rowHeight;
-    Tap tap;
+    RowTap tap;
     const char* confirmation;
 };
 
@@ -36,13 +36,13 @@ namespace {
 using List = RegistrationList::Kind;
 using Detail = VQXuanKeDetailViewController;
 const Detail::Kind kKinds[] = {
-    {Detail::kSelectedCourses, List::SelectedCourses, nullptr, Card::Selection, 188, Tap::Confirm, "确认退选?"},
-    {Detail::kStageCourses, List::StageCourses, nullptr, Card::Selection, 212, Tap::ArrearsThenConfirm, "确认提交?"},
-    {Detail::kRestudyRegistrations, List::RestudyRegistrations, "1", Card::Restudy, 90, Tap::Confirm, "确认退选报名?"},
-    {Detail::kOpenRestudy, List::OpenRestudyCourses, "1", Card::Restudy, 110, Tap::Confirm, "确认提交报名?"},
-    {Detail::kGradeExamRegistrations, List::GradeExamRegistrations, "1", Card::GradeExam, 90, Tap::Confirm,
+    {Detail::kSelectedCourses, List::SelectedCourses, nullptr, Card::Selection, 188, RowTap::Confirm, "确认退选?"},
+    {Detail::kStageCourses, List::StageCourses, nullptr, Card::Selection, 212, RowTap::ArrearsThenConfirm, "确认提交?"},
+    {Detail::kRestudyRegistrations, List::RestudyRegistrations, "1", Card::Restudy, 90, RowTap::Confirm, "确认退选报名?"},
+    {Detail::kOpenRestudy, List::OpenRestudyCourses, "1", Card::Restudy, 110, RowTap::Confirm, "确认提交报名?"},
+    {Detail::kGradeExamRegistrations, List::GradeExamRegistrations, "1", Card::GradeExam, 90, RowTap::Confirm,
      "确认退选考级报名?"},
-    {Detail::kOpenGradeExams, List::OpenGradeExams, "1", Card::GradeExam, 110, Tap::PhoneDialog, ""},
+    {Detail::kOpenGradeExams, List::OpenGradeExams, "1", Card::GradeExam, 110, RowTap::PhoneDialog, ""},
 };
 
 const char* const kMobilePatterns[] = {
@@ -68,6 +68,24 @@ std::shared_ptr<ui::Label> headerLabel(long tag, ui::Rect frame) {
 }
 
 }  // namespace
+
+VQXuanKeDetailViewController::VQXuanKeDetailViewController() {
+    setMake([this](ui::TableView&, const std::string& identifier) -> ui::TableViewCellPtr {
+        switch (kind().card) {
+        case Card::Selection: return std::make_shared<VQXuankeDetailCell>(ui::TableViewCellStyle::Default, identifier);
+        case Card::Restudy: return std::make_shared<VQBaoMingDetailCell>(ui::TableViewCellStyle::Default, identifier);
+        case Card::GradeExam: return std::make_shared<VQKaoJiDetailCell>(ui::TableViewCellStyle::Default, identifier);
+        }
+        return nullptr;
+    });
+    setConfigure([this](ui::TableViewCell& cell, const RegistrationRow& row, int) {
+        cell.setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
+        cell.setBackgroundColor(pelxThemeBackgroundColor());
+        fillCell(cell, row);
+    });
+    setRowHeight([this](const RegistrationRow&, int) { return kind().rowHeight; });
+    setTap([this](const RegistrationRow& row, int position) { tapRow(row, position); });
+}
 
 VQXuanKeDetailViewController::~VQXuanKeDetailViewController() {
     // The phone dialog lives in the key window, not in the screen.
@@ -105,7 +123,7 @@ void VQXuanKeDetailViewController::viewDidLoad() {
 
     footer_.make(*this, table_->bounds().width(), [](VQXuanKeDetailViewController& s) { s.loadMoreData(); });
 
-    courseArray_.clear();
+    items().clear();
     pagenow_ = 1;
     if (kind().card == Card::GradeExam) initWithAlertView();
 }
@@ -131,7 +149,7 @@ void VQXuanKeDetailViewController::loadPage(bool first) {
     const auto keepAlive = screenkit::keepAlive(*this);
     loading_ = true;
     if (first) {
-        courseArray_.clear();
+        items().clear();
         pagenow_ = 1;
         footer_.showMore();
         table_->reloadData();
@@ -141,10 +159,9 @@ void VQXuanKeDetailViewController::loadPage(bool first) {
     const std::string category = k.category ? k.category : xklbTypes_;
     const std::string page = std::to_string(pagenow_);
     screenkit::underOverlay(*this, kLoading, [&] {
-        const auto text = std::string(list.operation) == "Kxkc"
-                              ? serviceHelper->KxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize)
-                              : serviceHelper->YxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize);
-        reloadData(text);
+        reloadData(std::string(list.operation) == "Kxkc"
+                       ? serviceHelper->KxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize)
+                       : serviceHelper->YxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize));
         return true;
     });
     loading_ = false;
@@ -154,24 +171,20 @@ void VQXuanKeDetailViewController::loadPage(bool first) {
     }
 }
 
-void VQXuanKeDetailViewController::reloadData(const std::optional<std::string>& text) {
-    const auto answer = academic::Answer::read(text);
-    using K = academic::Answer::Kind;
-    if (answer.kind == K::None || answer.kind == K::NotObject) {
-        serviceHelper->showResultShowMessage("提示", kNoServer);
-    } else if (answer.kind == K::NoHeader) {
-        serviceHelper->showResultShowMessage("提示", kRequestFailed);
-    } else if (answer.kind == K::Refused) {
-        serviceHelper->showResultShowMessage("提示", answer.errorMsg());
-    } else if (auto page = readRegistrationPage(*answer.document); !page || page->rows.empty()) {
-        // The page number and the footer stay: the same page is asked for again.
-        serviceHelper->showResultShowMessage("提示", answer.str());
-    } else {
-        courseArray_.insert(courseArray_.end(), page->rows.begin(), page->rows.end());
-        if (page->nextPage(static_cast<int>(pagenow_)) == 0) footer_.showEnded();
-        else ++pagenow_;
+void VQXuanKeDetailViewController::reloadData(const Reply<RegistrationPage>& page) {
+    if (page.refusedWith(kNoResultHeader)) {
+        screenkit::showAlert("提示", kRequestFailed);
+    } else if (screenkit::tell(page, {"提示", "", kNoServer})) {
+        if (page->rows.empty()) {
+            // The page number and the footer stay: the same page is asked for again.
+            screenkit::showAlert("提示", page->message);
+        } else {
+            items().insert(items().end(), page->rows.begin(), page->rows.end());
+            if (page->nextPage(static_cast<int>(pagenow_)) == 0) footer_.showEnded();
+            else ++pagenow_;
+        }
     }
-    if (!courseArray_.empty()) {
+    if (!items().empty()) {
         refreshHeaderView();
         table_->setTableFooterView(footer_.button());
     }
@@ -179,38 +192,12 @@ void VQXuanKeDetailViewController::reloadData(const std::optional<std::string>& 
 }
 
 void VQXuanKeDetailViewController::refreshHeaderView() {
-    if (xkTypes_ != kStageCourses || courseArray_.empty()) return;
+    if (xkTypes_ != kStageCourses || items().empty()) return;
     table_->setTableHeaderView(tbHeaderView_);
-    const RegistrationRow& first = courseArray_.front();
+    const RegistrationRow& first = items().front();
     if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(111))) l->setText(fill("学年学期:%@", {first.xnxq}));
     if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(112))) l->setText(fill("选课阶段:%@", {first.xkjd}));
     if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(113))) l->setText(fill("选课时间:%@", {first.sj}));
-}
-
-int VQXuanKeDetailViewController::tableViewNumberOfRowsInSection(ui::TableView&, int) {
-    return static_cast<int>(courseArray_.size());
-}
-
-std::optional<double> VQXuanKeDetailViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                      const ui::IndexPath&) {
-    return kind().rowHeight;
-}
-
-ui::TableViewCellPtr VQXuanKeDetailViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                                  const ui::IndexPath& ip) {
-    auto cell = table.dequeueReusableCellWithIdentifier("Cell");
-    if (!cell) {
-        switch (kind().card) {
-        case Card::Selection: cell = std::make_shared<VQXuankeDetailCell>(ui::TableViewCellStyle::Default, "Cell"); break;
-        case Card::Restudy: cell = std::make_shared<VQBaoMingDetailCell>(ui::TableViewCellStyle::Default, "Cell"); break;
-        case Card::GradeExam: cell = std::make_shared<VQKaoJiDetailCell>(ui::TableViewCellStyle::Default, "Cell"); break;
-        }
-    }
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Gray);
-    cell->setBackgroundColor(pelxThemeBackgroundColor());
-    if (ip.row >= 0 && ip.row < static_cast<int>(courseArray_.size()))
-        fillCell(*cell, courseArray_[static_cast<std::size_t>(ip.row)]);
-    return cell;
 }
 
 void VQXuanKeDetailViewController::fillCell(ui::TableViewCell& tableCell, const RegistrationRow& row) const {
@@ -269,24 +256,21 @@ void VQXuanKeDetailViewController::fillCell(ui::TableViewCell& tableCell, const 
     }
 }
 
-void VQXuanKeDetailViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-    table.deselectRowAtIndexPath(ip, true);
+void VQXuanKeDetailViewController::tapRow(const RegistrationRow& row, int position) {
     // While a choice or registration waits for the school, a row opens nothing that could
     // send it again.
     if (acting_) return;
-    if (ip.row < 0 || ip.row >= static_cast<int>(courseArray_.size())) return;
-    const RegistrationRow& row = courseArray_[static_cast<std::size_t>(ip.row)];
     switch (kind().tap) {
-    case Tap::ArrearsThenConfirm:
+    case RowTap::ArrearsThenConfirm:
         if (row.blockedByArrears()) {
             serviceHelper->showResultShowMessage(kArrearsTitle, kArrearsMessage);
             return;
         }
         [[fallthrough]];
-    case Tap::Confirm: confirm(row, ip.row); return;
-    case Tap::PhoneDialog:
+    case RowTap::Confirm: confirm(row, position); return;
+    case RowTap::PhoneDialog:
         phoneRow_ = row;
-        xkAlertView_->setTag(ip.row + 1);
+        xkAlertView_->setTag(position + 1);
         if (auto label = std::dynamic_pointer_cast<ui::Label>(xkAlertView_->viewWithTag(kPhoneLabelTag)))
             label->setText(row.kcmc);
         showPhoneDialog(true);
@@ -321,7 +305,7 @@ void VQXuanKeDetailViewController::act(const RegistrationRow& row, const std::op
     const auto keepAlive = screenkit::keepAlive(*this);
     acting_ = true;
     const RegistrationList& list = RegistrationList::of(kind().list);
-    const auto text = [&]() -> std::optional<std::string> {
+    const auto message = [&]() -> Reply<std::string> {
         switch (xkTypes_) {
         case kStageCourses:
             return serviceHelper->Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(academic::shown(row.xsid), xklbTypes_,
@@ -336,24 +320,15 @@ void VQXuanKeDetailViewController::act(const RegistrationRow& row, const std::op
         }
     }();
     acting_ = false;
-    refreshNewData(text);
+    refreshNewData(message);
 }
 
-void VQXuanKeDetailViewController::refreshNewData(const std::optional<std::string>& text) {
-    const auto answer = academic::Answer::read(text);
-    using K = academic::Answer::Kind;
-    switch (answer.kind) {
-    case K::None:
-    case K::NotObject: serviceHelper->showResultShowMessage("提示", kSubmitFailed); return;
-    case K::NoHeader: return;
-    case K::Refused: serviceHelper->showResultShowMessage("提示", answer.errorMsg()); return;
-    case K::Succeeded: {
-        auto alert = std::make_shared<ui::AlertView>("提示", answer.str(), this, kOk);
-        alert->setTag(kSuccessAlertTag);
-        alert->show();
-        return;
-    }
-    }
+void VQXuanKeDetailViewController::refreshNewData(const Reply<std::string>& message) {
+    // An answer without its header says nothing.
+    if (message.refusedWith(kNoResultHeader) || !screenkit::tell(message, {"提示", "", kSubmitFailed})) return;
+    auto alert = std::make_shared<ui::AlertView>("提示", *message, this, kOk);
+    alert->setTag(kSuccessAlertTag);
+    alert->show();
 }
 
 bool VQXuanKeDetailViewController::isMobileNumber(const std::string& text) {

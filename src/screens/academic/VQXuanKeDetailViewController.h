@@ -11,16 +11,17 @@
 
 #include "app/NormalBaseViewController.h"
 #include "app/ScreenKit.h"
+#include "facade/AcademicRecords.h"
+#include "facade/Reply.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
-#include "soap/selection/documents/RegistrationDocuments.h"
 
 class VQXuanKeDetailViewController : public NormalBaseViewController,
-                                     public ui::TableViewDataSource,
-                                     public ui::TableViewDelegate,
+                                     public ui::ListRows<RegistrationRow>,
                                      public ui::AlertViewDelegate,
                                      public ui::TextFieldDelegate {
 public:
@@ -50,7 +51,7 @@ public:
     static constexpr double kReloadDelay = 0.16;
     static constexpr double kHeaderHeight = 85;
 
-    VQXuanKeDetailViewController() = default;
+    VQXuanKeDetailViewController();
     ~VQXuanKeDetailViewController() override;
 
     std::int64_t xkTypes() const { return xkTypes_; }
@@ -66,24 +67,20 @@ public:
     // The footer: the next page, unless the last came.
     void loadMoreData();
     // Applies a page answer; refreshes the stage header.
-    void reloadData(const std::optional<std::string>& text);
+    void reloadData(const Reply<RegistrationPage>& page);
     void refreshHeaderView();
-    // Applies the answer to an action.
-    void refreshNewData(const std::optional<std::string>& text);
+    // Applies the answer to an action (the school's words on success).
+    void refreshNewData(const Reply<std::string>& message);
     // Eleven digits of a mobile number of the country's carriers.
     static bool isMobileNumber(const std::string& text);
     // The phone dialog's buttons.
     void alertDismiss(ui::Button& button);
 
-    int tableViewNumberOfRowsInSection(ui::TableView&, int) override;
-    ui::TableViewCellPtr tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
     bool textFieldShouldEndEditing(ui::TextField& field) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
 
-    const std::vector<RegistrationRow>& courseArray() const { return courseArray_; }
+    const std::vector<RegistrationRow>& courseArray() const { return items(); }
     std::int64_t pagenow() const { return pagenow_; }
     const std::shared_ptr<ui::TableView>& xkDetailTableView() const { return table_; }
     const std::shared_ptr<ui::Button>& moreButton() const { return footer_.button(); }
@@ -100,6 +97,7 @@ private:
     const Kind& kind() const;
     void loadPage(bool first);
     void fillCell(ui::TableViewCell& cell, const RegistrationRow& row) const;
+    void tapRow(const RegistrationRow& row, int position);
     void confirm(const RegistrationRow& row, int position);
     void act(const RegistrationRow& row, const std::optional<std::string>& phone);
     void initWithAlertView();
@@ -110,7 +108,6 @@ private:
     std::shared_ptr<ui::TableView> table_;
     std::shared_ptr<ui::View> tbHeaderView_;
     screenkit::LoadMoreFooter footer_{{kMore, kNoMore}, screenkit::LoadMoreFooter::green(30)};
-    std::vector<RegistrationRow> courseArray_;
     std::int64_t pagenow_ = 1;
     bool loading_ = false, refreshPending_ = false;
     bool acting_ = false;  // an action's request is on its way

@@ -373,6 +373,33 @@ TEST_F(DeferralTest, ASendingWaitingForTheSchoolLocksTheBarAndARefusalIsSaid) {
     EXPECT_EQ(lastAlert(), "提示/已过送审时间");
 }
 
+TEST_F(DeferralTest, AFailedDeletionOrSendingOnSaysTheSchoolsReasonOrThatItFailed) {
+    auto l = list("3", rows(3));
+    const struct {
+        Reply<DeferralPage> answer;
+        std::string said;
+    } cases[] = {
+        {Refusal{"不能删除"}, "不能删除"},
+        {Refusal{}, "提交送审失败～"},
+        {Refusal{"", kNoResultHeader}, "提交送审失败～"},
+        {NoAnswer::NotReached, "提交送审失败～"},
+        {NoAnswer::TimedOut, "提交送审失败～"},
+        {NoAnswer::Unreadable, "提交送审失败～"},
+    };
+    for (const auto& c : cases) {
+        clearAlerts();
+        l->reloadData(c.answer, true);
+        EXPECT_EQ(alertTexts(), Fields{"提示/" + c.said});
+        EXPECT_EQ(l->courseArray().size(), 3u);  // the list stays as it was
+        const auto sending = sendingOutcome(Reply<std::string>::failureOf(c.answer));
+        EXPECT_FALSE(sending.sent);
+        EXPECT_EQ(sending.message, c.said);
+    }
+    const auto sent = sendingOutcome(std::string("已送审"));
+    EXPECT_TRUE(sent.sent);
+    EXPECT_EQ(sent.message, "已送审");
+}
+
 TEST_F(DeferralTest, OtherStatesOnlyList) {
     auto l = list("7", rows(1));
     ASSERT_TRUE(ui::test::tapRow(l->vqHuanKaoCourseTableView(), {0, 0}));

@@ -389,19 +389,23 @@ TEST_F(SelectionTest, ConfirmedActionsSendTheirRowsValues) {
 TEST_F(SelectionTest, ActionAnswersAndTheReloadAfterSuccess) {
     listAnswer(page(3));
     auto d = detail(Detail::kSelectedCourses, "20");
+    // Every kind of failure: no answer fails the submission, the school's no says its reason,
+    // an answer without its header says nothing.
     struct Case {
-        std::optional<std::string> text;
+        Reply<std::string> reply;
         std::string alert;
     };
-    for (const Case& c : {Case{std::nullopt, "提示/提交失败！"}, Case{"[1,2]", "提示/提交失败！"},
-                          Case{R"({"str":"x"})", "<none>"}}) {
+    for (const Case& c : {Case{NoAnswer::NotReached, "提示/提交失败！"}, Case{NoAnswer::TimedOut, "提示/提交失败！"},
+                          Case{NoAnswer::Unreadable, "提示/提交失败！"}, Case{Refusal{"", kNoResultHeader}, "<none>"},
+                          Case{Refusal{"已过选课时间"}, "提示/已过选课时间"}}) {
         clearAlerts();
-        d->refreshNewData(c.text);
-        EXPECT_EQ(lastAlert(), c.alert) << c.text.value_or("<nothing>");
+        d->refreshNewData(c.reply);
+        EXPECT_EQ(lastAlert(), c.alert);
     }
+    EXPECT_EQ(sent("Yxkc").size(), 1u);
     // Success: the school's words, and page 1 again 0.16 s after they are closed.
     clearAlerts();
-    d->refreshNewData(success(R"("str":"退选成功")"));
+    d->refreshNewData(std::string("退选成功"));
     EXPECT_EQ(lastAlert(), "提示/退选成功");
     const auto before = sent("Yxkc").size();
     listAnswer(page(2));
@@ -417,7 +421,7 @@ TEST_F(SelectionTest, ActionAnswersAndTheReloadAfterSuccess) {
 TEST_F(SelectionTest, AnOpenConfirmationActsOnItsOwnRowWhateverTheReloadBrought) {
     listAnswer(page(3));
     auto d = detail(Detail::kSelectedCourses, "20");
-    d->refreshNewData(success(R"("str":"退选成功")"));
+    d->refreshNewData(std::string("退选成功"));
     ASSERT_TRUE(ui::test::pressAlertButton("确定"));
     // The third course's confirmation opens before the reload is due...
     ASSERT_TRUE(ui::test::tapRow(d->xkDetailTableView(), {0, 2}));

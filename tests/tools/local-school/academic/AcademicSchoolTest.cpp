@@ -55,6 +55,13 @@ T read(std::optional<T> (*reader)(const ResultDocument&), const PELXWebServiceHe
     return payload.value_or(T{});
 }
 
+// The record of a reply that the school answered.
+template <class T>
+T answered(const Reply<T>& reply) {
+    EXPECT_TRUE(reply) << (reply.refused() ? reply.refusal().reason : "no answer");
+    return reply.valueOr(T{});
+}
+
 }  // namespace
 
 TEST_F(AcademicSchoolTest, ACourseIsEvaluatedOnceAndItsResultShowsWhatWasChosen) {
@@ -97,15 +104,15 @@ TEST_F(AcademicSchoolTest, ACourseIsEvaluatedOnceAndItsResultShowsWhatWasChosen)
 
 TEST_F(AcademicSchoolTest, ACourseIsChosenInTheOpenStageAndDroppedAgain) {
     using T = PELXWebServiceHelper::Text;
-    auto overview = read(readSelectionOverview, facade->Xk_xfyq());
+    auto overview = answered(facade->Xk_xfyq());
     ASSERT_EQ(overview.stages.size(), 1u);
     ASSERT_TRUE(overview.credits);
     const T stage = overview.stages[0].xkjdid;
 
-    auto first = read(readRegistrationPage, facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, T("1"), T("20")));
+    auto first = answered(facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, T("1"), T("20")));
     ASSERT_EQ(first.rows.size(), 20u);
-    auto second = read(readRegistrationPage,
-                       facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, T(std::to_string(first.nextPage(1))), T("20")));
+    auto second =
+        answered(facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, T(std::to_string(first.nextPage(1))), T("20")));
     ASSERT_FALSE(second.rows.empty());
     EXPECT_EQ(second.nextPage(2), 0);
 
@@ -114,30 +121,28 @@ TEST_F(AcademicSchoolTest, ACourseIsChosenInTheOpenStageAndDroppedAgain) {
     const auto open = std::find_if(first.rows.begin(), first.rows.end(),
                                    [](const auto& r) { return !r.blockedByArrears() && r.xzrs < r.xxrs; });
     ASSERT_NE(open, first.rows.end());
-    auto chosen = ResultDocument::read(
-        facade->Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(open->xsid, stage, open->id, open->xzrs, open->xxrs, open->clfs));
-    ASSERT_TRUE(chosen && chosen->succeeded());
-    EXPECT_FALSE(chosen->actionMessage().value_or("").empty());
+    auto chosen =
+        facade->Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(open->xsid, stage, open->id, open->xzrs, open->xxrs, open->clfs);
+    ASSERT_TRUE(chosen);
+    EXPECT_FALSE(chosen->empty());
 
     const auto& selected = RegistrationList::of(RegistrationList::Kind::SelectedCourses);
-    auto mine = read(readRegistrationPage, facade->YxkcOftypeXklbPagenowPagesize(T(selected.type), T(selected.xklb),
-                                                                                 T("1"), T("20")));
+    auto mine = answered(facade->YxkcOftypeXklbPagenowPagesize(T(selected.type), T(selected.xklb), T("1"), T("20")));
     const auto it = std::find_if(mine.rows.begin(), mine.rows.end(), [&](const auto& r) { return r.kcmc == open->kcmc; });
     ASSERT_NE(it, mine.rows.end());
     const auto fixed = std::find_if(mine.rows.begin(), mine.rows.end(), [](const auto& r) { return !r.mayDrop(); });
     ASSERT_NE(fixed, mine.rows.end());
 
-    auto dropped = ResultDocument::read(facade->Xk_kctxOfkcidTypeSfkt(it->kcid, T(selected.actionType), it->sfktValue()));
-    ASSERT_TRUE(dropped && dropped->succeeded());
-    auto refused = ResultDocument::read(facade->Xk_kctxOfkcidTypeSfkt(fixed->kcid, T(selected.actionType), 0));
-    ASSERT_TRUE(refused);
-    EXPECT_FALSE(refused->succeeded());
-    EXPECT_FALSE(refused->actionMessage().value_or("").empty());
+    auto dropped = facade->Xk_kctxOfkcidTypeSfkt(it->kcid, T(selected.actionType), it->sfktValue());
+    ASSERT_TRUE(dropped);
+    auto refused = facade->Xk_kctxOfkcidTypeSfkt(fixed->kcid, T(selected.actionType), 0);
+    ASSERT_TRUE(refused.refused());
+    EXPECT_FALSE(refused.refusal().reason.empty());
 }
 
 TEST_F(AcademicSchoolTest, ADeferralIsAppliedForSentOnAndAnotherDeleted) {
     using T = PELXWebServiceHelper::Text;
-    auto query = read(readDeferralQuery, facade->Hksq_hdmcshzt());
+    auto query = answered(facade->Hksq_hdmcshzt());
     ASSERT_TRUE(query.term);
     ASSERT_FALSE(query.activities.empty());
     auto stateFor = [&](DeferralAction action) {
@@ -148,23 +153,22 @@ TEST_F(AcademicSchoolTest, ADeferralIsAppliedForSentOnAndAnotherDeleted) {
     const T cjid = query.activities[0].cjid, open = stateFor(DeferralAction::Apply),
             onRecord = stateFor(DeferralAction::SendOnOrDelete);
     auto list = [&](const T& state) {
-        return read(readDeferralPage, facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(query.term, cjid, T(""), state, 1, 20));
+        return answered(facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(query.term, cjid, T(""), state, 1, 20));
     };
     auto applicable = list(open);
     ASSERT_GE(applicable.rows.size(), 2u);
     const auto saved = list(onRecord);
     ASSERT_EQ(saved.rows.size(), 1u);
 
-    auto applied = ResultDocument::read(facade->Hkdq_TjsqOfksqidHkyy(applicable.rows[0].ksqid, T("家中急事")));
-    ASSERT_TRUE(applied && applied->succeeded());
-    EXPECT_FALSE(applied->str().value_or("").empty());
+    auto applied = facade->Hkdq_TjsqOfksqidHkyy(applicable.rows[0].ksqid, T("家中急事"));
+    ASSERT_TRUE(applied);
+    EXPECT_FALSE(applied->empty());
     ASSERT_EQ(list(onRecord).rows.size(), 2u);
 
-    auto sentOn = ResultDocument::read(facade->Hkdq_TjsqOfksqidHkyy(saved.rows[0].ksqid, saved.rows[0].hkyy));
-    ASSERT_TRUE(sentOn && sentOn->succeeded());
+    ASSERT_TRUE(facade->Hkdq_TjsqOfksqidHkyy(saved.rows[0].ksqid, saved.rows[0].hkyy));
     const auto row = list(onRecord).rows.at(0);
-    auto afterDelete = read(readDeferralPage, facade->Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
-                                                  row.ksqid, row.xnxq, row.hkyy, onRecord, T(""), cjid, 1, 20));
+    auto afterDelete = answered(facade->Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
+        row.ksqid, row.xnxq, row.hkyy, onRecord, T(""), cjid, 1, 20));
     EXPECT_TRUE(afterDelete.rows.empty());
     EXPECT_EQ(list(open).rows.size(), applicable.rows.size());
 }
