@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 
 namespace ui {
@@ -66,15 +67,20 @@ public:
     // with neither constructor comes only from setMake or setNib.
     void setCellStyle(TableViewCellStyle style) { style_ = style; }
     void setMake(Make make) { make_ = std::move(make); }
-    // Cells of the nib, registered for a pool the first time it is empty; `setUp` runs once
-    // on each new cell.
+    // Cells of the nib: the pool's factory makes each new one from the nib and runs `setUp`
+    // on it once (registered the first time the pool is empty; the table makes every later
+    // new cell through it).
     void setNib(std::string nibName, std::function<void(Cell&)> setUp = {}) {
         make_ = [nibName = std::move(nibName), setUp = std::move(setUp)](TableView& table,
                                                                            const std::string& identifier) {
-            table.registerNibForCellReuseIdentifier(nibName, identifier);
-            auto cell = std::dynamic_pointer_cast<Cell>(table.dequeueReusableCellWithIdentifier(identifier));
-            if (cell && setUp) setUp(*cell);
-            return cell;
+            table.registerCellFactoryForReuseIdentifier(
+                [nibName, setUp]() -> TableViewCellPtr {
+                    auto cell = std::dynamic_pointer_cast<Cell>(Nib::instantiate(nibName));
+                    if (cell && setUp) setUp(*cell);
+                    return cell;
+                },
+                identifier);
+            return std::dynamic_pointer_cast<Cell>(table.dequeueReusableCellWithIdentifier(identifier));
         };
     }
     // Fills every part the cell shows: a reused cell may have shown another row.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/ListRows.h"
+#include "platform/ui/Storyboard.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
@@ -91,6 +92,31 @@ TEST(ListRowsTest, CellsAreMadeForTheScreenAndReusedWhileScrolling) {
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->textLabel()->text(), "n85");
     EXPECT_GT(cell->fills, 1);
+}
+
+// A nib's cells: every new one is set up, the first and those the table makes later alike.
+TEST(ListRowsTest, EveryCellOfANibIsSetUpOnce) {
+    test::UiEnvironment env;
+    Nib::registerNib("NameCellNib", [] { return std::make_shared<NameCell>(TableViewCellStyle::Default, ""); });
+    Names list(env);
+    int setUps = 0;
+    list.setNib("NameCellNib", [&](NameCell& cell) {
+        ++setUps;
+        cell.setTag(7);
+    });
+    list.setItems(manyNames(100));
+    list.table->reloadData();
+    list.table->layoutIfNeeded();
+    const auto cells = list.table->visibleCells();
+    ASSERT_GT(cells.size(), 2u);
+    for (const auto& cell : cells) EXPECT_EQ(cell->tag(), 7);
+    EXPECT_EQ(setUps, static_cast<int>(cells.size()));
+    for (double y = 0; y <= 4000; y += 200) {
+        list.table->setContentOffset({0, y});
+        list.table->layoutIfNeeded();
+    }
+    for (const auto& cell : list.table->visibleCells()) EXPECT_EQ(cell->tag(), 7);
+    EXPECT_LE(setUps, static_cast<int>(cells.size()) + 2);  // reused, not made again
 }
 
 TEST(ListRowsTest, ARowTheItemsDoNotHoldIsNeitherFilledMeasuredNorTapped) {
