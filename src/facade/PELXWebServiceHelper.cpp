@@ -155,9 +155,9 @@ std::string PELXWebServiceHelper::Unreached::getServerAddress() const {
 Reply<ResultDocument> facade_detail::documentOf(const Reply<std::string>& text) {
     return text.then([](const std::string& json) -> Reply<ResultDocument> {
         if (json.empty()) return NoAnswer::Unreadable;
-        const auto top = fnd::parseJson(json);
+        auto top = fnd::parseJson(json);
         if (!top || !top->isMap() || top->size() == 0) return NoAnswer::Unreadable;
-        auto document = ResultDocument::read(json);
+        auto document = ResultDocument::ofObject(std::move(*top));
         if (!document) return Refusal{"", kNoResultHeader};
         if (!document->succeeded()) return Refusal{document->errorMsg().value_or("")};
         return std::move(*document);

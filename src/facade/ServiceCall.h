@@ -165,21 +165,6 @@ inline std::optional<std::string> perCallURL(const std::optional<std::string>& b
     return *bname + path;
 }
 
-// ---- the untyped forms, for the calls that do not answer with a Reply yet
-
-// The result field of a response part; the field's empty value without a part.
-template <class Response, class Field>
-Field resultOf(const std::shared_ptr<Response>& part, Field Response::*field) {
-    return part ? (*part).*field : Field{};
-}
-
-// The list inside an array holder; nothing without a holder.
-template <class Holder, class List>
-std::optional<List> listOf(const std::shared_ptr<Holder>& holder, List Holder::*list) {
-    if (!holder) return std::nullopt;
-    return (*holder).*list;
-}
-
 }  // namespace facade_detail
 
 // The reply of operation op of service S (PELXNewsService, PELXMainService): its response
@@ -190,7 +175,5 @@ std::optional<List> listOf(const std::shared_ptr<Holder>& holder, List Holder::*
 #define PELX_REPLY(S, op, url, request) \
     ::facade_detail::resultOf(PELX_PART(S, op, url, request), &S##_##op##Response::op##Result)
 
-// Untyped: the response part or nullptr; the result field or its empty value.
+// The response part or nullptr, for the login, which reads its outcome from the part itself.
 #define PELX_CALL(S, op, url, request) PELX_PART(S, op, url, request).valueOr(nullptr)
-#define PELX_RESULT(S, op, url, request) \
-    ::facade_detail::resultOf(PELX_CALL(S, op, url, request), &S##_##op##Response::op##Result)

@@ -35,8 +35,13 @@ const fnd::Value kAbsent;
 std::optional<ResultDocument> ResultDocument::read(const std::optional<std::string>& text) {
     if (!text || text->empty()) return std::nullopt;
     auto top = fnd::parseJson(*text);
-    if (!top || !isFilledObject(*top) || !isFilledObject((*top)[kHeader])) return std::nullopt;
-    return ResultDocument(std::move(*top));
+    if (!top || !isFilledObject(*top)) return std::nullopt;
+    return ofObject(std::move(*top));
+}
+
+std::optional<ResultDocument> ResultDocument::ofObject(fnd::Value top) {
+    if (!isFilledObject(top[kHeader])) return std::nullopt;
+    return ResultDocument(std::move(top));
 }
 
 bool ResultDocument::succeeded() const {

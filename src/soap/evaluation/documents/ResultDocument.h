@@ -22,6 +22,9 @@ public:
     // Nullopt when the text carries no document: missing or empty, not JSON, a top level
     // that is not an object with at least one key, or no "resHea" object with at least one.
     static std::optional<ResultDocument> read(const std::optional<std::string>& text);
+    // The same for a top level already parsed as an object with at least one key: nullopt
+    // without a filled "resHea".
+    static std::optional<ResultDocument> ofObject(fnd::Value top);
 
     // "ErrorCode" is exactly "SUCCESS" (case matters).
     bool succeeded() const;
