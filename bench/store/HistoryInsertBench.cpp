@@ -67,10 +67,10 @@ void receive(DBManager& store, const GroupMsgXMPP& g) {
     });
 }
 
-// A one-to-one message: skipped when its message id is stored.
+// A one-to-one message: skipped when the same one (its id from its sender) is stored.
 void receive(DBManager& store, const HeadLineXMPP& m) {
     store.inTransaction([&](SqliteConnection&) {
-        if (!store.queryHeadLineByMsgID(*m.msgid).empty()) return true;
+        if (store.hasHeadLineMsgFromTo(*m.msgid, m.umcidsender, m.umcid)) return true;
         store.insertHeadLineMsgTable(m);
         store.insertHeadLineNewToumcid(kUser, m.umcidsender);
         conversationRow(store, m.umcidsender, 113, *m.content, *m.sendtime);

@@ -32,6 +32,7 @@ HeadLineXMPP message(int i) {
 
 // What the messaging layer does for one received message.
 void receive(DBManager& store, const HeadLineXMPP& m) {
+    if (store.hasHeadLineMsgFromTo(*m.msgid, m.umcidsender, kUser)) return;  // the same message again
     store.insertHeadLineMsgTable(m);
     store.setGroupMemberLastMsgUmcid(m.content, m.umcidsender);
     if (store.queryRecentContactIsExistUmcidType(m.umcidsender, kUser, 113).empty()) {
@@ -105,6 +106,8 @@ void rawLoop(benchmark::State& state, bool batched) {
         sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
         return s;
     };
+    sqlite3_stmt* stored =
+        prepare("SELECT 1 FROM T_HEADLINE_MSG WHERE msgid = ? AND +umcidsender = ? AND +umcid = ? LIMIT 1");
     sqlite3_stmt* insertMsg = prepare(
         "INSERT INTO T_HEADLINE_MSG (umcid,umcidsender,msgid,sendtime,username,content,headlinestate,sendstate,"
         "timeorder) VALUES (?,?,?,?,?,?,?,?,?)");
@@ -126,6 +129,11 @@ void rawLoop(benchmark::State& state, bool batched) {
         for (int i = 0; i < kMessages; ++i) {
             const HeadLineXMPP m = message(i);
             if (!batched) sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            sqlite3_bind_text(stored, 1, m.msgid->c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(stored, 2, m.umcidsender);
+            sqlite3_bind_int64(stored, 3, kUser);
+            (void)sqlite3_step(stored);
+            sqlite3_reset(stored);
             sqlite3_bind_int64(insertMsg, 1, m.umcid);
             sqlite3_bind_int64(insertMsg, 2, m.umcidsender);
             sqlite3_bind_text(insertMsg, 3, m.msgid->c_str(), -1, SQLITE_STATIC);
@@ -196,7 +204,7 @@ void rawLoop(benchmark::State& state, bool batched) {
                      nullptr, nullptr, nullptr);
         state.ResumeTiming();
     }
-    for (sqlite3_stmt* s : {insertMsg, lastMsg, exists, insertRecent, count, item, updateRecent, marker})
+    for (sqlite3_stmt* s : {stored, insertMsg, lastMsg, exists, insertRecent, count, item, updateRecent, marker})
         sqlite3_finalize(s);
     sqlite3_close(db);
     setRate(state);

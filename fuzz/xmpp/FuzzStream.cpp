@@ -1,6 +1,7 @@
 // The bytes a chat server sends, read as the chat stream reads them: through the stanza
-// guard, and what it lets pass through gloox's parser into elements. No crash, and no tree
-// the guard lets through is nested deeper than its bound.
+// guard, and what it lets pass, its bytes gloox would drop marked, through gloox's parser
+// into elements. No crash, and no tree the guard lets through is nested deeper than its
+// bound.
 //
 // Input: the first byte sets how many bytes each read brings (1 to 256), the rest is the
 // stream.
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at < stream.size(); at += read) {
         std::string bytes = stream.substr(at, read);
         if (guard.feed(bytes) != xmpp::StanzaGuard::Verdict::Pass) break;  // the stream ends here
+        if (auto marked = xmpp::detail::markDroppedBytes(bytes)) bytes = *marked;
         if (parser.feed(bytes) >= 0) break;                                   // so does it on a parse error
     }
     return 0;

@@ -84,11 +84,14 @@ public:
 
     // --- handlers (main queue) ---
     // Those that return a value answer false when they dropped the message for who sent
-    // it (one log line each): school notices come only from the trusted senders (the
-    // server's and the group service's own addresses, ChatSettings) with a JSON object;
-    // one-to-one messages only from another user of the chat domain to the logged-in
-    // student; room messages only from a room of the group domain, as the student's own
-    // only when the room's address has exactly its four parts with the student's id.
+    // it or for what it lacks (one log line each): school notices come only from the
+    // trusted senders (the server's and the group service's own addresses, ChatSettings)
+    // with a JSON object; one-to-one messages only from another user of the chat domain to
+    // the logged-in student, with a message id; room messages only from a room of the group
+    // domain, with a message id, a number and a sender, as the student's own only when the
+    // room's address has exactly its four parts with the student's id. A one-to-one message
+    // already stored (the same id from the same sender) is answered again and stored once:
+    // false, without a line.
     static bool receiveShoolNotify(const xmpp::Element& message);
     static bool receiveHeadlineMsg(const xmpp::Element& message);
     static void receiveHeadlineReceipt(const xmpp::Element& message);

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <string_view>
 
 #include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
@@ -44,6 +45,14 @@ std::optional<std::string> textOf(const Value& v) {
         return fnd::toJson(v);
     }
     return std::nullopt;
+}
+
+// Whether text begins with a number (what integerOf reads from it).
+bool namesANumber(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string_view::npos) return false;
+    if (text[at] == '-' || text[at] == '+') ++at;
+    return at < text.size() && text[at] >= '0' && text[at] <= '9';
 }
 
 std::string bodyOf(const Element& message) { return message.childText("body").value_or(""); }
@@ -179,9 +188,15 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     const auto subject = split(message.childText("subject").value_or(""), '/');
     const std::string name = subject.front();
     const std::string msgid = subject.back();
+    // Without its id a message can be neither answered nor told from the same one again.
+    if (msgid.empty()) {
+        drop("chat: dropped a one-to-one message from " + shown(from) + ": its subject names no message id");
+        return false;
+    }
     std::string sendtime = message.childText("createDate").value_or("");
     if (sendtime.empty()) sendtime = now();
 
+    // Also for a message already stored: the server sends again what it had no receipt for.
     sendNormalReceiptUmcidTo(msgid, to);
 
     HeadLineXMPP h;
@@ -195,7 +210,10 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     h.timeOrder = timeOrderOf(sendtime);
     h.sendOrReceive = 0;
 
+    bool stored = false;
     inOneTransaction([&](DBManager& db) {
+        if (db.hasHeadLineMsgFromTo(msgid, h.umcidsender, h.umcid)) return;
+        stored = true;
         db.insertHeadLineNewToumcid(h.umcid, h.umcidsender);
         db.setGroupMemberLastMsgUmcid(h.content, h.umcidsender);
         db.insertHeadLineMsgTable(h);
@@ -210,6 +228,7 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
             countUnread(db, own, h.umcidsender, kRecentTypeHeadline);
         }
     });
+    if (!stored) return false;
     postOnMain(notification::kReceiveHeadlineMsg);
     return true;
 }
@@ -260,6 +279,13 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     // The student's own message (one sent before this login, back in a history) only in an
     // address of exactly its parts: a member's name holding "/" shifts the parts, and could
     // put the student's id where the sender's stands.
+    // Without its id, its number in the room or its sender a message can be neither told
+    // apart nor shown.
+    if (subject[1].empty() || from.back().empty() || !namesANumber(from[2])) {
+        drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
+             ": it names no message id, number or sender");
+        return false;
+    }
     const std::int64_t own = ownUmcid();
     const bool ownMessage = own != 0 && from.size() == 4 && from[2] == std::to_string(own);
     if (!ownMessage && own != 0 && integerOf(from[2]) == own) {

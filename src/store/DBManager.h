@@ -153,6 +153,8 @@ public:
     std::vector<HeadLineXMPP> queryHeadLineOtherLimitOffset(std::int64_t sender, std::int64_t recipient, int limit,
                                                             int offset);
     std::vector<HeadLineXMPP> queryHeadLineByMsgID(const std::string& msgid);
+    // Whether the message msgid from sender to receiver is stored: the same message come again.
+    bool hasHeadLineMsgFromTo(const std::string& msgid, std::int64_t sender, std::int64_t receiver);
 
     // --- unread markers ("T_GROUPMSG_NEW", "T_HEADLINE_NEW") ---
     void insertGroupMsgNewGroupid(std::optional<std::int64_t> umcid, std::int64_t groupid);

@@ -281,6 +281,14 @@ std::vector<HeadLineXMPP> DBManager::queryHeadLineByMsgID(const std::string& msg
                    storetable::NullText::Unset);
 }
 
+bool DBManager::hasHeadLineMsgFromTo(const std::string& msgid, std::int64_t sender, std::int64_t receiver) {
+    // Through the message id's index: the unary "+" keeps the planner off the sender's and
+    // the receiver's, which would read a whole conversation for every arriving message.
+    return !rows("SELECT 1 FROM T_HEADLINE_MSG WHERE msgid = ? AND +umcidsender = ? AND +umcid = ? LIMIT 1",
+                 {Value(msgid), Value(sender), Value(receiver)})
+                .empty();
+}
+
 // ---------------------------------------------------------------- unread markers
 
 void DBManager::insertGroupMsgNewGroupid(std::optional<std::int64_t> umcid, std::int64_t groupid) {

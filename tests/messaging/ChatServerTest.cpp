@@ -228,26 +228,92 @@ TEST_F(ChatServerTest, ANewGroupsFirstMessageStaysUnreadAfterTheGroupListItAsked
     EXPECT_EQ(store.queryRecentContactIsExistUmcidType(77, 1001, 112).at(0).newmsgcount, 1);
 }
 
-// Bytes that are not UTF-8 in a stanza's text: that stanza alone is refused, with one
-// line, and nothing of it is stored; a long Chinese text that the reads split inside its
-// characters passes.
+// Bytes that are not UTF-8 in a stanza's text, or that gloox's parser would drop without a
+// word (a text or value holding them comes out empty: a blank message, a message without
+// its id; in a name they would end the connection): that stanza alone is refused, with
+// one line each, and nothing of it is stored; a long Chinese text that the reads split
+// inside its characters passes, and the stream goes on.
 TEST_F(ChatServerTest, AStanzaWhoseTextIsNotUtf8IsRefusedAlone) {
     ASSERT_TRUE(online());
     const std::string d = server->domain();
+    auto chat = [&](const std::string& subject, const std::string& body) {
+        return "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>" + subject + "</subject><body>" +
+               body + "</body></message>";
+    };
+    const std::string refused[] = {
+        chat("\xE9\x99/U1", "x"),                     // a character cut short
+        chat("王五/V1", "a\xC0\xAF"),                 // an overlong form
+        chat("\xC0\xAF/V2", "x"),                     // ... in the subject, which holds the id
+        chat("王五/V3", "\xF8\x88\x80\x80\x80"),     // a five-byte form
+        chat("王五/V4", "a\x01" "b"),                  // a control character
+        "<message type='groupchat' id='V5\xFF' from='12@group." + d + "/王五/2002/5'" + to() +
+            "><subject>王五/V5</subject><body>b</body></message>",
+        "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>王五/V6</subject><body>x</body>"
+            "<x\xC1y/></message>",                     // in a name
+    };
     std::string words;
     for (int i = 0; i < 20000; ++i) words += "汉";
     fnd::LogCapture log;
-    sendRaw("<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>\xE9\x99/U1</subject><body>x</body></message>" +
-            "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>王五/U2</subject><body>" + words +
-            "</body></message>");
+    std::string bytes;
+    for (const std::string& stanza : refused) bytes += stanza;
+    sendRaw(bytes + chat("王五/U2", words));
     DBManager& store = *DBManager::sharedInstance();
     ASSERT_TRUE(waitFor([&] { return !store.queryHeadLineByMsgID("U2").empty(); })) << server->log();
-    EXPECT_EQ(store.queryHeadLineByMsgID("U2").at(0).content, words);
-    EXPECT_TRUE(store.queryHeadLineByMsgID("U1").empty());
+    const auto rows = store.queryHeadLineOtherLimitOffset(1001, 1001, 20, 0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].msgid, "U2");
+    EXPECT_EQ(rows[0].content, words);
+    EXPECT_TRUE(store.queryGroupMessage(12).empty());
     const auto conversations = store.queryRecentContactByUmcid(1001);
     ASSERT_EQ(conversations.size(), 1u);
     EXPECT_EQ(conversations[0].name, "王五");
-    EXPECT_EQ(linesContaining(log, "not well-formed UTF-8"), 1) << log.joined().substr(0, 4000);
+    EXPECT_EQ(linesContaining(log, "refused a message"), static_cast<int>(std::size(refused)))
+        << log.joined().substr(0, 4000);
+    EXPECT_TRUE(session->isXmppConnected());
+}
+
+// A server sends again what it had no receipt for (a message stored as the stream went, or
+// at an orderly end): the same one-to-one message three times live and twice more in an
+// offline batch, a room message live and again in the batch. Each is stored and counted
+// once, and every copy of the one-to-one message is answered, so that the server stops.
+TEST_F(ChatServerTest, TheSameMessageSentAgainIsStoredOnceAndAnsweredEachTime) {
+    ASSERT_TRUE(online());
+    school.clear();
+    const std::string d = server->domain();
+    const std::string again = "<message type='chat' from='2002@" + d + "/r' to='1001@" + d +
+                              "'><subject>王五/C1</subject><body>明天见</body></message>";
+    const std::string room = "<message type='groupchat' id='R1' from='12@group." + d + "/赵六/348/7' to='1001@" + d +
+                             "'><subject>赵六/R1</subject><body>收到</body></message>";
+    const std::string fresh = "<message type='chat' from='2002@" + d + "/r' to='1001@" + d +
+                              "'><subject>王五/C2</subject><body>好的</body></message>";
+    fnd::ValueList items;
+    for (const std::string* stanza : {&again, &room, &fresh, &again})
+        items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(*stanza)}}));
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.setAttribute("from", d);
+    batch.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
+    sendRaw(again + room + again);
+    sendRaw(again);
+    sendRaw(batch.xml());
+
+    auto receipts = [&](const std::string& id) {
+        int n = 0;
+        for (const auto& m : school.stanzas())
+            n += m.attributeValue("type") == "expansion3" && m.childText("body") == id;
+        return n;
+    };
+    ASSERT_TRUE(waitFor([&] { return receipts("C2") == 1 && receipts("C1") == 5; }))
+        << receipts("C1") << " " << server->log();
+    DBManager& store = *DBManager::sharedInstance();
+    const auto rows = store.queryHeadLineOtherLimitOffset(2002, 2002, 20, 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].msgid, "C1");
+    EXPECT_EQ(rows[1].msgid, "C2");
+    EXPECT_EQ(store.queryHeadLineNewToumcid(1001, 2002).size(), 2u);
+    EXPECT_EQ(store.queryRecentContactIsExistUmcidType(2002, 1001, 113).at(0).newmsgcount, 2);
+    EXPECT_EQ(store.queryGroupMessage(12).size(), 1u);
+    EXPECT_EQ(store.queryRecentContactIsExistUmcidType(12, 1001, 112).at(0).newmsgcount, 1);
     EXPECT_TRUE(session->isXmppConnected());
 }
 

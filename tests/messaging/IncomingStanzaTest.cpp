@@ -123,14 +123,21 @@ TEST_F(IncomingStanzaTest, SchoolNotificationIsStoredAnnouncedAndAnswered) {
     EXPECT_EQ(sentXml(), Events{"<message type=\"webreply\"><body>42</body></message>"});
 }
 
+// A one-to-one message is stored, answered and counted once; the same message again (the
+// server sends again what it had no receipt for), live or twice in a batch, is answered
+// again and changes nothing.
 TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
     const std::string m =
         "<message type='chat' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/H1</subject>"
         "<body>你好</body><createDate>2026-03-02 07:30:00</createDate></message>";
-    XMPPXmlManager::receiveHeadlineMsg(parse(m));
-    XMPPXmlManager::receiveHeadlineMsg(parse(m));  // twice delivered, twice stored
+    EXPECT_TRUE(XMPPXmlManager::receiveHeadlineMsg(parse(m)));
+    EXPECT_FALSE(XMPPXmlManager::receiveHeadlineMsg(parse(m)));  // again: answered, not stored
     XMPPXmlManager::receiveHeadlineMsg(parse(
         "<message type='chat' from='3003@campus.test' to='1001@campus.test'><subject>/a/H2</subject><body>x</body>"
+        "</message>"));
+    // The same id from someone else is another message.
+    XMPPXmlManager::receiveHeadlineMsg(parse(
+        "<message type='chat' from='3003@campus.test' to='1001@campus.test'><subject>赵六/H1</subject><body>y</body>"
         "</message>"));
     drain();
 
@@ -144,16 +151,41 @@ TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
     EXPECT_EQ(rows[0].headLineState, 1);
     EXPECT_EQ(rows[0].timeOrder, 20260302073000.0);
     // No createDate: now; an empty name: the stranger.
-    EXPECT_EQ(rows[2].msgid, "H2");
-    EXPECT_EQ(rows[2].username, "陌生人");
-    EXPECT_EQ(rows[2].sendtime, "2026-03-02 08:00:00");
+    EXPECT_EQ(rows[1].msgid, "H2");
+    EXPECT_EQ(rows[1].username, "陌生人");
+    EXPECT_EQ(rows[1].sendtime, "2026-03-02 08:00:00");
+    EXPECT_EQ(rows[2].msgid, "H1");
+    EXPECT_EQ(rows[2].umcidsender, 3003);
 
     const auto recent = store().queryRecentContactIsExistUmcidType(2002, 1001, 113);
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_EQ(recent[0].name, "王五");
-    EXPECT_EQ(recent[0].newmsgcount, 2);  // the message that made the entry counts, then one more
-    EXPECT_EQ(sentXml()[0], "<message type=\"expansion3\"><body>H1</body><to>1001</to></message>");
+    EXPECT_EQ(recent[0].newmsgcount, 1);  // the message that made the entry counts, once
+    const std::string receipt = "<message type=\"expansion3\"><body>H1</body><to>1001</to></message>";
+    EXPECT_EQ(sentXml().at(0), receipt);
+    EXPECT_EQ(sentXml().at(1), receipt);
     EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg", "ReceiveHeadlineMsg", "ReceiveHeadlineMsg"}));
+
+    // In a batch: twice more, and a new one beside them.
+    rec.clear();
+    stream().clearSent();
+    const std::string fresh =
+        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H3</subject>"
+        "<body>在吗</body></message>";
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.addChild(xmpp::Element("body", fnd::toJson(Value(fnd::ValueList{
+                                             Value(fnd::ValueMap{{"stanza", Value(m)}}),
+                                             Value(fnd::ValueMap{{"stanza", Value(fresh)}}),
+                                             Value(fnd::ValueMap{{"stanza", Value(m)}}),
+                                         }))));
+    XMPPXmlManager::receiveOfflineMessage2(batch);
+    drain();
+    EXPECT_EQ(store().queryHeadLineOtherLimitOffset(2002, 2002, 10, 0).size(), 2u);
+    EXPECT_EQ(store().queryRecentContactIsExistUmcidType(2002, 1001, 113).at(0).newmsgcount, 2);
+    EXPECT_EQ(sentXml(), (Events{receipt, "<message type=\"expansion3\"><body>H3</body><to>1001</to></message>",
+                                 receipt}));
+    EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg"}));
 }
 
 TEST_F(IncomingStanzaTest, ReceiptConfirmsTheOwnMessage) {
@@ -556,8 +588,9 @@ TEST_F(IncomingStanzaTest, AnOrderlyEndStoresWhatWasReceivedWithinItsTime) {
 
 // Who may send what: one-to-one messages come from users of the chat domain to the
 // student, room messages from the rooms, school notices from the server and its group
-// service with a JSON object. Anything else is dropped with one line, and plays no sound.
-TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
+// service with a JSON object; a message names its id (a room message also its number and
+// its sender). Anything else is dropped with one line, unanswered, and plays no sound.
+TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedWithOneLineEach) {
     ownGroupMessage("OWN-7", "2026-03-02 07:59:59");
     struct Case {
         const char* what;
@@ -596,6 +629,20 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersAreDroppedWithOneLineEach) {
          "<message type='expansion3' from='evil@group.campus.test'><body>H7</body></message>"},
         {"a batch from a user",
          "<message type='expansion5' from='2002@campus.test/r'><body>[]</body></message>"},
+        {"a one-to-one message without a subject",
+         "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><body>x</body></message>"},
+        {"a one-to-one message whose subject names no id",
+         "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/</subject>"
+         "<body>x</body></message>"},
+        {"a room message whose subject names no id",
+         "<message type='groupchat' id='F10' from='12@group.campus.test/王五/2002/511'><subject>王五/</subject>"
+         "<body>b</body></message>"},
+        {"a room message without its number",
+         "<message type='groupchat' id='F11' from='12@group.campus.test/王五/2002/'><subject>王五/F11</subject>"
+         "<body>b</body></message>"},
+        {"a room message without its sender",
+         "<message type='expansion8' id='F12' from='12@group.campus.test/王五//512'><subject>王五/F12</subject>"
+         "<body>b</body></message>"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);

@@ -46,7 +46,7 @@ std::string offlineBatch(const std::string& domain, const std::string& student, 
         const std::string n = std::to_string(i);
         const std::string stanza =
             i % 10 != 0 ? "<message type='chat' from='346@" + domain + "' to='" + student + "@" + domain +
-                              "'><body>" + n + "</body></message>"
+                              "'><subject>李四/c" + n + "</subject><body>" + n + "</body></message>"
                         : "<message type='groupchat' id='b" + n + "' from='21300@group." + domain + "/李四/346/" + n +
                               "'><subject>李四/b" + n + "</subject><body>" + n + "</body></message>";
         items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(stanza)}}));

@@ -1,6 +1,7 @@
 // The lookups the chat and notice screens (and arriving messages) make on the message and
 // notification tables use an index: each statement the store runs for them is caught as
-// it runs, with its values, and its query plan must not read the whole table.
+// it runs, with its values, and its query plan must not read the whole table (nor, for a
+// message looked up by its id, a whole conversation).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -110,6 +111,7 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         store.queryGroupMessageByGroupidDataid(1, "12");
         store.queryGroupMessageBydataId("12");
         store.queryHeadLineByMsgID("h12");
+        store.hasHeadLineMsgFromTo("h11", 1003, 345);
         store.updategroupMsg({.groupid = 1, .msgid = "g12", .groupMsgState = 1});
         store.updategroupMsgReciveCount("12", "3");
         store.updateHeadLineMsg({.msgid = "h12", .umcid = 345, .headLineState = 1});
@@ -129,6 +131,9 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
     }
 
     const std::regex hotTable("\\b(T_GROUP_MSG|T_HEADLINE_MSG|T_SCHOOL_NOTIFY)\\b");
+    // A message looked up by its id is found by its id, not among a whole conversation's.
+    const std::regex byMessageId("\\bWHERE msgid = ");
+    const std::regex searchByMessageId("USING (COVERING )?INDEX \\w+ \\(msgid=\\?");
     // "SCAN T_GROUP_MSG", also through an index ("SCAN T_GROUP_MSG USING INDEX ..."), in any SQLite's wording.
     const std::regex fullScan("^SCAN (TABLE )?(T_GROUP_MSG|T_HEADLINE_MSG|T_SCHOOL_NOTIFY)\\b");
     int checked = 0;
@@ -138,6 +143,8 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         const auto lines = plan(sql);
         ASSERT_FALSE(lines.empty()) << sql;
         for (const auto& line : lines) EXPECT_FALSE(std::regex_search(line, fullScan)) << line << "\n  in: " << sql;
+        if (std::regex_search(sql, byMessageId))
+            EXPECT_TRUE(std::regex_search(lines.front(), searchByMessageId)) << lines.front() << "\n  in: " << sql;
     }
     EXPECT_GE(checked, 20);  // every call above reached the table
 }

@@ -8,7 +8,8 @@
 //
 // Before gloox's parser sees a byte, the stanza guard reads it: a stanza nested too deeply
 // (the parser and the tag tree recurse per level) or too large (the parser keeps it all)
-// ends the connection instead.
+// ends the connection instead. A byte gloox's tree would drop without a word is made one
+// that shows (markDroppedBytes), so its stanza is refused like any that is not UTF-8.
 #include <gloox/client.h>
 #include <gloox/connectionlistener.h>
 #include <gloox/connectiontcpclient.h>
@@ -52,6 +53,7 @@ namespace xmpp {
 namespace {
 
 using detail::fromTag;
+using detail::markDroppedBytes;
 using detail::toTag;
 using detail::wellFormedUtf8;
 
@@ -359,7 +361,8 @@ public:
         const bool stanza = name == "message" || name == "iq" || name == "presence";
         if (stanza && !wellFormedUtf8(*tag)) {
             // Refused as the parser refuses what is not XML, but alone: the stream goes on.
-            fnd::Log::line("xmpp: refused a " + name + " from the server: its text is not well-formed UTF-8");
+            fnd::Log::line("xmpp: refused a " + name +
+                           " from the server: its text is not well-formed UTF-8 or holds a control character");
             return;
         }
         if (name == "message") {
@@ -637,13 +640,19 @@ void CampusClient::handleTag(gloox::Tag* tag) { static_cast<GlooxStream&>(owner_
 
 void CampusClient::handleReceivedData(const gloox::ConnectionBase* connection, const std::string& data) {
     // Encrypted bytes are read once decrypted.
-    if (!m_encryptionActive && !static_cast<GlooxStream&>(owner_).admit(*this, data)) return;
-    gloox::Client::handleReceivedData(connection, data);
+    if (m_encryptionActive) {
+        gloox::Client::handleReceivedData(connection, data);
+        return;
+    }
+    if (!static_cast<GlooxStream&>(owner_).admit(*this, data)) return;
+    const auto marked = markDroppedBytes(data);
+    gloox::Client::handleReceivedData(connection, marked ? *marked : data);
 }
 
 void CampusClient::handleDecryptedData(const gloox::TLSBase* base, const std::string& data) {
     if (!static_cast<GlooxStream&>(owner_).admit(*this, data)) return;
-    gloox::Client::handleDecryptedData(base, data);
+    const auto marked = markDroppedBytes(data);
+    gloox::Client::handleDecryptedData(base, marked ? *marked : data);
 }
 
 }  // namespace

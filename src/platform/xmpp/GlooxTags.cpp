@@ -1,5 +1,6 @@
 #include "platform/xmpp/GlooxTags.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/foundation/Utf8.h"
@@ -7,6 +8,10 @@
 namespace xmpp::detail {
 
 namespace {
+
+bool droppedByGloox(unsigned char c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xC0 || c == 0xC1 || c >= 0xF5;
+}
 
 std::string qualified(const std::string& prefix, const std::string& name) {
     return prefix.empty() ? name : prefix + ":" + name;
@@ -26,6 +31,23 @@ bool wellFormedUtf8(const gloox::Tag& root) {
         for (const gloox::Tag* child : tag->children()) open.push_back(child);
     }
     return true;
+}
+
+std::optional<std::string> markDroppedBytes(std::string_view bytes) {
+    const auto first = std::find_if(bytes.begin(), bytes.end(), [](char c) { return droppedByGloox(c); });
+    if (first == bytes.end()) return std::nullopt;
+    // An encoded surrogate: its first byte is no continuation an earlier byte could take,
+    // and no UTF-8 holds the whole, whatever stands around it.
+    constexpr std::string_view kNeverUtf8 = "\xED\xA0\x80";
+    std::string out(bytes.begin(), first);
+    out.reserve(bytes.size() + 2 * kNeverUtf8.size());
+    for (auto it = first; it != bytes.end(); ++it) {
+        if (droppedByGloox(*it))
+            out += kNeverUtf8;
+        else
+            out += *it;
+    }
+    return out;
 }
 
 Element fromTag(const gloox::Tag& tag) {
