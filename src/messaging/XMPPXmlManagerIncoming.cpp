@@ -276,9 +276,6 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
              ": not from a room of the group domain");
         return false;
     }
-    // The student's own message (one sent before this login, back in a history) only in an
-    // address of exactly its parts: a member's name holding "/" shifts the parts, and could
-    // put the student's id where the sender's stands.
     // Without its id, its number in the room or its sender a message can be neither told
     // apart nor shown.
     if (subject[1].empty() || from.back().empty() || !namesANumber(from[2])) {
@@ -286,6 +283,9 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
              ": it names no message id, number or sender");
         return false;
     }
+    // The student's own message (one sent before this login, back in a history) only in an
+    // address of exactly its parts: a member's name holding "/" shifts the parts, and could
+    // put the student's id where the sender's stands.
     const std::int64_t own = ownUmcid();
     const bool ownMessage = own != 0 && from.size() == 4 && from[2] == std::to_string(own);
     if (!ownMessage && own != 0 && integerOf(from[2]) == own) {
@@ -612,7 +612,7 @@ struct BatchSteps {
         if (unreadable > 0 || coalesced.dropped > 0)
             fnd::Log::line("chat: of the batch's " + std::to_string(size) + " messages, " +
                            std::to_string(unreadable) + " could not be read and " + std::to_string(coalesced.dropped) +
-                           " were dropped for their sender");
+                           " were dropped for their sender or a missing id");
         // At an orderly end nobody is told any more.
         if (XMPPXmlManager::endingBy_) {
             end();

@@ -694,7 +694,8 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedW
     EXPECT_TRUE(store().queryHeadLineByMsgID("F9").empty());
     EXPECT_EQ(store().queryHeadLineByMsgID("OK3").size(), 1u);
     EXPECT_EQ(store().querySchoolNotify(1001).size(), 2u);
-    EXPECT_TRUE(log.contains("of the batch's 3 messages, 0 could not be read and 2 were dropped for their sender"))
+    EXPECT_TRUE(log.contains(
+        "of the batch's 3 messages, 0 could not be read and 2 were dropped for their sender or a missing id"))
         << log.joined();
 }
 
