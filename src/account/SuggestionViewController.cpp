@@ -28,7 +28,7 @@ void SuggestionViewController::viewDidLoad() {
     layOutScene();
 }
 
-// What the scene holds: the text area with its placeholder and counter, the attach switch,
+// What the scene holds: the text area with its placeholder, the counter, the attach switch,
 // the send button in the bar, and a tap on the background that closes the keyboard.
 void SuggestionViewController::layOutScene() {
     suggestionField_ = std::make_shared<ui::TextView>(ui::Rect{10, 10, 300, 160});
@@ -48,7 +48,9 @@ void SuggestionViewController::layOutScene() {
     hoderPlaceLabel_->setUserInteractionEnabled(false);
     view()->addSubview(hoderPlaceLabel_);
 
-    textCountLabel_ = std::make_shared<ui::Label>(ui::Rect{210, 146, 94, 20});
+    // The counter stands under the box, across from the attach switch: the box's text
+    // scrolls through all of it.
+    textCountLabel_ = std::make_shared<ui::Label>(ui::Rect{210, 185, 94, 20});
     textCountLabel_->setFont(ui::Font::systemFont(13));
     textCountLabel_->setTextColor(pelxTextLowColor());
     textCountLabel_->setTextAlignment(ui::TextAlignment::Right);

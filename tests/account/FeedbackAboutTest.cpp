@@ -83,6 +83,22 @@ TEST_F(FeedbackTest, TypingStopsAt200CharactersWhileDeletionsGoOnWithPlaceholder
     EXPECT_EQ(counter(), "<hidden>");
 }
 
+// An opinion longer than its box: the box scrolls to keep the line typed and the caret in
+// view, and the counter keeps a place of its own, over none of the text.
+TEST_F(FeedbackTest, ALongOpinionKeepsItsCaretInViewAndTheCounterClearOfIt) {
+    open();
+    auto field = feedback->suggestionField();
+    for (int line = 1; line <= 12; ++line) {
+        ui::test::type(field, "第" + std::to_string(line) + "行：课表和通知都很好用\n");
+        const ui::Rect caret = field->caretRect(), shown = field->bounds();
+        EXPECT_TRUE(caret.y() >= shown.y() && caret.maxY() <= shown.maxY()) << line;
+    }
+    EXPECT_GT(field->contentOffset().y, 0);
+    EXPECT_FALSE(feedback->textCountLabel()->isHidden());
+    EXPECT_EQ(feedback->textCountLabel()->text(), "171/200");
+    EXPECT_FALSE(feedback->textCountLabel()->frame().intersects(field->frame()));
+}
+
 TEST_F(FeedbackTest, TheFeedbackTextJoinsTheOpinionTheClientAndTheChosenReport) {
     struct TextCase {
         bool attach;

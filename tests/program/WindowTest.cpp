@@ -551,19 +551,23 @@ TEST(WindowTest, PageDownScrollsAnArticleAndEscapeGoesBack) {
 
 // Closing the window ends the program as the phone's termination does: the application
 // leaves the foreground and terminates, and the store is closed (its journal folded back
-// into the file).
-TEST(WindowTest, ClosingTheWindowEndsTheProgramAndClosesTheStore) {
+// into the file). Ctrl+Q closes it so where no window manager gives it a close button.
+TEST(WindowTest, ClosingTheWindowOrCtrlQEndsTheProgramAndClosesTheStore) {
     auto data = localschool::sampleData();
     data.completeProfile();
-    localschool::LocalSchool school(data);
-    WindowRun run(school.settingsJSON());
-    ASSERT_TRUE(startAtTheTabs(run, data, school));
-    ASSERT_TRUE(run.settled());
-    const std::string store = run.dir() + "/documents/teacherCache.sqlite";
-    ASSERT_TRUE(fs::exists(store));
-    ASSERT_TRUE(run.close());
-    EXPECT_EQ(run.exitStatus(10), std::optional<int>(0)) << slurp(run.dir() + "/campus.log");
-    EXPECT_FALSE(fs::exists(store + "-wal"));
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "ctrl+q" : "a close request");
+        localschool::LocalSchool school(data);
+        WindowRun run(school.settingsJSON());
+        ASSERT_TRUE(startAtTheTabs(run, data, school));
+        ASSERT_TRUE(run.settled());
+        const std::string store = run.dir() + "/documents/teacherCache.sqlite";
+        ASSERT_TRUE(fs::exists(store));
+        if (byKey) run.key("ctrl+q");
+        else ASSERT_TRUE(run.close());
+        EXPECT_EQ(run.exitStatus(10), std::optional<int>(0)) << slurp(run.dir() + "/campus.log");
+        EXPECT_FALSE(fs::exists(store + "-wal"));
+    }
 }
 
 }  // namespace

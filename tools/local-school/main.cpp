@@ -1,10 +1,12 @@
 // local-school: plays the school's services and its chat server on 127.0.0.1 until it is
-// stopped.
-//   local-school [--port N] [--settings FILE] [--requests FILE] [--no-chat]
+// stopped; with --classmate-settings also the school of the sample student's classmate 李四
+// on the same chat server, so that a second client logged in as him sees what reached him.
+//   local-school [--port N] [--settings FILE] [--classmate-settings FILE] [--requests FILE] [--no-chat]
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "LocalSchool.h"
@@ -12,7 +14,7 @@
 
 int main(int argc, char** argv) {
     int port = 0;
-    std::string settingsPath, requestsPath;
+    std::string settingsPath, classmatePath, requestsPath;
     bool chat = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -20,12 +22,15 @@ int main(int argc, char** argv) {
             port = std::atoi(argv[++i]);
         } else if (arg == "--settings" && i + 1 < argc) {
             settingsPath = argv[++i];
+        } else if (arg == "--classmate-settings" && i + 1 < argc) {
+            classmatePath = argv[++i];
         } else if (arg == "--requests" && i + 1 < argc) {
             requestsPath = argv[++i];
         } else if (arg == "--no-chat") {
             chat = false;
         } else if (arg == "--help") {
-            std::cout << "usage: local-school [--port N] [--settings FILE] [--requests FILE] [--no-chat]\n";
+            std::cout << "usage: local-school [--port N] [--settings FILE] [--classmate-settings FILE] [--requests FILE] "
+                         "[--no-chat]\n";
             return 0;
         } else {
             std::cerr << "local-school: unknown option " << arg << " (try --help)\n";
@@ -55,14 +60,22 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        if (!settingsPath.empty()) {
-            std::ofstream out(settingsPath);
-            out << school.settingsJSON(chatServer.get());
-            if (!out) {
-                std::cerr << "local-school: cannot write " << settingsPath << "\n";
-                return 2;
-            }
-        }
+        // The classmate's school: his own services on a port of their own, his chat account
+        // on the same chat server.
+        const auto classmate = localschool::sampleClassmate();
+        std::unique_ptr<localschool::LocalSchool> classmateSchool;
+        if (!classmatePath.empty()) classmateSchool = std::make_unique<localschool::LocalSchool>(classmate);
+        const auto write = [](const std::string& path, const std::string& settings) {
+            if (path.empty()) return true;
+            std::ofstream out(path);
+            out << settings;
+            if (out) return true;
+            std::cerr << "local-school: cannot write " << path << "\n";
+            return false;
+        };
+        if (!write(settingsPath, school.settingsJSON(chatServer.get())) ||
+            (classmateSchool && !write(classmatePath, classmateSchool->settingsJSON(chatServer.get()))))
+            return 2;
         std::cout << "login service: " << school.baseURL() << "PELXWebService/PELXMainServiceV2.asmx\n"
                   << "main service:  " << school.baseURL() << "PelxWebService/PELXMainService.asmx\n"
                   << "news service:  " << school.baseURL() << "key/PELXNewsService.asmx\n"
@@ -73,6 +86,9 @@ int main(int argc, char** argv) {
             std::cout << "chat server:   127.0.0.1:" << chatServer->c2sPort() << " (domain " << chatServer->domain()
                       << "; the school notifications after each chat login)\n";
         if (!settingsPath.empty()) std::cout << "settings:      " << settingsPath << "\n";
+        if (classmateSchool)
+            std::cout << "classmate:     " << classmate.loginname << " / " << classmate.password << " (李四, at "
+                      << classmateSchool->baseURL() << "; settings " << classmatePath << ")\n";
         std::cout << "ready" << std::endl;
         int sig = 0;
         sigwait(&stop, &sig);

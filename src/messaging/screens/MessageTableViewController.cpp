@@ -178,6 +178,9 @@ void MessageTableViewController::viewDidAppear(bool animated) {
         nav->toolbar()->setBarTintColor(pelxThemeGreenColor());
         nav->toolbar()->setBackgroundImage(ui::Image::named(kToolbarBackground), ui::BarPosition::Any,
                                            ui::BarMetrics::Default);
+        // The input bar took its room from the list's foot: the newest message is put back
+        // in view above it.
+        showNewestMessage();
     }
 
     auto on = [&](const char* name, auto action) {
@@ -240,11 +243,14 @@ void MessageTableViewController::updateView() {
             if (auto m = latestGroupContent(row)) rows.push_back(std::move(*m));
         contents_ = std::move(rows);
     }
-    auto table = tableView();
-    table->reloadData();
+    tableView()->reloadData();
+    showNewestMessage();
+}
+
+void MessageTableViewController::showNewestMessage() {
     if (!contents_.empty())
-        table->scrollToRowAtIndexPath({0, static_cast<int>(contents_.size()) - 1}, ui::TableViewScrollPosition::Middle,
-                                      false);
+        tableView()->scrollToRowAtIndexPath({0, static_cast<int>(contents_.size()) - 1},
+                                            ui::TableViewScrollPosition::Middle, false);
 }
 
 void MessageTableViewController::getP2PMessage() {

@@ -148,6 +148,9 @@ public:
     std::string className() const override { return "MessageTableViewController"; }
 
 private:
+    // The newest message in the middle of the list, or as near as the list's end allows (so
+    // shown whole), without animation.
+    void showNewestMessage();
     std::int64_t groupId() const { return m_group_ ? m_group_->groupid : 0; }
     std::int64_t partnerId() const { return m_groupMember_ ? m_groupMember_->umcid : 0; }
     // The user's conversation row of the partner or group, when there is one: the last

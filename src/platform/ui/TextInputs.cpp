@@ -451,10 +451,36 @@ TextView::~TextView() = default;
 
 void TextView::setText(std::string t) {
     display::change(text_, std::move(t));
+    fitContent();
     select(TextSelection::at(utf16Length(text_)));
 }
 
-void TextView::select(TextSelection s) { display::change(selection_, s); }
+void TextView::setFont(Font f) {
+    display::change(font_, std::move(f));
+    fitContent();
+}
+
+void TextView::setTextContainerInset(EdgeInsets i) {
+    display::change(textInset_, i);
+    fitContent();
+}
+
+void TextView::setMarkedText(std::string text) {
+    display::change(marked_, std::move(text));
+    fitContent();
+    scrollToCaret();
+}
+
+void TextView::boundsSizeChanged(Size oldSize) {
+    ScrollView::boundsSizeChanged(oldSize);
+    fitContent();
+}
+
+void TextView::select(TextSelection s) {
+    display::change(selection_, s);
+    column_.reset();
+    scrollToCaret();
+}
 
 void TextView::moveCaret(int characters, bool extend) { select(selection_.movedBy(text_, characters, extend)); }
 
@@ -509,8 +535,9 @@ bool TextView::replace(Range r, const std::string& s) {
     auto keep = Weak<TextView>(this).lock();
     if (auto d = delegate_.lock(); d && !d->textViewShouldChangeTextInRangeReplacementText(*this, r, s)) return false;
     text_ = replaceUtf16Range(text_, r, s);
-    selection_ = TextSelection::at(r.location + utf16Length(s));
     display::mark();
+    fitContent();
+    select(TextSelection::at(r.location + utf16Length(s)));
     if (auto d = delegate_.lock()) d->textViewDidChange(*this);
     fnd::NotificationCenter::defaultCenter().post(kTextViewTextDidChangeNotification, keep);
     return true;
@@ -567,6 +594,13 @@ struct ViewLines {
         return r;
     }
     std::vector<Stop> stops(std::size_t r) const { return stopsOf(text, ranges[r], font, false); }
+    // The character boundary of a line nearest an x; where the line wraps, its end is the
+    // next line's start, which is left to that line.
+    std::size_t nearest(std::size_t r, double x) const {
+        std::vector<Stop> s = stops(r);
+        if (r + 1 < ranges.size() && s.size() > 1 && s.back().at == ranges[r + 1].location) s.pop_back();
+        return stopAt(s, x - left(r), false);
+    }
     double left(std::size_t r) const {
         return alignedX(alignment, box.x(), box.width(), stops(r).back().x);
     }
@@ -588,6 +622,48 @@ struct ViewLines {
 };
 
 }  // namespace
+
+void TextView::fitContent() {
+    if (bounds().width() <= 0) {
+        setContentSize(Size{0, 0});
+        return;
+    }
+    std::size_t lines = 0;
+    if (marked_.empty()) {
+        lines = displayedLines().size();
+    } else {
+        const std::size_t caret = std::min(selection_.caret, utf16Length(text_));
+        lines = TextMetrics::lineRanges(replaceUtf16Range(text_, Range{caret, 0}, marked_), font_, containerRect().width())
+                    .size();
+    }
+    const double height = TextMetrics::lineHeight(font_) * static_cast<double>(std::max<std::size_t>(lines, 1));
+    setContentSize(Size{bounds().width(), height + textInset_.top + textInset_.bottom});
+    // Text taken away leaves no room below its end.
+    if (const Point inside = clamp(contentOffset()); inside != contentOffset() && !isDragging()) applyOffset(inside);
+}
+
+void TextView::scrollToCaret() {
+    if (!isFirstResponder() || bounds().height() <= 0) return;
+    const Rect caret = caretRect();
+    const double top = caret.y() - textInset_.top;
+    scrollRectToVisible(Rect(bounds().x(), top, 0, caret.maxY() + textInset_.bottom - top), false);
+}
+
+void TextView::moveCaretByLines(int lines, bool extend) {
+    const std::size_t units = utf16Length(text_);
+    const TextSelection s = selection_.clamped(units);
+    const Range r = s.range();
+    const std::size_t from = extend || s.empty() ? s.caret : lines < 0 ? r.location : r.location + r.length;
+    const ViewLines l(text_, font_, containerRect(), alignment_);
+    const std::size_t row = l.row(from);
+    const double column = column_.value_or(l.x(row, from));
+    const long to = static_cast<long>(row) + lines;
+    const std::size_t position = to < 0 ? 0
+                                 : to >= static_cast<long>(l.ranges.size()) ? units
+                                                                             : l.nearest(static_cast<std::size_t>(to), column);
+    select(extend ? TextSelection{s.anchor, position} : TextSelection::at(position));
+    column_ = column;
+}
 
 Rect TextView::caretRect() const {
     const std::size_t units = utf16Length(text_), caret = std::min(selection_.caret, units);

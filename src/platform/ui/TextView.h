@@ -1,5 +1,8 @@
 #pragma once
-// A multi-line editable text area (a scroll view).
+// A multi-line editable text area (a scroll view): its content is its text's lines within
+// the text container's insets, and while it has the focus it scrolls to keep the caret in
+// view as the text is typed or the caret moved.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +40,7 @@ public:
     // From code: the caret goes to the end.
     void setText(std::string t);
     const Font& font() const { return font_; }
-    void setFont(Font f) { display::change(font_, std::move(f)); }
+    void setFont(Font f);
     Color textColor() const { return textColor_; }
     void setTextColor(Color c) { display::change(textColor_, c); }
     TextAlignment textAlignment() const { return alignment_; }
@@ -49,7 +52,7 @@ public:
     Range selectedRange() const { return selection_.range(); }
     void setSelectedRange(Range r) { select(TextSelection{r.location, r.location + r.length}); }
     EdgeInsets textContainerInset() const { return textInset_; }
-    void setTextContainerInset(EdgeInsets i) { display::change(textInset_, i); }
+    void setTextContainerInset(EdgeInsets i);
 
     TextInputTraits& traits() { return traits_; }
     KeyboardType keyboardType() const { return traits_.keyboardType; }
@@ -79,12 +82,16 @@ public:
     // boundary); extending (Shift) moves the selection's moving end instead.
     void moveCaret(int characters, bool extend = false);
     void placeCaret(std::size_t position, bool extend = false);
+    // Moves the caret by lines (negative: up) to the character nearest the column it stood
+    // at when the line moves began; above the first line to the start, below the last to the
+    // end. Without extending, a selection first collapses to its end on that side.
+    void moveCaretByLines(int lines, bool extend = false);
     void selectWordAt(std::size_t position);
     void selectAll();
     std::string selectedText() const;
     // What an input method is composing, shown at the caret (see TextField).
     const std::string& markedText() const { return marked_; }
-    void setMarkedText(std::string text) { display::change(marked_, std::move(text)); }
+    void setMarkedText(std::string text);
 
     // Where the caret and the selection are drawn, in the bounds (the content's
     // coordinates), on the lines of the text container; what is composed stands at the caret.
@@ -100,9 +107,17 @@ public:
     std::string className() const override { return "TextView"; }
     std::string displayedText() const override { return text_; }
 
+protected:
+    void boundsSizeChanged(Size oldSize) override;
+
 private:
     bool replace(Range r, const std::string& s);
+    // The user's move of the selection (the column of line moves is forgotten).
     void select(TextSelection s);
+    // The content's size kept to the lines (and the offset inside it).
+    void fitContent();
+    // While editing, the least scroll that shows the caret's line with the container's insets.
+    void scrollToCaret();
     // The text container's box: its left edge, top and width.
     Rect containerRect() const;
 
@@ -112,6 +127,7 @@ private:
     TextAlignment alignment_ = TextAlignment::Left;
     bool editable_ = true, selectable_ = true;
     TextSelection selection_;
+    std::optional<double> column_;  // the x that line moves keep to
     EdgeInsets textInset_{8, 0, 8, 0};
     TextInputTraits traits_;
     ViewPtr inputView_;

@@ -387,6 +387,11 @@ void DesktopWindow::pump() {
             typed = true;
             const SDL_Keycode k = e.key.keysym.sym;
             const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+            if (ctrl && (k == SDLK_q || k == SDLK_w)) {
+                // Without a window manager there is no close button: the keys close it as it would.
+                close();
+                continue;
+            }
             if (ctrl && (k == SDLK_a || k == SDLK_c || k == SDLK_x || k == SDLK_v)) {
                 in.kind = k == SDLK_a   ? Input::Kind::SelectAll
                           : k == SDLK_c ? Input::Kind::Copy

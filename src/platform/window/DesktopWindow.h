@@ -51,7 +51,8 @@ public:
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-    // Closing the window ends the application as the phone does when a student ends it: it
+    // Closing the window (its close button, or Ctrl+Q or Ctrl+W, which work without a window
+    // manager too) ends the application as the phone does when a student ends it: it
     // leaves the foreground (will resign active, did enter background) and terminates
     // (will terminate); then the handler runs (the program ends its loop). Once.
     void setCloseHandler(std::function<void()> handler) { close_ = std::move(handler); }

@@ -181,9 +181,9 @@ void Keys::editTextView(Key key, bool shift) {
     case Key::Backspace: view->deleteBackward(); break;
     case Key::Left: view->moveCaret(-1, shift); break;
     case Key::Right: view->moveCaret(1, shift); break;
-    case Key::Up:
+    case Key::Up: view->moveCaretByLines(-1, shift); break;
+    case Key::Down: view->moveCaretByLines(1, shift); break;
     case Key::Home: view->placeCaret(0, shift); break;
-    case Key::Down:
     case Key::End: view->placeCaret(ui::utf16Length(view->text()), shift); break;
     default: break;
     }

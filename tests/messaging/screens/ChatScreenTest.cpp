@@ -93,6 +93,19 @@ protected:
             out.push_back(std::to_string(r.toumcid) + " " + r.content.value_or("") + " " + std::to_string(r.btype));
         return out;
     }
+    // Whether the newest message shows whole: inside the list as it shows and above the
+    // input bar.
+    ::testing::AssertionResult newestShowsWhole() {
+        auto table = chat->tableView();
+        const int last = static_cast<int>(chat->contents().size()) - 1;
+        const ui::Rect row = table->convertRectToView(table->rectForRowAtIndexPath({0, last}), nullptr);
+        const ui::Rect shown = table->convertRectToView(table->bounds(), nullptr);
+        const auto bar = nav->toolbar();
+        const double barTop = bar->isHidden() ? shown.maxY() : bar->convertRectToView(bar->bounds(), nullptr).y();
+        if (row.y() >= shown.y() && row.maxY() <= std::min(shown.maxY(), barTop)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the newest row at " << row.y() << "-" << row.maxY() << " in a list at "
+                                             << shown.y() << "-" << shown.maxY() << ", the input bar at " << barTop;
+    }
     std::vector<xmpp::Element> sentOfType(const std::string& name) {
         std::vector<xmpp::Element> out;
         for (const auto& e : stream().sent())
@@ -168,6 +181,39 @@ TEST_F(ChatScreenTest, TheLatestPageOfMessagesOfOneSecondEndsWithTheNewest) {
     ASSERT_EQ(chat->contents().size(), 20u);
     EXPECT_EQ(shown().front(), "李四:第6条");
     EXPECT_EQ(shown().back(), "李四:第25条");
+}
+
+// A chat opens on its newest message shown whole, above the input bar, and stays on it as
+// messages arrive and are sent.
+TEST_F(ChatScreenTest, AChatOpensAndStaysOnItsNewestMessageShownWhole) {
+    online();
+    const auto roomMessage = [](int n, const std::string& body) {
+        const std::string id = std::to_string(n);
+        return "<message type='groupchat' id='s" + id + "' from='12@group.campus.test/李四_2012/346/" + id +
+               "'><subject>李四_2012/s" + id + "</subject><body>" + body + "</body></message>";
+    };
+    for (int n = 1; n <= 25; ++n) deliver(roomMessage(n, "第" + std::to_string(n) + "条"));
+    open(ChatOpening::kGroup);
+    EXPECT_TRUE(newestShowsWhole());
+    clock->advance(1);
+    deliver(roomMessage(26, "刚到的一条"));
+    EXPECT_EQ(shown().back(), "李四:刚到的一条");
+    EXPECT_TRUE(newestShowsWhole());
+    clock->advance(1);
+    send("收到");
+    EXPECT_EQ(shown().back(), "收到");
+    EXPECT_TRUE(newestShowsWhole());
+
+    nav->popViewControllerAnimated(false);
+    settle();
+    for (int i = 1; i <= 25; ++i)
+        store().insertHeadLineMsgTable(headline(kPartner, "h" + std::to_string(i), "第" + std::to_string(i) + "条",
+                                                "2026-03-01 09:" + std::to_string(10 + i) + ":00", i % 2 == 0));
+    open(ChatOpening::kOneToOne);
+    EXPECT_TRUE(newestShowsWhole());
+    send("好的");
+    EXPECT_EQ(shown().back(), "好的");
+    EXPECT_TRUE(newestShowsWhole());
 }
 
 // ---------------------------------------------------------------- sending

@@ -1,6 +1,7 @@
 // Editing in text fields and text views as a desktop user does it: the caret and the
 // selection on character boundaries, selections replaced by typing, words by ICU's rules,
-// points read as positions on the line as drawn, and a long field scrolled to its caret.
+// points read as positions on the line as drawn, and a long field or text view scrolled to
+// its caret.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -180,6 +181,52 @@ TEST(TextEditingTest, ATextViewReadsPointsOnItsWrappedLines) {
     EXPECT_EQ(view->selectedText(), "五六七八\na");
     view->insertText("和");
     EXPECT_EQ(view->text(), "一二三四和b");
+}
+
+// Whether the caret's line shows whole inside what the view shows of its content.
+bool caretShows(const TextView& view) {
+    const Rect caret = view.caretRect(), shown = view.bounds();
+    return caret.y() >= shown.y() && caret.maxY() <= shown.maxY();
+}
+
+// A text view taller in text than its box: its content is its lines within the insets, and
+// while it edits it scrolls just far enough to keep the caret's line in view, with the
+// insets, as the text grows, as the caret goes back and as the text shrinks.
+TEST(TextEditingTest, ATextViewScrollsToItsCaretAsItIsTypedAndMoved) {
+    test::UiEnvironment env;
+    auto view = std::make_shared<TextView>(Rect(0, 0, 70, 60));  // three lines of 12 show between the insets
+    view->setFont(Font::systemFont(10));
+    env.window()->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    const std::u32string typed = U"一二三四五六七八九十甲乙丙丁戊己庚辛子丑寅卯辰巳午未申酉戌亥";  // five lines of six
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        ASSERT_TRUE(view->insertText(encodeUtf8(typed.substr(i, 1))));
+        const double lines = static_cast<double>(i / 6 + 1);
+        EXPECT_EQ(view->contentSize().height, 8 + 12 * lines + 8) << i;
+        EXPECT_TRUE(caretShows(*view)) << i;
+    }
+    EXPECT_EQ(view->contentOffset().y, 16);  // the last line shows with the inset under it
+    view->placeCaret(15);                    // on the third line, which shows: nothing moves
+    EXPECT_EQ(view->contentOffset().y, 16);
+    view->placeCaret(3);
+    EXPECT_EQ(view->contentOffset().y, 0);
+    view->insertText("\n\n\n");  // down to the fourth line: the least move that shows it
+    EXPECT_TRUE(caretShows(*view));
+    EXPECT_EQ(view->contentOffset().y, 4);
+    // Taken away, the text leaves no room below its end.
+    view->selectAll();
+    view->deleteBackward();
+    EXPECT_EQ(view->contentSize().height, 28);
+    EXPECT_EQ(view->contentOffset().y, 0);
+
+    // Without the focus a text from code does not move what shows.
+    view->resignFirstResponder();
+    view->setText(encodeUtf8(typed));
+    EXPECT_EQ(view->contentOffset().y, 0);
+    EXPECT_EQ(view->contentSize().height, 76);
+    // Narrowed, its lines are more.
+    view->setFrame(Rect(0, 0, 40, 60));
+    EXPECT_EQ(view->contentSize().height, 8 + 12 * 10 + 8);
 }
 
 }  // namespace

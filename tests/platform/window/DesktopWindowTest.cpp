@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -204,6 +205,41 @@ TEST_F(DesktopWindowTest, AResizedWindowDrawsTheScreenScaledAndTheMouseReachesWh
     EXPECT_EQ(desktop->fit().x, 0);
     click(30 * 2, 122 * 2);
     EXPECT_EQ(taps, 2);
+}
+
+// Without a window manager the window has no close button: Ctrl+Q and Ctrl+W close it as that
+// button does (the application leaves the foreground and terminates, then the handler
+// ends the program), once; the letters alone are no such keys.
+TEST_F(DesktopWindowTest, CtrlQAndCtrlWCloseTheWindowAsItsCloseButtonDoes) {
+    const auto press = [&](SDL_Keycode key, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = desktop->id();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+        desktop->pump();
+    };
+    for (const SDL_Keycode key : {SDLK_q, SDLK_w}) {
+        SCOPED_TRACE(SDL_GetKeyName(key));
+        desktop.reset();
+        Application::sharedApplication().enterForeground();
+        std::string error;
+        desktop = window::DesktopWindow::open({}, &error);
+        ASSERT_TRUE(desktop) << error;
+        int closed = 0;
+        desktop->setCloseHandler([&] { ++closed; });
+        press(key, KMOD_NONE);
+        press(SDLK_a, KMOD_LCTRL);
+        EXPECT_EQ(closed, 0);
+        EXPECT_EQ(Application::sharedApplication().applicationState(), ApplicationState::Active);
+        press(key, KMOD_LCTRL);
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(Application::sharedApplication().applicationState(), ApplicationState::Background);
+        press(key, KMOD_RCTRL);
+        EXPECT_EQ(closed, 1);
+    }
 }
 
 }  // namespace

@@ -296,4 +296,54 @@ TEST_F(KeysTest, PageKeysScrollTheViewUnderThePointerWithinItsEdges) {
     EXPECT_EQ(page->contentOffset().y, 200);
 }
 
+// In a text view Up and Down move the caret a line, to the character nearest the column it
+// stood at when they began (never to a wrapped line's end, which is the next line's start),
+// Shift stretching the selection; the view scrolls to the caret, and the page keys and the
+// wheel scroll it under the pointer.
+TEST_F(KeysTest, UpAndDownMoveTheCaretALineInATextViewAndItScrollsToIt) {
+    auto view = std::make_shared<TextView>(Rect(10, 200, 70, 40));  // lines of 12, two show
+    view->setFont(Font::systemFont(10));
+    env.window()->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    keys.commit("一二三四五六七\n一二三四五六\nab");  // 一二三四五六 | 七 | 一二三四五六 | ab
+    view->placeCaret(14);                               // the third line's end
+    struct Step {
+        Key key;
+        bool shift;
+        Range selected;
+    };
+    const Step steps[] = {
+        {Key::Up, false, Range{7, 0}},     // "七" is shorter: its end
+        {Key::Up, false, Range{5, 0}},     // the first line's end is where it wraps
+        {Key::Down, false, Range{7, 0}},
+        {Key::Down, false, Range{14, 0}},  // back at the column it began at
+        {Key::Down, false, Range{17, 0}},
+        {Key::Down, false, Range{17, 0}},  // below the last line: the end
+        {Key::Up, false, Range{14, 0}},
+        {Key::Left, false, Range{13, 0}},  // a new column
+        {Key::Up, false, Range{7, 0}},
+        {Key::Up, false, Range{5, 0}},
+        {Key::Up, false, Range{0, 0}},     // above the first line: the start
+        {Key::Down, true, Range{0, 7}},    // the column kept through the start
+        {Key::Down, true, Range{0, 13}},
+        {Key::Down, false, Range{17, 0}},  // from the selection's end
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(view->selectedRange().location);
+        keys.press(s.key, s.shift);
+        EXPECT_EQ(view->selectedRange(), s.selected);
+        const Rect caret = view->caretRect(), shown = view->bounds();
+        EXPECT_TRUE(caret.y() >= shown.y() && caret.maxY() <= shown.maxY()) << caret.y() << " in " << shown.y();
+    }
+    EXPECT_EQ(view->contentOffset().y, 24);  // the last line in view
+
+    // The page keys and the wheel scroll it under the pointer, the caret staying where it is.
+    pointer.move(Point{40, 220});
+    keys.press(Key::PageUp);
+    EXPECT_EQ(view->contentOffset().y, 0);
+    pointer.wheel(Point{40, 220}, 0, -1);
+    EXPECT_EQ(view->contentOffset().y, 24);
+    EXPECT_EQ(view->selectedRange(), (Range{17, 0}));
+}
+
 }  // namespace

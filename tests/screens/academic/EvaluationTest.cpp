@@ -324,6 +324,19 @@ TEST_F(EvaluationTest, TheSubmissionSendsTheChosenIdsAndTheSuggestions) {
     EXPECT_NE(nav->topViewController(), f);
 }
 
+// A suggestion longer than its box scrolls to keep the line typed in view.
+TEST_F(EvaluationTest, ALongSuggestionKeepsItsCaretInView) {
+    auto f = form(success(R"("pjzbs":[],"pjjys":[{"jymc":"建议","pj03id":"2"}])"));
+    auto box = std::dynamic_pointer_cast<ui::TextView>(f->tableView()->viewWithTag(400));
+    ASSERT_TRUE(box);
+    for (int line = 1; line <= 5; ++line) {
+        ui::test::type(box, "第" + std::to_string(line) + "条建议：多讲例题\n");
+        const ui::Rect caret = box->caretRect(), shown = box->bounds();
+        EXPECT_TRUE(caret.y() >= shown.y() && caret.maxY() <= shown.maxY()) << line;
+    }
+    EXPECT_GT(box->contentOffset().y, 0);
+}
+
 TEST_F(EvaluationTest, ARefusedSubmissionOrReloadKeepsTheForm) {
     auto f = form(success(R"("pjzbs":[{"pjzbmc":"态度","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "a") +
                           R"(}],"pjjys":[{"jymc":"建议","pj03id":"2"}])"));
