@@ -119,10 +119,10 @@ inline long codeOf(double n) {
 
 // ---- the JSON result documents of the evaluation, registration and deferral services
 
-// The document of a JSON text answer. An empty text, or one that is not a JSON object with a
-// member, is unreadable; an object without a filled "resHea" is refused with
-// kNoResultHeader (facade/AcademicRecords.h) and no reason; an "ErrorCode" other than
-// "SUCCESS" is refused with the "ErrorMsg"; otherwise the document.
+// The document of a JSON text answer. An empty text is unreadable, as no answer; one that is
+// not a JSON object with a member is NoAnswer::NotADocument; an object without a filled
+// "resHea" is refused with kNoResultHeader (facade/AcademicRecords.h) and no reason; an
+// "ErrorCode" other than "SUCCESS" is refused with the "ErrorMsg"; otherwise the document.
 Reply<ResultDocument> documentOf(const Reply<std::string>& text);
 
 // The record that read(document) makes of the document (an optional; nothing from a

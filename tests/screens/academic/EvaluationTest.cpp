@@ -350,8 +350,9 @@ TEST_F(EvaluationTest, ARefusedSubmissionOrReloadKeepsTheForm) {
         clearAlerts();
     }
 
-    // A reload the school answered keeps the rows, the levels back on their defaults, and
-    // only its no is told; one that brought nothing leaves the form as it was.
+    // A reload the school answered, even with a text that is no document, keeps the rows,
+    // the levels back on their defaults, and only its no is told; one that brought nothing
+    // leaves the form as it was.
     struct Reload {
         const char* name;
         testsupport::Answer answer;
@@ -361,7 +362,8 @@ TEST_F(EvaluationTest, ARefusedSubmissionOrReloadKeepsTheForm) {
     const Reload reloads[] = {
         {"refused", academictest::textAnswer("JxpcPjzblb", failure("FAILED", "x")), {"提示/数据请求失败～"}, true},
         {"no header", academictest::textAnswer("JxpcPjzblb", R"({"str":"x"})"), {}, true},
-        {"not a document", academictest::textAnswer("JxpcPjzblb", "[1]"), {}, false},
+        {"not a document", academictest::textAnswer("JxpcPjzblb", "[1]"), {}, true},
+        {"an empty object", academictest::textAnswer("JxpcPjzblb", "{}"), {}, true},
         {"an HTTP error", testsupport::Answer::withStatus(500), {}, false},
     };
     for (const Reload& c : reloads) {
