@@ -15,6 +15,7 @@
 #include "facade/Reply.h"
 #include "soap/evaluation/documents/ResultDocument.h"
 #include "soap/core/SoapBinding.h"
+#include "soap/core/SoapRecord.h"
 #include "soap/core/SoapValue.h"
 #include "soap/core/XsdBoolean.h"
 
@@ -118,6 +119,8 @@ inline long codeOf(double n) {
 }
 
 // ---- the JSON result documents of the evaluation, registration and deferral services
+
+static_assert(ResultDocument::kMaxListItems == soap::kMaxListItems, "a JSON list keeps as many items as a SOAP one");
 
 // The document of a JSON text answer. An empty text is unreadable, as no answer; one that is
 // not a JSON object with a member is NoAnswer::NotADocument; an object without a filled
