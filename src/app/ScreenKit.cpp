@@ -110,8 +110,11 @@ std::string schoolText(std::string_view text) {
         } else if (c == U'\t') {
             out += U' ';
         } else if (c == 0x200D) {
-            // Keeps an emoji sequence together; anywhere else it is an invisible mark.
-            if (!out.empty() && isPictograph(out.back()) && i < in.size() && isPictograph(in[i])) out += c;
+            // Keeps an emoji sequence together (after a pictograph's presentation selector
+            // too); anywhere else it is an invisible mark.
+            std::size_t before = out.size();
+            if (before > 0 && out[before - 1] == 0xFE0F) --before;
+            if (before > 0 && isPictograph(out[before - 1]) && i < in.size() && isPictograph(in[i])) out += c;
         } else if ((c < 0x20 && c != U'\n') || (c >= 0x7F && c <= 0x9F) || isInvisibleMark(c) ||
                    (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
             continue;
@@ -124,8 +127,9 @@ std::string schoolText(std::string_view text) {
     while (end > begin && isBlank(out[end - 1])) --end;
     std::u32string kept = out.substr(begin, end - begin);
     if (kept.size() > kMaxSchoolTextLength) {
-        // Counted in characters as the student sees them, so no emoji or accent is cut apart;
-        // a few code points each at most, so the look goes no further.
+        // Counted in characters as the student sees them, so no emoji or accent is cut apart.
+        // A character is a few code points; one of hundreds (marks piled on a letter) is cut
+        // where the look ends.
         const std::size_t look = std::min(kept.size(), kMaxSchoolTextLength * 4);
         const std::vector<std::size_t> stops = ui::characterBoundaries(ui::encodeUtf8(kept.substr(0, look)));
         std::optional<std::size_t> cut;

@@ -152,6 +152,7 @@ TEST(ScreenKit, TheSchoolsTextLosesWhatWouldHideOrReorderItAndStaysShort) {
     const Case cases[] = {
         {"已\xE2\x80\x8D满", "已满"},                                    // a joiner between two ideographs
         {family, family},                                                // one between pictographs holds them together
+        {"\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5", "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5"},  // and after a selector
         {"a\x1B[1;31mb\xC2\x9B" "2Jc\x1BMd", "abcd"},                   // control sequences, the one-character CSI, an escape
         {"a\x1B]2;title\x1B\\b", "ab"},                                  // an operating-system command to its terminator
         {"\xE2\x81\xA6x\xE2\x81\xA9\xEF\xBB\xBF\xE2\x80\x8Fy\x7F", "xy"},  // isolates, the BOM, a mark, DEL
