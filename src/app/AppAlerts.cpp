@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/ScreenKit.h"
 #include "facade/AlertPresenter.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/RunLoop.h"
@@ -48,7 +49,10 @@ void moveToY(ui::View& view, double y) {
 class Presenter final : public AlertPresenter, public ui::AlertViewDelegate {
 public:
     void showMessage(const std::string& title, const std::string& message) override {
-        std::make_shared<ui::AlertView>(title, message, nullptr, AppAlerts::kOkButton)->show();
+        // Most of these are the school's words.
+        std::make_shared<ui::AlertView>(screenkit::schoolText(title), screenkit::schoolText(message), nullptr,
+                                        AppAlerts::kOkButton)
+            ->show();
     }
 
     void showOffline() override { showMessage(AppAlerts::kReminderTitle, AppAlerts::kOfflineMessage); }

@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/BaseViewController.h"
+#include "app/ScreenKit.h"
 #include "app/ScreenLifetime.h"
 #include "common/DateFormate.h"
 #include "common/widgets/HexStringToColor.h"
@@ -216,8 +217,8 @@ void MainTabbarViewController::checkUpdate() {
     const auto offer = serviceHelper->versionUpdateNew();
     if (offer && *offer) {
         const NewVersion& newer = **offer;
-        const std::string title = fill(kNewVersionTitle, newer.version);
-        const std::string& message = newer.message;
+        const std::string title = screenkit::schoolText(fill(kNewVersionTitle, newer.version));
+        const std::string message = screenkit::schoolText(newer.message);
         if (newer.forced) {
             auto alert = std::make_shared<ui::AlertView>(title, message, this, kOkButton);
             alert->setTag(kForcedUpdateTag);

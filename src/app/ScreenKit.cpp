@@ -1,5 +1,9 @@
 #include "app/ScreenKit.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "app/AppAlerts.h"
 #include "app/AppDelegate.h"
 #include "common/widgets/HexStringToColor.h"
@@ -9,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace screenkit {
 
@@ -49,6 +54,106 @@ void releaseAfterTurn(std::shared_ptr<ui::ViewController> screen) {
     if (screen) fnd::mainQueue().async([screen = std::move(screen)] {});
 }
 
+namespace {
+
+bool isPictograph(char32_t c) { return (c >= 0x2600 && c <= 0x27BF) || (c >= 0x1F000 && c <= 0x1FAFF); }
+
+// Bidi controls and the zero-width marks (the joiner is looked at apart).
+bool isInvisibleMark(char32_t c) {
+    return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+// Past an escape sequence starting at `at` (ESC, or the one-character CSI): a control
+// sequence up to its final byte, an operating-system command up to its terminator, or an
+// escape with its intermediates and final character.
+std::size_t pastEscape(const std::u32string& s, std::size_t at) {
+    std::size_t i = at + 1;
+    bool csi = s[at] == 0x9B;
+    if (!csi && i < s.size() && s[i] == U'[') {
+        csi = true;
+        ++i;
+    }
+    if (csi) {
+        while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3F) ++i;
+        return i < s.size() && s[i] >= 0x40 && s[i] <= 0x7E ? i + 1 : i;
+    }
+    if (i < s.size() && s[i] == U']') {
+        for (++i; i < s.size(); ++i) {
+            if (s[i] == 0x07) return i + 1;
+            if (s[i] == 0x1B && i + 1 < s.size() && s[i + 1] == U'\\') return i + 2;
+        }
+        return i;
+    }
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+    return i < s.size() && s[i] >= 0x30 && s[i] <= 0x7E ? i + 1 : i;
+}
+
+bool isBlank(char32_t c) { return c == U' ' || c == U'\n' || c == 0x3000; }
+
+}  // namespace
+
+std::string schoolText(std::string_view text) {
+    const std::u32string in = ui::decodeUtf8(text);
+    std::u32string out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size();) {
+        const char32_t c = in[i];
+        if (c == 0x1B || c == 0x9B) {
+            i = pastEscape(in, i);
+            continue;
+        }
+        ++i;
+        if (c == U'\r') {
+            out += U'\n';
+            if (i < in.size() && in[i] == U'\n') ++i;
+        } else if (c == U'\t') {
+            out += U' ';
+        } else if (c == 0x200D) {
+            // Keeps an emoji sequence together (after a pictograph's presentation selector
+            // too); anywhere else it is an invisible mark.
+            std::size_t before = out.size();
+            if (before > 0 && out[before - 1] == 0xFE0F) --before;
+            if (before > 0 && isPictograph(out[before - 1]) && i < in.size() && isPictograph(in[i])) out += c;
+        } else if ((c < 0x20 && c != U'\n') || (c >= 0x7F && c <= 0x9F) || isInvisibleMark(c) ||
+                   (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            continue;
+        } else {
+            out += c;
+        }
+    }
+    std::size_t begin = 0, end = out.size();
+    while (begin < end && isBlank(out[begin])) ++begin;
+    while (end > begin && isBlank(out[end - 1])) --end;
+    std::u32string kept = out.substr(begin, end - begin);
+    if (kept.size() > kMaxSchoolTextLength) {
+        // Counted in characters as the student sees them, so no emoji or accent is cut apart.
+        // A character is a few code points; one of hundreds (marks piled on a letter) is cut
+        // where the look ends.
+        const std::size_t look = std::min(kept.size(), kMaxSchoolTextLength * 4);
+        const std::vector<std::size_t> stops = ui::characterBoundaries(ui::encodeUtf8(kept.substr(0, look)));
+        std::optional<std::size_t> cut;
+        if (stops.size() > kMaxSchoolTextLength + 1) {
+            const std::size_t units = stops[kMaxSchoolTextLength - 1];  // UTF-16 offset of the last one kept
+            std::size_t at = 0;
+            for (std::size_t u = 0; at < look && u < units; ++at) u += kept[at] >= 0x10000 ? 2 : 1;
+            cut = at;
+        } else if (look < kept.size()) {
+            cut = look - 1;  // characters of hundreds of marks each
+        }
+        if (cut) {
+            kept.resize(*cut);
+            kept += U'…';
+        }
+    }
+    return ui::encodeUtf8(kept);
+}
+
+std::string schoolTextOr(std::string_view text, const std::string& otherwise) {
+    std::string shown = schoolText(text);
+    return shown.empty() ? otherwise : shown;
+}
+
 void showAlert(const std::string& title, const std::string& message) {
     PELXWebServiceHelper::getSingletonInstance()->showResultShowMessage(title, message);
 }
@@ -59,7 +164,8 @@ namespace {
 class ClosingAlert : public ui::AlertView, public ui::AlertViewDelegate {
 public:
     ClosingAlert(std::string title, std::string message, std::string button, std::function<void()> closed)
-        : ui::AlertView(std::move(title), std::move(message), nullptr, std::move(button)), closed_(std::move(closed)) {
+        : ui::AlertView(schoolText(title), schoolText(message), nullptr, std::move(button)),
+          closed_(std::move(closed)) {
         setDelegate(this);
     }
     void alertViewClickedButtonAtIndex(ui::AlertView&, int) override {

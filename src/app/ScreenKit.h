@@ -3,6 +3,7 @@
 // measures, a list above the tab bar, the titled push, loads that call the school off the
 // main thread, the blocking call under the busy overlay, telling a failed call, the
 // pull-to-refresh header of a list and the pictures an empty or offline list shows.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -130,17 +131,33 @@ bool sendOnce(ui::Control& sender, Send send) {
     return sent;
 }
 
+// The school's own words as a screen shows them: without control characters (a line break
+// stays, a tab is a space, an escape sequence goes whole), bidi controls and zero-width marks
+// (but a joiner between two pictographs), without blanks around them, and at most
+// kMaxSchoolTextLength characters, the last of a longer text "…". Every alert passes its
+// texts through it, and so does a screen that shows the school's words otherwise.
+inline constexpr std::size_t kMaxSchoolTextLength = 300;
+std::string schoolText(std::string_view text);
+// The same, or the screen's own text where the school's comes to nothing.
+std::string schoolTextOr(std::string_view text, const std::string& otherwise);
+
 // What a screen tells the student when a call of the facade failed, in its own words.
 struct FailureTexts {
-    std::string title;     // the alert's
-    std::string refused;   // the school's no; left empty, the school's own reason
-    std::string noAnswer;  // not reached, timed out, unreadable
+    FailureTexts(std::string title, std::string refused, std::string noAnswer, std::string unexplained = {})
+        : title(std::move(title)), refused(std::move(refused)), noAnswer(std::move(noAnswer)),
+          unexplained(std::move(unexplained)) {}
+
+    std::string title;        // the alert's
+    std::string refused;      // the school's no; left empty, the school's own reason
+    std::string noAnswer;     // not reached, timed out, unreadable
+    std::string unexplained;  // the school's no without a reason to show; left empty, noAnswer
 };
 // The text for a reply that failed.
 template <class T>
 std::string failureText(const Reply<T>& reply, const FailureTexts& texts) {
     if (!reply.refused()) return texts.noAnswer;
-    return texts.refused.empty() ? reply.refusal().reason : texts.refused;
+    if (!texts.refused.empty()) return texts.refused;
+    return schoolTextOr(reply.refusal().reason, texts.unexplained.empty() ? texts.noAnswer : texts.unexplained);
 }
 // The one-button alert "确定".
 void showAlert(const std::string& title, const std::string& message);

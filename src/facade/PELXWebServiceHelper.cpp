@@ -156,7 +156,7 @@ Reply<ResultDocument> facade_detail::documentOf(const Reply<std::string>& text) 
     return text.then([](const std::string& json) -> Reply<ResultDocument> {
         if (json.empty()) return NoAnswer::Unreadable;
         auto top = fnd::parseJson(json);
-        if (!top || !top->isMap() || top->size() == 0) return NoAnswer::Unreadable;
+        if (!top || !top->isMap() || top->size() == 0) return NoAnswer::NotADocument;
         auto document = ResultDocument::ofObject(std::move(*top));
         if (!document) return Refusal{"", kNoResultHeader};
         if (!document->succeeded()) return Refusal{document->errorMsg().value_or("")};

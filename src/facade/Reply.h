@@ -18,9 +18,13 @@
 
 // Why no answer came.
 enum class NoAnswer : unsigned char {
-    NotReached,  // no address yet (before a login), no connection, the connection dropped
-    TimedOut,    // nothing came within the binding's time-out
-    Unreadable,  // an HTTP error, a SOAP fault, or an answer that is not what the operation returns
+    NotReached,    // no address yet (before a login), no connection, the connection dropped
+    TimedOut,      // nothing came within the binding's time-out
+    Unreadable,    // an HTTP error, a SOAP fault, or an answer that is not what the operation returns
+    // The operation answered its text, but the text is not the document the service speaks
+    // (a JSON service's text that is no JSON object with a member). Most screens take it as
+    // no answer; some read it as an answer of their own kind.
+    NotADocument,
 };
 
 // The school's no.

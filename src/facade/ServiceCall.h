@@ -15,6 +15,7 @@
 #include "facade/Reply.h"
 #include "soap/evaluation/documents/ResultDocument.h"
 #include "soap/core/SoapBinding.h"
+#include "soap/core/SoapRecord.h"
 #include "soap/core/SoapValue.h"
 #include "soap/core/XsdBoolean.h"
 
@@ -119,10 +120,12 @@ inline long codeOf(double n) {
 
 // ---- the JSON result documents of the evaluation, registration and deferral services
 
-// The document of a JSON text answer. An empty text, or one that is not a JSON object with a
-// member, is unreadable; an object without a filled "resHea" is refused with
-// kNoResultHeader (facade/AcademicRecords.h) and no reason; an "ErrorCode" other than
-// "SUCCESS" is refused with the "ErrorMsg"; otherwise the document.
+static_assert(ResultDocument::kMaxListItems == soap::kMaxListItems, "a JSON list keeps as many items as a SOAP one");
+
+// The document of a JSON text answer. An empty text is unreadable, as no answer; one that is
+// not a JSON object with a member is NoAnswer::NotADocument; an object without a filled
+// "resHea" is refused with kNoResultHeader (facade/AcademicRecords.h) and no reason; an
+// "ErrorCode" other than "SUCCESS" is refused with the "ErrorMsg"; otherwise the document.
 Reply<ResultDocument> documentOf(const Reply<std::string>& text);
 
 // The record that read(document) makes of the document (an optional; nothing from a

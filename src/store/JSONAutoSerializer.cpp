@@ -132,3 +132,16 @@ std::string JSONAutoSerializer::serializeObject(const SoapRecord& record) const 
     appendRecord(out, record, true);
     return out;
 }
+
+std::vector<std::string> JSONAutoSerializer::serializeRecords(const std::vector<const SoapRecord*>& records) const {
+    std::vector<std::string> texts;
+    texts.reserve(records.size());
+    for (const SoapRecord* record : records) {
+        std::string out;
+        appendRecord(out, *record, texts.empty());
+        texts.push_back(std::move(out));
+    }
+    fnd::Log::line("JSONAutoSerializer: " + std::to_string(texts.size()) + " rows" +
+                   (records.empty() ? std::string() : " of " + std::string(records.front()->typeName())));
+    return texts;
+}

@@ -143,6 +143,39 @@ TEST(ScreenKit, APushTitlesTheScreenAndHidesTheTabBarAndAListFillsTheWidthAboveI
     EXPECT_EQ(table->delegate().get(), &rows);
 }
 
+TEST(ScreenKit, TheSchoolsTextLosesWhatWouldHideOrReorderItAndStaysShort) {
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // joined by U+200D
+    const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // a thumb and its skin tone, one character
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"已\xE2\x80\x8D满", "已满"},                                    // a joiner between two ideographs
+        {family, family},                                                // one between pictographs holds them together
+        {"\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5", "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5"},  // and after a selector
+        {"a\x1B[1;31mb\xC2\x9B" "2Jc\x1BMd", "abcd"},                   // control sequences, the one-character CSI, an escape
+        {"a\x1B]2;title\x1B\\b", "ab"},                                  // an operating-system command to its terminator
+        {"\xE2\x81\xA6x\xE2\x81\xA9\xEF\xBB\xBF\xE2\x80\x8Fy\x7F", "xy"},  // isolates, the BOM, a mark, DEL
+        {"a\rb\r\nc\td", "a\nb\nc d"},
+        {"\xE3\x80\x80 \n 空白 \n", "空白"},
+        {std::string(1000, 'x'), std::string(299, 'x') + "…"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(screenkit::schoolText(c.text), c.shown) << c.text;
+
+    // The cut falls between characters as the student sees them, and a cut text stays as it is.
+    std::string thumbs;
+    for (int i = 0; i < 400; ++i) thumbs += thumb;
+    const std::string cut = screenkit::schoolText(thumbs);
+    std::string expected;
+    for (int i = 0; i < 299; ++i) expected += thumb;
+    EXPECT_EQ(cut, expected + "…");
+    EXPECT_EQ(screenkit::schoolText(cut), cut);
+    // A character of endless marks is cut all the same.
+    std::string marks = "a";
+    for (int i = 0; i < 5000; ++i) marks += "\xCC\x81";
+    EXPECT_LE(screenkit::schoolText(marks).size(), 4 * screenkit::kMaxSchoolTextLength * 2 + 3);
+}
+
 TEST(ScreenKit, AnAlertWithAButtonOfItsOwnRunsWhatClosesItOnce) {
     ui::test::UiEnvironment env;
     int closed = 0;

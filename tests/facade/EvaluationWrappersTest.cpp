@@ -67,6 +67,7 @@ std::string replyWord(const Reply<T>& reply) {
     case NoAnswer::NotReached: return "not reached";
     case NoAnswer::TimedOut: return "timed out";
     case NoAnswer::Unreadable: return "unreadable";
+    case NoAnswer::NotADocument: return "not a document";
     }
     return {};
 }
@@ -152,7 +153,7 @@ TEST_F(EvaluationWrappersTest, TheSubmissionsReplySaysWhatCameBack) {
         {"refused", textAnswer("JxpcSubmit", facadetest::kFailureDocument), "refused: 不在规定时间内"},
         {"no header", textAnswer("JxpcSubmit", R"({"str":"x"})"), "no header"},
         {"an empty header", textAnswer("JxpcSubmit", R"({"resHea":{}})"), "no header"},
-        {"not an object", textAnswer("JxpcSubmit", "[1]"), "unreadable"},
+        {"not an object", textAnswer("JxpcSubmit", "[1]"), "not a document"},
         {"no text", textAnswer("JxpcSubmit", ""), "unreadable"},
         {"a fault", Answer::withStatus(500, testsupport::soapFault(soap::SoapVersion::Soap11, "x"), "text/xml"),
          "unreadable"},

@@ -61,9 +61,10 @@ TEST(Reply, AJsonResultDocumentIsReadAsTheSchoolsVerdict) {
     };
     const Case cases[] = {
         {"", NoAnswer::Unreadable},
-        {"not json", NoAnswer::Unreadable},
-        {"[1,2]", NoAnswer::Unreadable},
-        {"{}", NoAnswer::Unreadable},
+        {"not json", NoAnswer::NotADocument},
+        {"[1,2]", NoAnswer::NotADocument},
+        {"{}", NoAnswer::NotADocument},
+        {" ", NoAnswer::NotADocument},
         {R"({"str":"x"})", Refusal{"", kNoResultHeader}},
         {R"({"resHea":{}})", Refusal{"", kNoResultHeader}},
         {R"({"resHea":{"ErrorCode":"FAIL","ErrorMsg":"已过期"}})", Refusal{"已过期"}},

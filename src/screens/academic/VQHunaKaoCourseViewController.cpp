@@ -13,8 +13,20 @@ namespace {
 // gave none.
 template <class T>
 std::string sendingFailure(const Reply<T>& reply) {
-    const std::string text = screenkit::failureText(reply, {"提示", "", VQHunaKaoCourseViewController::kSendFailed});
-    return text.empty() ? VQHunaKaoCourseViewController::kSendFailed : text;
+    return screenkit::failureText(reply, {"提示", "", VQHunaKaoCourseViewController::kSendFailed});
+}
+
+// An answer that came: the school's text, even one that is no document (it counts as one
+// without its header). Nothing at all changes nothing.
+template <class T>
+bool cameBack(const Reply<T>& reply) {
+    return !reply.noAnswer() || *reply.noAnswer() == NoAnswer::NotADocument;
+}
+
+// A page that came without its header, or as a text that is no document.
+template <class T>
+bool headerMissing(const Reply<T>& reply) {
+    return reply.refusedWith(kNoResultHeader) || reply.noAnswer() == NoAnswer::NotADocument;
 }
 
 }  // namespace
@@ -64,7 +76,7 @@ void VQHunaKaoCourseViewController::loadHKHeaderData() {
             --self.pageLoads_;
             // A deletion answered meanwhile has given the newer first page; without an
             // answer the rows stay.
-            if (generation == self.firstPages_ && !page.noAnswer()) self.reloadData(page);
+            if (generation == self.firstPages_ && cameBack(page)) self.reloadData(page);
             self.finishRefiresh();
             self.table_->reloadData();
         }, screenkit::Indicator::Shown);
@@ -76,7 +88,7 @@ void VQHunaKaoCourseViewController::reloadData(const Reply<DeferralPage>& page, 
         screenkit::showAlert("提示", sendingFailure(page));
         return;
     }
-    if (page.noAnswer() || page.refusedWith(kNoResultHeader)) {
+    if (page.noAnswer() || headerMissing(page)) {
         screenkit::showAlert("提示", kLoadFailed);
         return;
     }
@@ -113,8 +125,8 @@ void VQHunaKaoCourseViewController::moreDataClick() {
         [generation](VQHunaKaoCourseViewController& self, Reply<DeferralPage> page) {
             self.loadingMore_ = false;
             // A first page loaded meanwhile replaced the list this page would extend.
-            if (generation != self.firstPages_ || page.noAnswer()) return;
-            if (page.refusedWith(kNoResultHeader)) {
+            if (generation != self.firstPages_ || !cameBack(page)) return;
+            if (headerMissing(page)) {
                 screenkit::showAlert("提示", kLoadFailed);
             } else if (page.refused()) {
                 self.footer_.showEnded();
@@ -133,7 +145,8 @@ void VQHunaKaoCourseViewController::tapRow(const DeferralCourseRow& row, int pos
         reason->setTitle(kReasonTitle);
         if (auto nav = navigationController()) nav->pushViewControllerAnimated(reason, true);
     } else if (stateId_ == kOnRecordCode) {
-        auto alert = std::make_shared<ui::AlertView>(row.kcmc, shown(row.hkyy), this, kCancel,
+        auto alert = std::make_shared<ui::AlertView>(screenkit::schoolText(row.kcmc), screenkit::schoolText(shown(row.hkyy)),
+                                                     this, kCancel,
                                                      std::vector<std::string>{kSend, kDelete});
         alert->setTag(kAlertTagBase + position);
         rowAlert_ = alert;

@@ -117,8 +117,9 @@ void VQJXPCPJViewController::xsLoadHeaderData() {
 }
 
 void VQJXPCPJViewController::reloadData(const Reply<ListedEvaluationForm>& reply) {
-    if (reply.noAnswer()) return;
-    // Every score row shows its default again.
+    // Nothing at all changes nothing; any text the school answered, even one that is no
+    // document, sets every score row back to its default.
+    if (reply.noAnswer() && *reply.noAnswer() != NoAnswer::NotADocument) return;
     for (auto& criterion : form_.scoreCriteria) criterion.chosen = EvaluationForm::scorePreset(criterion.options.size());
     bool tookCriteria = false;
     if (reply) {
@@ -133,7 +134,7 @@ void VQJXPCPJViewController::reloadData(const Reply<ListedEvaluationForm>& reply
             tookCriteria = true;
         }
         if (reply->promptsListed) form_.prompts = std::move(fresh.prompts);
-    } else if (!reply.refusedWith(kNoResultHeader)) {
+    } else if (reply.refused() && !reply.refusedWith(kNoResultHeader)) {
         screenkit::tell(reply, {"提示", kRequestFailed, {}});
     }
     if (tookCriteria || hasCriteria()) tableView()->setTableFooterView(footerView_);
@@ -252,9 +253,9 @@ void VQJXPCPJViewController::submited() {
     });
     // The student is told whenever the evaluation was not taken: a time-out only when nothing
     // came back at all.
-    const bool cameBack = taken.noAnswer() == NoAnswer::Unreadable;
+    const bool cameBack = taken.noAnswer() == NoAnswer::Unreadable || taken.noAnswer() == NoAnswer::NotADocument;
     if (!screenkit::tell(taken, {"提示", kSubmitFailed, cameBack ? kSubmitFailed : kTimedOut})) return;
-    auto alert = std::make_shared<ui::AlertView>("提示", *taken, this, "确定");
+    auto alert = std::make_shared<ui::AlertView>("提示", screenkit::schoolText(*taken), this, "确定");
     alert->setTag(kSuccessAlertTag);
     alert->show();
 }

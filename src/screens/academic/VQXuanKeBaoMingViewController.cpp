@@ -84,9 +84,10 @@ void VQXuanKeBaoMingViewController::viewWillAppear(bool animated) {
         *this, [facade] { return facade->Xk_xfyq(); },
         [](VQXuanKeBaoMingViewController& self, Reply<SelectionOverview> overview) {
             self.loading_ = false;
-            // The school's no still lists the chosen courses; without an answer the stages
-            // are asked for again on the next appearance.
-            if (overview.noAnswer()) return;
+            // Any text the school answered, even one that is no document, lists the chosen
+            // courses; without an answer the stages are asked for again on the next
+            // appearance.
+            if (overview.noAnswer() && *overview.noAnswer() != NoAnswer::NotADocument) return;
             self.items().push_back({kChosenCourses, std::nullopt});
             self.addStages(overview);
         }, screenkit::Indicator::Shown);

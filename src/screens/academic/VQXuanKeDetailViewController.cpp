@@ -174,10 +174,10 @@ void VQXuanKeDetailViewController::loadPage(bool first) {
 void VQXuanKeDetailViewController::reloadData(const Reply<RegistrationPage>& page) {
     if (page.refusedWith(kNoResultHeader)) {
         screenkit::showAlert("提示", kRequestFailed);
-    } else if (screenkit::tell(page, {"提示", "", kNoServer})) {
+    } else if (screenkit::tell(page, {"提示", "", kNoServer, kRequestFailed})) {
         if (page->rows.empty()) {
             // The page number and the footer stay: the same page is asked for again.
-            screenkit::showAlert("提示", page->message);
+            screenkit::showAlert("提示", screenkit::schoolTextOr(page->message, kRequestFailed));
         } else {
             items().insert(items().end(), page->rows.begin(), page->rows.end());
             if (page->nextPage(static_cast<int>(pagenow_)) == 0) footer_.showEnded();
@@ -279,7 +279,8 @@ void VQXuanKeDetailViewController::tapRow(const RegistrationRow& row, int positi
 }
 
 void VQXuanKeDetailViewController::confirm(const RegistrationRow& row, int position) {
-    auto alert = std::make_shared<ui::AlertView>(kind().confirmation, row.kcmc, this, kNo, std::vector<std::string>{kYes});
+    auto alert = std::make_shared<ui::AlertView>(kind().confirmation, screenkit::schoolText(row.kcmc), this, kNo,
+                                                 std::vector<std::string>{kYes});
     alert->setTag(position + 1);
     confirmAlert_ = alert;
     confirmRow_ = row;
@@ -326,7 +327,7 @@ void VQXuanKeDetailViewController::act(const RegistrationRow& row, const std::op
 void VQXuanKeDetailViewController::refreshNewData(const Reply<std::string>& message) {
     // An answer without its header says nothing.
     if (message.refusedWith(kNoResultHeader) || !screenkit::tell(message, {"提示", "", kSubmitFailed})) return;
-    auto alert = std::make_shared<ui::AlertView>("提示", *message, this, kOk);
+    auto alert = std::make_shared<ui::AlertView>("提示", screenkit::schoolText(*message), this, kOk);
     alert->setTag(kSuccessAlertTag);
     alert->show();
 }

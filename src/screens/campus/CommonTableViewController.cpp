@@ -71,10 +71,7 @@ RowLook lookOf(const std::string& identifier) {
 template <class Row>
 std::optional<std::vector<std::string>> textsOf(const std::optional<std::vector<std::shared_ptr<Row>>>& answer) {
     if (!answer) return std::nullopt;
-    std::vector<std::string> texts;
-    for (const auto& row : *answer)
-        if (row) texts.push_back(JSONAutoSerializer::sharedSerializer().serializeObject(*row));
-    return texts;
+    return JSONAutoSerializer::sharedSerializer().serializeRows(*answer);
 }
 
 template <class Row>

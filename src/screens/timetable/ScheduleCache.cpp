@@ -55,12 +55,9 @@ std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, c
                          rule.weekly, rule.daily);
     if (wanted && rule.session.current()) {
         const auto answer = fetch();
-        if (answer && !answer->empty()) {
-            std::vector<std::string> texts;
-            for (const auto& row : *answer)
-                if (row) texts.push_back(JSONAutoSerializer::sharedSerializer().serializeObject(*row));
-            store.replaceCacheRows(rule.session, rule.table, texts, rule.stamp);
-        }
+        if (answer && !answer->empty())
+            store.replaceCacheRows(rule.session, rule.table, JSONAutoSerializer::sharedSerializer().serializeRows(*answer),
+                                   rule.stamp);
     }
     return contents(store, rule.table);
 }

@@ -228,6 +228,37 @@ TEST_F(DeferralTest, AShortFirstPageHasNoFooterAndFailuresAreSaid) {
     EXPECT_TRUE(l->courseArray().empty());
 }
 
+TEST_F(DeferralTest, AnAnswerWithoutItsHeaderOrNoDocumentIsSaidAndNothingAtAllIsNot) {
+    // A first page and a further one alike; the rows shown stay.
+    struct Case {
+        const char* name;
+        testsupport::Answer answer;
+        Fields alerts;
+    };
+    const Case cases[] = {
+        {"no header", academictest::textAnswer("Hkdq_Kclb", R"({"str":"x"})"), {"提示/获取数据失败～"}},
+        {"not an object", academictest::textAnswer("Hkdq_Kclb", "[1]"), {"提示/获取数据失败～"}},
+        {"an empty object", academictest::textAnswer("Hkdq_Kclb", "{}"), {"提示/获取数据失败～"}},
+        {"a plain text", academictest::textAnswer("Hkdq_Kclb", "系统维护中"), {"提示/获取数据失败～"}},
+        {"an empty text", academictest::textAnswer("Hkdq_Kclb", ""), {}},
+        {"an HTTP error", testsupport::Answer::withStatus(500), {}},
+    };
+    auto l = list("1", rows(20));
+    for (const bool more : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (more ? ", more" : ", first page"));
+            server.enqueueFor(kDeferralPath, c.answer);
+            if (more) l->moreDataClick();
+            else l->loadHKHeaderData();
+            settle();
+            EXPECT_EQ(alertTexts(), c.alerts);
+            EXPECT_EQ(l->courseArray().size(), 20u);
+            EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kMore);
+            clearAlerts();
+        }
+    }
+}
+
 TEST_F(DeferralTest, MoreFollowsTheRowsShownWhateverAFirstPageBroughtOrIsBringing) {
     struct Case {
         const char* name;

@@ -5,6 +5,7 @@
 #include "app/AppAlerts.h"
 #include "AcademicTestSupport.h"
 #include "common/Notifications.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/academic/VQJXPCCell.h"
@@ -190,6 +191,34 @@ TEST_F(EvaluationTest, OnlyTheSchoolsNoIsToldAndAFailedReloadKeepsTheRows) {
     }
 }
 
+TEST_F(EvaluationTest, ALongListShowsItsFirstFiveThousandAndSaysSoOnce) {
+    // 6,000 rows in about 12 MB (the school's own blanks between them): past what a text
+    // node of the answer's tree holds by default, and past what a list keeps.
+    constexpr int kRows = 6000;
+    const std::string blanks(1800, ' ');
+    std::string rows;
+    for (int i = 0; i < kRows; ++i)
+        rows += std::string(i ? "," : "") + blanks + R"({"kcmc":"课程)" + std::to_string(i) + R"(","kch":"CS)" +
+                std::to_string(i) + R"(","skjs":"陈明","pjpcmc":"期末评教","yp":"否","pj09id":")" + std::to_string(i) +
+                "\"}";
+    ASSERT_GT(rows.size(), 10'500'000u);
+    answer(kEvaluationPath, "JxpcXskplb", success("\"jplbs\":[" + rows + "]", ""));
+    fnd::LogCapture log;
+    auto l = list();
+    ASSERT_EQ(l->pingjiaArray().size(), 5000u);
+    EXPECT_EQ(l->pingjiaArray().front().kcmc, "课程0");
+    EXPECT_EQ(l->pingjiaArray().back().kcmc, "课程4999");
+    EXPECT_EQ(l->vqJXPJTableView()->numberOfRowsInSection(0), 5000);
+    int told = 0;
+    for (const auto& line : log.lines())
+        if (line.find("6000") != std::string::npos) {
+            ++told;
+            EXPECT_NE(line.find("5000"), std::string::npos) << line;
+        }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(lastAlert(), "<none>");
+}
+
 TEST_F(EvaluationTest, AListThatLeavesBeforeItsRowsComeIsLeftAlone) {
     answer(kEvaluationPath, "JxpcXskplb", kCourses);
     show(std::make_shared<ui::ViewController>());
@@ -363,8 +392,9 @@ TEST_F(EvaluationTest, ARefusedSubmissionOrReloadKeepsTheForm) {
         clearAlerts();
     }
 
-    // A reload the school answered keeps the rows, the levels back on their defaults, and
-    // only its no is told; one that brought nothing leaves the form as it was.
+    // A reload the school answered, even with a text that is no document, keeps the rows,
+    // the levels back on their defaults, and only its no is told; one that brought nothing
+    // leaves the form as it was.
     struct Reload {
         const char* name;
         testsupport::Answer answer;
@@ -374,7 +404,8 @@ TEST_F(EvaluationTest, ARefusedSubmissionOrReloadKeepsTheForm) {
     const Reload reloads[] = {
         {"refused", academictest::textAnswer("JxpcPjzblb", failure("FAILED", "x")), {"提示/数据请求失败～"}, true},
         {"no header", academictest::textAnswer("JxpcPjzblb", R"({"str":"x"})"), {}, true},
-        {"not a document", academictest::textAnswer("JxpcPjzblb", "[1]"), {}, false},
+        {"not a document", academictest::textAnswer("JxpcPjzblb", "[1]"), {}, true},
+        {"an empty object", academictest::textAnswer("JxpcPjzblb", "{}"), {}, true},
         {"an HTTP error", testsupport::Answer::withStatus(500), {}, false},
     };
     for (const Reload& c : reloads) {

@@ -154,8 +154,12 @@ TEST_F(SelectionTest, StagesComeOnceAndAreAskedAgainOnlyWhileNoAnswerCame) {
         Fields rows;
         bool asksAgain;
     };
-    for (const Case& c : {Case{std::nullopt, {}, true}, Case{failure("NOROW", "无"), {"已选课程"}, false},
-                          Case{stages("null"), {"已选课程"}, false}, Case{stages("[]"), {"已选课程"}, false}}) {
+    // Any text the school answers lists the chosen courses, a text that is no document too;
+    // an empty one is no answer.
+    for (const Case& c : {Case{std::nullopt, {}, true}, Case{std::string(), {}, true},
+                          Case{failure("NOROW", "无"), {"已选课程"}, false}, Case{stages("null"), {"已选课程"}, false},
+                          Case{stages("[]"), {"已选课程"}, false}, Case{std::string("[1]"), {"已选课程"}, false},
+                          Case{std::string("{}"), {"已选课程"}, false}, Case{std::string("选课未开放"), {"已选课程"}, false}}) {
         SCOPED_TRACE(c.answer.value_or("<nothing>"));
         server.clearRequests();
         if (c.answer) answer(kRegistrationPath, "Xk_xfyq", *c.answer);
@@ -304,6 +308,40 @@ TEST_F(SelectionTest, AListThatFailsSaysWhyAndStaysAsItWas) {
         EXPECT_EQ(alertTexts(), Fields{c.alert});
         EXPECT_TRUE(d->courseArray().empty());
         EXPECT_NE(d->xkDetailTableView()->tableFooterView(), d->moreButton());
+    }
+}
+
+TEST_F(SelectionTest, TheSchoolsWordsAreShownCleanedAndNeverAnEmptyAlert) {
+    // The open re-study courses ("可报重修"): what the school says, without what would hide,
+    // reorder or break its text, and at most a few hundred characters; where it says nothing,
+    // the list's own words.
+    std::string hanzi;
+    for (int i = 0; i < 1000; ++i) hanzi += "很";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {"controls, escapes, bidi and zero-width marks",
+         failure("FULL", R"(&lt;b&gt;名额\u0000已满&lt;/b&gt;\u001b[31m，请\u0007联系\u202e教务\u200b处\u001b]0;x\u0007\r\n电话\t123)"),
+         "提示/<b>名额已满</b>，请联系教务处\n电话 123"},
+        {"a long reason", failure("FULL", hanzi), "提示/" + hanzi.substr(0, 299 * 3) + "…"},
+        {"a reason of marks alone", failure("FULL", R"( \u200b\u0007 )"), "提示/数据请求失败～"},
+        {"no reason", R"({"resHea":{"ErrorCode":"FULL","ErrorMsg":null}})", "提示/数据请求失败～"},
+        {"no rows, members null", R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":null},"kcs":null,"str":null})",
+         "提示/数据请求失败～"},
+        {"no rows, objects for lists and texts", R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":{}},"kcs":{},"str":{}})",
+         "提示/数据请求失败～"},
+        {"no rows, the school's words", success(R"("kcs":[],"str":"\u202e报名未开放")"), "提示/报名未开放"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearAlerts();
+        answer(kRegistrationPath, "Kxkc", c.text);
+        auto d = detail(Detail::kOpenRestudy);
+        EXPECT_EQ(alertTexts(), Fields{c.alert});
+        EXPECT_TRUE(d->courseArray().empty());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextMetrics.h"
@@ -329,6 +330,22 @@ TEST_F(CommonTableTest, TheDirectoryGrowsPageByPageAndAPullStartsItAgain) {
     EXPECT_EQ(server.requestCount(), 7u);
     EXPECT_EQ(list->loadMoreButton()->currentTitle(), "点击加载更多");
     EXPECT_EQ(list->phoneIndex(), 2);
+}
+
+TEST_F(CommonTableTest, AStoredAnswerWritesItsFieldsOnceAndHowManyRowsItHad) {
+    fnd::LogCapture log;
+    server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(0, 1000), "GroupName"));
+    open("schoolTelphone");
+    ASSERT_EQ(stored("T_DEPTPHONE").size(), 1000u);
+    std::vector<std::string> fields, counts;
+    for (const auto& line : log.lines()) {
+        if (line.find("T@\"") != std::string::npos) fields.push_back(line);
+        if (line.rfind("JSONAutoSerializer:", 0) == 0) counts.push_back(line);
+    }
+    EXPECT_EQ(fields, (std::vector<std::string>{"bname T@\"NSString\",&,N,V_bname\n", "bid T@\"NSNumber\",&,N,V_bid\n",
+                                                "intr T@\"NSString\",&,N,V_intr\n"}));
+    EXPECT_EQ(counts, std::vector<std::string>{"JSONAutoSerializer: 1000 rows of PELXNewsService_GroupName"});
+    EXPECT_LT(log.lines().size(), 20u);
 }
 
 TEST_F(CommonTableTest, AFailedFirstDirectoryPageIsAskedForByTheFirstTap) {

@@ -103,3 +103,21 @@ TEST(SoapValueRules, ParserRefusesDoctypeAndNonDocuments) {
     ASSERT_NE(latin, nullptr);
     EXPECT_EQ(readText(xmlDocGetRootElement(latin.get())), "\xC3\xA9");
 }
+
+TEST(SoapValueRules, ATextPastTenMegabytesIsReadWholeAndMixedContentKeepsItsOrder) {
+    // A JSON service answers a long list as one text; the tree builder alone stops at 10 MB.
+    const std::string big(11'000'000, 'j');
+    auto doc = parseDocument("<a>" + big + "&amp;" + big.substr(0, 5) + "</a>");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(readText(xmlDocGetRootElement(doc.get())), big + "&" + big.substr(0, 5));
+
+    auto mixed = parseDocument("<a>x&lt;<b>y</b>z<!-- c -->w<![CDATA[<v>]]>u</a>");
+    ASSERT_NE(mixed, nullptr);
+    std::string order;
+    for (const xmlNode* n = xmlDocGetRootElement(mixed.get())->children; n; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE) order += "[" + std::string(reinterpret_cast<const char*>(n->name)) + "]";
+        else if (n->type == XML_COMMENT_NODE) order += "(c)";
+        else if (n->content) order += reinterpret_cast<const char*>(n->content);
+    }
+    EXPECT_EQ(order, "x<[b]z(c)w<v>u");
+}

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ std::optional<ResultDocument> ResultDocument::read(const std::optional<std::stri
 
 std::optional<ResultDocument> ResultDocument::ofObject(fnd::Value top) {
     if (!isFilledObject(top[kHeader])) return std::nullopt;
+    for (auto& [key, member] : top.mutableMap()) {
+        if (!member.isList() || member.size() <= kMaxListItems) continue;
+        fnd::Log::line("ResultDocument: \"" + key + "\" lists " + std::to_string(member.size()) + " items; the first " +
+                       std::to_string(kMaxListItems) + " are kept");
+        member.mutableList().resize(kMaxListItems);
+    }
     return ResultDocument(std::move(top));
 }
 

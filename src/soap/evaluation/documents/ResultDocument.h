@@ -7,6 +7,7 @@
 // The server writes it and nothing checks it on the way, so it is read leniently: where a
 // text is expected a JSON number counts as its decimal text, and null, a list or an object
 // counts as missing. Payload keys are read only when "ErrorCode" is exactly "SUCCESS".
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,11 +20,16 @@ using ResultText = std::optional<std::string>;  // nullopt: missing
 
 class ResultDocument {
 public:
+    // The most items a list of the payload keeps, as a list record of the SOAP services
+    // keeps (soap::kMaxListItems): later items are left out, and the console says so once
+    // for the answer.
+    static constexpr std::size_t kMaxListItems = 5000;
+
     // Nullopt when the text carries no document: missing or empty, not JSON, a top level
     // that is not an object with at least one key, or no "resHea" object with at least one.
     static std::optional<ResultDocument> read(const std::optional<std::string>& text);
     // The same for a top level already parsed as an object with at least one key: nullopt
-    // without a filled "resHea".
+    // without a filled "resHea". Each list of the top level keeps its first kMaxListItems.
     static std::optional<ResultDocument> ofObject(fnd::Value top);
 
     // "ErrorCode" is exactly "SUCCESS" (case matters).
