@@ -178,9 +178,14 @@ function(campus_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
-# campus_bench(NAME SOURCES ... DEPS ...)
+# campus_bench(NAME SOURCES ... DEPS ... [BRIEF ARG...])
+# BRIEF: the arguments of the program's brief run, the CTest test NAME/brief (label "bench",
+# run by the optimised stage of scripts/test): each benchmark once or for a moment, at its
+# smallest size. Its figures mean nothing; it fails on a crash, on a benchmark that reports
+# an error and on a filter that matches nothing. A program without BRIEF gets the test
+# disabled, so CTest lists it as not run.
 function(campus_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;BRIEF" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -189,6 +194,14 @@ function(campus_bench name)
   campus_include_root(${name} PRIVATE)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
   campus_warnings(${name})
+  if(CAMPUS_TESTS)
+    add_test(NAME ${name}/brief COMMAND ${name} ${A_BRIEF})
+    set_tests_properties(${name}/brief PROPERTIES LABELS bench TIMEOUT 120
+      FAIL_REGULAR_EXPRESSION "ERROR OCCURRED;Failed to match any benchmarks")
+    if(NOT A_BRIEF)
+      set_tests_properties(${name}/brief PROPERTIES DISABLED TRUE)
+    endif()
+  endif()
 endfunction()
 
 # campus_fuzzer(NAME SOURCES ... DEPS ...): libFuzzer target, clang only. It links the

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "account/PelxLoginViewController.h"
 #include "app/AppDelegate.h"
@@ -20,6 +21,7 @@
 #include "facade/ChatSessionLink.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/screens/ChatScreens.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -156,6 +158,8 @@ void Ground::clear() {
     nav_.reset();
     ui_->window()->setRootViewController(nullptr);
     ui::test::runUntilIdle();
+    // What the screens left on the pool ends here, not in the next run's time.
+    fnd::drainQueuesForTesting();
 }
 
 bool Ground::settle(const std::function<bool()>& pred) {
@@ -332,7 +336,8 @@ void memoryBench(benchmark::State& state, const Case* c, long size) {
             return;
         }
         ground->drawFrame();
-        runSteps(*c, *ground, *table, size);
+        // An empty store has no page to ask for (the chat would wait for its server).
+        if (size > 0) runSteps(*c, *ground, *table, size);
         const double screens = table->contentSize().height / std::max(1.0, table->bounds().height());
         for (int i = 0; i <= static_cast<int>(screens); ++i) ground->scrollFrame(*table);
         ground->drawFrame();
@@ -450,29 +455,44 @@ Registration::Registration(Case (*make)()) { cases().push_back(make()); }
 
 int main(int argc, char** argv) {
     using namespace screenbench;
+    // --brief (CI): every case once at its smaller size, each measurement run once or twice,
+    // the memory against the empty store only; the figures mean nothing, the run shows that
+    // every screen still opens, scrolls and pages.
+    bool brief = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) != "--brief") continue;
+        brief = true;
+        std::copy(argv + i + 1, argv + argc + 1, argv + i);
+        --argc;
+        break;
+    }
     for (const Case& c : cases()) {
         for (const long size : c.sizes) {
             const std::string at = "/" + std::to_string(size);
-            benchmark::RegisterBenchmark((c.name + "/open" + at).c_str(), openBench, &c, size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->MinTime(0.3);
+            auto* open = benchmark::RegisterBenchmark((c.name + "/open" + at).c_str(), openBench, &c, size)
+                             ->Unit(benchmark::kMillisecond)
+                             ->UseManualTime();
+            if (brief) open->Iterations(1);
+            else open->MinTime(0.3);
             // Each frame is also drawn (not counted): a fixed number keeps the run short.
             benchmark::RegisterBenchmark((c.name + "/scroll" + at).c_str(), scrollBench, &c, size)
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
-                ->Iterations(40);
+                ->Iterations(brief ? 2 : 40);
             if (c.more)
                 benchmark::RegisterBenchmark((c.name + "/more" + at).c_str(), moreBench, &c, size)
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime()
                     ->Iterations(1);
+            if (brief) break;
         }
-        for (const long size : c.memorySizes)
+        for (const long size : c.memorySizes) {
+            if (brief && size != 0) continue;
             benchmark::RegisterBenchmark((c.name + "/memory/" + std::to_string(size)).c_str(), memoryBench, &c, size)
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
                 ->Iterations(1);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -58,7 +58,7 @@ public:
     void pushScreen(const ui::ViewControllerPtr& screen);
     // The screen on top of the stack shown.
     ui::ViewControllerPtr top() const { return nav_ ? nav_->topViewController() : nullptr; }
-    // Removes every screen from the window.
+    // Removes every screen from the window and waits for the work they left on the pool.
     void clear();
     // Lets the run loop go on until pred() holds: posted work, answers on their way and the
     // screens' short delays (the manual clock moved on a little at a time). False when it

@@ -307,7 +307,8 @@ Case news() {
         auto list = std::make_shared<SchoolNewsViewController>();
         list->awakeFromNib();
         g.show(list);
-        g.settle([&] { return !list->dataArray().empty() && !list->isRefreshing(); });
+        // The stored rows show at once; the open ends with the school's newest shown.
+        g.settle([&] { return !list->dataArray().empty() && !list->isLoadingNewest(); });
         return list->tableView();
     };
     c.more = [](Ground& g, ui::TableView& table) {
@@ -354,11 +355,10 @@ Case selection() {
         auto detail = as<VQXuanKeDetailViewController>(g.top());
         const auto before = detail->courseArray().size();
         g.scrollToEnd(table);
+        // Returns with the page applied (the student waits under the overlay): a page past
+        // the last, empty, leaves the list as it was with the school's alert.
         detail->loadMoreData();
-        g.settle([&] {
-            return detail->courseArray().size() > before ||
-                   detail->moreButton()->currentTitle() == VQXuanKeDetailViewController::kNoMore;
-        });
+        g.settle();
         return detail->courseArray().size() > before;
     };
     c.moreLabel = "page of 20";

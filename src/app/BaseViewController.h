@@ -49,7 +49,7 @@ public:
 
 protected:
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
-    DBManager* m_dbSingleton = nullptr;
+    std::shared_ptr<DBManager> m_dbSingleton;
 
 private:
     std::shared_ptr<ui::ImageView> headImage_;

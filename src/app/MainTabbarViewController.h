@@ -82,7 +82,7 @@ private:
     void badgeTab(int index);
 
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
-    DBManager* m_dbSingleton = nullptr;
+    std::shared_ptr<DBManager> m_dbSingleton;
     unsigned long currentSelectedItemIndex_ = 0;
     bool shouldLoad_ = true;
     std::unique_ptr<device::LocationManager> locationManager_;

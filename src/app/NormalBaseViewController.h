@@ -22,5 +22,5 @@ public:
 
 protected:
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
-    DBManager* m_dbSingleton = nullptr;
+    std::shared_ptr<DBManager> m_dbSingleton;
 };

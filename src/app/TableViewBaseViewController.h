@@ -16,5 +16,5 @@ public:
 
 protected:
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
-    DBManager* m_dbSingleton = nullptr;
+    std::shared_ptr<DBManager> m_dbSingleton;
 };

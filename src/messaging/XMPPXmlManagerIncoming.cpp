@@ -100,9 +100,10 @@ void inOneTransaction(Steps steps) {
 // has ended.
 template <typename Steps>
 void inOneTransaction(const SessionToken& session, Steps steps) {
-    DBManager& db = store();
-    db.inTransaction(session, [&](SqliteConnection&) {
-        steps(db);
+    // Held to the end: work on the pool keeps the store it began with, closed or not.
+    const auto db = DBManager::sharedInstance();
+    db->inTransaction(session, [&](SqliteConnection&) {
+        steps(*db);
         return true;
     });
 }

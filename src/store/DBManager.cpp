@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
@@ -42,9 +43,10 @@ std::mutex& sharedMutex() {
     static std::mutex m;
     return m;
 }
-DBManager*& sharedStore() {
-    static DBManager* store = nullptr;
-    return store;
+std::shared_ptr<DBManager>& sharedStore() {
+    // Never destroyed: the exit handlers must not close the store under work still running.
+    static auto* store = new std::shared_ptr<DBManager>();
+    return *store;
 }
 
 }  // namespace
@@ -57,17 +59,21 @@ struct DBManager::DbQueue {
     std::unique_ptr<SqliteConnection> connection;
 };
 
-DBManager* DBManager::sharedInstance() {
+std::shared_ptr<DBManager> DBManager::sharedInstance() {
     std::lock_guard lock(sharedMutex());
-    DBManager*& store = sharedStore();
-    if (!store) store = new DBManager(fnd::Paths::inDocuments(StoreSchema::kDatabaseFileName));
+    std::shared_ptr<DBManager>& store = sharedStore();
+    if (!store) store = std::make_shared<DBManager>(fnd::Paths::inDocuments(StoreSchema::kDatabaseFileName));
     return store;
 }
 
 void DBManager::resetSharedInstanceForTesting() {
-    std::lock_guard lock(sharedMutex());
-    delete sharedStore();
-    sharedStore() = nullptr;
+    std::shared_ptr<DBManager> old;
+    {
+        std::lock_guard lock(sharedMutex());
+        old = std::exchange(sharedStore(), nullptr);
+    }
+    // Work that still holds it finds it closed; the last holder frees it.
+    if (old) old->close();
 }
 
 DBManager::DBManager(std::string dbPath) : dbPath_(std::move(dbPath)) {

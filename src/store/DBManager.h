@@ -30,9 +30,13 @@
 class DBManager {
 public:
     // The one store of the process, created on first use in the current documents folder.
-    static DBManager* sharedInstance();
-    // Drops the process's store so that the next sharedInstance() opens the file in the
-    // then current documents folder (tests). Callers must hold no pointer to the old one.
+    // Work that goes on off the main thread, or after the turn that started it, keeps the
+    // store it was started with by holding this pointer: once that store is closed (the
+    // program's end) or replaced (tests), the work's writes are refused.
+    static std::shared_ptr<DBManager> sharedInstance();
+    // Closes the process's store and lets go of it, so that the next sharedInstance() opens
+    // the file in the then current documents folder (tests). Work still holding the old one
+    // finds it closed.
     static void resetSharedInstanceForTesting();
 
     // Opens the file (creating it when missing) and creates the tables, which also appends

@@ -584,7 +584,7 @@ protected:
         const std::string* text = row.at(key).text();
         return text ? *text : "<not text>";
     }
-    DBManager* store = nullptr;
+    std::shared_ptr<DBManager> store;
 };
 
 const std::string kTrue = "<insertFunctionrecords_BResult>true</insertFunctionrecords_BResult>";

@@ -1,11 +1,14 @@
 // The writes of work started for a student take a token of its session: once the session
 // has ended (the logout moves the counter on, then empties the store) they write nothing,
-// and what a student updates or deletes is that student's rows only.
+// and what a student updates or deletes is that student's rows only. Work holds the store
+// it was started with: closed or replaced while the work waited, it refuses the write.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
 
@@ -51,16 +54,16 @@ protected:
     struct Write {
         const char* name;
         std::function<bool(DBManager&, const SessionToken&)> run;
-        std::function<bool(SessionWritesTest&)> landed;
+        std::function<bool(DBManager&)> landed;
     };
     static std::vector<Write> writes() {
         return {
             {"cache rows",
              [](DBManager& db, const SessionToken& t) { return db.replaceCacheRows(t, "T_TODAYLIST", {"{}"}, "t"); },
-             [](SessionWritesTest& s) { return !s.store.selectFromTable("T_TODAYLIST").empty(); }},
+             [](DBManager& db) { return !db.selectFromTable("T_TODAYLIST").empty(); }},
             {"news",
              [](DBManager& db, const SessionToken& t) { return db.insertMissingSchoolNews(t, {news(7)}); },
-             [](SessionWritesTest& s) { return !s.store.querySchoolNewsByNewsId(7).empty(); }},
+             [](DBManager& db) { return !db.querySchoolNewsByNewsId(7).empty(); }},
             {"a batch step",
              [](DBManager& db, const SessionToken& t) {
                  return db.inTransaction(t, [&](SqliteConnection&) {
@@ -68,7 +71,7 @@ protected:
                      return true;
                  });
              },
-             [](SessionWritesTest& s) { return !s.store.queryGroupMsgNewByUmcidGroupid(kStudent, 12).empty(); }},
+             [](DBManager& db) { return !db.queryGroupMsgNewByUmcidGroupid(kStudent, 12).empty(); }},
         };
     }
 };
@@ -80,17 +83,59 @@ TEST_F(SessionWritesTest, AWriteWhoseSessionEndedBeforeItRanLeavesTheEmptiedStor
         const SessionToken started = sessions.token(kStudent);
         logout();
         EXPECT_FALSE(w.run(store, started));
-        EXPECT_FALSE(w.landed(*this));
+        EXPECT_FALSE(w.landed(store));
 
         // Work started without a session writes nothing either.
         EXPECT_FALSE(w.run(store, SessionToken()));
-        EXPECT_FALSE(w.landed(*this));
+        EXPECT_FALSE(w.landed(store));
 
         // The next student's work writes.
         const SessionToken next = sessions.token(kStudent);
         EXPECT_TRUE(w.run(store, next));
-        EXPECT_TRUE(w.landed(*this));
+        EXPECT_TRUE(w.landed(store));
         logout();
+    }
+}
+
+// The program closes the store at its end; tests and benchmarks replace it. Work on the pool
+// that was started before, and writes after, finds its store closed, whoever else still
+// holds it: the write is refused and lands in no store.
+TEST_F(SessionWritesTest, AWriteWhoseStoreWasClosedOrReplacedWhileTheWorkWaitedIsRefused) {
+    struct Way {
+        const char* name;
+        std::function<void(DBManager&)> end;
+    };
+    const Way ways[] = {
+        {"closed", [](DBManager& shared) { shared.close(); }},
+        // The next store opened on the same file meanwhile.
+        {"replaced",
+         [](DBManager&) {
+             DBManager::resetSharedInstanceForTesting();
+             (void)DBManager::sharedInstance();
+         }},
+    };
+    for (const Way& way : ways) {
+        for (const Write& w : writes()) {
+            SCOPED_TRACE(std::string(way.name) + ", " + w.name);
+            // As a screen starts its load: the store and the token taken on the main thread.
+            auto started = DBManager::sharedInstance();
+            const SessionToken session = sessions.token(kStudent);
+            std::promise<void> answer;
+            std::promise<bool> wrote;
+            fnd::globalQueue().async(
+                [store = started, session, answered = answer.get_future().share(), &w, &wrote] {
+                    answered.wait();
+                    wrote.set_value(w.run(*store, session));
+                });
+            way.end(*started);
+            started = {};  // only the work holds it now
+            answer.set_value();
+            EXPECT_FALSE(wrote.get_future().get());
+            // The file as the next store reads it.
+            DBManager::resetSharedInstanceForTesting();
+            EXPECT_FALSE(w.landed(*DBManager::sharedInstance()));
+            DBManager::resetSharedInstanceForTesting();
+        }
     }
 }
 

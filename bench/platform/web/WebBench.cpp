@@ -9,12 +9,15 @@
 //   taskset -c 2,3 build/ci/bench/platform/web/bench_web
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/image/ImageCache.h"
 #include "platform/render/Renderer.h"
@@ -137,19 +140,37 @@ struct Reader {
     }
 };
 
+// A fresh view, as the reader screen makes one for each article; the page of the one before
+// is taken apart on the worker before the next timing starts, as it is long done by the
+// time the student taps the next row.
+void freshView(Reader& reader) {
+    reader.web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, kScreen));
+    reader.web->setScalesPageToFit(true);
+    fnd::drainQueuesForTesting();
+}
+
+long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 void BM_AnswerToFirstFrame(benchmark::State& state) {
     Reader reader;
+    long faults = 0;
     for (auto _ : state) {
+        const long before = minorFaults();
         reader.show();
         benchmark::DoNotOptimize(reader.frame());
+        faults += minorFaults() - before;
         state.PauseTiming();
         reader.finish();
-        // A fresh view each time, as the reader screen makes.
-        reader.web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, kScreen));
-        reader.web->setScalesPageToFit(true);
+        freshView(reader);
         state.ResumeTiming();
     }
     state.counters["bytes"] = static_cast<double>(reader.html.size());
+    // Memory first touched in the timed part: a heap that gave its pages back pays here.
+    state.counters["page_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AnswerToFirstFrame)->Unit(benchmark::kMillisecond);
 
@@ -160,8 +181,7 @@ void BM_WholePage(benchmark::State& state) {
         reader.show();
         reader.finish();
         state.PauseTiming();
-        reader.web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, kScreen));
-        reader.web->setScalesPageToFit(true);
+        freshView(reader);
         state.ResumeTiming();
     }
 }
@@ -192,8 +212,7 @@ void BM_MainThreadHold(benchmark::State& state) {
     Reader reader;
     double call = 0, hold = 0, firstFrame = 0, end = 0, shown = 0;
     for (auto _ : state) {
-        reader.web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, kScreen));
-        reader.web->setScalesPageToFit(true);
+        freshView(reader);
         const auto start = Clock::now();
         auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
         reader.web->loadHTMLStringBaseURL(page.html, std::string(kBase) + "1.html");
@@ -224,4 +243,14 @@ BENCHMARK(BM_MainThreadHold)->DenseRange(0, 6)->Iterations(3)->Unit(benchmark::k
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Keep freed memory in the process, as a running program's heap does: otherwise each
+    // iteration pays the page faults of a heap the previous one gave back.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

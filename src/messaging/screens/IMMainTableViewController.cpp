@@ -189,7 +189,7 @@ void IMMainTableViewController::viewDidAppear(bool animated) {
 void IMMainTableViewController::updateView() {
     const std::uint64_t rebuild = ++rebuilds_;
     const std::int64_t umcid = chatscreens::userId();
-    DBManager* store = DBManager::sharedInstance();
+    auto store = DBManager::sharedInstance();
     screenkit::loadInBackground(
         *this, [umcid, store] { return rowsFrom(store->queryRecentContactByUmcid(umcid)); },
         [rebuild](IMMainTableViewController& s, std::vector<RecentCommon> list) {

@@ -64,7 +64,7 @@ private:
     void open(SchoolNotifyXMPP& record);
 
     int pageNum_ = 0;
-    DBManager* m_dbSingleton = nullptr;
+    std::shared_ptr<DBManager> m_dbSingleton;
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
     fnd::ObserverToken noticeObserver_;
     screenkit::PullToRefresh pull_{*this, [this] { updateNotice(); }, screenkit::PullToRefresh::Trigger::OnRelease,

@@ -280,7 +280,7 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
     // nothing of it is written or shown.
     const SessionToken session = facade->sessionToken();
     ui::Weak<PelxNotifyDetailViewController> self(this);
-    auto* db = m_dbSingleton;
+    auto db = m_dbSingleton;
     screenkit::inBackground(
         [id, facade] { return facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)); },
         [self, db, session, sent = notify_](const Reply<void>& answered) mutable {

@@ -114,7 +114,7 @@ void SchoolNewsViewController::loadHeaderData() {
     if (refreshRunning_) return;
     refreshRunning_ = true;
     auto facade = serviceHelper;
-    DBManager* store = m_dbSingleton;
+    auto store = m_dbSingleton;  // held by the work: closed meanwhile, it refuses the writes
     const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         *this,
@@ -156,7 +156,7 @@ void SchoolNewsViewController::loadFooterData() {
     const int shown = static_cast<int>(items().size());
     const std::uint64_t list = listGeneration_;
     auto facade = serviceHelper;
-    DBManager* store = m_dbSingleton;
+    auto store = m_dbSingleton;
     const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         *this, [facade, store, cursor, shown, session] {

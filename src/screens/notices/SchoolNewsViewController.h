@@ -65,6 +65,8 @@ public:
     const News& dataArray() const { return items(); }
     std::int64_t newsId() const { return news_id_; }
     bool isRefreshing() const { return pull_.isRefreshing(); }
+    // A refresh is asking the school (the first appearance's too, which the header does not count).
+    bool isLoadingNewest() const { return refreshRunning_; }
     bool isLoadingMore() const { return isLoading_; }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return pull_.header(); }

@@ -69,7 +69,7 @@ void TodayScheduleViewController::startLoad(bool forced) {
     runningForced_ = forced;
     // What the load needs is taken here, on the main thread; its result comes back here.
     auto facade = serviceHelper;
-    DBManager* store = m_dbSingleton;
+    auto store = m_dbSingleton;  // held by the work: closed meanwhile, it refuses the writes
     const std::int64_t umcid = facade->umcid().value_or(0);
     const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(

@@ -80,7 +80,7 @@ void WeekScheduleViewController::loadCourseTable() {
     // What the load needs is taken here, on the main thread; its result comes back here.
     const bool online = screenkit::online();
     auto facade = serviceHelper;
-    DBManager* store = m_dbSingleton;
+    auto store = m_dbSingleton;  // held by the work: closed meanwhile, it refuses the writes
     const Week week = week_;
     const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(

@@ -47,13 +47,15 @@ protected:
         net::ImageCache::shared().clearMemory();
         server.setDefault(testsupport::Answer::withStatus(404));
     }
-    void answerNews(const std::vector<Item>& items) {
+    // The school's next answer to a news request; late: after that many seconds.
+    void answerNews(const std::vector<Item>& items, double late = 0) {
         std::string rows;
         for (const auto& i : items) rows += newsRow(i, server.url("/"));
         server.enqueueFor(kNewsPath, testsupport::Answer::ok(
                                          testsupport::soap11Answer("GetNewsList", "<GetNewsListResult>" + rows +
                                                                                        "</GetNewsListResult>"),
-                                         shelltest::kSoap11Type));
+                                         shelltest::kSoap11Type)
+                                         .delay(late));
     }
     static std::vector<Item> ids(long from, long to) {
         std::vector<Item> items;
@@ -390,13 +392,7 @@ TEST_F(NewsTest, ARefreshThatReplacesTheListDropsAPageStillOnItsWay) {
     app->setIsNetConnected(true);
 
     // The third page: the store lacks 80, so the school is asked, and answers late.
-    std::string rows;
-    for (const auto& i : ids(80, 71)) rows += newsRow(i, server.url("/"));
-    server.enqueueFor(kNewsPath,
-                      testsupport::Answer::ok(testsupport::soap11Answer("GetNewsList", "<GetNewsListResult>" + rows +
-                                                                                           "</GetNewsListResult>"),
-                                              shelltest::kSoap11Type)
-                          .delay(0.3));
+    answerNews(ids(80, 71), 0.3);
     scrollToBottomWithoutWaiting();
     ASSERT_TRUE(server.waitForRequests(1));
     // Meanwhile a pull brings ten newer items and replaces the list with them.
@@ -415,6 +411,22 @@ TEST_F(NewsTest, ARefreshThatReplacesTheListDropsAPageStillOnItsWay) {
     // Pulling up goes on from the refreshed list: nothing is skipped.
     scrollToBottom();
     EXPECT_EQ(shownIds(), range(110, 91));
+}
+
+// The store a refresh was started with is replaced while the school answers (tests and
+// benchmarks replace it; the program closes it at its end): the items are stored nowhere.
+TEST_F(NewsTest, ARefreshWhoseStoreWasReplacedMeanwhileStoresNothing) {
+    answerNews(ids(10, 1), 0.3);
+    news = std::make_shared<SchoolNewsViewController>();
+    news->awakeFromNib();
+    nav = std::make_shared<ui::NavigationController>(news);
+    ui.show(nav);
+    ASSERT_TRUE(server.waitForRequests(1));
+    DBManager::resetSharedInstanceForTesting();
+    (void)store();  // the next store, on the same file
+    settle();
+    EXPECT_TRUE(store().selectFromTable("T_SCHOOL_NEWS").empty());
+    EXPECT_TRUE(shownIds().empty());
 }
 
 TEST_F(NewsTest, OfflineTheListNeverRefreshesByItselfAndAPullEndsWithTheBanner) {
