@@ -21,29 +21,44 @@ ui::ImagePtr facePicture(const std::string& piece) {
     return image && !image->path.empty() ? image : nullptr;
 }
 
-}  // namespace
-
-ui::Size MessageView::measure(const std::vector<std::string>& pieces) {
-    double x = kStartX, y = kStartY;
-    bool multiLine = false;
-    auto newLine = [&] {
-        multiLine = true;
-        y += kLineStep;
-        x = kStartX;
+// Where each piece of a message goes, from (16, 8), lines 24 apart: an emoticon whose
+// picture can be had is a 20-point square and wraps after x 166; any other piece goes
+// character by character at their widths, a character wrapping after x 158. Measuring and
+// drawing both set a message out here, so a bubble is as tall as what is drawn in it.
+// `face(picture, piece, x, y)` and `character(c, x, y, width)` hear each place; the end of
+// the last line comes back.
+template <class Face, class Character>
+ui::Point setOut(const std::vector<std::string>& pieces, Face face, Character character) {
+    double x = MessageView::kStartX, y = MessageView::kStartY;
+    auto wrapAfter = [&](double limit) {
+        if (x <= limit) return;
+        x = MessageView::kStartX;
+        y += MessageView::kLineStep;
     };
     for (const auto& piece : pieces) {
-        if (facePicture(piece)) {
-            if (x > kFaceWrapXMeasured) newLine();
-            x += kFaceSize;
+        if (auto picture = facePicture(piece)) {
+            wrapAfter(MessageView::kFaceWrapX);
+            face(picture, piece, x, y);
+            x += MessageView::kFaceSize;
             continue;
         }
         for (const char32_t c : ui::decodeUtf8(piece)) {
             const double w = charWidth(c);
-            if (x > kCharWrapX) newLine();
+            wrapAfter(MessageView::kCharWrapX);
+            character(c, x, y, w);
             x += w;
         }
     }
-    return ui::Size{multiLine ? kMultiLineWidth : x + 16, y + 32};
+    return {x, y};
+}
+
+}  // namespace
+
+ui::Size MessageView::measure(const std::vector<std::string>& pieces) {
+    const ui::Point end = setOut(pieces, [](const ui::ImagePtr&, const std::string&, double, double) {},
+                                 [](char32_t, double, double, double) {});
+    const bool multiLine = end.y > kStartY;
+    return ui::Size{multiLine ? kMultiLineWidth : end.x + 16, end.y + 32};
 }
 
 void MessageView::showMessage(std::vector<std::string> pieces) {
@@ -53,12 +68,11 @@ void MessageView::showMessage(std::vector<std::string> pieces) {
 
     // Characters that follow each other on a line are one label; the glyphs land where
     // drawing them one by one would put them, as labels advance by the same metrics.
-    double x = kStartX, y = kStartY;
     std::u32string run;
-    double runX = x;
+    double runX = 0, runY = 0, runEnd = 0;
     auto flush = [&] {
         if (run.empty()) return;
-        auto label = std::make_shared<ui::Label>(ui::Rect{runX, y, x - runX + 1, ui::TextMetrics::lineHeight(font())});
+        auto label = std::make_shared<ui::Label>(ui::Rect{runX, runY, runEnd - runX + 1, ui::TextMetrics::lineHeight(font())});
         label->setFont(font());
         label->setTextColor(pelxTextHighColor());
         label->setBackgroundColor(std::nullopt);
@@ -67,33 +81,24 @@ void MessageView::showMessage(std::vector<std::string> pieces) {
         addSubview(label);
         run.clear();
     };
-    for (const auto& piece : data_) {
-        if (auto picture = facePicture(piece)) {
+    setOut(
+        data_,
+        [&](const ui::ImagePtr& picture, const std::string& piece, double x, double y) {
             flush();
-            if (x > kFaceWrapXDrawn) {
-                x = kStartX;
-                y += kLineStep;
-            }
             auto face = std::make_shared<ui::ImageView>(ui::Rect{x, y, kFaceSize, kFaceSize});
             face->setImage(picture);
             addSubview(face);
             shown_ += FaceCodes::namesForCodes(piece);
-            x += kFaceSize;
-            runX = x;
-            continue;
-        }
-        for (const char32_t c : ui::decodeUtf8(piece)) {
-            const double w = charWidth(c);
-            if (x > kCharWrapX) {
-                flush();
-                x = kStartX;
-                y += kLineStep;
+        },
+        [&](char32_t c, double x, double y, double w) {
+            if (!run.empty() && y != runY) flush();
+            if (run.empty()) {
+                runX = x;
+                runY = y;
             }
-            if (run.empty()) runX = x;
             run += c;
-            x += w;
-        }
-        shown_ += piece;
-    }
+            runEnd = x + w;
+            ui::appendUtf8(shown_, c);
+        });
     flush();
 }

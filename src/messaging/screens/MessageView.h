@@ -2,8 +2,8 @@
 // The content of a chat bubble: the pieces of a message text (FaceCodes::pieces) set out
 // character by character in the system font of 16 points, each emoticon as a 20-point
 // picture, lines 24 points apart from (16, 8). The same rules measure a message for its
-// row (the chat screen's measuring pass), except that an emoticon wraps after x 146 when
-// measured and after x 166 when drawn.
+// row (the chat screen's measuring pass): a character wraps after x 158, an emoticon after
+// x 166, so a bubble is as tall as the lines drawn in it.
 #include <string>
 #include <vector>
 
@@ -14,7 +14,7 @@ class MessageView : public ui::View {
 public:
     static constexpr double kFontSize = 16;
     static constexpr double kStartX = 16, kStartY = 8, kLineStep = 24, kFaceSize = 20;
-    static constexpr double kCharWrapX = 158, kFaceWrapXMeasured = 146, kFaceWrapXDrawn = 166;
+    static constexpr double kCharWrapX = 158, kFaceWrapX = 166;
     static constexpr double kMaxCharWidth = 166;
     static constexpr double kMultiLineWidth = 198;
 

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 
@@ -25,7 +26,10 @@ const TabBarItemPtr& NavigationController::tabBarItem() {
 }
 
 void NavigationController::loadView() {
-    auto v = std::make_shared<View>(Screen::mainScreen().bounds());
+    auto v = std::make_shared<ContainerView>(Screen::mainScreen().bounds(), [self = Weak<NavigationController>(this)] {
+        if (auto nav = self.lock())
+            if (auto top = nav->topViewController(); top && top->isViewLoaded()) top->view()->setFrame(nav->contentFrame());
+    });
     v->setBackgroundColor(Color::white());
     setView(v);
     bar_ = std::make_shared<NavigationBar>(

@@ -1,6 +1,7 @@
 #include "platform/ui/TabBarController.h"
 
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/ui/ContainerView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 
@@ -9,7 +10,10 @@ namespace ui {
 TabBarController::TabBarController() = default;
 
 void TabBarController::loadView() {
-    auto v = std::make_shared<View>(Screen::mainScreen().bounds());
+    auto v = std::make_shared<ContainerView>(Screen::mainScreen().bounds(), [self = Weak<TabBarController>(this)] {
+        if (auto tabs = self.lock())
+            if (auto vc = tabs->selectedViewController(); vc && vc->isViewLoaded()) vc->view()->setFrame(tabs->contentFrame());
+    });
     v->setBackgroundColor(Color::white());
     setView(v);
     (void)tabBar();
@@ -89,11 +93,13 @@ void TabBarController::show(int index, bool notifyAppearance) {
     auto now = selectedViewController();
     bool onScreen = notifyAppearance && appearance() == Appearance::Appeared;
     if (onScreen && old) old->beginAppearanceTransition(false, false);
-    if (onScreen && now) now->beginAppearanceTransition(true, false);
+    // The tab's view has its place before it hears it will appear: loading it lays it out at
+    // the screen's size, and what its screen measures then must be what shows.
     if (isViewLoaded() && now) {
         now->view()->setFrame(contentFrame());
         view()->insertSubviewBelowSubview(now->view(), tabBar_);
     }
+    if (onScreen && now) now->beginAppearanceTransition(true, false);
     if (old && old != now && old->isViewLoaded()) old->view()->removeFromSuperview();
     if (onScreen && old) old->endAppearanceTransition();
     if (onScreen && now) now->endAppearanceTransition();

@@ -107,7 +107,9 @@ void TableViewCell::layoutSubviews() {
     }
     double w = std::max(0.0, c.width() - x - 15);
     if (textLabel_) {
-        if (style_ == TableViewCellStyle::Subtitle && detailTextLabel_) {
+        // A subtitle cell with nothing to say under its title centres the title, as the
+        // platform's does.
+        if (style_ == TableViewCellStyle::Subtitle && detailTextLabel_ && !detailTextLabel_->text().empty()) {
             textLabel_->setFrame(Rect(x, c.height() / 2 - 20, w, 22));
             detailTextLabel_->setFrame(Rect(x, c.height() / 2 + 2, w, 16));
         } else if (style_ == TableViewCellStyle::Value1 && detailTextLabel_) {

@@ -63,6 +63,12 @@ void ClassroomTableViewController::viewDidLoad() {
     textFields_->setFont(ui::Font::systemFont(16));
     textFields_->setBackgroundColor(ui::Color::white());
     textFields_->layer().cornerRadius = 5;
+    // A field without a border sets its text against its edge: an empty side view keeps it
+    // off the rounded corner, and lets a touch through to the field.
+    auto inset = std::make_shared<ui::View>(ui::Rect{0, 0, kFieldTextInset, 40});
+    inset->setUserInteractionEnabled(false);
+    textFields_->setLeftView(inset);
+    textFields_->setLeftViewMode(ui::TextFieldViewMode::Always);
     textFields_->setPlaceholder(kPlaceholder);
     textFields_->setDelegate(this);
     headerView_->addSubview(textFields_);

@@ -30,6 +30,7 @@ public:
     static constexpr const char* kSearchLabel = "搜索";  // the picture-only button's words
     static constexpr const char* kCellIdentifier = "Cell";
     static constexpr double kRowHeight = 60;
+    static constexpr double kFieldTextInset = 8;  // the room field's text from its left edge
 
     // The periods in the order of the drop-down: its entry and the title after a search.
     struct Period {

@@ -111,7 +111,7 @@ void VQMarkCell::layoutSubviews() {
 
     // The mark is the row's one datum: it is set small enough to show whole, and one still
     // too wide at the least size wraps rather than losing its end.
-    markLabel_->setFrame({C - kMarkWidth, y1, kMarkWidth, kMarkWidth});
+    markLabel_->setFrame({C - kMarkColumn, y1, kMarkWidth, kMarkHeight});
     markLabel_->setText(courseMark);
     markLabel_->setFont(markFont(courseMark));
     const bool fits = ui::TextMetrics::widthOf(courseMark, markLabel_->font()) <= kMarkWidth;

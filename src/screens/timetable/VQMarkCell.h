@@ -21,11 +21,14 @@ public:
     static constexpr double kMarkSize = 30;
     static constexpr double kLongMarkSize = 24;
     static constexpr std::size_t kLongMark = 5;  // characters from which the mark is set smaller
-    static constexpr double kMarkWidth = 60;
+    static constexpr double kMarkColumn = 60;  // from the card's right edge to the mark's left
+    static constexpr double kCardInset = 5;    // what every line keeps from the card's edges
+    static constexpr double kMarkWidth = kMarkColumn - kCardInset, kMarkHeight = 60;
     static constexpr double kLeastMarkSize = 12;  // smaller is no longer read at a glance
 
     // The mark's font: "Helvetica-Bold" 30, or the system font 24 from five characters on,
-    // made smaller (not below 12) until the mark fits the width on one line.
+    // made smaller (not below 12) until the mark fits the width on one line (its label's, so
+    // it stops short of the card's edge).
     static ui::Font markFont(const std::string& mark, double width = kMarkWidth);
 
     explicit VQMarkCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,

@@ -9,6 +9,7 @@
 #include "ChatScreensTestSupport.h"
 #include "messaging/screens/ContactTableViewController.h"
 #include "messaging/screens/MessageTableViewController.h"
+#include "messaging/screens/MessageView.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Toolbar.h"
@@ -153,6 +154,34 @@ TEST_F(ChatScreenTest, TheTimeLabelShowsForTheFirstRowAndAfterASixHundredStep) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(chat->showsTime(static_cast<int>(i)), rows[i].second) << rows[i].first;
         EXPECT_EQ(cellAt(static_cast<int>(i))->isShowTime(), rows[i].second);
+    }
+}
+
+// Every bubble is as tall as the lines drawn in it (their last line's top, and 32 for the
+// margins and the line): an emoticon near the end of a line is measured on the line it is
+// drawn on, and a row never ends in an empty line.
+TEST_F(ChatScreenTest, EveryBubbleIsAsTallAsTheLinesDrawnInIt) {
+    const std::vector<std::string> texts = {
+        "陈静:太好了，谢谢f001",                       // the emoticon starts after x 146
+        "一二三四五六七八af003",                       // the same, by a letter
+        "好的，下节课我带f000f012",                    // the first before x 146, the second after it
+        "周六上午九点，图书馆门口见，记得带f000f012",  // the same on a second line
+        "f000f001f002f003f004f005f006f007",            // eight emoticons fill one line
+        "收到，谢谢",
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        store().insertHeadLineMsgTable(headline(kPartner, "e" + std::to_string(i), texts[i], at(static_cast<int>(i)), i % 2 == 1));
+    open(ChatOpening::kOneToOne);
+    ASSERT_EQ(chat->contents().size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto cell = cellAt(static_cast<int>(i));
+        ASSERT_TRUE(cell);
+        double lastLineTop = MessageView::kStartY;
+        for (const auto& piece : cell->messageView()->subviews()) lastLineTop = std::max(lastLineTop, piece->frame().y());
+        EXPECT_EQ(cell->messageBackground()->frame().height(), lastLineTop + 32) << texts[i];
+        EXPECT_EQ(chat->tableView()->rectForRowAtIndexPath({0, static_cast<int>(i)}).height(),
+                  MessageCell::rowHeight(lastLineTop + 32, cell->isShowTime()))
+            << texts[i];
     }
 }
 

@@ -57,19 +57,22 @@ TEST_F(MessageRowsTest, MessagesMeasureByTheirCharactersAndWrapAtTheirWidths) {
         {std::string(30, 'a') + "一二三四五六七八九十一二", {198, 112}},  // lines: 17 letters; 13 and 2 ideographs; 9; 1
         {"fine", {16 + width("fine") + 16, 40}},  // no emoticon: plain characters
         {"f003", {52, 40}},                  // one emoticon of 20 points
-        {"一二三四五六七八af003", {198, 64}},  // an emoticon after x 146 wraps when measured
+        {"一二三四五六七八af003", {16 + 8 * 16 + width("a") + 20 + 16, 40}},  // on its line until x 166, as drawn
+        {"一二三四五六七八f000f001f002", {198, 64}},  // the third emoticon starts after x 166 and wraps
     };
     for (const auto& c : cases) EXPECT_EQ(measure(c.text), c.size) << c.text;
 }
 
-TEST_F(MessageRowsTest, AnEmoticonStartingAfterX146IsDrawnOnItsLineButMeasuredOnTheNext) {
+TEST_F(MessageRowsTest, AnEmoticonStartingAfterX146IsMeasuredOnTheLineItIsDrawnOn) {
+    const auto pieces = FaceCodes::pieces("一二三四五六七八af003");
     auto view = std::make_shared<MessageView>();
-    view->showMessage(FaceCodes::pieces("一二三四五六七八af003"));
+    view->showMessage(pieces);
     auto faces = ui::findViews<ui::ImageView>(view);
     ASSERT_EQ(faces.size(), 1u);
     EXPECT_EQ(faces[0]->frame(), (ui::Rect{16 + 8 * 16 + width("a"), 8, 20, 20}));
     EXPECT_EQ(faces[0]->image()->name, "f003");
     EXPECT_EQ(view->displayedText(), "一二三四五六七八a[流泪]");
+    EXPECT_EQ(MessageView::measure(pieces).height, 40);  // one line, as drawn
 }
 
 TEST_F(MessageRowsTest, RowHeightsFollowTheTimeLabelWithTheirFloors) {

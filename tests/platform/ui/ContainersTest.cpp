@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 #include "support/ui/UiDriver.h"
@@ -23,10 +24,15 @@ public:
     Screen(std::string name, Log& log) : name_(std::move(name)), log_(log) {}
     ~Screen() override { log_.events.push_back(name_ + ":dealloc"); }
     void viewDidLoad() override { log_.events.push_back(name_ + ":viewDidLoad"); }
-    void viewWillAppear(bool) override { log_.events.push_back(name_ + ":viewWillAppear"); }
+    void viewWillAppear(bool) override {
+        log_.events.push_back(name_ + ":viewWillAppear");
+        frameWhenAppearing = view()->frame();
+    }
     void viewDidAppear(bool) override { log_.events.push_back(name_ + ":viewDidAppear"); }
     void viewWillDisappear(bool) override { log_.events.push_back(name_ + ":viewWillDisappear"); }
     void viewDidDisappear(bool) override { log_.events.push_back(name_ + ":viewDidDisappear"); }
+
+    Rect frameWhenAppearing;
 
 private:
     std::string name_;
@@ -118,6 +124,25 @@ TEST(NavigationTest, DragBackPopsOnlyWhenAllowed) {
     EXPECT_TRUE(nav->userDragBack());
     test::runUntilIdle();
     EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
+// A stack first shown by a tap loads at the screen's size; its screen is in its place, above
+// the tab bar, before it hears it will appear, and follows its stack's later resizing.
+TEST(TabBarTest, AStackShownTheFirstTimeHasItsScreenInPlaceBeforeItAppears) {
+    TabFixture f;
+    ASSERT_TRUE(test::tapTab(f.tabs, 1));
+    test::runUntilIdle();
+    auto nav = f.navs[1];
+    auto root = std::dynamic_pointer_cast<Screen>(nav->viewControllers().front());
+    const Rect inPlace = nav->contentFrame();
+    EXPECT_EQ(nav->view()->frame(), f.tabs->contentFrame());
+    EXPECT_EQ(inPlace.maxY(), f.tabs->view()->bounds().height() - ui::Screen::kTabBarHeight);
+    EXPECT_EQ(root->frameWhenAppearing, inPlace);
+    EXPECT_EQ(root->view()->frame(), inPlace);
+
+    nav->view()->setFrame({0, 0, 320, 400});
+    EXPECT_EQ(root->view()->frame(), nav->contentFrame());
+    EXPECT_EQ(root->view()->frame().maxY(), 400);
 }
 
 TEST(TabBarTest, UserTapTellsDelegatesButSelectionInCodeDoesNot) {

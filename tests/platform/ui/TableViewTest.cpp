@@ -158,6 +158,28 @@ TEST(TableViewTest, SectionsHeadersFootersIndexAndNibCells) {
     Nib::resetRegistry();
 }
 
+// A subtitle cell stacks its title over its detail; with no detail to show (none made, or
+// an empty one) the title stands in the middle of the row, beside the picture's centre.
+TEST(TableViewTest, ASubtitleCellWithoutADetailCentresItsTitle) {
+    test::UiEnvironment env;
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "c");
+    cell->setFrame({0, 0, 320, 60});
+    cell->imageView()->setImage(std::make_shared<Image>(38, 38));
+    cell->textLabel()->setText("已选课程");
+    const auto titleMiddle = [&] {
+        cell->setNeedsLayout();
+        cell->layoutIfNeeded();
+        return cell->textLabel()->frame().midY();
+    };
+    EXPECT_EQ(titleMiddle(), 30);
+    cell->detailTextLabel()->setNumberOfLines(0);  // made, and left empty
+    EXPECT_EQ(titleMiddle(), 30);
+    EXPECT_EQ(cell->imageView()->frame().midY(), 30);
+    cell->detailTextLabel()->setText("第二轮");
+    EXPECT_LT(titleMiddle(), 30);
+    EXPECT_GT(cell->detailTextLabel()->frame().midY(), 30);
+}
+
 class ListScreen : public TableViewController {
 public:
     int asked = 0;

@@ -117,6 +117,20 @@ TEST_F(SelectionTest, RegistrationEntriesShowTheirTwoRowsWithoutAskingTheSchool)
     }
 }
 
+// The rows have no detail under their titles: each title stands level with its icon.
+TEST_F(SelectionTest, EveryEntryRowsTitleStandsLevelWithItsIcon) {
+    for (const std::int64_t types : {4, 7}) {
+        auto s = entry(types);
+        ASSERT_EQ(s->typesTableView()->numberOfRowsInSection(0), 2);
+        for (int row = 0; row < 2; ++row) {
+            auto cell = s->typesTableView()->cellForRowAtIndexPath({0, row});
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->textLabel()->frame().midY(), cell->imageView()->frame().midY()) << cell->textLabel()->text();
+            EXPECT_EQ(cell->textLabel()->frame().midY(), VQXuanKeBaoMingViewController::kRowHeight / 2);
+        }
+    }
+}
+
 TEST_F(SelectionTest, CourseSelectionListsTheStagesBehindTheChosenCourses) {
     answer(kRegistrationPath, "Xk_xfyq",
            stages(R"([{"xkjdmc":"第一轮","xkjdid":"301"},{"xkjdmc":"第二轮","xkjdid":"302"},{"xkjdmc":"补选","xkjdid":"303"}])"));

@@ -60,6 +60,19 @@ TEST_F(ClassroomSearchTest, TheStripHoldsTheFieldThePeriodsAndTheButton) {
     EXPECT_EQ(rooms->classroomTableView()->frame(), (ui::Rect{0, 50, 320, 568 - 20 - 44 - 50}));
 }
 
+// The room field's text, its placeholder and its caret stand off the field's rounded left
+// edge, and a touch there still starts the typing.
+TEST_F(ClassroomSearchTest, TheRoomTextStandsOffTheFieldsEdge) {
+    auto field = rooms->textFields();
+    EXPECT_EQ(field->textRect().x(), ClassroomTableViewController::kFieldTextInset);
+    EXPECT_EQ(field->textRect().maxX(), field->bounds().width());
+    ASSERT_TRUE(ui::test::tap(field, ui::Point{2, 20}));
+    EXPECT_TRUE(field->isFirstResponder());
+    ui::test::type(field, "301");
+    EXPECT_EQ(field->text(), "301");
+    EXPECT_GE(field->caretRect().x(), ClassroomTableViewController::kFieldTextInset);
+}
+
 TEST_F(ClassroomSearchTest, EachPeriodAsksItsOperationAndTitlesTheScreen) {
     // The first search, without a choice: the next lesson, all rooms.
     server.enqueueFor(collegetest::kNewsPath, newsList("ClassroomNextlesoon", {}));

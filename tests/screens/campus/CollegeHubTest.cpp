@@ -266,6 +266,49 @@ TEST_F(CollegeHubTest, TheEvaluationJumpOpensTheEvaluationListWhileTheHubShows) 
     ui::test::runUntilIdle();
 }
 
+// The hub's tab chosen by the student after the container is on screen, as the program
+// shows it: its first showing is its later ones, the grid in the same place and the page
+// dots above the tab bar.
+TEST_F(CollegeHubTest, TheFirstShowingIsTheSameAsTheLaterOnes) {
+    facade->setHksq(std::string("1"));
+    hub = std::make_shared<QOVCollegeViewController>();
+    hub->awakeFromNib();
+    nav = std::make_shared<ui::NavigationController>(hub);
+    tabs = std::make_shared<ui::TabBarController>();
+    tabs->setViewControllers({std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>()), nav});
+    ui.show(tabs);
+    ui::test::runUntilIdle();
+
+    struct Look {
+        ui::Rect view, grid, dots;
+        int pages = 0;
+        ui::Image picture;
+    };
+    const auto look = [&] {
+        return Look{hub->view()->frame(), grid()->frame(), hub->pageControl()->frame(),
+                    hub->pageControl()->numberOfPages(), render::renderView(ui.window())};
+    };
+    ASSERT_TRUE(ui::test::tapTab(tabs, 1));
+    ui::test::runUntilIdle();
+    const Look first = look();
+    ASSERT_TRUE(ui::test::tapTab(tabs, 0));
+    ui::test::runUntilIdle();
+    ASSERT_TRUE(ui::test::tapTab(tabs, 1));
+    ui::test::runUntilIdle();
+    const Look later = look();
+
+    // The screen ends where the navigation container ends, above the tab bar.
+    EXPECT_EQ(later.view.maxY(), nav->view()->bounds().height());
+    EXPECT_EQ(first.view, later.view);
+    EXPECT_EQ(first.grid, later.grid);
+    EXPECT_EQ(first.dots, later.dots);
+    EXPECT_LE(first.dots.maxY(), first.view.height());
+    EXPECT_EQ(first.pages, 2);
+    const auto difference = campus_test::compareImages(first.picture, later.picture, 0);
+    EXPECT_TRUE(difference.sameSize);
+    EXPECT_EQ(difference.differing, 0u);
+}
+
 TEST_F(CollegeHubTest, Picture) {
     show("1");
     std::set<std::string> missing;

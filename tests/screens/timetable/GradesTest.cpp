@@ -312,7 +312,7 @@ TEST(GradeRowTest, EveryLineInItsPlaceOnTheCard) {
     EXPECT_EQ(cell->xueFenLabel()->frame(), (ui::Rect{25, 90, 95, 20}));
     EXPECT_EQ(cell->typeImageView()->frame(), (ui::Rect{125, 90, 20, 20}));
     EXPECT_EQ(cell->typeLabel()->frame(), (ui::Rect{150, 90, 125, 20}));
-    EXPECT_EQ(cell->markLabel()->frame(), (ui::Rect{250, 40, 60, 60}));
+    EXPECT_EQ(cell->markLabel()->frame(), (ui::Rect{250, 40, 55, 60}));  // 5 short of the card's edge, as the name
     EXPECT_EQ(cell->beizhuLabel()->frame(), (ui::Rect{5, 115, 300, 20}));
     for (const auto& label : {cell->enNameLabel(), cell->beizhuLabel()}) EXPECT_FALSE(label->isHidden());
     EXPECT_EQ(cell->typeImageView()->image()->name, "chenjidan5.png");
@@ -352,7 +352,8 @@ TEST(GradeRowTest, LinesWithoutAValueCollapse) {
 
 TEST(GradeRowTest, EveryMarkShowsWholeInItsColumn) {
     // The face: "Helvetica-Bold" up to four characters, the system font from five on; the
-    // size: 30 or 24, or the largest half point down to 12 at which the mark fits 60 points.
+    // size: 30 or 24, or the largest half point down to 12 at which the mark fits 55 points,
+    // its column less the card's inset.
     struct Case {
         const char* mark;
         const char* face;
@@ -372,17 +373,18 @@ TEST(GradeRowTest, EveryMarkShowsWholeInItsColumn) {
         EXPECT_EQ(font.name, c.face);
         EXPECT_LE(font.pointSize, c.largest);
         EXPECT_GE(font.pointSize, 12);
-        EXPECT_EQ(label.frame().size, (ui::Size{60, 60}));
-        // Nothing is cut: the lines drawn hold the whole mark, each within the column.
+        EXPECT_EQ(label.frame().size, (ui::Size{55, 60}));
+        // Nothing is cut: the lines drawn hold the whole mark, each within the column and
+        // short of the card's edge.
         std::string drawn;
         for (const auto& line : label.displayedLines()) {
-            EXPECT_LE(ui::TextMetrics::widthOf(line, font), 60) << line;
+            EXPECT_LE(ui::TextMetrics::widthOf(line, font), 55) << line;
             drawn += line;
         }
         EXPECT_EQ(drawn, c.mark);
         // And no larger size would fit on one line.
         if (font.pointSize < c.largest && font.pointSize > 12) {
-            EXPECT_GT(ui::TextMetrics::widthOf(c.mark, ui::Font::named(font.name, font.pointSize + 0.5)), 60);
+            EXPECT_GT(ui::TextMetrics::widthOf(c.mark, ui::Font::named(font.name, font.pointSize + 0.5)), 55);
         }
     }
     // Marks that fit keep their face's full size on one line.
@@ -410,6 +412,32 @@ TEST(GradeRowTest, RowHeightsFollowTheNameTheEnglishLineAndTheRemark) {
     };
     for (const auto& [r, height] : cases)
         EXPECT_EQ(MarkViewController::gradeRowHeight(r, 320), height) << r.at("courseName").debugString();
+}
+
+// On the screen, every mark ends at least the card's inset short of its right edge, as
+// the other lines of the card do; the words of a grade ("优秀") are the widest.
+TEST_F(GradesTest, EveryMarkStopsShortOfTheCardsEdge) {
+    server.enqueueFor(kNewsPath, gradesAnswer({
+                                     {"2014-2015-1", "2014-2015", "1", "影视鉴赏", "优秀"},
+                                     {"2014-2015-1", "2014-2015", "1", "大学物理（上）", "76.50"},
+                                     {"2014-2015-1", "2014-2015", "1", "数据结构", "91"},
+                                     {"2014-2015-1", "2014-2015", "1", "体育", "不及格"},
+                                 }));
+    open();
+    auto table = marks->pageTable(0);
+    ASSERT_TRUE(table);
+    std::vector<std::string> seen;
+    for (int r = 1; r < table->numberOfRowsInSection(0); ++r) {
+        table->scrollToRowAtIndexPath({0, r}, ui::TableViewScrollPosition::None, false);
+        auto cell = std::dynamic_pointer_cast<VQMarkCell>(table->cellForRowAtIndexPath({0, r}));
+        ASSERT_TRUE(cell);
+        const auto& mark = *cell->markLabel();
+        seen.push_back(mark.text());
+        double widest = 0;
+        for (const auto& line : mark.displayedLines()) widest = std::max(widest, ui::TextMetrics::widthOf(line, mark.font()));
+        EXPECT_LE(mark.frame().x() + widest, cell->cardView()->bounds().width() - VQMarkCell::kCardInset) << mark.text();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"优秀", "76.50", "91", "不及格"}));
 }
 
 TEST_F(GradesTest, TheScreenLooksAsDrawn) {
