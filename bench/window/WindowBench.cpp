@@ -1,17 +1,23 @@
 // The desktop window's costs, each on a virtual X display (Xvfb) of its own:
-// - a window frame (drawing the key window at scale 2 and showing it) for every screen of
-//   the demo walk, timed by the program itself at each snapshot step (--frame-times): the
-//   drawing thread's CPU time, the wall clock's beside it;
-// - a table scrolled by one row's height and drawn again (its CPU column: one core);
+// - a window frame (drawing the key window at the scale the window has and showing it) for
+//   every screen of the demo walk, timed by the program itself at each snapshot step
+//   (--frame-times): the drawing thread's CPU time, the wall clock's beside it. The walk runs
+//   on displays of the common sizes, the window fitted to each (1366 x 768: scale 1.35,
+//   1920 x 1080: 1.90, 3840 x 2160: 3.80) and once resized by hand to a size no integer
+//   scale fits; each figure is named by its display and scale;
+// - a table scrolled by one row's height, and a key typed into a field, each drawn again
+//   (their CPU column: one core), at the fitted scales and at scale 2;
 // - the program's own CPU time while its window stays open at rest for ten seconds.
 // Half a 60 Hz frame, 8 ms, is a frame's budget; under 1 % of a core the window's at rest.
-// Run in an optimised build: build/ci/bench/window/bench_window.
+// Run in an optimised build: build/ci/bench/window/bench_window (--benchmark_filter=DemoWalk
+// plays only the walks; CAMPUS_BENCH_WALK_SIZES=1366x768 only the walks on those displays).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,9 +31,11 @@
 #include "local-school/LocalSchool.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/window/DesktopWindow.h"
 #include "xvfb/Xvfb.h"
 
@@ -41,11 +49,27 @@ std::string temporaryFolder() {
 struct FrameTime {
     double wall = 0, cpu = 0;
 };
-using ScreenTimes = std::vector<std::pair<std::string, std::vector<FrameTime>>>;
+struct ScreenTimes {
+    std::string name;
+    double scale = 0;
+    std::vector<FrameTime> frames;
+};
+
+// A display to play the walk on: its size, and the size the window is then dragged to (none:
+// it stays as it opened, fitted to the display).
+struct WalkDisplay {
+    int width = 0, height = 0;
+    int resizedWidth = 0, resizedHeight = 0;
+    std::string label() const {
+        std::string l = std::to_string(width) + "x" + std::to_string(height);
+        if (resizedWidth > 0) l += "-resized-" + std::to_string(resizedWidth) + "x" + std::to_string(resizedHeight);
+        return l;
+    }
+};
 
 // The demo walk in a window; each screen's frame times in seconds, in the walk's order.
-ScreenTimes demoWalkFrameTimes(std::string* error) {
-    xvfb::Display display;
+std::vector<ScreenTimes> demoWalkFrameTimes(const WalkDisplay& size, std::string* error) {
+    xvfb::Display display(size.width, size.height);
     if (!display.ok()) {
         *error = display.error();
         return {};
@@ -62,25 +86,35 @@ ScreenTimes demoWalkFrameTimes(std::string* error) {
          "--documents", root + "/documents", "--walk", CAMPUS_DEMO_WALK, "--snapshots", root + "/snapshots",
          "--frame-times", root + "/frames.txt", "--exit-after", "600"},
         root + "/campus.log");
+    if (size.resizedWidth > 0) {
+        // Dragged to its size as soon as it shows, long before the walk's first snapshot.
+        const auto window = display.findWindow("campus", 30);
+        if (!window || !display.xdotool({"windowsize", *window, std::to_string(size.resizedWidth),
+                                         std::to_string(size.resizedHeight)})) {
+            *error = "the window could not be resized";
+            chatserver::stopProgram(pid);
+            return {};
+        }
+    }
     // The window stays open after the walk: it is done when every snapshot step is timed.
     std::size_t steps = 0;
     {
         std::ifstream walk(CAMPUS_DEMO_WALK);
         for (std::string line; std::getline(walk, line);) steps += line.rfind("snapshot ", 0) == 0;
     }
-    ScreenTimes screens;
+    std::vector<ScreenTimes> screens;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (std::chrono::steady_clock::now() < deadline) {
         screens.clear();
         std::ifstream in(root + "/frames.txt");
         for (std::string line; std::getline(in, line);) {
             std::istringstream words(line);
-            std::pair<std::string, std::vector<FrameTime>> screen;
-            words >> screen.first;
+            ScreenTimes screen;
+            words >> screen.name >> screen.scale;
             FrameTime t;
             char slash = 0;
-            while (words >> t.wall >> slash >> t.cpu) screen.second.push_back(t);
-            if (!screen.second.empty()) screens.push_back(std::move(screen));
+            while (words >> t.wall >> slash >> t.cpu) screen.frames.push_back(t);
+            if (!screen.frames.empty()) screens.push_back(std::move(screen));
         }
         if (screens.size() >= steps) break;
         int status = 0;
@@ -92,7 +126,20 @@ ScreenTimes demoWalkFrameTimes(std::string* error) {
     }
     chatserver::stopProgram(pid);
     if (screens.size() < steps) *error = "the walk did not finish in time";
+    else std::filesystem::remove_all(root);
     return screens;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::string scaleText(double scale) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", scale);
+    return text;
 }
 
 // A list of news rows (a title and a summary each) in a window on its own display.
@@ -110,40 +157,82 @@ public:
     }
 };
 
-void BM_WindowScrollByOneRow(benchmark::State& state) {
+// A window on a display of its own showing the rows under a field on a stretchable picture,
+// as the login form has it. Arguments: the display's width and height, and the window's
+// scale (0: fitted to the display, as the program opens it).
+struct RowsWindow {
     xvfb::Display display;
-    if (!display.ok()) {
-        state.SkipWithError(display.error().c_str());
-        return;
+    std::unique_ptr<window::DesktopWindow> desktop;
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
+    std::shared_ptr<Rows> rows = std::make_shared<Rows>();
+    std::shared_ptr<ui::TableView> table = std::make_shared<ui::TableView>(ui::Rect(0, 124, 320, 395));
+    std::shared_ptr<ui::TextField> field = std::make_shared<ui::TextField>(ui::Rect(28, 84, 264, 24));
+
+    explicit RowsWindow(benchmark::State& state)
+        : display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))) {
+        if (!display.ok()) {
+            state.SkipWithError(display.error().c_str());
+            return;
+        }
+        ::setenv("DISPLAY", display.name().c_str(), 1);
+        (void)fnd::RunLoop::main();
+        std::string error;
+        desktop = window::DesktopWindow::open({static_cast<int>(state.range(2)), "campus-bench"}, &error);
+        if (!desktop) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        window->makeKeyAndVisible();
+        auto box = std::make_shared<ui::ImageView>(ui::Rect(8, 70, 304, 52));
+        box->setImage(ui::Image::named("denglu6.png")->resizableImageWithCapInsets({10, 10, 10, 10}));
+        window->addSubview(box);
+        window->addSubview(field);
+        table->setRowHeight(60);
+        table->setDataSource(rows.get());
+        table->setDelegate(rows.get());
+        window->addSubview(table);
+        table->reloadData();
+        desktop->frames().frame(true);
+        state.counters["scale"] = desktop->frames().options().scale;
     }
-    ::setenv("DISPLAY", display.name().c_str(), 1);
-    (void)fnd::RunLoop::main();
-    std::string error;
-    auto desktop = window::DesktopWindow::open({2, "campus-bench"}, &error);
-    if (!desktop) {
-        state.SkipWithError(error.c_str());
-        return;
+    ~RowsWindow() {
+        desktop.reset();
+        ui::Application::reset();
     }
-    auto window = std::make_shared<ui::Window>();
-    window->makeKeyAndVisible();
-    auto rows = std::make_shared<Rows>();
-    auto table = std::make_shared<ui::TableView>(ui::Rect(0, 64, 320, 455));
-    table->setRowHeight(60);
-    table->setDataSource(rows.get());
-    table->setDelegate(rows.get());
-    window->addSubview(table);
-    table->reloadData();
-    desktop->frames().frame(true);
+};
+
+void windowSizes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"width", "height", "scale"});
+    b->Args({1366, 768, 0});
+    b->Args({1920, 1080, 0});
+    b->Args({3840, 2160, 0});
+    b->Args({1024, 1400, 2});
+}
+
+void BM_WindowScrollByOneRow(benchmark::State& state) {
+    RowsWindow w(state);
+    if (!w.desktop) return;
     double y = 0;
     for (auto _ : state) {
         y = y + 60 > 60 * 150 ? 0 : y + 60;
-        table->setContentOffset(ui::Point{0, y});
-        if (!desktop->frames().frame()) state.SkipWithError("the scroll drew no frame");
+        w.table->setContentOffset(ui::Point{0, y});
+        if (!w.desktop->frames().frame()) state.SkipWithError("the scroll drew no frame");
     }
-    desktop.reset();
-    ui::Application::reset();
 }
-BENCHMARK(BM_WindowScrollByOneRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowScrollByOneRow)->Apply(windowSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A character typed into the focused field and the frame it marks.
+void BM_WindowKeyTyped(benchmark::State& state) {
+    RowsWindow w(state);
+    if (!w.desktop) return;
+    w.field->becomeFirstResponder();
+    for (auto _ : state) {
+        if (w.field->text().size() > 20) w.field->setText("");
+        w.field->insertText("7");
+        if (!w.desktop->frames().frame()) state.SkipWithError("the key drew no frame");
+    }
+}
+BENCHMARK(BM_WindowKeyTyped)->Apply(windowSizes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 double cpuSeconds(int pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -205,36 +294,67 @@ BENCHMARK(BM_WindowAtRest)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTi
 
 int main(int argc, char** argv) {
     (void)fnd::RunLoop::main();
-    benchmark::Initialize(&argc, argv);
     // The demo walk's screens become one benchmark each (their frames timed by the program),
-    // unless a filter leaves them out.
+    // unless a filter leaves them out (read before the library takes its flags out of argv).
     bool walk = true;
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]).rfind("--benchmark_filter=", 0) == 0 &&
             std::string(argv[i]).find("DemoWalk") == std::string::npos)
             walk = false;
+    benchmark::Initialize(&argc, argv);
     if (walk) {
-        std::string error;
-        const auto screens = demoWalkFrameTimes(&error);
-        if (!error.empty()) std::cerr << "bench_window: " << error << "\n";
-        // The time is the drawing thread's CPU time (one core); the wall clock's, which
-        // also holds the display taking the frame and whatever else the machine runs, is
-        // the counter beside it.
-        for (const auto& [name, times] : screens)
-            benchmark::RegisterBenchmark(("BM_DemoWalkFrame/" + name).c_str(),
-                                         [times = times](benchmark::State& state) {
-                                             std::size_t i = 0;
-                                             double wall = 0;
-                                             for (auto _ : state) {
-                                                 const FrameTime& t = times[i++ % times.size()];
-                                                 state.SetIterationTime(t.cpu);
-                                                 wall += t.wall;
-                                             }
-                                             state.counters["wall_ms"] = wall * 1000 / static_cast<double>(i);
-                                         })
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(static_cast<benchmark::IterationCount>(times.size()))
-                ->UseManualTime();
+        std::vector<WalkDisplay> sizes{{1366, 768}, {1920, 1080}, {3840, 2160}, {1024, 1400, 500, 900}};
+        if (const char* only = std::getenv("CAMPUS_BENCH_WALK_SIZES")) {
+            const std::string wanted = only;
+            std::erase_if(sizes, [&](const WalkDisplay& d) {
+                return wanted.find(std::to_string(d.width) + "x" + std::to_string(d.height)) == std::string::npos;
+            });
+        }
+        std::vector<std::string> summary;
+        for (const WalkDisplay& size : sizes) {
+            std::string error;
+            const auto screens = demoWalkFrameTimes(size, &error);
+            if (!error.empty()) std::cerr << "bench_window: " << size.label() << ": " << error << "\n";
+            // The time is the drawing thread's CPU time (one core); the wall clock's, which
+            // also holds the display taking the frame and whatever else the machine runs, is
+            // the counter beside it.
+            const ScreenTimes* slowest = nullptr;
+            double slowestMedian = 0;
+            int over = 0;
+            for (const auto& screen : screens) {
+                std::vector<double> cpu;
+                for (const auto& t : screen.frames) cpu.push_back(t.cpu);
+                const double m = median(cpu);
+                over += m > 0.008;
+                if (!slowest || m > slowestMedian) slowest = &screen, slowestMedian = m;
+                benchmark::RegisterBenchmark(
+                    ("BM_DemoWalkFrame/" + size.label() + "@" + scaleText(screen.scale) + "/" + screen.name).c_str(),
+                    [times = screen.frames](benchmark::State& state) {
+                        std::size_t i = 0;
+                        double wall = 0;
+                        for (auto _ : state) {
+                            const FrameTime& t = times[i++ % times.size()];
+                            state.SetIterationTime(t.cpu);
+                            wall += t.wall;
+                        }
+                        state.counters["wall_ms"] = wall * 1000 / static_cast<double>(i);
+                    })
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(static_cast<benchmark::IterationCount>(screen.frames.size()))
+                    ->UseManualTime();
+            }
+            if (slowest) {
+                char line[256];
+                std::snprintf(line, sizeof line, "  %-28s scale %s: slowest %-32s %6.2f ms (median of %zu), %d of %zu over 8 ms",
+                              size.label().c_str(), scaleText(slowest->scale).c_str(), slowest->name.c_str(),
+                              slowestMedian * 1000, slowest->frames.size(), over, screens.size());
+                summary.push_back(line);
+            }
+        }
+        if (!summary.empty()) {
+            std::cout << "demo walk, each screen's frame (drawing thread's CPU, median of its frames):\n";
+            for (const auto& line : summary) std::cout << line << "\n";
+        }
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

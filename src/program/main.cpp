@@ -44,7 +44,7 @@ constexpr const char* kUsage =
     "  --scale 1|2|3         the window's starting size in pixels a point (2: as the snapshots; default:\n"
     "                        the largest that fits the screen); resized, the screen is scaled to fit\n"
     "  --frame-times FILE    with --window and --walk: at each snapshot step the screen is drawn and\n"
-    "                        shown 20 times, and a line \"NAME WALL/CPU...\" (seconds) is added to FILE\n";
+    "                        shown 20 times, and a line \"NAME SCALE WALL/CPU...\" (seconds) is added to FILE\n";
 
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
         if (desktop && !frameTimesPath.empty())
             walker->setSnapshotObserver([&desktop, &frameTimesPath](const std::string& name) {
                 std::ofstream out(frameTimesPath, std::ios::app);
-                out << name;
+                out << name << ' ' << desktop->frames().options().scale;
                 for (const auto& t : desktop->timeFrames(20)) out << ' ' << t.wall << '/' << t.cpu;
                 out << '\n';
             });

@@ -33,7 +33,7 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-Display::Display() {
+Display::Display(int width, int height) {
     char tmpl[] = "/tmp/campus-xvfb-XXXXXX";
     if (!::mkdtemp(tmpl)) {
         error_ = "cannot make a temporary folder";
@@ -46,6 +46,7 @@ Display::Display() {
         return;
     }
     const std::string log = dir_ + "/xvfb.log";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const pid_t pid = ::fork();
     if (pid == 0) {
         // The server tells the display number it chose on descriptor 3.
@@ -55,7 +56,7 @@ Display::Display() {
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x1400x24", "-nolisten", "tcp", "-noreset",
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }

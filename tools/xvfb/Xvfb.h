@@ -12,8 +12,9 @@ namespace xvfb {
 
 class Display {
 public:
-    // Starts the server; ok() tells whether it runs (error() why not).
-    Display();
+    // Starts the server with one screen of that many pixels; ok() tells whether it runs
+    // (error() why not).
+    explicit Display(int width = 1024, int height = 1400);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;

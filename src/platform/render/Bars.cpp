@@ -25,16 +25,20 @@ void TreePainter::drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, u
         return;
     }
     double w = barItemWidth(item);
-    if (item.backgroundImage()) p_.drawImage(*item.backgroundImage(), ui::Rect(x, bar.y() + 7, w, bar.height() - 14));
+    if (item.backgroundImage()) p_.drawImage(item.backgroundImage(), ui::Rect(x, bar.y() + 7, w, bar.height() - 14));
     if (const auto& img = item.image()) {
         ui::Size s = img->empty() ? ui::Size{24, 24} : img->size();
-        // A disabled item shows its picture faded, as its title.
-        if (!item.isEnabled()) cairo_push_group(p_.cr());
-        p_.drawImage(*img, ui::Rect(x + (w - s.width) / 2, bar.y() + (bar.height() - s.height) / 2, s.width, s.height));
-        if (!item.isEnabled()) {
-            cairo_pop_group_to_source(p_.cr());
-            cairo_paint_with_alpha(p_.cr(), 0.35);
-        }
+        const ui::Rect r(x + (w - s.width) / 2, bar.y() + (bar.height() - s.height) / 2, s.width, s.height);
+        // A disabled item shows its picture faded, as its title: a layer of the picture's size.
+        if (item.isEnabled()) return void(p_.drawImage(img, r));
+        cairo_save(p_.cr());
+        cairo_rectangle(p_.cr(), r.x(), r.y(), r.width(), r.height());
+        cairo_clip(p_.cr());
+        cairo_push_group(p_.cr());
+        p_.drawImage(img, r);
+        cairo_pop_group_to_source(p_.cr());
+        cairo_paint_with_alpha(p_.cr(), 0.35);
+        cairo_restore(p_.cr());
         return;
     }
     const auto& disabled = item.disabledTitleTextAttributes();
@@ -51,7 +55,7 @@ void TreePainter::drawNavigationBar(ui::NavigationBar& bar, ui::Rect b) {
     ui::Rect fill = b;
     if (bar.frame().y() == ui::Screen::kStatusBarHeight)
         fill = ui::Rect(b.x(), b.y() - ui::Screen::kStatusBarHeight, b.width(), b.height() + ui::Screen::kStatusBarHeight);
-    if (auto img = bar.backgroundImageForBarMetrics(ui::BarMetrics::Default)) p_.drawImage(*img, b);
+    if (auto img = bar.backgroundImageForBarMetrics(ui::BarMetrics::Default)) p_.drawImage(img, b);
     else if (auto tint = bar.barTintColor()) p_.fillRect(fill, *tint);
     else if (!bar.backgroundColor()) p_.fillRect(fill, palette::kBar);
     if (!bar.shadowImage()) p_.line(ui::Point{b.x(), b.maxY() - 0.25}, ui::Point{b.maxX(), b.maxY() - 0.25}, palette::kBarLine);
@@ -88,7 +92,7 @@ void TreePainter::drawNavigationBar(ui::NavigationBar& bar, ui::Rect b) {
 }
 
 void TreePainter::drawTabBar(ui::TabBar& bar, ui::Rect b) {
-    if (const auto& img = bar.backgroundImage()) p_.drawImage(*img, b);
+    if (const auto& img = bar.backgroundImage()) p_.drawImage(img, b);
     else if (auto tint = bar.barTintColor()) p_.fillRect(b, *tint);
     else if (!bar.backgroundColor()) p_.fillRect(b, palette::kBar);
     if (!bar.backgroundImage()) p_.line(ui::Point{b.x(), b.y() + 0.25}, ui::Point{b.maxX(), b.y() + 0.25}, palette::kBarLine);
@@ -102,7 +106,7 @@ void TreePainter::drawTabBar(ui::TabBar& bar, ui::Rect b) {
         if (!item) continue;
         const ui::Rect cell = tabBarItemFrame(bar, b, i);
         bool isSelected = item == selected;
-        if (isSelected && bar.selectionIndicatorImage()) p_.drawImage(*bar.selectionIndicatorImage(), cell);
+        if (isSelected && bar.selectionIndicatorImage()) p_.drawImage(bar.selectionIndicatorImage(), cell);
         ui::Color tint = isSelected ? selectedTint : palette::kInactive;
         bool hasTitle = !item->title().empty();
 
@@ -114,8 +118,8 @@ void TreePainter::drawTabBar(ui::TabBar& bar, ui::Rect b) {
             ui::Size s = img->empty() ? ui::Size{30, 30} : img->size();
             double y = hasTitle ? cell.y() + 4 : cell.midY() - s.height / 2;
             ui::Rect r = ui::insetRect(ui::Rect(cell.midX() - s.width / 2, y, s.width, s.height), item->imageInsets());
-            if (finished) p_.drawImage(*img, r);
-            else p_.drawTinted(*img, r, tint);
+            if (finished) p_.drawImage(img, r);
+            else p_.drawTinted(img, r, tint);
         }
         if (hasTitle) {
             auto attrs = item->titleTextAttributesForState(isSelected ? ui::ControlStateSelected : ui::ControlStateNormal);
@@ -144,7 +148,7 @@ void TreePainter::drawTabBar(ui::TabBar& bar, ui::Rect b) {
 void TreePainter::drawToolbar(ui::Toolbar& bar, ui::Rect b) {
     bool black = bar.barStyle() == ui::BarStyle::Black;
     auto background = bar.backgroundImage(ui::BarPosition::Any, ui::BarMetrics::Default);
-    if (background) p_.drawImage(*background, b);
+    if (background) p_.drawImage(background, b);
     else if (auto tint = bar.barTintColor()) p_.fillRect(b, *tint);
     else if (black) p_.fillRect(b, ui::Color{0, 0, 0, bar.isTranslucent() ? 0.85 : 1});
     else if (!bar.backgroundColor()) p_.fillRect(b, palette::kBar);
@@ -164,7 +168,7 @@ void TreePainter::drawToolbar(ui::Toolbar& bar, ui::Rect b) {
 }
 
 void TreePainter::drawSearchBar(ui::SearchBar& bar, ui::Rect b) {
-    if (const auto& img = bar.backgroundImage()) p_.drawImage(*img, b);
+    if (const auto& img = bar.backgroundImage()) p_.drawImage(img, b);
     else p_.fillRect(b, bar.barTintColor().value_or(ui::Color::rgb(201, 201, 206)));
     // The field's rounded box and the magnifier; the field draws its own text.
     const auto& field = bar.searchField();
@@ -174,7 +178,7 @@ void TreePainter::drawSearchBar(ui::SearchBar& bar, ui::Rect b) {
     ui::Rect icon(f.x() + 6, f.midY() - 7, 14, 14);
     if (auto img = bar.imageForSearchBarIconState(ui::SearchBarIcon::Search, ui::ControlStateNormal)) {
         ui::Size s = img->empty() ? icon.size : img->size();
-        p_.drawImage(*img, ui::Rect(icon.midX() - s.width / 2, icon.midY() - s.height / 2, s.width, s.height));
+        p_.drawImage(img, ui::Rect(icon.midX() - s.width / 2, icon.midY() - s.height / 2, s.width, s.height));
     } else {
         cairo_t* cr = p_.cr();
         cairo_new_sub_path(cr);

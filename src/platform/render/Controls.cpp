@@ -35,7 +35,7 @@ ui::Color selectionColor(ui::Color tint) { return ui::Color{tint.red, tint.green
 
 void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
     if (const auto& bg = field.background()) {
-        p_.drawImage(*bg, b);
+        p_.drawImage(bg, b);
     } else {
         switch (field.borderStyle()) {
         case ui::TextBorderStyle::RoundedRect:
@@ -142,27 +142,33 @@ void TreePainter::drawImageSwitch(ui::ImageSwitch& sw, ui::Rect b) {
     cairo_t* cr = p_.cr();
     // The track: a picture per state fills the switch; a single track keeps its own size
     // and slides, its left end showing when on and its right end when off. The mask, when
-    // there is one, cuts the track to the switch's shape.
+    // there is one, cuts the track to the switch's shape (and the layer to the switch's box).
+    cairo_save(cr);
+    if (sw.trackMaskImage()) {
+        cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+        cairo_clip(cr);
+    }
     cairo_push_group(cr);
     if (sw.trackImageOn() || sw.trackImageOff()) {
-        if (auto track = sw.currentTrackImage()) p_.drawImage(*track, b);
+        if (auto track = sw.currentTrackImage()) p_.drawImage(track, b);
     } else if (const auto& track = sw.trackImage()) {
         ui::Size s = track->empty() ? b.size : track->size();
         double x = sw.isOn() ? b.x() : b.maxX() - s.width;
-        p_.drawImage(*track, ui::Rect(x, b.midY() - s.height / 2, s.width, s.height));
+        p_.drawImage(track, ui::Rect(x, b.midY() - s.height / 2, s.width, s.height));
     }
     cairo_pop_group_to_source(cr);
-    if (const auto& mask = sw.trackMaskImage()) p_.paintThroughMask(*mask, b);
+    if (const auto& mask = sw.trackMaskImage()) p_.paintThroughMask(mask, b);
     else cairo_paint(cr);
+    cairo_restore(cr);
 
     // The thumb sits at the right end when on, at the left end when off; the overlay lies
     // over it all. The ON / OFF labels are subviews the switch places.
     if (auto thumb = sw.currentThumbImage()) {
         ui::Size s = thumb->empty() ? ui::Size{b.height(), b.height()} : thumb->size();
         double x = sw.isOn() ? b.maxX() - s.width - sw.thumbInsetX() : b.x() + sw.thumbInsetX();
-        p_.drawImage(*thumb, ui::Rect(x, b.midY() - s.height / 2 + sw.thumbOffsetY(), s.width, s.height));
+        p_.drawImage(thumb, ui::Rect(x, b.midY() - s.height / 2 + sw.thumbOffsetY(), s.width, s.height));
     }
-    if (const auto& overlay = sw.overlayImage()) p_.drawImage(*overlay, b);
+    if (const auto& overlay = sw.overlayImage()) p_.drawImage(overlay, b);
 }
 
 void TreePainter::drawDatePicker(ui::DatePicker& picker, ui::Rect b) {
@@ -221,7 +227,7 @@ void TreePainter::drawSegmentedControl(ui::SegmentedControl& sc, ui::Rect b) {
         ui::Rect r(b.x() + sw * i, b.y(), sw, b.height());
         bool selected = i == sc.selectedSegmentIndex();
         if (pictures) {
-            if (auto img = selected && selectedBg ? selectedBg : normalBg) p_.drawImage(*img, r);
+            if (auto img = selected && selectedBg ? selectedBg : normalBg) p_.drawImage(img, r);
         } else if (selected) {
             cairo_save(cr);
             p_.roundedRectPath(b, radius);
@@ -232,7 +238,7 @@ void TreePainter::drawSegmentedControl(ui::SegmentedControl& sc, ui::Rect b) {
         if (!pictures && i > 0) p_.line(ui::Point{r.x(), b.y()}, ui::Point{r.x(), b.maxY()}, tint, 1);
         if (auto img = sc.imageForSegmentAtIndex(i)) {
             ui::Size s = img->empty() ? ui::Size{20, 20} : img->size();
-            p_.drawImage(*img, ui::Rect(r.midX() - s.width / 2, r.midY() - s.height / 2, s.width, s.height));
+            p_.drawImage(img, ui::Rect(r.midX() - s.width / 2, r.midY() - s.height / 2, s.width, s.height));
             continue;
         }
         TextStyle st{ui::Font::systemFont(13), pictures ? ui::Color::black() : (selected ? ui::Color::white() : tint),

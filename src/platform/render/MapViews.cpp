@@ -105,7 +105,7 @@ void TreePainter::drawAnnotationView(mapkit::AnnotationView& marker, ui::Rect b)
         circle(cr, {cx - r / 3, b.minY() + r * 2 / 3 + 1}, r / 3, ui::Color::white(), 0.6);
         return;
     }
-    if (const auto& image = marker.image()) p_.drawImage(*image, b);
+    if (const auto& image = marker.image()) p_.drawImage(image, b);
 }
 
 void TreePainter::drawMapOverContent(mapkit::MapView& map, ui::Rect b) {

@@ -12,6 +12,7 @@
 
 #include "platform/image/ImageCodec.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Surfaces.h"
 
@@ -44,9 +45,22 @@ SurfacePtr surfaceForFile(const std::string& path) {
     return surface;
 }
 
-SurfacePtr surfaceFor(const ui::Image& img) {
-    if (img.hasPixels()) return surfaceFromPixels(img);
-    if (!img.path.empty()) return surfaceForFile(img.path);
+// A decoded picture's surface, made once for as long as the picture lives: a new surface
+// each frame would also be a new prepared picture each frame.
+SurfacePtr surfaceForPixels(const ui::ImagePtr& img) {
+    static std::mutex mutex;
+    static std::map<std::weak_ptr<const ui::Image>, SurfacePtr, std::owner_less<>> cache;
+    std::lock_guard lock(mutex);
+    if (auto it = cache.find(img); it != cache.end()) return it->second;
+    std::erase_if(cache, [](const auto& entry) { return entry.first.expired(); });
+    SurfacePtr surface = surfaceFromPixels(*img);
+    cache.emplace(img, surface);
+    return surface;
+}
+
+SurfacePtr surfaceFor(const ui::ImagePtr& img) {
+    if (img->hasPixels()) return surfaceForPixels(img);
+    if (!img->path.empty()) return surfaceForFile(img->path);
     return nullptr;
 }
 
@@ -117,6 +131,101 @@ void drawNineParts(cairo_t* cr, cairo_surface_t* surface, double ppp, ui::EdgeIn
 }
 
 bool tiles(const ui::Image& img) { return img.resizingMode == ui::ImageResizingMode::Tile; }
+
+// The whole surface scaled onto width × height pixels of the context (whose user space is
+// its pixels), its edges padded rather than wrapped.
+void paintScaled(cairo_t* cr, cairo_surface_t* surface, int width, int height) {
+    cairo_scale(cr, width / static_cast<double>(cairo_image_surface_get_width(surface)),
+                height / static_cast<double>(cairo_image_surface_get_height(surface)));
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_set_source(cr, pattern);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pattern);
+}
+
+// True when the whole surface lands on the device pixel for pixel at whole-pixel
+// offsets: cairo copies it without filtering, as fast as a prepared picture.
+bool landsPixelForPixel(cairo_t* cr, cairo_surface_t* surface, ui::Rect dst) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) return false;
+    double x0 = dst.x(), y0 = dst.y(), x1 = dst.maxX(), y1 = dst.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    return whole(x0) && whole(y0) && std::abs(x1 - x0 - cairo_image_surface_get_width(surface)) < 1e-6 &&
+           std::abs(y1 - y0 - cairo_image_surface_get_height(surface)) < 1e-6;
+}
+
+// The whole picture at dst (user space), cut to `clip` when given, prepared at its device
+// size. False when it is to be drawn through cairo's filters: the context turns it, or it
+// lands pixel for pixel anyway.
+bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, ui::Rect dst, std::optional<ui::Rect> clip, bool asMask) {
+    if (landsPixelForPixel(cr, surface.get(), dst)) return false;
+    const auto at = deviceRectOf(cr, dst);
+    if (!at) return false;
+    std::optional<DeviceRect> cut;
+    if (clip) {
+        cut = deviceRectOf(cr, *clip);
+        if (!cut) return false;
+    }
+    const PictureKey key{.source = surface.get(), .width = at->width, .height = at->height};
+    const Prepared picture = PreparedPictures::shared().get(
+        key, surface, [&](cairo_t* pc) { paintScaled(pc, surface.get(), at->width, at->height); });
+    if (!picture) return false;
+    copyPrepared(cr, picture, *at, cut, asMask);
+    return true;
+}
+
+// A resizable picture at dst, its nine parts put together once at the device size with
+// the caps on whole pixels, so no seam shows where they meet.
+bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, const ui::Image& image, ui::Rect dst,
+                           bool asMask) {
+    const auto at = deviceRectOf(cr, dst);
+    if (!at) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const ui::EdgeInsets caps = image.capInsets;
+    auto px = [](double points, double scale) { return std::round(std::max(0.0, points) * scale); };
+    const PictureKey key{.source = surface.get(),
+                         .width = at->width,
+                         .height = at->height,
+                         .left = px(caps.left, m.xx),
+                         .top = px(caps.top, m.yy),
+                         .right = px(caps.right, m.xx),
+                         .bottom = px(caps.bottom, m.yy),
+                         .tile = tiles(image) ? m.xx : 0,
+                         .nineParts = true};
+    const Prepared picture = PreparedPictures::shared().get(key, surface, [&](cairo_t* pc) {
+        // Here a point is a device pixel. The picture is first scaled whole to the device's
+        // pixels, so the corners are copied and only the edges and the middle stretch:
+        // scaled apart, each part's filter would reach round into the part's other side.
+        const ui::EdgeInsets deviceCaps{key.top, key.left, key.bottom, key.right};
+        const ui::Rect whole(0, 0, at->width, at->height);
+        const double k = m.xx / ppp;
+        if (std::abs(k - 1) < 1e-9 && std::abs(m.yy / ppp - 1) < 1e-9) {
+            drawNineParts(pc, surface.get(), 1, deviceCaps, whole, key.tile > 0, false);
+            return;
+        }
+        const double sw = cairo_image_surface_get_width(surface.get());
+        const double sh = cairo_image_surface_get_height(surface.get());
+        const int rw = std::max(1, static_cast<int>(std::lround(sw * k)));
+        const int rh = std::max(1, static_cast<int>(std::lround(sh * m.yy / ppp)));
+        cairo_surface_t* resampled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rw, rh);
+        cairo_t* rc = cairo_create(resampled);
+        paintScaled(rc, surface.get(), rw, rh);
+        cairo_destroy(rc);
+        cairo_surface_flush(resampled);
+        if (cairo_surface_status(resampled) == CAIRO_STATUS_SUCCESS)
+            drawNineParts(pc, resampled, 1, deviceCaps, whole, key.tile > 0, false);
+        cairo_surface_destroy(resampled);
+    });
+    if (!picture) return false;
+    copyPrepared(cr, picture, *at, std::nullopt, asMask);
+    return true;
+}
 
 // Pango keeps sizes in whole pango units.
 int pangoSize(const ui::Font& font) { return static_cast<int>(std::max(1.0, font.pointSize) * PANGO_SCALE); }
@@ -354,8 +463,9 @@ void Painter::drawWrapped(std::string_view text, const TextStyle& style, ui::Rec
     drawLines(lines, style, box);
 }
 
-bool Painter::drawImage(const ui::Image& image, ui::Rect dst, ui::ContentMode mode) {
-    SurfacePtr s = surfaceFor(image);
+bool Painter::drawImage(const ui::ImagePtr& picture, ui::Rect dst, ui::ContentMode mode) {
+    const ui::Image& image = *picture;
+    SurfacePtr s = surfaceFor(picture);
     // A missing picture that takes no room is still one that was asked for.
     if (!s) {
         missingImage(image, dst);
@@ -365,33 +475,39 @@ bool Painter::drawImage(const ui::Image& image, ui::Rect dst, ui::ContentMode mo
     double ppp = pixelsPerPoint(image, s.get());
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
     if (image.resizable) {
-        drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), false);
+        if (!drawPreparedNineParts(cr_, s, ppp, image, dst, false))
+            drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), false);
         return true;
     }
+    const ui::Rect placed = placeImage(ui::Size{pw / ppp, ph / ppp}, dst, mode);
+    if (drawPrepared(cr_, s, placed, dst, false)) return true;
     cairo_save(cr_);
     cairo_rectangle(cr_, dst.x(), dst.y(), dst.width(), dst.height());
     cairo_clip(cr_);
-    drawPart(cr_, s.get(), ui::Rect(0, 0, pw, ph), placeImage(ui::Size{pw / ppp, ph / ppp}, dst, mode), false);
+    drawPart(cr_, s.get(), ui::Rect(0, 0, pw, ph), placed, false);
     cairo_restore(cr_);
     return true;
 }
 
-bool Painter::drawTinted(const ui::Image& image, ui::Rect dst, ui::Color tint) {
+bool Painter::drawTinted(const ui::ImagePtr& image, ui::Rect dst, ui::Color tint) {
     setColor(tint);
     return paintThroughMask(image, dst);
 }
 
-bool Painter::paintThroughMask(const ui::Image& image, ui::Rect dst) {
-    SurfacePtr s = surfaceFor(image);
+bool Painter::paintThroughMask(const ui::ImagePtr& picture, ui::Rect dst) {
+    const ui::Image& image = *picture;
+    SurfacePtr s = surfaceFor(picture);
     if (!s) {
         missingImage(image, dst);
         return false;
     }
     double ppp = pixelsPerPoint(image, s.get());
     if (image.resizable) {
-        drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), true);
+        if (!drawPreparedNineParts(cr_, s, ppp, image, dst, true))
+            drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), true);
         return true;
     }
+    if (drawPrepared(cr_, s, dst, std::nullopt, true)) return true;
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
     drawPart(cr_, s.get(), ui::Rect(0, 0, pw, ph), dst, true);
     return true;

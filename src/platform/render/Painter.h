@@ -80,11 +80,11 @@ public:
     // An image into the rectangle as the content mode says; a resizable image is drawn
     // as nine parts. An image without pixels or file gets the placeholder. Returns false
     // when the placeholder was drawn.
-    bool drawImage(const ui::Image& image, ui::Rect dst, ui::ContentMode mode = ui::ContentMode::ScaleToFill);
+    bool drawImage(const ui::ImagePtr& image, ui::Rect dst, ui::ContentMode mode = ui::ContentMode::ScaleToFill);
     // The image's shape filled with one colour (template images of tab items).
-    bool drawTinted(const ui::Image& image, ui::Rect dst, ui::Color tint);
+    bool drawTinted(const ui::ImagePtr& image, ui::Rect dst, ui::Color tint);
     // The current cairo source painted through the picture's alpha, laid over dst.
-    bool paintThroughMask(const ui::Image& mask, ui::Rect dst);
+    bool paintThroughMask(const ui::ImagePtr& mask, ui::Rect dst);
     // The neutral stand-in for a picture that is missing.
     void drawPlaceholder(ui::Rect r);
     // Where the names of named pictures drawn as the placeholder go (none: not recorded).

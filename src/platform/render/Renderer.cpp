@@ -41,6 +41,37 @@ namespace render {
 
 namespace {
 
+// True when the view's subviews, drawn after its own background, hide all of `area` (in the
+// coordinates of its bounds, where its subviews' frames are): a subview, or one of theirs,
+// lays an opaque colour over the whole of it. Such a background is not painted: on a large
+// canvas each full-screen fill is megabytes written for nothing.
+bool hiddenBySubviews(const ui::View& v, ui::Rect area, int depth = 0) {
+    // A text field places its side views itself.
+    if (depth > 8 || dynamic_cast<const ui::TextField*>(&v)) return false;
+    for (const auto& sub : v.subviews()) {
+        if (!sub || sub->isHidden() || sub->alpha() < 1 || !sub->transform().isIdentity()) continue;
+        const ui::Rect f = sub->frame();
+        if (area.minX() < f.minX() || area.minY() < f.minY() || area.maxX() > f.maxX() || area.maxY() > f.maxY())
+            continue;
+        const auto bg = sub->backgroundColor();
+        if (bg && bg->alpha >= 1 && std::as_const(*sub).layer().cornerRadius <= 0) return true;
+        const ui::Rect b = sub->bounds();
+        if (hiddenBySubviews(*sub, ui::Rect(area.x() - f.x() + b.x(), area.y() - f.y() + b.y(), area.width(), area.height()),
+                             depth + 1))
+            return true;
+    }
+    return false;
+}
+
+// True when the view paints an opaque colour over the whole of its bounds, itself or through
+// its subviews.
+bool hidesItsBounds(const ui::View& v) {
+    if (v.isHidden() || v.alpha() < 1 || !v.transform().isIdentity()) return false;
+    const auto bg = v.backgroundColor();
+    if (bg && bg->alpha >= 1 && std::as_const(v).layer().cornerRadius <= 0) return true;
+    return hiddenBySubviews(v, v.bounds());
+}
+
 std::vector<ContentPainter>& contentPainters() {
     static std::vector<ContentPainter> painters;
     return painters;
@@ -51,6 +82,12 @@ std::vector<ContentPainter>& contentPainters() {
 void addContentPainter(ContentPainter painter) { contentPainters().push_back(std::move(painter)); }
 
 namespace detail {
+
+namespace {
+
+constexpr double kGroupMargin = 4;  // points
+
+}  // namespace
 
 void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
     if (v.isHidden() || v.alpha() <= 0) return;
@@ -70,11 +107,18 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
         cairo_translate(cr, -w / 2, -h / 2);
     }
     bool group = v.alpha() < 1;
+    if (group && v.subviews().empty()) {
+        // A view without subviews draws inside its bounds (a little more for a stroke or a
+        // shadow): its translucent layer need not be the size of the whole canvas.
+        cairo_rectangle(cr, -kGroupMargin, -kGroupMargin, w + 2 * kGroupMargin, h + 2 * kGroupMargin);
+        cairo_clip(cr);
+    }
     if (group) cairo_push_group(cr);
 
     ui::Rect local(0, 0, w, h);
     const ui::Layer& layer = std::as_const(v).layer();
-    if (auto bg = v.backgroundColor()) p_.fillRect(local, *bg, layer.cornerRadius);
+    if (auto bg = v.backgroundColor(); bg && !hiddenBySubviews(v, ui::Rect(v.bounds().origin, local.size)))
+        p_.fillRect(local, *bg, layer.cornerRadius);
     if (v.clipsToBounds()) {
         p_.roundedRectPath(local, layer.cornerRadius);
         cairo_clip(cr);
@@ -103,11 +147,11 @@ void TreePainter::drawContent(ui::View& v, ui::Rect b) {
     if (auto* l = dynamic_cast<ui::Label*>(&v)) return drawLabel(*l, b);
     if (auto* rl = dynamic_cast<ui::RichTextLabel*>(&v)) return drawRichTextLabel(*rl, b);
     if (auto* iv = dynamic_cast<ui::ImageView*>(&v)) {
-        if (auto img = iv->currentImage()) p_.drawImage(*img, b, iv->contentMode());
+        if (auto img = iv->currentImage()) p_.drawImage(img, b, iv->contentMode());
         return;
     }
     if (auto* bt = dynamic_cast<ui::Button*>(&v)) {
-        if (auto bg = bt->currentBackgroundImage()) p_.drawImage(*bg, b);
+        if (auto bg = bt->currentBackgroundImage()) p_.drawImage(bg, b);
         return;
     }
     if (auto* tf = dynamic_cast<ui::TextField*>(&v)) return drawTextField(*tf, b);
@@ -328,9 +372,20 @@ Canvas canvasFor(const Options& options) {
 
 void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
     cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, canvas.scale, canvas.scale);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    const ui::Rect whole(ui::Point{0, 0}, canvas.size);
+    if (root && root->frame() == whole && hidesItsBounds(*root)) {
+        // The screen covers the canvas but for the part of a pixel its last column and row
+        // may leave: only those are cleared.
+        const double right = std::floor(canvas.size.width * canvas.scale);
+        const double bottom = std::floor(canvas.size.height * canvas.scale);
+        cairo_rectangle(cr, right, 0, canvas.width - right, canvas.height);
+        cairo_rectangle(cr, 0, bottom, canvas.width, canvas.height - bottom);
+        cairo_fill(cr);
+    } else {
+        cairo_paint(cr);
+    }
+    cairo_scale(cr, canvas.scale, canvas.scale);
     {
         detail::Painter painter(cr);
         painter.reportMissingImagesTo(options.missingImages);

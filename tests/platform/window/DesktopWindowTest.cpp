@@ -14,8 +14,10 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Surfaces.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/window/DesktopWindow.h"
@@ -205,6 +207,97 @@ TEST_F(DesktopWindowTest, AResizedWindowDrawsTheScreenScaledAndTheMouseReachesWh
     EXPECT_EQ(desktop->fit().x, 0);
     click(30 * 2, 122 * 2);
     EXPECT_EQ(taps, 2);
+}
+
+// At a scale no whole number of pixels a point gives, the window's frame is the scale-2
+// picture shrunk (or enlarged) to its size: stretchable pictures come out whole, with no
+// seam where their corners, edges and middle meet and no darker ends where they overlap.
+TEST_F(DesktopWindowTest, AtAFractionalScalePicturesAreTheScale2PictureResized) {
+    struct Piece {
+        const char* image;
+        EdgeInsets caps;
+        Rect frame;
+    };
+    const Piece pieces[] = {
+        {"denglu6.png", {10, 10, 10, 10}, Rect(8, 60, 304, 60)},             // a form's box
+        {"shishengjiaoliu5.png", {19, 16, 19, 16}, Rect(90, 150, 210, 90)},  // a chat bubble
+        {"shishengjiaoliu6.png", {19, 16, 19, 16}, Rect(10, 260, 170, 57)},
+        {"bk_time_panel.png", {0, 10, 0, 10}, Rect(110, 340, 100, 19)},     // a time pill
+        {"denglu1.png", {}, Rect(20, 400, 22, 22)},                          // a plain icon
+    };
+    env.window()->setBackgroundColor(Color::rgb(235, 235, 235));
+    for (const Piece& piece : pieces) {
+        ImagePtr image = Image::named(piece.image);
+        ASSERT_TRUE(image && !image->empty()) << piece.image;
+        if (piece.caps != EdgeInsets{}) image = image->resizableImageWithCapInsets(piece.caps);
+        auto view = std::make_shared<ImageView>(piece.frame);
+        view->setImage(image);
+        env.window()->addSubview(view);
+    }
+    // The scale-2 picture resized to the window's pixels, smoothly.
+    const auto resized = [](const Image& picture, int width, int height) {
+        render::SurfacePtr from = render::surfaceFromPixels(picture);
+        cairo_surface_t* to = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        cairo_t* cr = cairo_create(to);
+        cairo_scale(cr, width / double(picture.width), height / double(picture.height));
+        cairo_set_source_surface(cr, from.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(to);
+        return to;
+    };
+    render::Options atTwo;
+    atTwo.scale = 2;
+    const Image reference = render::renderView(env.window(), atTwo);
+    // As the window opens on the 1024 × 768 display (1.35), and dragged larger (3.17).
+    for (const auto& [width, height] : {std::pair{433, 768}, std::pair{1000, 1800}}) {
+        resize(width, height);
+        test::advance(0.1);
+        const window::Fit& fit = desktop->fit();
+        ASSERT_EQ(fit.width, width);
+        SCOPED_TRACE("scale " + std::to_string(fit.scale));
+        cairo_surface_t* expected = resized(reference, fit.width, fit.height);
+        const unsigned char* data = cairo_image_surface_get_data(expected);
+        const int stride = cairo_image_surface_get_stride(expected);
+        const auto expectedAt = [&](int x, int y) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, data + y * stride + x * 4, 4);
+            return std::array<int, 3>{static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
+                                      static_cast<int>(v & 0xff)};
+        };
+        // Wherever the resized picture is flat (the same colour two pixels round), the frame
+        // has that colour: placed on whole pixels, a picture's outlines may stand half a
+        // pixel off the smooth resize, but a seam or a darker overlap inside it is a line of
+        // another colour where the picture has none.
+        for (const Piece& piece : pieces) {
+            int flat = 0, off = 0;
+            for (int y = static_cast<int>(piece.frame.minY() * fit.scale) + 2;
+                 y < static_cast<int>(piece.frame.maxY() * fit.scale) - 2; ++y)
+                for (int x = static_cast<int>(piece.frame.minX() * fit.scale) + 2;
+                     x < static_cast<int>(piece.frame.maxX() * fit.scale) - 2; ++x) {
+                    const auto want = expectedAt(x, y);
+                    bool isFlat = true;
+                    for (int ny = y - 2; ny <= y + 2 && isFlat; ++ny)
+                        for (int nx = x - 2; nx <= x + 2 && isFlat; ++nx) {
+                            const auto near = expectedAt(nx, ny);
+                            for (int c = 0; c < 3; ++c) isFlat = isFlat && std::abs(near[c] - want[c]) <= 2;
+                        }
+                    if (!isFlat) continue;
+                    ++flat;
+                    const auto shown = pixel(fit.x + x, fit.y + y);
+                    for (int c = 0; c < 3; ++c)
+                        if (std::abs(shown[c] - want[c]) > 3) {
+                            ++off;
+                            break;
+                        }
+                }
+            EXPECT_GT(flat, 100) << piece.image;
+            EXPECT_EQ(off, 0) << piece.image << ": of " << flat << " pixels";
+        }
+        cairo_surface_destroy(expected);
+    }
 }
 
 // Without a window manager the window has no close button: Ctrl+Q and Ctrl+W close it as that

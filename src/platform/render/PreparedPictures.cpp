@@ -1,0 +1,145 @@
+#include "platform/render/PreparedPictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+
+namespace render::detail {
+
+namespace {
+
+// Larger than any window's side; a bigger rectangle is drawn through cairo's filters.
+constexpr int kMaxPreparedSide = 8192;
+
+}  // namespace
+
+std::optional<DeviceRect> deviceRectOf(cairo_t* cr, ui::Rect r) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
+    double x0 = r.x(), y0 = r.y(), x1 = r.maxX(), y1 = r.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return std::nullopt;
+    const double left = std::round(x0), top = std::round(y0), right = std::round(x1), bottom = std::round(y1);
+    const double w = right - left, h = bottom - top;
+    if (w < 1 || h < 1 || w > kMaxPreparedSide || h > kMaxPreparedSide || std::abs(left) > 1e6 || std::abs(top) > 1e6)
+        return std::nullopt;
+    return DeviceRect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(w), static_cast<int>(h)};
+}
+
+struct PreparedPictures::Impl {
+    struct Entry {
+        PictureKey key;
+        SurfacePtr source;
+        Prepared prepared;
+        std::size_t bytes = 0;
+    };
+    mutable std::mutex mutex;
+    std::list<Entry> recent;  // most recently drawn first
+    std::map<PictureKey, std::list<Entry>::iterator> byKey;
+    std::size_t bytes = 0;
+
+    void trim(std::size_t budget) {
+        while (bytes > budget && !recent.empty()) {
+            bytes -= recent.back().bytes;
+            byKey.erase(recent.back().key);
+            recent.pop_back();
+        }
+    }
+};
+
+PreparedPictures& PreparedPictures::shared() {
+    static PreparedPictures pictures;
+    return pictures;
+}
+
+PreparedPictures::Impl& PreparedPictures::impl() const {
+    static Impl state;
+    return state;
+}
+
+// True when every pixel of the picture covers what lies under it.
+bool isOpaque(cairo_surface_t* picture) {
+    const unsigned char* data = cairo_image_surface_get_data(picture);
+    const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+    const int stride = cairo_image_surface_get_stride(picture);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (const std::uint32_t* p = row; p < row + width; ++p)
+            if ((*p >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
+                               const std::function<void(cairo_t*)>& make) {
+    Impl& s = impl();
+    {
+        std::lock_guard lock(s.mutex);
+        if (auto it = s.byKey.find(key); it != s.byKey.end()) {
+            s.recent.splice(s.recent.begin(), s.recent, it->second);
+            return it->second->prepared;
+        }
+    }
+    // Made outside the lock: another thread may draw meanwhile (and may make the same
+    // picture; the second one kept replaces nothing).
+    cairo_surface_t* raw = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height);
+    if (cairo_surface_status(raw) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(raw);
+        return {};
+    }
+    SurfacePtr picture(raw, cairo_surface_destroy);
+    cairo_t* cr = cairo_create(raw);
+    make(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(raw);
+    const Prepared prepared{picture, isOpaque(raw)};
+    const std::size_t size = static_cast<std::size_t>(cairo_image_surface_get_stride(raw)) * key.height;
+    std::lock_guard lock(s.mutex);
+    if (auto it = s.byKey.find(key); it != s.byKey.end()) return it->second->prepared;
+    // A picture larger than the whole budget is drawn but not kept.
+    if (size > kBudgetBytes) return prepared;
+    s.recent.push_front(Impl::Entry{key, source, prepared, size});
+    s.byKey.emplace(key, s.recent.begin());
+    s.bytes += size;
+    s.trim(kBudgetBytes);
+    return prepared;
+}
+
+std::size_t PreparedPictures::bytes() const {
+    std::lock_guard lock(impl().mutex);
+    return impl().bytes;
+}
+
+void PreparedPictures::clear() {
+    std::lock_guard lock(impl().mutex);
+    impl().trim(0);
+}
+
+void copyPrepared(cairo_t* cr, const Prepared& picture, DeviceRect at, std::optional<DeviceRect> clip, bool asMask) {
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    if (clip) {
+        cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
+        cairo_clip(cr);
+    }
+    if (asMask) {
+        // The source stays as it was set, in the user space it was set in.
+        cairo_rectangle(cr, at.x, at.y, at.width, at.height);
+        cairo_clip(cr);
+        cairo_mask_surface(cr, picture.surface.get(), at.x, at.y);
+    } else {
+        // An opaque picture replaces what lies under it: a plain copy of its pixels.
+        if (picture.opaque) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, picture.surface.get(), at.x, at.y);
+        cairo_rectangle(cr, at.x, at.y, at.width, at.height);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace render::detail

@@ -1,0 +1,72 @@
+#pragma once
+// Pictures made once at the size they take on the device, then copied pixel for pixel.
+// Scaling a picture through cairo's filters costs per pixel every time it is drawn (a
+// separable convolution when it shrinks by more than a quarter), and a picture drawn in
+// parts at a fractional scale shows seams where the parts meet. A prepared picture is
+// scaled once, its parts meeting on whole pixels, and each frame only copies it.
+#include <cairo.h>
+
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include "platform/render/Surfaces.h"
+#include "platform/ui/Geometry.h"
+
+namespace render::detail {
+
+// A rectangle of whole device pixels.
+struct DeviceRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    auto operator<=>(const DeviceRect&) const = default;
+};
+
+// The device pixels a rectangle of user space covers, its edges rounded to whole pixels
+// (so pictures side by side meet on one edge); none when the context turns or mirrors
+// what it draws, or the rectangle covers no whole pixel.
+std::optional<DeviceRect> deviceRectOf(cairo_t* cr, ui::Rect r);
+
+// What a prepared picture is made of: the source surface and how it is laid out at its
+// device size. Two keys alike give the same pixels.
+struct PictureKey {
+    const cairo_surface_t* source = nullptr;
+    int width = 0, height = 0;       // the device size
+    double left = 0, top = 0, right = 0, bottom = 0;  // caps in device pixels (nine parts)
+    double tile = 0;                 // device pixels per source pixel of a repeating middle
+    bool nineParts = false;
+    auto operator<=>(const PictureKey&) const = default;
+};
+
+// A prepared picture, and whether it covers every pixel it takes (then it is copied, not
+// laid over what is under it).
+struct Prepared {
+    SurfacePtr surface;
+    bool opaque = false;
+    explicit operator bool() const { return surface != nullptr; }
+};
+
+// Process-wide, shared by every painter and thread, bounded by bytes: the pictures drawn
+// least recently go first.
+class PreparedPictures {
+public:
+    static PreparedPictures& shared();
+    // The prepared picture for the key, made by `make` (on a transparent surface of the
+    // key's size whose user space is its pixels) when it is not kept; none when cairo
+    // cannot make the surface. `source` is kept with it, so its address stays its own.
+    Prepared get(const PictureKey& key, const SurfacePtr& source, const std::function<void(cairo_t*)>& make);
+    std::size_t bytes() const;
+    void clear();
+    static constexpr std::size_t kBudgetBytes = std::size_t{64} << 20;
+
+private:
+    PreparedPictures() = default;
+    struct Impl;
+    Impl& impl() const;
+};
+
+// Copies a prepared picture onto the context at the device rectangle (or uses it as the
+// mask of the current source), clipped to `clip` in device pixels when given.
+void copyPrepared(cairo_t* cr, const Prepared& picture, DeviceRect at, std::optional<DeviceRect> clip, bool asMask);
+
+}  // namespace render::detail
