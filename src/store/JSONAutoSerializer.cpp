@@ -52,6 +52,12 @@ void appendNumber(std::string& out, double d) {
     }
 }
 
+// The console line of a field names it with its declared type, as the property
+// attributes of the record class read.
+std::string fieldLine(const StoredRowField& f) {
+    return std::string(f.name) + " T@\"" + std::string(f.type) + "\",&,N,V_" + std::string(f.name) + "\n";
+}
+
 // The console line of each field names its declared type and storage, as the
 // property attributes of the record class read.
 std::string attributeText(const soap::FieldDescriptor& f) {
@@ -125,6 +131,32 @@ void appendRecord(std::string& out, const SoapRecord& record, bool logFields) {
 JSONAutoSerializer& JSONAutoSerializer::sharedSerializer() {
     static JSONAutoSerializer serializer;  // thread-safe first use; it keeps no state
     return serializer;
+}
+
+std::vector<std::string> JSONAutoSerializer::serializeRows(
+    const StoredRowLayout& layout, std::size_t count,
+    FunctionRef<FieldValue(std::size_t row, std::size_t field)> valueOf) const {
+    std::vector<std::string> texts;
+    texts.reserve(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        std::string out = "{";
+        for (std::size_t f = 0; f < layout.fields.size(); ++f) {
+            const StoredRowField& field = layout.fields[f];
+            if (r == 0) fnd::Log::line(fieldLine(field));
+            if (f) out += ',';
+            appendString(out, field.name);
+            out += ':';
+            const FieldValue value = valueOf(r, f);
+            if (const auto* text = std::get_if<std::string_view>(&value)) appendString(out, *text);
+            else if (const auto* number = std::get_if<double>(&value)) appendNumber(out, *number);
+            else out += "null";
+        }
+        out += '}';
+        texts.push_back(std::move(out));
+    }
+    fnd::Log::line("JSONAutoSerializer: " + std::to_string(count) + " rows" +
+                   (count ? " of " + std::string(layout.name) : std::string()));
+    return texts;
 }
 
 std::string JSONAutoSerializer::serializeObject(const SoapRecord& record) const {
