@@ -28,6 +28,7 @@
 
 #include "facade/AcademicRecords.h"
 #include "facade/MainRecords.h"
+#include "facade/NewsRecords.h"
 #include "facade/Reply.h"
 #include "facade/SchoolLogin.h"
 #include "facade/StudentSession.h"
@@ -163,8 +164,9 @@ public:
     using NewsRowList = std::vector<NewsRow>;
     using PhoneGroupList = std::vector<std::shared_ptr<PELXNewsService_GroupName>>;
 
-    Reply<NewsRowList> getScheduleList();
-    Reply<NewsRowList> getTodayList();
+    // The week's timetable and the latest arrangements, as the caches keep them.
+    Reply<std::vector<CourseTableRow>> getScheduleList();
+    Reply<std::vector<TodayItem>> getTodayList();
     Reply<NewsRowList> getNewsWithNews_idAndTopnum(std::optional<double> newsId, std::optional<double> topnum);
     Reply<NewsRowList> getMark();
     Reply<NewsRowList> getExamList();  // rows without Extend1 removed
@@ -183,9 +185,11 @@ public:
     void removeEmptyExam(NewsRowList& rows);
 
     // The academic screens.
-    Reply<NewsRowList> getScheduleListOfWeekType(long type);
-    Reply<NewsRowList> getLessonProgressListOfKcid(const Text& kcid);
-    Reply<NewsRowList> studentAllTermMarkList();
+    Reply<std::vector<CourseTableRow>> getScheduleListOfWeekType(long type);
+    Reply<std::vector<CourseChapter>> getLessonProgressListOfKcid(const Text& kcid);
+    // The grades of every term, each with its course's texts ("" for one the school left
+    // out); the term's label and the time of the fetch are the screen's to set.
+    Reply<std::vector<PelxStudentMarkModel>> studentAllTermMarkList();
     Reply<NewsRowList> ketDianMingGetScheduList();
     Reply<NewsRowList> jiangZGetJzlb();
     Reply<NewsRowList> KetKaoshiGetKsScheduList();

@@ -2,11 +2,13 @@
 // classrooms, the telephone directory and the academic screens; with them the row
 // filters and the main-service content and weather texts.
 #include <string_view>
+#include <type_traits>
 
 #include "facade/FormatText.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
+#include "soap/core/SoapRecord.h"
 #include "soap/core/SoapValue.h"
 #include "soap/main/PELXMainService.h"
 #include "soap/news/PELXNewsService.h"
@@ -44,20 +46,72 @@ Reply<PELXWebServiceHelper::NewsRowList> rowsOf(const Reply<std::shared_ptr<PELX
     return listOf(holder, &PELXNewsService_ArrayOfPublicStruct::PublicStruct);
 }
 
+// A record from a row of the service: each member from the field its column names.
+template <class Record>
+Record recordOf(const SoapRecord& row) {
+    Record record;
+    soap::visitFields(row, [&record](const soap::FieldDescriptor& field, const auto& value) {
+        using Value = std::decay_t<decltype(value)>;
+        for (const NewsColumn<Record>& column : Record::columns()) {
+            if (column.key != field.name) continue;
+            if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+                if (column.text) record.*column.text = value;
+            } else if constexpr (std::is_same_v<Value, std::optional<double>>) {
+                if (column.number) record.*column.number = value;
+            }
+        }
+    });
+    return record;
+}
+
+// The records of an answer's rows, in order.
+template <class Record, class Row>
+std::vector<Record> recordsOf(const std::vector<std::shared_ptr<Row>>& rows) {
+    std::vector<Record> records;
+    records.reserve(rows.size());
+    for (const auto& row : rows)
+        if (row) records.push_back(recordOf<Record>(*row));
+    return records;
+}
+
+template <class Record>
+Reply<std::vector<Record>> recordsOf(const Reply<std::shared_ptr<PELXNewsService_ArrayOfPublicStruct>>& holder) {
+    return rowsOf(holder).then([](const PELXWebServiceHelper::NewsRowList& rows) { return recordsOf<Record>(rows); });
+}
+
+// A grade from its row: each text of the course, "" for one the school left out.
+PelxStudentMarkModel markOf(const PELXNewsService_PublicStruct& row) {
+    const auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
+    PelxStudentMarkModel mark;
+    mark.courseName = text(row.Extend2);
+    mark.courseMark = text(row.Extend3);
+    mark.courseTermCode = text(row.Extend4);
+    mark.courseYear = text(row.Extend5);
+    mark.courseTerm = text(row.Extend6);
+    mark.coureID = text(row.Extend7);
+    mark.courseEnName = text(row.Extend8);
+    mark.courseXingZhi = text(row.Extend9);
+    mark.courseXuefen = text(row.Extend10);
+    mark.coureBeiZhu = text(row.Extend11);
+    return mark;
+}
+
 }  // namespace
 
-// A news-service operation's result, or its rows; the URL is the session's news address.
+// A news-service operation's result, its rows, or its rows read as records; the URL is the
+// session's news address.
 #define NEWS_REPLY(op, request) PELX_REPLY(PELXNewsService, op, PELXNewsServiceUrl_Key(), request)
 #define NEWS_ROWS(op, request) rowsOf(NEWS_REPLY(op, request))
+#define NEWS_RECORDS(Record, op, request) recordsOf<Record>(NEWS_REPLY(op, request))
 
 // ---------------------------------------------------------------- timetable, news, lists
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getScheduleList() {
-    return NEWS_ROWS(GetScheduleList, forUser<PELXNewsService_GetScheduleList>(umcid()));  // no type
+Reply<std::vector<CourseTableRow>> PELXWebServiceHelper::getScheduleList() {
+    return NEWS_RECORDS(CourseTableRow, GetScheduleList, forUser<PELXNewsService_GetScheduleList>(umcid()));  // no type
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getTodayList() {
-    return NEWS_ROWS(GetTodayList, forUser<PELXNewsService_GetTodayList>(umcid()));
+Reply<std::vector<TodayItem>> PELXWebServiceHelper::getTodayList() {
+    return NEWS_RECORDS(TodayItem, GetTodayList, forUser<PELXNewsService_GetTodayList>(umcid()));
 }
 
 Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getNewsWithNews_idAndTopnum(std::optional<double> newsId,
@@ -198,20 +252,25 @@ void PELXWebServiceHelper::removeEmptyExam(NewsRowList& rows) {
 
 // ---------------------------------------------------------------- academic screens
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getScheduleListOfWeekType(long type) {
+Reply<std::vector<CourseTableRow>> PELXWebServiceHelper::getScheduleListOfWeekType(long type) {
     auto request = forUser<PELXNewsService_GetScheduleList>(umcid());
     request->type = soap::numberText(static_cast<double>(type));
-    return NEWS_ROWS(GetScheduleList, request);
+    return NEWS_RECORDS(CourseTableRow, GetScheduleList, request);
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getLessonProgressListOfKcid(const Text& kcid) {
+Reply<std::vector<CourseChapter>> PELXWebServiceHelper::getLessonProgressListOfKcid(const Text& kcid) {
     auto request = std::make_shared<PELXNewsService_GetLessonProgressList>();
     request->kcid = kcid;  // no user id
-    return NEWS_ROWS(GetLessonProgressList, request);
+    return NEWS_RECORDS(CourseChapter, GetLessonProgressList, request);
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::studentAllTermMarkList() {
-    return NEWS_ROWS(GetMyGrades, forUser<PELXNewsService_GetMyGrades>(umcid()));
+Reply<std::vector<PelxStudentMarkModel>> PELXWebServiceHelper::studentAllTermMarkList() {
+    return NEWS_ROWS(GetMyGrades, forUser<PELXNewsService_GetMyGrades>(umcid())).then([](const NewsRowList& rows) {
+        std::vector<PelxStudentMarkModel> marks;
+        for (const auto& row : rows)
+            if (row) marks.push_back(markOf(*row));
+        return marks;
+    });
 }
 
 Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::ketDianMingGetScheduList() {

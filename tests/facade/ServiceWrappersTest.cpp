@@ -79,8 +79,8 @@ TEST_F(WrappersTest, TheFirstResponsePartIsTakenAndEveryCallHasItsOwnBinding) {
     const auto first = facade->getTodayList();
     ASSERT_TRUE(first);
     ASSERT_EQ(first->size(), 2u);
-    EXPECT_EQ((*first)[0]->Lesson, "first");
-    EXPECT_EQ((*first)[1]->Lesson, "second");
+    EXPECT_EQ((*first)[0].name, NewsText("first"));
+    EXPECT_EQ((*first)[1].name, NewsText("second"));
 
     ASSERT_TRUE(nested && *nested);
     EXPECT_EQ(**nested, std::vector<std::string>{"v"});
@@ -410,6 +410,57 @@ TEST_F(WrappersTest, AHundredThousandRowAnswerKeepsTheFirstRowsAndLogsAFewKiloby
                              "are kept"));
     EXPECT_TRUE(log.contains(" bytes in all, the first "));
     EXPECT_LT(log.joined().size(), 16u * 1024) << log.joined().substr(0, 1000);
+}
+
+// Each operation's rows read into the record named for what they hold: every column the
+// record names, and nothing of the others.
+TEST_F(WrappersTest, RowsReadIntoTheirRecordsColumnByColumn) {
+    const std::string allColumns =
+        "<PublicStruct><Id>3</Id><XiaoLi_JieCi>j</XiaoLi_JieCi><XiaoLi_ShiJian>s</XiaoLi_ShiJian>"
+        "<XiaoLi_XueNian>x</XiaoLi_XueNian><XiaoLi_Count>12</XiaoLi_Count><XiaoLi_TermStart>t</XiaoLi_TermStart>"
+        "<Kcid>k</Kcid><Occupancy>o</Occupancy><Lesson>l</Lesson><Teacher>te</Teacher><TeacherId>ti</TeacherId>"
+        "<Classroom>c</Classroom><Week>w</Week><Begintime>b</Begintime><Endtime>e</Endtime><Bid>bi</Bid>"
+        "<Bname>bn</Bname><Weeknum>wn</Weeknum><State>st</State><Qdztid>q</Qdztid><Extend1>e1</Extend1>"
+        "<Extend2>e2</Extend2><Extend3>e3</Extend3><Extend4>e4</Extend4><Extend5>e5</Extend5><Extend6>e6</Extend6>"
+        "<Extend7>e7</Extend7><Extend8>e8</Extend8><Extend9>e9</Extend9><Extend10>e10</Extend10>"
+        "<Extend11>e11</Extend11><Extend12>e12</Extend12><Extend13>e13</Extend13></PublicStruct>";
+    const auto one = [&](const char* operation) { server.enqueueFor(kNewsPath, soapOk(operation, rows(operation, allColumns))); };
+
+    one("GetTodayList");
+    TodayItem today;
+    static_cast<TimetableCourse&>(today) = {.courseId = "k", .name = "l", .teacher = "te", .teacherId = "e3",
+                                            .classroom = "c", .begins = "b", .weeks = "wn", .groupId = "bi",
+                                            .groupName = "bn"};
+    today.ends = "e", today.day = "3", today.rescheduledFrom = "e1", today.rescheduleNote = "e2";
+    EXPECT_EQ(facade->getTodayList().valueOr({}), std::vector<TodayItem>{today});
+
+    one("GetScheduleList");
+    CourseTableRow week;
+    static_cast<TimetableCourse&>(week) = today;
+    week.week = "w", week.firstPeriod = "o", week.periods = "e1", week.period = "j", week.schoolYear = "x";
+    week.termStart = "t", week.periodsPerDay = "12";
+    EXPECT_EQ(facade->getScheduleList().valueOr({}), std::vector<CourseTableRow>{week});
+
+    one("GetLessonProgressList");
+    EXPECT_EQ(facade->getLessonProgressListOfKcid(std::string("k")).valueOr({}),
+              (std::vector<CourseChapter>{{.number = "o", .content = "l", .ends = "e"}}));
+
+    // A grade keeps "" for a text the school left out; its term's label and the time of the
+    // fetch are the screen's.
+    server.enqueueFor(kNewsPath, soapOk("GetMyGrades", rows("GetMyGrades", allColumns + "<PublicStruct/>")));
+    const auto marks = facade->studentAllTermMarkList();
+    ASSERT_TRUE(marks);
+    ASSERT_EQ(marks->size(), 2u);
+    const PelxStudentMarkModel& mark = marks->front();
+    const std::pair<std::optional<std::string>, std::optional<std::string>> fields[] = {
+        {mark.courseName, "e2"},     {mark.courseMark, "e3"},    {mark.courseTermCode, "e4"},
+        {mark.courseYear, "e5"},     {mark.courseTerm, "e6"},    {mark.coureID, "e7"},
+        {mark.courseEnName, "e8"},   {mark.courseXingZhi, "e9"}, {mark.courseXuefen, "e10"},
+        {mark.coureBeiZhu, "e11"},   {mark.courseType, std::nullopt}, {mark.dateString, std::nullopt},
+    };
+    for (const auto& [value, expected] : fields) EXPECT_EQ(value, expected);
+    EXPECT_EQ(marks->back().courseName, "");
+    EXPECT_EQ(marks->back().coureID, "");
 }
 
 TEST_F(WrappersTest, ExamRowsWithoutExtend1AreDroppedAndTheRestKeepTheirOrder) {

@@ -9,8 +9,6 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
 
-using timetable::fieldText;
-
 namespace {
 
 // The storyboard's layout: the avatar with the course and teacher beside it, the
@@ -20,10 +18,7 @@ constexpr double kTextLeft = 95, kLineLeft = 20, kLineWidth = 280;
 constexpr double kButtonTop = 190, kButtonPitch = 55;
 constexpr double kPanelWidth = 280, kPanelHeight = 400, kPanelTableHeight = 350;
 
-const std::string& orEmpty(const std::optional<std::string>& text) {
-    static const std::string empty;
-    return text ? *text : empty;
-}
+std::string orEmpty(const NewsText& text) { return text.value_or(""); }
 
 }  // namespace
 
@@ -47,7 +42,7 @@ std::shared_ptr<ui::Button> CourseDetailViewController::button(double y, const c
 void CourseDetailViewController::viewDidLoad() {
     CourseScreen::viewDidLoad();
     const auto& d = dataSourse_;
-    setTitle(fieldText(d, "Lesson"));
+    setTitle(orEmpty(d.name));
     view()->setBackgroundColor(ui::Color::white());
     detailLessonArray_.clear();
 
@@ -64,23 +59,23 @@ void CourseDetailViewController::viewDidLoad() {
     c_Lesson_ = label({kTextLeft, 22, 205, 24}, 18);
     c_Lesson_->setFont(ui::Font::boldSystemFont(18));
     c_Lesson_->setTextColor(pelxTextHighColor());
-    c_Lesson_->setText(fieldText(d, "Lesson"));
+    c_Lesson_->setText(orEmpty(d.name));
     c_Teacher_ = label({kTextLeft, 52, 205, 20}, 15);
-    c_Teacher_->setText(fieldText(d, "Teacher"));
+    c_Teacher_->setText(orEmpty(d.teacher));
     auto rule = std::make_shared<ui::View>(ui::Rect{kLineLeft, 92, kLineWidth, 0.5});
     rule->setBackgroundColor(pelxLowGrayColor());
     view()->addSubview(rule);
     c_BeginTime_ = label({kLineLeft, 102, kLineWidth, 20}, 15);
-    c_BeginTime_->setText("开始时间:" + fieldText(d, "Begintime"));
+    c_BeginTime_->setText("开始时间:" + orEmpty(d.begins));
     c_Room_ = label({kLineLeft, 126, kLineWidth, 20}, 15);
-    c_Room_->setText("教室:" + fieldText(d, "Classroom"));
+    c_Room_->setText("教室:" + orEmpty(d.classroom));
     c_Week_ = label({kLineLeft, 150, kLineWidth, 20}, 15);
-    c_Week_->setText("课程周次:" + fieldText(d, "Weeknum"));
+    c_Week_->setText("课程周次:" + orEmpty(d.weeks));
     c_GroupID_ = label({kLineLeft, 174, kLineWidth, 20}, 15);
-    c_GroupID_->setText("群组ID:" + fieldText(d, "Bid"));
+    c_GroupID_->setText("群组ID:" + orEmpty(d.groupId));
     c_GroupID_->setHidden(true);
     c_GroupName_ = label({kLineLeft, 174, kLineWidth, 20}, 15);
-    c_GroupName_->setText("群组名称:" + fieldText(d, "Bname"));
+    c_GroupName_->setText("群组名称:" + orEmpty(d.groupName));
     c_GroupName_->sizeToFit();
     c_GroupName_->setHidden(true);
 
@@ -92,7 +87,7 @@ void CourseDetailViewController::viewDidLoad() {
     teacherName_ = label({kLineLeft + 125, kButtonTop + kButtonPitch + 12, 120, 21}, 15);
     teacherName_->setTextAlignment(ui::TextAlignment::Right);
     teacherName_->setTextColor(pelxTextLowColor());
-    teacherName_->setText(fieldText(d, "Teacher"));
+    teacherName_->setText(orEmpty(d.teacher));
 }
 
 std::string CourseDetailViewController::teacherHeadImageURL() const {
@@ -107,18 +102,18 @@ void CourseDetailViewController::viewWillDisappear(bool animated) {
     detailRemove();
 }
 
-std::string CourseDetailViewController::progressText(const PELXNewsService_PublicStruct& row) {
+std::string CourseDetailViewController::progressText(const CourseChapter& chapter) {
     std::string text;
-    if (!orEmpty(row.Occupancy).empty()) text += "第" + *row.Occupancy + "章\n";
-    if (!orEmpty(row.Lesson).empty()) text += *row.Lesson + "\n";
-    if (!orEmpty(row.Endtime).empty()) text += "结束时间：" + *row.Endtime;
+    if (!orEmpty(chapter.number).empty()) text += "第" + *chapter.number + "章\n";
+    if (!orEmpty(chapter.content).empty()) text += *chapter.content + "\n";
+    if (!orEmpty(chapter.ends).empty()) text += "结束时间：" + *chapter.ends;
     return text;
 }
 
-double CourseDetailViewController::progressRowHeight(const PELXNewsService_PublicStruct& row) {
-    // Measured on all three lines, whichever of them the row shows.
+double CourseDetailViewController::progressRowHeight(const CourseChapter& chapter) {
+    // Measured on all three lines, whichever of them the chapter shows.
     const std::string text =
-        "第" + orEmpty(row.Occupancy) + "章\n" + orEmpty(row.Lesson) + "\n结束时间:" + orEmpty(row.Endtime);
+        "第" + orEmpty(chapter.number) + "章\n" + orEmpty(chapter.content) + "\n结束时间:" + orEmpty(chapter.ends);
     return ui::TextMetrics::sizeWithFontConstrainedToSize(text, ui::Font::systemFont(17), {kPanelWidth, 100000},
                                                           ui::LineBreakMode::CharWrap)
                .height +
@@ -127,12 +122,9 @@ double CourseDetailViewController::progressRowHeight(const PELXNewsService_Publi
 
 void CourseDetailViewController::detailBtnClicked() {
     const auto rows = screenkit::underOverlay(*this, kProgressLabel, [&] {
-        return serviceHelper->getLessonProgressListOfKcid(fieldText(dataSourse_, "Kcid"));
+        return serviceHelper->getLessonProgressListOfKcid(orEmpty(dataSourse_.courseId));
     });
-    detailLessonArray_.clear();
-    if (rows)
-        for (const auto& row : *rows)
-            if (row) detailLessonArray_.push_back(row);
+    detailLessonArray_ = rows.valueOr({});
     if (detailLessonArray_.empty()) {
         auto alert = std::make_shared<ui::AlertView>(kNoProgressTitle, kNoProgressMessage, nullptr, kNoProgressButton);
         alert->show();
@@ -165,11 +157,11 @@ void CourseDetailViewController::showPanel() {
     header->setTextAlignment(ui::TextAlignment::Center);
     detailTable_->setTableHeaderView(header);
     std::vector<ui::Row> rows;
-    for (const auto& lesson : detailLessonArray_) {
+    for (const auto& chapter : detailLessonArray_) {
         ui::Row row;
         row.kind = ui::reusedCell("Cell");
-        row.height = progressRowHeight(*lesson);
-        row.configure = [text = progressText(*lesson)](ui::TableViewCell& cell) {
+        row.height = progressRowHeight(chapter);
+        row.configure = [text = progressText(chapter)](ui::TableViewCell& cell) {
             cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
             cell.textLabel()->setFont(ui::Font::systemFont(16));
             cell.textLabel()->setNumberOfLines(0);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/Scenes.h"
-#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -32,7 +31,7 @@ public:
 
     CourseDetailViewController() = default;
     // A plain screen handed its course at once.
-    explicit CourseDetailViewController(timetable::CourseRow course) : CourseScreen(std::move(course)) {}
+    explicit CourseDetailViewController(TimetableCourse course) : CourseScreen(std::move(course)) {}
 
     void viewDidLoad() override;
     // The panel belongs to this screen: it goes when the screen does.
@@ -50,9 +49,9 @@ public:
     // The avatar's address: the school's base address, "head/", the teacher's numeric id and
     // ".jpg"; empty without a numeric id.
     std::string teacherHeadImageURL() const;
-    // A progress row's text and height in the panel.
-    static std::string progressText(const PELXNewsService_PublicStruct& row);
-    static double progressRowHeight(const PELXNewsService_PublicStruct& row);
+    // A chapter's text and height in the panel.
+    static std::string progressText(const CourseChapter& chapter);
+    static double progressRowHeight(const CourseChapter& chapter);
 
     const std::shared_ptr<ui::Label>& c_Lesson() const { return c_Lesson_; }
     const std::shared_ptr<ui::Label>& c_Teacher() const { return c_Teacher_; }
@@ -63,7 +62,7 @@ public:
     const std::shared_ptr<ui::Label>& c_GroupName() const { return c_GroupName_; }
     const std::shared_ptr<ui::Label>& teacherName() const { return teacherName_; }
     const std::shared_ptr<ui::ImageView>& teacherHeadImage() const { return teacherHeadImage_; }
-    const PELXWebServiceHelper::NewsRowList& detailLessonArray() const { return detailLessonArray_; }
+    const std::vector<CourseChapter>& detailLessonArray() const { return detailLessonArray_; }
     const ui::ViewPtr& blackBgView() const { return blackBgView_; }
     const ui::ViewPtr& detailBgView() const { return detailBgView_; }
     const std::shared_ptr<ui::TableView>& detailTable() const { return detailTable_; }
@@ -78,7 +77,7 @@ private:
     std::shared_ptr<ui::Label> c_Lesson_, c_Teacher_, c_BeginTime_, c_Room_, c_Week_, c_GroupID_, c_GroupName_,
         teacherName_;
     std::shared_ptr<ui::ImageView> teacherHeadImage_;
-    PELXWebServiceHelper::NewsRowList detailLessonArray_;
+    std::vector<CourseChapter> detailLessonArray_;
     ui::ViewPtr blackBgView_, detailBgView_;
     std::shared_ptr<ui::TableView> detailTable_;
 };

@@ -9,11 +9,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 
-using timetable::field;
-using timetable::fieldInteger;
-using timetable::fieldText;
-using timetable::hasText;
-
 namespace {
 
 // A group id is a 32-bit number: larger ones are held at its ends.
@@ -37,9 +32,7 @@ std::shared_ptr<ui::Button> CourseScreen::entryButton(ui::Rect frame, const std:
 }
 
 std::int64_t CourseScreen::teacherId() const {
-    const fnd::Value& id = field(dataSourse_, "Extend3");
-    if (id.isNumber()) return id.isInteger() && *id.integer() > 0 ? *id.integer() : 0;
-    const std::string* text = id.text();
+    const NewsText& text = dataSourse_.teacherId;
     if (!text || text->empty() || text->size() > 18) return 0;
     for (char c : *text)
         if (c < '0' || c > '9') return 0;
@@ -58,7 +51,7 @@ void CourseScreen::push(const ui::ViewControllerPtr& screen) {
 }
 
 void CourseScreen::chatWithGroup() {
-    if (!hasText(dataSourse_, "Bid") && !field(dataSourse_, "Bid").isNumber()) {
+    if (dataSourse_.groupId.value_or("").empty()) {
         if (serviceHelper) serviceHelper->showResultShowMessage(kNoGroupTitle, kNoGroupMessage);
         return;
     }
@@ -68,9 +61,9 @@ void CourseScreen::chatWithGroup() {
     if (m_dbSingleton) m_dbSingleton->saveClickNumByKey(kGroupClickKey);
 
     GroupXMPP group;
-    group.groupid = groupIdOf(fieldInteger(dataSourse_, "Bid"));
-    group.groupname = fieldText(dataSourse_, "Bname");
-    group.intr = fieldText(dataSourse_, "Lesson");
+    group.groupid = groupIdOf(newsNumber(dataSourse_.groupId));
+    group.groupname = dataSourse_.groupName.value_or("");
+    group.intr = dataSourse_.name.value_or("");
     group.myNickName = serviceHelper ? serviceHelper->loginusername() : std::nullopt;
     screen->setTitle(group.groupname.value_or(""));
     if (auto* input = dynamic_cast<ChatOpening*>(screen.get())) {
@@ -88,7 +81,7 @@ void CourseScreen::chatWithTeacher() {
     auto screen = chatScreen();
     if (!screen) return;
     GroupMemberXMPP member;
-    member.cname = fieldText(dataSourse_, "Teacher");
+    member.cname = dataSourse_.teacher.value_or("");
     member.umcid = teacher;
     member.lastmsg = member.cname;
     if (auto* input = dynamic_cast<ChatOpening*>(screen.get())) {

@@ -8,7 +8,7 @@
 
 #include "app/NormalBaseViewController.h"
 #include "platform/ui/Button.h"
-#include "screens/timetable/CourseRow.h"
+#include "facade/NewsRecords.h"
 
 class CourseScreen : public NormalBaseViewController {
 public:
@@ -20,25 +20,25 @@ public:
     static constexpr const char* kTeacherButtonTitle = "向老师提问…";
     static constexpr const char* kButtonImage = "kechengxiangqing1.png";
 
-    const timetable::CourseRow& dataSourse() const { return dataSourse_; }
-    void setDataSourse(timetable::CourseRow course) { dataSourse_ = std::move(course); }
+    const TimetableCourse& dataSourse() const { return dataSourse_; }
+    void setDataSourse(TimetableCourse course) { dataSourse_ = std::move(course); }
 
     // The course's group chat (its markers cleared first); without a group id only an alert.
     void chatWithGroup();
     // The chat with the teacher (their markers cleared first); nothing without a teacher id.
     void chatWithTeacher();
-    // The teacher's user id ("Extend3") when it is a positive whole number, else 0: without
-    // it no one can be asked and no avatar fetched.
+    // The teacher's user id when it is a positive whole number, else 0: without it no one
+    // can be asked and no avatar fetched.
     std::int64_t teacherId() const;
 
 protected:
     CourseScreen() = default;
-    explicit CourseScreen(timetable::CourseRow course) : dataSourse_(std::move(course)) {}
+    explicit CourseScreen(TimetableCourse course) : dataSourse_(std::move(course)) {}
 
     // A button of the course screens: the entry picture, its title 20 points in from the left.
     static std::shared_ptr<ui::Button> entryButton(ui::Rect frame, const std::string& title);
 
-    timetable::CourseRow dataSourse_;
+    TimetableCourse dataSourse_;
 
 private:
     // The chat screen from the main storyboard, or null when none is registered.

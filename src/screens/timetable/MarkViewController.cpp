@@ -28,10 +28,8 @@ std::string column(const fnd::ValueMap& row, const char* name) {
     return text ? *text : std::string();
 }
 
-// A service text as the record keeps it: "" for a missing one.
-std::string textOf(const std::optional<std::string>& value) { return value.value_or(""); }
-
-bool hasTermCode(const PELXNewsService_PublicStruct& row) { return row.Extend4 && !row.Extend4->empty(); }
+// A grade without its term's code goes under no term.
+bool hasTermCode(const PelxStudentMarkModel& mark) { return !mark.courseTermCode.value_or("").empty(); }
 
 // The head row of a page: the school year and the term, side by side.
 class TermHeadCell : public ui::TableViewCell {
@@ -88,24 +86,6 @@ std::string MarkViewController::termNumeral(std::size_t index) {
         return std::string(n >= 20 ? kDigits[n / 10] : "") + "十" + kDigits[n % 10];
     }
     return std::to_string(n);  // a hundred terms and more: no school has them
-}
-
-PelxStudentMarkModel MarkViewController::markModelOf(const PELXNewsService_PublicStruct& row,
-                                                     const std::string& courseType, const std::string& dateString) {
-    PelxStudentMarkModel mark;
-    mark.courseName = textOf(row.Extend2);
-    mark.courseType = courseType;
-    mark.courseMark = textOf(row.Extend3);
-    mark.courseTermCode = textOf(row.Extend4);
-    mark.courseYear = textOf(row.Extend5);
-    mark.courseTerm = textOf(row.Extend6);
-    mark.dateString = dateString;
-    mark.courseEnName = textOf(row.Extend8);
-    mark.courseXingZhi = textOf(row.Extend9);
-    mark.courseXuefen = textOf(row.Extend10);
-    mark.coureBeiZhu = textOf(row.Extend11);
-    mark.coureID = textOf(row.Extend7);
-    return mark;
 }
 
 std::string MarkViewController::stringEqualToNil(const std::optional<std::string>& text) {
@@ -167,14 +147,14 @@ void MarkViewController::viewDidAppear(bool animated) {
     display();
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> MarkViewController::fetch() {
+Reply<std::vector<PelxStudentMarkModel>> MarkViewController::fetch() {
     return screenkit::underOverlay(*this, kLoadingText, [this] { return serviceHelper->studentAllTermMarkList(); });
 }
 
-void MarkViewController::storeMarks(const PELXWebServiceHelper::NewsRowList& answer, const std::string& nowText) {
+void MarkViewController::storeMarks(const std::vector<PelxStudentMarkModel>& answer, const std::string& nowText) {
     std::vector<std::string> codes;
-    for (const auto& row : answer)
-        if (row && hasTermCode(*row)) codes.push_back(*row->Extend4);
+    for (const auto& mark : answer)
+        if (hasTermCode(mark)) codes.push_back(*mark.courseTermCode);
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     if (codes.empty()) return;
@@ -182,11 +162,13 @@ void MarkViewController::storeMarks(const PELXWebServiceHelper::NewsRowList& ans
     // One transaction: no reader sees the old grades gone and the new ones not yet there.
     m_dbSingleton->inTransaction([&](SqliteConnection&) {
         m_dbSingleton->deleteTable(kTable);
-        for (const auto& row : answer) {
-            if (!row || !hasTermCode(*row)) continue;
+        for (PelxStudentMarkModel mark : answer) {
+            if (!hasTermCode(mark)) continue;
             const auto index = static_cast<std::size_t>(
-                std::lower_bound(codes.begin(), codes.end(), *row->Extend4) - codes.begin());
-            m_dbSingleton->insertStudentMark(markModelOf(*row, termNumeral(index), nowText));
+                std::lower_bound(codes.begin(), codes.end(), *mark.courseTermCode) - codes.begin());
+            mark.courseType = termNumeral(index);
+            mark.dateString = nowText;
+            m_dbSingleton->insertStudentMark(mark);
         }
         return true;
     });

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
-#include "facade/NewsRows.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "app/Scenes.h"
@@ -48,10 +47,6 @@ public:
     // Term i (from 0, in ascending term-code order) is named by the Chinese numeral of i + 1:
     // "一" ... "二十", and on past twenty ("二十一", ...).
     static std::string termNumeral(std::size_t index);
-    // A grade of the news service as the store keeps it; every field a text, "" for a
-    // missing one.
-    static PelxStudentMarkModel markModelOf(const PELXNewsService_PublicStruct& row, const std::string& courseType,
-                                            const std::string& dateString);
     // The text, or "暂无" when it is missing or empty.
     static std::string stringEqualToNil(const std::optional<std::string>& text);
     // The height of a grade row (a stored row) in a table of that width.
@@ -86,10 +81,10 @@ public:
 
 private:
     // The service's grades, asked under the overlay; nothing when no answer came.
-    Reply<PELXWebServiceHelper::NewsRowList> fetch();
+    Reply<std::vector<PelxStudentMarkModel>> fetch();
     // Replaces the stored grades by those of the answer that have a term code, stamped
     // with the time; an answer without one changes nothing.
-    void storeMarks(const PELXWebServiceHelper::NewsRowList& answer, const std::string& nowText);
+    void storeMarks(const std::vector<PelxStudentMarkModel>& answer, const std::string& nowText);
     void display();
     void buildViews(std::size_t n);
     void removeViews();

@@ -2,12 +2,7 @@
 
 #include "app/ScreenLifetime.h"
 #include "common/widgets/HexStringToColor.h"
-#include "common/NullHelpers.h"
 #include "platform/ui/GestureRecognizer.h"
-
-using timetable::field;
-using timetable::fieldInteger;
-using timetable::fieldText;
 
 namespace {
 
@@ -35,15 +30,15 @@ PelxCourseUnit::PelxCourseUnit(ui::Rect frame) : ui::View(frame) {
     layer().borderColor = ui::Color::rgb(221, 228, 220);
 }
 
-bool PelxCourseUnit::isPlaceable(const timetable::CourseRow& row) {
-    const std::int64_t w = fieldInteger(row, "Week");
-    return w >= 1 && w <= 7 && fieldInteger(row, "Extend1") >= 1;
+bool PelxCourseUnit::isPlaceable(const CourseTableRow& row) {
+    const std::int64_t w = newsNumber(row.week);
+    return w >= 1 && w <= 7 && newsNumber(row.periods) >= 1;
 }
 
-ui::Rect PelxCourseUnit::frameFor(const timetable::CourseRow& row) {
-    const auto w = static_cast<double>(fieldInteger(row, "Week"));
-    const auto o = static_cast<double>(fieldInteger(row, "Occupancy"));
-    const auto e = static_cast<double>(fieldInteger(row, "Extend1"));
+ui::Rect PelxCourseUnit::frameFor(const CourseTableRow& row) {
+    const auto w = static_cast<double>(newsNumber(row.week));
+    const auto o = static_cast<double>(newsNumber(row.firstPeriod));
+    const auto e = static_cast<double>(newsNumber(row.periods));
     return {(w - 1) * kDayWidth + kNumberColumn + 2, (o - 1) * kPeriodHeight + 2, kDayWidth - 4,
             e * kPeriodHeight - 4};
 }
@@ -52,21 +47,20 @@ const char* PelxCourseUnit::colourOf(std::int64_t weekday) {
     return weekday >= 1 && weekday <= 7 ? kWeekdayColours[weekday - 1] : nullptr;
 }
 
-std::string PelxCourseUnit::textOf(const timetable::CourseRow& row) {
-    const fnd::Value& room = field(row, "Classroom");
-    const std::string lesson = fieldText(row, "Lesson");
-    if (room.isNull() || room.isAbsent()) return lesson;
-    return lesson + "@" + NULLOfString(room);
+std::string PelxCourseUnit::textOf(const CourseTableRow& row) {
+    const std::string lesson = row.name.value_or("");
+    if (!row.classroom) return lesson;
+    return lesson + "@" + *row.classroom;
 }
 
-void PelxCourseUnit::setDataSourse(timetable::CourseRow row) {
+void PelxCourseUnit::setDataSourse(CourseTableRow row) {
     dataSourse_ = std::move(row);
     setNeedsLayout();
 }
 
 void PelxCourseUnit::layoutSubviews() {
     // A lesson the grid cannot place (a weekday outside the week, no periods) shows nothing.
-    const char* colour = colourOf(fieldInteger(dataSourse_, "Week"));
+    const char* colour = colourOf(newsNumber(dataSourse_.week));
     if (!isPlaceable(dataSourse_) || !colour) {
         setHidden(true);
         return;

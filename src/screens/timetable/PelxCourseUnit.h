@@ -9,7 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
-#include "screens/timetable/CourseRow.h"
+#include "facade/NewsRecords.h"
 
 class PelxCourseUnit;
 
@@ -30,18 +30,18 @@ public:
     explicit PelxCourseUnit(ui::Rect frame);
 
     // Whether a lesson row can be placed: a weekday from 1 to 7 and at least one period.
-    static bool isPlaceable(const timetable::CourseRow& row);
+    static bool isPlaceable(const CourseTableRow& row);
     // Where the block of a lesson goes in the grid's content.
-    static ui::Rect frameFor(const timetable::CourseRow& row);
+    static ui::Rect frameFor(const CourseTableRow& row);
     // The weekday's colour ("#DAA653" for Monday ...); weekends repeat Tuesday and Wednesday.
     static const char* colourOf(std::int64_t weekday);
     // "name@room", or the name alone without a room.
-    static std::string textOf(const timetable::CourseRow& row);
+    static std::string textOf(const CourseTableRow& row);
 
     std::shared_ptr<PelxCourseUnitDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(PelxCourseUnitDelegate* d) { delegate_.reset(d); }
-    const timetable::CourseRow& dataSourse() const { return dataSourse_; }
-    void setDataSourse(timetable::CourseRow row);
+    const CourseTableRow& dataSourse() const { return dataSourse_; }
+    void setDataSourse(CourseTableRow row);
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
 
     void cellClicked();
@@ -51,7 +51,7 @@ public:
 
 private:
     ui::Weak<PelxCourseUnitDelegate> delegate_;
-    timetable::CourseRow dataSourse_;
+    CourseTableRow dataSourse_;
     std::shared_ptr<ui::Label> titleLabel_;
 };
 

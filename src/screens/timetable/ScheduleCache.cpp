@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/DateFormate.h"
-#include "store/JSONAutoSerializer.h"
 #include "store/StoreStatement.h"
 
 namespace timetable {
@@ -47,7 +46,8 @@ bool isStale(const std::string& stored, const std::string& now, double lifetime,
     return weekly && weekOf(*at) != weekOf(*then);
 }
 
-std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, const Fetch& fetch) {
+std::vector<std::string> refreshCacheTexts(DBManager& store, const CacheRule& rule,
+                                           const std::function<std::vector<std::string>()>& fetch) {
     const auto rows = store.selectFromTable(rule.table);
     bool wanted = rows.empty() || rule.force;
     if (!wanted && rule.fetchWhenStale)
@@ -55,9 +55,7 @@ std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, c
                          rule.weekly, rule.daily);
     if (wanted && rule.session.current()) {
         const auto answer = fetch();
-        if (answer && !answer->empty())
-            store.replaceCacheRows(rule.session, rule.table, JSONAutoSerializer::sharedSerializer().serializeRows(*answer),
-                                   rule.stamp);
+        if (!answer.empty()) store.replaceCacheRows(rule.session, rule.table, answer, rule.stamp);
     }
     return contents(store, rule.table);
 }

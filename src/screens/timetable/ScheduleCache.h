@@ -1,15 +1,16 @@
 #pragma once
-// The timetable's cache tables of (content, time): one JSON text per row of a service
-// answer, all rows of one fetch stamped with one time. A cache is brought up to date before
-// it is read: fetched when empty, when forced, or when stale and allowed to fetch; a fetch
-// replaces the rows only when it brought rows, so a failed or empty answer keeps the old ones.
+// The timetable's cache tables of (content, time): one record of a service answer per row,
+// in its stored form (store/CachedRows.h), all rows of one fetch stamped with one time. A
+// cache is brought up to date before it is read: fetched when empty, when forced, or when
+// stale and allowed to fetch; a fetch replaces the rows only when it brought rows, so a
+// failed or empty answer keeps the old ones.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "store/CachedRows.h"
 #include "store/DBManager.h"
 #include "store/SessionToken.h"
 
@@ -28,11 +29,25 @@ struct CacheRule {
     SessionToken session;
 };
 
-using Fetch = std::function<Reply<PELXWebServiceHelper::NewsRowList>()>;
+// Brings the table up to date by the rule, with the stored texts of an answer's rows (none
+// when no rows came), and returns its texts in store order. Runs on the calling thread and
+// blocks it during the fetch.
+std::vector<std::string> refreshCacheTexts(DBManager& store, const CacheRule& rule,
+                                           const std::function<std::vector<std::string>()>& fetch);
 
-// Brings the table up to date by the rule and returns its texts in store order. Runs on the
-// calling thread and blocks it during the fetch.
-std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, const Fetch& fetch);
+// The same with the records of an answer, and the records the table then holds.
+template <class Record>
+std::vector<Record> refreshCache(DBManager& store, const CacheRule& rule,
+                                 const std::function<Reply<std::vector<Record>>()>& fetch) {
+    const auto texts = refreshCacheTexts(store, rule, [&fetch] {
+        const auto answer = fetch();
+        return answer && !answer->empty() ? cachedTexts(*answer) : std::vector<std::string>();
+    });
+    std::vector<Record> records;
+    records.reserve(texts.size());
+    for (const auto& text : texts) records.push_back(newsRecordFromStored<Record>(text));
+    return records;
+}
 
 // Whether rows stored at `stored` are stale at `now` (both "yyyy-MM-dd HH:mm:ss" wall-clock
 // texts of the device): older than the lifetime, or, weekly, of another calendar week, or,

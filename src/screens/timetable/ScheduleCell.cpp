@@ -1,12 +1,7 @@
 #include "screens/timetable/ScheduleCell.h"
 
 #include "common/widgets/HexStringToColor.h"
-#include "common/NullHelpers.h"
 #include "platform/ui/TextMetrics.h"
-
-using timetable::fieldInteger;
-using timetable::fieldText;
-using timetable::hasText;
 
 namespace {
 
@@ -67,26 +62,22 @@ ScheduleCell::ScheduleCell(ui::TableViewCellStyle style, std::string reuseIdenti
         box()->addSubview(v);
 }
 
-int ScheduleCell::typeOf(const timetable::CourseRow& item) { return hasText(item, "Kcid") ? kCourse : kExam; }
-
-void ScheduleCell::setDataSourse(timetable::CourseRow item) {
+void ScheduleCell::setDataSourse(TodayItem item) {
     dataSourse_ = std::move(item);
     const auto& d = dataSourse_;
     type = typeOf(d);
-    const std::string lesson = fieldText(d, "Lesson");
-    contentLabel_->setText(NULLOfString(joined(fieldText(d, "Teacher"), fieldText(d, "Classroom"))));
+    const std::string lesson = d.name.value_or("");
+    contentLabel_->setText(joined(d.teacher.value_or(""), d.classroom.value_or("")));
     if (type == kExam) {
         icon()->setImage(ui::Image::named(kExamIcon));
-        timeBand()->setText(fieldText(d, "Begintime"));
+        timeBand()->setText(d.begins.value_or(""));
         contextLabel_->setText(lesson);
         accessImage_->setHidden(true);
     } else {
-        const bool tomorrow = fieldInteger(d, "Id_") == 3;
+        const bool tomorrow = d.tomorrow();
         icon()->setImage(ui::Image::named(tomorrow ? kTomorrowIcon : kCourseIcon));
-        timeBand()->setText((tomorrow ? "明天:" : "今天:") + fieldText(d, "Begintime") + "-" +
-                            fieldText(d, "Endtime"));
-        const bool rescheduled = hasText(d, "Extend1") && hasText(d, "Extend2");
-        contextLabel_->setText(rescheduled ? "【调课】:" + lesson : lesson);
+        timeBand()->setText((tomorrow ? "明天:" : "今天:") + d.begins.value_or("") + "-" + d.ends.value_or(""));
+        contextLabel_->setText(d.rescheduled() ? "【调课】:" + lesson : lesson);
         accessImage_->setHidden(false);
     }
     setNeedsLayout();

@@ -11,7 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
-#include "screens/timetable/CourseRow.h"
+#include "facade/NewsRecords.h"
 
 class TimelineCell : public ui::TableViewCell {
 public:
@@ -46,11 +46,11 @@ public:
                           std::string reuseIdentifier = kIdentifier);
 
     // An item without a course id is an exam; every other item a course.
-    static int typeOf(const timetable::CourseRow& item);
+    static int typeOf(const TodayItem& item) { return item.isExam() ? kExam : kCourse; }
 
-    const timetable::CourseRow& dataSourse() const { return dataSourse_; }
+    const TodayItem& dataSourse() const { return dataSourse_; }
     // Fills every part of the row from the item (a reused cell shows nothing of its last).
-    void setDataSourse(timetable::CourseRow item);
+    void setDataSourse(TodayItem item);
 
     int type = kCourse;
     const std::shared_ptr<ui::Label>& time_title() const { return timeBand(); }
@@ -63,7 +63,7 @@ public:
     std::string className() const override { return "ScheduleCell"; }
 
 private:
-    timetable::CourseRow dataSourse_;
+    TodayItem dataSourse_;
     std::shared_ptr<ui::Label> contextLabel_, contentLabel_;
     std::shared_ptr<ui::ImageView> accessImage_;
 };

@@ -84,7 +84,7 @@ void TodayScheduleViewController::startLoad(bool forced) {
         });
 }
 
-void TodayScheduleViewController::showLoaded(std::vector<std::string> items, std::vector<SchoolNotifyXMPP> notices) {
+void TodayScheduleViewController::showLoaded(std::vector<TodayItem> items, std::vector<SchoolNotifyXMPP> notices) {
     loadRunning_ = false;
     noticeArray_ = std::move(notices);
     dataArray_.clear();
@@ -100,9 +100,9 @@ void TodayScheduleViewController::showLoaded(std::vector<std::string> items, std
     if (again) startLoad(forcedAgain);
 }
 
-std::vector<std::string> TodayScheduleViewController::getTodayListData(DBManager& store, PELXWebServiceHelper& facade,
-                                                                       const std::string& table, double lifetime,
-                                                                       bool forced, const SessionToken& session) {
+std::vector<TodayItem> TodayScheduleViewController::getTodayListData(DBManager& store, PELXWebServiceHelper& facade,
+                                                                     const std::string& table, double lifetime,
+                                                                     bool forced, const SessionToken& session) {
     timetable::CacheRule rule;
     rule.table = table;
     rule.lifetime = lifetime;
@@ -112,7 +112,7 @@ std::vector<std::string> TodayScheduleViewController::getTodayListData(DBManager
     rule.daily = true;
     rule.stamp = DateFormate::GetCurrentTime(kStampPattern);
     rule.session = session;
-    return timetable::refreshCache(store, rule, [&facade] { return facade.getTodayList(); });
+    return timetable::refreshCache<TodayItem>(store, rule, [&facade] { return facade.getTodayList(); });
 }
 
 std::vector<SchoolNotifyXMPP> TodayScheduleViewController::updateNotice(DBManager& store, std::int64_t umcid,
@@ -141,15 +141,15 @@ std::vector<ui::Row> TodayScheduleViewController::tableRows() {
     for (std::size_t i = 0; i < dataArray_.size(); ++i) {
         ui::Row row;
         row.height = TimelineCell::kRowHeight;
-        if (std::holds_alternative<std::string>(dataArray_[i])) {
+        if (std::holds_alternative<TodayItem>(dataArray_[i])) {
             row.kind = ui::reusedCell<ScheduleCell>(ScheduleCell::kIdentifier);
             row.configure = ui::cellAs<ScheduleCell>([this, i](ScheduleCell& c) {
                 if (i >= dataArray_.size()) return;
                 c.type = 0;  // the row's section
-                c.setDataSourse(timetable::courseRowFromJSON(std::get<std::string>(dataArray_[i])));
+                c.setDataSourse(std::get<TodayItem>(dataArray_[i]));
             });
             row.tap = [this, i] {
-                if (i < dataArray_.size()) openItem(std::get<std::string>(dataArray_[i]));
+                if (i < dataArray_.size()) openItem(std::get<TodayItem>(dataArray_[i]));
             };
         } else {
             row.kind = ui::reusedCell<ScheduleNoticeCell>(ScheduleNoticeCell::kIdentifier);
@@ -172,11 +172,10 @@ int TodayScheduleViewController::tableViewNumberOfRowsInSection(ui::TableView& t
     return ui::TableRows::tableViewNumberOfRowsInSection(table, section);
 }
 
-void TodayScheduleViewController::openItem(const std::string& item) {
-    auto course = timetable::courseRowFromJSON(item);
-    if (ScheduleCell::typeOf(course) == ScheduleCell::kExam) return;  // an exam opens nothing
+void TodayScheduleViewController::openItem(const TodayItem& item) {
+    if (item.isExam()) return;  // an exam opens nothing
     auto detail = std::make_shared<VQCourseDetailViewController>();
-    detail->setDataSourse(std::move(course));
+    detail->setDataSourse(item);
     detail->setHidesBottomBarWhenPushed(true);
     if (auto nav = navigationController()) nav->pushViewControllerAnimated(detail, true);
     m_dbSingleton->saveClickNumByKey(kCourseClickKey);

@@ -13,6 +13,7 @@
 
 #include "app/NormalBaseViewController.h"
 #include "app/ScreenKit.h"
+#include "facade/NewsRecords.h"
 #include "store/SessionToken.h"
 #include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -31,8 +32,8 @@ public:
     static constexpr long kEmptyTag = 121;
     static constexpr double kNoticeShowSeconds = 86400;
 
-    // A row: an item of the news service (its stored JSON text) or a notification.
-    using Row = std::variant<std::string, SchoolNotifyXMPP>;
+    // A row: an item of the news service or a notification.
+    using Row = std::variant<TodayItem, SchoolNotifyXMPP>;
 
     TodayScheduleViewController() = default;
     ~TodayScheduleViewController() override;
@@ -46,9 +47,9 @@ public:
     // The cached items of the day, fetched first when the cache is empty, from another day,
     // or `forced`; a fetch is stored only while `session` is the live one.
     // Blocks the calling thread during the fetch.
-    static std::vector<std::string> getTodayListData(DBManager& store, PELXWebServiceHelper& facade,
-                                                     const std::string& table, double lifetime, bool forced,
-                                                     const SessionToken& session);
+    static std::vector<TodayItem> getTodayListData(DBManager& store, PELXWebServiceHelper& facade,
+                                                   const std::string& table, double lifetime, bool forced,
+                                                   const SessionToken& session);
     // The user's stored lectures and activities going on at `now`, in store order.
     static std::vector<SchoolNotifyXMPP> updateNotice(DBManager& store, std::int64_t umcid, fnd::WallTime now);
     // Begun less than a day ago and not yet ended; a time that cannot be read hides it.
@@ -71,9 +72,9 @@ public:
 
 private:
     void startLoad(bool forced);
-    void showLoaded(std::vector<std::string> items, std::vector<SchoolNotifyXMPP> notices);
+    void showLoaded(std::vector<TodayItem> items, std::vector<SchoolNotifyXMPP> notices);
     std::vector<ui::Row> tableRows();
-    void openItem(const std::string& item);
+    void openItem(const TodayItem& item);
     void openNotify(const SchoolNotifyXMPP& notify);
 
     std::shared_ptr<ui::TableView> tableView_;

@@ -1,12 +1,7 @@
 #include "screens/timetable/VQCourseDetailViewController.h"
 
 #include "common/widgets/HexStringToColor.h"
-#include "common/NullHelpers.h"
 #include "platform/ui/Screen.h"
-
-using timetable::field;
-using timetable::fieldText;
-using timetable::hasText;
 
 namespace {
 
@@ -32,7 +27,7 @@ void VQCourseDetailViewController::viewDidLoad() {
     CourseScreen::viewDidLoad();
     const ui::Rect screen = ui::Screen::mainScreen().bounds();
     const double W = screen.width(), H = screen.height();
-    setTitle(fieldText(dataSourse_, "Lesson"));
+    setTitle(dataSourse_.name.value_or(""));
 
     contentView_ = std::make_shared<ui::View>(ui::Rect{0, 0, W, H - 64});
     contentView_->setBackgroundColor(pelxThemeGrayBackgroundColor());
@@ -47,9 +42,10 @@ void VQCourseDetailViewController::viewDidLoad() {
 
     // The arrangement: the lines of the times, room and weeks it has.
     anPaiContentStr_.clear();
-    for (const auto& [key, label] : {std::pair{"Begintime", kBeginFormat}, std::pair{"Classroom", kRoomFormat},
-                                     std::pair{"Weeknum", kWeeksFormat}})
-        if (hasText(dataSourse_, key)) anPaiContentStr_ += label + fieldText(dataSourse_, key) + "\n";
+    for (const auto& [text, label] : {std::pair{&dataSourse_.begins, kBeginFormat},
+                                      std::pair{&dataSourse_.classroom, kRoomFormat},
+                                      std::pair{&dataSourse_.weeks, kWeeksFormat}})
+        if (!text->value_or("").empty()) anPaiContentStr_ += label + **text + "\n";
 
     buildHeader(W);
     setRows(detailRows());
@@ -73,7 +69,7 @@ void VQCourseDetailViewController::buildHeader(double width) {
     teacherButton_ = button(75, kTeacherButtonTitle, &VQCourseDetailViewController::chatWithTeacher);
 
     // Without a teacher to ask (no name, or no user id to reach), only the group is offered.
-    if (!hasText(dataSourse_, "Teacher") || teacherId() <= 0) {
+    if (dataSourse_.teacher.value_or("").empty() || teacherId() <= 0) {
         teacherButton_->setHidden(true);
         header->setFrame({0, 0, width, kShortHeaderHeight});
         white->setFrame({0, 10, width, kShortHeaderHeight - 20});
@@ -82,7 +78,7 @@ void VQCourseDetailViewController::buildHeader(double width) {
 }
 
 std::vector<ui::Row> VQCourseDetailViewController::detailRows() {
-    const std::string contents[] = {fieldText(dataSourse_, "Lesson"), NULLOfString(field(dataSourse_, "Teacher")),
+    const std::string contents[] = {dataSourse_.name.value_or(""), dataSourse_.teacher.value_or(""),
                                     anPaiContentStr_};
     std::vector<ui::Row> rows;
     for (std::size_t i = 0; i < std::size(kRows); ++i) {

@@ -25,7 +25,7 @@ public:
     static constexpr double kRowHeight = 60;
 
     VQCourseDetailViewController() = default;
-    explicit VQCourseDetailViewController(timetable::CourseRow course) : CourseScreen(std::move(course)) {}
+    explicit VQCourseDetailViewController(TimetableCourse course) : CourseScreen(std::move(course)) {}
 
     void viewDidLoad() override;
 

@@ -15,8 +15,6 @@
 #include "screens/timetable/VQCourseDetailViewController.h"
 #include "store/StoreStatement.h"
 
-using timetable::fieldText;
-
 namespace {
 
 const char* const kWeekdays[] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
@@ -88,16 +86,16 @@ void WeekScheduleViewController::loadCourseTable() {
         [facade, store, week, online, session] {
             return getScheduleData(*store, *facade, week, kCacheLifetime, online, session);
         },
-        [](WeekScheduleViewController& s, std::vector<std::string> texts) {
+        [](WeekScheduleViewController& s, std::vector<CourseTableRow> rows) {
             s.loadRunning_ = false;
-            s.rebuild(texts);
+            s.rebuild(rows);
             if (std::exchange(s.loadAgain_, false)) s.loadCourseTable();
         });
 }
 
-std::vector<std::string> WeekScheduleViewController::getScheduleData(DBManager& store, PELXWebServiceHelper& facade,
-                                                                      const Week& week, double lifetime, bool online,
-                                                                      const SessionToken& session) {
+std::vector<CourseTableRow> WeekScheduleViewController::getScheduleData(DBManager& store, PELXWebServiceHelper& facade,
+                                                                         const Week& week, double lifetime,
+                                                                         bool online, const SessionToken& session) {
     timetable::CacheRule rule;
     rule.table = week.cacheTable;
     rule.lifetime = lifetime;
@@ -106,30 +104,28 @@ std::vector<std::string> WeekScheduleViewController::getScheduleData(DBManager& 
     rule.fetchWhenStale = online || week.next;
     rule.stamp = DateFormate::GetCurrentTime(kTimeFormat);
     rule.session = session;
-    return timetable::refreshCache(store, rule, [&facade, &week] {
+    return timetable::refreshCache<CourseTableRow>(store, rule, [&facade, &week] {
         return week.next ? facade.getScheduleListOfWeekType(kNextWeekType) : facade.getScheduleList();
     });
 }
 
-void WeekScheduleViewController::rebuild(const std::vector<std::string>& texts) {
+void WeekScheduleViewController::rebuild(const std::vector<CourseTableRow>& rows) {
     for (const auto& unit : courseUntiArray_) unit->removeFromSuperview();
     courseUntiArray_.clear();
-    for (const auto& text : texts) {
-        auto row = timetable::courseRowFromJSON(text);
-        if (!fieldText(row, "XiaoLi_XueNian").empty()) {
+    for (const auto& row : rows) {
+        if (row.isCalendar()) {
             // The term calendar: the tab roots' title follows it.
             if (auto app = AppDelegate::sharedAppDelegate()) {
-                app->setWEEK(fieldText(row, "Week"));
-                app->setXUENIAN(fieldText(row, "XiaoLi_XueNian"));
-                app->setTERMSTART(fieldText(row, "XiaoLi_TermStart"));
-                app->setCOUNT(fieldText(row, "XiaoLi_Count"));
+                app->setWEEK(row.week.value_or(""));
+                app->setXUENIAN(row.schoolYear.value_or(""));
+                app->setTERMSTART(row.termStart.value_or(""));
+                app->setCOUNT(row.periodsPerDay.value_or(""));
             }
             fnd::NotificationCenter::defaultCenter().post(notification::kJiaoXueZhou);
-        } else if (fieldText(row, "XiaoLi_JieCi").empty() && !fieldText(row, "Lesson").empty() &&
-                   PelxCourseUnit::isPlaceable(row)) {
+        } else if (row.isLesson() && PelxCourseUnit::isPlaceable(row)) {
             auto unit = std::make_shared<PelxCourseUnit>();
             unit->setDelegate(this);
-            unit->setDataSourse(std::move(row));
+            unit->setDataSourse(row);
             courseUntiArray_.push_back(unit);
             tableView_->insertSubviewBelowSubview(unit, titleView_);
         }

@@ -43,12 +43,13 @@ public:
     // Starts the page's load: the cache brought up to date off the main thread, then the
     // grid rebuilt from it here. One runs at a time; one asked for meanwhile follows it.
     void loadCourseTable();
-    // The cache's texts after bringing it up to date; a fetch is stored only while
-    // `session` is the live one. Blocks the calling thread for a fetch.
-    static std::vector<std::string> getScheduleData(DBManager& store, PELXWebServiceHelper& facade, const Week& week,
-                                                    double lifetime, bool online, const SessionToken& session);
-    // Places the lesson blocks of the texts (and takes the term calendar from its row).
-    void rebuild(const std::vector<std::string>& texts);
+    // The cache's rows after bringing it up to date; a fetch is stored only while `session`
+    // is the live one. Blocks the calling thread for a fetch.
+    static std::vector<CourseTableRow> getScheduleData(DBManager& store, PELXWebServiceHelper& facade,
+                                                       const Week& week, double lifetime, bool online,
+                                                       const SessionToken& session);
+    // Places the lesson blocks of the rows (and takes the term calendar from its row).
+    void rebuild(const std::vector<CourseTableRow>& rows);
     // The application's period count, or 13 when it gives none.
     static int rowCount();
 

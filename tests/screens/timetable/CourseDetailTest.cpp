@@ -5,7 +5,7 @@
 #include "platform/ui/TabBarController.h"
 #include "screens/timetable/VQCourseDetailViewController.h"
 
-using timetable::CourseRow;
+using timetabletest::StoredRow;
 using timetabletest::course;
 using timetabletest::dataStructures;
 
@@ -13,9 +13,9 @@ namespace {
 
 class CourseDetailTest : public timetabletest::TimetableTest {
 protected:
-    std::shared_ptr<VQCourseDetailViewController> show(CourseRow row) {
+    std::shared_ptr<VQCourseDetailViewController> show(const StoredRow& row) {
         detail = std::make_shared<VQCourseDetailViewController>();
-        detail->setDataSourse(std::move(row));
+        detail->setDataSourse(timetabletest::read(row));
         nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
         ui.show(nav);
         nav->pushViewControllerAnimated(detail, false);
@@ -68,7 +68,7 @@ TEST_F(CourseDetailTest, TheArrangementHasALineForEachFieldPresent) {
     const std::string longWeeks(40, '1');
     struct Case {
         const char* name;
-        CourseRow row;
+        StoredRow row;
         std::string text;
         bool sixty;  // row 2 no higher than 40: 60 points
     };

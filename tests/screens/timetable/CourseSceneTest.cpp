@@ -19,7 +19,7 @@
 #include "screens/timetable/TimetableScreens.h"
 #include "support/render/ImageCompare.h"
 
-using timetable::CourseRow;
+using timetabletest::StoredRow;
 using timetabletest::course;
 using timetabletest::dataStructures;
 using timetabletest::kNewsPath;
@@ -34,12 +34,12 @@ protected:
         TimetableTest::SetUp();
         timetable::registerScreens();
     }
-    std::shared_ptr<CourseDetailViewController> show(CourseRow row) {
+    std::shared_ptr<CourseDetailViewController> show(StoredRow row) {
         screen = std::dynamic_pointer_cast<CourseDetailViewController>(
             ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier("CourseDetail"));
         EXPECT_TRUE(screen);
         if (!screen) return nullptr;
-        screen->setDataSourse(std::move(row));
+        screen->setDataSourse(timetabletest::read(row));
         nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
         ui.show(nav);
         nav->pushViewControllerAnimated(screen, false);

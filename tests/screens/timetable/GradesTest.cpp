@@ -251,28 +251,6 @@ TEST_F(GradesTest, TheOverlayCoversTheScreenWhileTheCallWaits) {
 
 // ---- the grade record and row
 
-TEST(GradeRecordTest, TheServiceColumnsFillTheTwelveFields) {
-    PELXNewsService_PublicStruct row;
-    row.Extend2 = "数据结构";
-    row.Extend3 = "91";
-    row.Extend4 = "2014-2015-1";
-    row.Extend5 = "2014-2015";
-    row.Extend6 = "1";
-    row.Extend7 = "CS2101";
-    row.Extend8 = "Data Structures";
-    row.Extend10 = "4";
-    row.Extend11 = "重修";
-    // Extend9 missing: the kind is the empty text.
-    const auto mark = MarkViewController::markModelOf(row, "三", "2026-03-02 08:00:00");
-    const std::pair<std::optional<std::string>, const char*> fields[] = {
-        {mark.courseName, "数据结构"}, {mark.courseType, "三"},          {mark.courseMark, "91"},
-        {mark.courseTermCode, "2014-2015-1"}, {mark.courseYear, "2014-2015"}, {mark.courseTerm, "1"},
-        {mark.dateString, "2026-03-02 08:00:00"}, {mark.courseEnName, "Data Structures"}, {mark.courseXingZhi, ""},
-        {mark.courseXuefen, "4"}, {mark.coureBeiZhu, "重修"}, {mark.coureID, "CS2101"},
-    };
-    for (const auto& [value, expected] : fields) EXPECT_EQ(value, expected);
-}
-
 namespace {
 
 struct CellTexts {

@@ -16,7 +16,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
-#include "screens/timetable/CourseRow.h"
+#include "store/records/NewsRecords.h"
 #include "support/app/ShellTestSupport.h"
 
 namespace timetabletest {
@@ -64,15 +64,23 @@ public:
     std::optional<SchoolNotifyXMPP> notify;
 };
 
-// A course row as the caches hold it.
-inline timetable::CourseRow course(std::initializer_list<std::pair<const char*, fnd::Value>> fields) {
-    timetable::CourseRow row;
+// A row as the caches hold it: the fields of its stored form.
+using StoredRow = fnd::ValueMap;
+
+inline StoredRow course(std::initializer_list<std::pair<const char*, fnd::Value>> fields) {
+    StoredRow row;
     for (const auto& [key, value] : fields) row[key] = value;
     return row;
 }
 
+// The record a stored row reads as, as the screens get it.
+template <class Record = CourseTableRow>
+Record read(const StoredRow& row) {
+    return newsRecordFromStored<Record>(row);
+}
+
 // A course with everything the detail shows.
-inline timetable::CourseRow dataStructures() {
+inline StoredRow dataStructures() {
     return course({{"Kcid", "CS2101"}, {"Lesson", "数据结构"}, {"Teacher", "陈明"}, {"Classroom", "教二201"},
                    {"Begintime", "08:00"}, {"Endtime", "09:40"}, {"Weeknum", "1-16周"}, {"Bid", "21301"},
                    {"Bname", "数据结构（计科2班）"}, {"Extend3", "5101"}});

@@ -196,7 +196,7 @@ TEST_F(TodayListTest, LecturesAndActivitiesGoingOnNowFollowTheItemsInStoreOrder)
 TEST_F(TodayListTest, ARowShowsItsTimeKindAndCourseLine) {
     struct Case {
         const char* name;
-        timetable::CourseRow item;
+        timetabletest::StoredRow item;
         const char* band;
         const char* icon;
         const char* line;
@@ -227,7 +227,7 @@ TEST_F(TodayListTest, ARowShowsItsTimeKindAndCourseLine) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             cell.type = 0;
-            cell.setDataSourse(c.item);
+            cell.setDataSourse(timetabletest::read<TodayItem>(c.item));
             EXPECT_EQ(cell.time_title()->text(), c.band);
             EXPECT_EQ(cell.headImageView()->image()->name, c.icon);
             EXPECT_EQ(cell.contextLabel()->text(), c.line);
@@ -236,7 +236,6 @@ TEST_F(TodayListTest, ARowShowsItsTimeKindAndCourseLine) {
             EXPECT_EQ(cell.accessImage()->isHidden(), c.type == 2);
         }
     }
-    for (const char* text : {"[1,2]", "3", "{\"Kcid\":", ""}) EXPECT_TRUE(timetable::courseRowFromJSON(text).empty());
 }
 
 TEST_F(TodayListTest, ACourseOpensItsDetailAnExamNothing) {
@@ -252,8 +251,8 @@ TEST_F(TodayListTest, ACourseOpensItsDetailAnExamNothing) {
     auto detail = std::dynamic_pointer_cast<VQCourseDetailViewController>(nav->topViewController());
     ASSERT_TRUE(detail);
     EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
-    EXPECT_EQ(timetable::fieldText(detail->dataSourse(), "Lesson"), "数据结构");
-    EXPECT_EQ(timetable::fieldText(detail->dataSourse(), "Bid"), "21301");
+    EXPECT_EQ(detail->dataSourse().name, NewsText("数据结构"));
+    EXPECT_EQ(detail->dataSourse().groupId, NewsText("21301"));
     EXPECT_EQ(clicks("s_school_schedule_today_to_information"), 1u);
 
     ui::test::tapBackButton(nav);

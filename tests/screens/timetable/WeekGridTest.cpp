@@ -13,7 +13,7 @@
 #include "screens/timetable/WeekScheduleViewController.h"
 
 using testsupport::Answer;
-using timetable::CourseRow;
+using timetabletest::StoredRow;
 using timetabletest::at;
 using timetabletest::course;
 using timetabletest::publicStruct;
@@ -66,7 +66,7 @@ protected:
     std::vector<std::string> cached(const char* table) {
         std::vector<std::string> out;
         for (const auto& row : store().selectFromTable(table))
-            out.push_back(timetable::fieldText(timetable::courseRowFromJSON(row.at("content").textOr()), "Lesson"));
+            out.push_back(newsRecordFromStored<CourseTableRow>(row.at("content").textOr()).name.value_or(""));
         return out;
     }
     void storeWeek(const char* table, const std::string& lessonName, const std::string& time) {
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(WeekGridTest, ABlockPlacesAndPaintsItselfFromItsLesson) {
     struct Case {
-        CourseRow row;
+        StoredRow row;
         ui::Rect frame;
         const char* colour;
         const char* text;
@@ -108,7 +108,7 @@ TEST_F(WeekGridTest, ABlockPlacesAndPaintsItselfFromItsLesson) {
         SCOPED_TRACE(c.text);
         auto unit = std::make_shared<PelxCourseUnit>();
         grid->addSubview(unit);
-        unit->setDataSourse(c.row);
+        unit->setDataSourse(timetabletest::read(c.row));
         unit->layoutIfNeeded();
         EXPECT_FALSE(unit->isHidden());
         EXPECT_EQ(unit->frame(), c.frame);
@@ -125,10 +125,10 @@ TEST_F(WeekGridTest, ABlockPlacesAndPaintsItselfFromItsLesson) {
                                       std::pair{"-1", "2"}, std::pair{"3", "0"}, std::pair{"3", "-2"}}) {
         SCOPED_TRACE(std::string(week) + "/" + count);
         auto r = row(week, "1", count, "A");
-        EXPECT_FALSE(PelxCourseUnit::isPlaceable(r));
+        EXPECT_FALSE(PelxCourseUnit::isPlaceable(timetabletest::read(r)));
         auto unit = std::make_shared<PelxCourseUnit>();
         grid->addSubview(unit);
-        unit->setDataSourse(r);
+        unit->setDataSourse(timetabletest::read(r));
         unit->layoutIfNeeded();
         EXPECT_TRUE(unit->isHidden());
     }
@@ -144,7 +144,7 @@ TEST_F(WeekGridTest, ABlockReportsItsTapToItsDelegateOnly) {
     ui.show(root);
     auto unit = std::make_shared<PelxCourseUnit>();
     root->view()->addSubview(unit);
-    unit->setDataSourse(course({{"Lesson", "高等数学"}, {"Week", "2"}, {"Occupancy", "2"}, {"Extend1", "2"}}));
+    unit->setDataSourse(timetabletest::read(course({{"Lesson", "高等数学"}, {"Week", "2"}, {"Occupancy", "2"}, {"Extend1", "2"}})));
     unit->layoutIfNeeded();
     EXPECT_TRUE(ui::test::tap(unit));  // no delegate: nothing happens
     unit->setDelegate(recorder.get());
@@ -406,8 +406,8 @@ TEST_F(WeekGridTest, ABlockOpensTheCourseDetail) {
         auto detail = std::dynamic_pointer_cast<VQCourseDetailViewController>(nav->topViewController());
         ASSERT_TRUE(detail);
         EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
-        EXPECT_EQ(timetable::fieldText(detail->dataSourse(), "Lesson"), "数据结构");
-        EXPECT_EQ(timetable::fieldText(detail->dataSourse(), "Extend3"), "5101");
+        EXPECT_EQ(detail->dataSourse().name, NewsText("数据结构"));
+        EXPECT_EQ(detail->dataSourse().teacherId, NewsText("5101"));
     }
     // Only this week's key is a column of the click table.
     EXPECT_EQ(clicks("s_school_schedule_timetable_to_information"), 1u);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "facade/NewsRows.h"
@@ -69,6 +70,24 @@ std::string talk(std::uint16_t port, const std::string& request) {
 std::string post(std::uint16_t port, const std::string& path, const std::string& body) {
     return talk(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+// The rows of a news-service answer as the school wrote them: each row's elements by name.
+std::vector<std::map<std::string, std::string>> wireRows(const std::string& answer) {
+    std::vector<std::map<std::string, std::string>> rows;
+    for (std::size_t at = answer.find("<PublicStruct>"); at != std::string::npos;
+         at = answer.find("<PublicStruct>", at + 1)) {
+        const std::size_t end = answer.find("</PublicStruct>", at);
+        auto& row = rows.emplace_back();
+        for (std::size_t open = answer.find('<', at + 1); open < end; open = answer.find('<', open + 1)) {
+            const std::size_t close = answer.find('>', open);
+            const std::string name = answer.substr(open + 1, close - open - 1);
+            if (name.empty() || name[0] == '/') continue;
+            const std::size_t stop = answer.find("</" + name + ">", close);
+            row[name] = answer.substr(close + 1, stop - close - 1);
+        }
+    }
+    return rows;
 }
 
 // ---- Which answer, in which version ----
@@ -238,54 +257,59 @@ TEST_F(LocalSchoolTest, DatesFollowTheProcessClockAcrossTheWeeksEnd) {
         const int tomorrowsWeekday = std::stoi(day.today) % 7 + 1;
         const auto rows = facade->getTodayList();
         ASSERT_TRUE(rows && !rows->empty());
-        for (const auto& row : *rows) {
-            if (row->Kcid.value_or("").empty()) {
-                EXPECT_EQ(row->Begintime->rfind(day.tomorrow, 0), 0u) << *row->Begintime;  // the exam
+        // The rows as the school wrote them: a course also carries its weekday ("Week"), which
+        // no screen reads.
+        const auto written = wireRows(post(school->port(), "/key/PELXNewsService.asmx",
+                                           envelope(kSoap11, "GetTodayList", "<P:umcid>" + std::to_string(*facade->umcid()) + "</P:umcid>")));
+        ASSERT_EQ(written.size(), rows->size());
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            auto row = written[i];
+            if ((*rows)[i].isExam()) {
+                EXPECT_EQ(row["Begintime"].rfind(day.tomorrow, 0), 0u) << row["Begintime"];  // the exam
             } else {
-                EXPECT_EQ(row->Week, row->Id_ == "3" ? std::to_string(tomorrowsWeekday) : day.today) << *row->Lesson;
+                EXPECT_EQ(row["Week"], (*rows)[i].tomorrow() ? std::to_string(tomorrowsWeekday) : day.today)
+                    << row["Lesson"];
             }
         }
         const auto week = facade->getScheduleList();
         ASSERT_TRUE(week && !week->empty());
-        EXPECT_EQ(week->front()->XiaoLi_TermStart, day.termStart);
+        EXPECT_EQ(week->front().termStart, day.termStart);
     }
 }
 
 TEST_F(LocalSchoolTest, TheClientReadsRowsFromEveryNewsServiceListItsScreensShow) {
     ASSERT_TRUE(login());
-    using Rows = ::Reply<PELXWebServiceHelper::NewsRowList>;
-    const std::pair<const char*, std::function<Rows()>> lists[] = {
-        {"this week", [&] { return facade->getScheduleList(); }},
-        {"next week", [&] { return facade->getScheduleListOfWeekType(1); }},
-        {"today", [&] { return facade->getTodayList(); }},
-        {"grades", [&] { return facade->studentAllTermMarkList(); }},
-        {"study state", [&] { return facade->getStudyState(); }},
-        {"next term", [&] { return facade->getNexttermyLesson(); }},
-        {"exams", [&] { return facade->getExamList(); }},
-        {"marks", [&] { return facade->getMark(); }},
-        {"second classroom", [&] { return facade->getSec(); }},
-        {"next lesson's rooms", [&] { return facade->getClassroomNextlesoonOfJsmc(std::string()); }},
-        {"rooms all day", [&] { return facade->getClassroomDayOfJsmc(std::string()); }},
-        {"rooms in the morning", [&] { return facade->getClassroomMorningOfJsmc(std::string()); }},
-        {"rooms in the afternoon", [&] { return facade->getClassRoomAfternoonOfJsmc(std::string()); }},
-        {"rooms in the evening", [&] { return facade->getClassroomNightOfJsmc(std::string()); }},
-        {"rooms tomorrow", [&] { return facade->getClassroomnextDayOfJsmc(std::string()); }},
-        {"roll calls", [&] { return facade->ketDianMingGetScheduList(); }},
-        {"lectures", [&] { return facade->jiangZGetJzlb(); }},
-        {"quiz courses", [&] { return facade->KetKaoshiGetKsScheduList(); }},
+    // Whether a list came with rows.
+    const auto rows = [](const auto& list) { return list && !list->empty(); };
+    const std::pair<const char*, std::function<bool()>> lists[] = {
+        {"this week", [&] { return rows(facade->getScheduleList()); }},
+        {"next week", [&] { return rows(facade->getScheduleListOfWeekType(1)); }},
+        {"today", [&] { return rows(facade->getTodayList()); }},
+        {"grades", [&] { return rows(facade->studentAllTermMarkList()); }},
+        {"study state", [&] { return rows(facade->getStudyState()); }},
+        {"next term", [&] { return rows(facade->getNexttermyLesson()); }},
+        {"exams", [&] { return rows(facade->getExamList()); }},
+        {"marks", [&] { return rows(facade->getMark()); }},
+        {"second classroom", [&] { return rows(facade->getSec()); }},
+        {"next lesson's rooms", [&] { return rows(facade->getClassroomNextlesoonOfJsmc(std::string())); }},
+        {"rooms all day", [&] { return rows(facade->getClassroomDayOfJsmc(std::string())); }},
+        {"rooms in the morning", [&] { return rows(facade->getClassroomMorningOfJsmc(std::string())); }},
+        {"rooms in the afternoon", [&] { return rows(facade->getClassRoomAfternoonOfJsmc(std::string())); }},
+        {"rooms in the evening", [&] { return rows(facade->getClassroomNightOfJsmc(std::string())); }},
+        {"rooms tomorrow", [&] { return rows(facade->getClassroomnextDayOfJsmc(std::string())); }},
+        {"roll calls", [&] { return rows(facade->ketDianMingGetScheduList()); }},
+        {"lectures", [&] { return rows(facade->jiangZGetJzlb()); }},
+        {"quiz courses", [&] { return rows(facade->KetKaoshiGetKsScheduList()); }},
     };
-    for (const auto& [name, fetch] : lists) {
-        const auto rows = fetch();
-        EXPECT_TRUE(rows && !rows->empty()) << name;
-    }
+    for (const auto& [name, fetch] : lists) EXPECT_TRUE(fetch()) << name;
     const auto week = facade->getScheduleList();
     ASSERT_TRUE(week && week->size() > 1);
-    const auto progress = facade->getLessonProgressListOfKcid((*week)[1]->Kcid);
+    const auto progress = facade->getLessonProgressListOfKcid((*week)[1].courseId);
     EXPECT_TRUE(progress && !progress->empty());
     std::set<std::string> terms;
     const auto grades = facade->studentAllTermMarkList();
     ASSERT_TRUE(grades);
-    for (const auto& grade : *grades) terms.insert(grade->Extend4.value_or(""));
+    for (const auto& grade : *grades) terms.insert(grade.courseTermCode.value_or(""));
     EXPECT_GT(terms.size(), 1u);
     // A room text narrows the free rooms.
     EXPECT_LT(facade->getClassroomNightOfJsmc(std::string("教二"))->size(),
