@@ -41,7 +41,6 @@ struct EvaluationResult;
 struct JxpcCourseList;
 struct ListedEvaluationForm;
 struct PELXNewsService_PublicStruct;
-struct PELXNewsService_GroupName;
 struct PELXBmService_Prog;
 struct PELXMutualService_Prog_XK;
 
@@ -162,27 +161,28 @@ public:
     // facade/NewsRows.h.
     using NewsRow = std::shared_ptr<PELXNewsService_PublicStruct>;
     using NewsRowList = std::vector<NewsRow>;
-    using PhoneGroupList = std::vector<std::shared_ptr<PELXNewsService_GroupName>>;
 
     // The week's timetable and the latest arrangements, as the caches keep them.
     Reply<std::vector<CourseTableRow>> getScheduleList();
     Reply<std::vector<TodayItem>> getTodayList();
     Reply<NewsRowList> getNewsWithNews_idAndTopnum(std::optional<double> newsId, std::optional<double> topnum);
-    Reply<NewsRowList> getMark();
-    Reply<NewsRowList> getExamList();  // rows without Extend1 removed
-    Reply<NewsRowList> getSec();
-    Reply<NewsRowList> getNexttermyLesson();
-    Reply<NewsRowList> getStudyState();
-    Reply<NewsRowList> getClassroomMorningOfJsmc(const Text& building);
-    Reply<NewsRowList> getClassRoomAfternoonOfJsmc(const Text& building);
-    Reply<NewsRowList> getClassroomNightOfJsmc(const Text& building);
-    Reply<NewsRowList> getClassroomDayOfJsmc(const Text& building);
-    Reply<NewsRowList> getClassroomNextlesoonOfJsmc(const Text& building);
-    Reply<NewsRowList> getClassroomnextDayOfJsmc(const Text& building);
-    Reply<PhoneGroupList> getDeptPhoneByPage_S(std::optional<double> page);
+    // The cached lists of the campus services, and the free rooms of a period.
+    Reply<std::vector<SummaryItem>> getMark();
+    Reply<std::vector<ExamArrangement>> getExamList();  // exams without their name removed
+    Reply<std::vector<SecondClassroomEntry>> getSec();
+    Reply<std::vector<NextTermCourse>> getNexttermyLesson();
+    Reply<std::vector<SummaryItem>> getStudyState();
+    Reply<std::vector<FreeRoom>> getClassroomMorningOfJsmc(const Text& building);
+    Reply<std::vector<FreeRoom>> getClassRoomAfternoonOfJsmc(const Text& building);
+    Reply<std::vector<FreeRoom>> getClassroomNightOfJsmc(const Text& building);
+    Reply<std::vector<FreeRoom>> getClassroomDayOfJsmc(const Text& building);
+    Reply<std::vector<FreeRoom>> getClassroomNextlesoonOfJsmc(const Text& building);
+    Reply<std::vector<FreeRoom>> getClassroomnextDayOfJsmc(const Text& building);
+    // The directory's departments; every group as it came, one without an id included.
+    Reply<std::vector<DirectoryGroup>> getDeptPhoneByPage_S(std::optional<double> page);
 
-    // Row filter: removes, in place, every row without Extend1.
-    void removeEmptyExam(NewsRowList& rows);
+    // Removes, in place, every exam without its name.
+    static void removeEmptyExam(std::vector<ExamArrangement>& exams);
 
     // The academic screens.
     Reply<std::vector<CourseTableRow>> getScheduleListOfWeekType(long type);

@@ -122,35 +122,36 @@ Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getNewsWithNews_i
     return NEWS_ROWS(GetNewsList, request);
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getMark() {
-    return NEWS_ROWS(Mark, forUser<PELXNewsService_Mark>(umcid()));
+Reply<std::vector<SummaryItem>> PELXWebServiceHelper::getMark() {
+    return NEWS_RECORDS(SummaryItem, Mark, forUser<PELXNewsService_Mark>(umcid()));
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getExamList() {
-    return NEWS_ROWS(Exam, forUser<PELXNewsService_Exam>(umcid())).then([this](NewsRowList rows) {
-        removeEmptyExam(rows);
-        return rows;
-    });
+Reply<std::vector<ExamArrangement>> PELXWebServiceHelper::getExamList() {
+    return NEWS_RECORDS(ExamArrangement, Exam, forUser<PELXNewsService_Exam>(umcid()))
+        .then([](std::vector<ExamArrangement> exams) {
+            removeEmptyExam(exams);
+            return exams;
+        });
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getSec() {
-    return NEWS_ROWS(Sec, forUser<PELXNewsService_Sec>(umcid()));
+Reply<std::vector<SecondClassroomEntry>> PELXWebServiceHelper::getSec() {
+    return NEWS_RECORDS(SecondClassroomEntry, Sec, forUser<PELXNewsService_Sec>(umcid()));
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getNexttermyLesson() {
-    return NEWS_ROWS(NexttermyLesson, forUser<PELXNewsService_NexttermyLesson>(umcid()));
+Reply<std::vector<NextTermCourse>> PELXWebServiceHelper::getNexttermyLesson() {
+    return NEWS_RECORDS(NextTermCourse, NexttermyLesson, forUser<PELXNewsService_NexttermyLesson>(umcid()));
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getStudyState() {
-    return NEWS_ROWS(StudyState, forUser<PELXNewsService_StudyState>(umcid()));
+Reply<std::vector<SummaryItem>> PELXWebServiceHelper::getStudyState() {
+    return NEWS_RECORDS(SummaryItem, StudyState, forUser<PELXNewsService_StudyState>(umcid()));
 }
 
 // Free classrooms: the user id and the building.
-#define CLASSROOM_WRAPPER(method, op)                                           \
-    Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::method(const Text& building) { \
-        auto request = forUser<PELXNewsService_##op>(umcid());                  \
-        request->jsmc = building;                                               \
-        return NEWS_ROWS(op, request);                                          \
+#define CLASSROOM_WRAPPER(method, op)                                                       \
+    Reply<std::vector<FreeRoom>> PELXWebServiceHelper::method(const Text& building) {      \
+        auto request = forUser<PELXNewsService_##op>(umcid());                              \
+        request->jsmc = building;                                                           \
+        return NEWS_RECORDS(FreeRoom, op, request);                                         \
     }
 CLASSROOM_WRAPPER(getClassroomMorningOfJsmc, ClassroomMorning)
 CLASSROOM_WRAPPER(getClassRoomAfternoonOfJsmc, ClassroomAfternoon)
@@ -160,11 +161,12 @@ CLASSROOM_WRAPPER(getClassroomNextlesoonOfJsmc, ClassroomNextlesoon)
 CLASSROOM_WRAPPER(getClassroomnextDayOfJsmc, ClassroomNextday)
 #undef CLASSROOM_WRAPPER
 
-Reply<PELXWebServiceHelper::PhoneGroupList> PELXWebServiceHelper::getDeptPhoneByPage_S(std::optional<double> page) {
+Reply<std::vector<DirectoryGroup>> PELXWebServiceHelper::getDeptPhoneByPage_S(std::optional<double> page) {
     auto request = forUser<PELXNewsService_GetDeptPhoneByPage_S>(umcid());
     request->page = page;
     return listOf(PELX_REPLY(PELXNewsService, GetDeptPhoneByPage_S, PELXNewsServiceUrl_Key(), request),
-                  &PELXNewsService_ArrayOfGroupName::GroupName);
+                  &PELXNewsService_ArrayOfGroupName::GroupName)
+        .then([](const auto& groups) { return recordsOf<DirectoryGroup>(groups); });
 }
 
 Reply<std::string> PELXWebServiceHelper::Unreached::getNewsDetailWithNewsId(std::optional<double> newsId) {
@@ -246,8 +248,8 @@ void PELXWebServiceHelper::Unreached::removeEmptyPhoneGroup(MainGroupList& rows)
     facade_detail::removeRows(rows, [](const auto& row) { return !row.bid; });
 }
 
-void PELXWebServiceHelper::removeEmptyExam(NewsRowList& rows) {
-    facade_detail::removeRows(rows, [](const auto& row) { return !row.Extend1; });
+void PELXWebServiceHelper::removeEmptyExam(std::vector<ExamArrangement>& exams) {
+    std::erase_if(exams, [](const ExamArrangement& exam) { return !exam.exam; });
 }
 
 // ---------------------------------------------------------------- academic screens

@@ -393,8 +393,8 @@ TEST_F(WrappersTest, AHundredThousandRowAnswerKeepsTheFirstRowsAndLogsAFewKiloby
     structs.reserve(16 << 20);
     for (int i = 0; i < 100000; ++i) {
         const std::string n = std::to_string(i);
-        structs += "<PublicStruct><Kcid>K" + n + "</Kcid><Lesson>高等数学 " + n + "</Lesson><Teacher>王老师</Teacher>"
-                   "<Classroom>A-" + n + "</Classroom><Extend1>在读</Extend1></PublicStruct>";
+        structs += "<PublicStruct><Extend1>K" + n + "</Extend1><Lesson>高等数学 " + n + "</Lesson><Teacher>王老师</Teacher>"
+                   "<Classroom>A-" + n + "</Classroom><Id>在读</Id></PublicStruct>";
     }
     const std::string answer = soap11Answer("StudyState", rows("StudyState", structs));
     ASSERT_GT(answer.size(), 15u << 20);
@@ -404,8 +404,8 @@ TEST_F(WrappersTest, AHundredThousandRowAnswerKeepsTheFirstRowsAndLogsAFewKiloby
     const auto result = facade->getStudyState();
     ASSERT_TRUE(result);
     ASSERT_EQ(result->size(), soap::kMaxListItems);
-    EXPECT_EQ(result->front()->Kcid, "K0");
-    EXPECT_EQ(result->back()->Kcid, "K" + std::to_string(soap::kMaxListItems - 1));
+    EXPECT_EQ(result->front().label, "K0");
+    EXPECT_EQ(result->back().label, "K" + std::to_string(soap::kMaxListItems - 1));
     EXPECT_TRUE(log.contains("PELXNewsService_ArrayOfPublicStruct: the answer lists 100000 items; the first 5000 "
                              "are kept"));
     EXPECT_TRUE(log.contains(" bytes in all, the first "));
@@ -463,17 +463,15 @@ TEST_F(WrappersTest, RowsReadIntoTheirRecordsColumnByColumn) {
     EXPECT_EQ(marks->back().coureID, "");
 }
 
-TEST_F(WrappersTest, ExamRowsWithoutExtend1AreDroppedAndTheRestKeepTheirOrder) {
-    server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Lesson>a</Lesson><Extend1>x</Extend1></PublicStruct>"
-                                                             "<PublicStruct><Lesson>b</Lesson></PublicStruct>"
-                                                             "<PublicStruct><Lesson>c</Lesson></PublicStruct>"
-                                                             "<PublicStruct><Lesson>d</Lesson><Extend1>y</Extend1></PublicStruct>")));
-    server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Lesson>b</Lesson></PublicStruct>")));
+TEST_F(WrappersTest, ExamsWithoutTheirNameAreDroppedAndTheRestKeepTheirOrder) {
+    server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Extend2>a</Extend2><Extend1>x</Extend1></PublicStruct>"
+                                                             "<PublicStruct><Extend2>b</Extend2></PublicStruct>"
+                                                             "<PublicStruct><Extend2>c</Extend2><Extend1></Extend1></PublicStruct>"
+                                                             "<PublicStruct><Extend2>d</Extend2><Extend1>y</Extend1></PublicStruct>")));
+    server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Extend2>b</Extend2></PublicStruct>")));
     const auto kept = facade->getExamList();
     ASSERT_TRUE(kept);
-    ASSERT_EQ(kept->size(), 2u);
-    EXPECT_EQ((*kept)[0]->Lesson, "a");
-    EXPECT_EQ((*kept)[1]->Lesson, "d");
+    EXPECT_EQ(*kept, (std::vector<ExamArrangement>{{.exam = "x", .arrangement = "a"}, {.exam = "y", .arrangement = "d"}}));
 
     const auto none = facade->getExamList();
     ASSERT_TRUE(none);  // an empty list, not nothing

@@ -2,7 +2,6 @@
 
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
-#include "common/NullHelpers.h"
 #include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -12,15 +11,6 @@ const ClassroomTableViewController::Period ClassroomTableViewController::kPeriod
     {"下节", "下节自习教室"}, {"全天", "全天自习教室"}, {"上午", "上午自习教室"},
     {"下午", "下午自习教室"}, {"晚上", "晚上自习教室"}, {"明天", "明天自习教室"},
 };
-
-namespace {
-
-// A service text as shown: "" unless it is a text of at least one character.
-std::string shown(const std::optional<std::string>& value) {
-    return NULLOfString(value ? fnd::Value(*value) : fnd::Value());
-}
-
-}  // namespace
 
 void ClassroomTableViewController::registerScene() {
     ui::Storyboard::registerScene(scenes::kStoryboard, kSceneIdentifier, [] {
@@ -39,13 +29,13 @@ ClassroomTableViewController::ClassroomTableViewController() {
         cell->detailTextLabel()->setNumberOfLines(0);
         return cell;
     });
-    setConfigure([](CommonTableCell& cell, const PELXWebServiceHelper::NewsRow& room, int) {
-        cell.textLabel()->setText(room ? shown(room->Extend1) : std::string());
-        cell.detailTextLabel()->setText(room ? shown(room->Extend2) : std::string());
+    setConfigure([](CommonTableCell& cell, const FreeRoom& room, int) {
+        cell.textLabel()->setText(room.room.value_or(""));
+        cell.detailTextLabel()->setText(room.detail.value_or(""));
         cell.setNeedsLayout();
     });
     setRowHeight(kRowHeight);
-    setTap([this](const PELXWebServiceHelper::NewsRow&, int) { textFields_->resignFirstResponder(); });
+    setTap([this](const FreeRoom&, int) { textFields_->resignFirstResponder(); });
 }
 
 void ClassroomTableViewController::viewDidLoad() {
@@ -112,7 +102,7 @@ void ClassroomTableViewController::viewWillDisappear(bool animated) {
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> ClassroomTableViewController::ask(std::int64_t period) {
+Reply<std::vector<FreeRoom>> ClassroomTableViewController::ask(std::int64_t period) {
     auto& school = *serviceHelper;
     const PELXWebServiceHelper::Text room = jsmcStr_;
     switch (period) {
@@ -132,7 +122,7 @@ void ClassroomTableViewController::searchClassroom() {
     screenkit::underOverlay(*this, [this] {
         if (aSelectIndex_ >= 0 && aSelectIndex_ < static_cast<std::int64_t>(std::size(kPeriods))) {
             setTitle(kPeriods[aSelectIndex_].title);
-            setItems(ask(aSelectIndex_).valueOr(PELXWebServiceHelper::NewsRowList()));
+            setItems(ask(aSelectIndex_).valueOr({}));
         }
         return true;
     });

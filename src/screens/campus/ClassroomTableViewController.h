@@ -10,7 +10,7 @@
 #include "app/Scenes.h"
 #include "app/NormalBaseViewController.h"
 #include "common/widgets/VQDropdownView.h"
-#include "facade/NewsRows.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
@@ -20,7 +20,7 @@
 class ClassroomTableViewController : public NormalBaseViewController,
                                      public ui::TextFieldDelegate,
                                      public VQDropdownViewDelegate,
-                                     public ui::ListRows<PELXWebServiceHelper::NewsRow, CommonTableCell> {
+                                     public ui::ListRows<FreeRoom, CommonTableCell> {
 public:
     // The scene the program registers so that the services hub opens it by identifier.
     static constexpr const char* kSceneIdentifier = scenes::kClassroom;
@@ -47,7 +47,7 @@ public:
 
     std::int64_t aSelectIndex() const { return aSelectIndex_; }
     const std::string& jsmcStr() const { return jsmcStr_; }
-    const PELXWebServiceHelper::NewsRowList& contentArray() const { return items(); }
+    const std::vector<FreeRoom>& contentArray() const { return items(); }
     const std::string& key() const { return key_; }
     void setKey(std::string key) { key_ = std::move(key); }
 
@@ -75,7 +75,7 @@ public:
     std::string className() const override { return "ClassroomTableViewController"; }
 
 private:
-    Reply<PELXWebServiceHelper::NewsRowList> ask(std::int64_t period);
+    Reply<std::vector<FreeRoom>> ask(std::int64_t period);
 
     std::string key_;
     ui::ViewPtr headerView_;

@@ -10,7 +10,6 @@
 #include "common/widgets/HexStringToColor.h"
 #include "common/NullHelpers.h"
 #include "facade/FormatText.h"
-#include "facade/NewsRows.h"
 #include "facade/SelectionRows.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/Application.h"
@@ -21,6 +20,7 @@
 #include "platform/ui/TextMetrics.h"
 #include "screens/campus/CommonTableCell.h"
 #include "screens/campus/PhoneDial.h"
+#include "store/CachedRows.h"
 #include "store/JSONAutoSerializer.h"
 #include "store/StoreStatement.h"
 
@@ -68,18 +68,22 @@ RowLook lookOf(const std::string& identifier) {
     return RowLook::Placeholder;
 }
 
-template <class Row>
-std::optional<std::vector<std::string>> textsOf(const std::optional<std::vector<std::shared_ptr<Row>>>& answer) {
+// The rows of an answer as the list keeps them: the records' stored texts, or the selected
+// courses' and projects' rows as JSON; nothing when no answer came.
+template <class Record>
+std::optional<std::vector<std::string>> textsOf(const Reply<std::vector<Record>>& answer) {
     if (!answer) return std::nullopt;
-    return JSONAutoSerializer::sharedSerializer().serializeRows(*answer);
+    return cachedTexts(*answer);
 }
 
 template <class Row>
 std::optional<std::vector<std::string>> textsOf(const Reply<std::vector<std::shared_ptr<Row>>>& answer) {
-    return textsOf(answer.asOptional());
+    if (!answer) return std::nullopt;
+    return JSONAutoSerializer::sharedSerializer().serializeRows(*answer);
 }
 
-// A shown value: texts as they are, numbers in their shortest form; null and missing "".
+// A selected course's or project's value: texts as they are, numbers in their shortest form;
+// null and missing "".
 std::string shown(const fnd::ValueMap& row, const char* key) {
     const auto it = row.find(key);
     if (it == row.end()) return {};
@@ -87,6 +91,37 @@ std::string shown(const fnd::ValueMap& row, const char* key) {
     if (const std::string* text = value.text()) return *text;
     if (const auto number = value.real()) return fnd::numberText(*number);
     return {};
+}
+
+std::string shown(const NewsText& text) { return text.value_or(""); }
+
+// The row of a stored record whose two members are its title and its detail.
+template <class Record>
+CommonTableRow twoLines(const std::string& text, NewsText Record::*title, NewsText Record::*detail = nullptr) {
+    const auto record = newsRecordFromStored<Record>(text);
+    return {shown(record.*title), detail ? shown(record.*detail) : std::string(), {}};
+}
+
+// A stored row as the mode's look shows it.
+CommonTableRow rowOf(RowLook look, const std::string& text) {
+    switch (look) {
+    case RowLook::StudyState:
+    case RowLook::Score: return twoLines(text, &SummaryItem::label, &SummaryItem::value);
+    case RowLook::Exam: return twoLines(text, &ExamArrangement::exam, &ExamArrangement::arrangement);
+    case RowLook::NextTerm: return twoLines(text, &NextTermCourse::name, &NextTermCourse::about);
+    case RowLook::Sec: return twoLines(text, &SecondClassroomEntry::text);
+    case RowLook::Classroom: return twoLines(text, &FreeRoom::room, &FreeRoom::detail);
+    case RowLook::Directory: return twoLines(text, &DirectoryGroup::name, &DirectoryGroup::numbers);
+    case RowLook::Course:
+    case RowLook::Project: break;
+    case RowLook::Placeholder: return {};
+    }
+    const auto value = fnd::parseJson(text);
+    const fnd::ValueMap* row = value ? value->map() : nullptr;
+    if (!row) return {};
+    if (look == RowLook::Project) return {shown(*row, "lname"), shown(*row, "describe"), {}};
+    return {fillFormat(CommonTableViewController::kCourseTitleFormat, {shown(*row, "kcmc"), shown(*row, "xf")}),
+            shown(*row, "kcxz"), shown(*row, "xf")};
 }
 
 double heightOf(const std::string& text, double size, double width,
@@ -144,9 +179,9 @@ const CommonTableViewController::Mode* CommonTableViewController::modeOf(const s
     return nullptr;
 }
 
-float CommonTableViewController::calculateTotalCredit(const std::vector<fnd::ValueMap>& rows) {
+float CommonTableViewController::calculateTotalCredit(const std::vector<CommonTableRow>& rows) {
     float total = 0;
-    for (const auto& row : rows) total += leadingNumber(shown(row, "xf"));
+    for (const auto& row : rows) total += leadingNumber(row.credit);
     return total;
 }
 
@@ -167,10 +202,10 @@ void CommonTableViewController::registerScene() {
 CommonTableViewController::CommonTableViewController() : RowsTableScreen(ui::TableViewStyle::Plain) {
     rows().setReuseIdentifier(kCellIdentifier);
     rows().setMake([this](ui::TableView&, const std::string& identifier) { return makeCell(identifier); });
-    rows().setConfigure([this](ui::TableViewCell& cell, const fnd::ValueMap& row, int) { fill(cell, row); });
-    rows().setRowHeight([this](const fnd::ValueMap& row, int) { return rowHeight(row); });
+    rows().setConfigure([this](ui::TableViewCell& cell, const CommonTableRow& row, int) { fill(cell, row); });
+    rows().setRowHeight([this](const CommonTableRow& row, int) { return rowHeight(row); });
     // A tap only takes the selection off.
-    rows().setTap([](fnd::ValueMap&, int) {});
+    rows().setTap([](CommonTableRow&, int) {});
 }
 
 CommonTableViewController::~CommonTableViewController() = default;
@@ -329,29 +364,21 @@ void CommonTableViewController::refreshTable(const std::string& table) {
     setContents(storedContents(table));
 }
 
-namespace {
-
-fnd::ValueMap rowOf(const std::string& text) {
-    const auto value = fnd::parseJson(text);
-    const fnd::ValueMap* map = value ? value->map() : nullptr;
-    return map ? *map : fnd::ValueMap();
-}
-
-}  // namespace
-
 void CommonTableViewController::setContents(std::vector<std::string> contents) {
     contents_ = std::move(contents);
-    std::vector<fnd::ValueMap> maps;
-    maps.reserve(contents_.size());
-    for (const auto& text : contents_) maps.push_back(rowOf(text));
-    rows().setItems(std::move(maps));
+    const RowLook look = lookOf(identifier_);
+    std::vector<CommonTableRow> shownRows;
+    shownRows.reserve(contents_.size());
+    for (const auto& text : contents_) shownRows.push_back(rowOf(look, text));
+    rows().setItems(std::move(shownRows));
     ++listGeneration_;
 }
 
 void CommonTableViewController::appendContents(const std::vector<std::string>& more) {
+    const RowLook look = lookOf(identifier_);
     for (const auto& text : more) {
         contents_.push_back(text);
-        rows().items().push_back(rowOf(text));
+        rows().items().push_back(rowOf(look, text));
     }
 }
 
@@ -407,7 +434,7 @@ ui::TableViewCellPtr CommonTableViewController::makeCell(const std::string& iden
     return cell;
 }
 
-void CommonTableViewController::fill(ui::TableViewCell& cell, const fnd::ValueMap& row) {
+void CommonTableViewController::fill(ui::TableViewCell& cell, const CommonTableRow& row) {
     const RowLook look = lookOf(identifier_);
     if (look == RowLook::Directory) {
         const auto& table = tableView();
@@ -415,48 +442,30 @@ void CommonTableViewController::fill(ui::TableViewCell& cell, const fnd::ValueMa
         table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
         auto* phone = dynamic_cast<VQShoolPhoneCell*>(&cell);
         if (!phone) return;
-        phone->vqPhoneName = shown(row, "bname");
-        phone->vqPhoneNumber = shown(row, "intr");
+        phone->vqPhoneName = row.title;
+        phone->vqPhoneNumber = row.detail;
         phone->setNeedsLayout();
         return;
     }
-    std::string title, detail;
-    switch (look) {
-    case RowLook::StudyState:
-    case RowLook::Exam:
-    case RowLook::Score:
-    case RowLook::Classroom: title = shown(row, "Extend1"); detail = shown(row, "Extend2"); break;
-    case RowLook::NextTerm: title = shown(row, "Extend2"); detail = shown(row, "Extend1"); break;
-    case RowLook::Sec: title = shown(row, "Extend1"); break;
-    case RowLook::Course: title = fillFormat(kCourseTitleFormat, {shown(row, "kcmc"), shown(row, "xf")}); detail = shown(row, "kcxz"); break;
-    case RowLook::Project: title = shown(row, "lname"); detail = shown(row, "describe"); break;
-    default: title = kMoreToComeText; break;
-    }
-    cell.textLabel()->setText(title);
-    if (look != RowLook::Sec && look != RowLook::Placeholder) cell.detailTextLabel()->setText(detail);
+    cell.textLabel()->setText(look == RowLook::Placeholder ? kMoreToComeText : row.title);
+    if (look != RowLook::Sec && look != RowLook::Placeholder) cell.detailTextLabel()->setText(row.detail);
     cell.setNeedsLayout();
 }
 
-double CommonTableViewController::rowHeight(const fnd::ValueMap& row) const {
+double CommonTableViewController::rowHeight(const CommonTableRow& row) const {
     switch (lookOf(identifier_)) {
-    case RowLook::StudyState:
-        return std::max(40.0, heightOf(shown(row, "Extend2") + shown(row, "Extend1"), 17, kWrapWidth) + 20);
+    case RowLook::StudyState: return std::max(40.0, heightOf(row.detail + row.title, 17, kWrapWidth) + 20);
     case RowLook::Exam:
-        return std::max(40.0, heightOf(shown(row, "Extend1"), 13, kWrapWidth) +
-                                  heightOf(shown(row, "Extend2"), 15, kWrapWidth) + 20);
-    case RowLook::NextTerm: return std::max(46.0, heightOf(shown(row, "Extend2"), 17, kWrapWidth) + 20);
-    case RowLook::Score: return std::max(40.0, heightOf(shown(row, "Extend1"), 15, 280) + 20);
+        return std::max(40.0, heightOf(row.title, 13, kWrapWidth) + heightOf(row.detail, 15, kWrapWidth) + 20);
+    case RowLook::NextTerm: return std::max(46.0, heightOf(row.title, 17, kWrapWidth) + 20);
+    case RowLook::Score: return std::max(40.0, heightOf(row.title, 15, 280) + 20);
     case RowLook::Directory: {
-        const double n = heightOf(shown(row, "bname"), 17, kWrapWidth, ui::LineBreakMode::WordWrap);
+        const double n = heightOf(row.title, 17, kWrapWidth, ui::LineBreakMode::WordWrap);
         return n > 25 ? n + 50 : 75;
     }
     case RowLook::Course:
-        return std::max(40.0, heightOf(fillFormat(kCourseTitleFormat, {shown(row, "kcmc"), shown(row, "xf")}), 17,
-                                       kWrapWidth) +
-                                  heightOf(shown(row, "kcxz"), 15, kWrapWidth) + 20);
     case RowLook::Project:
-        return std::max(40.0, heightOf(shown(row, "lname"), 17, kWrapWidth) +
-                                  heightOf(shown(row, "describe"), 15, kWrapWidth) + 20);
+        return std::max(40.0, heightOf(row.title, 17, kWrapWidth) + heightOf(row.detail, 15, kWrapWidth) + 20);
     default: return 50;
     }
 }
@@ -467,7 +476,7 @@ bool CommonTableViewController::totalsShown() const {
 }
 
 std::string CommonTableViewController::totalsLineOf(const std::string& identifier,
-                                                   const std::vector<fnd::ValueMap>& rows) {
+                                                   const std::vector<CommonTableRow>& rows) {
     switch (lookOf(identifier)) {
     case RowLook::Course:
         return totalsText(kCourseTotalsFormat, rows.size(), totalText(calculateTotalCredit(rows)));

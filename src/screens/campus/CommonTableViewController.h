@@ -15,15 +15,20 @@
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "app/TableViewBaseViewController.h"
-#include "platform/foundation/Value.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "screens/campus/VQShoolPhoneCell.h"
 #include "app/CommonTableOpening.h"
 
+// A row as the list shows it, read once from its stored text by the mode's record: its title,
+// its detail, and the credit a selected course adds to the totals.
+struct CommonTableRow {
+    std::string title, detail, credit;
+};
+
 class CommonTableViewController
-    : public RowsTableScreen<TableViewBaseViewController, ui::ListRows<fnd::ValueMap, ui::TableViewCell>>,
+    : public RowsTableScreen<TableViewBaseViewController, ui::ListRows<CommonTableRow, ui::TableViewCell>>,
       public CommonTableOpening,
       public VQShoolPhoneCellDelegate,
       public ui::ActionSheetDelegate {
@@ -61,14 +66,14 @@ public:
     };
     // The mode an identifier selects: the first row of the table it matches, or none.
     static const Mode* modeOf(const std::string& identifier);
-    // The sum of the rows' credits ("xf"; a text that does not begin with a number counts
-    // 0), in single precision as the totals line has always added them.
-    static float calculateTotalCredit(const std::vector<fnd::ValueMap>& rows);
+    // The sum of the rows' credits (a text that does not begin with a number counts 0), in
+    // single precision as the totals line has always added them.
+    static float calculateTotalCredit(const std::vector<CommonTableRow>& rows);
     // A total as the totals line writes it: at most 7 significant digits, no trailing zeros.
     static std::string totalText(float total);
     // The line under the selected courses or projects (their count and total); "" in the
     // other modes.
-    static std::string totalsLineOf(const std::string& identifier, const std::vector<fnd::ValueMap>& rows);
+    static std::string totalsLineOf(const std::string& identifier, const std::vector<CommonTableRow>& rows);
 
     // Registers the scene "commonTable" with the main storyboard (pushed with the tab bar
     // hidden, as every opener pushes it).
@@ -125,14 +130,14 @@ private:
     // The school's answer for a source as the rows' JSON texts; nothing when none came.
     std::optional<std::vector<std::string>> ask(Source source);
     std::vector<std::string> storedContents(const std::string& table);
-    // The rows shown: their texts, each read once into a dictionary as it arrives (a text
-    // that is not a JSON object gives an empty one), so heights and cells read no JSON.
+    // The rows shown: their texts, each read once into its row as it arrives (a text that is
+    // not a JSON object gives an empty one), so heights and cells read no JSON.
     void setContents(std::vector<std::string> contents);
     void appendContents(const std::vector<std::string>& more);
     // A row's cell as the mode shows it: made with its fonts and lines, filled, measured.
     ui::TableViewCellPtr makeCell(const std::string& identifier);
-    void fill(ui::TableViewCell& cell, const fnd::ValueMap& row);
-    double rowHeight(const fnd::ValueMap& row) const;
+    void fill(ui::TableViewCell& cell, const CommonTableRow& row);
+    double rowHeight(const CommonTableRow& row) const;
     bool totalsShown() const;
 
     std::vector<std::string> contents_;

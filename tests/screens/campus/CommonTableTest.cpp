@@ -582,11 +582,11 @@ TEST_F(CommonTableTest, ACallShowsTheNumberToCopyAndLeavesTheScreen) {
 
 TEST_F(CommonTableTest, CreditsAreAddedAsNumbersFromTheStartOfTheirText) {
     const auto rows = [](std::initializer_list<const char*> credits) {
-        std::vector<fnd::ValueMap> out;
-        for (const char* c : credits) out.push_back({{"xf", c == nullptr ? fnd::Value::null() : fnd::Value(c)}});
+        std::vector<CommonTableRow> out;
+        for (const char* c : credits) out.push_back({.credit = c == nullptr ? "" : c});
         return out;
     };
-    const std::pair<std::vector<fnd::ValueMap>, const char*> cases[] = {
+    const std::pair<std::vector<CommonTableRow>, const char*> cases[] = {
         {rows({"2", "3.5", "abc"}), "5.5"},
         {rows({}), "0"},
         {rows({"4", "4", "4"}), "12"},

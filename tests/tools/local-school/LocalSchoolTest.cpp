@@ -325,7 +325,7 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
         const auto rows = facade->getDeptPhoneByPage_S(page);
         ASSERT_TRUE(rows);
         if (rows->empty()) break;
-        for (const auto& row : *rows) departments.insert(row->bname.value_or(""));
+        for (const auto& group : *rows) departments.insert(group.name.value_or(""));
         listed += rows->size();
     }
     EXPECT_GT(page, 2);
