@@ -165,7 +165,10 @@ public:
     // The week's timetable and the latest arrangements, as the caches keep them.
     Reply<std::vector<CourseTableRow>> getScheduleList();
     Reply<std::vector<TodayItem>> getTodayList();
-    Reply<NewsRowList> getNewsWithNews_idAndTopnum(std::optional<double> newsId, std::optional<double> topnum);
+    // The news items below the bound (0: the newest), topnum of them (negative: older ones),
+    // each unread; an item's id is its row's whole number, 0 for none or anything else.
+    Reply<std::vector<PelxSchoolNewsModel>> getNewsWithNews_idAndTopnum(std::optional<double> newsId,
+                                                                        std::optional<double> topnum);
     // The cached lists of the campus services, and the free rooms of a period.
     Reply<std::vector<SummaryItem>> getMark();
     Reply<std::vector<ExamArrangement>> getExamList();  // exams without their name removed

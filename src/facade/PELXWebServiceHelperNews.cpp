@@ -79,6 +79,29 @@ Reply<std::vector<Record>> recordsOf(const Reply<std::shared_ptr<PELXNewsService
     return rowsOf(holder).then([](const PELXWebServiceHelper::NewsRowList& rows) { return recordsOf<Record>(rows); });
 }
 
+// Whether a text is a whole number and nothing else (an optional sign, then digits).
+bool isWholeNumber(const std::string& text) {
+    const std::size_t at = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    return at < text.size() && text.find_first_not_of("0123456789", at) == std::string::npos;
+}
+
+// A news item from its row, unread; its id 0 when the row has none that is a whole number.
+PelxSchoolNewsModel newsOf(const PELXNewsService_PublicStruct& row) {
+    PelxSchoolNewsModel news;
+    news.newsId = row.Id_ && isWholeNumber(*row.Id_) ? fnd::leadingInteger(*row.Id_) : 0;
+    news.kcid = row.Kcid;
+    news.newsBigImage = row.Extend1;
+    news.newsDate = row.Week;
+    news.newsDescription = row.Lesson;
+    news.newsImage = row.Teacher;
+    news.newsPublishDate = row.Begintime;
+    news.newsTitle = row.Bname;
+    news.newsUrl = row.Weeknum;
+    news.hasImage = row.Extend2;
+    news.hasRead = false;
+    return news;
+}
+
 // A grade from its row: each text of the course, "" for one the school left out.
 PelxStudentMarkModel markOf(const PELXNewsService_PublicStruct& row) {
     const auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
@@ -114,12 +137,17 @@ Reply<std::vector<TodayItem>> PELXWebServiceHelper::getTodayList() {
     return NEWS_RECORDS(TodayItem, GetTodayList, forUser<PELXNewsService_GetTodayList>(umcid()));
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getNewsWithNews_idAndTopnum(std::optional<double> newsId,
-                                                                                 std::optional<double> topnum) {
+Reply<std::vector<PelxSchoolNewsModel>> PELXWebServiceHelper::getNewsWithNews_idAndTopnum(
+    std::optional<double> newsId, std::optional<double> topnum) {
     auto request = std::make_shared<PELXNewsService_GetNewsList>();
     request->news_id = newsId;
     request->topnum = topnum;
-    return NEWS_ROWS(GetNewsList, request);
+    return NEWS_ROWS(GetNewsList, request).then([](const NewsRowList& rows) {
+        std::vector<PelxSchoolNewsModel> news;
+        for (const auto& row : rows)
+            if (row) news.push_back(newsOf(*row));
+        return news;
+    });
 }
 
 Reply<std::vector<SummaryItem>> PELXWebServiceHelper::getMark() {

@@ -463,6 +463,32 @@ TEST_F(WrappersTest, RowsReadIntoTheirRecordsColumnByColumn) {
     EXPECT_EQ(marks->back().coureID, "");
 }
 
+// A news item's id is its row's whole number, 0 for none or anything else; each other
+// column is the item's text as it came, and the item is unread.
+TEST_F(WrappersTest, NewsRowsBecomeUnreadNewsItems) {
+    struct Case {
+        const char* id;  // the element, or none
+        std::int64_t newsId;
+    };
+    for (const Case& c : {Case{"126", 126}, Case{nullptr, 0}, Case{"abc", 0}, Case{"12a", 0}, Case{"-3", -3},
+                          Case{"+7", 7}, Case{"", 0}}) {
+        const std::string id = c.id ? std::string("<Id>") + c.id + "</Id>" : "";
+        server.enqueueFor(kNewsPath,
+                          soapOk("GetNewsList", rows("GetNewsList", "<PublicStruct>" + id +
+                                                                        "<Bname>标题</Bname><Extend2>0</Extend2>"
+                                                                        "<Kcid>公告</Kcid></PublicStruct>")));
+        const auto news = facade->getNewsWithNews_idAndTopnum(0.0, 10.0);
+        ASSERT_TRUE(news && news->size() == 1u) << (c.id ? c.id : "<none>");
+        const PelxSchoolNewsModel& item = news->front();
+        EXPECT_EQ(item.newsId, c.newsId) << (c.id ? c.id : "<none>");
+        EXPECT_EQ(item.newsTitle, "标题");
+        EXPECT_EQ(item.hasImage, "0");
+        EXPECT_EQ(item.kcid, "公告");
+        EXPECT_FALSE(item.newsUrl.has_value());
+        EXPECT_EQ(item.hasRead, false);
+    }
+}
+
 TEST_F(WrappersTest, ExamsWithoutTheirNameAreDroppedAndTheRestKeepTheirOrder) {
     server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Extend2>a</Extend2><Extend1>x</Extend1></PublicStruct>"
                                                              "<PublicStruct><Extend2>b</Extend2></PublicStruct>"

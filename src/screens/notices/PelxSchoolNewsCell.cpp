@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "app/ScreenKit.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/image/ViewImageLoading.h"
 #include "platform/ui/Screen.h"
@@ -16,28 +15,7 @@ constexpr double kTimeWidth = 80;
 const ui::Color kLightGray = ui::Color::white(2.0 / 3);
 const ui::Color kNewsDarkGray = ui::Color::white(1.0 / 3);
 
-bool isNumber(const std::string& text) {
-    std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    return at < text.size() && text.find_first_not_of("0123456789", at) == std::string::npos;
-}
-
 }  // namespace
-
-PelxSchoolNewsModel schoolNewsModelFromRow(const PELXNewsService_PublicStruct& row) {
-    PelxSchoolNewsModel m;
-    m.newsId = row.Id_ && !row.Id_->empty() && isNumber(*row.Id_) ? screenkit::leadingInteger(*row.Id_) : 0;
-    m.kcid = row.Kcid;
-    m.newsBigImage = row.Extend1;
-    m.newsDate = row.Week;
-    m.newsDescription = row.Lesson;
-    m.newsImage = row.Teacher;
-    m.newsPublishDate = row.Begintime;
-    m.newsTitle = row.Bname;
-    m.newsUrl = row.Weeknum;
-    m.hasImage = row.Extend2;
-    m.hasRead = false;
-    return m;
-}
 
 PelxSchoolNewsCell::PelxSchoolNewsCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {

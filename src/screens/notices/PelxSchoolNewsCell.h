@@ -7,17 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "facade/NewsRows.h"
-#include "facade/PELXWebServiceHelper.h"
 #include "platform/image/ImageCache.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "store/records/PelxSchoolNewsModel.h"
-
-// A news record from a row of the news service: Id_ gives the id (0 when missing or not a
-// number), every other field its column's text, left unset when the element was missing.
-PelxSchoolNewsModel schoolNewsModelFromRow(const PELXNewsService_PublicStruct& row);
 
 class PelxSchoolNewsCell : public ui::TableViewCell {
 public:

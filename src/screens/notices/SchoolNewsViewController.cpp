@@ -17,10 +17,7 @@ namespace {
 std::int64_t idOf(const PelxSchoolNewsModel& m) { return static_cast<std::int32_t>(m.newsId.value_or(0)); }
 
 // Stores the items the store lacks, while the session that asked lasts.
-void storeNew(const PELXWebServiceHelper::NewsRowList& rows, DBManager& store, const SessionToken& session) {
-    SchoolNewsViewController::News news;
-    for (const auto& row : rows)
-        if (row) news.push_back(schoolNewsModelFromRow(*row));
+void storeNew(const SchoolNewsViewController::News& news, DBManager& store, const SessionToken& session) {
     store.insertMissingSchoolNews(session, news);
 }
 

@@ -116,23 +116,7 @@ protected:
     std::shared_ptr<ui::NavigationController> nav;
 };
 
-TEST_F(NewsTest, ServiceRowsAndStoredRowsBecomeRecords) {
-    struct Case {
-        std::optional<std::string> id;
-        std::int64_t newsId;
-    };
-    for (const Case& c : {Case{"126", 126}, Case{std::nullopt, 0}, Case{"abc", 0}, Case{"12a", 0}, Case{"-3", -3}}) {
-        PELXNewsService_PublicStruct row;
-        row.Id_ = c.id;
-        row.Bname = "标题";
-        row.Extend2 = "0";
-        const auto m = schoolNewsModelFromRow(row);
-        EXPECT_EQ(m.newsId, c.newsId) << c.id.value_or("<none>");
-        EXPECT_EQ(m.newsTitle, "标题");
-        EXPECT_EQ(m.hasImage, "0");
-        EXPECT_FALSE(m.newsUrl.has_value());
-        EXPECT_EQ(m.hasRead, false);
-    }
+TEST_F(NewsTest, StoredRowsBecomeRecords) {
     // Only the set columns are written; an empty column reads as 0, false or "".
     PelxSchoolNewsModel partial;
     partial.newsId = 9;

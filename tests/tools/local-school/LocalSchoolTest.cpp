@@ -337,8 +337,8 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
     int pages = 1;
     while (rows && !rows->empty()) {
         double lowest = 1e9;
-        for (const auto& row : *rows) {
-            const double id = std::stod(row->Id_.value_or("0"));
+        for (const auto& item : *rows) {
+            const auto id = static_cast<double>(item.newsId.value_or(0));
             EXPECT_TRUE(seen.insert(id).second) << id;
             lowest = std::min(lowest, id);
         }
@@ -348,8 +348,8 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
     EXPECT_GT(pages, 2);
     // The article and the pictures a row points to are there.
     const auto first = facade->getNewsWithNews_idAndTopnum(0, 10)->front();
-    EXPECT_TRUE(facade->unreached().getNewsDetailWithNewsId(std::stod(*first->Id_)));
-    const std::string path = first->Weeknum->substr(school->baseURL().size() - 1);
+    EXPECT_TRUE(facade->unreached().getNewsDetailWithNewsId(static_cast<double>(*first.newsId)));
+    const std::string path = first.newsUrl->substr(school->baseURL().size() - 1);
     EXPECT_NE(talk(school->port(), "GET " + path + " HTTP/1.1\r\nHost: h\r\n\r\n").find("text/html"),
               std::string::npos);
 }
