@@ -17,7 +17,7 @@
 //   accepted (a boolean yes), acceptedAs (a text yes) or then (anything else).
 // - A screen reads `if (reply) ... *reply ...` and tells a failure with screenkit::tell
 //   (app/ScreenKit.h), in its own texts; reply.refusedWith(code) tells refusals apart.
-// - The records a screen reads come from small headers (facade/NewsRows.h, ...), never from
+// - The records a screen reads come from small headers (facade/NewsRecords.h, ...), never from
 //   the service clients: this header includes no SOAP engine or libxml2 header.
 // - The calls that nothing in the client makes are declared apart (facade/UnreachedCalls.h).
 #include <cstdint>
@@ -40,7 +40,6 @@ class ChatSessionLink;
 struct EvaluationResult;
 struct JxpcCourseList;
 struct ListedEvaluationForm;
-struct PELXNewsService_PublicStruct;
 struct PELXBmService_Prog;
 struct PELXMutualService_Prog_XK;
 
@@ -157,10 +156,8 @@ public:
     static std::optional<std::string> clickRecordText(const DBRow& row);
 
     // ---- News and teaching service: timetable, news, lists, free classrooms, directory
-    // and the academic screens, on the session's news address. Their rows are read with
-    // facade/NewsRows.h.
-    using NewsRow = std::shared_ptr<PELXNewsService_PublicStruct>;
-    using NewsRowList = std::vector<NewsRow>;
+    // and the academic screens, on the session's news address. Each answer's rows are read
+    // into the records of facade/NewsRecords.h.
 
     // The week's timetable and the latest arrangements, as the caches keep them.
     Reply<std::vector<CourseTableRow>> getScheduleList();
@@ -193,19 +190,25 @@ public:
     // The grades of every term, each with its course's texts ("" for one the school left
     // out); the term's label and the time of the fetch are the screen's to set.
     Reply<std::vector<PelxStudentMarkModel>> studentAllTermMarkList();
-    Reply<NewsRowList> ketDianMingGetScheduList();
-    Reply<NewsRowList> jiangZGetJzlb();
-    Reply<NewsRowList> KetKaoshiGetKsScheduList();
-    Reply<NewsRowList> KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode);
-    Reply<NewsRowList> KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid);
-    // The check-ins' states and the check-ins and answers themselves answer the school's
-    // text as it is: the screens tell its meaning ("-1", "-2", a success or a message).
+    Reply<std::vector<ClassLesson>> ketDianMingGetScheduList();
+    Reply<std::vector<Lecture>> jiangZGetJzlb();
+    Reply<std::vector<ClassLesson>> KetKaoshiGetKsScheduList();
+    Reply<std::vector<QuizPaper>> KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode);
+    Reply<std::vector<QuizQuestion>> KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid);
+    // A check-in's state: refused with kCheckInNotStarted (the school's "-1") or kCheckInEnded
+    // ("-2"), exactly those texts; a lecture's check-in refuses both outside its time. Any
+    // other text is a yes: the roll call's check-in id, which its check-in sends back.
+    static constexpr long kCheckInNotStarted = -1;
+    static constexpr long kCheckInEnded = -2;
     Reply<std::string> ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(const Text& kcid, const Text& bid,
                                                                             const Text& weeknum, const Text& week,
                                                                             const Text& jieci, const Text& xnxq);
-    Reply<std::string> ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
-    Reply<std::string> jiangZJzStuGetStateOfJzbh(const Text& jzbh);
-    Reply<std::string> jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
+    Reply<void> jiangZJzStuGetStateOfJzbh(const Text& jzbh);
+    // The check-ins and the quiz's answers: done when the school's message holds "成功"; any
+    // other message is its refusal, with the message as the reason. The quiz keeps the
+    // message of a success too.
+    Reply<void> ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
+    Reply<void> jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
     Reply<std::string> KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode, const Text& ps,
                                                                    const Text& id);
 

@@ -13,9 +13,11 @@
 #include "soap/main/PELXMainService.h"
 #include "soap/news/PELXNewsService.h"
 
+using facade_detail::acceptedIfItHolds;
 using facade_detail::fillFormat;
 using facade_detail::forUser;
 using facade_detail::listOf;
+using facade_detail::refusedByCode;
 using facade_detail::userText;
 
 namespace {
@@ -31,6 +33,7 @@ constexpr const char* kTodayLine = "今日天气: %@ 气温: %@ 风力: %@";
 constexpr const char* kTomorrowLine = "明日天气: %@ 气温: %@ 风力: %@";
 constexpr const char* kDayAfterLine = "后天天气: %@ 气温: %@ 风力: %@";
 constexpr std::size_t kWeatherItems = 20;
+constexpr const char* kSucceeded = "成功";  // in the message of a check-in or a quiz that went through
 
 // Every piece between separators, empty ones included ("" gives one empty piece).
 std::vector<std::string> split(const std::string& text, std::string_view separator) {
@@ -42,7 +45,9 @@ std::vector<std::string> split(const std::string& text, std::string_view separat
     return pieces;
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> rowsOf(const Reply<std::shared_ptr<PELXNewsService_ArrayOfPublicStruct>>& holder) {
+using NewsRowList = std::vector<std::shared_ptr<PELXNewsService_PublicStruct>>;
+
+Reply<NewsRowList> rowsOf(const Reply<std::shared_ptr<PELXNewsService_ArrayOfPublicStruct>>& holder) {
     return listOf(holder, &PELXNewsService_ArrayOfPublicStruct::PublicStruct);
 }
 
@@ -76,7 +81,7 @@ std::vector<Record> recordsOf(const std::vector<std::shared_ptr<Row>>& rows) {
 
 template <class Record>
 Reply<std::vector<Record>> recordsOf(const Reply<std::shared_ptr<PELXNewsService_ArrayOfPublicStruct>>& holder) {
-    return rowsOf(holder).then([](const PELXWebServiceHelper::NewsRowList& rows) { return recordsOf<Record>(rows); });
+    return rowsOf(holder).then([](const NewsRowList& rows) { return recordsOf<Record>(rows); });
 }
 
 // Whether a text is a whole number and nothing else (an optional sign, then digits).
@@ -303,8 +308,8 @@ Reply<std::vector<PelxStudentMarkModel>> PELXWebServiceHelper::studentAllTermMar
     });
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::ketDianMingGetScheduList() {
-    return NEWS_ROWS(GetDmScheduList, forUser<PELXNewsService_GetDmScheduList>(userText(umcid())));
+Reply<std::vector<ClassLesson>> PELXWebServiceHelper::ketDianMingGetScheduList() {
+    return NEWS_RECORDS(ClassLesson, GetDmScheduList, forUser<PELXNewsService_GetDmScheduList>(userText(umcid())));
 }
 
 Reply<std::string> PELXWebServiceHelper::ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
@@ -316,57 +321,55 @@ Reply<std::string> PELXWebServiceHelper::ketDianMingDmStuGetStateOfKcidBidWeeknu
     request->week = week;
     request->jieci = jieci;
     request->xnxq = xnxq;
-    return NEWS_REPLY(DmStuGetState, request);
+    return refusedByCode(NEWS_REPLY(DmStuGetState, request), {kCheckInNotStarted, kCheckInEnded});
 }
 
-Reply<std::string> PELXWebServiceHelper::ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode,
-                                                                                         const Text& qdztid) {
+Reply<void> PELXWebServiceHelper::ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode, const Text& qdztid) {
     auto request = forUser<PELXNewsService_Checkin_stu>(userText(umcid()));
     request->authcode = authcode;
     request->qdztid = qdztid;
-    return NEWS_REPLY(Checkin_stu, request);
+    return acceptedIfItHolds(NEWS_REPLY(Checkin_stu, request), kSucceeded).then([](const std::string&) { return Done{}; });
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::jiangZGetJzlb() {
-    return NEWS_ROWS(GetJzlb, forUser<PELXNewsService_GetJzlb>(userText(umcid())));
+Reply<std::vector<Lecture>> PELXWebServiceHelper::jiangZGetJzlb() {
+    return NEWS_RECORDS(Lecture, GetJzlb, forUser<PELXNewsService_GetJzlb>(userText(umcid())));
 }
 
-Reply<std::string> PELXWebServiceHelper::jiangZJzStuGetStateOfJzbh(const Text& jzbh) {
+Reply<void> PELXWebServiceHelper::jiangZJzStuGetStateOfJzbh(const Text& jzbh) {
     auto request = forUser<PELXNewsService_JzStuGetState>(userText(umcid()));
     request->jzbh = jzbh;
-    return NEWS_REPLY(JzStuGetState, request);
+    return refusedByCode(NEWS_REPLY(JzStuGetState, request), {kCheckInNotStarted, kCheckInEnded})
+        .then([](const std::string&) { return Done{}; });
 }
 
-Reply<std::string> PELXWebServiceHelper::jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode,
-                                                                                   const Text& qdztid) {
+Reply<void> PELXWebServiceHelper::jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode, const Text& qdztid) {
     auto request = forUser<PELXNewsService_jz_checkin>(userText(umcid()));
     request->authcode = authcode;
     request->qdztid = qdztid;
-    return NEWS_REPLY(jz_checkin, request);
+    return acceptedIfItHolds(NEWS_REPLY(jz_checkin, request), kSucceeded).then([](const std::string&) { return Done{}; });
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::KetKaoshiGetKsScheduList() {
-    return NEWS_ROWS(GetKsScheduList, forUser<PELXNewsService_GetKsScheduList>(userText(umcid())));
+Reply<std::vector<ClassLesson>> PELXWebServiceHelper::KetKaoshiGetKsScheduList() {
+    return NEWS_RECORDS(ClassLesson, GetKsScheduList, forUser<PELXNewsService_GetKsScheduList>(userText(umcid())));
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode) {
+Reply<std::vector<QuizPaper>> PELXWebServiceHelper::KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode) {
     auto request = forUser<PELXNewsService_KsStuPaperlist>(userText(umcid()));
     request->jxbcode = jxbcode;
-    return NEWS_ROWS(KsStuPaperlist, request);
+    return NEWS_RECORDS(QuizPaper, KsStuPaperlist, request);
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid) {
+Reply<std::vector<QuizQuestion>> PELXWebServiceHelper::KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid) {
     auto request = forUser<PELXNewsService_KsStuSubjectlist>(userText(umcid()));
     request->paperid = paperid;
-    return NEWS_ROWS(KsStuSubjectlist, request);
+    return NEWS_RECORDS(QuizQuestion, KsStuSubjectlist, request);
 }
 
 Reply<std::string> PELXWebServiceHelper::KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode,
-                                                                                              const Text& ps,
-                                                                                              const Text& id) {
+                                                                                     const Text& ps, const Text& id) {
     auto request = forUser<PELXNewsService_KsStuAnswerCommit>(userText(umcid()));
     request->verifycode = verifycode;
     request->ps = ps;
     request->id_ = id;
-    return NEWS_REPLY(KsStuAnswerCommit, request);
+    return acceptedIfItHolds(NEWS_REPLY(KsStuAnswerCommit, request), kSucceeded);
 }

@@ -5,10 +5,12 @@
 // not reached; the binding's time-out; an HTTP error, a fault, an unreadable answer or one
 // without the part: unreadable). Every wrapper builds its Reply from these, in one place.
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -106,6 +108,25 @@ inline Reply<void> acceptedAs(const Reply<std::string>& answer, const char* yes)
     return answer.then([yes](const std::string& text) -> Reply<void> {
         if (text == yes) return {};
         return Refusal{text};
+    });
+}
+
+// A text result that is the school's message: a yes when the message holds `yes` anywhere,
+// else the school's no with the message as its reason.
+inline Reply<std::string> acceptedIfItHolds(const Reply<std::string>& answer, std::string_view yes) {
+    return answer.then([yes](const std::string& text) -> Reply<std::string> {
+        if (text.find(yes) != std::string::npos) return text;
+        return Refusal{text};
+    });
+}
+
+// A text result where the school puts a code in place of the answer: exactly the decimal text
+// of one of `codes` is its no with that code (and no reason); any other text is the answer.
+inline Reply<std::string> refusedByCode(const Reply<std::string>& answer, std::initializer_list<long> codes) {
+    return answer.then([codes](const std::string& text) -> Reply<std::string> {
+        for (const long code : codes)
+            if (text == std::to_string(code)) return Refusal{{}, code};
+        return text;
     });
 }
 

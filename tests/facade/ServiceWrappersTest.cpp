@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "support/facade/FacadeTestSupport.h"
-#include "facade/NewsRows.h"
+#include "facade/NewsRecords.h"
 #include "facade/UnreachedCalls.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -486,6 +486,70 @@ TEST_F(WrappersTest, NewsRowsBecomeUnreadNewsItems) {
         EXPECT_EQ(item.kcid, "公告");
         EXPECT_FALSE(item.newsUrl.has_value());
         EXPECT_EQ(item.hasRead, false);
+    }
+}
+
+// The check-ins' states carry the school's codes in place of an answer: exactly "-1" and
+// "-2" are refusals with those codes; any other text is the answer (the roll call's check-in
+// id). A check-in or the quiz's answers went through when the school's message holds "成功";
+// any other message is the refusal's reason.
+TEST_F(WrappersTest, CheckInCodesAndMessagesAreReadOnceAsRefusalsOrAnswers) {
+    struct Case {
+        const char* text;         // the result element's text; null: an empty element
+        std::optional<long> code;  // refused with it, or answered with the text
+    };
+    const Case states[] = {{"-1", PELXWebServiceHelper::kCheckInNotStarted},
+                           {"-2", PELXWebServiceHelper::kCheckInEnded},
+                           {"QD2601", std::nullopt},
+                           {"-3", std::nullopt},
+                           {" -1", std::nullopt},
+                           {"-1 ", std::nullopt},
+                           {"0", std::nullopt}};
+    const auto element = [](const char* op, const char* text) {
+        return soapOk(op, std::string("<") + op + "Result>" + text + "</" + op + "Result>");
+    };
+    for (const Case& c : states) {
+        SCOPED_TRACE(c.text);
+        server.enqueueFor(kNewsPath, element("DmStuGetState", c.text));
+        const auto rollCall = facade->ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
+            std::string("k"), std::string("b"), std::string("7"), std::string("3"), std::string("1"), std::string("t"));
+        server.enqueueFor(kNewsPath, element("JzStuGetState", c.text));
+        const auto lecture = facade->jiangZJzStuGetStateOfJzbh(std::string("j7"));
+        if (c.code) {
+            EXPECT_EQ(rollCall, ::Reply<std::string>(Refusal{{}, *c.code}));
+            EXPECT_TRUE(lecture.refusedWith(*c.code));
+        } else {
+            EXPECT_EQ(rollCall, ::Reply<std::string>(std::string(c.text)));
+            EXPECT_TRUE(lecture);
+        }
+    }
+    server.enqueueFor(kNewsPath, element("DmStuGetState", ""));
+    EXPECT_EQ(facade->ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq({}, {}, {}, {}, {}, {}).noAnswer(),
+              NoAnswer::Unreadable);
+
+    const char* const messages[] = {"签到成功", "成功签到", "您已签到成功！", "验证码错误", "签 到成 功", ""};
+    for (const char* message : messages) {
+        SCOPED_TRACE(message);
+        const bool yes = std::string(message).find("成功") != std::string::npos;
+        const auto expect = [&](const auto& reply) {
+            if (!*message) {
+                EXPECT_EQ(reply.noAnswer(), NoAnswer::Unreadable);  // an empty message is no answer
+            } else if (yes) {
+                EXPECT_TRUE(reply);
+            } else {
+                ASSERT_TRUE(reply.refused());
+                EXPECT_EQ(reply.refusal(), (Refusal{message, 0}));
+            }
+        };
+        server.enqueueFor(kNewsPath, element("Checkin_stu", message));
+        expect(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("QD1")));
+        server.enqueueFor(kNewsPath, element("jz_checkin", message));
+        expect(facade->jiangZJz_checkinOfAuthcodeQdztid(std::string("1234"), std::string("JQ1")));
+        server.enqueueFor(kNewsPath, element("KsStuAnswerCommit", message));
+        const auto quiz = facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("1234"), std::string("7.A|"),
+                                                                               std::string("P1"));
+        expect(quiz);
+        if (yes) EXPECT_EQ(*quiz, message);  // the quiz shows the school's words of a yes too
     }
 }
 

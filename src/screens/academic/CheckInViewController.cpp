@@ -13,12 +13,6 @@ namespace {
 
 constexpr const char* kAlertTitle = "提示";
 
-// The school's rows are never null, but a screen must not fall over one that is.
-const academic::CheckInRow& rowOrEmpty(const PELXWebServiceHelper::NewsRow& row) {
-    static const academic::CheckInRow empty;
-    return row ? *row : empty;
-}
-
 void alert(const std::string& message) {
     PELXWebServiceHelper::getSingletonInstance()->showResultShowMessage(kAlertTitle, message);
 }
@@ -59,7 +53,7 @@ void CheckInListViewController::viewDidAppear(bool animated) {
     // first load without any answer leaves no list, and then only the button loads.
     if (vqScheduList_ && vqScheduList_->empty()) {
         vqScheduList_ =
-            screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return ((*serviceHelper).*kind_.list)(); })
+            screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return kind_.list(*serviceHelper); })
                 .asOptional();
     }
     if (vqScheduList_ && !vqScheduList_->empty()) showRows();
@@ -67,7 +61,7 @@ void CheckInListViewController::viewDidAppear(bool animated) {
 }
 
 void CheckInListViewController::refresh() {
-    auto answer = screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return ((*serviceHelper).*kind_.list)(); });
+    auto answer = screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return kind_.list(*serviceHelper); });
     if (!answer || answer->empty()) return;
     vqScheduList_ = std::move(*answer);
     showRows();
@@ -83,12 +77,11 @@ void CheckInListViewController::showRows() {
             .height = kRowHeight,
             .configure =
                 [this, row](ui::TableViewCell& cell) {
-                    const auto& r = rowOrEmpty(row);
                     cell.textLabel()->setFont(ui::Font::systemFont(16));
-                    cell.textLabel()->setText(shown(r.Lesson));
+                    cell.textLabel()->setText(shown(academic::titleOf(row)));
                     cell.detailTextLabel()->setFont(ui::Font::systemFont(14));
                     cell.detailTextLabel()->setTextColor(pelxTextCenterColor());
-                    cell.detailTextLabel()->setText(kind_.listLine(r));
+                    cell.detailTextLabel()->setText(kind_.listLine(row));
                     if (!cell.accessoryView())
                         cell.setAccessoryView(std::make_shared<ui::ImageView>(ui::Image::named(kAccessoryImage)));
                 },
@@ -99,16 +92,15 @@ void CheckInListViewController::showRows() {
     table_->reloadData();
 }
 
-void CheckInListViewController::rowTapped(const ui::IndexPath& ip, const PELXWebServiceHelper::NewsRow& row) {
+void CheckInListViewController::rowTapped(const ui::IndexPath& ip, const academic::CheckInRow& row) {
     table_->deselectRowAtIndexPath(ip, true);
-    const auto& r = rowOrEmpty(row);
-    if (kind_.refusesClosedRow && shown(r.State) == "-1") {
+    if (kind_.refusedBeforeAsking(row)) {
         alert(kNotInTime);
         return;
     }
     const auto answer =
-        screenkit::underOverlay(*this, kQueryLabel, [&] { return kind_.queryState(*serviceHelper, r); });
-    if (const auto refusal = answer ? kind_.stateRefusal(*answer) : std::nullopt) {
+        screenkit::underOverlay(*this, kQueryLabel, [&] { return kind_.queryState(*serviceHelper, row); });
+    if (const auto refusal = kind_.stateRefusal(answer)) {
         alert(*refusal);
         return;
     }
@@ -149,11 +141,7 @@ CheckInDetailController::CheckInDetailController(const academic::CheckInKind& ki
     rows().setTap([this](CheckInDetailLine&, int) { codeField_->resignFirstResponder(); }, false);
 }
 
-const academic::CheckInRow& CheckInDetailController::lesson() const { return rowOrEmpty(lesson_); }
-
-PELXWebServiceHelper::Text CheckInDetailController::checkInId() const {
-    return kind_.idFromStateAnswer ? stateAnswer_ : lesson().Qdztid;
-}
+PELXWebServiceHelper::Text CheckInDetailController::checkInId() const { return kind_.checkInId(lesson_, stateAnswer_); }
 
 void CheckInDetailController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
@@ -162,13 +150,13 @@ void CheckInDetailController::viewDidLoad() {
     table->setBackgroundColor(pelxThemeBackgroundColor());
     table->setDataSource(this);
     table->setDelegate(this);
-    anPaiContentStr_ = kind_.arrangement(lesson());
+    anPaiContentStr_ = kind_.arrangement(lesson_);
     const auto orNone = [](const std::string& text) { return text.empty() ? std::string("暂无") : text; };
-    rows().setItems({{"kechengxiangqing2.png", kind_.rowTitles[0], orNone(shown(lesson().Lesson))},
-                     {"kechengxiangqing3.png", kind_.rowTitles[1], orNone(shown(lesson().Teacher))},
+    rows().setItems({{"kechengxiangqing2.png", kind_.rowTitles[0], orNone(shown(academic::titleOf(lesson_)))},
+                     {"kechengxiangqing3.png", kind_.rowTitles[1], orNone(shown(academic::hostOf(lesson_)))},
                      {"kechengxiangqing4.png", "安排：", anPaiContentStr_}});
     buildFooter(screenkit::screenWidth());
-    if (shown(lesson().State) == "1") {
+    if (academic::checkedIn(lesson_)) {
         submitButton_->setEnabled(false);
         submitButton_->setTitleForState(std::string(kDoneTitle), ui::ControlStateNormal);
     }
@@ -212,7 +200,7 @@ bool CheckInDetailController::textFieldShouldReturn(ui::TextField& field) {
 void CheckInDetailController::submit() {
     if (kind_.returnSubmits) codeField_->resignFirstResponder();
     if (!screenkit::online()) return;
-    if (kind_.submitNeedsOpenRow && shown(lesson().State) != "0") return;
+    if (kind_.submitRefused(lesson_)) return;
     // The code goes out as typed, spaces and all: the school decides what it matches.
     const std::string code = codeField_->text();
     if (code.empty()) {
@@ -221,19 +209,19 @@ void CheckInDetailController::submit() {
         return;
     }
     const auto id = checkInId();
-    if (kind_.submitNeedsOpenRow && shown(id).empty()) {
+    if (kind_.submitNeedsCheckInId && shown(id).empty()) {
         alert(kNoCheckInId);
         return;
     }
     const auto answer =
         screenkit::underOverlay(*this, kSubmitting, [&] { return ((*serviceHelper).*kind_.checkIn)(code, id); });
-    if (answer && answer->find(kSucceeded) != std::string::npos) {
+    if (answer) {
         showSuccess();
         // The token goes with the screen: a detail already gone is not popped.
         popTimer_ = screenkit::afterDelay(*this, kSuccessShown, [](CheckInDetailController& s) { s.backToParent(); });
         return;
     }
-    alert(answer.valueOr(""));
+    alert(answer.refused() ? answer.refusal().reason : std::string());  // the school's words, as it sent them
 }
 
 void CheckInDetailController::showSuccess() {

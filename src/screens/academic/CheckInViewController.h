@@ -12,7 +12,6 @@
 #include "app/RowsTableScreen.h"
 #include "app/TableViewBaseViewController.h"
 #include "common/widgets/DetailRowCell.h"
-#include "facade/NewsRows.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableRows.h"
@@ -24,7 +23,7 @@ class CheckInDetailController;
 
 class CheckInListViewController : public NormalBaseViewController, public ui::TableRows {
 public:
-    using RowList = PELXWebServiceHelper::NewsRowList;
+    using RowList = std::vector<academic::CheckInRow>;
 
     static constexpr const char* kRefreshImage = "vq_refresh.png";
     static constexpr const char* kRefreshLabel = "刷新";
@@ -54,7 +53,7 @@ protected:
 
 private:
     void showRows();
-    void rowTapped(const ui::IndexPath& ip, const PELXWebServiceHelper::NewsRow& row);
+    void rowTapped(const ui::IndexPath& ip, const academic::CheckInRow& row);
 
     const academic::CheckInKind& kind_;
     std::optional<RowList> vqScheduList_ = RowList{};
@@ -84,14 +83,13 @@ public:
     static constexpr const char* kEmptyCode = "验证码不可为空..";
     static constexpr const char* kNoCheckInId = "签到出错请返回重新获取课程..";
     static constexpr const char* kSubmitting = "正在签到..";
-    static constexpr const char* kSucceeded = "成功";
     static constexpr double kSuccessShown = 2.0;  // the notice, and the pop after the answer
     static constexpr double kRowHeight = 60;
     static constexpr double kFooterHeight = 80;
 
     explicit CheckInDetailController(const academic::CheckInKind& kind);
 
-    void setLesson(PELXWebServiceHelper::NewsRow row) { lesson_ = std::move(row); }
+    void setLesson(academic::CheckInRow row) { lesson_ = std::move(row); }
     // The state answer the list got (the roll call sends it back as the check-in id).
     void setCheckInId(PELXWebServiceHelper::Text id) { stateAnswer_ = std::move(id); }
 
@@ -109,7 +107,7 @@ public:
 
 protected:
     virtual std::shared_ptr<CheckInDetailCell> makeCell(const std::string& identifier) const = 0;
-    const academic::CheckInRow& lesson() const;
+    const academic::CheckInRow& lesson() const { return lesson_; }
 
 private:
     PELXWebServiceHelper::Text checkInId() const;
@@ -117,7 +115,7 @@ private:
     void showSuccess();
 
     const academic::CheckInKind& kind_;
-    PELXWebServiceHelper::NewsRow lesson_;
+    academic::CheckInRow lesson_;
     PELXWebServiceHelper::Text stateAnswer_;
     std::string anPaiContentStr_;
     std::shared_ptr<ui::TextField> codeField_;

@@ -67,17 +67,17 @@ std::optional<std::string> QuizAnswers::answerFor(const std::string& id) const {
     return found->second;
 }
 
-QuizAnswers::Sheet QuizAnswers::sheetFor(const PELXWebServiceHelper::NewsRowList& questions) const {
+QuizAnswers::Sheet QuizAnswers::sheetFor(const std::vector<QuizQuestion>& questions) const {
     Sheet sheet;
     for (std::size_t i = 0; i < questions.size(); ++i) {
-        const std::string& id = shown(questions[i]->Bid);
+        const std::string& id = shown(questions[i].id);
         const auto found = answers_.find(id);
         if (found == answers_.end()) {
             sheet.unanswered = static_cast<int>(i) + 1;
             sheet.text.clear();
             return sheet;
         }
-        switch (questionKind(questions[i]->Extend9)) {
+        switch (questionKind(questions[i].type)) {
             case QuestionKind::Single:
             case QuestionKind::TrueFalse: sheet.text += fill("%@.%@|", {id, found->second}); break;
             case QuestionKind::Multiple: {

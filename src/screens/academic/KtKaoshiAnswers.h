@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "facade/NewsRows.h"
-#include "facade/PELXWebServiceHelper.h"
+#include "facade/NewsRecords.h"
 
 namespace academic {
 
@@ -38,7 +37,7 @@ public:
         std::string text;  // the answer text, when every question has an answer
         int unanswered = 0;  // else the number (from 1) of the first question without one
     };
-    Sheet sheetFor(const PELXWebServiceHelper::NewsRowList& questions) const;
+    Sheet sheetFor(const std::vector<QuizQuestion>& questions) const;
 
 private:
     std::map<std::string, std::string> answers_;

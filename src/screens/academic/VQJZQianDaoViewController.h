@@ -16,7 +16,7 @@ public:
 class VQJZQianDaoDetailController : public CheckInDetailController {
 public:
     VQJZQianDaoDetailController() : CheckInDetailController(academic::CheckInKind::lecture()) {}
-    void setJzLessonsStruct(PELXWebServiceHelper::NewsRow row) { setLesson(std::move(row)); }
+    void setJzLessonsStruct(Lecture lecture) { setLesson(std::move(lecture)); }
     std::string className() const override { return "VQJZQianDaoDetailController"; }
 
 protected:

@@ -16,7 +16,7 @@ public:
 class VQKtDianmingDetailController : public CheckInDetailController {
 public:
     VQKtDianmingDetailController() : CheckInDetailController(academic::CheckInKind::rollCall()) {}
-    void setKtLessonsStruct(PELXWebServiceHelper::NewsRow row) { setLesson(std::move(row)); }
+    void setKtLessonsStruct(ClassLesson lesson) { setLesson(std::move(lesson)); }
     void setVqQdbhStr(PELXWebServiceHelper::Text id) { setCheckInId(std::move(id)); }
     std::string className() const override { return "VQKtDianmingDetailController"; }
 

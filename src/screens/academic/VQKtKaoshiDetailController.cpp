@@ -19,8 +19,8 @@ namespace {
 const ui::Font kHeaderFont = ui::Font::systemFont(15);
 const ui::Font kOptionFont = ui::Font::systemFont(14);
 
-const std::string& idOf(const PELXNewsService_PublicStruct& question) { return shown(question.Bid); }
-QuestionKind kindOf(const PELXNewsService_PublicStruct& question) { return academic::questionKind(question.Extend9); }
+const std::string& idOf(const QuizQuestion& question) { return shown(question.id); }
+QuestionKind kindOf(const QuizQuestion& question) { return academic::questionKind(question.type); }
 
 // The format with its number place filled.
 std::string withNumber(std::string format, std::string_view place, long number) {
@@ -62,7 +62,7 @@ void VQKtKaoshiDetailController::viewDidLoad() {
     title->setFont(ui::Font::systemFont(16));
     title->setTextAlignment(ui::TextAlignment::Center);
     title->setTextColor(pelxThemeYellowColor());
-    title->setText(ksPaperStruct_ ? shown(ksPaperStruct_->Lesson) : std::string());
+    title->setText(shown(ksPaperStruct_.title));
     header->addSubview(title);
     header->addSubview(line(10, 28, w - 20));
     table->setTableHeaderView(header);
@@ -89,7 +89,7 @@ void VQKtKaoshiDetailController::viewDidLoad() {
 
 void VQKtKaoshiDetailController::viewDidAppear(bool animated) {
     TableViewBaseViewController::viewDidAppear(animated);
-    const auto paperId = ksPaperStruct_ ? ksPaperStruct_->Kcid : std::nullopt;
+    const auto paperId = ksPaperStruct_.id;
     auto questions = screenkit::underOverlay(
         *this, kLoading, [this, paperId] { return serviceHelper->KetKaoshiKsStuSubjectlistOfPaperid(paperId); });
     // A fetch that brings nothing keeps the questions shown (and the table never holds a
@@ -99,24 +99,22 @@ void VQKtKaoshiDetailController::viewDidAppear(bool animated) {
     tableView()->reloadData();
 }
 
-const PELXNewsService_PublicStruct* VQKtKaoshiDetailController::questionAt(int section) const {
+const QuizQuestion* VQKtKaoshiDetailController::questionAt(int section) const {
     if (section < 0 || section >= static_cast<int>(ksqdYzmArray_.size())) return nullptr;
-    return ksqdYzmArray_[static_cast<std::size_t>(section)].get();
+    return &ksqdYzmArray_[static_cast<std::size_t>(section)];
 }
 
-std::string VQKtKaoshiDetailController::optionTitle(const PELXNewsService_PublicStruct& question, int row) const {
+std::string VQKtKaoshiDetailController::optionTitle(const QuizQuestion& question, int row) const {
     if (kindOf(question) == QuestionKind::TrueFalse) return row == 0 ? kTrueTitle : kFalseTitle;
     static constexpr const char* kFormats[] = {"A. %@", "B. %@", "C. %@", "D. %@"};
-    const std::optional<std::string>* options[] = {&question.Extend4, &question.Extend5, &question.Extend6,
-                                                   &question.Extend7};
     if (row < 0 || row > 3) return {};
-    return fill(kFormats[row], {shown(*options[row])});
+    return fill(kFormats[row], {shown(question.option(row))});
 }
 
 std::string VQKtKaoshiDetailController::headerTitle(int section) const {
     const auto* question = questionAt(section);
     if (!question) return {};
-    return fill(withNumber(kHeaderFormat, "%ld", section + 1), {shown(question->Extend9), shown(question->Extend3)});
+    return fill(withNumber(kHeaderFormat, "%ld", section + 1), {shown(question->type), shown(question->text)});
 }
 
 int VQKtKaoshiDetailController::numberOfSectionsInTableView(ui::TableView&) {
@@ -156,9 +154,7 @@ std::optional<double> VQKtKaoshiDetailController::tableViewHeightForRowAtIndexPa
     const auto* question = questionAt(ip.section);
     if (!question) return 0.0;
     if (kindOf(*question) == QuestionKind::TrueFalse) return kOptionMinHeight;
-    const std::optional<std::string>* options[] = {&question->Extend4, &question->Extend5, &question->Extend6,
-                                                   &question->Extend7};
-    if (ip.row < 0 || ip.row > 3 || shown(*options[ip.row]).empty()) return 0.0;  // no such option
+    if (shown(question->option(ip.row)).empty()) return 0.0;  // no such option
     const double h = ui::TextMetrics::measure(optionTitle(*question, ip.row), kOptionFont,
                                               table.bounds().width() - VQKtKaoshiRadioCell::kTextInset)
                          .height;
@@ -179,8 +175,7 @@ ui::TableViewCellPtr VQKtKaoshiDetailController::tableViewCellForRowAtIndexPath(
     return cell;
 }
 
-void VQKtKaoshiDetailController::configure(VQKtKaoshiRadioCell& cell, const PELXNewsService_PublicStruct& question,
-                                           int row) const {
+void VQKtKaoshiDetailController::configure(VQKtKaoshiRadioCell& cell, const QuizQuestion& question, int row) const {
     cell.titleLabel()->setText(optionTitle(question, row));
     // A reused cell may have shown another option of the question: its mark comes from the
     // answers, never from what it showed before.
@@ -232,14 +227,15 @@ void VQKtKaoshiDetailController::submit() {
         serviceHelper->showResultShowMessage("提示", withNumber(kUnansweredFormat, "%d", sheet.unanswered));
         return;
     }
-    const auto paperId = ksPaperStruct_ ? ksPaperStruct_->Kcid : std::nullopt;
+    const auto paperId = ksPaperStruct_.id;
     const auto result = screenkit::underOverlay(*this, kSubmitting, [this, &code, &sheet, &paperId] {
         return serviceHelper->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(code, sheet.text, paperId);
     });
-    const std::string message = result.valueOr("");
+    // The school's message either way: its yes, or its no as the refusal's reason.
+    const std::string message = result ? *result : result.refused() ? result.refusal().reason : std::string();
     // Popped only while it is still the screen on top: the commit's wait runs the main
     // loop, and a screen closed meanwhile must not pop the one below it.
-    if (message.find(kSucceeded) != std::string::npos)
+    if (result)
         if (auto nav = navigationController(); nav && nav->topViewController().get() == this)
             nav->popViewControllerAnimated(true);
     serviceHelper->showResultShowMessage("提示", message);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/TableViewBaseViewController.h"
-#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/TextField.h"
 #include "screens/academic/KtKaoshiAnswers.h"
@@ -26,15 +25,14 @@ public:
     static constexpr const char* kHeaderFormat = "%ld.(%@) %@";
     static constexpr const char* kTrueTitle = "正确";
     static constexpr const char* kFalseTitle = "错误";
-    static constexpr const char* kSucceeded = "成功";
     static constexpr const char* kLineImage = "benzhoukechen2.png";
     static constexpr const char* kFieldImage = "chat_bottom_textfield.png";
     static constexpr double kOptionMinHeight = 44;
 
     VQKtKaoshiDetailController();
 
-    void setKsPaperStruct(PELXWebServiceHelper::NewsRow paper) { ksPaperStruct_ = std::move(paper); }
-    const PELXWebServiceHelper::NewsRow& ksPaperStruct() const { return ksPaperStruct_; }
+    void setKsPaperStruct(QuizPaper paper) { ksPaperStruct_ = std::move(paper); }
+    const QuizPaper& ksPaperStruct() const { return ksPaperStruct_; }
 
     void loadView() override;
     void viewDidLoad() override;
@@ -52,7 +50,7 @@ public:
     void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
 
-    const PELXWebServiceHelper::NewsRowList& ksqdYzmArray() const { return ksqdYzmArray_; }
+    const std::vector<QuizQuestion>& ksqdYzmArray() const { return ksqdYzmArray_; }
     const academic::QuizAnswers& answerDic() const { return answerDic_; }
     const std::shared_ptr<ui::TextField>& yzmTextField() const { return yzmTextField_; }
     const std::shared_ptr<ui::TableView>& ksDetailTableView() { return tableView(); }
@@ -61,15 +59,15 @@ public:
 
 private:
     // The question of a section, or null past the list.
-    const PELXNewsService_PublicStruct* questionAt(int section) const;
-    std::string optionTitle(const PELXNewsService_PublicStruct& question, int row) const;
+    const QuizQuestion* questionAt(int section) const;
+    std::string optionTitle(const QuizQuestion& question, int row) const;
     std::string headerTitle(int section) const;
-    void configure(VQKtKaoshiRadioCell& cell, const PELXNewsService_PublicStruct& question, int row) const;
+    void configure(VQKtKaoshiRadioCell& cell, const QuizQuestion& question, int row) const;
     void showAnswer(int section);
 
     ui::Rect screenRect_;
-    PELXWebServiceHelper::NewsRowList ksqdYzmArray_;
+    std::vector<QuizQuestion> ksqdYzmArray_;
     std::shared_ptr<ui::TextField> yzmTextField_;
     academic::QuizAnswers answerDic_;
-    PELXWebServiceHelper::NewsRow ksPaperStruct_;
+    QuizPaper ksPaperStruct_;
 };

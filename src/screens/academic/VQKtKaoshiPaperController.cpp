@@ -14,12 +14,12 @@ VQKtKaoshiPaperController::VQKtKaoshiPaperController() {
     setReuseIdentifier([](const ui::IndexPath& ip) { return "Cell" + std::to_string(ip.row); });
     setNib(VQKtKaoshiPaperCell::kNibName,
            [](VQKtKaoshiPaperCell& cell) { cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None); });
-    setConfigure([](VQKtKaoshiPaperCell& cell, const PELXWebServiceHelper::NewsRow& paper, int) {
-        cell.titleLabel()->setText(shown(paper->Lesson));
-        cell.timeLabel()->setText(academic::fill(kTimeFormat, {shown(paper->Extend2), shown(paper->Begintime)}));
+    setConfigure([](VQKtKaoshiPaperCell& cell, const QuizPaper& paper, int) {
+        cell.titleLabel()->setText(shown(paper.title));
+        cell.timeLabel()->setText(academic::fill(kTimeFormat, {shown(paper.chapter), shown(paper.opens)}));
     });
     setRowHeight(kRowHeight);
-    setTap([this](const PELXWebServiceHelper::NewsRow& paper, int) {
+    setTap([this](const QuizPaper& paper, int) {
         auto answering = std::make_shared<VQKtKaoshiDetailController>();
         answering->setKsPaperStruct(paper);
         screenkit::push(*this, answering, kPaperTitle);
@@ -51,11 +51,11 @@ void VQKtKaoshiPaperController::viewDidAppear(bool animated) {
         return;
     }
     if (answered_ && items().empty()) {
-        const auto bid = jzLessonsStruct_ ? jzLessonsStruct_->Bid : std::nullopt;
+        const auto code = jzLessonsStruct_.classCode;
         auto papers = screenkit::underOverlay(
-            *this, kLoading, [this, bid] { return serviceHelper->KetKaoshiKsStuPaperlistOfJxbcode(bid); });
+            *this, kLoading, [this, code] { return serviceHelper->KetKaoshiKsStuPaperlistOfJxbcode(code); });
         answered_ = papers.answered();
-        setItems(papers ? std::move(*papers) : PELXWebServiceHelper::NewsRowList());
+        setItems(papers ? std::move(*papers) : std::vector<QuizPaper>());
     }
     if (answered_ && !items().empty()) {
         screenkit::showListPicture(*jzDetailTableView_, nullptr);

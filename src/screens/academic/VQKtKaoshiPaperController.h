@@ -6,14 +6,13 @@
 #include <string>
 
 #include "app/NormalBaseViewController.h"
-#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 #include "screens/academic/VQKtKaoshiPaperCell.h"
 
 class VQKtKaoshiPaperController : public NormalBaseViewController,
-                                  public ui::ListRows<PELXWebServiceHelper::NewsRow, VQKtKaoshiPaperCell> {
+                                  public ui::ListRows<QuizPaper, VQKtKaoshiPaperCell> {
 public:
     static constexpr const char* kLoading = "试卷载入中...";
     static constexpr const char* kNoData = "暂无相关数据";
@@ -23,15 +22,15 @@ public:
 
     VQKtKaoshiPaperController();
 
-    void setJzLessonsStruct(PELXWebServiceHelper::NewsRow lesson) { jzLessonsStruct_ = std::move(lesson); }
-    const PELXWebServiceHelper::NewsRow& jzLessonsStruct() const { return jzLessonsStruct_; }
+    void setJzLessonsStruct(ClassLesson lesson) { jzLessonsStruct_ = std::move(lesson); }
+    const ClassLesson& jzLessonsStruct() const { return jzLessonsStruct_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
     // No list at all after a fetch that brought no answer.
-    const PELXWebServiceHelper::NewsRowList* jzqdYzmArray() const { return answered_ ? &items() : nullptr; }
+    const std::vector<QuizPaper>* jzqdYzmArray() const { return answered_ ? &items() : nullptr; }
     const std::shared_ptr<ui::TableView>& jzDetailTableView() const { return jzDetailTableView_; }
 
     std::string className() const override { return "VQKtKaoshiPaperController"; }
@@ -39,5 +38,5 @@ public:
 private:
     bool answered_ = true;
     std::shared_ptr<ui::TableView> jzDetailTableView_;
-    PELXWebServiceHelper::NewsRow jzLessonsStruct_;
+    ClassLesson jzLessonsStruct_;
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/AcademicSupport.h"
+#include "screens/academic/CheckIn.h"
 #include "screens/academic/KtKaoshiSupport.h"
 #include "screens/academic/VQKtKaoshiPaperController.h"
 
@@ -19,16 +20,12 @@ VQKtKaoshiViewController::VQKtKaoshiViewController() {
         cell->detailTextLabel()->setFont(ui::Font::systemFont(14));
         return cell;
     });
-    setConfigure([](ui::TableViewCell& cell, const auto& row, int) {
-        const auto& lesson = *row;
-        const std::string room = shown(lesson.Classroom);
-        cell.textLabel()->setText(shown(lesson.Lesson));
-        cell.detailTextLabel()->setText(academic::fill(
-            kDetailFormat, {shown(lesson.Weeknum), shown(lesson.Week), shown(lesson.XiaoLi_JieCi),
-                            room.empty() ? std::string(kNoClassroom) : room}));
+    setConfigure([](ui::TableViewCell& cell, const ClassLesson& lesson, int) {
+        cell.textLabel()->setText(shown(lesson.course));
+        cell.detailTextLabel()->setText(academic::lessonLine(lesson));
     });
     setRowHeight(kRowHeight);
-    setTap([this](const auto& lesson, int) {
+    setTap([this](const ClassLesson& lesson, int) {
         auto papers = std::make_shared<VQKtKaoshiPaperController>();
         papers->setJzLessonsStruct(lesson);
         screenkit::push(*this, papers, kPapersTitle);
@@ -75,13 +72,13 @@ void VQKtKaoshiViewController::refresh() {
     showRows();
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> VQKtKaoshiViewController::fetch() {
+Reply<std::vector<ClassLesson>> VQKtKaoshiViewController::fetch() {
     return screenkit::underOverlay(*this, kLoading, [this] { return serviceHelper->KetKaoshiGetKsScheduList(); });
 }
 
-void VQKtKaoshiViewController::take(Reply<PELXWebServiceHelper::NewsRowList> answer) {
+void VQKtKaoshiViewController::take(Reply<std::vector<ClassLesson>> answer) {
     answered_ = answer.answered();
-    setItems(answer ? std::move(*answer) : PELXWebServiceHelper::NewsRowList());
+    setItems(answer ? std::move(*answer) : std::vector<ClassLesson>());
 }
 
 void VQKtKaoshiViewController::showRows() {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/NormalBaseViewController.h"
-#include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ListRows.h"
@@ -15,11 +14,9 @@
 
 class VQKtKaoshiViewController
     : public NormalBaseViewController,
-      public ui::ListRows<PELXWebServiceHelper::NewsRow> {
+      public ui::ListRows<ClassLesson> {
 public:
     static constexpr const char* kLoading = "课程读取中...";
-    static constexpr const char* kDetailFormat = "第%@周;星期%@;第%@节;教室:%@";
-    static constexpr const char* kNoClassroom = "暂无";
     static constexpr const char* kPapersTitle = "考试试卷";
     static constexpr const char* kRefreshImage = "vq_refresh.png";
     static constexpr const char* kRefreshLabel = "刷新";
@@ -36,14 +33,14 @@ public:
     void refresh();
 
     // No list at all after a fetch that brought no answer.
-    const PELXWebServiceHelper::NewsRowList* vqScheduList() const { return answered_ ? &items() : nullptr; }
+    const std::vector<ClassLesson>* vqScheduList() const { return answered_ ? &items() : nullptr; }
     const std::shared_ptr<ui::TableView>& vqScheduTableView() const { return vqScheduTableView_; }
 
     std::string className() const override { return "VQKtKaoshiViewController"; }
 
 private:
-    Reply<PELXWebServiceHelper::NewsRowList> fetch();
-    void take(Reply<PELXWebServiceHelper::NewsRowList> answer);
+    Reply<std::vector<ClassLesson>> fetch();
+    void take(Reply<std::vector<ClassLesson>> answer);
     void showRows();
 
     bool answered_ = true;

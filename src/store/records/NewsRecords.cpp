@@ -154,10 +154,15 @@ Record newsRecordFromStored(std::string_view text) {
     template R newsRecordFromStored<R>(std::string_view text);
 NEWS_STORED(TodayItem)
 NEWS_STORED(CourseTableRow)
+NEWS_STORED(CourseChapter)
 NEWS_STORED(SummaryItem)
 NEWS_STORED(NextTermCourse)
 NEWS_STORED(ExamArrangement)
 NEWS_STORED(SecondClassroomEntry)
 NEWS_STORED(FreeRoom)
 NEWS_STORED(DirectoryGroup)
+NEWS_STORED(ClassLesson)
+NEWS_STORED(Lecture)
+NEWS_STORED(QuizPaper)
+NEWS_STORED(QuizQuestion)
 #undef NEWS_STORED

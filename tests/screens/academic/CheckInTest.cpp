@@ -39,17 +39,12 @@ Columns with(Columns columns, const char* name, std::optional<std::string> value
     return columns;
 }
 
-PELXWebServiceHelper::NewsRow row(const Columns& columns) {
-    auto r = std::make_shared<PELXNewsService_PublicStruct>();
-    for (const auto& [name, value] : columns) {
-        const std::string n = name;
-        auto* field = n == "Lesson" ? &r->Lesson : n == "Teacher" ? &r->Teacher : n == "Weeknum" ? &r->Weeknum
-                      : n == "Week" ? &r->Week : n == "XiaoLi_JieCi" ? &r->XiaoLi_JieCi : n == "Classroom" ? &r->Classroom
-                      : n == "Kcid" ? &r->Kcid : n == "Bid" ? &r->Bid : n == "XiaoLi_XueNian" ? &r->XiaoLi_XueNian
-                      : n == "Begintime" ? &r->Begintime : n == "Qdztid" ? &r->Qdztid : &r->State;
-        *field = value;
-    }
-    return r;
+// The record of a row with these columns.
+template <class Record>
+Record row(const Columns& columns) {
+    fnd::ValueMap fields;
+    for (const auto& [name, value] : columns) fields[name] = value;
+    return newsRecordFromStored<Record>(fields);
 }
 
 // What the two kinds are called by, and what they answer with.
@@ -67,7 +62,7 @@ const Kind kRollCall{
     [] { return std::make_shared<VQKtDianmingViewController>(); },
     [](const Columns& c, std::optional<std::string> answer) {
         auto d = std::make_shared<VQKtDianmingDetailController>();
-        d->setKtLessonsStruct(row(c));
+        d->setKtLessonsStruct(row<ClassLesson>(c));
         d->setVqQdbhStr(std::move(answer));
         return d;
     },
@@ -77,7 +72,7 @@ const Kind kLectures{
     [] { return std::make_shared<VQJZQianDaoViewController>(); },
     [](const Columns& c, std::optional<std::string>) {
         auto d = std::make_shared<VQJZQianDaoDetailController>();
-        d->setJzLessonsStruct(row(c));
+        d->setJzLessonsStruct(row<Lecture>(c));
         return d;
     },
     "GetJzlb", "JzStuGetState", "jz_checkin", kLecture};

@@ -100,10 +100,8 @@ protected:
     }
     std::shared_ptr<VQKtKaoshiPaperController> openPapers(const std::string& bid = "KS21301") {
         show(std::make_shared<NormalBaseViewController>());
-        auto lesson = std::make_shared<PELXNewsService_PublicStruct>();
-        lesson->Bid = bid;
         auto papers = std::make_shared<VQKtKaoshiPaperController>();
-        papers->setJzLessonsStruct(lesson);
+        papers->setJzLessonsStruct({.classCode = bid});
         nav->pushViewControllerAnimated(papers, false);
         laidOut();
         return papers;
@@ -111,11 +109,8 @@ protected:
     std::shared_ptr<VQKtKaoshiDetailController> openPaper(const std::vector<QuizFields>& questions = kQuestions) {
         answerRows("KsStuSubjectlist", questions);
         show(std::make_shared<NormalBaseViewController>());
-        auto paper = std::make_shared<PELXNewsService_PublicStruct>();
-        paper->Lesson = std::string("第三章 随堂测验");
-        paper->Kcid = std::string("P3101");
         auto screen = std::make_shared<VQKtKaoshiDetailController>();
-        screen->setKsPaperStruct(paper);
+        screen->setKsPaperStruct({.title = "第三章 随堂测验", .id = "P3101"});
         screen->setTitle("考试试卷");
         nav->pushViewControllerAnimated(screen, false);
         laidOut();
@@ -205,14 +200,9 @@ TEST(QuizAnswersTest, TapsByQuestionType) {
     }
 }
 
-PELXWebServiceHelper::NewsRowList questions(const std::vector<std::pair<const char*, const char*>>& idsAndTypes) {
-    PELXWebServiceHelper::NewsRowList list;
-    for (const auto& [id, type] : idsAndTypes) {
-        auto q = std::make_shared<PELXNewsService_PublicStruct>();
-        q->Bid = std::string(id);
-        q->Extend9 = std::string(type);
-        list.push_back(q);
-    }
+std::vector<QuizQuestion> questions(const std::vector<std::pair<const char*, const char*>>& idsAndTypes) {
+    std::vector<QuizQuestion> list;
+    for (const auto& [id, type] : idsAndTypes) list.push_back({.id = id, .type = type});
     return list;
 }
 

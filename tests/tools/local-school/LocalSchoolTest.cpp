@@ -15,7 +15,7 @@
 #include <map>
 #include <set>
 
-#include "facade/NewsRows.h"
+#include "facade/NewsRecords.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/SelectionRows.h"
 #include "facade/UnreachedCalls.h"
@@ -356,52 +356,55 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
 
 TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
     ASSERT_TRUE(login());
-    const auto succeeded = [](const ::Reply<std::string>& answer) {
-        return answer && answer->find("成功") != std::string::npos;
-    };
+    // A wrong code is the school's no, with its words; the right one its yes.
+    const auto refusedWithWords = [](const auto& answer) { return answer.refused() && !answer.refusal().reason.empty(); };
 
     const auto calls = facade->ketDianMingGetScheduList();
     ASSERT_TRUE(calls);
-    const auto open = std::find_if(calls->begin(), calls->end(), [](const auto& r) { return r->State == "0"; });
+    const auto open = std::find_if(calls->begin(), calls->end(), [](const ClassLesson& l) { return l.checkInOpen(); });
     ASSERT_NE(open, calls->end());
-    const auto& r = **open;
-    const auto id = facade->ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(r.Kcid, r.Bid, r.Weeknum, r.Week,
-                                                                                  r.XiaoLi_JieCi, r.XiaoLi_XueNian);
-    ASSERT_TRUE(id && *id != "-1" && *id != "-2");
+    const ClassLesson& r = *open;
+    const auto id = facade->ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(r.courseId, r.classCode, r.week,
+                                                                                  r.weekday, r.period, r.term);
+    ASSERT_TRUE(id);
     const PELXWebServiceHelper::Text checkInId = *id;
-    EXPECT_FALSE(succeeded(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("0000"), checkInId)));
-    EXPECT_TRUE(succeeded(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(data.rollCallCode, checkInId)));
+    EXPECT_TRUE(refusedWithWords(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("0000"), checkInId)));
+    EXPECT_TRUE(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(data.rollCallCode, checkInId));
     const auto after = facade->ketDianMingGetScheduList();
     ASSERT_TRUE(after);
-    for (const auto& row : *after)
-        if (row->Kcid == r.Kcid) {
-            EXPECT_EQ(row->State, "1");
+    for (const auto& lesson : *after)
+        if (lesson.courseId == r.courseId) {
+            EXPECT_TRUE(lesson.checkedIn());
         }
 
     const auto lectures = facade->jiangZGetJzlb();
     ASSERT_TRUE(lectures && !lectures->empty());
     int opened = 0;
     for (const auto& lecture : *lectures) {
-        const auto state = facade->jiangZJzStuGetStateOfJzbh(lecture->Kcid);
+        const auto state = facade->jiangZJzStuGetStateOfJzbh(lecture.number);
+        if (state.refusedWith(PELXWebServiceHelper::kCheckInNotStarted) ||
+            state.refusedWith(PELXWebServiceHelper::kCheckInEnded))
+            continue;
         ASSERT_TRUE(state);
-        if (*state == "-1" || *state == "-2") continue;
         ++opened;
-        EXPECT_FALSE(succeeded(facade->jiangZJz_checkinOfAuthcodeQdztid(std::string("0000"), lecture->Qdztid)));
-        EXPECT_TRUE(succeeded(facade->jiangZJz_checkinOfAuthcodeQdztid(data.lectureCode, lecture->Qdztid)));
+        EXPECT_TRUE(refusedWithWords(facade->jiangZJz_checkinOfAuthcodeQdztid(std::string("0000"), lecture.checkInId)));
+        EXPECT_TRUE(facade->jiangZJz_checkinOfAuthcodeQdztid(data.lectureCode, lecture.checkInId));
     }
     EXPECT_EQ(opened, 1);
 
     const auto courses = facade->KetKaoshiGetKsScheduList();
     ASSERT_TRUE(courses && !courses->empty());
-    const auto papers = facade->KetKaoshiKsStuPaperlistOfJxbcode(courses->front()->Bid);
+    const auto papers = facade->KetKaoshiKsStuPaperlistOfJxbcode(courses->front().classCode);
     ASSERT_TRUE(papers && !papers->empty());
-    const auto paper = papers->front()->Kcid;
+    const auto paper = papers->front().id;
     const auto questions = facade->KetKaoshiKsStuSubjectlistOfPaperid(paper);
     ASSERT_TRUE(questions && !questions->empty());
     std::string answers;
-    for (const auto& q : *questions) answers += *q->Bid + "." + (q->Extend9 == "判断题" ? "对" : "A") + "|";
-    EXPECT_FALSE(succeeded(facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("0000"), answers, paper)));
-    EXPECT_TRUE(succeeded(facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(data.quizCode, answers, paper)));
+    for (const auto& q : *questions) answers += *q.id + "." + (q.type == "判断题" ? "对" : "A") + "|";
+    EXPECT_TRUE(refusedWithWords(facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("0000"), answers, paper)));
+    const auto committed = facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(data.quizCode, answers, paper);
+    ASSERT_TRUE(committed);
+    EXPECT_NE(committed->find("成功"), std::string::npos);  // the school's words come with its yes
 }
 
 TEST_F(LocalSchoolTest, AccountChangesAndNotificationAnswersAreAnsweredAsTheScreensExpect) {
