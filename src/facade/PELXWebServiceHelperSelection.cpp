@@ -1,10 +1,16 @@
 // The project-registration and course-selection wrappers: rows on the session's addresses.
 // The course lists' own three calls have no operation behind them and send nothing.
+#include <string_view>
+#include <type_traits>
+
 #include "facade/PELXWebServiceHelper.h"
+#include "facade/SelectionRows.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
+#include "soap/core/SoapRecord.h"
 #include "soap/selection/PELXBmService.h"
 #include "soap/selection/PELXMutualService.h"
+#include "store/JSONAutoSerializer.h"
 
 using facade_detail::listOf;
 
@@ -12,6 +18,43 @@ namespace {
 
 Reply<PELXWebServiceHelper::ProjectRowList> projectsOf(const Reply<std::shared_ptr<PELXBmService_ArrayOfProg>>& list) {
     return listOf(list, &PELXBmService_ArrayOfProg::Prog);
+}
+
+// The JSON texts of rows of one record type, its text and number fields as they are; a
+// field of any other kind (these rows have none) is written as null.
+template <class Row>
+std::vector<std::string> textsOf(const std::vector<std::shared_ptr<Row>>& list) {
+    std::vector<const Row*> rows;
+    for (const auto& row : list)
+        if (row) rows.push_back(row.get());
+    std::vector<StoredRowField> fields;
+    const Row sample;
+    soap::visitFields(sample, [&fields](const soap::FieldDescriptor& field, const auto&) {
+        const bool number = field.kind == soap::FieldKind::Number;
+        fields.push_back({field.name, number ? "NSNumber" : "NSString"});
+    });
+    const StoredRowLayout layout{sample.typeName(), fields};
+    // The values of the row being written, read once for all its fields.
+    std::vector<JSONAutoSerializer::FieldValue> values;
+    std::size_t valuesOf = rows.size();
+    return JSONAutoSerializer::sharedSerializer().serializeRows(
+        layout, rows.size(), [&](std::size_t r, std::size_t f) {
+            if (valuesOf != r) {
+                values.clear();
+                soap::visitFields(*rows[r], [&values](const soap::FieldDescriptor&, const auto& value) {
+                    using Value = std::decay_t<decltype(value)>;
+                    JSONAutoSerializer::FieldValue out;
+                    if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
+                        if (value) out = std::string_view(*value);
+                    } else if constexpr (std::is_same_v<Value, std::optional<double>>) {
+                        if (value) out = *value;
+                    }
+                    values.push_back(out);
+                });
+                valuesOf = r;
+            }
+            return values[f];
+        });
 }
 
 template <class Request>
@@ -123,3 +166,7 @@ Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::viewLessonList(
 Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::viewSelectedLessonList() { return NoAnswer::NotReached; }
 
 Reply<void> PELXWebServiceHelper::submitSelectedLessonList(const Text&) { return NoAnswer::NotReached; }
+
+std::vector<std::string> storedTexts(const PELXWebServiceHelper::ProjectRowList& rows) { return textsOf(rows); }
+
+std::vector<std::string> storedTexts(const PELXWebServiceHelper::CourseRowList& rows) { return textsOf(rows); }

@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
-#include "soap/core/SoapRecord.h"
 
 namespace {
 
@@ -58,74 +56,6 @@ std::string fieldLine(const StoredRowField& f) {
     return std::string(f.name) + " T@\"" + std::string(f.type) + "\",&,N,V_" + std::string(f.name) + "\n";
 }
 
-// The console line of each field names its declared type and storage, as the
-// property attributes of the record class read.
-std::string attributeText(const soap::FieldDescriptor& f) {
-    std::string type;
-    switch (f.kind) {
-        case soap::FieldKind::Text: type = "NSString"; break;
-        case soap::FieldKind::Number: type = "NSNumber"; break;
-        case soap::FieldKind::Boolean: type = "USBoolean"; break;
-        case soap::FieldKind::Bytes: type = "NSData"; break;
-        case soap::FieldKind::Record: type = f.recordType ? std::string(f.recordType().name) : "NSObject"; break;
-    }
-    if (f.repeated) type = "NSMutableArray";
-    return "T@\"" + type + "\",&,N,V_" + std::string(f.name);
-}
-
-void appendRecord(std::string& out, const SoapRecord& record, bool logFields);
-
-struct MemberWriter {
-    std::string& out;
-
-    void operator()(const soap::FieldDescriptor&, const std::optional<std::string>& v) const {
-        if (v) appendString(out, *v); else out += "null";
-    }
-    void operator()(const soap::FieldDescriptor&, const std::optional<double>& v) const {
-        if (v) appendNumber(out, *v); else out += "null";
-    }
-    void operator()(const soap::FieldDescriptor&, const std::optional<XsdBoolean>& v) const {
-        if (v) out += v->boolValue() ? "true" : "false"; else out += "null";
-    }
-    void operator()(const soap::FieldDescriptor&, const std::optional<fnd::Bytes>& v) const {
-        if (v) appendString(out, fnd::base64Encode(*v)); else out += "null";
-    }
-    void operator()(const soap::FieldDescriptor&, soap::RecordRef r) const {
-        if (r.record) appendRecord(out, *r.record, false); else out += "null";
-    }
-    template <class T>
-    void operator()(const soap::FieldDescriptor& f, const std::vector<T>& items) const {
-        out += '[';
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (i) out += ',';
-            (*this)(f, std::optional<T>(items[i]));
-        }
-        out += ']';
-    }
-    void operator()(const soap::FieldDescriptor&, soap::RecordListRef list) const {
-        out += '[';
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i) out += ',';
-            appendRecord(out, list[i], false);
-        }
-        out += ']';
-    }
-};
-
-void appendRecord(std::string& out, const SoapRecord& record, bool logFields) {
-    out += '{';
-    bool first = true;
-    soap::visitFields(record, [&](const soap::FieldDescriptor& f, const auto& value) {
-        if (logFields) fnd::Log::line(std::string(f.name) + " " + attributeText(f) + "\n");
-        if (!first) out += ',';
-        first = false;
-        appendString(out, f.name);
-        out += ':';
-        MemberWriter{out}(f, value);
-    });
-    out += '}';
-}
-
 }  // namespace
 
 JSONAutoSerializer& JSONAutoSerializer::sharedSerializer() {
@@ -156,24 +86,5 @@ std::vector<std::string> JSONAutoSerializer::serializeRows(
     }
     fnd::Log::line("JSONAutoSerializer: " + std::to_string(count) + " rows" +
                    (count ? " of " + std::string(layout.name) : std::string()));
-    return texts;
-}
-
-std::string JSONAutoSerializer::serializeObject(const SoapRecord& record) const {
-    std::string out;
-    appendRecord(out, record, true);
-    return out;
-}
-
-std::vector<std::string> JSONAutoSerializer::serializeRecords(const std::vector<const SoapRecord*>& records) const {
-    std::vector<std::string> texts;
-    texts.reserve(records.size());
-    for (const SoapRecord* record : records) {
-        std::string out;
-        appendRecord(out, *record, texts.empty());
-        texts.push_back(std::move(out));
-    }
-    fnd::Log::line("JSONAutoSerializer: " + std::to_string(texts.size()) + " rows" +
-                   (records.empty() ? std::string() : " of " + std::string(records.front()->typeName())));
     return texts;
 }

@@ -3,7 +3,6 @@
 // its stored form (store/table/StoredRow.h), in order, under the field's own name ("Id_",
 // not "Id"), absent values as null. The member names and the escaping are a stored format.
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,8 +10,6 @@
 
 #include "store/FunctionRef.h"
 #include "store/table/StoredRow.h"
-
-class SoapRecord;
 
 class JSONAutoSerializer {
 public:
@@ -26,16 +23,4 @@ public:
     // thousands of rows), then one line with the number of rows.
     std::vector<std::string> serializeRows(const StoredRowLayout& layout, std::size_t count,
                                            FunctionRef<FieldValue(std::size_t row, std::size_t field)> valueOf) const;
-
-    // One record; a console line per field first (its name and declared type).
-    std::string serializeObject(const SoapRecord& record) const;
-    template <class Row>
-    std::vector<std::string> serializeRows(const std::vector<std::shared_ptr<Row>>& rows) const {
-        std::vector<const SoapRecord*> records;
-        records.reserve(rows.size());
-        for (const auto& row : rows)
-            if (row) records.push_back(row.get());
-        return serializeRecords(records);
-    }
-    std::vector<std::string> serializeRecords(const std::vector<const SoapRecord*>& records) const;
 };

@@ -15,6 +15,7 @@
 #include "soap/core/SoapRecord.h"
 #include "soap/core/SoapXml.h"
 #include "soap/main/PELXMainServiceRecords.h"
+#include "soap/news/PELXNewsServiceRecords.h"
 #include "store/DBManager.h"
 #include "store/StoreSchema.h"
 #include "support/soap/ServiceClientTesting.h"
@@ -461,6 +462,32 @@ TEST_F(WrappersTest, RowsReadIntoTheirRecordsColumnByColumn) {
     for (const auto& [value, expected] : fields) EXPECT_EQ(value, expected);
     EXPECT_EQ(marks->back().courseName, "");
     EXPECT_EQ(marks->back().coureID, "");
+}
+
+// The cache tables keep the records in the service rows' own form: the stored forms name
+// the rows' fields, in order, with the types the rows declare, so files written before the
+// records came stay readable and readers of either kind read the same members.
+TEST(NewsRecordsStoredForm, IsTheServiceRowsFormFieldForField) {
+    const auto fieldsOf = [](const SoapRecord& row) {
+        std::vector<std::pair<std::string, std::string>> fields;
+        soap::visitFields(row, [&fields](const soap::FieldDescriptor& f, const auto&) {
+            const std::string type = f.kind == soap::FieldKind::Text     ? "NSString"
+                                     : f.kind == soap::FieldKind::Number ? "NSNumber"
+                                     : f.recordType                      ? std::string(f.recordType().name)
+                                                                         : "?";
+            fields.emplace_back(f.name, type);
+        });
+        return fields;
+    };
+    const auto layoutOf = [](const StoredRowLayout& layout) {
+        std::vector<std::pair<std::string, std::string>> fields;
+        for (const auto& f : layout.fields) fields.emplace_back(f.name, f.type);
+        return fields;
+    };
+    EXPECT_EQ(layoutOf(kServiceRowLayout), fieldsOf(PELXNewsService_PublicStruct()));
+    EXPECT_EQ(kServiceRowLayout.name, PELXNewsService_PublicStruct().typeName());
+    EXPECT_EQ(layoutOf(kDirectoryRowLayout), fieldsOf(PELXNewsService_GroupName()));
+    EXPECT_EQ(kDirectoryRowLayout.name, PELXNewsService_GroupName().typeName());
 }
 
 // A news item's id is its row's whole number, 0 for none or anything else; each other

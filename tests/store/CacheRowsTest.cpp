@@ -6,7 +6,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
-#include "soap/news/PELXNewsServiceRecords.h"
 #include "store/CachedRows.h"
 #include "store/DBManager.h"
 #include "store/JSONAutoSerializer.h"
@@ -15,50 +14,6 @@
 namespace {
 
 using fnd::Value;
-
-std::string serialize(const SoapRecord& r) { return JSONAutoSerializer::sharedSerializer().serializeObject(r); }
-
-TEST(JSONAutoSerializer, WritesEveryDeclaredFieldUnderItsOwnNameWithAbsentAsNull) {
-    PELXNewsService_PublicStruct row;
-    const std::string text = serialize(row);
-    auto parsed = fnd::parseJson(text);
-    ASSERT_TRUE(parsed && parsed->isMap()) << text;
-    EXPECT_EQ(parsed->size(), 34u);  // the nested list and 33 texts
-    for (const char* key : {"myPs", "Id_", "XiaoLi_TermStart", "Qdztid", "Extend13"}) {
-        EXPECT_TRUE((*parsed)[key].isNull()) << key;
-    }
-    EXPECT_TRUE((*parsed)["Id"].isAbsent());
-    EXPECT_EQ(text.find(' '), std::string::npos);
-}
-
-TEST(JSONAutoSerializer, ExactBytesForNumbersTextsAndEscapes) {
-    PELXNewsService_GroupName phone;
-    phone.bname = "教务处 a/b \"q\" \\ \n\t";
-    phone.bid = 12;
-    EXPECT_EQ(serialize(phone),
-              "{\"bname\":\"教务处 a\\/b \\\"q\\\" \\\\ \\n\\t\",\"bid\":12,\"intr\":null}");
-    phone.bid = 2.5;
-    phone.bname.reset();
-    EXPECT_EQ(serialize(phone), "{\"bname\":null,\"bid\":2.5,\"intr\":null}");
-}
-
-TEST(JSONAutoSerializer, TextsComeBackUnchangedThroughAJsonReader) {
-    for (const std::string s : {"say \"hi\"", "C:\\dir\\x", "line1\nline2\r\n", "a/b</script>", "\b\f\x01", "星期一"}) {
-        PELXNewsService_PublicStruct row;
-        row.Lesson = s;
-        auto parsed = fnd::parseJson(serialize(row));
-        ASSERT_TRUE(parsed);
-        EXPECT_EQ((*parsed)["Lesson"], Value(s));
-    }
-}
-
-TEST(JSONAutoSerializer, LogsOneLinePerField) {
-    fnd::LogCapture log;
-    PELXNewsService_GroupName phone;
-    serialize(phone);
-    ASSERT_EQ(log.lines().size(), 3u);
-    EXPECT_EQ(log.lines()[1], "bid T@\"NSNumber\",&,N,V_bid\n");
-}
 
 // ---- the news records' stored form
 
@@ -97,9 +52,11 @@ TEST(NewsRecordsStored, ExactBytesForNumbersTextsAndEscapes) {
 
 TEST(NewsRecordsStored, RecordsComeBackAsTheyWentAndOlderRowsReadByTheirColumns) {
     CourseTableRow lesson;
-    lesson.name = "line1\nline2 \"q\" C:\\x </script>";
     lesson.week = "2", lesson.periods = "", lesson.schoolYear = "2025-2026-2";
-    EXPECT_EQ(newsRecordFromStored<CourseTableRow>(stored(lesson)), lesson);
+    for (const std::string name : {"say \"hi\"", "C:\\dir\\x", "line1\nline2\r\n", "a/b</script>", "\b\f\x01", "星期一"}) {
+        lesson.name = name;
+        EXPECT_EQ(newsRecordFromStored<CourseTableRow>(stored(lesson)), lesson) << name;
+    }
     DirectoryGroup group{.name = "校医院", .id = 12, .numbers = "010-62000120,120"};
     EXPECT_EQ(newsRecordFromStored<DirectoryGroup>(stored(group)), group);
 

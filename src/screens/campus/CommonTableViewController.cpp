@@ -21,7 +21,6 @@
 #include "screens/campus/CommonTableCell.h"
 #include "screens/campus/PhoneDial.h"
 #include "store/CachedRows.h"
-#include "store/JSONAutoSerializer.h"
 #include "store/StoreStatement.h"
 
 using facade_detail::fillFormat;
@@ -79,7 +78,7 @@ std::optional<std::vector<std::string>> textsOf(const Reply<std::vector<Record>>
 template <class Row>
 std::optional<std::vector<std::string>> textsOf(const Reply<std::vector<std::shared_ptr<Row>>>& answer) {
     if (!answer) return std::nullopt;
-    return JSONAutoSerializer::sharedSerializer().serializeRows(*answer);
+    return storedTexts(*answer);
 }
 
 // A selected course's or project's value: texts as they are, numbers in their shortest form;
