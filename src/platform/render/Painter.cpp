@@ -241,6 +241,17 @@ unsigned long glyphIndex(cairo_scaled_font_t* font, char32_t c) {
     return index;
 }
 
+// The face's glyph for a character, looked up once per thread: the lookup converts and
+// maps the character every time.
+unsigned long glyphIndexOf(cairo_font_face_t* face, cairo_scaled_font_t* scaled, char32_t c) {
+    thread_local std::map<std::pair<cairo_font_face_t*, char32_t>, unsigned long> indexes;
+    const auto key = std::make_pair(face, c);
+    if (auto it = indexes.find(key); it != indexes.end()) return it->second;
+    const unsigned long index = glyphIndex(scaled, c);
+    indexes.emplace(key, index);
+    return index;
+}
+
 bool isInvisible(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c < 0x20; }
 
 }  // namespace
@@ -391,25 +402,35 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
         cairo_set_font_options(cr_, fontOptions_);
     }
     cairo_scaled_font_t* scaled = face.face ? cairo_get_scaled_font(cr_) : nullptr;
+    // The glyphs of a line go to cairo together: each call of its own costs more than the
+    // glyph. A character the face lacks is drawn apart, in its place in the order.
+    std::vector<cairo_glyph_t>& run = glyphRun_;
+    run.clear();
+    auto flush = [&] {
+        if (!run.empty()) cairo_show_glyphs(cr_, run.data(), static_cast<int>(run.size()));
+        run.clear();
+    };
     // Each glyph sits centred in the advance the metrics model gives its character, which
     // is the face's own (a bold one's a little wider).
     for (char32_t c : ui::decodeUtf8(line)) {
         double advance = ui::TextMetrics::advance(c, font);
         if (!isInvisible(c)) {
             cairo_glyph_t glyph{0, 0, 0};
-            if (scaled) glyph.index = glyphIndex(scaled, c);
+            if (scaled) glyph.index = glyphIndexOf(face.face, scaled, c);
             if (glyph.index == 0) {
+                flush();
                 drawFallbackGlyph(c, font, x, baselineY, advance);
             } else {
                 cairo_text_extents_t extents;
                 cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);
                 glyph.x = x + (advance - extents.x_advance) / 2;
                 glyph.y = baselineY;
-                cairo_show_glyphs(cr_, &glyph, 1);
+                run.push_back(glyph);
             }
         }
         x += advance;
     }
+    flush();
 }
 
 void Painter::drawLine(std::string_view line, const TextStyle& style, double x, double top) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <typeinfo>
 #include <cmath>
 #include <fstream>
 #include <utility>
@@ -155,6 +156,32 @@ namespace {
 
 constexpr double kGroupMargin = 4;  // points
 
+ui::Rect unite(ui::Rect a, ui::Rect b) {
+    const double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+    return ui::Rect(x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0);
+}
+
+// Where the view and its subviews draw, in the view's own coordinates (its frame's origin at
+// 0, 0); none when a turned subview or a deep tree makes it unknown.
+std::optional<ui::Rect> drawnExtent(const ui::View& v, int depth = 0) {
+    const ui::Rect own(0, 0, v.frame().width(), v.frame().height());
+    // Subviews are cut to a clipping view's bounds; a text field keeps its side views inside.
+    if (v.clipsToBounds() || dynamic_cast<const ui::TextField*>(&v)) return own;
+    if (depth > 12) return std::nullopt;
+    ui::Rect extent = own;
+    const ui::Rect b = v.bounds();
+    for (const auto& sub : v.subviews()) {
+        if (!sub || sub->isHidden() || sub->alpha() <= 0) continue;
+        if (!sub->transform().isIdentity()) return std::nullopt;
+        const auto inner = drawnExtent(*sub, depth + 1);
+        if (!inner) return std::nullopt;
+        const ui::Rect f = sub->frame();
+        extent = unite(extent, ui::Rect(inner->x() + f.x() - b.x(), inner->y() + f.y() - b.y(), inner->width(),
+                                        inner->height()));
+    }
+    return extent;
+}
+
 }  // namespace
 
 void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
@@ -174,18 +201,26 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
         cairo_transform(cr, &m);
         cairo_translate(cr, -w / 2, -h / 2);
     }
-    bool group = v.alpha() < 1;
-    if (group && v.subviews().empty()) {
-        // A view without subviews draws inside its bounds (a little more for a stroke or a
-        // shadow): its translucent layer need not be the size of the whole canvas.
-        cairo_rectangle(cr, -kGroupMargin, -kGroupMargin, w + 2 * kGroupMargin, h + 2 * kGroupMargin);
-        cairo_clip(cr);
+    // A plain view of one colour (a dimming cover) lays its colour over at its alpha
+    // directly; anything more is drawn into a translucent layer.
+    const bool plainCover = v.alpha() < 1 && typeid(v) == typeid(ui::View) && v.subviews().empty() &&
+                            std::as_const(v).layer().borderWidth <= 0;
+    bool group = v.alpha() < 1 && !plainCover;
+    if (group) {
+        // The translucent layer need only be as large as what the view and its subviews draw
+        // (a little more for a stroke or a shadow), not the whole canvas.
+        if (const auto extent = drawnExtent(v)) {
+            cairo_rectangle(cr, extent->x() - kGroupMargin, extent->y() - kGroupMargin,
+                            extent->width() + 2 * kGroupMargin, extent->height() + 2 * kGroupMargin);
+            cairo_clip(cr);
+        }
+        cairo_push_group(cr);
     }
-    if (group) cairo_push_group(cr);
 
     ui::Rect local(0, 0, w, h);
     const ui::Layer& layer = std::as_const(v).layer();
     if (auto bg = v.backgroundColor()) {
+        if (plainCover) bg->alpha *= v.alpha();
         // Where the subviews lay opaque colours over it, the background is not painted: on
         // a large canvas each full-screen fill is megabytes written for nothing.
         std::vector<ui::Rect> boxes;
