@@ -73,6 +73,8 @@ void collectOpaqueBoxes(const ui::View& v, ui::Point offset, std::optional<ui::R
         if (clip) box = intersect(box, *clip);
         if (box.isEmpty()) continue;
         if (paintsOpaqueBox(*sub)) boxes.push_back(box);
+        // Cut to round corners, what its subviews paint is no box.
+        if (sub->clipsToBounds() && std::as_const(*sub).layer().cornerRadius > 0) continue;
         if (sub->clipsToBounds()) inner = box;
         const ui::Rect b = sub->bounds();
         collectOpaqueBoxes(*sub, ui::Point{f.x() + offset.x - b.x(), f.y() + offset.y - b.y()}, inner, depth + 1, boxes);
@@ -225,8 +227,9 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
         // a large canvas each full-screen fill is megabytes written for nothing.
         std::vector<ui::Rect> boxes;
         const ui::Rect b = v.bounds();
-        collectOpaqueBoxes(v, ui::Point{-b.x(), -b.y()}, v.clipsToBounds() ? std::optional(local) : std::nullopt, 0,
-                           boxes);
+        if (!v.clipsToBounds() || layer.cornerRadius <= 0)
+            collectOpaqueBoxes(v, ui::Point{-b.x(), -b.y()}, v.clipsToBounds() ? std::optional(local) : std::nullopt, 0,
+                               boxes);
         const Exposed exposed = exposedPart(cr, local, boxes);
         if (exposed.rest) {
             paintWithin(cr, exposed.rest, [&] { p_.fillRect(local, *bg, layer.cornerRadius); });
@@ -491,7 +494,8 @@ void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& 
     cairo_scale(cr, canvas.scale, canvas.scale);
     // The canvas is white where the screen leaves it uncovered (it holds the last frame).
     std::vector<ui::Rect> boxes;
-    if (root && !root->isHidden() && root->alpha() >= 1 && root->transform().isIdentity()) {
+    if (root && !root->isHidden() && root->alpha() >= 1 && root->transform().isIdentity() &&
+        (!root->clipsToBounds() || std::as_const(*root).layer().cornerRadius <= 0)) {
         if (paintsOpaqueBox(*root)) boxes.push_back(root->frame());
         const ui::Rect b = root->bounds();
         collectOpaqueBoxes(*root, ui::Point{root->frame().x() - b.x(), root->frame().y() - b.y()},
