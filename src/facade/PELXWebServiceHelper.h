@@ -14,7 +14,9 @@
 //   turns it into the Reply once, for every call.
 // - Its definition fills the request and takes PELX_REPLY(Service, op, url, request) (the
 //   result field) or PELX_PART (the whole part), then makes the value with listOf,
-//   accepted (a boolean yes), acceptedAs (a text yes) or then (anything else).
+//   accepted (a boolean yes), acceptedAs (a text yes), acceptedIfItHolds (a message that
+//   holds the yes), refusedByCode (a text that may be a code in place of the answer) or then
+//   (anything else). A code is read there, once: the screens see a Refusal with it.
 // - A screen reads `if (reply) ... *reply ...` and tells a failure with screenkit::tell
 //   (app/ScreenKit.h), in its own texts; reply.refusedWith(code) tells refusals apart.
 // - The records a screen reads come from small headers (facade/NewsRecords.h, ...), never from
@@ -29,6 +31,7 @@
 #include "facade/AcademicRecords.h"
 #include "facade/MainRecords.h"
 #include "facade/NewsRecords.h"
+#include "facade/Page.h"
 #include "facade/Reply.h"
 #include "facade/SchoolLogin.h"
 #include "facade/StudentSession.h"
@@ -162,10 +165,9 @@ public:
     // The week's timetable and the latest arrangements, as the caches keep them.
     Reply<std::vector<CourseTableRow>> getScheduleList();
     Reply<std::vector<TodayItem>> getTodayList();
-    // The news items below the bound (0: the newest), topnum of them (negative: older ones),
-    // each unread; an item's id is its row's whole number, 0 for none or anything else.
-    Reply<std::vector<PelxSchoolNewsModel>> getNewsWithNews_idAndTopnum(std::optional<double> newsId,
-                                                                        std::optional<double> topnum);
+    // The news around a news id: the newest `topnum` from id 0, or `-topnum` before the id;
+    // each item unread, its id its row's whole number (0 for none or anything else).
+    Reply<std::vector<PelxSchoolNewsModel>> getNewsWithNews_idAndTopnum(std::int32_t newsId, int topnum);
     // The cached lists of the campus services, and the free rooms of a period.
     Reply<std::vector<SummaryItem>> getMark();
     Reply<std::vector<ExamArrangement>> getExamList();  // exams without their name removed
@@ -178,8 +180,9 @@ public:
     Reply<std::vector<FreeRoom>> getClassroomDayOfJsmc(const Text& building);
     Reply<std::vector<FreeRoom>> getClassroomNextlesoonOfJsmc(const Text& building);
     Reply<std::vector<FreeRoom>> getClassroomnextDayOfJsmc(const Text& building);
-    // The directory's departments; every group as it came, one without an id included.
-    Reply<std::vector<DirectoryGroup>> getDeptPhoneByPage_S(std::optional<double> page);
+    // The directory's departments, every group as it came (one without an id included); the
+    // directory ends with its first empty page.
+    Reply<Page<DirectoryGroup>> getDeptPhoneByPage_S(int page);
 
     // Removes, in place, every exam without its name.
     static void removeEmptyExam(std::vector<ExamArrangement>& exams);
@@ -219,7 +222,7 @@ public:
     // call: each answer is one JSON document, read here into the records of
     // facade/AcademicRecords.h (an answer without "resHea" is refused with kNoResultHeader).
     static constexpr const char* kEvaluationServicePath = "KEY/PELXJxpcService.asmx";
-    Reply<JxpcCourseList> JxpcXskplbOfPagenow(long page);  // the page is not sent: the list is one page
+    Reply<JxpcCourseList> JxpcXskplbOfPagenow(int page);  // the page is not sent: the list is one page
     Reply<ListedEvaluationForm> JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id);
     // The school's "ErrorMsg" of a taken evaluation.
     Reply<std::string> JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id, const Text& str_pj0601,
@@ -230,15 +233,15 @@ public:
     // kDeferralServicePath), both made at each call: one JSON text per call, read here
     // (facade/AcademicRecords.h), the user named by the id as text. documentOf
     // (ServiceCall.h) says how a text that is no document, or one without its header, fails.
-    // A page below 1 means "no more" and is never asked for: nothing is sent, so nothing is
-    // reached (NoAnswer::NotReached).
+    // Their lists come in pages of `pagesize` rows (facade/Page.h, pageOfSize).
     static constexpr const char* kRegistrationServicePath = "KEY/PelxXkbmService.asmx";
     static constexpr const char* kDeferralServicePath = "KEY/PelxhksqService.asmx";
     Reply<SelectionOverview> Xk_xfyq();
-    Reply<RegistrationPage> KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, const Text& pagenow,
-                                                          const Text& pagesize);
-    Reply<RegistrationPage> YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, const Text& pagenow,
-                                                          const Text& pagesize);
+    // The page's note is the school's "str", shown for a page without rows.
+    Reply<Page<RegistrationRow>> KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, int pagenow,
+                                                               int pagesize);
+    Reply<Page<RegistrationRow>> YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, int pagenow,
+                                                               int pagesize);
     // A row's action answers the school's words for the student ("str"; "" when it gave none).
     Reply<std::string> Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(const Text& xsid, const Text& xkjdid, const Text& kxkcid,
                                                          long yx, long xx, long clfs);
@@ -247,23 +250,22 @@ public:
     Reply<std::string> kjbm_tjxqOfsjidXsidKslxPxlxLxdh(const Text& sjid, const Text& xsid, const Text& kslx,
                                                        const Text& pxlx, const Text& lxdh);
     Reply<DeferralQuery> Hksq_hdmcshzt();  // "xnxq" always present and empty
-    Reply<DeferralPage> Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(const Text& xnxq, const Text& cjid,
-                                                                   const Text& kcmc, const Text& dmmc, long pagenow,
-                                                                   long pagesize);
+    Reply<Page<DeferralCourseRow>> Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(const Text& xnxq, const Text& cjid,
+                                                                              const Text& kcmc, const Text& dmmc,
+                                                                              int pagenow, int pagesize);
     // The application answers its confirmation ("str"; "" when it gave none).
     Reply<std::string> Hkdq_TjsqOfksqidHkyy(const Text& ksqid, const Text& hkyy);
     // The deletion answers the list's first page as it now is. hkyy is not sent: a deletion
     // has no reason.
-    Reply<DeferralPage> Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(const Text& ksqid, const Text& xnxq,
-                                                                              const Text& hkyy, const Text& dmmc,
-                                                                              const Text& kcmc, const Text& cjid,
-                                                                              long pagenow, long pagesize);
+    Reply<Page<DeferralCourseRow>> Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
+        const Text& ksqid, const Text& xnxq, const Text& hkyy, const Text& dmmc, const Text& kcmc, const Text& cjid,
+        int pagenow, int pagesize);
 
     // Project registration, on PELXBmServiceUrl, the user id as a number in "mcid". The rows
     // come as they are: project rows are not course rows, so no course-row filter applies.
     using ProjectRow = std::shared_ptr<PELXBmService_Prog>;
     using ProjectRowList = std::vector<ProjectRow>;
-    Reply<ProjectRowList> viewProjectList(long page);  // a page below 1: not reached, as above
+    Reply<Page<ProjectRow>> viewProjectList(int page);  // ends with its first empty page
     Reply<ProjectRowList> viewSelectedProjectList();
     Reply<void> submitSelectedProjectList(const Text& lBox);  // done when the answer holds its response
 
@@ -271,7 +273,7 @@ public:
     // so they send nothing and reach nothing (NoAnswer::NotReached).
     using CourseRow = std::shared_ptr<PELXMutualService_Prog_XK>;
     using CourseRowList = std::vector<CourseRow>;
-    Reply<CourseRowList> viewLessonList(long page);
+    Reply<Page<CourseRow>> viewLessonList(int page);
     Reply<CourseRowList> viewSelectedLessonList();
     Reply<void> submitSelectedLessonList(const Text& choice);
 

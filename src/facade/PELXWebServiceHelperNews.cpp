@@ -92,36 +92,32 @@ bool isWholeNumber(const std::string& text) {
 
 // A news item from its row, unread; its id 0 when the row has none that is a whole number.
 PelxSchoolNewsModel newsOf(const PELXNewsService_PublicStruct& row) {
-    PelxSchoolNewsModel news;
-    news.newsId = row.Id_ && isWholeNumber(*row.Id_) ? fnd::leadingInteger(*row.Id_) : 0;
-    news.kcid = row.Kcid;
-    news.newsBigImage = row.Extend1;
-    news.newsDate = row.Week;
-    news.newsDescription = row.Lesson;
-    news.newsImage = row.Teacher;
-    news.newsPublishDate = row.Begintime;
-    news.newsTitle = row.Bname;
-    news.newsUrl = row.Weeknum;
-    news.hasImage = row.Extend2;
-    news.hasRead = false;
-    return news;
+    return {.newsId = row.Id_ && isWholeNumber(*row.Id_) ? fnd::leadingInteger(*row.Id_) : 0,
+            .kcid = row.Kcid,
+            .newsBigImage = row.Extend1,
+            .newsDate = row.Week,
+            .newsDescription = row.Lesson,
+            .newsImage = row.Teacher,
+            .newsPublishDate = row.Begintime,
+            .newsTitle = row.Bname,
+            .newsUrl = row.Weeknum,
+            .hasImage = row.Extend2,
+            .hasRead = false};
 }
 
 // A grade from its row: each text of the course, "" for one the school left out.
 PelxStudentMarkModel markOf(const PELXNewsService_PublicStruct& row) {
     const auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
-    PelxStudentMarkModel mark;
-    mark.courseName = text(row.Extend2);
-    mark.courseMark = text(row.Extend3);
-    mark.courseTermCode = text(row.Extend4);
-    mark.courseYear = text(row.Extend5);
-    mark.courseTerm = text(row.Extend6);
-    mark.coureID = text(row.Extend7);
-    mark.courseEnName = text(row.Extend8);
-    mark.courseXingZhi = text(row.Extend9);
-    mark.courseXuefen = text(row.Extend10);
-    mark.coureBeiZhu = text(row.Extend11);
-    return mark;
+    return {.courseName = text(row.Extend2),
+            .courseMark = text(row.Extend3),
+            .courseTermCode = text(row.Extend4),
+            .courseYear = text(row.Extend5),
+            .courseTerm = text(row.Extend6),
+            .courseEnName = text(row.Extend8),
+            .courseXingZhi = text(row.Extend9),
+            .courseXuefen = text(row.Extend10),
+            .coureBeiZhu = text(row.Extend11),
+            .coureID = text(row.Extend7)};
 }
 
 }  // namespace
@@ -142,11 +138,11 @@ Reply<std::vector<TodayItem>> PELXWebServiceHelper::getTodayList() {
     return NEWS_RECORDS(TodayItem, GetTodayList, forUser<PELXNewsService_GetTodayList>(umcid()));
 }
 
-Reply<std::vector<PelxSchoolNewsModel>> PELXWebServiceHelper::getNewsWithNews_idAndTopnum(
-    std::optional<double> newsId, std::optional<double> topnum) {
+Reply<std::vector<PelxSchoolNewsModel>> PELXWebServiceHelper::getNewsWithNews_idAndTopnum(std::int32_t newsId,
+                                                                                        int topnum) {
     auto request = std::make_shared<PELXNewsService_GetNewsList>();
-    request->news_id = newsId;
-    request->topnum = topnum;
+    request->news_id = static_cast<double>(newsId);
+    request->topnum = static_cast<double>(topnum);
     return NEWS_ROWS(GetNewsList, request).then([](const NewsRowList& rows) {
         std::vector<PelxSchoolNewsModel> news;
         for (const auto& row : rows)
@@ -194,12 +190,12 @@ CLASSROOM_WRAPPER(getClassroomNextlesoonOfJsmc, ClassroomNextlesoon)
 CLASSROOM_WRAPPER(getClassroomnextDayOfJsmc, ClassroomNextday)
 #undef CLASSROOM_WRAPPER
 
-Reply<std::vector<DirectoryGroup>> PELXWebServiceHelper::getDeptPhoneByPage_S(std::optional<double> page) {
+Reply<Page<DirectoryGroup>> PELXWebServiceHelper::getDeptPhoneByPage_S(int page) {
     auto request = forUser<PELXNewsService_GetDeptPhoneByPage_S>(umcid());
-    request->page = page;
+    request->page = static_cast<double>(page);
     return listOf(PELX_REPLY(PELXNewsService, GetDeptPhoneByPage_S, PELXNewsServiceUrl_Key(), request),
                   &PELXNewsService_ArrayOfGroupName::GroupName)
-        .then([](const auto& groups) { return recordsOf<DirectoryGroup>(groups); });
+        .then([](const auto& groups) { return pageUntilEmpty(recordsOf<DirectoryGroup>(groups)); });
 }
 
 Reply<std::string> PELXWebServiceHelper::Unreached::getNewsDetailWithNewsId(std::optional<double> newsId) {
