@@ -1,5 +1,5 @@
 #pragma once
-// What every screen is written with: the network and chat flags, reading ids, the screen's
+// What every screen is written with: the network and chat flags, the screen's
 // measures, a list above the tab bar, the titled push, loads that call the school off the
 // main thread, the blocking call under the busy overlay, telling a failed call, the
 // pull-to-refresh header of a list and the pictures an empty or offline list shows.
@@ -38,15 +38,6 @@ namespace screenkit {
 bool online();
 bool chatConnected();
 void showNetworkIndicator(bool shown);
-
-// A text's leading integer as ids and counts are read everywhere: the platform's reading
-// (none, or a missing text: 0).
-inline std::int64_t leadingInteger(std::string_view text) { return fnd::leadingInteger(text); }
-inline std::int64_t leadingInteger(const std::string& text) { return fnd::leadingInteger(text); }
-inline std::int64_t leadingInteger(const char* text) { return fnd::leadingInteger(text); }
-inline std::int64_t leadingInteger(const std::optional<std::string>& text) {
-    return text ? fnd::leadingInteger(*text) : 0;
-}
 
 // The main screen's size, and the height of a list under the status bar and above the tab
 // bar.

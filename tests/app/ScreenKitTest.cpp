@@ -33,9 +33,9 @@ TEST(ScreenKit, LeadingIntegerIsThePlatformsReadingForEveryKindOfText) {
         {"-99999999999999999999", INT64_MIN},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(screenkit::leadingInteger(c.text), c.value) << c.text.value_or("(none)");
+        EXPECT_EQ(fnd::leadingInteger(c.text), c.value) << c.text.value_or("(none)");
         if (c.text) {
-            EXPECT_EQ(screenkit::leadingInteger(*c.text), c.value) << *c.text;
+            EXPECT_EQ(fnd::leadingInteger(*c.text), c.value) << *c.text;
         }
     }
 }

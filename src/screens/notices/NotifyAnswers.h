@@ -22,8 +22,6 @@ inline constexpr const char* kReceiptAnswer = " ";
 // A refused or unanswered answer.
 inline const screenkit::FailureTexts kAnswerFailed{kNoticeTitle, kSubmitFailed, kSubmitFailed};
 
-std::vector<std::string> split(const std::string& text, char separator);
-
 // The texts of "n|text#n|text": each item's text after its first "|", up to a second one.
 // An item without "|" keeps its place with an empty text, so positions still match.
 std::vector<std::string> answerItems(const std::string& text);

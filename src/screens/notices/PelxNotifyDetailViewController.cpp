@@ -8,7 +8,6 @@
 #include "store/records/SchoolNotifyRows.h"
 
 using notifyanswers::answerItems;
-using notifyanswers::split;
 
 namespace {
 
@@ -121,7 +120,7 @@ PelxNotifyCell::Params PelxNotifyDetailViewController::heightParams(int row) con
     case PelxNotifyCell::kPlace: return {{"location", dataSource_[static_cast<std::size_t>(row)]}};
     case PelxNotifyCell::kContent: return {{"info", dataSource_[static_cast<std::size_t>(row)]}};
     case PelxNotifyCell::kTime: {
-        const auto parts = split(dataSource_[static_cast<std::size_t>(row)], '|');
+        const auto parts = fnd::split(dataSource_[static_cast<std::size_t>(row)], "|");
         PelxNotifyCell::Params p{{"startTime", parts[0]}};
         // A notice shows only when it starts.
         if (notifyType_ != kNotice && parts.size() > 1) p["endTime"] = parts[1];
@@ -139,7 +138,7 @@ void PelxNotifyDetailViewController::showRows() {
         return std::make_shared<PelxNotifyCell>();
     };
     std::int64_t total = 0;
-    for (const auto& count : selectResult_) total += screenkit::leadingInteger(count);
+    for (const auto& count : selectResult_) total += fnd::leadingInteger(count);
     std::vector<ui::Row> rows;
     const int count = static_cast<int>(dataSource_.size() + (isPoll() ? selectItems_.size() : 0));
     for (int row = 0; row < count; ++row) {
@@ -195,7 +194,7 @@ void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row, in
         const auto i = static_cast<std::size_t>(row) - dataSource_.size();
         cell.selectResultItemIndex = static_cast<std::int64_t>(i);
         cell.selectResultItemTitle = selectItems_[i];
-        cell.selectResultItemValue = i < selectResult_.size() ? screenkit::leadingInteger(selectResult_[i]) : 0;
+        cell.selectResultItemValue = i < selectResult_.size() ? fnd::leadingInteger(selectResult_[i]) : 0;
         cell.selectResultItemTotalVote = total == 0 ? 1 : total;
         break;
     }

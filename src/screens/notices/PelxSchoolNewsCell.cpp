@@ -25,7 +25,7 @@ bool isNumber(const std::string& text) {
 
 PelxSchoolNewsModel schoolNewsModelFromRow(const PELXNewsService_PublicStruct& row) {
     PelxSchoolNewsModel m;
-    m.newsId = row.Id_ && !row.Id_->empty() && isNumber(*row.Id_) ? screenkit::leadingInteger(*row.Id_) : 0;
+    m.newsId = row.Id_ && !row.Id_->empty() && isNumber(*row.Id_) ? fnd::leadingInteger(*row.Id_) : 0;
     m.kcid = row.Kcid;
     m.newsBigImage = row.Extend1;
     m.newsDate = row.Week;

@@ -29,6 +29,6 @@ bool hasText(const CourseRow& row, const char* key) {
     return text && !text->empty();
 }
 
-std::int64_t fieldInteger(const CourseRow& row, const char* key) { return leadingInteger(field(row, key)); }
+std::int64_t fieldInteger(const CourseRow& row, const char* key) { return fnd::leadingInteger(field(row, key)); }
 
 }  // namespace timetable

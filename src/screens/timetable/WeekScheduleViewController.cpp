@@ -140,7 +140,7 @@ void WeekScheduleViewController::rebuild(const std::vector<std::string>& texts) 
 
 int WeekScheduleViewController::rowCount() {
     const auto app = AppDelegate::sharedAppDelegate();
-    const std::int64_t count = app ? screenkit::leadingInteger(app->COUNT()) : 0;
+    const std::int64_t count = app ? fnd::leadingInteger(app->COUNT()) : 0;
     return count >= 1 && count <= kMostRows ? static_cast<int>(count) : kDefaultRows;
 }
 
