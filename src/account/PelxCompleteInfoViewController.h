@@ -71,8 +71,6 @@ public:
     const std::shared_ptr<ui::TextField>& qqField() const { return qqField_; }
     const std::shared_ptr<ui::Button>& headImageButton() const { return headImageButton_; }
 
-    std::string className() const override { return "PelxCompleteInfoViewController"; }
-
 private:
     std::vector<ui::Row> infoRows();
     void openPicker(ui::ImagePickerSourceType source, const char* unavailable);

@@ -74,8 +74,6 @@ public:
     bool shouldLoad() const { return shouldLoad_; }
     const device::LocationManager* locationManager() const { return locationManager_.get(); }
 
-    std::string className() const override { return "MainTabbarViewController"; }
-
 private:
     void scheduleDailyReminder();
     void startLocationFix();

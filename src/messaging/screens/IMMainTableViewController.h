@@ -78,7 +78,6 @@ public:
     const std::vector<RecentCommon>& contents() const { return items(); }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
-    std::string className() const override { return "IMMainTableViewController"; }
 
 private:
     void recreateGroupMessageTable();

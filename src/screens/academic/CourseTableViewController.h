@@ -98,8 +98,6 @@ public:
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return pull_.header(); }
     const std::shared_ptr<ui::BarButtonItem>& rightButton() const { return rightButton_; }
 
-    std::string className() const override { return "CourseTableViewController"; }
-
 private:
     Mode mode() const { return modeOf(identifier_); }
     // The mode's page from the school; nothing when none came (or in no mode).

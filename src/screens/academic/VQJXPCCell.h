@@ -26,8 +26,6 @@ public:
     const std::shared_ptr<ui::Label>& jumpLael() const { return jumpLael_; }
     const std::shared_ptr<ui::ImageView>& jumpImageView() const { return jumpImageView_; }
 
-    std::string className() const override { return "VQJXPCCell"; }
-
 private:
     std::shared_ptr<ui::View> card_;
     std::shared_ptr<ui::Label> titleLael_, content1Lael_, content2Lael_, content3Lael_, content4Lael_, content5Lael_,
@@ -48,8 +46,6 @@ public:
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ui::Label>& content1Label() const { return content1Label_; }
     const std::shared_ptr<ui::Label>& valueLabel() const { return valueLabel_; }
-
-    std::string className() const override { return "VQJXPCJGCell"; }
 
 private:
     std::shared_ptr<ui::View> card_;

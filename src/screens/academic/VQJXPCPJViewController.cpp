@@ -31,7 +31,6 @@ public:
         prompt->setFrame({10, 5, b.width() - 20, 25});
         text->setFrame({15, 30, b.width() - 30, 57});
     }
-    std::string className() const override { return "SuggestionCell"; }
 
     std::shared_ptr<ui::ImageView> background;
     std::shared_ptr<ui::Label> prompt;

@@ -22,8 +22,6 @@ public:
     const std::shared_ptr<ui::Label>& timeLabel() const { return timeLabel_; }
     const std::shared_ptr<ui::Label>& markLabel() const { return markLabel_; }
 
-    std::string className() const override { return "VQKtKaoshiPaperCell"; }
-
 private:
     std::shared_ptr<ui::Label> titleLabel_, contentLabel_, timeLabel_, markLabel_;
 };

@@ -33,8 +33,6 @@ public:
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ui::Button>& radioButton() const { return radioButton_; }
 
-    std::string className() const override { return "VQKtKaoshiRadioCell"; }
-
 private:
     std::shared_ptr<ui::Label> titleLabel_;
     std::shared_ptr<ui::Button> radioButton_;

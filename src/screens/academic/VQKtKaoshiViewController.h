@@ -39,8 +39,6 @@ public:
     const PELXWebServiceHelper::NewsRowList* vqScheduList() const { return answered_ ? &items() : nullptr; }
     const std::shared_ptr<ui::TableView>& vqScheduTableView() const { return vqScheduTableView_; }
 
-    std::string className() const override { return "VQKtKaoshiViewController"; }
-
 private:
     Reply<PELXWebServiceHelper::NewsRowList> fetch();
     void take(Reply<PELXWebServiceHelper::NewsRowList> answer);

@@ -53,8 +53,6 @@ public:
     const std::shared_ptr<ui::Button>& jianBtn() const { return jianBtn_; }
     const std::shared_ptr<ui::Button>& jiaBtn() const { return jiaBtn_; }
 
-    std::string className() const override { return "VQPKPSPingJiaCell"; }
-
 private:
     void step(ui::Button& sender);
 
@@ -94,8 +92,6 @@ public:
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ui::TableView>& itemTableView() const { return itemTableView_; }
     const std::vector<bool>& selectIDArray() const { return selectIDArray_; }
-
-    std::string className() const override { return "VQPKPSPingJiaKFCell"; }
 
 private:
     ui::Weak<VQPKPSPingJiaKFCellDelegate> delegate_;

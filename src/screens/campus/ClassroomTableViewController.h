@@ -72,8 +72,6 @@ public:
 
     void scrollViewDidScroll(ui::ScrollView&) override;
 
-    std::string className() const override { return "ClassroomTableViewController"; }
-
 private:
     Reply<PELXWebServiceHelper::NewsRowList> ask(std::int64_t period);
 

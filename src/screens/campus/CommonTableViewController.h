@@ -119,8 +119,6 @@ public:
     void callThePhone(const std::string& numbers) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
 
-    std::string className() const override { return "CommonTableViewController"; }
-
 private:
     // The school's answer for a source as the rows' JSON texts; nothing when none came.
     std::optional<std::vector<std::string>> ask(Source source);

@@ -36,8 +36,6 @@ public:
     const std::shared_ptr<mapkit::MapView>& vqMapView() const { return vqMapView_; }
     const std::shared_ptr<mapkit::LocationService>& locService() const { return locService_; }
 
-    std::string className() const override { return "MyPositionViewController"; }
-
 private:
     ui::ViewPtr contentView_;
     std::shared_ptr<mapkit::MapView> vqMapView_;

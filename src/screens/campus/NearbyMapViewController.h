@@ -78,8 +78,6 @@ public:
     mapkit::Coordinate currentPTT() const { return currentPTT_; }
     const RouteDrawing& route() const { return route_; }
 
-    std::string className() const override { return "NearbyMapViewController"; }
-
 private:
     std::vector<mapkit::PoiInfo> datasource_;
     std::int64_t selected_ = 0;

@@ -32,7 +32,6 @@ public:
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
 
     void layoutSubviews() override;
-    std::string className() const override { return "QOVGridCell"; }
 
 private:
     std::shared_ptr<ui::ImageView> imageView_;
@@ -100,8 +99,6 @@ public:
     const std::vector<std::string>& titleArray();
     const std::shared_ptr<ui::PageControl>& pageControl() const { return pageControl_; }
     std::shared_ptr<ui::GridView> gridView() const { return gridView_.lock(); }
-
-    std::string className() const override { return "QOVCollegeViewController"; }
 
 private:
     // Pushes the item's screen; a screen that no one registered opens nothing.

@@ -124,7 +124,6 @@ public:
     MySchoolViewController() : TransitRouteViewController(RouteDrawing::of<RouteAnnotation>()) {}
     void searchPosition(long tag) override;
     void routeBusLines() override;
-    std::string className() const override { return "MySchoolViewController"; }
 
 protected:
     bool placesStartSearch() const override { return false; }
@@ -144,7 +143,6 @@ public:
     // Which row the last search was for: 0 none yet, 1 the start, 2 the end.
     std::int64_t firstReponseType() const { return firstReponseType_; }
     mapkit::Coordinate startPTT() const { return startPTT_; }
-    std::string className() const override { return "MyBusViewController"; }
 
 protected:
     bool placesStartSearch() const override { return true; }

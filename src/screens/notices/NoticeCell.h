@@ -42,7 +42,6 @@ public:
 
     void awakeFromNib() override;
     void layoutSubviews() override;
-    std::string className() const override { return "NoticeCell"; }
 
 private:
     std::optional<SchoolNotifyXMPP> notify_;

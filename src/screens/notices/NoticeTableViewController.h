@@ -34,8 +34,6 @@ public:
     const std::vector<std::shared_ptr<NoticeItemViewController>>& viewControllers() const { return viewControllers_; }
     std::shared_ptr<NoticeTabeleScrollDelegate> ntDelegate() const { return ntDelegate_.lock(); }
 
-    std::string className() const override { return "NoticeTableViewController"; }
-
 protected:
     // The pages hear of every appearance of the tab.
     std::vector<ui::ViewControllerPtr> appearanceChildren() const override { return childViewControllers(); }

@@ -73,8 +73,6 @@ public:
     const std::shared_ptr<ui::Button>& loadMoreButton() const { return footer_.button(); }
     const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return footer_.spinner(); }
 
-    std::string className() const override { return "SchoolNewsViewController"; }
-
 private:
     void setFooterLoading(bool loading);
     void open(PelxSchoolNewsModel& news, int row);

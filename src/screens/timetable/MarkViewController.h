@@ -82,8 +82,6 @@ public:
     // The button of term i, or null.
     std::shared_ptr<ui::Button> termButton(std::size_t term) const;
 
-    std::string className() const override { return "MarkViewController"; }
-
 private:
     // The service's grades, asked under the overlay; nothing when no answer came.
     Reply<PELXWebServiceHelper::NewsRowList> fetch();

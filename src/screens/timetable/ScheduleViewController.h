@@ -42,8 +42,6 @@ public:
     const std::shared_ptr<ThisWeekScheduleViewController>& weekSchedule() const { return weekSchedule_; }
     const std::shared_ptr<NextWeekScheduleViewController>& nextWeekSchedule() const { return nextWeekSchedule_; }
 
-    std::string className() const override { return "ScheduleViewController"; }
-
 private:
     void select(long page);
 

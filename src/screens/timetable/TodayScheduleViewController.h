@@ -67,8 +67,6 @@ public:
 
     void finishRefiresh();
 
-    std::string className() const override { return "TodayScheduleViewController"; }
-
 private:
     void startLoad(bool forced);
     void showLoaded(std::vector<std::string> items, std::vector<SchoolNotifyXMPP> notices);

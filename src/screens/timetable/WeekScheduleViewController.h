@@ -79,7 +79,6 @@ class ThisWeekScheduleViewController : public WeekScheduleViewController {
 public:
     static constexpr Week kWeek{"T_TEACHER_SCHEDUlE", false, "s_school_schedule_timetable_to_information"};
     ThisWeekScheduleViewController() : WeekScheduleViewController(kWeek) {}
-    std::string className() const override { return "ThisWeekScheduleViewController"; }
 };
 
 class NextWeekScheduleViewController : public WeekScheduleViewController {
@@ -87,5 +86,4 @@ public:
     // Its click key names no column of the click table, so nothing is stored.
     static constexpr Week kWeek{"T_TEACHER_SCHEDUlE_NEXT", true, "t_school_schedule_timetable_to_information"};
     NextWeekScheduleViewController() : WeekScheduleViewController(kWeek) {}
-    std::string className() const override { return "NextWeekScheduleViewController"; }
 };
