@@ -11,7 +11,6 @@
 class VQJXPCCell : public ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "VQJXPCCell";
-    static void registerNib();
 
     explicit VQJXPCCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default, std::string reuseIdentifier = {});
     void awakeFromNib() override;
@@ -37,7 +36,6 @@ private:
 class VQJXPCJGCell : public ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "VQJXPCJGCell";
-    static void registerNib();
 
     explicit VQJXPCJGCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default, std::string reuseIdentifier = {});
     void awakeFromNib() override;

@@ -46,7 +46,6 @@ VQJXPCPJViewController::VQJXPCPJViewController()
 
 void VQJXPCPJViewController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
-    VQPKPSPingJiaCell::registerNib();
     auto table = tableView();
     const double w = table->bounds().width();
     table->setBackgroundColor(pelxThemeBackgroundColor());
@@ -145,7 +144,7 @@ void VQJXPCPJViewController::showRows() {
     // The rows read the form's choices and answers as they are when the table asks.
     std::vector<ui::Row> rows;
     for (std::size_t i = 0; i < scoreCount(); ++i)
-        rows.push_back({.kind = ui::nibCell(VQPKPSPingJiaCell::kNibName, "Cell1"),
+        rows.push_back({.kind = ui::nibCell<VQPKPSPingJiaCell>("Cell1"),
                         .height = kScoreRowHeight,
                         .configure = ui::cellAs<VQPKPSPingJiaCell>([this, i](VQPKPSPingJiaCell& cell) {
                             const EvaluationCriterion& criterion = form_.scoreCriteria[i];

@@ -50,7 +50,6 @@ void VQKtKaoshiDetailController::loadView() {
 
 void VQKtKaoshiDetailController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
-    VQKtKaoshiRadioCell::registerNib();
     const double w = screenRect_.width();
     const auto& table = tableView();
     table->setBackgroundColor(pelxThemeBackgroundColor());
@@ -171,7 +170,7 @@ ui::TableViewCellPtr VQKtKaoshiDetailController::tableViewCellForRowAtIndexPath(
     const std::string identifier = "Cell" + std::to_string(ip.section);
     auto cell = std::dynamic_pointer_cast<VQKtKaoshiRadioCell>(table.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
-        table.registerNibForCellReuseIdentifier(VQKtKaoshiRadioCell::kNibName, identifier);
+        table.registerNibForCellReuseIdentifier(ui::Nib::of<VQKtKaoshiRadioCell>(), identifier);
         cell = std::dynamic_pointer_cast<VQKtKaoshiRadioCell>(table.dequeueReusableCellWithIdentifier(identifier));
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     }

@@ -11,7 +11,6 @@
 class VQKtKaoshiPaperCell : public ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "VQKtKaoshiPaperCell";
-    static void registerNib();
 
     explicit VQKtKaoshiPaperCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                  std::string reuseIdentifier = {});

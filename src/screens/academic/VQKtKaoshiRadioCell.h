@@ -19,7 +19,6 @@ public:
     // the margins (the screen measures row heights with the same width).
     static constexpr double kTextLeft = 45;
     static constexpr double kTextInset = 70;
-    static void registerNib();
 
     explicit VQKtKaoshiRadioCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                  std::string reuseIdentifier = {});

@@ -32,7 +32,6 @@ class VQPKPSPingJiaCell : public ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "VQPKPSPingJiaCell";
     static constexpr long kPreviousTag = 1, kNextTag = 2;
-    static void registerNib();
 
     explicit VQPKPSPingJiaCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                std::string reuseIdentifier = {});
