@@ -163,7 +163,7 @@ void PelxLoginViewController::login() {
 
 void PelxLoginViewController::loginRequest(const std::optional<LoginCredentials>& typed) {
     const LoginOutcome outcome = typed ? serviceHelper->login(*typed) : serviceHelper->loginAgain();
-    if (const auto notice = outcome.notice()) serviceHelper->showResultShowMessage(notice->first, notice->second);
+    if (const auto notice = outcome.notice()) screenkit::showAlert(notice->first, notice->second);
     if (outcome.accepted()) {
         serviceHelper->setAutologin(std::string(PELXWebServiceHelper::kAutologinYes));
         serviceHelper->saveUserData();
@@ -207,7 +207,7 @@ void PelxLoginViewController::goCompleteSelfInfo() {
 }
 
 void PelxLoginViewController::forgetPassword() {
-    serviceHelper->showResultShowMessage(kNoticeTitle, kForgetMessage);
+    screenkit::showAlert(kNoticeTitle, kForgetMessage);
 }
 
 void PelxLoginViewController::hidenKeyboard() { ui::Application::sharedApplication().resignFirstResponderAnywhere(); }

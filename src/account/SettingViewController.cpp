@@ -473,4 +473,4 @@ void SettingViewController::openScene(const char* identifier, const char* key) {
 
 void SettingViewController::clickKey(const char* key) { m_dbSingleton->saveClickNumByKey(key); }
 
-void SettingViewController::showPortalMessage() { serviceHelper->showResultShowMessage(kNoticeTitle, kPortalMessage); }
+void SettingViewController::showPortalMessage() { screenkit::showAlert(kNoticeTitle, kPortalMessage); }

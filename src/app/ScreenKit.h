@@ -25,8 +25,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
-class PELXWebServiceHelper;
-
 namespace ui {
 class AlertView;
 }
@@ -150,7 +148,8 @@ std::string failureText(const Reply<T>& reply, const FailureTexts& texts) {
     if (!texts.refused.empty()) return texts.refused;
     return schoolTextOr(reply.refusal().reason, texts.unexplained.empty() ? texts.noAnswer : texts.unexplained);
 }
-// The one-button alert "确定".
+// The one-button alert "确定", its texts passed through schoolText: how a screen tells the
+// student anything that is not a failed call (tell), and what the facade's own alerts show.
 void showAlert(const std::string& title, const std::string& message);
 // A one-button alert with a button of its own, whose press runs `closed`; the alert is its
 // own delegate.

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/AppAlerts.h"
 #include "app/AppDelegate.h"
 #include "app/ScreenKit.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -190,6 +192,19 @@ TEST(ScreenKit, AnAlertWithAButtonOfItsOwnRunsWhatClosesItOnce) {
     screenkit::showAlert("提示", "学分已满", "知道了");
     EXPECT_TRUE(ui::test::pressAlertButton("知道了"));
     EXPECT_EQ(closed, 1);
+}
+
+// The kit shows its alert itself: no facade or presenter in between.
+TEST(ScreenKit, TheOneButtonAlertIsTheKitsOwn) {
+    ui::test::UiEnvironment env;
+    PELXWebServiceHelper::setAlertPresenter(nullptr);
+    screenkit::showAlert("提示\u200B", " 学分已满\x1b[31m ");
+    const auto alert = ui::test::frontAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "学分已满");
+    EXPECT_TRUE(ui::test::pressAlertButton("确定"));
+    AppAlerts::install();
 }
 
 TEST(ScreenKit, AControlSendsOnceAndOnlyARefusalLetsItSendAgain) {

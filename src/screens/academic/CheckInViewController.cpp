@@ -20,7 +20,7 @@ const academic::CheckInRow& rowOrEmpty(const PELXWebServiceHelper::NewsRow& row)
 }
 
 void alert(const std::string& message) {
-    PELXWebServiceHelper::getSingletonInstance()->showResultShowMessage(kAlertTitle, message);
+    screenkit::showAlert(kAlertTitle, message);
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ void CourseTableViewController::tapRow(std::size_t r) {
     // A project without its id could only be submitted as an empty entry.
     if (!lineSelected_[r] && !tickable(mode(), choices[r])) return;
     if (const auto refusal = refusalOf(mode(), choices, lineSelected_, r)) {
-        serviceHelper->showResultShowMessage(refusal->title, refusal->message);
+        screenkit::showAlert(refusal->title, refusal->message);
         return;
     }
     lineSelected_[r] = !lineSelected_[r];

@@ -240,7 +240,7 @@ void VQJXPCPJViewController::submited() {
     endSuggestionEditing();
     for (const auto& criterion : form_.choiceCriteria)
         if (!criterion.chosen) {
-            serviceHelper->showResultShowMessage("提示", kChoiceMissing);
+            screenkit::showAlert("提示", kChoiceMissing);
             return;
         }
     const std::string chosen = form_.str_pj0601(), suggestions = form_.str_pj03();

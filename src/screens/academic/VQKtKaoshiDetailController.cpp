@@ -221,14 +221,14 @@ void VQKtKaoshiDetailController::submit() {
     yzmTextField_->endEditing(true);
     const std::string code = yzmTextField_->text();
     if (code.empty()) {
-        serviceHelper->showResultShowMessage("提示", kNoCode);
+        screenkit::showAlert("提示", kNoCode);
         yzmTextField_->becomeFirstResponder();
         return;
     }
     if (ksqdYzmArray_.empty()) return;
     const auto sheet = answerDic_.sheetFor(ksqdYzmArray_);
     if (sheet.unanswered) {
-        serviceHelper->showResultShowMessage("提示", withNumber(kUnansweredFormat, "%d", sheet.unanswered));
+        screenkit::showAlert("提示", withNumber(kUnansweredFormat, "%d", sheet.unanswered));
         return;
     }
     const auto paperId = ksPaperStruct_ ? ksPaperStruct_->Kcid : std::nullopt;
@@ -241,5 +241,5 @@ void VQKtKaoshiDetailController::submit() {
     if (message.find(kSucceeded) != std::string::npos)
         if (auto nav = navigationController(); nav && nav->topViewController().get() == this)
             nav->popViewControllerAnimated(true);
-    serviceHelper->showResultShowMessage("提示", message);
+    screenkit::showAlert("提示", message);
 }

@@ -59,6 +59,6 @@ void VQKtKaoshiPaperController::viewDidAppear(bool animated) {
         screenkit::showListPicture(*jzDetailTableView_, nullptr);
         jzDetailTableView_->reloadData();
     } else {
-        serviceHelper->showResultShowMessage("提示", kNoData);
+        screenkit::showAlert("提示", kNoData);
     }
 }

@@ -245,7 +245,7 @@ void CommonTableViewController::loadTableData() {
     }
     setContents(mode ? checkContentsToTableTime(mode->table, mode->lifetime) : std::vector<std::string>());
     if (!pull_.isRefreshing() && contents_.empty() && screenkit::online())
-        serviceHelper->showResultShowMessage(kNoDataTitle, kNoDataMessage);
+        screenkit::showAlert(kNoDataTitle, kNoDataMessage);
     tableView()->reloadData();
 }
 

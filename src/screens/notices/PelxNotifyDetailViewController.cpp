@@ -319,7 +319,7 @@ void PelxNotifyDetailViewController::sendAnswer(ui::Button& button) {
         }
     }
     if (answer.empty()) {
-        serviceHelper->showResultShowMessage(kNoticeTitle, kNothingChosen);
+        screenkit::showAlert(kNoticeTitle, kNothingChosen);
         return;
     }
     const bool accepted = screenkit::sendOnce(button, [&] {

@@ -87,7 +87,7 @@ void PollScreen::submit(ui::Button& sender) {
         }
     }
     if (answer.empty()) {
-        serviceHelper->showResultShowMessage(notifyanswers::kNoticeTitle, notifyanswers::kNothingChosen);
+        screenkit::showAlert(notifyanswers::kNoticeTitle, notifyanswers::kNothingChosen);
         return;
     }
     if (!screenkit::sendOnce(sender, [&] { return sendAnswer(answer); })) return;  // the choices stay for another try

@@ -195,7 +195,7 @@ void MarkViewController::storeMarks(const PELXWebServiceHelper::NewsRowList& ans
 void MarkViewController::display() {
     const auto markList = m_dbSingleton->selectFromTable(kTable);
     if (markList.empty()) {
-        serviceHelper->showResultShowMessage(kNoMarksTitle, kNoMarksMessage);
+        screenkit::showAlert(kNoMarksTitle, kNoMarksMessage);
         return;
     }
     for (const auto& row : markList) {
