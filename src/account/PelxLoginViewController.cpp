@@ -35,8 +35,7 @@ void PelxLoginViewController::setCompleteInfoFactory(CompleteInfoFactory factory
 }
 
 void PelxLoginViewController::registerScene() {
-    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kLogin,
-                                  [] { return std::make_shared<PelxLoginViewController>(); });
+    scenes::add<PelxLoginViewController>(scenes::kLogin, "", scenes::TabBar::OpenerDecides);
     ui::Storyboard::setInitialScene(scenes::kStoryboard, scenes::kLogin);
 }
 

@@ -102,15 +102,7 @@ std::vector<RecentCommon> IMMainTableViewController::rowsFrom(const std::vector<
 
 void IMMainTableViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
-    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-    auto item = std::make_shared<ui::TabBarItem>(kTitle, ui::Image::named(kTabImage), 3);
-#pragma GCC diagnostic pop
-    item->setSelectedImage(ui::Image::named(kTabSelectedImage));
-    item->setFinishedSelectedImageWithFinishedUnselectedImage(ui::Image::named(kTabSelectedImage),
-                                                              ui::Image::named(kTabImage));
-    setTabBarItem(item);
+    setTabBarItem(MainTabbarViewController::tabItem(3));
     if (auto tabs = tabBarController()) tabs->tabBar()->setTintColor(pelxThemeGreenColor());
     groupMsgObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kReceiveGroupMsg,

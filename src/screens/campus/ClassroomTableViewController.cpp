@@ -22,15 +22,6 @@ std::string shown(const std::optional<std::string>& value) {
 
 }  // namespace
 
-void ClassroomTableViewController::registerScene() {
-    ui::Storyboard::registerScene(scenes::kStoryboard, kSceneIdentifier, [] {
-        auto screen = std::make_shared<ClassroomTableViewController>();
-        screen->setTitle(kTitle);
-        screen->setHidesBottomBarWhenPushed(true);
-        return screen;
-    });
-}
-
 ClassroomTableViewController::ClassroomTableViewController() {
     setReuseIdentifier(kCellIdentifier);
     setMake([](ui::TableView&, const std::string& identifier) {

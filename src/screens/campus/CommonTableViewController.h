@@ -70,10 +70,6 @@ public:
     // other modes.
     static std::string totalsLineOf(const std::string& identifier, const std::vector<fnd::ValueMap>& rows);
 
-    // Registers the scene "commonTable" with the main storyboard (pushed with the tab bar
-    // hidden, as every opener pushes it).
-    static void registerScene();
-
     CommonTableViewController();
     ~CommonTableViewController() override;
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/NormalBaseViewController.h"
+#include "app/Scenes.h"
 #include "platform/map/Location.h"
 #include "platform/map/MapView.h"
 #include "platform/ui/Button.h"
@@ -13,7 +14,7 @@ class MyPositionViewController : public NormalBaseViewController,
                                  public mapkit::MapViewDelegate,
                                  public mapkit::LocationServiceDelegate {
 public:
-    static constexpr const char* kTitle = "我在哪";
+    static constexpr const char* kTitle = scenes::titles::kMyPosition;
     static constexpr const char* kLocatingLabel = "定位中...";
     static constexpr const char* kFailureTitle = "提示";
     static constexpr const char* kFailureMessage = "定位服务未开启";

@@ -13,7 +13,6 @@
 
 class NoticeTableViewController : public BaseViewController, public ui::ScrollViewDelegate {
 public:
-    static constexpr const char* kTitle = "信息中心";
     static constexpr const char* kAppearClickKey = "s_school_notice";
     static constexpr int kPages = 6;
 

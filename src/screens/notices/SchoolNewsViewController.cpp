@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/AppAlerts.h"
+#include "app/MainTabbarViewController.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Application.h"
@@ -66,13 +67,7 @@ SchoolNewsViewController::SchoolNewsViewController() {
 void SchoolNewsViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
     shouldLoad_ = true;
-    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-    auto item = std::make_shared<ui::TabBarItem>(kTitle, ui::Image::named("news.png"), 1);
-#pragma GCC diagnostic pop
-    item->setFinishedSelectedImageWithFinishedUnselectedImage(ui::Image::named("newsS.png"), ui::Image::named("news.png"));
-    setTabBarItem(item);
+    setTabBarItem(MainTabbarViewController::tabItem(1));
 }
 
 void SchoolNewsViewController::viewDidLoad() {

@@ -22,7 +22,6 @@
 class SchoolNewsViewController : public BaseViewController,
                                  public ui::ListRows<PelxSchoolNewsModel, PelxSchoolNewsCell> {
 public:
-    static constexpr const char* kTitle = "校园新闻";
     static constexpr const char* kMore = "上拉查看更多...";
     static constexpr const char* kLoading = "加载中...";
     static constexpr const char* kReaderTitle = "新闻详情";
