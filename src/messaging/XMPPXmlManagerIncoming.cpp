@@ -20,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/xmpp/Stanza.h"
 #include "store/DBManager.h"
+#include "store/SessionStore.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreStatement.h"
 
@@ -101,9 +102,8 @@ void inOneTransaction(Steps steps) {
 template <typename Steps>
 void inOneTransaction(const SessionToken& session, Steps steps) {
     // Held to the end: work on the pool keeps the store it began with, closed or not.
-    const auto db = DBManager::sharedInstance();
-    db->inTransaction(session, [&](SqliteConnection&) {
-        steps(*db);
+    SessionStore(DBManager::sharedInstance(), session).inTransaction([&](DBManager& db) {
+        steps(db);
         return true;
     });
 }
@@ -544,7 +544,7 @@ struct BatchSteps {
                     run->handle(item);
                 }
             };
-            committed = store().inTransaction(run->session, [&](SqliteConnection&) {
+            committed = SessionStore(DBManager::sharedInstance(), run->session).inTransaction([&](DBManager&) {
                 handleSome();
                 return true;
             });

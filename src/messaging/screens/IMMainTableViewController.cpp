@@ -22,6 +22,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
+#include "store/SessionStore.h"
 #include "store/StoreSchema.h"
 
 namespace {
@@ -181,9 +182,9 @@ void IMMainTableViewController::viewDidAppear(bool animated) {
 void IMMainTableViewController::updateView() {
     const std::uint64_t rebuild = ++rebuilds_;
     const std::int64_t umcid = chatscreens::userId();
-    auto store = DBManager::sharedInstance();
+    const SessionStore store(DBManager::sharedInstance(), PELXWebServiceHelper::getSingletonInstance()->sessionToken());
     screenkit::loadInBackground(
-        *this, [umcid, store] { return rowsFrom(store->queryRecentContactByUmcid(umcid)); },
+        *this, [umcid, store] { return rowsFrom(store.queryRecentContactByUmcid(umcid)); },
         [rebuild](IMMainTableViewController& s, std::vector<RecentCommon> list) {
             if (rebuild < s.shownRebuild_) return;
             s.shownRebuild_ = rebuild;

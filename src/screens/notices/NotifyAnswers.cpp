@@ -31,11 +31,10 @@ void markAnswered(SchoolNotifyXMPP& notify) {
     notify.state = 1;
 }
 
-void takeCounts(DBManager& store, const SessionToken& session, SchoolNotifyXMPP& notify,
-                const std::optional<std::string>& counts) {
+void takeCounts(const SessionStore& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts) {
     if (!counts) return;
     notify.replycontent = counts;
-    store.updateSchoolNotifyTable(session, notify);
+    store.updateSchoolNotifyTable(notify);
 }
 
 }  // namespace notifyanswers

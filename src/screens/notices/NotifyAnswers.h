@@ -11,7 +11,7 @@
 #include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "store/records/SchoolNotifyXMPP.h"
-#include "store/DBManager.h"
+#include "store/SessionStore.h"
 
 namespace notifyanswers {
 
@@ -56,7 +56,6 @@ void markAnswered(SchoolNotifyXMPP& notify);
 // Takes the counts the school gave into the record and, while the session that asked lasts,
 // the store; without an answer the record keeps the counts it had (those stored last), so a
 // failed request shows them.
-void takeCounts(DBManager& store, const SessionToken& session, SchoolNotifyXMPP& notify,
-                const std::optional<std::string>& counts);
+void takeCounts(const SessionStore& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts);
 
 }  // namespace notifyanswers

@@ -81,7 +81,7 @@ void PelxNotifyDetailViewController::loadCounts() {
     notifyanswers::fetchCounts(*this, serviceHelper, notify_,
                                [](PelxNotifyDetailViewController& s, std::optional<std::string> counts,
                                   const SessionToken& session) {
-                                   notifyanswers::takeCounts(*s.m_dbSingleton, session, s.notify_, counts);
+                                   notifyanswers::takeCounts(SessionStore(s.m_dbSingleton, session), s.notify_, counts);
                                    s.resolveNotify();
                                    s.tableView()->reloadData();
                                });
@@ -277,13 +277,12 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
     auto facade = serviceHelper;
     // Taken now: an answer that comes after a logout belongs to a student who has gone, and
     // nothing of it is written or shown.
-    const SessionToken session = facade->sessionToken();
+    const SessionStore store(m_dbSingleton, facade->sessionToken());
     ui::Weak<PelxNotifyDetailViewController> self(this);
-    auto db = m_dbSingleton;
     screenkit::inBackground(
         [id, facade] { return facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)); },
-        [self, db, session, sent = notify_](const Reply<void>& answered) mutable {
-            if (!session.current()) return;
+        [self, store, sent = notify_](const Reply<void>& answered) mutable {
+            if (!store.current()) return;
             auto s = self.lock();
             if (!answered) {
                 if (!s) return;
@@ -295,7 +294,7 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
             SchoolNotifyXMPP& record = s ? s->notify_ : sent;
             record.expire = 1;
             record.multif = 4;
-            db->updateSchoolNotifyTable(session, record);
+            store.updateSchoolNotifyTable(record);
             if (!s) return;
             s->resolveNotify();
             s->tableView()->reloadData();

@@ -130,7 +130,7 @@ void PollScreen::showResult() {
                                [showing, origin](PollScreen& s, std::optional<std::string> counts,
                                                  const SessionToken& session) {
                                    if (s.showing_ != showing) return;
-                                   notifyanswers::takeCounts(*s.m_dbSingleton, session, s.notify_, counts);
+                                   notifyanswers::takeCounts(SessionStore(s.m_dbSingleton, session), s.notify_, counts);
                                    s.presentResult(origin);
                                });
 }

@@ -18,22 +18,21 @@ namespace {
 std::int64_t idOf(const PelxSchoolNewsModel& m) { return static_cast<std::int32_t>(m.newsId.value_or(0)); }
 
 // Stores the items the store lacks, while the session that asked lasts.
-void storeNew(const PELXWebServiceHelper::NewsRowList& rows, DBManager& store, const SessionToken& session) {
+void storeNew(const PELXWebServiceHelper::NewsRowList& rows, const SessionStore& store) {
     SchoolNewsViewController::News news;
     for (const auto& row : rows)
         if (row) news.push_back(schoolNewsModelFromRow(*row));
-    store.insertMissingSchoolNews(session, news);
+    store.insertMissingSchoolNews(news);
 }
 
 }  // namespace
 
 std::optional<SchoolNewsViewController::News> SchoolNewsViewController::getNewsDataIsHeader(
-    bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, DBManager& store,
-    const SessionToken& session) {
+    bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, const SessionStore& store) {
     if (header) {
         const auto rows = facade.getNewsWithNews_idAndTopnum(0.0, static_cast<double>(kPageSize));
         if (!rows || rows->empty()) return std::nullopt;
-        storeNew(*rows, store, session);
+        storeNew(*rows, store);
         return store.querySchoolNewsOrderByIdLimitOffset(kPageSize, 0);
     }
     // The store is taken to hold the next page when it holds the next older id.
@@ -41,7 +40,7 @@ std::optional<SchoolNewsViewController::News> SchoolNewsViewController::getNewsD
         const auto rows = facade.getNewsWithNews_idAndTopnum(static_cast<double>(static_cast<std::int32_t>(cursor)),
                                                              static_cast<double>(-kPageSize));
         if (!rows || rows->empty()) return std::nullopt;
-        storeNew(*rows, store, session);
+        storeNew(*rows, store);
     }
     return store.querySchoolNewsOrderByIdLimitOffset(kPageSize, shownRows);
 }
@@ -109,12 +108,11 @@ void SchoolNewsViewController::loadHeaderData() {
     if (refreshRunning_) return;
     refreshRunning_ = true;
     auto facade = serviceHelper;
-    auto store = m_dbSingleton;  // held by the work: closed meanwhile, it refuses the writes
-    const SessionToken session = facade->sessionToken();
+    const SessionStore store(m_dbSingleton, facade->sessionToken());
     screenkit::loadInBackground(
         *this,
-        [facade, store, session] {
-            auto news = getNewsDataIsHeader(true, 0, 0, *facade, *store, session);
+        [facade, store] {
+            auto news = getNewsDataIsHeader(true, 0, 0, *facade, store);
             if (news) getHeaderNews(*news);
             return news;
         },
@@ -151,12 +149,9 @@ void SchoolNewsViewController::loadFooterData() {
     const int shown = static_cast<int>(items().size());
     const std::uint64_t list = listGeneration_;
     auto facade = serviceHelper;
-    auto store = m_dbSingleton;
-    const SessionToken session = facade->sessionToken();
+    const SessionStore store(m_dbSingleton, facade->sessionToken());
     screenkit::loadInBackground(
-        *this, [facade, store, cursor, shown, session] {
-            return getNewsDataIsHeader(false, cursor, shown, *facade, *store, session);
-        },
+        *this, [facade, store, cursor, shown] { return getNewsDataIsHeader(false, cursor, shown, *facade, store); },
         [list](SchoolNewsViewController& s, std::optional<News> news) {
             // A refresh that replaced the list meanwhile: the page was read at the old count.
             if (news && s.listGeneration_ == list) s.items().insert(s.items().end(), news->begin(), news->end());

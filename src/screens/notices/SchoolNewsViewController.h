@@ -16,7 +16,7 @@
 #include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 #include "screens/notices/PelxSchoolNewsCell.h"
-#include "store/SessionToken.h"
+#include "store/SessionStore.h"
 #include "store/records/PelxSchoolNewsModel.h"
 
 class SchoolNewsViewController : public BaseViewController,
@@ -38,12 +38,11 @@ public:
     SchoolNewsViewController();
 
     // The load step of a refresh (header) or of more rows, as it runs off the main thread:
-    // the cursor, the row count and the session's token are taken on the main thread
-    // before. The school's items are stored only while that session lasts. Nothing when the
-    // school gave nothing.
+    // the cursor, the row count and the store with the session's token are taken on the
+    // main thread before. The school's items are stored only while that session lasts.
+    // Nothing when the school gave nothing.
     static std::optional<News> getNewsDataIsHeader(bool header, std::int64_t cursor, int shownRows,
-                                                   PELXWebServiceHelper& facade, DBManager& store,
-                                                   const SessionToken& session);
+                                                   PELXWebServiceHelper& facade, const SessionStore& store);
     // Moves the first item with a picture to the front, the others keeping their order.
     static void getHeaderNews(News& news);
 

@@ -29,7 +29,7 @@ std::string text(const DBRow& row, const char* column) {
     return t ? *t : std::string();
 }
 
-std::vector<std::string> contents(DBManager& store, const std::string& table) {
+std::vector<std::string> contents(const SessionStore& store, const std::string& table) {
     std::vector<std::string> out;
     for (const auto& row : store.selectFromTable(table)) out.push_back(text(row, "content"));
     return out;
@@ -47,17 +47,16 @@ bool isStale(const std::string& stored, const std::string& now, double lifetime,
     return weekly && weekOf(*at) != weekOf(*then);
 }
 
-std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, const Fetch& fetch) {
+std::vector<std::string> refreshCache(const SessionStore& store, const CacheRule& rule, const Fetch& fetch) {
     const auto rows = store.selectFromTable(rule.table);
     bool wanted = rows.empty() || rule.force;
     if (!wanted && rule.fetchWhenStale)
         wanted = isStale(text(rows.front(), "time"), DateFormate::GetCurrentTime(kTimeFormat), rule.lifetime,
                          rule.weekly, rule.daily);
-    if (wanted && rule.session.current()) {
+    if (wanted && store.current()) {
         const auto answer = fetch();
         if (answer && !answer->empty())
-            store.replaceCacheRows(rule.session, rule.table, JSONAutoSerializer::sharedSerializer().serializeRows(*answer),
-                                   rule.stamp);
+            store.replaceCacheRows(rule.table, JSONAutoSerializer::sharedSerializer().serializeRows(*answer), rule.stamp);
     }
     return contents(store, rule.table);
 }

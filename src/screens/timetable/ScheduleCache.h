@@ -10,8 +10,7 @@
 
 #include "facade/NewsRows.h"
 #include "facade/PELXWebServiceHelper.h"
-#include "store/DBManager.h"
-#include "store/SessionToken.h"
+#include "store/SessionStore.h"
 
 namespace timetable {
 
@@ -23,16 +22,15 @@ struct CacheRule {
     bool force = false;           // fetch whatever the age (a pull-to-refresh)
     bool fetchWhenStale = true;   // false: a stale cache stays as it is (offline)
     std::string stamp;            // the time written with the rows of a fetch
-    // The session that started the load: nothing is fetched once it has ended, and the
-    // store refuses the answer inside the step that would write it.
-    SessionToken session;
 };
 
 using Fetch = std::function<Reply<PELXWebServiceHelper::NewsRowList>()>;
 
 // Brings the table up to date by the rule and returns its texts in store order. Runs on the
-// calling thread and blocks it during the fetch.
-std::vector<std::string> refreshCache(DBManager& store, const CacheRule& rule, const Fetch& fetch);
+// calling thread and blocks it during the fetch. Nothing is fetched once the session that
+// started the load has ended, and the store refuses the answer inside the step that would
+// write it.
+std::vector<std::string> refreshCache(const SessionStore& store, const CacheRule& rule, const Fetch& fetch);
 
 // Whether rows stored at `stored` are stale at `now` (both "yyyy-MM-dd HH:mm:ss" wall-clock
 // texts of the device): older than the lifetime, or, weekly, of another calendar week, or,

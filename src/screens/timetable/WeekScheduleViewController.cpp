@@ -80,14 +80,11 @@ void WeekScheduleViewController::loadCourseTable() {
     // What the load needs is taken here, on the main thread; its result comes back here.
     const bool online = screenkit::online();
     auto facade = serviceHelper;
-    auto store = m_dbSingleton;  // held by the work: closed meanwhile, it refuses the writes
+    const SessionStore store(m_dbSingleton, facade->sessionToken());
     const Week week = week_;
-    const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         *this,
-        [facade, store, week, online, session] {
-            return getScheduleData(*store, *facade, week, kCacheLifetime, online, session);
-        },
+        [facade, store, week, online] { return getScheduleData(store, *facade, week, kCacheLifetime, online); },
         [](WeekScheduleViewController& s, std::vector<std::string> texts) {
             s.loadRunning_ = false;
             s.rebuild(texts);
@@ -95,9 +92,9 @@ void WeekScheduleViewController::loadCourseTable() {
         });
 }
 
-std::vector<std::string> WeekScheduleViewController::getScheduleData(DBManager& store, PELXWebServiceHelper& facade,
-                                                                      const Week& week, double lifetime, bool online,
-                                                                      const SessionToken& session) {
+std::vector<std::string> WeekScheduleViewController::getScheduleData(const SessionStore& store,
+                                                                      PELXWebServiceHelper& facade, const Week& week,
+                                                                      double lifetime, bool online) {
     timetable::CacheRule rule;
     rule.table = week.cacheTable;
     rule.lifetime = lifetime;
@@ -105,7 +102,6 @@ std::vector<std::string> WeekScheduleViewController::getScheduleData(DBManager& 
     // Offline, this week keeps a stale cache; next week asks all the same.
     rule.fetchWhenStale = online || week.next;
     rule.stamp = DateFormate::GetCurrentTime(kTimeFormat);
-    rule.session = session;
     return timetable::refreshCache(store, rule, [&facade, &week] {
         return week.next ? facade.getScheduleListOfWeekType(kNextWeekType) : facade.getScheduleList();
     });

@@ -13,7 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "screens/timetable/PelxCourseUnit.h"
-#include "store/SessionToken.h"
+#include "store/SessionStore.h"
 
 class WeekScheduleViewController : public NormalBaseViewController,
                                    public ui::TableViewDataSource,
@@ -43,10 +43,10 @@ public:
     // Starts the page's load: the cache brought up to date off the main thread, then the
     // grid rebuilt from it here. One runs at a time; one asked for meanwhile follows it.
     void loadCourseTable();
-    // The cache's texts after bringing it up to date; a fetch is stored only while
-    // `session` is the live one. Blocks the calling thread for a fetch.
-    static std::vector<std::string> getScheduleData(DBManager& store, PELXWebServiceHelper& facade, const Week& week,
-                                                    double lifetime, bool online, const SessionToken& session);
+    // The cache's texts after bringing it up to date; a fetch is stored only while the
+    // store's session is the live one. Blocks the calling thread for a fetch.
+    static std::vector<std::string> getScheduleData(const SessionStore& store, PELXWebServiceHelper& facade,
+                                                    const Week& week, double lifetime, bool online);
     // Places the lesson blocks of the texts (and takes the term calendar from its row).
     void rebuild(const std::vector<std::string>& texts);
     // The application's period count, or 13 when it gives none.
