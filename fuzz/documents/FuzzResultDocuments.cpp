@@ -62,7 +62,6 @@ void readAll(const std::optional<std::string>& text, const std::string& typed) {
         for (const auto& stage : overview->stages) (void)stage.xkjdid;
     if (auto page = readRegistrationPage(*document)) {
         for (const auto& row : page->rows) (void)row.mayDrop(), (void)row.sfktValue(), (void)row.blockedByArrears();
-        if (page->nextPage(1) != (page->rows.size() >= 20 ? 2 : 0)) std::abort();
     }
     if (auto query = readDeferralQuery(*document))
         for (const auto& state : query->states) (void)state.action();

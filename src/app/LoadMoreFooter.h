@@ -2,6 +2,7 @@
 // The button under a list that comes a page at a time: a tap (or a drag past the last row)
 // asks for the next page, and the button says what became of the last one: more to come,
 // the end, a page on its way, or a page that did not come (asked for again by the next tap).
+// The list's pager (app/Pager.h) holds the page and sets what the button says.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,14 +63,8 @@ public:
     bool ended() const { return titles_.ended && title() == titles_.ended; }
     std::string title() const;
 
-    // What a page that was asked for says: none (no answer) failed, empty ended, else rows
-    // were added. The caller adds the rows and moves its page on.
-    template <class Rows>
-    PageOutcome take(const std::optional<Rows>& page) {
-        const PageOutcome outcome = !page ? PageOutcome::Failed : page->empty() ? PageOutcome::Ended : PageOutcome::Added;
-        say(outcome);
-        return outcome;
-    }
+    // What became of the page asked for (the pager, app/Pager.h, says it): it failed, it was
+    // the last, or more can come.
     void say(PageOutcome outcome);
 
     // A drag released more than `threshold` points past the last row asks for the next page

@@ -29,6 +29,7 @@
 
 #include "facade/AcademicRecords.h"
 #include "facade/MainRecords.h"
+#include "facade/Page.h"
 #include "facade/Reply.h"
 #include "facade/SchoolLogin.h"
 #include "facade/StudentSession.h"
@@ -166,7 +167,8 @@ public:
 
     Reply<NewsRowList> getScheduleList();
     Reply<NewsRowList> getTodayList();
-    Reply<NewsRowList> getNewsWithNews_idAndTopnum(std::optional<double> newsId, std::optional<double> topnum);
+    // The news around a news id: the newest `topnum` from id 0, or `-topnum` before the id.
+    Reply<NewsRowList> getNewsWithNews_idAndTopnum(std::int32_t newsId, int topnum);
     Reply<NewsRowList> getMark();
     Reply<NewsRowList> getExamList();  // rows without Extend1 removed
     Reply<NewsRowList> getSec();
@@ -178,7 +180,8 @@ public:
     Reply<NewsRowList> getClassroomDayOfJsmc(const Text& building);
     Reply<NewsRowList> getClassroomNextlesoonOfJsmc(const Text& building);
     Reply<NewsRowList> getClassroomnextDayOfJsmc(const Text& building);
-    Reply<PhoneGroupList> getDeptPhoneByPage_S(std::optional<double> page);
+    // The directory ends with its first empty page.
+    Reply<Page<PhoneGroupList::value_type>> getDeptPhoneByPage_S(int page);
 
     // Row filter: removes, in place, every row without Extend1.
     void removeEmptyExam(NewsRowList& rows);
@@ -210,7 +213,7 @@ public:
     // call: each answer is one JSON document, read here into the records of
     // facade/AcademicRecords.h (an answer without "resHea" is refused with kNoResultHeader).
     static constexpr const char* kEvaluationServicePath = "KEY/PELXJxpcService.asmx";
-    Reply<JxpcCourseList> JxpcXskplbOfPagenow(long page);  // the page is not sent: the list is one page
+    Reply<JxpcCourseList> JxpcXskplbOfPagenow(int page);  // the page is not sent: the list is one page
     Reply<ListedEvaluationForm> JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id);
     // The school's "ErrorMsg" of a taken evaluation.
     Reply<std::string> JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id, const Text& str_pj0601,
@@ -221,15 +224,15 @@ public:
     // kDeferralServicePath), both made at each call: one JSON text per call, read here
     // (facade/AcademicRecords.h), the user named by the id as text. documentOf
     // (ServiceCall.h) says how a text that is no document, or one without its header, fails.
-    // A page below 1 means "no more" and is never asked for: nothing is sent, so nothing is
-    // reached (NoAnswer::NotReached).
+    // Their lists come in pages of `pagesize` rows (facade/Page.h, pageOfSize).
     static constexpr const char* kRegistrationServicePath = "KEY/PelxXkbmService.asmx";
     static constexpr const char* kDeferralServicePath = "KEY/PelxhksqService.asmx";
     Reply<SelectionOverview> Xk_xfyq();
-    Reply<RegistrationPage> KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, const Text& pagenow,
-                                                          const Text& pagesize);
-    Reply<RegistrationPage> YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, const Text& pagenow,
-                                                          const Text& pagesize);
+    // The page's note is the school's "str", shown for a page without rows.
+    Reply<Page<RegistrationRow>> KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, int pagenow,
+                                                               int pagesize);
+    Reply<Page<RegistrationRow>> YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, int pagenow,
+                                                               int pagesize);
     // A row's action answers the school's words for the student ("str"; "" when it gave none).
     Reply<std::string> Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(const Text& xsid, const Text& xkjdid, const Text& kxkcid,
                                                          long yx, long xx, long clfs);
@@ -238,23 +241,22 @@ public:
     Reply<std::string> kjbm_tjxqOfsjidXsidKslxPxlxLxdh(const Text& sjid, const Text& xsid, const Text& kslx,
                                                        const Text& pxlx, const Text& lxdh);
     Reply<DeferralQuery> Hksq_hdmcshzt();  // "xnxq" always present and empty
-    Reply<DeferralPage> Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(const Text& xnxq, const Text& cjid,
-                                                                   const Text& kcmc, const Text& dmmc, long pagenow,
-                                                                   long pagesize);
+    Reply<Page<DeferralCourseRow>> Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(const Text& xnxq, const Text& cjid,
+                                                                              const Text& kcmc, const Text& dmmc,
+                                                                              int pagenow, int pagesize);
     // The application answers its confirmation ("str"; "" when it gave none).
     Reply<std::string> Hkdq_TjsqOfksqidHkyy(const Text& ksqid, const Text& hkyy);
     // The deletion answers the list's first page as it now is. hkyy is not sent: a deletion
     // has no reason.
-    Reply<DeferralPage> Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(const Text& ksqid, const Text& xnxq,
-                                                                              const Text& hkyy, const Text& dmmc,
-                                                                              const Text& kcmc, const Text& cjid,
-                                                                              long pagenow, long pagesize);
+    Reply<Page<DeferralCourseRow>> Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
+        const Text& ksqid, const Text& xnxq, const Text& hkyy, const Text& dmmc, const Text& kcmc, const Text& cjid,
+        int pagenow, int pagesize);
 
     // Project registration, on PELXBmServiceUrl, the user id as a number in "mcid". The rows
     // come as they are: project rows are not course rows, so no course-row filter applies.
     using ProjectRow = std::shared_ptr<PELXBmService_Prog>;
     using ProjectRowList = std::vector<ProjectRow>;
-    Reply<ProjectRowList> viewProjectList(long page);  // a page below 1: not reached, as above
+    Reply<Page<ProjectRow>> viewProjectList(int page);  // ends with its first empty page
     Reply<ProjectRowList> viewSelectedProjectList();
     Reply<void> submitSelectedProjectList(const Text& lBox);  // done when the answer holds its response
 
@@ -262,7 +264,7 @@ public:
     // so they send nothing and reach nothing (NoAnswer::NotReached).
     using CourseRow = std::shared_ptr<PELXMutualService_Prog_XK>;
     using CourseRowList = std::vector<CourseRow>;
-    Reply<CourseRowList> viewLessonList(long page);
+    Reply<Page<CourseRow>> viewLessonList(int page);
     Reply<CourseRowList> viewSelectedLessonList();
     Reply<void> submitSelectedLessonList(const Text& choice);
 

@@ -56,7 +56,7 @@ PELXWebServiceHelper::Text fieldOf(const PELXWebServiceHelper::Unreached::Evalua
     PELX_REPLY(PELXJxpcService, op, facade_detail::perCallURL(bname(), kEvaluationServicePath), request)
 #define JXPC_FOR_USER(op) forUser<PELXJxpcService_##op>(userText(umcid()))
 
-Reply<JxpcCourseList> PELXWebServiceHelper::JxpcXskplbOfPagenow(long) {
+Reply<JxpcCourseList> PELXWebServiceHelper::JxpcXskplbOfPagenow(int) {
     return recordOf(JXPC_TEXT(JxpcXskplb, JXPC_FOR_USER(JxpcXskplb)), readJxpcCourseList);
 }
 

@@ -50,11 +50,11 @@ Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getTodayList() {
     return NEWS_ROWS(GetTodayList, forUser<PELXNewsService_GetTodayList>(umcid()));
 }
 
-Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getNewsWithNews_idAndTopnum(std::optional<double> newsId,
-                                                                                 std::optional<double> topnum) {
+Reply<PELXWebServiceHelper::NewsRowList> PELXWebServiceHelper::getNewsWithNews_idAndTopnum(std::int32_t newsId,
+                                                                                 int topnum) {
     auto request = std::make_shared<PELXNewsService_GetNewsList>();
-    request->news_id = newsId;
-    request->topnum = topnum;
+    request->news_id = static_cast<double>(newsId);
+    request->topnum = static_cast<double>(topnum);
     return NEWS_ROWS(GetNewsList, request);
 }
 
@@ -96,11 +96,12 @@ CLASSROOM_WRAPPER(getClassroomNextlesoonOfJsmc, ClassroomNextlesoon)
 CLASSROOM_WRAPPER(getClassroomnextDayOfJsmc, ClassroomNextday)
 #undef CLASSROOM_WRAPPER
 
-Reply<PELXWebServiceHelper::PhoneGroupList> PELXWebServiceHelper::getDeptPhoneByPage_S(std::optional<double> page) {
+Reply<Page<PELXWebServiceHelper::PhoneGroupList::value_type>> PELXWebServiceHelper::getDeptPhoneByPage_S(int page) {
     auto request = forUser<PELXNewsService_GetDeptPhoneByPage_S>(umcid());
-    request->page = page;
+    request->page = static_cast<double>(page);
     return listOf(PELX_REPLY(PELXNewsService, GetDeptPhoneByPage_S, PELXNewsServiceUrl_Key(), request),
-                  &PELXNewsService_ArrayOfGroupName::GroupName);
+                  &PELXNewsService_ArrayOfGroupName::GroupName)
+        .then(pageUntilEmpty<PhoneGroupList::value_type>);
 }
 
 Reply<std::string> PELXWebServiceHelper::Unreached::getNewsDetailWithNewsId(std::optional<double> newsId) {

@@ -14,9 +14,6 @@ namespace {
 
 constexpr const char* kHksqNoTerm = "";  // the activities are asked for every term
 
-// A page below 1 means "no more": it is never asked for.
-bool isPage(const PELXWebServiceHelper::Text& page) { return !page || fnd::leadingInteger(*page) >= 1; }
-
 // What an action's answer tells the student: its "str" (the school's no is a refusal).
 Reply<std::string> actionMessageOf(const Reply<std::string>& text) {
     return facade_detail::documentOf(text).then(
@@ -37,31 +34,43 @@ Reply<SelectionOverview> PELXWebServiceHelper::Xk_xfyq() {
 }
 
 namespace {
+// The page numbers go as decimal texts.
 template <class Request>
 std::shared_ptr<Request> pageRequest(const PELXWebServiceHelper::Text& user, const PELXWebServiceHelper::Text& type,
-                                     const PELXWebServiceHelper::Text& xklb, const PELXWebServiceHelper::Text& pagenow,
-                                     const PELXWebServiceHelper::Text& pagesize) {
+                                     const PELXWebServiceHelper::Text& xklb, int pagenow, int pagesize) {
     auto request = forUser<Request>(user);
     request->type = type;
     request->xklb = xklb;
-    request->pagenow = pagenow;
-    request->pagesize = pagesize;
+    request->pagenow = std::to_string(pagenow);
+    request->pagesize = std::to_string(pagesize);
     return request;
+}
+
+Reply<Page<RegistrationRow>> registrationPageOf(const Reply<std::string>& text, int pagesize) {
+    return recordOf(text, readRegistrationPage).then([pagesize](const RegistrationPage& page) {
+        return pageOfSize(page.rows, pagesize, page.message);
+    });
+}
+
+Reply<Page<DeferralCourseRow>> deferralPageOf(const Reply<std::string>& text, int pagesize) {
+    return recordOf(text, readDeferralPage).then([pagesize](const DeferralPage& page) {
+        return pageOfSize(page.rows, pagesize);
+    });
 }
 }  // namespace
 
-Reply<RegistrationPage> PELXWebServiceHelper::KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb,
-                                                                           const Text& pagenow, const Text& pagesize) {
-    if (!isPage(pagenow)) return NoAnswer::NotReached;
-    return recordOf(XKBM_TEXT(Kxkc, pageRequest<Xkbm_Kxkc>(userText(umcid()), type, xklb, pagenow, pagesize)),
-                    readRegistrationPage);
+Reply<Page<RegistrationRow>> PELXWebServiceHelper::KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb,
+                                                                                int pagenow, int pagesize) {
+    if (pagenow < 1) return NoAnswer::NotReached;
+    return registrationPageOf(
+        XKBM_TEXT(Kxkc, pageRequest<Xkbm_Kxkc>(userText(umcid()), type, xklb, pagenow, pagesize)), pagesize);
 }
 
-Reply<RegistrationPage> PELXWebServiceHelper::YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb,
-                                                                           const Text& pagenow, const Text& pagesize) {
-    if (!isPage(pagenow)) return NoAnswer::NotReached;
-    return recordOf(XKBM_TEXT(Yxkc, pageRequest<Xkbm_Yxkc>(userText(umcid()), type, xklb, pagenow, pagesize)),
-                    readRegistrationPage);
+Reply<Page<RegistrationRow>> PELXWebServiceHelper::YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb,
+                                                                                int pagenow, int pagesize) {
+    if (pagenow < 1) return NoAnswer::NotReached;
+    return registrationPageOf(
+        XKBM_TEXT(Yxkc, pageRequest<Xkbm_Yxkc>(userText(umcid()), type, xklb, pagenow, pagesize)), pagesize);
 }
 
 Reply<std::string> PELXWebServiceHelper::Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(const Text& xsid, const Text& xkjdid,
@@ -112,8 +121,8 @@ Reply<DeferralQuery> PELXWebServiceHelper::Hksq_hdmcshzt() {
     return recordOf(HKSQ_TEXT(Hksq_hdmcshzt, request), readDeferralQuery);
 }
 
-Reply<DeferralPage> PELXWebServiceHelper::Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(
-    const Text& xnxq, const Text& cjid, const Text& kcmc, const Text& dmmc, long pagenow, long pagesize) {
+Reply<Page<DeferralCourseRow>> PELXWebServiceHelper::Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(
+    const Text& xnxq, const Text& cjid, const Text& kcmc, const Text& dmmc, int pagenow, int pagesize) {
     if (pagenow < 1) return NoAnswer::NotReached;
     auto request = forUser<PELXHksqService_Hkdq_Kclb>(userText(umcid()));
     request->xnxq = xnxq;
@@ -122,7 +131,7 @@ Reply<DeferralPage> PELXWebServiceHelper::Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPage
     request->kcmc = kcmc;
     request->pagenow = static_cast<double>(pagenow);
     request->pagesize = static_cast<double>(pagesize);
-    return recordOf(HKSQ_TEXT(Hkdq_Kclb, request), readDeferralPage);
+    return deferralPageOf(HKSQ_TEXT(Hkdq_Kclb, request), pagesize);
 }
 
 Reply<std::string> PELXWebServiceHelper::Hkdq_TjsqOfksqidHkyy(const Text& ksqid, const Text& hkyy) {
@@ -132,9 +141,9 @@ Reply<std::string> PELXWebServiceHelper::Hkdq_TjsqOfksqidHkyy(const Text& ksqid,
     return actionMessageOf(HKSQ_TEXT(Hkdq_Tjsq, request));
 }
 
-Reply<DeferralPage> PELXWebServiceHelper::Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
+Reply<Page<DeferralCourseRow>> PELXWebServiceHelper::Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
     const Text& ksqid, const Text& xnxq, const Text&, const Text& dmmc, const Text& kcmc, const Text& cjid,
-    long pagenow, long pagesize) {
+    int pagenow, int pagesize) {
     auto request = forUser<PELXHksqService_Hkdq_DelDss>(userText(umcid()));  // the deletion has no reason
     request->ksqid = ksqid;
     request->xnxq = xnxq;
@@ -143,5 +152,5 @@ Reply<DeferralPage> PELXWebServiceHelper::Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjid
     request->kcmc = kcmc;
     request->pagenow = static_cast<double>(pagenow);
     request->pagesize = static_cast<double>(pagesize);
-    return recordOf(HKSQ_TEXT(Hkdq_DelDss, request), readDeferralPage);
+    return deferralPageOf(HKSQ_TEXT(Hkdq_DelDss, request), pagesize);
 }

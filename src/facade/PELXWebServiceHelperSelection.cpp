@@ -28,12 +28,13 @@ std::shared_ptr<Request> forStudent(const PELXWebServiceHelper::Text& xh) {
 #define BM_PART(op, request) PELX_PART(PELXBmService, op, PELXBmServiceUrl(), request)
 #define BM_RESULT(op, request) PELX_REPLY(PELXBmService, op, PELXBmServiceUrl(), request)
 
-Reply<PELXWebServiceHelper::ProjectRowList> PELXWebServiceHelper::viewProjectList(long page) {
-    if (page < 1) return NoAnswer::NotReached;  // "no more": never asked for
+Reply<Page<PELXWebServiceHelper::ProjectRow>> PELXWebServiceHelper::viewProjectList(int page) {
+    if (page < 1) return NoAnswer::NotReached;
     auto request = std::make_shared<PELXBmService_studentBMView>();
     request->mcid = umcid();
     request->pagenow = static_cast<double>(page);
-    return projectsOf(BM_RESULT(studentBMView, request));  // project rows are not course rows: no filter
+    // Project rows are not course rows: no filter.
+    return projectsOf(BM_RESULT(studentBMView, request)).then(pageUntilEmpty<ProjectRow>);
 }
 
 Reply<PELXWebServiceHelper::ProjectRowList> PELXWebServiceHelper::viewSelectedProjectList() {
@@ -118,7 +119,7 @@ Reply<std::string> PELXWebServiceHelper::Unreached::showXXSelectCoursesInfoOfkcd
     return MUTUAL_RESULT(XK_GETKCJJ, request);
 }
 
-Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::viewLessonList(long) { return NoAnswer::NotReached; }
+Reply<Page<PELXWebServiceHelper::CourseRow>> PELXWebServiceHelper::viewLessonList(int) { return NoAnswer::NotReached; }
 
 Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::viewSelectedLessonList() { return NoAnswer::NotReached; }
 

@@ -11,6 +11,7 @@
 #include "app/AppAlerts.h"
 #include "app/AppDelegate.h"
 #include "app/CommonTableOpening.h"
+#include "app/Pager.h"
 #include "app/Scenes.h"
 #include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
@@ -329,30 +330,154 @@ TEST(ScreenKit, TheFooterSaysWhatBecameOfEachPageAndATapAsksAgain) {
     EXPECT_TRUE(ui::test::tap(button));
     EXPECT_EQ(list.asked, 1);
 
-    list.footer.showLoading();
-    EXPECT_EQ(button->currentTitle(), "加载中...");
-    EXPECT_TRUE(list.footer.spinner()->isAnimating());
-
-    using Page = std::optional<std::vector<int>>;
     struct Case {
-        Page page;
         screenkit::PageOutcome outcome;
         const char* title;
         bool ended;
     };
-    for (const Case& c : {Case{std::nullopt, screenkit::PageOutcome::Failed, screenkit::kPageFailedTitle, false},
-                          Case{std::vector<int>{1, 2}, screenkit::PageOutcome::Added, "更多", false},
-                          Case{std::vector<int>{}, screenkit::PageOutcome::Ended, "无更多数据...", true}}) {
+    for (const Case& c : {Case{screenkit::PageOutcome::Failed, screenkit::kPageFailedTitle, false},
+                          Case{screenkit::PageOutcome::Added, "更多", false},
+                          Case{screenkit::PageOutcome::Ended, "无更多数据...", true}}) {
         list.footer.showLoading();
-        EXPECT_EQ(list.footer.take(c.page), c.outcome);
+        EXPECT_EQ(button->currentTitle(), "加载中...");
+        EXPECT_TRUE(list.footer.spinner()->isAnimating());
+        list.footer.say(c.outcome);
         EXPECT_EQ(button->currentTitle(), c.title);
         EXPECT_FALSE(list.footer.spinner()->isAnimating());
         EXPECT_EQ(list.footer.ended(), c.ended) << c.title;
     }
-    // A failed page is asked for again by the next tap.
-    list.footer.take(Page{});
-    EXPECT_TRUE(ui::test::tap(button));
-    EXPECT_EQ(list.asked, 2);
+}
+
+// A list whose pages the pager asks for: the school's answers are handed out as they are
+// asked for, and what the screen was shown is kept.
+struct PagerList : PagedList {
+    using Answer = Reply<Page<int>>;
+    PagerList() {
+        pager.make(*screen, [this](ui::ViewController&, screenkit::PageAsk ask, const Answer& page) {
+            shown.push_back({ask, page});
+        });
+    }
+    // What the next ask gets; the page it asked for is kept.
+    auto fetch(Answer answer) {
+        return [this, answer](int page) {
+            asks.push_back(page);
+            return answer;
+        };
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            fnd::drainQueuesForTesting();
+            ui::test::runUntilIdle();
+        }
+    }
+    static Answer rows(int count, bool more = true) { return Page<int>{std::vector<int>(count, 1), more, {}}; }
+    std::string title() const { return footer.button()->currentTitle(); }
+
+    screenkit::Pager<int> pager{footer};
+    std::vector<int> asks;  // only read once the queues are drained
+    std::vector<std::pair<screenkit::PageAsk, Answer>> shown;
+};
+
+TEST(ScreenKit, APagerMovesOnWithRowsAndAsksForAFailedPageAgain) {
+    PagerList list;
+    list.pager.refresh(list.fetch(PagerList::rows(10)));
+    EXPECT_TRUE(list.pager.refreshing());
+    list.settle();
+    EXPECT_EQ(list.pager.page(), 2);
+    EXPECT_EQ(list.title(), "更多");
+    // A failed page: the footer says so, the page stays and the next ask asks for it again.
+    EXPECT_TRUE(list.pager.next(list.fetch(NoAnswer::TimedOut)));
+    EXPECT_EQ(list.title(), "加载中...");
+    list.settle();
+    EXPECT_EQ(list.title(), screenkit::kPageFailedTitle);
+    EXPECT_EQ(list.pager.page(), 2);
+    EXPECT_FALSE(list.pager.ended());
+    // A refused one alike.
+    EXPECT_TRUE(list.pager.next(list.fetch(Refusal{"忙"})));
+    list.settle();
+    EXPECT_EQ(list.pager.page(), 2);
+    // A page without rows that says more can come keeps its number too.
+    EXPECT_TRUE(list.pager.next(list.fetch(PagerList::rows(0))));
+    list.settle();
+    EXPECT_EQ(list.pager.page(), 2);
+    EXPECT_EQ(list.title(), "更多");
+    EXPECT_TRUE(list.pager.next(list.fetch(PagerList::rows(3, false))));
+    list.settle();
+    EXPECT_EQ(list.asks, (std::vector<int>{1, 2, 2, 2, 2}));
+    EXPECT_EQ(list.pager.page(), 3);
+    EXPECT_TRUE(list.pager.ended());
+    EXPECT_EQ(list.title(), "无更多数据...");
+    // The end: nothing more is asked, and a failed refresh leaves it so.
+    EXPECT_FALSE(list.pager.next(list.fetch(PagerList::rows(1))));
+    list.pager.refresh(list.fetch(NoAnswer::NotReached));
+    list.settle();
+    EXPECT_EQ(list.title(), "无更多数据...");
+    EXPECT_EQ(list.pager.page(), 3);
+    ASSERT_EQ(list.shown.size(), 6u);
+    EXPECT_EQ(list.shown.front().first, screenkit::PageAsk::First);
+    EXPECT_EQ(list.shown[1].first, screenkit::PageAsk::Next);
+    EXPECT_FALSE(list.shown[1].second);
+}
+
+TEST(ScreenKit, APagerWhoseFirstPageFailedAsksForPageOne) {
+    PagerList list;
+    list.pager.refresh(list.fetch(NoAnswer::Unreadable));
+    list.settle();
+    EXPECT_EQ(list.title(), screenkit::kPageFailedTitle);
+    EXPECT_EQ(list.pager.page(), 1);
+    EXPECT_TRUE(list.pager.next(list.fetch(PagerList::rows(4))));
+    list.settle();
+    EXPECT_EQ(list.asks, (std::vector<int>{1, 1}));
+    EXPECT_EQ(list.pager.page(), 2);
+    // An answered first page without rows starts again from page 1.
+    list.pager.refresh(list.fetch(PagerList::rows(0)));
+    list.settle();
+    EXPECT_EQ(list.pager.page(), 1);
+}
+
+TEST(ScreenKit, APagerAsksOnePageAtATimeAndARefreshDropsWhatWasOnItsWay) {
+    PagerList list;
+    EXPECT_TRUE(list.pager.next(list.fetch(PagerList::rows(10))));
+    EXPECT_FALSE(list.pager.next(list.fetch(PagerList::rows(10))));  // one is on its way
+    list.pager.refresh(list.fetch(PagerList::rows(2, false)));
+    EXPECT_FALSE(list.pager.loading());
+    EXPECT_FALSE(list.pager.next(list.fetch(PagerList::rows(10))));  // nor during a refresh
+    list.settle();
+    // Both were asked; only the refresh's page was shown.
+    EXPECT_EQ(list.asks.size(), 2u);
+    ASSERT_EQ(list.shown.size(), 1u);
+    EXPECT_EQ(list.shown[0].first, screenkit::PageAsk::First);
+    EXPECT_EQ(list.pager.page(), 2);
+    EXPECT_TRUE(list.pager.ended());
+    // Rows from elsewhere go on with the page given; a first page taken on the main thread
+    // drops what is on its way too.
+    list.pager.restart(2);
+    EXPECT_FALSE(list.pager.ended());
+    EXPECT_EQ(list.title(), "更多");
+    EXPECT_TRUE(list.pager.next(list.fetch(PagerList::rows(10))));
+    list.pager.tookFirst(PagerList::rows(20));
+    list.settle();
+    ASSERT_EQ(list.shown.size(), 2u);
+    EXPECT_EQ(list.shown[1].first, screenkit::PageAsk::First);
+    EXPECT_EQ(list.pager.page(), 2);
+    EXPECT_EQ(list.title(), "更多");
+}
+
+TEST(ScreenKit, APagerShowsNothingOnceItsScreenHasGone) {
+    auto list = std::make_unique<PagerList>();
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    list->pager.refresh([released](int) -> PagerList::Answer {
+        released.wait();
+        return PagerList::rows(3);
+    });
+    list->env.show(std::make_shared<ui::ViewController>());
+    std::weak_ptr<ui::ViewController> screen = list->screen;
+    list->screen.reset();
+    ASSERT_TRUE(screen.expired());
+    list.reset();  // the pager goes with its screen
+    release.set_value();
+    PagerList::settle();  // nothing is touched: the sanitizers would say so
 }
 
 TEST(ScreenKit, ADragPastTheLastRowAsksForAPageOnlyWhileTheScreenLives) {

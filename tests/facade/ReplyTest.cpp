@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "facade/AcademicRecords.h"
+#include "facade/Page.h"
 #include "facade/Reply.h"
 #include "facade/ServiceCall.h"
 
@@ -77,4 +78,22 @@ TEST(Reply, AJsonResultDocumentIsReadAsTheSchoolsVerdict) {
     }
     EXPECT_EQ(documentOf(NoAnswer::TimedOut).noAnswer(), NoAnswer::TimedOut);
     EXPECT_EQ(documentOf(Refusal{"no"}).refusal().reason, "no");
+}
+
+TEST(Page, AListEndsOnAShortPageOrOnAnEmptyOneAsItsRuleSays) {
+    const std::vector<int> full(20, 1), shortPage(19, 1), none;
+    struct Case {
+        const char* what;
+        Page<int> page;
+        bool more;
+    };
+    const Case cases[] = {
+        {"a full page of twenty", pageOfSize(full, 20), true},
+        {"a page of nineteen is the last", pageOfSize(shortPage, 20), false},
+        {"an empty page says nothing of the end", pageOfSize(none, 20), true},
+        {"a page with rows", pageUntilEmpty(shortPage), true},
+        {"the first empty page ends the list", pageUntilEmpty(none), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.page.more, c.more) << c.what;
+    EXPECT_EQ(pageOfSize(none, 20, "没有课程").note, "没有课程");
 }

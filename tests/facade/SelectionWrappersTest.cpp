@@ -30,7 +30,7 @@ Answer fault12() { return Answer::ok(testsupport::soapFault(soap::SoapVersion::S
 // What a typed reply shows of its value: an action's message, a page's "str", or that a
 // record was read.
 std::string shownOf(const std::string& message) { return message; }
-std::string shownOf(const RegistrationPage& page) { return page.message; }
+std::string shownOf(const Page<RegistrationRow>& page) { return page.note; }
 template <class Record>
 std::string shownOf(const Record&) {
     return "read";
@@ -85,9 +85,9 @@ protected:
 TEST_F(SelectionWrappersTest, RegistrationCallsGoToBnameWithTheirFieldsInOrder) {
     const std::vector<SelectionCase> cases = {
         {"Xk_xfyq", [](H& h) { return shown(h.Xk_xfyq()); }, {"umcid=1234"}, "read"},
-        {"Kxkc", [](H& h) { return shown(h.KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), T("2"), T("20"))); },
+        {"Kxkc", [](H& h) { return shown(h.KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), 2, 20)); },
          {"umcid=1234", "type=9", "xklb=301", "pagenow=2", "pagesize=20"}, "ok"},
-        {"Yxkc", [](H& h) { return shown(h.YxkcOftypeXklbPagenowPagesize(T("9"), std::nullopt, T("1"), T("20"))); },
+        {"Yxkc", [](H& h) { return shown(h.YxkcOftypeXklbPagenowPagesize(T("9"), std::nullopt, 1, 20)); },
          {"umcid=1234", "type=9", "pagenow=1", "pagesize=20"}, "ok"},  // a missing value is left out
         {"Xk_xktj",
          [](H& h) { return shown(h.Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(T("x1"), T("301"), T("88"), 35, 40, 1)); },
@@ -125,8 +125,8 @@ TEST_F(SelectionWrappersTest, DeferralCallsGoToBnameWithTheirFieldsInOrder) {
 }
 
 TEST_F(SelectionWrappersTest, APageBelowOneIsNeverAskedFor) {
-    EXPECT_EQ(facade->KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), T("0"), T("20")).noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->YxkcOftypeXklbPagenowPagesize(T("9"), T("20"), T("-1"), T("20")).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), 0, 20).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->YxkcOftypeXklbPagenowPagesize(T("9"), T("20"), -1, 20).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("t"), T("c"), T(""), T("s"), 0, 20).noAnswer(),
               NoAnswer::NotReached);
     EXPECT_EQ(facade->viewProjectList(0).noAnswer(), NoAnswer::NotReached);
@@ -143,8 +143,9 @@ TEST_F(SelectionWrappersTest, ProjectsComeAsTheyAreAndASubmissionNeedsOnlyItsAns
 
     const auto rows = facade->viewProjectList(2);
     ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->size(), 2u);  // no course-row filter: neither has a selection number
-    EXPECT_EQ((*rows)[0]->lname, "机器人竞赛");
+    ASSERT_EQ(rows->rows.size(), 2u);  // no course-row filter: neither has a selection number
+    EXPECT_EQ(rows->rows[0]->lname, "机器人竞赛");
+    EXPECT_TRUE(rows->more);
     const auto chosen = facade->viewSelectedProjectList();
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(chosen->empty());

@@ -145,25 +145,24 @@ void paintScaled(cairo_t* cr, cairo_surface_t* surface, int width, int height) {
     cairo_pattern_destroy(pattern);
 }
 
-// True when the whole surface lands on the device pixel for pixel at whole-pixel
-// offsets: cairo copies it without filtering, as fast as a prepared picture.
-bool landsPixelForPixel(cairo_t* cr, cairo_surface_t* surface, ui::Rect dst) {
+// True when the device has a whole number (one or more) of pixels for each of the picture's
+// own: the scale it was drawn for, or a multiple of it. There cairo's filters copy or
+// enlarge it cheaply and without seams, and it is drawn as it always was; at any other
+// scale it is prepared.
+bool drawnAsItIs(cairo_t* cr, double ppp) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    if (m.xy != 0 || m.yx != 0) return false;
-    double x0 = dst.x(), y0 = dst.y(), x1 = dst.maxX(), y1 = dst.maxY();
-    cairo_user_to_device(cr, &x0, &y0);
-    cairo_user_to_device(cr, &x1, &y1);
-    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-    return whole(x0) && whole(y0) && std::abs(x1 - x0 - cairo_image_surface_get_width(surface)) < 1e-6 &&
-           std::abs(y1 - y0 - cairo_image_surface_get_height(surface)) < 1e-6;
+    if (m.xy != 0 || m.yx != 0 || ppp <= 0) return true;  // turned: through cairo's filters
+    const double kx = m.xx / ppp, ky = m.yy / ppp;
+    auto whole = [](double k) { return k >= 1 - 1e-9 && std::abs(k - std::round(k)) < 1e-9; };
+    return whole(kx) && whole(ky);
 }
 
 // The whole picture at dst (user space), cut to `clip` when given, prepared at its device
-// size. False when it is to be drawn through cairo's filters: the context turns it, or it
-// lands pixel for pixel anyway.
-bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, ui::Rect dst, std::optional<ui::Rect> clip, bool asMask) {
-    if (landsPixelForPixel(cr, surface.get(), dst)) return false;
+// size. False when it is drawn as it is (drawnAsItIs).
+bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect dst, std::optional<ui::Rect> clip,
+                  bool asMask) {
+    if (drawnAsItIs(cr, ppp)) return false;
     const auto at = deviceRectOf(cr, dst);
     if (!at) return false;
     std::optional<DeviceRect> cut;
@@ -183,6 +182,7 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, ui::Rect dst, std::opt
 // the caps on whole pixels, so no seam shows where they meet.
 bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, const ui::Image& image, ui::Rect dst,
                            bool asMask) {
+    if (drawnAsItIs(cr, ppp)) return false;
     const auto at = deviceRectOf(cr, dst);
     if (!at) return false;
     cairo_matrix_t m;
@@ -205,10 +205,6 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
         const ui::EdgeInsets deviceCaps{key.top, key.left, key.bottom, key.right};
         const ui::Rect whole(0, 0, at->width, at->height);
         const double k = m.xx / ppp;
-        if (std::abs(k - 1) < 1e-9 && std::abs(m.yy / ppp - 1) < 1e-9) {
-            drawNineParts(pc, surface.get(), 1, deviceCaps, whole, key.tile > 0, false);
-            return;
-        }
         const double sw = cairo_image_surface_get_width(surface.get());
         const double sh = cairo_image_surface_get_height(surface.get());
         const int rw = std::max(1, static_cast<int>(std::lround(sw * k)));
@@ -242,6 +238,17 @@ unsigned long glyphIndex(cairo_scaled_font_t* font, char32_t c) {
         count == 1)
         index = glyphs[0].index;
     cairo_glyph_free(glyphs);
+    return index;
+}
+
+// The face's glyph for a character, looked up once per thread: the lookup converts and
+// maps the character every time.
+unsigned long glyphIndexOf(cairo_font_face_t* face, cairo_scaled_font_t* scaled, char32_t c) {
+    thread_local std::map<std::pair<cairo_font_face_t*, char32_t>, unsigned long> indexes;
+    const auto key = std::make_pair(face, c);
+    if (auto it = indexes.find(key); it != indexes.end()) return it->second;
+    const unsigned long index = glyphIndex(scaled, c);
+    indexes.emplace(key, index);
     return index;
 }
 
@@ -395,25 +402,35 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
         cairo_set_font_options(cr_, fontOptions_);
     }
     cairo_scaled_font_t* scaled = face.face ? cairo_get_scaled_font(cr_) : nullptr;
+    // The glyphs of a line go to cairo together: each call of its own costs more than the
+    // glyph. A character the face lacks is drawn apart, in its place in the order.
+    std::vector<cairo_glyph_t>& run = glyphRun_;
+    run.clear();
+    auto flush = [&] {
+        if (!run.empty()) cairo_show_glyphs(cr_, run.data(), static_cast<int>(run.size()));
+        run.clear();
+    };
     // Each glyph sits centred in the advance the metrics model gives its character, which
     // is the face's own (a bold one's a little wider).
     for (char32_t c : ui::decodeUtf8(line)) {
         double advance = ui::TextMetrics::advance(c, font);
         if (!isInvisible(c)) {
             cairo_glyph_t glyph{0, 0, 0};
-            if (scaled) glyph.index = glyphIndex(scaled, c);
+            if (scaled) glyph.index = glyphIndexOf(face.face, scaled, c);
             if (glyph.index == 0) {
+                flush();
                 drawFallbackGlyph(c, font, x, baselineY, advance);
             } else {
                 cairo_text_extents_t extents;
                 cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);
                 glyph.x = x + (advance - extents.x_advance) / 2;
                 glyph.y = baselineY;
-                cairo_show_glyphs(cr_, &glyph, 1);
+                run.push_back(glyph);
             }
         }
         x += advance;
     }
+    flush();
 }
 
 void Painter::drawLine(std::string_view line, const TextStyle& style, double x, double top) {
@@ -480,7 +497,7 @@ bool Painter::drawImage(const ui::ImagePtr& picture, ui::Rect dst, ui::ContentMo
         return true;
     }
     const ui::Rect placed = placeImage(ui::Size{pw / ppp, ph / ppp}, dst, mode);
-    if (drawPrepared(cr_, s, placed, dst, false)) return true;
+    if (drawPrepared(cr_, s, ppp, placed, dst, false)) return true;
     cairo_save(cr_);
     cairo_rectangle(cr_, dst.x(), dst.y(), dst.width(), dst.height());
     cairo_clip(cr_);
@@ -507,7 +524,7 @@ bool Painter::paintThroughMask(const ui::ImagePtr& picture, ui::Rect dst) {
             drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), true);
         return true;
     }
-    if (drawPrepared(cr_, s, dst, std::nullopt, true)) return true;
+    if (drawPrepared(cr_, s, ppp, dst, std::nullopt, true)) return true;
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
     drawPart(cr_, s.get(), ui::Rect(0, 0, pw, ph), dst, true);
     return true;

@@ -112,6 +112,7 @@ private:
     std::map<std::pair<bool, double>, FontMetrics> metrics_;
     cairo_font_options_t* fontOptions_ = nullptr;
     std::set<std::string>* missing_ = nullptr;
+    std::vector<cairo_glyph_t> glyphRun_;
 };
 
 // Where to place a picture of the given size in the rectangle for the content mode.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <typeinfo>
 #include <cmath>
 #include <fstream>
 #include <utility>
@@ -41,35 +42,105 @@ namespace render {
 
 namespace {
 
-// True when the view's subviews, drawn after its own background, hide all of `area` (in the
-// coordinates of its bounds, where its subviews' frames are): a subview, or one of theirs,
-// lays an opaque colour over the whole of it. Such a background is not painted: on a large
-// canvas each full-screen fill is megabytes written for nothing.
-bool hiddenBySubviews(const ui::View& v, ui::Rect area, int depth = 0) {
-    // A text field places its side views itself.
-    if (depth > 8 || dynamic_cast<const ui::TextField*>(&v)) return false;
-    for (const auto& sub : v.subviews()) {
-        if (!sub || sub->isHidden() || sub->alpha() < 1 || !sub->transform().isIdentity()) continue;
-        const ui::Rect f = sub->frame();
-        if (area.minX() < f.minX() || area.minY() < f.minY() || area.maxX() > f.maxX() || area.maxY() > f.maxY())
-            continue;
-        const auto bg = sub->backgroundColor();
-        if (bg && bg->alpha >= 1 && std::as_const(*sub).layer().cornerRadius <= 0) return true;
-        const ui::Rect b = sub->bounds();
-        if (hiddenBySubviews(*sub, ui::Rect(area.x() - f.x() + b.x(), area.y() - f.y() + b.y(), area.width(), area.height()),
-                             depth + 1))
-            return true;
-    }
-    return false;
+ui::Rect intersect(ui::Rect a, ui::Rect b) {
+    const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    const double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    return x1 > x0 && y1 > y0 ? ui::Rect(x0, y0, x1 - x0, y1 - y0) : ui::Rect();
 }
 
-// True when the view paints an opaque colour over the whole of its bounds, itself or through
-// its subviews.
-bool hidesItsBounds(const ui::View& v) {
-    if (v.isHidden() || v.alpha() < 1 || !v.transform().isIdentity()) return false;
+// Whether a view lays one opaque colour over the whole of its frame.
+bool paintsOpaqueBox(const ui::View& v) {
     const auto bg = v.backgroundColor();
-    if (bg && bg->alpha >= 1 && std::as_const(v).layer().cornerRadius <= 0) return true;
-    return hiddenBySubviews(v, v.bounds());
+    return bg && bg->alpha >= 1 && std::as_const(v).layer().cornerRadius <= 0;
+}
+
+// The rectangles (in the coordinates of `v`'s bounds) that `v`'s subviews, or theirs, cover
+// with an opaque colour, each cut to what the views between clip: what they hide of `v`'s
+// own background. A few levels and rectangles are enough for the screens' stacked
+// backgrounds (a screen, its list, the list's rows).
+void collectOpaqueBoxes(const ui::View& v, ui::Point offset, std::optional<ui::Rect> clip, int depth,
+                        std::vector<ui::Rect>& boxes) {
+    constexpr int kDepth = 4;
+    constexpr std::size_t kBoxes = 64;
+    // A text field places its side views itself.
+    if (depth >= kDepth || dynamic_cast<const ui::TextField*>(&v)) return;
+    for (const auto& sub : v.subviews()) {
+        if (boxes.size() >= kBoxes) return;
+        if (!sub || sub->isHidden() || sub->alpha() < 1 || !sub->transform().isIdentity()) continue;
+        const ui::Rect f = sub->frame();
+        ui::Rect box(f.x() + offset.x, f.y() + offset.y, f.width(), f.height());
+        std::optional<ui::Rect> inner = clip;
+        if (clip) box = intersect(box, *clip);
+        if (box.isEmpty()) continue;
+        if (paintsOpaqueBox(*sub)) boxes.push_back(box);
+        // Cut to round corners, what its subviews paint is no box.
+        if (sub->clipsToBounds() && std::as_const(*sub).layer().cornerRadius > 0) continue;
+        if (sub->clipsToBounds()) inner = box;
+        const ui::Rect b = sub->bounds();
+        collectOpaqueBoxes(*sub, ui::Point{f.x() + offset.x - b.x(), f.y() + offset.y - b.y()}, inner, depth + 1, boxes);
+    }
+}
+
+// What of `area` (user space, where the boxes are too) is left to paint once the boxes are
+// laid over it, in whole device pixels: `area` rounded out, each box rounded in. None when
+// nothing is hidden.
+struct Exposed {
+    bool hidden = false;          // all of it is covered
+    cairo_region_t* rest = nullptr;  // the part to paint, when some of it is covered
+};
+
+Exposed exposedPart(cairo_t* cr, ui::Rect area, const std::vector<ui::Rect>& boxes) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (boxes.empty() || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return {};
+    auto device = [cr](ui::Rect r, bool outward) {
+        double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        auto lo = [outward](double v) { return outward ? std::floor(v + 1e-6) : std::ceil(v - 1e-6); };
+        auto hi = [outward](double v) { return outward ? std::ceil(v - 1e-6) : std::floor(v + 1e-6); };
+        const double l = std::clamp(lo(x0), -1e6, 1e6), t = std::clamp(lo(y0), -1e6, 1e6);
+        const double r2 = std::clamp(hi(x1), -1e6, 1e6), b = std::clamp(hi(y1), -1e6, 1e6);
+        return cairo_rectangle_int_t{static_cast<int>(l), static_cast<int>(t), std::max(0, static_cast<int>(r2 - l)),
+                                     std::max(0, static_cast<int>(b - t))};
+    };
+    const cairo_rectangle_int_t whole = device(area, true);
+    cairo_region_t* rest = cairo_region_create_rectangle(&whole);
+    bool covered = false;
+    for (const ui::Rect& box : boxes) {
+        const cairo_rectangle_int_t r = device(box, false);
+        if (r.width <= 0 || r.height <= 0) continue;
+        if (cairo_region_contains_rectangle(rest, &r) == CAIRO_REGION_OVERLAP_OUT) continue;
+        cairo_region_subtract_rectangle(rest, &r);
+        covered = true;
+    }
+    if (!covered) {
+        cairo_region_destroy(rest);
+        return {};
+    }
+    if (cairo_region_is_empty(rest)) {
+        cairo_region_destroy(rest);
+        return {true, nullptr};
+    }
+    return {false, rest};
+}
+
+// Runs `paint` (drawing in user space) cut to the device pixels of `rest`.
+template <typename Paint>
+void paintWithin(cairo_t* cr, cairo_region_t* rest, Paint paint) {
+    cairo_save(cr);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_identity_matrix(cr);
+    for (int i = 0, n = cairo_region_num_rectangles(rest); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(rest, i, &r);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_set_matrix(cr, &m);
+    cairo_clip(cr);
+    paint();
+    cairo_restore(cr);
 }
 
 std::vector<ContentPainter>& contentPainters() {
@@ -86,6 +157,32 @@ namespace detail {
 namespace {
 
 constexpr double kGroupMargin = 4;  // points
+
+ui::Rect unite(ui::Rect a, ui::Rect b) {
+    const double x0 = std::min(a.minX(), b.minX()), y0 = std::min(a.minY(), b.minY());
+    return ui::Rect(x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0);
+}
+
+// Where the view and its subviews draw, in the view's own coordinates (its frame's origin at
+// 0, 0); none when a turned subview or a deep tree makes it unknown.
+std::optional<ui::Rect> drawnExtent(const ui::View& v, int depth = 0) {
+    const ui::Rect own(0, 0, v.frame().width(), v.frame().height());
+    // Subviews are cut to a clipping view's bounds; a text field keeps its side views inside.
+    if (v.clipsToBounds() || dynamic_cast<const ui::TextField*>(&v)) return own;
+    if (depth > 12) return std::nullopt;
+    ui::Rect extent = own;
+    const ui::Rect b = v.bounds();
+    for (const auto& sub : v.subviews()) {
+        if (!sub || sub->isHidden() || sub->alpha() <= 0) continue;
+        if (!sub->transform().isIdentity()) return std::nullopt;
+        const auto inner = drawnExtent(*sub, depth + 1);
+        if (!inner) return std::nullopt;
+        const ui::Rect f = sub->frame();
+        extent = unite(extent, ui::Rect(inner->x() + f.x() - b.x(), inner->y() + f.y() - b.y(), inner->width(),
+                                        inner->height()));
+    }
+    return extent;
+}
 
 }  // namespace
 
@@ -106,19 +203,41 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
         cairo_transform(cr, &m);
         cairo_translate(cr, -w / 2, -h / 2);
     }
-    bool group = v.alpha() < 1;
-    if (group && v.subviews().empty()) {
-        // A view without subviews draws inside its bounds (a little more for a stroke or a
-        // shadow): its translucent layer need not be the size of the whole canvas.
-        cairo_rectangle(cr, -kGroupMargin, -kGroupMargin, w + 2 * kGroupMargin, h + 2 * kGroupMargin);
-        cairo_clip(cr);
+    // A plain view of one colour (a dimming cover) lays its colour over at its alpha
+    // directly; anything more is drawn into a translucent layer.
+    const bool plainCover = v.alpha() < 1 && typeid(v) == typeid(ui::View) && v.subviews().empty() &&
+                            std::as_const(v).layer().borderWidth <= 0;
+    bool group = v.alpha() < 1 && !plainCover;
+    if (group) {
+        // The translucent layer need only be as large as what the view and its subviews draw
+        // (a little more for a stroke or a shadow), not the whole canvas.
+        if (const auto extent = drawnExtent(v)) {
+            cairo_rectangle(cr, extent->x() - kGroupMargin, extent->y() - kGroupMargin,
+                            extent->width() + 2 * kGroupMargin, extent->height() + 2 * kGroupMargin);
+            cairo_clip(cr);
+        }
+        cairo_push_group(cr);
     }
-    if (group) cairo_push_group(cr);
 
     ui::Rect local(0, 0, w, h);
     const ui::Layer& layer = std::as_const(v).layer();
-    if (auto bg = v.backgroundColor(); bg && !hiddenBySubviews(v, ui::Rect(v.bounds().origin, local.size)))
-        p_.fillRect(local, *bg, layer.cornerRadius);
+    if (auto bg = v.backgroundColor()) {
+        if (plainCover) bg->alpha *= v.alpha();
+        // Where the subviews lay opaque colours over it, the background is not painted: on
+        // a large canvas each full-screen fill is megabytes written for nothing.
+        std::vector<ui::Rect> boxes;
+        const ui::Rect b = v.bounds();
+        if (!v.clipsToBounds() || layer.cornerRadius <= 0)
+            collectOpaqueBoxes(v, ui::Point{-b.x(), -b.y()}, v.clipsToBounds() ? std::optional(local) : std::nullopt, 0,
+                               boxes);
+        const Exposed exposed = exposedPart(cr, local, boxes);
+        if (exposed.rest) {
+            paintWithin(cr, exposed.rest, [&] { p_.fillRect(local, *bg, layer.cornerRadius); });
+            cairo_region_destroy(exposed.rest);
+        } else if (!exposed.hidden) {
+            p_.fillRect(local, *bg, layer.cornerRadius);
+        }
+    }
     if (v.clipsToBounds()) {
         p_.roundedRectPath(local, layer.cornerRadius);
         cairo_clip(cr);
@@ -372,20 +491,24 @@ Canvas canvasFor(const Options& options) {
 
 void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
     cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, canvas.scale, canvas.scale);
+    // The canvas is white where the screen leaves it uncovered (it holds the last frame).
+    std::vector<ui::Rect> boxes;
+    if (root && !root->isHidden() && root->alpha() >= 1 && root->transform().isIdentity() &&
+        (!root->clipsToBounds() || std::as_const(*root).layer().cornerRadius <= 0)) {
+        if (paintsOpaqueBox(*root)) boxes.push_back(root->frame());
+        const ui::Rect b = root->bounds();
+        collectOpaqueBoxes(*root, ui::Point{root->frame().x() - b.x(), root->frame().y() - b.y()},
+                           root->clipsToBounds() ? std::optional(root->frame()) : std::nullopt, 0, boxes);
+    }
     cairo_set_source_rgb(cr, 1, 1, 1);
-    const ui::Rect whole(ui::Point{0, 0}, canvas.size);
-    if (root && root->frame() == whole && hidesItsBounds(*root)) {
-        // The screen covers the canvas but for the part of a pixel its last column and row
-        // may leave: only those are cleared.
-        const double right = std::floor(canvas.size.width * canvas.scale);
-        const double bottom = std::floor(canvas.size.height * canvas.scale);
-        cairo_rectangle(cr, right, 0, canvas.width - right, canvas.height);
-        cairo_rectangle(cr, 0, bottom, canvas.width, canvas.height - bottom);
-        cairo_fill(cr);
-    } else {
+    const Exposed exposed = exposedPart(cr, ui::Rect(0, 0, canvas.width / canvas.scale, canvas.height / canvas.scale), boxes);
+    if (exposed.rest) {
+        paintWithin(cr, exposed.rest, [cr] { cairo_paint(cr); });
+        cairo_region_destroy(exposed.rest);
+    } else if (!exposed.hidden) {
         cairo_paint(cr);
     }
-    cairo_scale(cr, canvas.scale, canvas.scale);
     {
         detail::Painter painter(cr);
         painter.reportMissingImagesTo(options.missingImages);

@@ -24,13 +24,14 @@ constexpr const char* kProjectRuleTitle = "报名错误";
 constexpr const char* kMainKeepsAttachedMessage = "该报名项目有关联的附属项目,请先退报附属项目后再退报该项目。";
 constexpr const char* kAttachedNeedsMainMessage = "该报名项目有关联的主项目,请先报名主项目后再报该项目。";
 
-template <class Rows, class Read>
-std::optional<std::vector<CourseChoice>> choicesOf(const Rows& rows, Read read) {
-    if (!rows) return std::nullopt;
-    std::vector<CourseChoice> out;
-    for (const auto& row : *rows)
-        if (row) out.push_back(read(*row));
-    return out;
+template <class Row, class Read>
+Reply<Page<CourseChoice>> choicesOf(const Reply<Page<Row>>& page, Read read) {
+    return page.then([&read](const Page<Row>& rows) {
+        Page<CourseChoice> choices{{}, rows.more, rows.note};
+        for (const auto& row : rows.rows)
+            if (row) choices.rows.push_back(read(*row));
+        return choices;
+    });
 }
 
 }  // namespace
@@ -103,7 +104,6 @@ CourseTableViewController::~CourseTableViewController() = default;
 
 void CourseTableViewController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
-    page_ = 1;
     // Covers the screen until the first page, when it appears, has come.
     ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoading, true);
 
@@ -121,6 +121,9 @@ void CourseTableViewController::viewDidLoad() {
     footer_.make(*this, ui::Screen::mainScreen().bounds().width(),
                  [](CourseTableViewController& s) { s.loadFooterData(); });
     table->setTableFooterView(footer_.button());
+    pager_.make(*this, [](CourseTableViewController& s, screenkit::PageAsk ask, const Reply<Page<CourseChoice>>& page) {
+        s.showPage(ask, page);
+    });
 }
 
 void CourseTableViewController::viewWillAppear(bool animated) {
@@ -128,19 +131,51 @@ void CourseTableViewController::viewWillAppear(bool animated) {
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
 }
 
+auto CourseTableViewController::fetcher(Asked asked) const {
+    return [facade = serviceHelper, mode = mode(), asked](int page) -> Reply<Page<CourseChoice>> {
+        auto choices = mode == Mode::Courses ? choicesOf(facade->viewLessonList(page), &CourseChoice::ofCourse)
+                                             : choicesOf(facade->viewProjectList(page), &CourseChoice::ofProject);
+        // A first page at an appearance is the last unless it is full; a pull's never is.
+        if (choices && asked == Asked::Appearing) choices->more = choices->rows.size() >= kFullFirstPage;
+        if (choices && asked == Asked::Pulled) choices->more = true;
+        return choices;
+    };
+}
+
 void CourseTableViewController::viewDidAppear(bool animated) {
     TableViewBaseViewController::viewDidAppear(animated);
-    // The fetch waits in a nested run loop: the screen stays alive until it is done.
-    const auto keep = screenkit::keepAlive(*this);
     footer_.showMore();
     updateRightButton(false);
-    // The page follows the rows shown: only a first page that replaced them sets it; rows
-    // kept (offline, or while a page is on its way) keep the page after them.
-    bool replaced = false;
-    if (screenkit::online() && mode() != Mode::Other && !fetching_) {
-        replaceContents(fetch(1).value_or(std::vector<CourseChoice>()));
-        replaced = true;
+    // Offline the rows stay, and the page after them.
+    if (screenkit::online() && mode() != Mode::Other) {
+        appearing_ = true;
+        pager_.refresh(fetcher(Asked::Appearing));
+        return;
     }
+    appeared();
+}
+
+void CourseTableViewController::showPage(screenkit::PageAsk ask, const Reply<Page<CourseChoice>>& page) {
+    if (ask == screenkit::PageAsk::Next) {
+        if (!page) return;  // the footer says so; the rows and the page stay
+        rows().items().insert(rows().items().end(), page->rows.begin(), page->rows.end());
+        lineSelected_.resize(contents().size(), false);
+    } else if (page) {
+        // A first page that did not come keeps the rows shown.
+        replaceContents(page->rows);
+    }
+    if (ask == screenkit::PageAsk::First && std::exchange(appearing_, false)) {
+        // An appearance offers more whatever its page said: a tap finds out.
+        if (page) footer_.showMore();
+        appeared();
+        return;
+    }
+    if (pull_.isRefreshing()) finishRefresh();
+    tableView()->setContentInset({});
+    tableView()->reloadData();
+}
+
+void CourseTableViewController::appeared() {
     ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
     if (contents().empty()) {
         auto notice = std::make_shared<ui::ProgressHUD>(view()->bounds());
@@ -151,17 +186,8 @@ void CourseTableViewController::viewDidAppear(bool animated) {
         notice->show(true);
         notice->hideAfterDelay(true, kNoticeTime);
     }
+    if (pull_.isRefreshing()) finishRefresh();
     tableView()->reloadData();
-    if (replaced) page_ = contents().size() >= static_cast<std::size_t>(kFullFirstPage) ? 2 : 0;
-}
-
-std::optional<std::vector<CourseChoice>> CourseTableViewController::fetch(std::int64_t page) {
-    fetching_ = true;
-    std::optional<std::vector<CourseChoice>> rows;
-    if (mode() == Mode::Courses) rows = choicesOf(serviceHelper->viewLessonList(static_cast<long>(page)), &CourseChoice::ofCourse);
-    else if (mode() == Mode::Projects) rows = choicesOf(serviceHelper->viewProjectList(static_cast<long>(page)), &CourseChoice::ofProject);
-    fetching_ = false;
-    return rows;
 }
 
 void CourseTableViewController::replaceContents(std::vector<CourseChoice> choices) {
@@ -228,21 +254,15 @@ void CourseTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) 
 
 void CourseTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool) {
     pull_.endedDragging(scrollView);
-    if (!isLoading_) footer_.endedDragging(scrollView, -30);
+    if (!pager_.loading()) footer_.endedDragging(scrollView, -30);
 }
 
 void CourseTableViewController::refreshFetch() {
-    const auto keep = screenkit::keepAlive(*this);
-    // Without the chat connection nothing is asked; a page on its way brings rows anyway.
-    // Rows kept keep the page after them, also when the school did not answer.
-    if (mode() == Mode::Other) page_ = 0;
-    else if (screenkit::chatConnected() && !fetching_) {
-        if (auto page = fetch(1)) {
-            replaceContents(std::move(*page));
-            page_ = 2;
-            tableView()->setContentInset({});
-            tableView()->reloadData();
-        }
+    // Without the chat connection nothing is asked, and the rows stay with the page after
+    // them; the pull ends when its page has come.
+    if (mode() != Mode::Other && screenkit::chatConnected()) {
+        pager_.refresh(fetcher(Asked::Pulled));
+        return;
     }
     finishRefresh();
 }
@@ -252,36 +272,16 @@ void CourseTableViewController::finishRefresh() { pull_.finish(); }
 // ---- load more
 
 void CourseTableViewController::loadFooterData() {
-    // One page at a time: a tap while a page is on its way is ignored.
-    if (isLoading_ || fetching_) return;
-    const auto keep = screenkit::keepAlive(*this);
-    isLoading_ = true;
-    footer_.showLoading();
-    screenkit::showNetworkIndicator(true);
+    if (pager_.busy()) return;
     if (!screenkit::online()) {
         // Nothing can come: the page stays for when the network is back.
-        footer_.showMore();
         AppAlerts::showNetDisconnetAlertInView(view());
-    } else if (!screenkit::chatConnected()) {
-        footer_.showMore();
-    } else if (page_ <= 0 || mode() == Mode::Other) {
-        // The last page has come: nothing is asked.
-        footer_.showEnded();
-        page_ = 0;
-    } else if (const auto page = fetch(page_);
-               footer_.take(page) != screenkit::PageOutcome::Failed) {
-        // An empty page moves the page on as well.
-        rows().items().insert(rows().items().end(), page->begin(), page->end());
-        lineSelected_.resize(contents().size(), false);
-        ++page_;
-        tableView()->setContentInset({});
-        tableView()->reloadData();
+        return;
     }
-    endLoadMore();
-}
-
-void CourseTableViewController::endLoadMore() {
-    isLoading_ = false;
-    if (const auto& spinner = footer_.spinner()) spinner->stopAnimating();
-    screenkit::showNetworkIndicator(false);
+    if (!screenkit::chatConnected()) return;
+    if (pager_.ended() || mode() == Mode::Other) {
+        footer_.showEnded();  // the last page has come: nothing is asked
+        return;
+    }
+    pager_.next(fetcher(Asked::More));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CommonTableOpening.h"
+#include "app/Pager.h"
 #include "app/RowsTableScreen.h"
 #include "app/Scenes.h"
 #include "app/ScreenKit.h"
@@ -44,7 +45,7 @@ public:
     static constexpr const char* kOfflineImage = "night_tb_error_bg";
     static constexpr long kOfflineTag = 121;
     static constexpr double kLoadDelay = 0.1, kNoticeTime = 2.0;
-    static constexpr int kFullFirstPage = 10;  // a first page this long may have a second
+    static constexpr std::size_t kFullFirstPage = 10;  // a first page this long at an appearance may have a second
 
     enum class Mode { Courses, Projects, Other };
     static Mode modeOf(const std::string& identifier);
@@ -86,8 +87,10 @@ public:
 
     const std::vector<CourseChoice>& contents() const { return rows().items(); }
     const std::vector<bool>& lineSelected() const { return lineSelected_; }
-    std::int64_t page() const { return page_; }
-    bool isLoading() const { return isLoading_; }
+    // The page the next load-more asks for, and whether the last one has come.
+    int page() const { return pager_.page(); }
+    bool ended() const { return pager_.ended(); }
+    bool isLoading() const { return pager_.loading(); }
     bool isReloading() const { return pull_.isRefreshing(); }
     const std::shared_ptr<ui::Button>& loadMoreButton() const { return footer_.button(); }
     const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return footer_.spinner(); }
@@ -95,23 +98,26 @@ public:
     const std::shared_ptr<ui::BarButtonItem>& rightButton() const { return rightButton_; }
 
 private:
+    enum class Asked { Appearing, Pulled, More };
     Mode mode() const { return modeOf(identifier_); }
-    // The mode's page from the school; nothing when none came (or in no mode).
-    std::optional<std::vector<CourseChoice>> fetch(std::int64_t page);
+    // The call that brings the mode's page, off the main thread.
+    auto fetcher(Asked asked) const;
+    void showPage(screenkit::PageAsk ask, const Reply<Page<CourseChoice>>& page);
+    // The first load of an appearance has ended: the overlay goes, an empty list says so.
+    void appeared();
     void replaceContents(std::vector<CourseChoice> rows);
     // Ticks or unticks row r within the mode's rules.
     void tapRow(std::size_t r);
     void updateRightButton(bool submit);
     void refreshFetch();
     void finishRefresh();
-    void endLoadMore();
 
     std::string identifier_;
     // One tick per row of the list: cleared whenever the rows are replaced.
     std::vector<bool> lineSelected_;
-    std::int64_t page_ = 1;
-    bool isLoading_ = false, fetching_ = false;
+    bool appearing_ = false;  // the first page of an appearance is on its way
     screenkit::LoadMoreFooter footer_{{kMore, kNoMore, kLoading}, screenkit::LoadMoreFooter::grey(25)};
+    screenkit::Pager<CourseChoice> pager_{footer_};
     std::shared_ptr<ui::BarButtonItem> rightButton_;
     screenkit::PullToRefresh pull_{*this, [this] { refreshFetch(); }};
 };

@@ -16,11 +16,11 @@ std::string sendingFailure(const Reply<T>& reply) {
     return screenkit::failureText(reply, {"提示", "", VQHunaKaoCourseViewController::kSendFailed});
 }
 
-// An answer that came: the school's text, even one that is no document (it counts as one
-// without its header). Nothing at all changes nothing.
-template <class T>
-bool cameBack(const Reply<T>& reply) {
-    return !reply.noAnswer() || *reply.noAnswer() == NoAnswer::NotADocument;
+// The school's no to a page (its own, with a header) ends the list there: a first page
+// refused empties it.
+Reply<Page<DeferralCourseRow>> endedWhenRefused(Reply<Page<DeferralCourseRow>> page) {
+    if (page.refused() && !page.refusedWith(kNoResultHeader)) return Page<DeferralCourseRow>{};
+    return page;
 }
 
 // A page that came without its header, or as a text that is no document.
@@ -52,7 +52,8 @@ void VQHunaKaoCourseViewController::viewDidLoad() {
     refresh_.attachTo(table_);
     items().clear();
     footer_.make(*this, table_->bounds().width(), [](VQHunaKaoCourseViewController& s) { s.moreDataClick(); });
-    pagenow_ = 1;
+    pager_.make(*this, [](VQHunaKaoCourseViewController& s, screenkit::PageAsk ask,
+                          const Reply<Page<DeferralCourseRow>>& page) { s.reloadData(ask, page); });
 }
 
 void VQHunaKaoCourseViewController::viewDidAppear(bool animated) {
@@ -61,82 +62,30 @@ void VQHunaKaoCourseViewController::viewDidAppear(bool animated) {
     refresh_.loadIfOnline(false);
 }
 
-void VQHunaKaoCourseViewController::loadHKHeaderData() {
-    // The page number changes only when a first page is applied: a load that brings nothing
-    // leaves the rows, and the next page after them, as they were.
-    const unsigned generation = ++firstPages_;
-    ++pageLoads_;
-    auto facade = serviceHelper;
-    screenkit::loadInBackground(
-        *this,
-        [facade, xnxq = xnxqStr_, cjid = hdId_, kcmc = courseNameStr_, dmmc = stateNameStr_] {
-            return facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, 1, DeferralPage::kPageSize);
-        },
-        [generation](VQHunaKaoCourseViewController& self, Reply<DeferralPage> page) {
-            --self.pageLoads_;
-            // A deletion answered meanwhile has given the newer first page; without an
-            // answer the rows stay.
-            if (generation == self.firstPages_ && cameBack(page)) self.reloadData(page);
-            self.finishRefiresh();
-            self.table_->reloadData();
-        }, screenkit::Indicator::Shown);
+auto VQHunaKaoCourseViewController::fetcher() const {
+    return [facade = serviceHelper, xnxq = xnxqStr_, cjid = hdId_, kcmc = courseNameStr_, dmmc = stateNameStr_](int page) {
+        return endedWhenRefused(
+            facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, page, DeferralPage::kPageSize));
+    };
 }
 
-void VQHunaKaoCourseViewController::reloadData(const Reply<DeferralPage>& page, bool afterDelete) {
-    if (!page && afterDelete) {
-        // The list stays as the student saw it, with the school's reason.
-        screenkit::showAlert("提示", sendingFailure(page));
-        return;
+void VQHunaKaoCourseViewController::loadHKHeaderData() { pager_.refresh(fetcher()); }
+
+void VQHunaKaoCourseViewController::reloadData(screenkit::PageAsk ask, const Reply<Page<DeferralCourseRow>>& page) {
+    if (ask == screenkit::PageAsk::First) finishRefiresh();
+    // Nothing at all says nothing; the rows stay, and the footer offers the page again.
+    if (headerMissing(page)) screenkit::showAlert("提示", kLoadFailed);
+    if (page) {
+        if (ask == screenkit::PageAsk::First) items() = page->rows;
+        else items().insert(items().end(), page->rows.begin(), page->rows.end());
+        // The footer comes with the first full page and stays.
+        if (page->rows.size() >= static_cast<std::size_t>(DeferralPage::kPageSize))
+            table_->setTableFooterView(footer_.button());
     }
-    if (page.noAnswer() || headerMissing(page)) {
-        screenkit::showAlert("提示", kLoadFailed);
-        return;
-    }
-    // The school's no empties the list.
-    items() = page ? page->rows : std::vector<DeferralCourseRow>();
-    pagenow_ = 1;
-    footer_.showMore();
     table_->reloadData();
-    if (!items().empty()) applyPageRule(items().size());
 }
 
-void VQHunaKaoCourseViewController::applyPageRule(std::size_t rows) {
-    if (rows < static_cast<std::size_t>(DeferralPage::kPageSize)) {
-        footer_.showEnded();
-        return;
-    }
-    table_->setTableFooterView(footer_.button());
-    ++pagenow_;
-}
-
-void VQHunaKaoCourseViewController::moreDataClick() {
-    // One page at a time, and none while a first page is on its way: it would follow rows
-    // about to be replaced.
-    if (footer_.ended() || loadingMore_ || pageLoads_ > 0) return;
-    loadingMore_ = true;
-    const unsigned generation = firstPages_;
-    auto facade = serviceHelper;
-    screenkit::loadInBackground(
-        *this,
-        [facade, xnxq = xnxqStr_, cjid = hdId_, kcmc = courseNameStr_, dmmc = stateNameStr_, page = pagenow_] {
-            return facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, page,
-                                                                     DeferralPage::kPageSize);
-        },
-        [generation](VQHunaKaoCourseViewController& self, Reply<DeferralPage> page) {
-            self.loadingMore_ = false;
-            // A first page loaded meanwhile replaced the list this page would extend.
-            if (generation != self.firstPages_ || !cameBack(page)) return;
-            if (headerMissing(page)) {
-                screenkit::showAlert("提示", kLoadFailed);
-            } else if (page.refused()) {
-                self.footer_.showEnded();
-            } else if (!page->rows.empty()) {
-                self.items().insert(self.items().end(), page->rows.begin(), page->rows.end());
-                self.table_->reloadData();
-                self.applyPageRule(page->rows.size());
-            }
-        }, screenkit::Indicator::Shown);
-}
+void VQHunaKaoCourseViewController::moreDataClick() { pager_.next(fetcher()); }
 
 void VQHunaKaoCourseViewController::tapRow(const DeferralCourseRow& row, int position) {
     if (stateId_ == kApplyCode) {
@@ -173,15 +122,21 @@ void VQHunaKaoCourseViewController::sendOn(const DeferralCourseRow& row) {
 
 void VQHunaKaoCourseViewController::remove(const DeferralCourseRow& row) {
     const auto keepAlive = screenkit::keepAlive(*this);
-    ++firstPages_;
-    ++pageLoads_;
+    // The deletion answers the first page: what is on its way would follow rows it replaces.
+    pager_.drop();
+    if (refresh_.isRefreshing()) finishRefiresh();
     const auto page = screenkit::underOverlay(*this, [&] {
         return serviceHelper->Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
             shown(row.ksqid), shown(row.xnxq), shown(row.hkyy), stateNameStr_, courseNameStr_, hdId_, 1,
             DeferralPage::kPageSize);
     });
-    --pageLoads_;
-    reloadData(page, true);
+    deleted(page);
+}
+
+void VQHunaKaoCourseViewController::deleted(const Reply<Page<DeferralCourseRow>>& page) {
+    // A deletion that failed leaves the list as the student saw it, with the school's reason.
+    if (!page) screenkit::showAlert("提示", sendingFailure(page));
+    else pager_.tookFirst(page);
 }
 
 SendingOutcome sendingOutcome(const Reply<std::string>& message) {

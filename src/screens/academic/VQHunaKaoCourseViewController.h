@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
+#include "app/Pager.h"
 #include "app/ScreenKit.h"
 #include "facade/AcademicRecords.h"
 #include "facade/Reply.h"
@@ -74,8 +75,11 @@ public:
     void viewDidAppear(bool animated) override;
 
     void loadHKHeaderData();
-    // A first page: the answer of a load, or of a deletion.
-    void reloadData(const Reply<DeferralPage>& page, bool afterDelete = false);
+    // A page: a first one (a load's, or a deletion's) in place of the rows, a next one
+    // after them.
+    void reloadData(screenkit::PageAsk ask, const Reply<Page<DeferralCourseRow>>& page);
+    // A deletion's answer: the first page as it now is, or the list as it was and why not.
+    void deleted(const Reply<Page<DeferralCourseRow>>& page);
     void moreDataClick();
     void finishRefiresh() { refresh_.finish(); }
 
@@ -84,13 +88,14 @@ public:
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) override { refresh_.endedDragging(sv); }
 
     const std::vector<DeferralCourseRow>& courseArray() const { return items(); }
-    std::int64_t pagenow() const { return pagenow_; }
+    int pagenow() const { return pager_.page(); }
     const std::shared_ptr<ui::Button>& moreButton() const { return footer_.button(); }
     const std::shared_ptr<ui::TableView>& vqHuanKaoCourseTableView() const { return table_; }
     const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
 private:
-    void applyPageRule(std::size_t rows);
+    // The call that brings a page of the query's courses, off the main thread.
+    auto fetcher() const;
     void tapRow(const DeferralCourseRow& row, int position);
     void sendOn(const DeferralCourseRow& row);
     void remove(const DeferralCourseRow& row);
@@ -99,12 +104,7 @@ private:
     std::string xnxqStr_, courseNameStr_, stateNameStr_, hdId_, stateId_;
     std::shared_ptr<ui::TableView> table_;
     screenkit::LoadMoreFooter footer_{{kMore, kNoMore}, screenkit::LoadMoreFooter::green(30, 16)};
-    std::int64_t pagenow_ = 1;
-    // First-page loads count up, so that a page of more that a newer first page overtook
-    // is dropped; one page of more at a time.
-    unsigned firstPages_ = 0;
-    int pageLoads_ = 0;  // first pages (loads and deletions) on their way
-    bool loadingMore_ = false;
+    screenkit::Pager<DeferralCourseRow> pager_{footer_};
     std::weak_ptr<ui::AlertView> rowAlert_;
     std::optional<DeferralCourseRow> alertRow_;
 };

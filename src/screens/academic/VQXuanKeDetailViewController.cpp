@@ -1,11 +1,13 @@
 #include "screens/academic/VQXuanKeDetailViewController.h"
 
+#include "app/ProgressOverlay.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/Regex.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "screens/academic/AcademicSupport.h"
@@ -122,9 +124,10 @@ void VQXuanKeDetailViewController::viewDidLoad() {
     tbHeaderView_->addSubview(time);
 
     footer_.make(*this, table_->bounds().width(), [](VQXuanKeDetailViewController& s) { s.loadMoreData(); });
+    pager_.make(*this, [](VQXuanKeDetailViewController& s, screenkit::PageAsk ask,
+                          const Reply<Page<RegistrationRow>>& page) { s.reloadData(ask, page); });
 
     items().clear();
-    pagenow_ = 1;
     if (kind().card == Card::GradeExam) initWithAlertView();
 }
 
@@ -133,56 +136,40 @@ void VQXuanKeDetailViewController::viewDidAppear(bool animated) {
     refreshData();
 }
 
-void VQXuanKeDetailViewController::refreshData() { loadPage(true); }
+auto VQXuanKeDetailViewController::fetcher() const {
+    const Kind& k = kind();
+    return [facade = serviceHelper, list = &RegistrationList::of(k.list),
+            category = std::string(k.category ? k.category : xklbTypes_)](int page) {
+        return std::string(list->operation) == "Kxkc"
+                   ? facade->KxkcOftypeXklbPagenowPagesize(list->type, category, page, kPageSize)
+                   : facade->YxkcOftypeXklbPagenowPagesize(list->type, category, page, kPageSize);
+    };
+}
+
+void VQXuanKeDetailViewController::refreshData() {
+    showOverlay();
+    pager_.refresh(fetcher());
+}
 
 void VQXuanKeDetailViewController::loadMoreData() {
-    if (footer_.ended()) return;
-    loadPage(false);
+    if (pager_.next(fetcher())) showOverlay();
 }
 
-void VQXuanKeDetailViewController::loadPage(bool first) {
-    if (loading_) {
-        // A page is on its way (this runs inside its wait): a refresh follows it, more waits.
-        if (first) refreshPending_ = true;
-        return;
-    }
-    const auto keepAlive = screenkit::keepAlive(*this);
-    loading_ = true;
-    if (first) {
-        items().clear();
-        pagenow_ = 1;
-        footer_.showMore();
-        table_->reloadData();
-    }
-    const Kind& k = kind();
-    const RegistrationList& list = RegistrationList::of(k.list);
-    const std::string category = k.category ? k.category : xklbTypes_;
-    const std::string page = std::to_string(pagenow_);
-    screenkit::underOverlay(*this, kLoading, [&] {
-        reloadData(std::string(list.operation) == "Kxkc"
-                       ? serviceHelper->KxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize)
-                       : serviceHelper->YxkcOftypeXklbPagenowPagesize(list.type, category, page, kPageSize));
-        return true;
-    });
-    loading_ = false;
-    if (refreshPending_) {
-        refreshPending_ = false;
-        loadPage(true);
-    }
+// The list's overlay stays while its page comes: it locks the screen as the wait did.
+void VQXuanKeDetailViewController::showOverlay() {
+    if (!ui::ProgressHUD::HUDForView(view())) ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoading, true);
 }
 
-void VQXuanKeDetailViewController::reloadData(const Reply<RegistrationPage>& page) {
+void VQXuanKeDetailViewController::reloadData(screenkit::PageAsk ask, const Reply<Page<RegistrationRow>>& page) {
+    if (!pager_.busy()) ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
     if (page.refusedWith(kNoResultHeader)) {
         screenkit::showAlert("提示", kRequestFailed);
     } else if (screenkit::tell(page, {"提示", "", kNoServer, kRequestFailed})) {
-        if (page->rows.empty()) {
-            // The page number and the footer stay: the same page is asked for again.
-            screenkit::showAlert("提示", screenkit::schoolTextOr(page->message, kRequestFailed));
-        } else {
-            items().insert(items().end(), page->rows.begin(), page->rows.end());
-            if (page->nextPage(static_cast<int>(pagenow_)) == 0) footer_.showEnded();
-            else ++pagenow_;
-        }
+        // A first page takes the place of the rows; a failed one leaves them.
+        if (ask == screenkit::PageAsk::First) items().clear();
+        // A page without rows keeps its number (the pager's rule): it is asked for again.
+        if (page->rows.empty()) screenkit::showAlert("提示", screenkit::schoolTextOr(page->note, kRequestFailed));
+        items().insert(items().end(), page->rows.begin(), page->rows.end());
     }
     if (!items().empty()) {
         refreshHeaderView();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
+#include "app/Pager.h"
 #include "app/ScreenKit.h"
 #include "facade/AcademicRecords.h"
 #include "facade/Reply.h"
@@ -27,7 +28,7 @@ class VQXuanKeDetailViewController : public NormalBaseViewController,
 public:
     static constexpr std::int64_t kSelectedCourses = 0, kStageCourses = 2, kRestudyRegistrations = 3,
                                   kOpenRestudy = 5, kGradeExamRegistrations = 6, kOpenGradeExams = 8;
-    static constexpr const char* kPageSize = "20";
+    static constexpr int kPageSize = RegistrationPage::kPageSize;
     static constexpr const char* kMore = "点击加载更多...";
     static constexpr const char* kNoMore = "无更多课程…";
     static constexpr const char* kLoading = "课程加载中…";
@@ -62,12 +63,13 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
-    // The list from page 1.
+    // The list from page 1, asked in the background under the overlay; the rows shown stay
+    // until it has come.
     void refreshData();
-    // The footer: the next page, unless the last came.
+    // The footer: the next page, unless the last came or a page is on its way.
     void loadMoreData();
     // Applies a page answer; refreshes the stage header.
-    void reloadData(const Reply<RegistrationPage>& page);
+    void reloadData(screenkit::PageAsk ask, const Reply<Page<RegistrationRow>>& page);
     void refreshHeaderView();
     // Applies the answer to an action (the school's words on success).
     void refreshNewData(const Reply<std::string>& message);
@@ -81,7 +83,7 @@ public:
     bool textFieldShouldReturn(ui::TextField& field) override;
 
     const std::vector<RegistrationRow>& courseArray() const { return items(); }
-    std::int64_t pagenow() const { return pagenow_; }
+    int pagenow() const { return pager_.page(); }
     const std::shared_ptr<ui::TableView>& xkDetailTableView() const { return table_; }
     const std::shared_ptr<ui::Button>& moreButton() const { return footer_.button(); }
     const std::shared_ptr<ui::View>& tbHeaderView() const { return tbHeaderView_; }
@@ -93,7 +95,9 @@ public:
 
 private:
     const Kind& kind() const;
-    void loadPage(bool first);
+    // The call that brings a page of the kind's list, off the main thread.
+    auto fetcher() const;
+    void showOverlay();
     void fillCell(ui::TableViewCell& cell, const RegistrationRow& row) const;
     void tapRow(const RegistrationRow& row, int position);
     void confirm(const RegistrationRow& row, int position);
@@ -106,8 +110,7 @@ private:
     std::shared_ptr<ui::TableView> table_;
     std::shared_ptr<ui::View> tbHeaderView_;
     screenkit::LoadMoreFooter footer_{{kMore, kNoMore}, screenkit::LoadMoreFooter::green(30)};
-    std::int64_t pagenow_ = 1;
-    bool loading_ = false, refreshPending_ = false;
+    screenkit::Pager<RegistrationRow> pager_{footer_};
     bool acting_ = false;  // an action's request is on its way
     // What an open confirmation or phone dialog acts on: the row it was opened for.
     std::weak_ptr<ui::AlertView> confirmAlert_;

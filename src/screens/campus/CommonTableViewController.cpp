@@ -79,6 +79,11 @@ std::optional<std::vector<std::string>> textsOf(const Reply<std::vector<std::sha
     return textsOf(answer.asOptional());
 }
 
+template <class Row>
+std::optional<std::vector<std::string>> textsOf(const Reply<Page<std::shared_ptr<Row>>>& answer) {
+    return textsOf(answer.then([](const Page<std::shared_ptr<Row>>& page) { return page.rows; }));
+}
+
 // A shown value: texts as they are, numbers in their shortest form; null and missing "".
 std::string shown(const fnd::ValueMap& row, const char* key) {
     const auto it = row.find(key);
@@ -173,6 +178,12 @@ void CommonTableViewController::viewDidLoad() {
     table->setBackgroundColor(pelxBackgroundColor());
     const ui::Rect f = table->frame();
     pull_.attachTo(table, ui::Rect{f.x(), -f.height(), f.width(), f.height()});
+    pager_.make(*this, [](CommonTableViewController& s, screenkit::PageAsk, const Reply<Page<PhoneGroup>>& page) {
+        if (!page || page->rows.empty()) return;  // the footer says so
+        // Each page goes on after those shown; the cache keeps only the first.
+        s.appendContents(*textsOf(Reply<std::vector<PhoneGroup>>(page->rows)));
+        s.tableView()->reloadData();
+    });
 }
 
 void CommonTableViewController::viewWillAppear(bool animated) {
@@ -212,7 +223,7 @@ std::optional<std::vector<std::string>> CommonTableViewController::ask(Source so
     case Source::ClassroomAfternoon: return textsOf(school.getClassRoomAfternoonOfJsmc(all));
     case Source::ClassroomNight: return textsOf(school.getClassroomNightOfJsmc(all));
     case Source::ClassroomTomorrow: return textsOf(school.getClassroomnextDayOfJsmc(all));
-    case Source::Directory: return textsOf(school.getDeptPhoneByPage_S(static_cast<double>(phoneIndex_)));
+    case Source::Directory: return textsOf(school.getDeptPhoneByPage_S(1));  // the first page, which is kept
     case Source::NextTermLessons: return textsOf(school.getNexttermyLesson());
     case Source::Exams: return textsOf(school.getExamList());
     case Source::Marks: return textsOf(school.getMark());
@@ -245,20 +256,16 @@ std::vector<std::string> CommonTableViewController::checkContentsToTableTime(con
                                                                              double lifetime) {
     const auto now = sendTimeSeconds(DateFormate::GetCurrentTime(kTimeFormat));
     const auto rows = m_dbSingleton->selectFromTable(table);
-    phoneIndex_ = 2;
-    if (rows.empty()) {
-        phoneIndex_ = 1;
-        getLastestDataForTable(table);
-    } else {
+    bool fetch = rows.empty();
+    if (!fetch) {
         // Both are the device's wall-clock texts read in one zone; a time that cannot be
         // read counts as old.
         const auto stored = sendTimeSeconds(rows.front().count("time") ? rows.front().at("time").textOr() : "");
         const bool stale = !stored || !now || static_cast<double>(*now - *stored) > lifetime;
-        if (stale && screenkit::online()) {
-            phoneIndex_ = 1;
-            getLastestDataForTable(table);
-        }
+        fetch = stale && screenkit::online();
     }
+    if (fetch) getLastestDataForTable(table);
+    else pager_.restart(2);  // the stored first page: the directory goes on with the second
     return storedContents(table);
 }
 
@@ -280,12 +287,11 @@ void CommonTableViewController::getLastestDataForTable(const std::string&) {
     setContents(storedContents(mode->table));
     // The next directory page follows the rows shown (the stored first page), also when the
     // page brought nothing; a first page that did not come and left nothing is asked again.
-    if (mode->source == Source::Directory && (answer || !contents_.empty())) ++phoneIndex_;
+    if (mode->source == Source::Directory) pager_.restart(answer || !contents_.empty() ? 2 : 1);
 }
 
 void CommonTableViewController::refreshCommon() {
     if (screenkit::online()) {
-        phoneIndex_ = 1;
         screenkit::underOverlay(
             *this, kRefreshingText,
             [this] {
@@ -299,21 +305,9 @@ void CommonTableViewController::refreshCommon() {
 }
 
 void CommonTableViewController::loadMoreData() {
-    // One page at a time: the wait turns the run loop, where a second tap or a pull can land.
     // A tap while a pull's refresh is pending would ask for a page of the list it replaces.
-    if (loadingMore_ || pull_.isRefreshing()) return;
-    const auto keep = screenkit::keepAlive(*this);
-    loadingMore_ = true;
-    const std::uint64_t list = listGeneration_;
-    const auto page = ask(Source::Directory);
-    loadingMore_ = false;
-    // A refresh replaced the list while the page came: it no longer follows what is shown.
-    if (listGeneration_ != list) return;
-    if (footer_.take(page) != screenkit::PageOutcome::Added) return;
-    ++phoneIndex_;
-    // Each page goes on after those shown; the cache keeps only the first.
-    appendContents(*page);
-    tableView()->reloadData();
+    if (pull_.isRefreshing()) return;
+    pager_.next([facade = serviceHelper](int page) { return facade->getDeptPhoneByPage_S(page); });
 }
 
 void CommonTableViewController::refreshTable(const std::string& table) {
@@ -337,7 +331,7 @@ void CommonTableViewController::setContents(std::vector<std::string> contents) {
     maps.reserve(contents_.size());
     for (const auto& text : contents_) maps.push_back(rowOf(text));
     rows().setItems(std::move(maps));
-    ++listGeneration_;
+    pager_.drop();  // a directory page on its way belongs to the list that was there
 }
 
 void CommonTableViewController::appendContents(const std::vector<std::string>& more) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Pager.h"
 #include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Button.h"
 #include "screens/campus/VQShoolPhoneCell.h"
 #include "app/CommonTableOpening.h"
+#include "facade/PELXWebServiceHelper.h"
 
 class CommonTableViewController
     : public RowsTableScreen<TableViewBaseViewController, ui::ListRows<fnd::ValueMap, ui::TableViewCell>>,
@@ -78,7 +80,8 @@ public:
 
     // The rows shown, each the JSON text of one record of the school's answer.
     const std::vector<std::string>& contents() const { return contents_; }
-    std::int32_t phoneIndex() const { return phoneIndex_; }
+    // The directory page the next tap asks for.
+    std::int32_t phoneIndex() const { return pager_.page(); }
     bool isLoading() const { return pull_.isRefreshing(); }
     const std::string& phoneNum() const { return phoneNum_; }
     const std::shared_ptr<ui::Button>& loadMoreButton() const { return footer_.button(); }
@@ -129,14 +132,12 @@ private:
     double rowHeight(const fnd::ValueMap& row) const;
     bool totalsShown() const;
 
+    using PhoneGroup = PELXWebServiceHelper::PhoneGroupList::value_type;
     std::vector<std::string> contents_;
-    // Counts the times the list was replaced: a directory page asked for before belongs to
-    // the list that was there.
-    std::uint64_t listGeneration_ = 0;
-    bool loadingMore_ = false;
-    std::int32_t phoneIndex_ = 1;
     screenkit::LoadMoreFooter footer_{{kLoadMoreTitle, kNoMoreTitle},
                                       {.height = 40, .color = pelxThemeGreenColor(), .titleInsets = ui::EdgeInsets{-10, 0, 0, 0}}};
+    // The directory's pages after the first, which the cache keeps.
+    screenkit::Pager<PhoneGroup> pager_{footer_};
     std::string phoneNum_;
     std::string identifier_, subIdentifier_;
     screenkit::PullToRefresh pull_{*this, [this] { refreshCommon(); }, screenkit::PullToRefresh::Trigger::OnRelease,

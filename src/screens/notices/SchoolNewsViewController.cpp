@@ -27,22 +27,25 @@ void storeNew(const PELXWebServiceHelper::NewsRowList& rows, const SessionStore&
 
 }  // namespace
 
-std::optional<SchoolNewsViewController::News> SchoolNewsViewController::getNewsDataIsHeader(
+Reply<Page<PelxSchoolNewsModel>> SchoolNewsViewController::getNewsDataIsHeader(
     bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, const SessionStore& store) {
+    using Answer = Reply<Page<PelxSchoolNewsModel>>;
+    const auto page = [](News news) { return Answer(Page<PelxSchoolNewsModel>{std::move(news), true, {}}); };
     if (header) {
-        const auto rows = facade.getNewsWithNews_idAndTopnum(0.0, static_cast<double>(kPageSize));
-        if (!rows || rows->empty()) return std::nullopt;
+        const auto rows = facade.getNewsWithNews_idAndTopnum(0, kPageSize);
+        if (!rows) return Answer::failureOf(rows);
+        if (rows->empty()) return page({});
         storeNew(*rows, store);
-        return store.querySchoolNewsOrderByIdLimitOffset(kPageSize, 0);
+        return page(store.querySchoolNewsOrderByIdLimitOffset(kPageSize, 0));
     }
     // The store is taken to hold the next page when it holds the next older id.
     if (store.querySchoolNewsByNewsId(cursor - 1).empty()) {
-        const auto rows = facade.getNewsWithNews_idAndTopnum(static_cast<double>(static_cast<std::int32_t>(cursor)),
-                                                             static_cast<double>(-kPageSize));
-        if (!rows || rows->empty()) return std::nullopt;
+        const auto rows = facade.getNewsWithNews_idAndTopnum(static_cast<std::int32_t>(cursor), -kPageSize);
+        if (!rows) return Answer::failureOf(rows);
+        if (rows->empty()) return page({});
         storeNew(*rows, store);
     }
-    return store.querySchoolNewsOrderByIdLimitOffset(kPageSize, shownRows);
+    return page(store.querySchoolNewsOrderByIdLimitOffset(kPageSize, shownRows));
 }
 
 void SchoolNewsViewController::getHeaderNews(News& news) {
@@ -83,6 +86,8 @@ void SchoolNewsViewController::viewDidLoad() {
 
     footer_.make(*this, screen.width(), [](SchoolNewsViewController& s) { s.loadFooterData(); });
     tableView_->setTableFooterView(footer_.button());
+    pager_.make(*this, [](SchoolNewsViewController& s, screenkit::PageAsk ask,
+                          const Reply<Page<PelxSchoolNewsModel>>& news) { s.showPage(ask, news); });
 
     setItems(localData());
     tableView_->reloadData();
@@ -105,61 +110,41 @@ SchoolNewsViewController::News SchoolNewsViewController::localData() {
 
 void SchoolNewsViewController::loadHeaderData() {
     // One refresh at a time: a pull while one runs ends with it.
-    if (refreshRunning_) return;
-    refreshRunning_ = true;
+    if (pager_.refreshing()) return;
     auto facade = serviceHelper;
     const SessionStore store(m_dbSingleton, facade->sessionToken());
-    screenkit::loadInBackground(
-        *this,
-        [facade, store] {
-            auto news = getNewsDataIsHeader(true, 0, 0, *facade, store);
-            if (news) getHeaderNews(*news);
-            return news;
-        },
-        [](SchoolNewsViewController& s, std::optional<News> news) {
-            s.refreshRunning_ = false;
-            // Rows that earlier pull-ups added leave the list, and a page of more rows still
-            // on its way no longer fits it.
-            if (news && !news->empty()) {
-                s.setItems(std::move(*news));
-                ++s.listGeneration_;
-            }
-            s.finishRefiresh();
-            s.tableView_->reloadData();
-        },
-        screenkit::Indicator::Shown);
-}
-
-void SchoolNewsViewController::setFooterLoading(bool loading) {
-    if (loading) footer_.showLoading();
-    else footer_.showMore();
+    pager_.refresh([facade, store](int) {
+        auto news = getNewsDataIsHeader(true, 0, 0, *facade, store);
+        if (news) getHeaderNews(news->rows);
+        return news;
+    });
 }
 
 void SchoolNewsViewController::loadFooterData() {
-    // One load of more rows at a time, offline too: the same page twice would show twice.
-    if (isLoading_) return;
-    isLoading_ = true;
-    setFooterLoading(true);
-    if (!screenkit::online()) {
-        // The banner shows and the footer is back at once; the store may still hold more.
-        setFooterLoading(false);
-        AppAlerts::showNetDisconnetAlertInView(view());
-    }
     const std::int64_t cursor = news_id_;
     const int shown = static_cast<int>(items().size());
-    const std::uint64_t list = listGeneration_;
     auto facade = serviceHelper;
     const SessionStore store(m_dbSingleton, facade->sessionToken());
-    screenkit::loadInBackground(
-        *this, [facade, store, cursor, shown] { return getNewsDataIsHeader(false, cursor, shown, *facade, store); },
-        [list](SchoolNewsViewController& s, std::optional<News> news) {
-            // A refresh that replaced the list meanwhile: the page was read at the old count.
-            if (news && s.listGeneration_ == list) s.items().insert(s.items().end(), news->begin(), news->end());
-            s.tableView_->reloadData();
-            s.isLoading_ = false;
-            s.setFooterLoading(false);
-        },
-        screenkit::Indicator::Shown);
+    // One load of more rows at a time, offline too: the same page twice would show twice.
+    const bool asked = pager_.next([facade, store, cursor, shown](int) {
+        return getNewsDataIsHeader(false, cursor, shown, *facade, store);
+    });
+    if (asked && !screenkit::online()) {
+        // The banner shows and the footer is back at once; the store may still hold more.
+        footer_.showMore();
+        AppAlerts::showNetDisconnetAlertInView(view());
+    }
+}
+
+void SchoolNewsViewController::showPage(screenkit::PageAsk ask, const Reply<Page<PelxSchoolNewsModel>>& news) {
+    if (ask == screenkit::PageAsk::First) {
+        // Rows that earlier pull-ups added leave the list; no rows leave it as it was.
+        if (news && !news->rows.empty()) setItems(news->rows);
+        finishRefiresh();
+    } else if (news) {
+        items().insert(items().end(), news->rows.begin(), news->rows.end());
+    }
+    tableView_->reloadData();
 }
 
 void SchoolNewsViewController::finishRefiresh() { pull_.finish(); }
@@ -187,5 +172,5 @@ void SchoolNewsViewController::scrollViewDidScroll(ui::ScrollView& sv) { pull_.s
 
 void SchoolNewsViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
     pull_.endedDragging(sv);
-    if (!isLoading_) footer_.endedDragging(sv, kPullUpThreshold);
+    if (!pager_.loading()) footer_.endedDragging(sv, kPullUpThreshold);
 }

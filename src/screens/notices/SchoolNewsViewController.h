@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/BaseViewController.h"
+#include "app/Pager.h"
 #include "app/ScreenKit.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -39,10 +40,11 @@ public:
 
     // The load step of a refresh (header) or of more rows, as it runs off the main thread:
     // the cursor, the row count and the store with the session's token are taken on the
-    // main thread before. The school's items are stored only while that session lasts.
-    // Nothing when the school gave nothing.
-    static std::optional<News> getNewsDataIsHeader(bool header, std::int64_t cursor, int shownRows,
-                                                   PELXWebServiceHelper& facade, const SessionStore& store);
+    // main thread before. The school's items are stored only while that session lasts. No
+    // rows when the school gave none; the list never ends.
+    static Reply<Page<PelxSchoolNewsModel>> getNewsDataIsHeader(bool header, std::int64_t cursor, int shownRows,
+                                                                PELXWebServiceHelper& facade,
+                                                                const SessionStore& store);
     // Moves the first item with a picture to the front, the others keeping their order.
     static void getHeaderNews(News& news);
 
@@ -64,24 +66,23 @@ public:
     std::int64_t newsId() const { return news_id_; }
     bool isRefreshing() const { return pull_.isRefreshing(); }
     // A refresh is asking the school (the first appearance's too, which the header does not count).
-    bool isLoadingNewest() const { return refreshRunning_; }
-    bool isLoadingMore() const { return isLoading_; }
+    bool isLoadingNewest() const { return pager_.refreshing(); }
+    bool isLoadingMore() const { return pager_.loading(); }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return pull_.header(); }
     const std::shared_ptr<ui::Button>& loadMoreButton() const { return footer_.button(); }
     const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return footer_.spinner(); }
 
 private:
-    void setFooterLoading(bool loading);
+    void showPage(screenkit::PageAsk ask, const Reply<Page<PelxSchoolNewsModel>>& news);
     void open(PelxSchoolNewsModel& news, int row);
 
     std::int64_t news_id_ = 0;
-    bool isLoading_ = false, shouldLoad_ = true;
-    bool refreshRunning_ = false;
-    // Counts the times a refresh replaced the list: a page of more rows asked for before
-    // that would go on at the old count, so it is dropped.
-    std::uint64_t listGeneration_ = 0;
+    bool shouldLoad_ = true;
     std::shared_ptr<ui::TableView> tableView_;
     screenkit::LoadMoreFooter footer_{{.more = kMore, .loading = kLoading}, screenkit::LoadMoreFooter::grey(25)};
+    // Pages by the cursor, not by number: a refresh drops a page of more rows asked for
+    // before, which would go on at the old count.
+    screenkit::Pager<PelxSchoolNewsModel> pager_{footer_};
     screenkit::PullToRefresh pull_{*this, [this] { loadHeaderData(); }};
 };

@@ -376,6 +376,48 @@ TEST_F(RendererTest, ClippingAndCornerRadius) {
     EXPECT_TRUE(isWhite(at(open, 22, 22)));  // the background keeps its round corners
 }
 
+// A background under opaque subviews is left out, and the canvas's white where the screen
+// covers it, yet every pixel of a frame drawn into memory that held the last one is drawn
+// anew: what shows between, beside and round the subviews is the colour behind them, at any
+// scale, the screen's last fraction of a pixel included.
+TEST_F(RendererTest, AFrameDrawnOverTheLastOneShowsWhatLiesBetweenOpaqueViews) {
+    auto root = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+    root->setBackgroundColor(Color::rgb(0, 160, 0));
+    auto list = std::make_shared<ui::ScrollView>(Rect(0, 10, 100, 80));
+    list->setBackgroundColor(Color::rgb(0, 0, 200));
+    list->setContentSize(ui::Size{100, 400});
+    list->setContentOffset(ui::Point{0, 30});
+    for (double y : {30.0, 52.0, 100.0}) {  // rows with a gap, the last partly shown
+        auto row = std::make_shared<ui::View>(Rect(0, y, 100, 20));
+        row->setBackgroundColor(Color::rgb(250, 250, 0));
+        list->addSubview(row);
+    }
+    root->addSubview(list);
+    for (double scale : {2.0, 1.35, 3.8}) {
+        SCOPED_TRACE(scale);
+        render::Options o;
+        o.size = ui::Size{101, 100};  // a canvas a point wider than the screen
+        o.scale = scale;
+        const ui::Size px = render::pixelSize(o);
+        const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+        std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);  // the last frame
+        ASSERT_TRUE(render::renderInto(root, o, render::Pixels{memory.data(), w, h, w * 4}));
+        auto pixel = [&](double x, double y) {
+            const unsigned char* p = memory.data() + (static_cast<int>(y * scale) * w + static_cast<int>(x * scale)) * 4;
+            return Rgb{p[2], p[1], p[0]};
+        };
+        EXPECT_EQ(pixel(50, 5), (Rgb{0, 160, 0}));     // above the list
+        EXPECT_EQ(pixel(50, 15), (Rgb{250, 250, 0}));  // the first row
+        EXPECT_EQ(pixel(50, 31), (Rgb{0, 0, 200}));    // between two rows: the list's own
+        EXPECT_EQ(pixel(50, 40), (Rgb{250, 250, 0}));
+        EXPECT_EQ(pixel(50, 65), (Rgb{0, 0, 200}));    // below the rows
+        EXPECT_EQ(pixel(50, 85), (Rgb{250, 250, 0}));  // the last row, cut by the list's end
+        EXPECT_EQ(pixel(50, 95), (Rgb{0, 160, 0}));    // below the list
+        const Rgb beside = pixel(100.5, 50);            // the canvas beyond the screen
+        EXPECT_TRUE(isWhite(beside)) << beside;
+    }
+}
+
 TEST_F(RendererTest, RotationAboutTheCentreAndScrolledContent) {
     // A 60 x 10 bar turned a quarter about its centre stands 10 x 60 at the same centre.
     auto root = canvas();

@@ -69,12 +69,14 @@ protected:
         academic::registerScreens();
     }
 
-    void answerProjects(const std::vector<Project>& projects) {
+    // The school's next page; late: after that many seconds.
+    void answerProjects(const std::vector<Project>& projects, double late = 0) {
         server.enqueueFor(kProjectPath, testsupport::Answer::ok(
                                             testsupport::soapAnswer(soap::SoapVersion::Soap12, "studentBMView",
                                                                     "<studentBMViewResult>" + projectRows(projects) +
                                                                         "</studentBMViewResult>"),
-                                            facadetest::kSoap12Type));
+                                            facadetest::kSoap12Type)
+                                            .delay(late));
     }
     void answerRegistration(bool taken) {
         server.enqueueFor(kProjectPath, taken ? testsupport::Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12,
@@ -103,8 +105,12 @@ protected:
         return out;
     }
 
-    // Scrolls to the foot of the list and taps the footer.
+    // Scrolls to the foot of the list and taps the footer; the page it asks for comes.
     static void tapFooter(List& l) {
+        tapFooterWithoutWaiting(l);
+        settle();
+    }
+    static void tapFooterWithoutWaiting(List& l) {
         auto table = l.tableView();
         table->setContentOffset({0, std::max(0.0, table->contentSize().height - table->bounds().height())});
         EXPECT_TRUE(ui::test::tap(l.loadMoreButton()));
@@ -235,7 +241,7 @@ TEST_F(CourseListTest, ProjectRowsShowTheirNameAndDescriptionAndTicksTurnTheButt
     EXPECT_EQ(l->contents()[1].outline, "");
     EXPECT_EQ(l->contents()[2].entry, "");
     EXPECT_EQ(notice(*l), "");
-    EXPECT_EQ(l->page(), 0);  // fewer than ten: no second page
+    EXPECT_TRUE(l->ended());  // fewer than ten: no second page
     auto cell = std::dynamic_pointer_cast<CourseSelectionCell>(l->tableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->courseName()->text(), "数学建模竞赛");
@@ -291,16 +297,16 @@ TEST_F(CourseListTest, ASubmissionSendsTheTickedProjectsThenOpensTheRegisteredOn
 TEST_F(CourseListTest, AFirstPageOfTenHasASecondAndAnEmptyPageEndsTheList) {
     struct Case {
         int firstPage;
-        std::int64_t page;
+        bool ended;
     };
-    for (const Case c : {Case{9, 0}, Case{10, 2}, Case{0, 0}}) {
+    for (const Case c : {Case{9, true}, Case{10, false}, Case{0, true}}) {
         server.clearRequests();
         answerProjects(numbered(c.firstPage));
         auto l = open(List::kProjectScene);
-        EXPECT_EQ(l->page(), c.page) << c.firstPage;
-        EXPECT_EQ(footer(*l), "上拉查看更多...");
+        EXPECT_EQ(l->ended(), c.ended) << c.firstPage;
+        EXPECT_EQ(footer(*l), "上拉查看更多...");  // an appearance offers more; a tap finds the end
         EXPECT_EQ(notice(*l), c.firstPage ? "" : "近期无可选项目");
-        if (c.page == 0) {
+        if (c.ended) {
             // The last page has come: a load-more asks nothing.
             ui::test::advance(2.0);
             tapFooter(*l);
@@ -312,9 +318,13 @@ TEST_F(CourseListTest, AFirstPageOfTenHasASecondAndAnEmptyPageEndsTheList) {
     server.clearRequests();
     answerProjects(numbered(10));
     auto l = open(List::kProjectScene);
+    EXPECT_EQ(l->page(), 2);
     ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 9}));
     answerProjects(numbered(4, 11));
-    tapFooter(*l);
+    tapFooterWithoutWaiting(*l);
+    EXPECT_EQ(footer(*l), "加载中...");
+    EXPECT_TRUE(l->loadMoreIndicator()->isAnimating());
+    settle();
     EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=2"}));
     EXPECT_EQ(l->contents().size(), 14u);
     EXPECT_EQ(l->contents()[13].entry, "L14");
@@ -324,49 +334,98 @@ TEST_F(CourseListTest, AFirstPageOfTenHasASecondAndAnEmptyPageEndsTheList) {
     EXPECT_EQ(footer(*l), "上拉查看更多...");
     EXPECT_FALSE(l->isLoading());
     EXPECT_FALSE(l->loadMoreIndicator()->isAnimating());
-    // An empty page: nothing added, the footer says so, the page still moves on.
-    answerProjects({});
-    tapFooter(*l);
-    EXPECT_EQ(l->contents().size(), 14u);
-    EXPECT_EQ(footer(*l), "无更多数据...");
-    EXPECT_EQ(l->page(), 4);
-    // No answer: the footer says so, and the next tap asks for the same page again.
+    // No answer: the footer says so, the list goes on, and the next tap asks for the same page.
     server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
     tapFooter(*l);
-    EXPECT_EQ(l->page(), 4);
+    EXPECT_EQ(l->page(), 3);
+    EXPECT_FALSE(l->ended());
     EXPECT_EQ(footer(*l), "加载失败，点击重试");
     EXPECT_EQ(l->contents().size(), 14u);
     answerProjects(numbered(2, 15));
     tapFooter(*l);
-    EXPECT_EQ(projectRequests("studentBMView").size(), 5u);
-    EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=4"}));
+    EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=3"}));
     EXPECT_EQ(l->contents().size(), 16u);
-    EXPECT_EQ(l->page(), 5);
     EXPECT_EQ(footer(*l), "上拉查看更多...");
+    // An empty page: nothing added, and the list ends there.
+    answerProjects({});
+    tapFooter(*l);
+    EXPECT_EQ(l->contents().size(), 16u);
+    EXPECT_EQ(footer(*l), "无更多数据...");
+    EXPECT_TRUE(l->ended());
+    tapFooter(*l);
+    EXPECT_EQ(projectRequests("studentBMView").size(), 5u);
     EXPECT_EQ(lastAlert(), "<none>");
 }
 
 TEST_F(CourseListTest, AFooterTapWhileAPageIsOnItsWayIsIgnored) {
     answerProjects(numbered(10));
     auto l = open(List::kProjectScene);
-    server.enqueueFor(kProjectPath, testsupport::Answer::silent());
-    // While the page is awaited, the footer is tapped again; then the call runs out of time.
-    std::function<void()> poll = [&] {
-        if (projectRequests("studentBMView").size() < 2) {
-            fnd::mainQueue().async([&] { poll(); });
-            return;
-        }
-        EXPECT_TRUE(l->isLoading());
-        EXPECT_EQ(footer(*l), "加载中...");
-        tapFooter(*l);
-        clock->advance(60);
-    };
-    fnd::mainQueue().async([&] { poll(); });
-    tapFooter(*l);
+    answerProjects(numbered(3, 11), 0.3);
+    answerProjects(numbered(3, 14));
+    // The answer comes late; the footer is tapped again meanwhile.
+    tapFooterWithoutWaiting(*l);
+    EXPECT_TRUE(l->isLoading());
+    tapFooterWithoutWaiting(*l);
+    settle();
     EXPECT_EQ(projectRequests("studentBMView").size(), 2u);
-    EXPECT_EQ(l->page(), 2);  // the page that did not come, for the next tap
-    EXPECT_EQ(footer(*l), "加载失败，点击重试");
+    EXPECT_EQ(l->contents().size(), 13u);
+    EXPECT_EQ(l->page(), 3);
     EXPECT_FALSE(l->isLoading());
+}
+
+// The first page that fails as the list appears leaves the footer asking for page 1; one
+// that fails as it appears again leaves the rows shown and the page after them.
+TEST_F(CourseListTest, AFailedFirstPageKeepsWhatIsShownAndTheFooterAsksForItAgain) {
+    server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
+    auto l = open(List::kProjectScene);
+    EXPECT_TRUE(l->contents().empty());
+    EXPECT_EQ(notice(*l), "近期无可选项目");
+    EXPECT_FALSE(ui::ProgressHUD::HUDForView(l->view()) && ui::ProgressHUD::HUDForView(l->view())->mode() !=
+                                                                    ui::ProgressHUDMode::Text);
+    EXPECT_FALSE(l->ended());
+    EXPECT_EQ(footer(*l), "加载失败，点击重试");
+    ui::test::advance(2.0);  // the notice goes
+    answerProjects(numbered(10));
+    tapFooter(*l);
+    EXPECT_EQ(projectRequests("studentBMView"), (std::vector<Fields>{{"mcid=345", "pagenow=1"}, {"mcid=345", "pagenow=1"}}));
+    EXPECT_EQ(l->contents().size(), 10u);
+    answerProjects(numbered(10, 11));
+    tapFooter(*l);
+    ASSERT_EQ(l->contents().size(), 20u);
+    EXPECT_EQ(l->page(), 3);
+
+    // Back from another screen, the first page fails: the twenty rows stay, and so does
+    // the page after them.
+    server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
+    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(projectRequests("studentBMView").size(), 4u);
+    EXPECT_EQ(l->contents().size(), 20u);
+    EXPECT_EQ(l->page(), 3);
+    EXPECT_EQ(footer(*l), "加载失败，点击重试");
+    answerProjects(numbered(2, 21));
+    tapFooter(*l);
+    EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=3"}));
+    EXPECT_EQ(l->contents().size(), 22u);
+}
+
+TEST_F(CourseListTest, APullDuringALoadMoreDropsTheLatePage) {
+    answerProjects(numbered(10));
+    auto l = open(List::kProjectScene);
+    server.clearRequests();
+    answerProjects(numbered(10, 11), 0.3);
+    tapFooterWithoutWaiting(*l);
+    ASSERT_TRUE(server.waitForRequests(1));
+    answerProjects(numbered(3, 31));
+    pull(*l);
+    ui::test::advance(0.1);
+    settle();
+    EXPECT_EQ(projectRequests("studentBMView").size(), 2u);
+    EXPECT_EQ(names(*l), (std::vector<std::string>{"项目31", "项目32", "项目33"}));
+    EXPECT_EQ(l->page(), 2);
+    EXPECT_FALSE(l->isLoading());
+    EXPECT_FALSE(l->isReloading());
 }
 
 TEST_F(CourseListTest, PullsAndLoadMoreNeedTheNetworkAndTheChatConnection) {

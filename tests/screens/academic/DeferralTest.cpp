@@ -229,7 +229,8 @@ TEST_F(DeferralTest, AShortFirstPageHasNoFooterAndFailuresAreSaid) {
 }
 
 TEST_F(DeferralTest, AnAnswerWithoutItsHeaderOrNoDocumentIsSaidAndNothingAtAllIsNot) {
-    // A first page and a further one alike; the rows shown stay.
+    // A first page and a further one alike; the rows shown stay, and the footer offers the
+    // page again.
     struct Case {
         const char* name;
         testsupport::Answer answer;
@@ -253,7 +254,7 @@ TEST_F(DeferralTest, AnAnswerWithoutItsHeaderOrNoDocumentIsSaidAndNothingAtAllIs
             settle();
             EXPECT_EQ(alertTexts(), c.alerts);
             EXPECT_EQ(l->courseArray().size(), 20u);
-            EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kMore);
+            EXPECT_EQ(l->moreButton()->currentTitle(), screenkit::kPageFailedTitle);
             clearAlerts();
         }
     }
@@ -407,7 +408,7 @@ TEST_F(DeferralTest, ASendingWaitingForTheSchoolLocksTheBarAndARefusalIsSaid) {
 TEST_F(DeferralTest, AFailedDeletionOrSendingOnSaysTheSchoolsReasonOrThatItFailed) {
     auto l = list("3", rows(3));
     const struct {
-        Reply<DeferralPage> answer;
+        Reply<Page<DeferralCourseRow>> answer;
         std::string said;
     } cases[] = {
         {Refusal{"不能删除"}, "不能删除"},
@@ -419,7 +420,7 @@ TEST_F(DeferralTest, AFailedDeletionOrSendingOnSaysTheSchoolsReasonOrThatItFaile
     };
     for (const auto& c : cases) {
         clearAlerts();
-        l->reloadData(c.answer, true);
+        l->deleted(c.answer);
         EXPECT_EQ(alertTexts(), Fields{"提示/" + c.said});
         EXPECT_EQ(l->courseArray().size(), 3u);  // the list stays as it was
         const auto sending = sendingOutcome(Reply<std::string>::failureOf(c.answer));

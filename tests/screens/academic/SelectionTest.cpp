@@ -285,11 +285,13 @@ TEST_F(SelectionTest, PagesOfTwentyUntilAShortOne) {
     // A next page that brings nothing says so and keeps its number.
     listAnswer(page(0, 1, "没有更多课程了"));
     ui::test::tap(d->moreButton());
+    settle();
     EXPECT_EQ(lastAlert(), "提示/没有更多课程了");
     EXPECT_EQ(d->pagenow(), 2);
     clearAlerts();
     listAnswer(page(5, 21));
     ui::test::tap(d->moreButton());
+    settle();
     EXPECT_EQ(d->courseArray().size(), 25u);
     EXPECT_EQ(d->moreButton()->currentTitle(), Detail::kNoMore);
     const auto pages = sent("Yxkc");
@@ -297,11 +299,13 @@ TEST_F(SelectionTest, PagesOfTwentyUntilAShortOne) {
     EXPECT_EQ(pages[1][3], "pagenow=2");
     EXPECT_EQ(pages[2][3], "pagenow=2");
     ui::test::tap(d->moreButton());
+    settle();
     EXPECT_EQ(sent("Yxkc").size(), 3u);
 
     // Loading anew starts at page 1 and offers more again.
     listAnswer(page(20));
     d->refreshData();
+    settle();
     EXPECT_EQ(sent("Yxkc").back()[3], "pagenow=1");
     EXPECT_EQ(d->courseArray().size(), 20u);
     EXPECT_EQ(d->moreButton()->currentTitle(), Detail::kMore);
@@ -465,6 +469,7 @@ TEST_F(SelectionTest, ActionAnswersAndTheReloadAfterSuccess) {
     ui::test::advance(0.15);
     EXPECT_EQ(sent("Yxkc").size(), before);
     ui::test::advance(0.01);
+    settle();
     EXPECT_EQ(sent("Yxkc").size(), before + 1);
     EXPECT_EQ(sent("Yxkc").back()[3], "pagenow=1");
     EXPECT_EQ(d->courseArray().size(), 2u);
@@ -481,6 +486,7 @@ TEST_F(SelectionTest, AnOpenConfirmationActsOnItsOwnRowWhateverTheReloadBrought)
     // ...which then brings one other course.
     listAnswer(page(1, 9));
     ui::test::advance(0.16);
+    settle();
     ASSERT_EQ(d->courseArray().size(), 1u);
     answer(kRegistrationPath, "Xkbm_tx", success(R"("str":"退选成功")"));
     ASSERT_TRUE(ui::test::pressAlertButton("是"));

@@ -73,11 +73,24 @@ protected:
         return std::dynamic_pointer_cast<ui::ImageView>(list->tableView()->viewWithTag(121));
     }
     // Scrolls to the end of the list, as a student would, and taps the view there.
+    // Taps the view under the rows; the page it asks for comes.
     bool tapAtTheEnd(const ui::ViewPtr& view) {
+        const bool tapped = tapAtTheEndWithoutWaiting(view);
+        settle();
+        return tapped;
+    }
+    bool tapAtTheEndWithoutWaiting(const ui::ViewPtr& view) {
         list->tableView()->layoutIfNeeded();
         list->tableView()->scrollRectToVisible(view->frame(), false);
         list->tableView()->layoutIfNeeded();
         return ui::test::tap(view);
+    }
+    // Lets background calls finish and their results reach the main thread.
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            fnd::drainQueuesForTesting();
+            ui::test::runUntilIdle();
+        }
     }
     void setOnline(bool online) { app->setIsNetConnected(online); }
 
@@ -296,25 +309,26 @@ TEST_F(CommonTableTest, TheDirectoryGrowsPageByPageAndAPullStartsItAgain) {
     EXPECT_EQ(last->vqPhoneName, "部门23");
     EXPECT_EQ(stored("T_DEPTPHONE").size(), 10u);
 
-    // The end: the button says so and asks for the same page next time.
-    server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", {}, "GroupName"));
-    ASSERT_TRUE(tapAtTheEnd(more));
-    EXPECT_EQ(more->currentTitle(), "无更多数据..");
-    EXPECT_EQ(list->phoneIndex(), 4);
-    EXPECT_EQ(rowCount(), 24);
     // A page that did not come is no end: the button says the load failed, and the next
     // tap asks for that page again.
     server.enqueueFor(collegetest::kNewsPath, Answer::closeWithoutAnswer());
     ASSERT_TRUE(tapAtTheEnd(more));
-    EXPECT_EQ(fieldsSent(4), (std::vector<std::string>{"umcid=345", "page=4"}));
+    EXPECT_EQ(fieldsSent(3), (std::vector<std::string>{"umcid=345", "page=4"}));
     EXPECT_EQ(more->currentTitle(), "加载失败，点击重试");
     EXPECT_EQ(list->phoneIndex(), 4);
     server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(24, 26), "GroupName"));
     ASSERT_TRUE(tapAtTheEnd(more));
-    EXPECT_EQ(fieldsSent(5), (std::vector<std::string>{"umcid=345", "page=4"}));
+    EXPECT_EQ(fieldsSent(4), (std::vector<std::string>{"umcid=345", "page=4"}));
     EXPECT_EQ(more->currentTitle(), "点击加载更多");
     EXPECT_EQ(rowCount(), 26);
     EXPECT_EQ(list->phoneIndex(), 5);
+    // The end: an empty page; the button says so and asks for nothing more.
+    server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", {}, "GroupName"));
+    ASSERT_TRUE(tapAtTheEnd(more));
+    EXPECT_EQ(more->currentTitle(), "无更多数据..");
+    EXPECT_EQ(rowCount(), 26);
+    ASSERT_TRUE(tapAtTheEnd(more));
+    EXPECT_EQ(server.requestCount(), 6u);
 
     // A pull starts at the first page again.
     list->tableView()->setContentOffset({0, 0});
@@ -392,27 +406,13 @@ TEST_F(CommonTableTest, ADirectoryPageOnItsWayTakesNoSecondTapAndAPullDropsIt) {
     open("schoolTelphone");
     auto more = list->loadMoreButton();
     ASSERT_TRUE(more);
-    // Runs `then` on the main thread once the next request has reached the school, while
-    // the tap that sent it still waits for its late answer.
-    std::function<void()> poll;
-    const auto whileThePageComes = [&](std::function<void()> then) {
-        const std::size_t before = server.requestCount();
-        poll = [this, before, &poll, then] {
-            if (server.requestCount() == before) {
-                fnd::mainQueue().async([&poll] { poll(); });
-                return;
-            }
-            then();
-        };
-        fnd::mainQueue().async([&poll] { poll(); });
-    };
 
     // A second tap while page 2 comes: ignored, and page 2 goes on once.
     server.enqueueFor(collegetest::kNewsPath,
                       newsList("GetDeptPhoneByPage_S", departments(10, 20), "GroupName").delay(0.3));
-    whileThePageComes([&] { ASSERT_TRUE(ui::test::tap(more)); });
-    ASSERT_TRUE(tapAtTheEnd(more));
-    ui::test::runUntilIdle();
+    ASSERT_TRUE(tapAtTheEndWithoutWaiting(more));
+    ASSERT_TRUE(ui::test::tap(more));
+    settle();
     EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(rowCount(), 20);
     EXPECT_EQ(list->phoneIndex(), 3);
@@ -422,13 +422,12 @@ TEST_F(CommonTableTest, ADirectoryPageOnItsWayTakesNoSecondTapAndAPullDropsIt) {
     server.enqueueFor(collegetest::kNewsPath,
                       newsList("GetDeptPhoneByPage_S", departments(20, 30), "GroupName").delay(0.3));
     server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(0, 10), "GroupName"));
-    whileThePageComes([&] {
-        list->tableView()->setContentOffset({0, 0});
-        ui::test::pullDown(list->tableView(), 80);
-        ui::test::advance(0.1);
-    });
-    ASSERT_TRUE(tapAtTheEnd(more));
-    ui::test::runUntilIdle();
+    ASSERT_TRUE(tapAtTheEndWithoutWaiting(more));
+    ASSERT_TRUE(server.waitForRequests(3));
+    list->tableView()->setContentOffset({0, 0});
+    ui::test::pullDown(list->tableView(), 80);
+    ui::test::advance(0.1);
+    settle();
     EXPECT_EQ(fieldsSent(2), (std::vector<std::string>{"umcid=345", "page=3"}));
     EXPECT_EQ(fieldsSent(3), (std::vector<std::string>{"umcid=345", "page=1"}));
     EXPECT_EQ(rowCount(), 10);

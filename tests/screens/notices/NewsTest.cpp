@@ -359,7 +359,8 @@ TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
     tapFooter();  // ignored while the first runs
     settle();
     EXPECT_EQ(newsAsks().size(), 1u);
-    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
+    // The answer held no list: the footer says so, and a tap asks again.
+    EXPECT_EQ(news->loadMoreButton()->currentTitle(), screenkit::kPageFailedTitle);
     EXPECT_FALSE(news->loadMoreIndicator()->isAnimating());
 
     // Offline: the banner, the footer back at once, and the stored page still read, once

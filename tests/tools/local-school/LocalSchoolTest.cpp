@@ -296,13 +296,14 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
     ASSERT_TRUE(login());
     std::set<std::string> departments;
     std::size_t listed = 0;
-    long page = 1;
+    int page = 1;
     for (; page < 10; ++page) {
         const auto rows = facade->getDeptPhoneByPage_S(page);
         ASSERT_TRUE(rows);
-        if (rows->empty()) break;
-        for (const auto& row : *rows) departments.insert(row->bname.value_or(""));
-        listed += rows->size();
+        if (!rows->more) break;
+        EXPECT_FALSE(rows->rows.empty());
+        for (const auto& row : rows->rows) departments.insert(row->bname.value_or(""));
+        listed += rows->rows.size();
     }
     EXPECT_GT(page, 2);
     EXPECT_EQ(departments.size(), listed);  // no department on two pages
@@ -318,7 +319,7 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
             EXPECT_TRUE(seen.insert(id).second) << id;
             lowest = std::min(lowest, id);
         }
-        rows = facade->getNewsWithNews_idAndTopnum(lowest, -10);
+        rows = facade->getNewsWithNews_idAndTopnum(static_cast<std::int32_t>(lowest), -10);
         pages += rows && !rows->empty();
     }
     EXPECT_GT(pages, 2);

@@ -120,8 +120,4 @@ double leafDecimal(const fnd::Value& object, std::string_view key) {
     return text ? decimalValue(*text) : 0;
 }
 
-int nextPageAfter(int current, std::size_t rowsOnPage, int pageSize) {
-    return pageSize > 0 && rowsOnPage >= static_cast<std::size_t>(pageSize) ? current + 1 : 0;
-}
-
 }  // namespace resultdoc

@@ -71,8 +71,4 @@ double leafDecimal(const fnd::Value& object, std::string_view key);
 // The same rule on a text of its own.
 double decimalValue(std::string_view text);
 
-// Paged lists hold up to pageSize rows and a shorter page is the last: the page to ask for
-// after page `current`, or 0 when there is none.
-int nextPageAfter(int current, std::size_t rowsOnPage, int pageSize);
-
 }  // namespace resultdoc

@@ -45,8 +45,6 @@ struct DeferralCourseRow {
 struct DeferralPage {
     static constexpr int kPageSize = 20;
     std::vector<DeferralCourseRow> rows;
-    // The page to ask for after page `current`; 0 when this page was the last.
-    int nextPage(int current) const { return resultdoc::nextPageAfter(current, rows.size(), kPageSize); }
 };
 
 // The Hkdq_Kclb and Hkdq_DelDss documents; nullopt without a successful document.

@@ -66,14 +66,11 @@ struct RegistrationRow {
     bool blockedByArrears() const { return jfkz == 1 && qfje > 0; }
 };
 
-// One page of a list. Pages hold up to kPageSize rows; a shorter one is the last.
+// One page of a list, of up to kPageSize rows.
 struct RegistrationPage {
     static constexpr int kPageSize = 20;
     std::vector<RegistrationRow> rows;
     std::string message;  // "str": shown for a page without rows
-
-    // The page to ask for after page `current`; 0 when this page was the last.
-    int nextPage(int current) const { return resultdoc::nextPageAfter(current, rows.size(), kPageSize); }
 };
 
 // The Kxkc and Yxkc documents; nullopt without a successful document.

@@ -74,18 +74,14 @@ TEST(RegistrationDocuments, DropRuleAndTheValuesSentBack) {
     EXPECT_FALSE(page->rows[3].kcid);  // null is left out of a request, never "(null)"
 }
 
-TEST(RegistrationDocuments, PagesOfTwentyAskForTheNextAndAShorterOneEndsTheList) {
+TEST(RegistrationDocuments, APageHoldsItsRowsOrTheSchoolsWordsForNone) {
     auto full = readRegistrationPage(success(R"("kcs":[)" + rows(20) + "]"));
     ASSERT_TRUE(full);
-    EXPECT_EQ(full->nextPage(1), 2);
-    auto last = readRegistrationPage(success(R"("kcs":[)" + rows(19) + "]"));
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->nextPage(2), 0);
+    EXPECT_EQ(full->rows.size(), 20u);
     auto empty = readRegistrationPage(success(R"("kcs":[],"str":"当前没有可选课程")"));
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->rows.empty());
     EXPECT_EQ(empty->message, "当前没有可选课程");
-    EXPECT_EQ(empty->nextPage(1), 0);
 }
 
 TEST(RegistrationDocuments, SixListsAndTheirActions) {
@@ -149,7 +145,6 @@ TEST(DeferralDocuments, CourseRowsAndPages) {
     EXPECT_EQ(page->rows[0].xnxq, "2026-2027-1");
     EXPECT_EQ(page->rows[1].ksqid, "5");
     EXPECT_FALSE(page->rows[1].hkyy);
-    EXPECT_EQ(page->nextPage(1), 0);
 
     auto none = readDeferralPage(success(R"("hkkc":null)"));
     ASSERT_TRUE(none);

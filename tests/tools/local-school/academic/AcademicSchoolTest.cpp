@@ -109,12 +109,12 @@ TEST_F(AcademicSchoolTest, ACourseIsChosenInTheOpenStageAndDroppedAgain) {
     ASSERT_TRUE(overview.credits);
     const T stage = overview.stages[0].xkjdid;
 
-    auto first = answered(facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, T("1"), T("20")));
+    auto first = answered(facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, 1, 20));
     ASSERT_EQ(first.rows.size(), 20u);
-    auto second =
-        answered(facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, T(std::to_string(first.nextPage(1))), T("20")));
+    EXPECT_TRUE(first.more);
+    auto second = answered(facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, 2, 20));
     ASSERT_FALSE(second.rows.empty());
-    EXPECT_EQ(second.nextPage(2), 0);
+    EXPECT_FALSE(second.more);
 
     const auto blocked = std::find_if(first.rows.begin(), first.rows.end(), [](const auto& r) { return r.blockedByArrears(); });
     EXPECT_NE(blocked, first.rows.end());
@@ -127,7 +127,7 @@ TEST_F(AcademicSchoolTest, ACourseIsChosenInTheOpenStageAndDroppedAgain) {
     EXPECT_FALSE(chosen->empty());
 
     const auto& selected = RegistrationList::of(RegistrationList::Kind::SelectedCourses);
-    auto mine = answered(facade->YxkcOftypeXklbPagenowPagesize(T(selected.type), T(selected.xklb), T("1"), T("20")));
+    auto mine = answered(facade->YxkcOftypeXklbPagenowPagesize(T(selected.type), T(selected.xklb), 1, 20));
     const auto it = std::find_if(mine.rows.begin(), mine.rows.end(), [&](const auto& r) { return r.kcmc == open->kcmc; });
     ASSERT_NE(it, mine.rows.end());
     const auto fixed = std::find_if(mine.rows.begin(), mine.rows.end(), [](const auto& r) { return !r.mayDrop(); });
@@ -175,9 +175,10 @@ TEST_F(AcademicSchoolTest, ADeferralIsAppliedForSentOnAndAnotherDeleted) {
 
 TEST_F(AcademicSchoolTest, ProjectsAreRegisteredTogether) {
     const auto open = facade->viewProjectList(1);
-    ASSERT_TRUE(open && open->size() >= 2);
-    EXPECT_TRUE(facade->viewProjectList(2)->empty());
-    ASSERT_TRUE(facade->submitSelectedProjectList(*(*open)[0]->lid + "/" + *(*open)[1]->lid + "/"));
+    ASSERT_TRUE(open && open->rows.size() >= 2);
+    EXPECT_TRUE(facade->viewProjectList(2)->rows.empty());
+    EXPECT_FALSE(facade->viewProjectList(2)->more);
+    ASSERT_TRUE(facade->submitSelectedProjectList(*open->rows[0]->lid + "/" + *open->rows[1]->lid + "/"));
     const auto mine = facade->viewSelectedProjectList();
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->size(), 3u);  // with the one the sample student had registered before

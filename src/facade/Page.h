@@ -1,0 +1,32 @@
+#pragma once
+// One page of a list the school hands out a page at a time: its rows, and whether a later
+// page can come. Every paged call of the facade answers Reply<Page<Row>> and takes its page
+// as an int counted from 1; a page below 1 is never asked for (not reached). The kit's
+// pager (app/Pager.h) asks for the pages and stops where `more` is false, never on a
+// failure.
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+template <class Row>
+struct Page {
+    std::vector<Row> rows;
+    bool more = false;  // a later page can come
+    std::string note;   // the school's words that came with the page, where it gives any
+};
+
+// A page of a list whose pages hold up to `pageSize` rows: one with fewer rows is the
+// last. One without rows says nothing of the end: it is asked for again.
+template <class Row>
+Page<Row> pageOfSize(std::vector<Row> rows, int pageSize, std::string note = {}) {
+    const bool more = rows.empty() || (pageSize > 0 && rows.size() >= static_cast<std::size_t>(pageSize));
+    return {std::move(rows), more, std::move(note)};
+}
+
+// A page of a list that ends with its first empty page.
+template <class Row>
+Page<Row> pageUntilEmpty(std::vector<Row> rows) {
+    const bool more = !rows.empty();
+    return {std::move(rows), more, {}};
+}
