@@ -79,10 +79,10 @@ inline constexpr const char* kLectureCheckIn = "讲座签到";
 inline constexpr const char* kQuiz = "课堂考试";
 }  // namespace titles
 
-// A new screen made with these arguments: how the registrations, and a screen that makes
-// another, make screens. gcc 12 at -O2 takes make_shared's set-up of the kit's virtual
-// enable_shared_from_this base, inlined beside other screens of a unity file, for a write
-// past the object (a false -Warray-bounds): silenced here, once.
+// A new screen made with these arguments, as the registrations make them. gcc 12 at -O2 can
+// take make_shared's set-up of the kit's virtual enable_shared_from_this base, inlined beside
+// other screens of a unity file, for a write past the object (a false -Warray-bounds): it is
+// silenced here, once, and a screen whose make_shared trips it is made through here.
 template <class Screen, class... Args>
 std::shared_ptr<Screen> make(Args&&... args) {
 #pragma GCC diagnostic push
