@@ -31,9 +31,11 @@
 #include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/AcademicScreens.h"
+#include "screens/campus/CampusScreens.h"
 #include "screens/campus/ClassroomTableViewController.h"
 #include "screens/campus/CommonTableViewController.h"
 #include "screens/notices/NoticesScreens.h"
+#include "screens/timetable/TimetableScreens.h"
 #include "screens/timetable/MarkViewController.h"
 
 namespace screenbench {
@@ -81,9 +83,8 @@ void registerScenes() {
     MainTabbarViewController::registerScene();
     notices::registerScreens();
     chatscreens::registerScreens();
-    MarkViewController::registerScene();
-    CommonTableViewController::registerScene();
-    ClassroomTableViewController::registerScene();
+    timetable::registerScreens();
+    campus::registerScreens();
     academic::registerScreens();
 }
 

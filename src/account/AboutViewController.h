@@ -20,6 +20,4 @@ public:
     void goCompanyUrl();
 
     static std::string companyAddress();
-
-    std::string className() const override { return "AboutViewController"; }
 };

@@ -10,18 +10,8 @@
 #include "account/SuggestionViewController.h"
 #include "app/BaseViewController.h"
 #include "app/Scenes.h"
-#include "platform/ui/Storyboard.h"
 
 namespace account {
-
-namespace {
-
-template <class Screen>
-void registerScene(const char* identifier) {
-    ui::Storyboard::registerScene(scenes::kStoryboard, identifier, [] { return std::make_shared<Screen>(); });
-}
-
-}  // namespace
 
 void registerScreens() {
     BaseViewController::setSettingScreenFactory([] { return std::make_shared<SettingViewController>(); });
@@ -30,11 +20,12 @@ void registerScreens() {
         screen->setDelegate(delegate);
         return screen;
     });
-    registerScene<SuggestionViewController>(scenes::kSuggestionVctr);
-    registerScene<AboutViewController>(scenes::kAboutVctr);
-    registerScene<PelxModifyPasswordViewController>(scenes::kModifyPassword);
-    registerScene<PelxModifyMailViewController>(scenes::kModifyMail);
-    registerScene<PelxModifyPhoneViewController>(scenes::kModifyPhone);
+    using scenes::TabBar;
+    scenes::add<SuggestionViewController>(scenes::kSuggestionVctr, "", TabBar::OpenerDecides);
+    scenes::add<AboutViewController>(scenes::kAboutVctr, "", TabBar::OpenerDecides);
+    scenes::add<PelxModifyPasswordViewController>(scenes::kModifyPassword, "", TabBar::OpenerDecides);
+    scenes::add<PelxModifyMailViewController>(scenes::kModifyMail, "", TabBar::OpenerDecides);
+    scenes::add<PelxModifyPhoneViewController>(scenes::kModifyPhone, "", TabBar::OpenerDecides);
 }
 
 }  // namespace account

@@ -41,7 +41,7 @@ void AvatarUpload::start(ui::ImagePtr scaledPicture, double postDelay) {
                                 if (!session.current() || !session.umcid()) return;  // logged out meanwhile
                                 if (!screenkit::tell(taken, {kNoticeTitle, kNotUploaded, kNotUploaded})) return;
                                 uploaded(facade, postDelay);
-                                facade->showResultShowMessage(kNoticeTitle, kUploaded);
+                                screenkit::showAlert(kNoticeTitle, kUploaded);
                             });
 }
 

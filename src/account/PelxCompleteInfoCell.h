@@ -46,8 +46,6 @@ public:
     bool textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField& field, ui::Range range,
                                                                  const std::string& text) override;
 
-    std::string className() const override { return "PelxCompleteInfoCell"; }
-
 private:
     int cellType_;
     std::shared_ptr<ui::TextField> textField_;

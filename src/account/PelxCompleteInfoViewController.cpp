@@ -9,7 +9,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Regex.h"
 #include "platform/image/ViewImageLoading.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -105,8 +104,7 @@ void PelxCompleteInfoViewController::submit() {
     auto keep = screenkit::keepAlive(*this);
     if (auto d = delegate_.lock()) d->pelxCompleteInfoGoToMainTab();
     if (auto nav = navigationController()) nav->view()->removeFromSuperview();
-    std::make_shared<ui::AlertView>(kSubmitted, facade_detail::fillFormat(kActivateFormat, {mail}), nullptr, kOkButton)
-        ->show();
+    screenkit::showAlert(kSubmitted, facade_detail::fillFormat(kActivateFormat, {mail}));
 }
 
 void PelxCompleteInfoViewController::logoutID() {

@@ -31,7 +31,6 @@ public:
     static constexpr const char* kSubmitted = "信息提交成功";
     static constexpr const char* kActivateFormat = "请及时到%@邮箱激活";
     static constexpr const char* kNotSubmitted = "信息提交失败";
-    static constexpr const char* kOkButton = "确定";
     static constexpr const char* kFromAlbum = "从手机相册选择";
     static constexpr const char* kFromCamera = "用手机拍照";
     static constexpr const char* kNoCamera = "相机不可用";
@@ -70,8 +69,6 @@ public:
     const std::shared_ptr<ui::TextField>& phoneField() const { return phoneField_; }
     const std::shared_ptr<ui::TextField>& qqField() const { return qqField_; }
     const std::shared_ptr<ui::Button>& headImageButton() const { return headImageButton_; }
-
-    std::string className() const override { return "PelxCompleteInfoViewController"; }
 
 private:
     std::vector<ui::Row> infoRows();

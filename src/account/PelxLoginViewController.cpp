@@ -35,8 +35,7 @@ void PelxLoginViewController::setCompleteInfoFactory(CompleteInfoFactory factory
 }
 
 void PelxLoginViewController::registerScene() {
-    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kLogin,
-                                  [] { return std::make_shared<PelxLoginViewController>(); });
+    scenes::add<PelxLoginViewController>(scenes::kLogin, "", scenes::TabBar::OpenerDecides);
     ui::Storyboard::setInitialScene(scenes::kStoryboard, scenes::kLogin);
 }
 
@@ -163,7 +162,7 @@ void PelxLoginViewController::login() {
 
 void PelxLoginViewController::loginRequest(const std::optional<LoginCredentials>& typed) {
     const LoginOutcome outcome = typed ? serviceHelper->login(*typed) : serviceHelper->loginAgain();
-    if (const auto notice = outcome.notice()) serviceHelper->showResultShowMessage(notice->first, notice->second);
+    if (const auto notice = outcome.notice()) screenkit::showAlert(notice->first, notice->second);
     if (outcome.accepted()) {
         serviceHelper->setAutologin(std::string(PELXWebServiceHelper::kAutologinYes));
         serviceHelper->saveUserData();
@@ -207,7 +206,7 @@ void PelxLoginViewController::goCompleteSelfInfo() {
 }
 
 void PelxLoginViewController::forgetPassword() {
-    serviceHelper->showResultShowMessage(kNoticeTitle, kForgetMessage);
+    screenkit::showAlert(kNoticeTitle, kForgetMessage);
 }
 
 void PelxLoginViewController::hidenKeyboard() { ui::Application::sharedApplication().resignFirstResponderAnywhere(); }

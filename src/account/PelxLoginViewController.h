@@ -66,8 +66,6 @@ public:
     const ui::ViewControllerPtr& m_vctrMain() const { return vctrMain_; }
     const std::shared_ptr<ui::NavigationController>& m_navSelfInfo() const { return navSelfInfo_; }
 
-    std::string className() const override { return "PelxLoginViewController"; }
-
 private:
     std::vector<ui::Row> formRows();
     void showErrorToast(const std::string& text);

@@ -40,8 +40,6 @@ public:
     bool textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField& field, ui::Range range,
                                                                  const std::string& text) override;
 
-    std::string className() const override { return "PelxModifyCell"; }
-
 private:
     int cellType_ = First;
     std::shared_ptr<ui::TextField> textField_;

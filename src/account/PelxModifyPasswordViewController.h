@@ -30,8 +30,6 @@ public:
     const std::shared_ptr<ui::TextField>& reProPasswordField() const { return field(2); }
     const std::shared_ptr<ui::ImageSwitch>& secureSwitch() const { return switch_; }
 
-    std::string className() const override { return "PelxModifyPasswordViewController"; }
-
 protected:
     bool formatOK(const std::string& value) const override;
     void send() override;

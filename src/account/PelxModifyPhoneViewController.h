@@ -25,8 +25,6 @@ public:
     const std::shared_ptr<ui::TextField>& reProPhoneField() const { return field(1); }
     const std::shared_ptr<ui::TextField>& passwordField() const { return field(2); }
 
-    std::string className() const override { return "PelxModifyPhoneViewController"; }
-
 protected:
     bool formatOK(const std::string& value) const override;
     void send() override;

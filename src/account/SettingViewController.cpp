@@ -11,7 +11,6 @@
 #include "facade/FormatText.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
@@ -382,8 +381,7 @@ void SettingViewController::openAvatarPicker(ui::ImagePickerSourceType source) {
     const bool album = source == ui::ImagePickerSourceType::PhotoLibrary;
     if (!ui::ImagePickerController::isSourceTypeAvailable(source)) {
         fnd::Log::line(album ? "Album is not available." : "Camera is not available.");
-        auto alert = std::make_shared<ui::AlertView>(kNoticeTitle, album ? kNoAlbum : kNoCamera, nullptr, kOkButton);
-        alert->show();
+        screenkit::showAlert(kNoticeTitle, album ? kNoAlbum : kNoCamera);
         return;
     }
     auto picker = AvatarUpload::picker(source, this);
@@ -473,4 +471,4 @@ void SettingViewController::openScene(const char* identifier, const char* key) {
 
 void SettingViewController::clickKey(const char* key) { m_dbSingleton->saveClickNumByKey(key); }
 
-void SettingViewController::showPortalMessage() { serviceHelper->showResultShowMessage(kNoticeTitle, kPortalMessage); }
+void SettingViewController::showPortalMessage() { screenkit::showAlert(kNoticeTitle, kPortalMessage); }

@@ -104,8 +104,6 @@ public:
     const std::shared_ptr<ui::View>& pickerView() const { return pickerView_; }
     const std::shared_ptr<ui::DatePicker>& datePicker() const { return datePicker_; }
 
-    std::string className() const override { return "SettingViewController"; }
-
 private:
     std::vector<ui::Row> settingRows();
     void buildHeader();

@@ -143,12 +143,12 @@ void SuggestionViewController::sendSuggestion() {
     const auto report = crashReport();
     const std::string opinion = suggestionField_->text();
     if (opinion.empty()) {
-        serviceHelper->showResultShowMessage(kNoticeTitle, kEmpty);
+        screenkit::showAlert(kNoticeTitle, kEmpty);
         return;
     }
     const std::string text = feedbackText(opinion, errorMessageButton_->isSelected(), report);
     const auto sent = screenkit::underOverlay(*this, kSending, [&] { return serviceHelper->addOpinion(text); });
     if (!screenkit::tell(sent, {kNoticeTitle, kNotSent, kNotSent})) return;
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
-    serviceHelper->showResultShowMessage(kNoticeTitle, kSent);
+    screenkit::showAlert(kNoticeTitle, kSent);
 }

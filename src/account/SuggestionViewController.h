@@ -58,8 +58,6 @@ public:
     const std::shared_ptr<ui::Label>& hoderPlaceLabel() const { return hoderPlaceLabel_; }
     const std::shared_ptr<ui::Label>& textCountLabel() const { return textCountLabel_; }
 
-    std::string className() const override { return "SuggestionViewController"; }
-
 private:
     void layOutScene();
 

@@ -48,11 +48,9 @@ void moveToY(ui::View& view, double y) {
 // Alerts hold their delegate weakly: the installed presenter lives as long as the process.
 class Presenter final : public AlertPresenter, public ui::AlertViewDelegate {
 public:
+    // The kit's own alert: most of these are the school's words.
     void showMessage(const std::string& title, const std::string& message) override {
-        // Most of these are the school's words.
-        std::make_shared<ui::AlertView>(screenkit::schoolText(title), screenkit::schoolText(message), nullptr,
-                                        AppAlerts::kOkButton)
-            ->show();
+        screenkit::showAlert(title, message);
     }
 
     void showOffline() override { showMessage(AppAlerts::kReminderTitle, AppAlerts::kOfflineMessage); }

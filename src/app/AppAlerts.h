@@ -1,7 +1,7 @@
 #pragma once
-// The pieces of user interface that many screens share: the one-button alert, the offline
-// alert and the chat reconnect question (shown for the facade, through the presenter
-// installed here), and the sliding no-network banner.
+// The facade's alerts, shown through the presenter installed here (its message as the kit's
+// one-button alert, the offline alert and the chat reconnect question), and the sliding
+// no-network banner that many screens share.
 #include "platform/ui/View.h"
 
 class AppAlerts {

@@ -45,8 +45,6 @@ public:
     const std::shared_ptr<ui::ImageView>& headImage() const { return headImage_; }
     void setHeadImage(std::shared_ptr<ui::ImageView> v) { headImage_ = std::move(v); }
 
-    std::string className() const override { return "BaseViewController"; }
-
 protected:
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
     std::shared_ptr<DBManager> m_dbSingleton;

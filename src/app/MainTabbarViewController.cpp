@@ -35,8 +35,7 @@ std::array<MainTabbarViewController::RootFactory, 5>& rootFactories() {
     return f;
 }
 
-// The picture pair (unselected, selected) that each tab's root screen gives its item, drawn
-// in their own colours; the plain stand-in roots show the same until their screens exist.
+// The picture pair (unselected, selected) of each tab's item.
 constexpr std::array<std::pair<const char*, const char*>, 5> kTabImages{{{"Daily.png", "DailyS.png"},
                                                                          {"news.png", "newsS.png"},
                                                                          {"message.png", "messageS.png"},
@@ -52,8 +51,17 @@ std::string fill(std::string format, const std::string& value) {
 }  // namespace
 
 const std::vector<std::string>& MainTabbarViewController::tabTitles() {
-    static const std::vector<std::string> t{"日程安排", "校园新闻", "信息中心", "学习交流", "我的大学"};
+    static const std::vector<std::string> t(kTabTitles.begin(), kTabTitles.end());
     return t;
+}
+
+std::shared_ptr<ui::TabBarItem> MainTabbarViewController::tabItem(int index) {
+    const auto at = static_cast<std::size_t>(index);
+    const auto& [image, selected] = kTabImages.at(at);
+    auto item = std::make_shared<ui::TabBarItem>(kTabTitles.at(at), ui::Image::named(image), index);
+    item->setSelectedImage(ui::Image::named(selected));
+    item->setFinishedSelectedImageWithFinishedUnselectedImage(item->selectedImage(), item->image());
+    return item;
 }
 
 const std::vector<std::string>& MainTabbarViewController::tabClickKeys() {
@@ -67,8 +75,8 @@ void MainTabbarViewController::setTabRootFactory(int index, RootFactory factory)
 }
 
 void MainTabbarViewController::registerScene() {
-    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kMainTabbarVC, [] {
-        auto tabs = std::make_shared<MainTabbarViewController>();
+    // The five stacks, each on its tab's root.
+    const auto setUp = [](MainTabbarViewController& tabs) {
         std::vector<ui::ViewControllerPtr> stacks;
         bool standIns = false;
         for (int i = 0; i < 5; ++i) {
@@ -76,23 +84,18 @@ void MainTabbarViewController::registerScene() {
             ui::ViewControllerPtr root = factory ? factory() : nullptr;
             if (!root) {
                 root = std::make_shared<BaseViewController>();
-                const auto& [image, selected] = kTabImages[static_cast<std::size_t>(i)];
-                auto item = std::make_shared<ui::TabBarItem>(tabTitles()[static_cast<std::size_t>(i)],
-                                                             ui::Image::named(image), i);
-                item->setSelectedImage(ui::Image::named(selected));
-                item->setFinishedSelectedImageWithFinishedUnselectedImage(item->selectedImage(), item->image());
-                root->setTabBarItem(item);
+                root->setTabBarItem(tabItem(i));
                 standIns = true;
             }
             auto nav = std::make_shared<ui::NavigationController>(root);
             nav->setTabBarItem(root->tabBarItem());
             stacks.push_back(nav);
         }
-        tabs->setViewControllers(std::move(stacks));
+        tabs.setViewControllers(std::move(stacks));
         // Every tab root tints the bar so; the stand-ins do it for the roots not yet there.
-        if (standIns) tabs->tabBar()->setTintColor(pelxThemeGreenColor());
-        return tabs;
-    });
+        if (standIns) tabs.tabBar()->setTintColor(pelxThemeGreenColor());
+    };
+    scenes::add<MainTabbarViewController>(scenes::kMainTabbarVC, "", scenes::TabBar::OpenerDecides, setUp);
 }
 
 std::string MainTabbarViewController::storePageURL() {

@@ -3,6 +3,7 @@
 // badges the notices and messaging tabs, jumps to the services tab on request, schedules
 // the daily reminder, takes one location fix, and on its first appearance connects the
 // chat session, checks the version and uploads the day's click record.
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,8 +40,13 @@ public:
         notification::kXMPPMessageReceived, notification::kXMPPMessageReceiving};
 
     // Tab titles and the click key recorded when the user selects each tab.
+    static constexpr std::array<const char*, 5> kTabTitles{"日程安排", "校园新闻", "信息中心", "学习交流", "我的大学"};
     static const std::vector<std::string>& tabTitles();
     static const std::vector<std::string>& tabClickKeys();
+    // The item of tab `index` as its root shows it (and the stand-in before the root is
+    // there): its title, its picture and the picture when selected, both drawn in their own
+    // colours (not tinted).
+    static std::shared_ptr<ui::TabBarItem> tabItem(int index);
 
     // The roots of the five stacks: each tab's own screen once registered, else a plain
     // base screen.
@@ -73,8 +79,6 @@ public:
     unsigned long currentSelectedItemIndex() const { return currentSelectedItemIndex_; }
     bool shouldLoad() const { return shouldLoad_; }
     const device::LocationManager* locationManager() const { return locationManager_.get(); }
-
-    std::string className() const override { return "MainTabbarViewController"; }
 
 private:
     void scheduleDailyReminder();

@@ -18,7 +18,6 @@ public:
     NormalBaseViewController() = default;
     void viewDidLoad() override;
     void backUp() { basescreen::backUp(*this); }
-    std::string className() const override { return "NormalBaseViewController"; }
 
 protected:
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;

@@ -7,7 +7,6 @@
 #include "app/AppAlerts.h"
 #include "app/AppDelegate.h"
 #include "common/widgets/HexStringToColor.h"
-#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
@@ -155,7 +154,7 @@ std::string schoolTextOr(std::string_view text, const std::string& otherwise) {
 }
 
 void showAlert(const std::string& title, const std::string& message) {
-    PELXWebServiceHelper::getSingletonInstance()->showResultShowMessage(title, message);
+    std::make_shared<ui::AlertView>(schoolText(title), schoolText(message), nullptr, AppAlerts::kOkButton)->show();
 }
 
 namespace {

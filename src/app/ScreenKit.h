@@ -1,5 +1,5 @@
 #pragma once
-// What every screen is written with: the network and chat flags, reading ids, the screen's
+// What every screen is written with: the network and chat flags, the screen's
 // measures, a list above the tab bar, the titled push, loads that call the school off the
 // main thread, the blocking call under the busy overlay, telling a failed call, the
 // pull-to-refresh header of a list and the pictures an empty or offline list shows.
@@ -25,8 +25,6 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
-class PELXWebServiceHelper;
-
 namespace ui {
 class AlertView;
 }
@@ -38,15 +36,6 @@ namespace screenkit {
 bool online();
 bool chatConnected();
 void showNetworkIndicator(bool shown);
-
-// A text's leading integer as ids and counts are read everywhere: the platform's reading
-// (none, or a missing text: 0).
-inline std::int64_t leadingInteger(std::string_view text) { return fnd::leadingInteger(text); }
-inline std::int64_t leadingInteger(const std::string& text) { return fnd::leadingInteger(text); }
-inline std::int64_t leadingInteger(const char* text) { return fnd::leadingInteger(text); }
-inline std::int64_t leadingInteger(const std::optional<std::string>& text) {
-    return text ? fnd::leadingInteger(*text) : 0;
-}
 
 // The main screen's size, and the height of a list under the status bar and above the tab
 // bar.
@@ -159,7 +148,8 @@ std::string failureText(const Reply<T>& reply, const FailureTexts& texts) {
     if (!texts.refused.empty()) return texts.refused;
     return schoolTextOr(reply.refusal().reason, texts.unexplained.empty() ? texts.noAnswer : texts.unexplained);
 }
-// The one-button alert "确定".
+// The one-button alert "确定", its texts passed through schoolText: how a screen tells the
+// student anything that is not a failed call (tell), and what the facade's own alerts show.
 void showAlert(const std::string& title, const std::string& message);
 // A one-button alert with a button of its own, whose press runs `closed`; the alert is its
 // own delegate.

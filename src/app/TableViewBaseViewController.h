@@ -12,7 +12,6 @@ public:
         : ui::TableViewController(style) {}
     void viewDidLoad() override;
     void backUp() { basescreen::backUp(*this); }
-    std::string className() const override { return "TableViewBaseViewController"; }
 
 protected:
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;

@@ -30,15 +30,6 @@ std::string cut(int start, int end, const std::string& text) {
 
 fnd::DateParts parts(fnd::WallTime t) { return fnd::dateParts(t); }
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    size_t from = 0;
-    for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
-        pieces.push_back(text.substr(from, at - from));
-    pieces.push_back(text.substr(from));
-    return pieces;
-}
-
 }  // namespace
 
 std::string DateFormate::GetCurrentTime(const std::string& pattern) {
@@ -98,9 +89,9 @@ std::optional<fnd::WallTime> DateFormate::ChangeStrToDate(const std::string& tex
 }
 
 std::optional<fnd::WallTime> DateFormate::GetDateByString(const std::string& text) {
-    const std::vector<std::string> words = split(text, ' ');
+    const std::vector<std::string> words = fnd::split(text, " ");
     if (words.size() < 2) return std::nullopt;
-    const std::vector<std::string> dayYear = split(words[1], ',');
+    const std::vector<std::string> dayYear = fnd::split(words[1], ",");
     if (dayYear.size() < 2) return std::nullopt;
     std::string month;
     for (int i = 0; i < 12; ++i)

@@ -1,8 +1,9 @@
 #pragma once
 // The one object through which the client talks to the school's services: the student's
 // session (StudentSession, kept in "data.plist" across launches), the login (SchoolLogin)
-// and the blocking service calls. The alerts it shares with many screens go through the
-// presenter that the app installs; the facade itself shows nothing.
+// and the blocking service calls. Its own alerts (a message, the chat's reconnect question)
+// go through the presenter that the app installs; the facade itself shows nothing, and a
+// screen shows its own with the kit (screenkit::tell, screenkit::showAlert).
 //
 // How a service call answers (every family of calls follows it):
 // - The call returns a Reply<T> (facade/Reply.h). T is what the screen needs, read from

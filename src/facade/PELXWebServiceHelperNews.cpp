@@ -35,16 +35,6 @@ constexpr const char* kDayAfterLine = "后天天气: %@ 气温: %@ 风力: %@";
 constexpr std::size_t kWeatherItems = 20;
 constexpr const char* kSucceeded = "成功";  // in the message of a check-in or a quiz that went through
 
-// Every piece between separators, empty ones included ("" gives one empty piece).
-std::vector<std::string> split(const std::string& text, std::string_view separator) {
-    std::vector<std::string> pieces;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
-        pieces.push_back(text.substr(from, at - from));
-    pieces.push_back(text.substr(from));
-    return pieces;
-}
-
 using NewsRowList = std::vector<std::shared_ptr<PELXNewsService_PublicStruct>>;
 
 Reply<NewsRowList> rowsOf(const Reply<std::shared_ptr<PELXNewsService_ArrayOfPublicStruct>>& holder) {
@@ -219,9 +209,9 @@ Reply<PELXWebServiceHelper::Unreached::MainGroupList> PELXWebServiceHelper::Unre
 
 std::vector<std::string> PELXWebServiceHelper::Unreached::splitContent(const std::string& key, const std::string& text) {
     for (const char* fullStopKey : kContentKeysByFullStop)
-        if (key == fullStopKey) return split(text, kFullStop);
-    if (key == kStudyStateKey) return split(text, kComma);
-    return split(text, text.find(kStarBar) != std::string::npos ? kStarBar : kBar);
+        if (key == fullStopKey) return fnd::split(text, kFullStop);
+    if (key == kStudyStateKey) return fnd::split(text, kComma);
+    return fnd::split(text, text.find(kStarBar) != std::string::npos ? kStarBar : kBar);
 }
 
 Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::viewContentMcid(const Text& key,
@@ -246,7 +236,7 @@ std::vector<std::string> PELXWebServiceHelper::Unreached::reformatWeather(const 
         fillFormat(kTomorrowLine, {items[13], items[12], items[14]}),
         fillFormat(kDayAfterLine, {items[18], items[17], items[19]}),
     };
-    for (auto& piece : split(items[11], "\n")) lines.push_back(std::move(piece));
+    for (auto& piece : fnd::split(items[11], "\n")) lines.push_back(std::move(piece));
     return lines;
 }
 
@@ -264,7 +254,7 @@ Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::g
     request->mcid = id;
     request->key = kStudyStateKey;
     return PELX_REPLY(PELXMainService, viewContent, PELXMainServiceUrl_Key(), request)
-        .then([](const std::string& text) { return split(text, kStarBar); });
+        .then([](const std::string& text) { return fnd::split(text, kStarBar); });
 }
 
 // ---------------------------------------------------------------- row filters

@@ -167,20 +167,6 @@ void XMPPXmlManager::sendGroupHistoryRequest(std::int64_t groupid, const std::st
 
 // ---------------------------------------------------------------- helpers
 
-std::vector<std::string> XMPPXmlManager::split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const auto at = text.find(separator, start);
-        if (at == std::string::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
 std::string XMPPXmlManager::now() {
     thread_local const fnd::DateFormatter formatter(kTimeFormat, "en_US_POSIX");
     return formatter.format(fnd::Clock::current().now());

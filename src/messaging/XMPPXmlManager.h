@@ -132,7 +132,6 @@ public:
     static void playMsgSound();
 
     // Helpers shared by the handlers.
-    static std::vector<std::string> split(const std::string& text, char separator);
     static std::string now();  // "yyyy-MM-dd HH:mm:ss"
     // The "yyyyMMddHHmmss" number of a time text; 0 when it does not parse.
     static double timeOrderOf(const std::string& sendtime);

@@ -20,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/xmpp/Stanza.h"
 #include "store/DBManager.h"
+#include "store/SessionStore.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreStatement.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 std::int64_t ownUmcid() { return PELXWebServiceHelper::getSingletonInstance()->umcid().value_or(0); }
 
-std::int64_t integerOf(const std::string& text) { return leadingInteger(Value(text)); }
+std::int64_t integerOf(const std::string& text) { return fnd::leadingInteger(text); }
 
 // A JSON member as text: texts as they are, numbers and booleans written out, anything
 // else unset.
@@ -101,9 +102,8 @@ void inOneTransaction(Steps steps) {
 template <typename Steps>
 void inOneTransaction(const SessionToken& session, Steps steps) {
     // Held to the end: work on the pool keeps the store it began with, closed or not.
-    const auto db = DBManager::sharedInstance();
-    db->inTransaction(session, [&](SqliteConnection&) {
-        steps(*db);
+    SessionStore(DBManager::sharedInstance(), session).inTransaction([&](DBManager& db) {
+        steps(db);
         return true;
     });
 }
@@ -111,7 +111,7 @@ void inOneTransaction(const SessionToken& session, Steps steps) {
 // The own-echo test of group messages: the subject has exactly two parts and a stored
 // message of the group has the second as its dataid.
 bool isOwnGroupEcho(const Element& message) {
-    const auto subject = XMPPXmlManager::split(message.childText("subject").value_or(""), '/');
+    const auto subject = fnd::split(message.childText("subject").value_or(""), "/");
     const std::int64_t groupid = integerOf(message.attributeValue("from"));
     return subject.size() == 2 && !store().queryGroupMessageByGroupidDataid(groupid, subject[1]).empty();
 }
@@ -138,7 +138,7 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     }
     const Value& json = *parsed;
     SchoolNotifyXMPP n;
-    n.conid = leadingInteger(json["conid"]);
+    n.conid = fnd::leadingInteger(json["conid"]);
     n.content = textOf(json["content"]);
     n.sendtime = textOf(json["sendtime"]);
     n.phoneno = textOf(json["phoneno"]);
@@ -155,11 +155,11 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     n.media = textOf(json["media"]);
     n.path = textOf(json["path"]);
     n.replycontent = textOf(json["replycontent"]);
-    n.msgtype = leadingInteger(json["msgType"]);
-    n.multif = leadingInteger(json["multif"]);
-    n.expire = leadingInteger(json["expire"]);
-    n.state = leadingInteger(json["state"]);
-    n.type = leadingInteger(json["type"]);
+    n.msgtype = fnd::leadingInteger(json["msgType"]);
+    n.multif = fnd::leadingInteger(json["multif"]);
+    n.expire = fnd::leadingInteger(json["expire"]);
+    n.state = fnd::leadingInteger(json["state"]);
+    n.type = fnd::leadingInteger(json["type"]);
     n.umcid = ownUmcid();
     store().insertSchoolNotifyTable(n);
     PELXWebServiceHelper::getSingletonInstance()->setNewSchoolMsg(1);
@@ -186,7 +186,7 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
         drop("chat: dropped a one-to-one message from " + shown(from) + ": the student's own address");
         return false;
     }
-    const auto subject = split(message.childText("subject").value_or(""), '/');
+    const auto subject = fnd::split(message.childText("subject").value_or(""), "/");
     const std::string name = subject.front();
     const std::string msgid = subject.back();
     // Without its id a message can be neither answered nor told from the same one again.
@@ -266,9 +266,9 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     } else {
         sendtime = now();
     }
-    const auto subject = split(message.childText("subject").value_or(""), '/');
+    const auto subject = fnd::split(message.childText("subject").value_or(""), "/");
     if (subject.size() != 2) return true;
-    const auto from = split(message.attributeValue("from"), '/');
+    const auto from = fnd::split(message.attributeValue("from"), "/");
     if (from.size() < 4) return true;
     // Only a room names the sender in its own address; the room says who spoke.
     const auto room = roomIdOf(from[0]);
@@ -344,9 +344,9 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
 
 void XMPPXmlManager::receiveGroupNormal(const Element& message) {
     if (message.attributeValue("id").empty()) return;
-    const auto subject = split(message.childText("subject").value_or(""), '/');
+    const auto subject = fnd::split(message.childText("subject").value_or(""), "/");
     const std::string msgid = subject.size() == 2 ? subject[1] : std::string();
-    const auto from = split(message.attributeValue("from"), '/');
+    const auto from = fnd::split(message.attributeValue("from"), "/");
     const auto room = roomIdOf(from.front());
     if (!room) {
         drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
@@ -378,8 +378,8 @@ void XMPPXmlManager::receiveGroupList(const Element& message) {
         if (!item.isMap()) continue;
         GroupXMPP g;
         g.groupname = textOf(item["roomName"]);
-        g.btype = leadingInteger(item["btype"]);
-        g.groupid = static_cast<std::int32_t>(leadingInteger(item["roomId"]));
+        g.btype = fnd::leadingInteger(item["btype"]);
+        g.groupid = static_cast<std::int32_t>(fnd::leadingInteger(item["roomId"]));
         g.myNickName = textOf(item["username"]);
         groups.push_back(std::move(g));
     }
@@ -544,7 +544,7 @@ struct BatchSteps {
                     run->handle(item);
                 }
             };
-            committed = store().inTransaction(run->session, [&](SqliteConnection&) {
+            committed = SessionStore(DBManager::sharedInstance(), run->session).inTransaction([&](DBManager&) {
                 handleSome();
                 return true;
             });

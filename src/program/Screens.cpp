@@ -1,6 +1,5 @@
 #include "program/Screens.h"
 
-#include <map>
 #include <string>
 
 #include "account/AccountScreens.h"
@@ -13,7 +12,6 @@
 #include "program/Walk.h"
 #include "screens/academic/AcademicScreens.h"
 #include "screens/campus/CampusScreens.h"
-#include "screens/campus/MapScreens.h"
 #include "screens/campus/NearbySearchViewController.h"
 #include "screens/notices/NoticesScreens.h"
 #include "screens/timetable/CourseScreen.h"
@@ -44,15 +42,7 @@ void addWalkHandOvers() {
     });
     // `open commonTable schoolTelphone`: the list to show, titled as its opener titles it.
     walk::acceptSceneArgument(scenes::kCommonTable, [](ui::ViewController& screen, const std::string& list) {
-        static const std::map<std::string, std::string> kTitles = {
-            {"stutyState", "学习状态"},  {"nextTeamLesson", "下学期课"}, {"schoolTelphone", "学校电话"},
-            {"courseSelect", "已选课程"}, {"progectSelect", "已报名项目"},
-        };
-        auto* opening = dynamic_cast<CommonTableOpening*>(&screen);
-        if (!opening) return false;
-        opening->setIdentifier(list);
-        if (const auto title = kTitles.find(list); title != kTitles.end()) screen.setTitle(title->second);
-        return true;
+        return CommonTableOpening::open(screen, list);
     });
     // `open NearbySearch 美食`: the search gets its kind as the services hub hands it.
     walk::acceptSceneArgument(scenes::kNearbySearch, [](ui::ViewController& screen, const std::string& kind) {

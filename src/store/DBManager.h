@@ -83,12 +83,10 @@ public:
     void insertContentTableContentTime(const std::string& table, const std::string& content,
                                        const std::string& time);
     // One fetch's rows replace the table's rows in one transaction, so no reader sees a
-    // half-filled table; a fetch without rows keeps the old rows and their time.
+    // half-filled table; a fetch without rows keeps the old rows and their time. (A fetch a
+    // student's session started writes through SessionStore.)
     void replaceCacheRows(const std::string& table, const std::vector<std::string>& contents,
                           const std::string& time);
-    // The same for a fetch that a student's session started (see inTransaction with a token).
-    bool replaceCacheRows(const SessionToken& session, const std::string& table,
-                          const std::vector<std::string>& contents, const std::string& time);
 
     // --- click records ---
     void saveClickNumByKey(const std::string& key);
@@ -194,8 +192,6 @@ public:
     // Writes expire, multif, replycontent (when not empty) and state to the record's user's
     // rows with its spno and conid (a record without spno: those with its conid and no spno).
     void updateSchoolNotifyTable(const SchoolNotifyXMPP& notify);
-    // The same for work a student's session started: the row of the token's student.
-    bool updateSchoolNotifyTable(const SessionToken& session, const SchoolNotifyXMPP& notify);
     void deleteSchoolNotifyUmcid(std::int64_t conid, std::int64_t umcid);
     // A student's notifications (of one kind: its "spname"), in the order they were stored.
     // Every text the row lacks or holds as NULL reads as the empty text.
@@ -210,10 +206,6 @@ public:
 
     // --- school news ("T_SCHOOL_NEWS") ---
     void insertSchoolNews(const PelxSchoolNewsModel& news);
-    // Stores the news the store lacks, by their ids, for a fetch a student's session
-    // started; a news item already stored keeps its read mark. One step, so two loads never
-    // both find an id missing and store it twice.
-    bool insertMissingSchoolNews(const SessionToken& session, const std::vector<PelxSchoolNewsModel>& news);
     std::vector<PelxSchoolNewsModel> querySchoolNewsByNewsId(std::int64_t newsId);
     std::vector<PelxSchoolNewsModel> querySchoolNewsOrderByIdLimitOffset(int limit, int offset);
     void updateSchoolNewsWithNewsId(std::int64_t newsId);
@@ -230,12 +222,20 @@ public:
     // rolled back otherwise (and when the process dies before the commit). Nested inside
     // another transaction it is a savepoint of it.
     bool inTransaction(FunctionRef<bool(SqliteConnection&)> body);
-    // The same for work a student's session started (a background load, a chat batch):
-    // body runs only while the token's session is still the live one, asked inside the
-    // transaction, so nothing lands once the session has ended. false when refused.
-    bool inTransaction(const SessionToken& session, FunctionRef<bool(SqliteConnection&)> body);
 
 private:
+    // The writes of work a student's session started, reached only through SessionStore:
+    // each runs only while the token's session is still the live one, asked inside its
+    // transaction, so nothing lands once the session has ended. false when refused.
+    friend class SessionStore;
+    bool inTransaction(const SessionToken& session, FunctionRef<bool(SqliteConnection&)> body);
+    bool replaceCacheRows(const SessionToken& session, const std::string& table,
+                          const std::vector<std::string>& contents, const std::string& time);
+    // The row of the token's student.
+    bool updateSchoolNotifyTable(const SessionToken& session, const SchoolNotifyXMPP& notify);
+    // The news the store lacks, by their ids, in one step.
+    bool insertMissingSchoolNews(const SessionToken& session, const std::vector<PelxSchoolNewsModel>& news);
+
     struct DbQueue;
     // The queue whose step this thread is running, if any: store calls made inside a step
     // join it at once, without looking the queue up again.

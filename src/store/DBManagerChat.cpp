@@ -440,7 +440,7 @@ void DBManager::deleteRemovedRecentGroupTypeGroup(std::int64_t umcid, std::int64
         if (!conversations) return false;
         for (const DBRow& row : *conversations) {
             if (row.at("type").integer() != RecentContact::kGroupConversation) continue;
-            const std::int64_t toumcid = leadingInteger(row.at("toumcid"));
+            const std::int64_t toumcid = fnd::leadingInteger(row.at("toumcid"));
             if (std::find(kept.begin(), kept.end(), toumcid) != kept.end()) continue;
             db.execute("DELETE FROM T_RECENT_CONTACT WHERE  umcid = ? AND toumcid = ? AND type = ?",
                        {Value(umcid), Value(toumcid), Value(RecentContact::kGroupConversation)});

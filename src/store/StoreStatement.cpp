@@ -5,12 +5,6 @@
 #include "platform/foundation/DateFormatter.h"
 #include "store/table/StoreTable.h"
 
-std::int64_t leadingInteger(const fnd::Value& v) {
-    if (v.isNumber() || v.isBoolean()) return v.integer().value_or(0);
-    const std::string* s = v.text();
-    return s ? storetable::leadingInteger(*s) : 0;
-}
-
 namespace {
 
 constexpr const char* kSendTimeFormat = "yyyy-MM-dd HH:mm:ss";

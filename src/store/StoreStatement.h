@@ -44,10 +44,6 @@ private:
     fnd::ValueList values_;
 };
 
-// The leading whole number of a value, as the messaging layer's maps carry numbers both as
-// numbers and as texts ("12", "12abc" -> 12; anything else -> 0).
-std::int64_t leadingInteger(const fnd::Value& v);
-
 // A "yyyy-MM-dd HH:mm:ss" time as seconds, read in UTC: only the order of two stored local
 // times matters, so one zone serves. nullopt when the text is no such time.
 std::optional<std::int64_t> sendTimeSeconds(const std::string& text);

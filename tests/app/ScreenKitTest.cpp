@@ -8,15 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "app/AppAlerts.h"
 #include "app/AppDelegate.h"
+#include "app/CommonTableOpening.h"
 #include "app/Pager.h"
+#include "app/Scenes.h"
 #include "app/ScreenKit.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 #include "support/ui/UiDriver.h"
 
@@ -34,9 +39,9 @@ TEST(ScreenKit, LeadingIntegerIsThePlatformsReadingForEveryKindOfText) {
         {"-99999999999999999999", INT64_MIN},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(screenkit::leadingInteger(c.text), c.value) << c.text.value_or("(none)");
+        EXPECT_EQ(fnd::leadingInteger(c.text), c.value) << c.text.value_or("(none)");
         if (c.text) {
-            EXPECT_EQ(screenkit::leadingInteger(*c.text), c.value) << *c.text;
+            EXPECT_EQ(fnd::leadingInteger(*c.text), c.value) << *c.text;
         }
     }
 }
@@ -191,6 +196,60 @@ TEST(ScreenKit, AnAlertWithAButtonOfItsOwnRunsWhatClosesItOnce) {
     screenkit::showAlert("提示", "学分已满", "知道了");
     EXPECT_TRUE(ui::test::pressAlertButton("知道了"));
     EXPECT_EQ(closed, 1);
+}
+
+// The kit shows its alert itself: no facade or presenter in between.
+TEST(ScreenKit, TheOneButtonAlertIsTheKitsOwn) {
+    ui::test::UiEnvironment env;
+    PELXWebServiceHelper::setAlertPresenter(nullptr);
+    screenkit::showAlert("提示\u200B", " 学分已满\x1b[31m ");
+    const auto alert = ui::test::frontAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "提示");
+    EXPECT_EQ(alert->message(), "学分已满");
+    EXPECT_TRUE(ui::test::pressAlertButton("确定"));
+    AppAlerts::install();
+}
+
+// A scene registered the one way: a new screen at every opening, titled, its tab bar hidden
+// and set up as registered; a list opened the one way is titled as the list is.
+TEST(ScreenKit, ScenesAndListsAreOpenedAsRegistered) {
+    struct Probe : ui::ViewController, CommonTableOpening {
+        void awakeFromNib() override { awoke = true; }
+        void setIdentifier(const std::string& identifier) override { list = identifier; }
+        bool awoke = false;
+        int mode = 0;
+        std::string list;
+    };
+    ui::test::UiEnvironment env;
+    ui::Storyboard::resetRegistry();
+    scenes::add<Probe>("probe", "标题", scenes::TabBar::Hidden, [](Probe& p) { p.mode = 7; });
+    scenes::add<Probe>("plain", "", scenes::TabBar::OpenerDecides);
+    const auto board = ui::Storyboard::storyboardWithName(scenes::kStoryboard);
+    const auto first = std::dynamic_pointer_cast<Probe>(board->instantiateViewControllerWithIdentifier("probe"));
+    const auto second = std::dynamic_pointer_cast<Probe>(board->instantiateViewControllerWithIdentifier("probe"));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->title(), "标题");
+    EXPECT_TRUE(first->hidesBottomBarWhenPushed());
+    EXPECT_EQ(first->mode, 7);
+    EXPECT_TRUE(first->awoke);
+    const auto plain = std::dynamic_pointer_cast<Probe>(board->instantiateViewControllerWithIdentifier("plain"));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->title(), "");
+    EXPECT_FALSE(plain->hidesBottomBarWhenPushed());
+    EXPECT_EQ(plain->mode, 0);
+
+    EXPECT_TRUE(CommonTableOpening::open(*plain, lists::kDirectory.name));
+    EXPECT_EQ(plain->list, "schoolTelphone");
+    EXPECT_EQ(plain->title(), "学校电话");
+    // A list without a title of its own keeps the screen's.
+    EXPECT_TRUE(CommonTableOpening::open(*first, "classRoom_next"));
+    EXPECT_EQ(first->list, "classRoom_next");
+    EXPECT_EQ(first->title(), "标题");
+    ui::ViewController notAList;
+    EXPECT_FALSE(CommonTableOpening::open(notAList, lists::kDirectory.name));
+    ui::Storyboard::resetRegistry();
 }
 
 TEST(ScreenKit, AControlSendsOnceAndOnlyARefusalLetsItSendAgain) {

@@ -194,7 +194,7 @@ TEST(DemoWalkTest, TheDemoWalkAsksTheLocalSchoolNothingItDoesNotKnow) {
         const auto numbers = [&](std::int64_t group) {
             std::vector<std::int64_t> out;
             for (const auto& row : store.queryGroupMessage(group))
-                out.push_back(row.dataid ? storetable::leadingInteger(*row.dataid) : -1);
+                out.push_back(row.dataid ? fnd::leadingInteger(*row.dataid) : -1);
             return out;
         };
         EXPECT_EQ(numbers(21300), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));

@@ -10,6 +10,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "store/DBManager.h"
+#include "store/SessionStore.h"
 #include "support/store/TempDir.h"
 
 namespace {
@@ -49,25 +50,26 @@ protected:
         store.deleteAllTable();
     }
 
-    // The writes background work makes, each with the token it was started with; true when
-    // it wrote.
+    // The store as work started with the token sees it (not owned here: the fixture's).
+    SessionStore bound(const SessionToken& t) { return {std::shared_ptr<DBManager>(std::shared_ptr<DBManager>(), &store), t}; }
+
+    // The writes background work makes, each through the store it was started with; true
+    // when it wrote.
     struct Write {
         const char* name;
-        std::function<bool(DBManager&, const SessionToken&)> run;
+        std::function<bool(const SessionStore&)> run;
         std::function<bool(DBManager&)> landed;
     };
     static std::vector<Write> writes() {
         return {
-            {"cache rows",
-             [](DBManager& db, const SessionToken& t) { return db.replaceCacheRows(t, "T_TODAYLIST", {"{}"}, "t"); },
+            {"cache rows", [](const SessionStore& s) { return s.replaceCacheRows("T_TODAYLIST", {"{}"}, "t"); },
              [](DBManager& db) { return !db.selectFromTable("T_TODAYLIST").empty(); }},
-            {"news",
-             [](DBManager& db, const SessionToken& t) { return db.insertMissingSchoolNews(t, {news(7)}); },
+            {"news", [](const SessionStore& s) { return s.insertMissingSchoolNews({news(7)}); },
              [](DBManager& db) { return !db.querySchoolNewsByNewsId(7).empty(); }},
             {"a batch step",
-             [](DBManager& db, const SessionToken& t) {
-                 return db.inTransaction(t, [&](SqliteConnection&) {
-                     db.insertGroupMsgNewGroupid(t.umcid(), 12);
+             [](const SessionStore& s) {
+                 return s.inTransaction([&](DBManager& db) {
+                     db.insertGroupMsgNewGroupid(s.session().umcid(), 12);
                      return true;
                  });
              },
@@ -82,16 +84,16 @@ TEST_F(SessionWritesTest, AWriteWhoseSessionEndedBeforeItRanLeavesTheEmptiedStor
         // Taken when the work starts; the logout comes while it waits for its answer.
         const SessionToken started = sessions.token(kStudent);
         logout();
-        EXPECT_FALSE(w.run(store, started));
+        EXPECT_FALSE(w.run(bound(started)));
         EXPECT_FALSE(w.landed(store));
 
         // Work started without a session writes nothing either.
-        EXPECT_FALSE(w.run(store, SessionToken()));
+        EXPECT_FALSE(w.run(bound(SessionToken())));
         EXPECT_FALSE(w.landed(store));
 
         // The next student's work writes.
         const SessionToken next = sessions.token(kStudent);
-        EXPECT_TRUE(w.run(store, next));
+        EXPECT_TRUE(w.run(bound(next)));
         EXPECT_TRUE(w.landed(store));
         logout();
     }
@@ -119,14 +121,13 @@ TEST_F(SessionWritesTest, AWriteWhoseStoreWasClosedOrReplacedWhileTheWorkWaitedI
             SCOPED_TRACE(std::string(way.name) + ", " + w.name);
             // As a screen starts its load: the store and the token taken on the main thread.
             auto started = DBManager::sharedInstance();
-            const SessionToken session = sessions.token(kStudent);
+            const SessionStore work(started, sessions.token(kStudent));
             std::promise<void> answer;
             std::promise<bool> wrote;
-            fnd::globalQueue().async(
-                [store = started, session, answered = answer.get_future().share(), &w, &wrote] {
-                    answered.wait();
-                    wrote.set_value(w.run(*store, session));
-                });
+            fnd::globalQueue().async([work, answered = answer.get_future().share(), &w, &wrote] {
+                answered.wait();
+                wrote.set_value(w.run(work));
+            });
             way.end(*started);
             started = {};  // only the work holds it now
             answer.set_value();
@@ -145,11 +146,11 @@ TEST_F(SessionWritesTest, ANoticeUpdateChangesOnlyTheTokensStudentsRow) {
     SchoolNotifyXMPP receipt = notice(kOther);      // even a record that names someone else
     receipt.multif = 4;
     receipt.expire = 1;
-    EXPECT_TRUE(store.updateSchoolNotifyTable(sessions.token(kStudent), receipt));
+    EXPECT_TRUE(bound(sessions.token(kStudent)).updateSchoolNotifyTable(receipt));
     EXPECT_EQ(multifOf(kStudent), 4);
     EXPECT_EQ(multifOf(kOther), 3);
     // Without a student there is no row of his.
-    EXPECT_FALSE(store.updateSchoolNotifyTable(sessions.token(std::nullopt), receipt));
+    EXPECT_FALSE(bound(sessions.token(std::nullopt)).updateSchoolNotifyTable(receipt));
 }
 
 TEST_F(SessionWritesTest, OneToOneMessagesAreUpdatedAndDeletedOnlyForTheStudentNamed) {

@@ -31,7 +31,6 @@ public:
     static double contentHeight(const std::string& text, double width);
 
     void layoutSubviews() override;
-    std::string className() const override { return "DetailRowCell"; }
 
 private:
     std::shared_ptr<ui::ImageView> cellImageView_;

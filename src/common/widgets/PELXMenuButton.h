@@ -48,7 +48,6 @@ public:
     void touchCancel() override;
     void layoutSubviews() override;
     void setNeedsDisplay() override { ++displayRequests_; }
-    std::string className() const override { return "PELXMenuButton"; }
     std::string displayedText() const override { return titleLabel_->text(); }
 
 private:

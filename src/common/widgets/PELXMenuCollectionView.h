@@ -19,7 +19,6 @@ class PELXMenuItemCell : public ui::GridViewCell {
 public:
     explicit PELXMenuItemCell(ui::Rect frame);
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-    std::string className() const override { return "PELXMenuItemCell"; }
 
 private:
     std::shared_ptr<ui::Label> titleLabel_;
@@ -51,8 +50,6 @@ public:
     ui::GridViewCellPtr gridViewCellForItemAtIndex(ui::GridView&, int index) override;
     void gridViewDidTapOnItemAtIndex(ui::GridView&, int index) override;
     void gridViewDidTapOnEmptySpace(ui::GridView&) override;
-
-    std::string className() const override { return "PELXMenuCollectionView"; }
 
 private:
     ui::Rect endFrame_, startFrame_;

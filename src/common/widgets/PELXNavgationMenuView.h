@@ -43,8 +43,6 @@ public:
     void didSelectItemAtIndex(std::uint64_t index) override;
     void didBackgroundTap() override;
 
-    std::string className() const override { return "PELXNavgationMenuView"; }
-
 private:
     void onHandleMenuTap();
     void onShowMenu();

@@ -61,8 +61,6 @@ public:
     std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
 
-    std::string className() const override { return "VQDropdownView"; }
-
 private:
     void showDropList();
 

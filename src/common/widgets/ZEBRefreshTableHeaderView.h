@@ -61,8 +61,6 @@ public:
     const std::shared_ptr<ui::ImageView>& arrowImage() const { return arrowImage_; }
     const std::shared_ptr<ui::ActivityIndicatorView>& activityView() const { return activityView_; }
 
-    std::string className() const override { return "ZEBRefreshTableHeaderView"; }
-
 private:
     bool delegateIsLoading();
     static void setTopInset(ui::ScrollView& scrollView, double top);

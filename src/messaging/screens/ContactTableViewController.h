@@ -86,8 +86,6 @@ public:
     const std::shared_ptr<ui::ActivityIndicatorView>& loadingIndicator() const { return indicator_; }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
 
-    std::string className() const override { return "ContactTableViewController"; }
-
 private:
     // Both lists show a member alike.
     void describe(Members& list);

@@ -26,7 +26,6 @@ public:
     FaceButton() : ui::Button(ui::ButtonType::Custom) {}
     int buttonIndex() const { return buttonIndex_; }
     void setButtonIndex(int index) { buttonIndex_ = index; }
-    std::string className() const override { return "FaceButton"; }
 
 private:
     int buttonIndex_ = 0;
@@ -47,7 +46,6 @@ public:
     void setCurrentPage(int page);
     void setNumberOfPages(int pages);
     void updateDots();
-    std::string className() const override { return "GrayPageControl"; }
 
 private:
     ui::ImagePtr activeImage_, inactiveImage_;
@@ -81,7 +79,6 @@ public:
     const std::shared_ptr<ui::ScrollView>& faceView() const { return faceView_; }
     const std::shared_ptr<GrayPageControl>& facePageControl() const { return facePageControl_; }
     const std::shared_ptr<ui::Button>& deleteButton() const { return deleteButton_; }
-    std::string className() const override { return "FaceBoard"; }
 
     // The delete key's rule on a text: a text of fewer than four characters loses its last;
     // one whose last four begin with "f" is cut at its last "f"; any other loses its last.

@@ -22,6 +22,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
+#include "store/SessionStore.h"
 #include "store/StoreSchema.h"
 
 namespace {
@@ -102,15 +103,7 @@ std::vector<RecentCommon> IMMainTableViewController::rowsFrom(const std::vector<
 
 void IMMainTableViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
-    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-    auto item = std::make_shared<ui::TabBarItem>(kTitle, ui::Image::named(kTabImage), 3);
-#pragma GCC diagnostic pop
-    item->setSelectedImage(ui::Image::named(kTabSelectedImage));
-    item->setFinishedSelectedImageWithFinishedUnselectedImage(ui::Image::named(kTabSelectedImage),
-                                                              ui::Image::named(kTabImage));
-    setTabBarItem(item);
+    setTabBarItem(MainTabbarViewController::tabItem(3));
     if (auto tabs = tabBarController()) tabs->tabBar()->setTintColor(pelxThemeGreenColor());
     groupMsgObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kReceiveGroupMsg,
@@ -189,9 +182,9 @@ void IMMainTableViewController::viewDidAppear(bool animated) {
 void IMMainTableViewController::updateView() {
     const std::uint64_t rebuild = ++rebuilds_;
     const std::int64_t umcid = chatscreens::userId();
-    auto store = DBManager::sharedInstance();
+    const SessionStore store(DBManager::sharedInstance(), PELXWebServiceHelper::getSingletonInstance()->sessionToken());
     screenkit::loadInBackground(
-        *this, [umcid, store] { return rowsFrom(store->queryRecentContactByUmcid(umcid)); },
+        *this, [umcid, store] { return rowsFrom(store.queryRecentContactByUmcid(umcid)); },
         [rebuild](IMMainTableViewController& s, std::vector<RecentCommon> list) {
             if (rebuild < s.shownRebuild_) return;
             s.shownRebuild_ = rebuild;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/BaseViewController.h"
+#include "app/MainTabbarViewController.h"
 #include "app/ScreenKit.h"
 #include "messaging/screens/RecentCommon.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -28,9 +29,7 @@ class IMMainTableViewController : public BaseViewController,
                                   public ui::ActionSheetDelegate,
                                   public ui::GestureRecognizerDelegate {
 public:
-    static constexpr const char* kTitle = "学习交流";
-    static constexpr const char* kTabImage = "communication.png";
-    static constexpr const char* kTabSelectedImage = "communicationS.png";
+    static constexpr const char* kTitle = MainTabbarViewController::kTabTitles[3];
     static constexpr const char* kPublicAccountTitle = "公共账号";
     static constexpr const char* kToGroupKey = "s_interflow_to_group";
     static constexpr const char* kToPersonalKey = "s_interflow_to_personal";
@@ -78,7 +77,6 @@ public:
     const std::vector<RecentCommon>& contents() const { return items(); }
     const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
-    std::string className() const override { return "IMMainTableViewController"; }
 
 private:
     void recreateGroupMessageTable();

@@ -73,8 +73,6 @@ public:
     const std::shared_ptr<ui::ActivityIndicatorView>& messageSendingIndicatorView() const { return spinner_; }
     const std::shared_ptr<ui::Button>& messageSendFaildButton() const { return failedMark_; }
 
-    std::string className() const override { return "MessageCell"; }
-
 private:
     void loadCell();
     void loadAvatar(const std::string& userId);

@@ -22,7 +22,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/xmpp/Stanza.h"
 
-using screenkit::leadingInteger;
+using fnd::leadingInteger;
 
 namespace {
 

@@ -145,8 +145,6 @@ public:
     bool isLoading() const { return pull_.isRefreshing(); }
     double originToolBarY() const { return originToolBarY_; }
 
-    std::string className() const override { return "MessageTableViewController"; }
-
 private:
     // The newest message in the middle of the list, or as near as the list's end allows (so
     // shown whole), without animation.

@@ -29,7 +29,6 @@ public:
     static ui::Size measure(const std::vector<std::string>& pieces);
     static ui::Font font() { return ui::Font::systemFont(kFontSize); }
 
-    std::string className() const override { return "MessageView"; }
     // The message as a reader sees it (codes shown as their pictures' names).
     std::string displayedText() const override { return shown_; }
 

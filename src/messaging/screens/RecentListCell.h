@@ -47,7 +47,6 @@ public:
     const std::shared_ptr<ui::Label>& timeLable() const { return timeLable_; }
     const std::shared_ptr<ui::ImageView>& bageView() const { return bageView_; }
     const std::shared_ptr<ui::Label>& bageNumber() const { return bageNumber_; }
-    std::string className() const override { return "RecentListCell"; }
 
 private:
     std::shared_ptr<ui::ImageView> userHead_;

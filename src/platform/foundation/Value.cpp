@@ -222,4 +222,14 @@ std::int64_t leadingInteger(std::string_view text) {
     return negative ? -value : value;
 }
 
+std::vector<std::string> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string> pieces;
+    if (separator.empty()) return {std::string(text)};
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(separator, from)) != std::string_view::npos; from = at + separator.size())
+        pieces.emplace_back(text.substr(from, at - from));
+    pieces.emplace_back(text.substr(from));
+    return pieces;
+}
+
 }  // namespace fnd

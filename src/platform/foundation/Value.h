@@ -2,6 +2,7 @@
 // A dynamically typed value: what property lists, JSON, user defaults, store rows and
 // notification user infos carry. Null (an explicit null / SQL NULL) and absent (no value
 // at all) are different states everywhere.
+#include <concepts>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,7 +92,25 @@ void PrintTo(const Value& v, std::ostream* os);  // GoogleTest printing
 // anything else in its shortest form ("12.5").
 std::string numberText(double value);
 // The whole number a text begins with, after blanks and an optional sign ("  -12abc" is
-// -12, "12|3" is 12); 0 when it begins with none; held to the ends of 64 bits.
+// -12, "12|3" is 12); 0 when it begins with none; held to the ends of 64 bits. How ids and
+// counts kept as texts are read everywhere.
 std::int64_t leadingInteger(std::string_view text);
+// The same for a text that may be missing (none reads 0)...
+template <std::same_as<std::optional<std::string>> Text>
+std::int64_t leadingInteger(const Text& text) {
+    return text ? leadingInteger(std::string_view(*text)) : 0;
+}
+// ...and for a value that carries a number either as a number (its whole part; a boolean 0
+// or 1) or as a text; anything else reads 0.
+template <std::same_as<Value> V>
+std::int64_t leadingInteger(const V& value) {
+    if (value.isNumber() || value.isBoolean()) return value.integer().value_or(0);
+    const std::string* text = value.text();
+    return text ? leadingInteger(std::string_view(*text)) : 0;
+}
+
+// Every piece of a text between separators, empty ones included: "" is one empty piece,
+// "a||b" split at "|" three. An empty separator leaves the text whole.
+std::vector<std::string> split(std::string_view text, std::string_view separator);
 
 }  // namespace fnd

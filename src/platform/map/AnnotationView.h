@@ -41,8 +41,6 @@ public:
     // Asks the map to draw the view again (it is drawn from its state at every frame).
     void redraw() { setNeedsDisplay(); }
 
-    std::string className() const override { return "AnnotationView"; }
-
 private:
     void placeOnMap();
 
@@ -64,7 +62,6 @@ public:
     PinAnnotationView(AnnotationPtr annotation, std::string reuseIdentifier);
     PinColor pinColor() const { return pinColor_; }
     void setPinColor(PinColor c) { ui::display::change(pinColor_, c); }
-    std::string className() const override { return "PinAnnotationView"; }
 
 private:
     PinColor pinColor_ = PinColor::Red;

@@ -130,7 +130,6 @@ public:
     void placeMarkers();
     void layoutSubviews() override;
     bool tapped(ui::View& hit, ui::Point pointInSelf) override;
-    std::string className() const override { return "MapView"; }
 
     void providerDidFail(const ui::Error& error) override;
 

@@ -61,7 +61,6 @@ public:
     static const std::vector<std::shared_ptr<ActionSheet>>& shownSheets();
     static void clearShownSheets();
 
-    std::string className() const override { return "ActionSheet"; }
     std::string displayedText() const override { return title_; }
 
 private:

@@ -21,8 +21,6 @@ public:
     void stopAnimating();
     bool isAnimating() const { return animating_; }
 
-    std::string className() const override { return "ActivityIndicatorView"; }
-
 private:
     ActivityIndicatorStyle style_;
     std::optional<Color> color_;

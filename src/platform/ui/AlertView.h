@@ -67,7 +67,6 @@ public:
     static const std::vector<std::shared_ptr<AlertView>>& shownAlerts();
     static void clearShownAlerts();
 
-    std::string className() const override { return "AlertView"; }
     std::string displayedText() const override { return title_; }
 
 private:

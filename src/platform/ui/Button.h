@@ -62,7 +62,6 @@ public:
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "Button"; }
     std::string displayedText() const override { return currentTitle(); }
 
 private:

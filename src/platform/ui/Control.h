@@ -84,8 +84,6 @@ public:
     std::optional<Point> touchPoint() const { return touchPoint_; }
     void setTouchPoint(std::optional<Point> p) { touchPoint_ = p; }
 
-    std::string className() const override { return "Control"; }
-
 private:
     struct Entry {
         int id;

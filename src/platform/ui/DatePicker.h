@@ -44,8 +44,6 @@ public:
     // within their day or hour. Sends ValueChanged when the date changes.
     void userTurnWheel(int wheel, int rows);
 
-    std::string className() const override { return "DatePicker"; }
-
 private:
     DatePickerMode mode_ = DatePickerMode::DateAndTime;
     fnd::WallTime date_;

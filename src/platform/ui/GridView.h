@@ -21,7 +21,6 @@ public:
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     void setReuseIdentifier(std::string id) { reuseIdentifier_ = std::move(id); }
     virtual void prepareForReuse() {}
-    std::string className() const override { return "GridViewCell"; }
 
 private:
     std::string reuseIdentifier_;
@@ -80,7 +79,6 @@ public:
     bool tapped(View& hit, Point pointInSelf) override;
 
     void layoutSubviews() override;
-    std::string className() const override { return "GridView"; }
 
 protected:
     void contentOffsetChanged() override;

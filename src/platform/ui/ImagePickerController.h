@@ -54,8 +54,6 @@ public:
     void pickImage(const ImagePtr& image);
     void cancel();
 
-    std::string className() const override { return "ImagePickerController"; }
-
 private:
     ImagePickerSourceType source_ = ImagePickerSourceType::PhotoLibrary;
     bool allowsEditing_ = false;

@@ -51,7 +51,6 @@ public:
     void touchDown() override;
     void touchesEndedInside() override;  // flips or follows the drag, and sends ValueChanged
     void layoutSubviews() override;
-    std::string className() const override { return "ImageSwitch"; }
     std::string displayedText() const override { return on_ ? onLabel_->text() : offLabel_->text(); }
 
 private:

@@ -22,7 +22,6 @@ public:
     ImagePtr currentImage() const { return highlighted_ && highlightedImage_ ? highlightedImage_ : image_; }
 
     Size sizeThatFits(Size size) const override;
-    std::string className() const override { return "ImageView"; }
 
 private:
     ImagePtr image_, highlightedImage_;

@@ -48,7 +48,6 @@ public:
     // The text as broken into lines within the label's bounds (what the renderer draws).
     std::vector<std::string> displayedLines() const;
 
-    std::string className() const override { return "Label"; }
     std::string displayedText() const override { return text_; }
 
 private:

@@ -67,14 +67,13 @@ public:
     // with neither constructor comes only from setMake or setNib.
     void setCellStyle(TableViewCellStyle style) { style_ = style; }
     void setMake(Make make) { make_ = std::move(make); }
-    // Cells of the nib: the pool's factory makes each new one from the nib and runs `setUp`
-    // on it once (registered the first time the pool is empty; the table makes every later
-    // new cell through it).
-    void setNib(std::string nibName, std::function<void(Cell&)> setUp = {}) {
-        make_ = [nibName = std::move(nibName), setUp = std::move(setUp)](TableView& table,
-                                                                           const std::string& identifier) {
+    // Cells of the cell's own nib (Nib::of<Cell>): the pool's factory makes each new one from
+    // the nib and runs `setUp` on it once (registered the first time the pool is empty; the
+    // table makes every later new cell through it).
+    void setNib(std::function<void(Cell&)> setUp = {}) {
+        make_ = [setUp = std::move(setUp)](TableView& table, const std::string& identifier) {
             table.registerCellFactoryForReuseIdentifier(
-                [nibName, setUp]() -> TableViewCellPtr {
+                [nibName = Nib::of<Cell>(), setUp]() -> TableViewCellPtr {
                     auto cell = std::dynamic_pointer_cast<Cell>(Nib::instantiate(nibName));
                     if (cell && setUp) setUp(*cell);
                     return cell;

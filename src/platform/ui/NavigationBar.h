@@ -91,8 +91,6 @@ public:
     // The user taps the back button (the UI driver): pops the stack when it shows one.
     bool pressBackButton();
 
-    std::string className() const override { return "NavigationBar"; }
-
 private:
     friend class NavigationController;
     std::vector<NavigationItemPtr> items_;

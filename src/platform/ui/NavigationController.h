@@ -58,7 +58,6 @@ public:
     // The root screen's item unless this container has its own.
     const TabBarItemPtr& tabBarItem() override;
     void setOwnTabBarItem(TabBarItemPtr item) { ownTabItem_ = true; setTabBarItem(std::move(item)); }
-    std::string className() const override { return "NavigationController"; }
 
     // The frame a screen's view gets below the bar and above the tool bar (when shown).
     Rect contentFrame() const;

@@ -5,6 +5,7 @@
 // constructor, before a shared_ptr owns it) and keeps a shared-owned object alive for
 // the length of a call made through lock().
 #include <memory>
+#include <string>
 
 namespace ui {
 
@@ -17,6 +18,11 @@ public:
 
     // Alive while the object is; expires when its destruction starts in ~Object.
     std::weak_ptr<char> lifeToken() const { return life_; }
+
+    // The name of the object's class, without its namespaces ("Label", "AboutViewController"):
+    // how tests find views and screens by kind. Read from the type itself, so no class
+    // spells its own name.
+    std::string className() const;
 
 private:
     std::shared_ptr<char> life_;

@@ -26,7 +26,6 @@ public:
     void userTap(bool forward);
     // A touch that ends inside turns a page towards its side of the current dot.
     void touchesEndedInside() override;
-    std::string className() const override { return "PageControl"; }
 
 private:
     int pages_ = 0, current_ = 0;

@@ -55,7 +55,6 @@ public:
     // The user turns a column to a row (clamped to its rows); the delegate is told.
     void userPickRow(int row, int component = 0);
 
-    std::string className() const override { return "PickerView"; }
     // The rows at rest under the selection band, column by column.
     std::string displayedText() const override;
 

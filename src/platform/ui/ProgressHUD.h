@@ -74,7 +74,6 @@ public:
     bool wasHidden() const { return finished_; }
     bool lastShowWasAnimated() const { return lastAnimated_; }
 
-    std::string className() const override { return "ProgressHUD"; }
     std::string displayedText() const override { return labelText_; }
 
 private:

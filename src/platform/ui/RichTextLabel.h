@@ -44,7 +44,6 @@ public:
     Size optimumSize() const;
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "RichTextLabel"; }
     // The text as it reads, without markup.
     std::string displayedText() const override;
 

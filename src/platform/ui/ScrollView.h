@@ -97,8 +97,6 @@ public:
     // A finger stops the moving content where it is.
     void stopDecelerating();
 
-    std::string className() const override { return "ScrollView"; }
-
 protected:
     // Called after every change of the offset, before the delegate hears of it.
     virtual void contentOffsetChanged() {}

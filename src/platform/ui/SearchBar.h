@@ -73,7 +73,6 @@ public:
     void pressSearchButton();
     void pressCancelButton();
 
-    std::string className() const override { return "SearchBar"; }
     std::string displayedText() const override { return text(); }
 
 private:

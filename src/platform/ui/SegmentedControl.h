@@ -58,8 +58,6 @@ public:
     // A touch that ends inside picks the segment under it.
     void touchesEndedInside() override;
 
-    std::string className() const override { return "SegmentedControl"; }
-
 private:
     struct Segment {
         std::string title;

@@ -44,6 +44,16 @@ public:
     // A new view of the layout (its awake hook done), or null for an unknown name.
     static ViewPtr instantiate(const std::string& name);
     static void resetRegistry();
+
+    // The nib of a cell class whose layout has a name (`Cell::kNibName`), registered with the
+    // cell the first time it is asked for (again after a reset): each view of it a new Cell.
+    // ListRows::setNib and nibCell take it so; a screen never registers a nib itself.
+    template <class Cell>
+    static std::string of() {
+        const std::string name = Cell::kNibName;
+        if (!exists(name)) registerNib(name, [] { return ViewPtr(std::make_shared<Cell>()); });
+        return name;
+    }
 };
 
 }  // namespace ui

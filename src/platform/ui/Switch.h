@@ -23,7 +23,6 @@ public:
     void setOffImage(ImagePtr i) { display::change(offImage_, std::move(i)); }
 
     void touchesEndedInside() override;  // flips and sends ValueChanged
-    std::string className() const override { return "Switch"; }
 
 private:
     bool on_ = false;

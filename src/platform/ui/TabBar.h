@@ -97,8 +97,6 @@ public:
     // the bar is hidden or untouchable, do nothing. Returns whether it was taken.
     bool userSelectItemAtIndex(int index);
 
-    std::string className() const override { return "TabBar"; }
-
 private:
     std::vector<TabBarItemPtr> items_;
     Weak<TabBarItem> selected_;

@@ -42,7 +42,6 @@ public:
     void tabBarDidSelectItem(TabBar&, TabBarItem&) override {}
 
     void loadView() override;
-    std::string className() const override { return "TabBarController"; }
 
     // Called by the tab bar on a user's tap.
     bool handleUserSelection(int index);

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 
 namespace ui {
@@ -44,12 +45,13 @@ RowKind reusedCell(std::string reuseIdentifier, TableViewCellStyle style = Table
     };
 }
 
-// A cell from the table's pool of that identifier, made from the nib when the pool is empty
-// (the nib is registered for the identifier the first time).
-inline RowKind nibCell(std::string nibName, std::string reuseIdentifier) {
-    return [nibName, reuseIdentifier](TableView& table) -> TableViewCellPtr {
+// A cell from the table's pool of that identifier, made from the cell's own nib (Nib::of<Cell>)
+// when the pool is empty (the nib is registered for the identifier the first time).
+template <class Cell>
+RowKind nibCell(std::string reuseIdentifier) {
+    return [reuseIdentifier](TableView& table) -> TableViewCellPtr {
         if (auto cell = table.dequeueReusableCellWithIdentifier(reuseIdentifier)) return cell;
-        table.registerNibForCellReuseIdentifier(nibName, reuseIdentifier);
+        table.registerNibForCellReuseIdentifier(Nib::of<Cell>(), reuseIdentifier);
         return table.dequeueReusableCellWithIdentifier(reuseIdentifier);
     };
 }

@@ -173,7 +173,6 @@ public:
     // A tap in one of the cells selects its row.
     bool tapped(View& hit, Point pointInSelf) override;
     void layoutSubviews() override;
-    std::string className() const override { return "TableView"; }
 
 protected:
     void contentOffsetChanged() override;

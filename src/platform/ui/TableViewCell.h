@@ -61,7 +61,6 @@ public:
 
     void setFrame(Rect frame) override;
     void layoutSubviews() override;
-    std::string className() const override { return "TableViewCell"; }
     std::string displayedText() const override;
 
 private:

@@ -22,7 +22,6 @@ public:
     void loadView() override;
     // Reloads the table on its first appearance, and clears the selection when asked to.
     void viewWillAppear(bool animated) override;
-    std::string className() const override { return "TableViewController"; }
 
 private:
     TableViewStyle style_;

@@ -146,7 +146,6 @@ public:
     // (when the field has actions for it) ends editing.
     void pressReturn();
 
-    std::string className() const override { return "TextField"; }
     std::string displayedText() const override { return text_; }
 
 private:

@@ -104,7 +104,6 @@ public:
     Size sizeThatFits(Size size) const override;
     // The text as broken into lines within the text container (what the renderer draws).
     std::vector<std::string> displayedLines() const;
-    std::string className() const override { return "TextView"; }
     std::string displayedText() const override { return text_; }
 
 protected:

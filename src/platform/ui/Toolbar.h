@@ -40,7 +40,6 @@ public:
     std::vector<ItemSlot> itemSlots() const;
     // Places the items' custom views in their slots.
     void layoutSubviews() override;
-    std::string className() const override { return "Toolbar"; }
 
 private:
     std::vector<BarButtonItemPtr> items_;

@@ -194,8 +194,6 @@ public:
     std::shared_ptr<ViewController> viewController() const { return controller_.lock(); }
     void setViewController(ViewController* vc);
 
-    // A short kind name for tests and the renderer ("View", "Label", "Button", ...).
-    virtual std::string className() const { return "View"; }
     // Text shown by the view, if any (labels, buttons, fields): the UI driver finds
     // views by it.
     virtual std::string displayedText() const { return {}; }

@@ -94,9 +94,6 @@ public:
     const std::string& storyboardIdentifier() const { return storyboardId_; }
     void setStoryboardIdentifier(std::string id) { storyboardId_ = std::move(id); }
 
-    // A short kind name for tests ("ViewController", "NavigationController", ...).
-    virtual std::string className() const { return "ViewController"; }
-
 protected:
     // Containers forward appearance to the children on show.
     virtual std::vector<ViewControllerPtr> appearanceChildren() const { return {}; }

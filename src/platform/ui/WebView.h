@@ -120,7 +120,6 @@ public:
     static void setEngineFactory(EngineFactory factory);
 
     bool tapped(View& hit, Point pointInSelf) override;
-    std::string className() const override { return "WebView"; }
 
 protected:
     void boundsSizeChanged(Size oldSize) override;

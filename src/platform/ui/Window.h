@@ -25,8 +25,6 @@ public:
     // Puts the controller's view in the window (sized to it) in place of the old one.
     void setRootViewController(std::shared_ptr<ViewController> vc);
 
-    std::string className() const override { return "Window"; }
-
 private:
     void installRoot();
     std::shared_ptr<ViewController> root_;

@@ -1,9 +1,6 @@
 #include "screens/academic/AcademicScreens.h"
 
-#include <functional>
-
 #include "app/Scenes.h"
-#include "platform/ui/Storyboard.h"
 #include "screens/academic/CourseTableViewController.h"
 #include "screens/academic/VQHuanKaoViewController.h"
 #include "screens/academic/VQJZQianDaoViewController.h"
@@ -16,43 +13,32 @@ namespace academic {
 
 namespace {
 
-void scene(const char* identifier, const char* title, std::function<ui::ViewControllerPtr()> make) {
-    ui::Storyboard::registerScene(scenes::kStoryboard, identifier, [title, make = std::move(make)] {
-        auto screen = make();
-        screen->setTitle(title);
-        screen->setHidesBottomBarWhenPushed(true);
-        return screen;
-    });
+// The selection and registration screen for the kinds of courses it lists.
+void selection(const char* identifier, const char* title, std::int64_t types) {
+    scenes::add<VQXuanKeBaoMingViewController>(identifier, title, scenes::TabBar::Hidden,
+                                               [types](VQXuanKeBaoMingViewController& s) { s.setTypes(types); });
 }
 
-ui::ViewControllerPtr selection(std::int64_t types) {
-    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-    auto screen = std::make_shared<VQXuanKeBaoMingViewController>();
-#pragma GCC diagnostic pop
-    screen->setTypes(types);
-    return screen;
+// The course or project list of one mode: only the storyboard opens it.
+void courseList(const char* identifier, const char* mode) {
+    scenes::add<CourseTableViewController>(identifier, "", scenes::TabBar::Hidden,
+                                           [mode](CourseTableViewController& s) { s.setIdentifier(mode); });
 }
 
 }  // namespace
 
 void registerScreens() {
-// gcc 12 at -O2 sees make_shared write past another screen's cell through the inlined
-// enable_shared_from_this set-up: a false -Warray-bounds.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-    scene(scenes::kEvaluation, "教学评价", [] { return std::make_shared<VQJXPCViewController>(); });
-    scene(scenes::kCourseSelection, "空中选课", [] { return selection(VQXuanKeBaoMingViewController::kCourseSelection); });
-    scene(scenes::kRestudyRegistration, "重修报名", [] { return selection(VQXuanKeBaoMingViewController::kRestudy); });
-    scene(scenes::kGradeExamRegistration, "考级报名", [] { return selection(VQXuanKeBaoMingViewController::kGradeExam); });
-    scene(scenes::kExamDeferral, "缓考查询", [] { return std::make_shared<VQHuanKaoViewController>(); });
-    scene(scenes::kRollCall, "课堂点名", [] { return std::make_shared<VQKtDianmingViewController>(); });
-    scene(scenes::kLectureCheckIn, "讲座签到", [] { return std::make_shared<VQJZQianDaoViewController>(); });
-    scene(scenes::kQuiz, "课堂考试", [] { return std::make_shared<VQKtKaoshiViewController>(); });
-#pragma GCC diagnostic pop
-    // The course and project list: only the storyboard opens it, one scene per mode.
-    CourseTableViewController::registerScenes();
+    using namespace scenes;
+    add<VQJXPCViewController>(kEvaluation, titles::kEvaluation);
+    selection(kCourseSelection, titles::kCourseSelection, VQXuanKeBaoMingViewController::kCourseSelection);
+    selection(kRestudyRegistration, titles::kRestudyRegistration, VQXuanKeBaoMingViewController::kRestudy);
+    selection(kGradeExamRegistration, titles::kGradeExamRegistration, VQXuanKeBaoMingViewController::kGradeExam);
+    add<VQHuanKaoViewController>(kExamDeferral, titles::kExamDeferral);
+    add<VQKtDianmingViewController>(kRollCall, titles::kRollCall);
+    add<VQJZQianDaoViewController>(kLectureCheckIn, titles::kLectureCheckIn);
+    add<VQKtKaoshiViewController>(kQuiz, titles::kQuiz);
+    courseList(CourseTableViewController::kCourseScene, CourseTableViewController::kCourseMode);
+    courseList(CourseTableViewController::kProjectScene, CourseTableViewController::kProjectMode);
 }
 
 }  // namespace academic

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kAlertTitle = "提示";
 
 void alert(const std::string& message) {
-    PELXWebServiceHelper::getSingletonInstance()->showResultShowMessage(kAlertTitle, message);
+    screenkit::showAlert(kAlertTitle, message);
 }
 
 }  // namespace
@@ -226,16 +226,10 @@ void CheckInDetailController::submit() {
 
 void CheckInDetailController::showSuccess() {
     // The notice lives on the screen's view, so its timed hide goes with the screen.
-    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-    auto hud = std::make_shared<ui::ProgressHUD>(view());
-#pragma GCC diagnostic pop
-    view()->addSubview(hud);
+    auto hud = ui::ProgressHUD::showHUDAddedTo(view(), true);
     hud->setMode(ui::ProgressHUDMode::Text);
     hud->setLabelText(kind_.successLabel);
     hud->setRemoveFromSuperViewOnHide(true);
-    hud->show(true);
     hud->hideAfterDelay(true, kSuccessShown);
 }
 

@@ -51,8 +51,6 @@ public:
     const std::shared_ptr<ui::Button>& selectButton() const { return selectButton_; }
     const std::shared_ptr<ui::View>& grayView() const { return grayView_; }
 
-    std::string className() const override { return "Course2TableViewCell"; }
-
 private:
     bool btnSelect_ = false;
     std::shared_ptr<ui::View> card_, grayView_;

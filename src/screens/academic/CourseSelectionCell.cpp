@@ -33,7 +33,7 @@ std::shared_ptr<ui::Label> wrappingLabel(double size) {
 
 CourseChoice CourseChoice::ofCourse(const PELXMutualService_Prog_XK& row) {
     using academic::shown;
-    using screenkit::leadingInteger;
+    using fnd::leadingInteger;
     return {shown(row.kcmc), shown(row.kcgs), leadingInteger(row.xkkh), leadingInteger(row.txkg), shown(row.txkg),
             shown(row.kcxz)};
 }

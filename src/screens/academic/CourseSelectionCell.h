@@ -52,8 +52,6 @@ public:
     const std::shared_ptr<ui::Label>& courseDescription() const { return courseDescription_; }
     const std::shared_ptr<ui::ImageView>& selectedMark() const { return selectedMark_; }
 
-    std::string className() const override { return "CourseSelectionCell"; }
-
 private:
     void loadCell();
 

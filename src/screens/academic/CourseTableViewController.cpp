@@ -90,22 +90,6 @@ std::string CourseTableViewController::submitText(Mode mode, const std::vector<C
     return text;
 }
 
-void CourseTableViewController::registerScenes() {
-    const std::pair<const char*, const char*> kScenes[] = {{kCourseScene, kCourseMode}, {kProjectScene, kProjectMode}};
-    for (const auto& [scene, mode] : kScenes) {
-        ui::Storyboard::registerScene(scenes::kStoryboard, scene, [mode = mode] {
-            // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-            auto screen = std::make_shared<CourseTableViewController>();
-#pragma GCC diagnostic pop
-            screen->setIdentifier(mode);
-            screen->setHidesBottomBarWhenPushed(true);
-            return screen;
-        });
-    }
-}
-
 CourseTableViewController::CourseTableViewController() : RowsTableScreen(ui::TableViewStyle::Plain) {
     rows().setReuseIdentifier(kCellIdentifier);
     rows().setConfigure([this](CourseSelectionCell& cell, const CourseChoice& row, int r) {
@@ -228,7 +212,7 @@ void CourseTableViewController::tapRow(std::size_t r) {
     // A project without its id could only be submitted as an empty entry.
     if (!lineSelected_[r] && !tickable(mode(), choices[r])) return;
     if (const auto refusal = refusalOf(mode(), choices, lineSelected_, r)) {
-        serviceHelper->showResultShowMessage(refusal->title, refusal->message);
+        screenkit::showAlert(refusal->title, refusal->message);
         return;
     }
     lineSelected_[r] = !lineSelected_[r];
@@ -255,9 +239,7 @@ void CourseTableViewController::rightBarButtonClicked() {
             screenkit::tell(taken, {"提示", kSubmitFailed, kSubmitFailed});
         }
         if (list) {
-            if (m == Mode::Courses) list->setTitle(kChosenCoursesTitle);
-            else if (m == Mode::Projects) list->setTitle(kRegisteredProjectsTitle);
-            if (auto* opening = dynamic_cast<CommonTableOpening*>(list.get())) opening->setIdentifier(identifier_);
+            CommonTableOpening::open(*list, identifier_);
             if (auto nav = navigationController()) nav->pushViewControllerAnimated(list, true);
         }
         return true;

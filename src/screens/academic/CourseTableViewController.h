@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommonTableOpening.h"
 #include "app/Pager.h"
 #include "app/RowsTableScreen.h"
 #include "app/Scenes.h"
@@ -24,8 +25,8 @@
 class CourseTableViewController
     : public RowsTableScreen<TableViewBaseViewController, ui::ListRows<CourseChoice, CourseSelectionCell>> {
 public:
-    static constexpr const char* kCourseMode = "courseSelect";
-    static constexpr const char* kProjectMode = "progectSelect";
+    static constexpr const char* kCourseMode = lists::kSelectedCourses.name;
+    static constexpr const char* kProjectMode = lists::kSelectedProjects.name;
     // The storyboard scenes, one per mode.
     static constexpr const char* kCourseScene = scenes::kSelectedCourses;
     static constexpr const char* kProjectScene = scenes::kSelectedProjects;
@@ -40,8 +41,6 @@ public:
     static constexpr const char* kSubmitCourses = "提交已选";
     static constexpr const char* kShowProjects = "查看报名";
     static constexpr const char* kSubmitProjects = "提交报名";
-    static constexpr const char* kChosenCoursesTitle = "已选课程";
-    static constexpr const char* kRegisteredProjectsTitle = "已报名项目";
     static constexpr const char* kSubmitFailed = "提交失败！";
     static constexpr const char* kOfflineImage = "night_tb_error_bg";
     static constexpr long kOfflineTag = 121;
@@ -64,9 +63,6 @@ public:
     // The text that submits the ticked rows: "kcxz:txkg\" per course, clearing its tick;
     // "entry/" per project, ticks kept.
     static std::string submitText(Mode mode, const std::vector<CourseChoice>& rows, std::vector<bool>& ticked);
-
-    // Registers the two scenes with the main storyboard.
-    static void registerScenes();
 
     CourseTableViewController();
     ~CourseTableViewController() override;
@@ -100,8 +96,6 @@ public:
     const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return footer_.spinner(); }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return pull_.header(); }
     const std::shared_ptr<ui::BarButtonItem>& rightButton() const { return rightButton_; }
-
-    std::string className() const override { return "CourseTableViewController"; }
 
 private:
     enum class Asked { Appearing, Pulled, More };

@@ -183,7 +183,7 @@ void VQHuanKaoViewController::selectBtnClick(ui::Button& button) {
     else return;
     const bool empty = selectState_ == kActivities ? hdArray_.empty() : stateArray_.empty();
     if (empty) {
-        serviceHelper->showResultShowMessage("提示", kEmptyList);
+        screenkit::showAlert("提示", kEmptyList);
         return;
     }
     pickerShow();
@@ -258,13 +258,13 @@ void VQHuanKaoViewController::searchBtnClick() {
     list->setXnxqStr(academic::shown(xnxqString_));
     const auto activity = static_cast<std::size_t>(activity_.row);
     if (hdArray_.empty() || activity >= hdArray_.size()) {
-        serviceHelper->showResultShowMessage(kNoActivity, kPickAgain);
+        screenkit::showAlert(kNoActivity, kPickAgain);
         return;
     }
     list->setHdId(academic::shown(hdArray_[activity].cjid));
     const auto state = static_cast<std::size_t>(state_.row);
     if (state_.name.empty() || stateArray_.empty() || state >= stateArray_.size()) {
-        serviceHelper->showResultShowMessage(kNoState, kPickAgain);
+        screenkit::showAlert(kNoState, kPickAgain);
         return;
     }
     list->setStateNameStr(state_.name);

@@ -78,8 +78,6 @@ public:
     const std::shared_ptr<ui::PickerView>& vqPickerView() const { return picker_; }
     const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
-    std::string className() const override { return "VQHuanKaoViewController"; }
-
 private:
     // A current choice: its place in its list and its name, set together.
     struct Choice {

@@ -220,7 +220,7 @@ void VQHuanKaoResonViewController::editMsgDetails() {
     // Blanks alone are a reason; only nothing at all is refused.
     if (textView_->text().empty()) {
         textView_->becomeFirstResponder();
-        serviceHelper->showResultShowMessage("提示", kEmptyReason);
+        screenkit::showAlert("提示", kEmptyReason);
         return;
     }
     const auto outcome = sendingOutcome(screenkit::underOverlay(

@@ -33,8 +33,6 @@ public:
     const std::shared_ptr<ui::ImageView>& iconsImageView(int number) const { return icons_[number - 1]; }
     const std::shared_ptr<ui::Label>& contentLabel(int number) const { return labels_[number - 1]; }
 
-    std::string className() const override { return "VQHuanKaoCourseCell"; }
-
 private:
     std::shared_ptr<ui::View> bgView_;
     std::shared_ptr<ui::ImageView> bgImageView_, submitImageView_;
@@ -95,8 +93,6 @@ public:
     const std::shared_ptr<ui::TableView>& vqHuanKaoCourseTableView() const { return table_; }
     const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
-    std::string className() const override { return "VQHunaKaoCourseViewController"; }
-
 private:
     // The call that brings a page of the query's courses, off the main thread.
     auto fetcher() const;
@@ -137,7 +133,6 @@ public:
     void tapDismiss();
 
     const std::shared_ptr<ui::TextView>& textView() const { return textView_; }
-    std::string className() const override { return "VQHuanKaoResonViewController"; }
 
 private:
     std::optional<std::string> ksqIDStr_;

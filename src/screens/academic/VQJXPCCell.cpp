@@ -25,10 +25,6 @@ std::shared_ptr<ui::View> card(const ui::ViewPtr& content) {
 
 }  // namespace
 
-void VQJXPCCell::registerNib() {
-    if (!ui::Nib::exists(kNibName)) ui::Nib::registerNib(kNibName, [] { return std::make_shared<VQJXPCCell>(); });
-}
-
 VQJXPCCell::VQJXPCCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     card_ = card(contentView());
@@ -63,10 +59,6 @@ void VQJXPCCell::layoutSubviews() {
     jumpImageView_->setFrame({12 + w - 8, 56, 8, 14});
     content3Lael_->setFrame({12, 74, w, 18});
     content5Lael_->setFrame({12, 94, w, 18});
-}
-
-void VQJXPCJGCell::registerNib() {
-    if (!ui::Nib::exists(kNibName)) ui::Nib::registerNib(kNibName, [] { return std::make_shared<VQJXPCJGCell>(); });
 }
 
 VQJXPCJGCell::VQJXPCJGCell(ui::TableViewCellStyle style, std::string reuseIdentifier)

@@ -11,7 +11,6 @@
 class VQJXPCCell : public ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "VQJXPCCell";
-    static void registerNib();
 
     explicit VQJXPCCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default, std::string reuseIdentifier = {});
     void awakeFromNib() override;
@@ -26,8 +25,6 @@ public:
     const std::shared_ptr<ui::Label>& jumpLael() const { return jumpLael_; }
     const std::shared_ptr<ui::ImageView>& jumpImageView() const { return jumpImageView_; }
 
-    std::string className() const override { return "VQJXPCCell"; }
-
 private:
     std::shared_ptr<ui::View> card_;
     std::shared_ptr<ui::Label> titleLael_, content1Lael_, content2Lael_, content3Lael_, content4Lael_, content5Lael_,
@@ -39,7 +36,6 @@ private:
 class VQJXPCJGCell : public ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "VQJXPCJGCell";
-    static void registerNib();
 
     explicit VQJXPCJGCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default, std::string reuseIdentifier = {});
     void awakeFromNib() override;
@@ -48,8 +44,6 @@ public:
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ui::Label>& content1Label() const { return content1Label_; }
     const std::shared_ptr<ui::Label>& valueLabel() const { return valueLabel_; }
-
-    std::string className() const override { return "VQJXPCJGCell"; }
 
 private:
     std::shared_ptr<ui::View> card_;

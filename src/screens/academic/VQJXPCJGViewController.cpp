@@ -20,7 +20,6 @@ void VQJXPCJGViewController::loadView() {
 
 void VQJXPCJGViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
-    VQJXPCJGCell::registerNib();
     const double w = table_->bounds().width();
     table_->setBackgroundColor(pelxThemeBackgroundColor());
     table_->setSeparatorColor(ui::Color::clear());
@@ -96,7 +95,7 @@ double VQJXPCJGViewController::suggestionHeight() const {
 void VQJXPCJGViewController::showRows() {
     std::vector<ui::Row> rows;
     for (const EvaluationResultRow& criterion : pingjiaArray_)
-        rows.push_back({.kind = ui::nibCell(VQJXPCJGCell::kNibName, "Cell1"),
+        rows.push_back({.kind = ui::nibCell<VQJXPCJGCell>("Cell1"),
                         .height = kRowHeight,
                         .configure = ui::cellAs<VQJXPCJGCell>([criterion](VQJXPCJGCell& cell) {
                             cell.setBackgroundColor(ui::Color::clear());

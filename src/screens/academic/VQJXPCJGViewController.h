@@ -48,8 +48,6 @@ public:
     const std::optional<EvaluationSuggestion>& suggestion() const { return suggestion_; }
     const std::shared_ptr<ui::TableView>& vqPingjiaTableView() const { return table_; }
 
-    std::string className() const override { return "VQJXPCJGViewController"; }
-
 private:
     // A row per criterion and the suggestion last; none without criteria.
     void showRows();

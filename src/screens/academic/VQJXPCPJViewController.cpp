@@ -31,7 +31,6 @@ public:
         prompt->setFrame({10, 5, b.width() - 20, 25});
         text->setFrame({15, 30, b.width() - 30, 57});
     }
-    std::string className() const override { return "SuggestionCell"; }
 
     std::shared_ptr<ui::ImageView> background;
     std::shared_ptr<ui::Label> prompt;
@@ -47,7 +46,6 @@ VQJXPCPJViewController::VQJXPCPJViewController()
 
 void VQJXPCPJViewController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
-    VQPKPSPingJiaCell::registerNib();
     auto table = tableView();
     const double w = table->bounds().width();
     table->setBackgroundColor(pelxThemeBackgroundColor());
@@ -146,7 +144,7 @@ void VQJXPCPJViewController::showRows() {
     // The rows read the form's choices and answers as they are when the table asks.
     std::vector<ui::Row> rows;
     for (std::size_t i = 0; i < scoreCount(); ++i)
-        rows.push_back({.kind = ui::nibCell(VQPKPSPingJiaCell::kNibName, "Cell1"),
+        rows.push_back({.kind = ui::nibCell<VQPKPSPingJiaCell>("Cell1"),
                         .height = kScoreRowHeight,
                         .configure = ui::cellAs<VQPKPSPingJiaCell>([this, i](VQPKPSPingJiaCell& cell) {
                             const EvaluationCriterion& criterion = form_.scoreCriteria[i];
@@ -242,7 +240,7 @@ void VQJXPCPJViewController::submited() {
     endSuggestionEditing();
     for (const auto& criterion : form_.choiceCriteria)
         if (!criterion.chosen) {
-            serviceHelper->showResultShowMessage("提示", kChoiceMissing);
+            screenkit::showAlert("提示", kChoiceMissing);
             return;
         }
     const std::string chosen = form_.str_pj0601(), suggestions = form_.str_pj03();

@@ -70,8 +70,6 @@ public:
     const std::shared_ptr<ui::View>& footerView() const { return footerView_; }
     const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
-    std::string className() const override { return "VQJXPCPJViewController"; }
-
 private:
     std::size_t scoreCount() const { return form_.scoreCriteria.size(); }
     std::size_t choiceCount() const { return form_.choiceCriteria.size(); }

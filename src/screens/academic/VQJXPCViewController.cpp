@@ -10,7 +10,7 @@ using academic::fill;
 
 VQJXPCViewController::VQJXPCViewController()
     : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {
-    setNib(VQJXPCCell::kNibName, [](VQJXPCCell& cell) {
+    setNib([](VQJXPCCell& cell) {
         cell.setBackgroundColor(ui::Color::clear());
         cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     });
@@ -29,7 +29,6 @@ VQJXPCViewController::VQJXPCViewController()
 
 void VQJXPCViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
-    VQJXPCCell::registerNib();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
     table_ = screenkit::addList(*this, this, this);
     refresh_.attachTo(table_);

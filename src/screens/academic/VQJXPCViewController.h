@@ -52,8 +52,6 @@ public:
     const std::shared_ptr<ui::Button>& moreBtn() const { return footer_.button(); }
     const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
-    std::string className() const override { return "VQJXPCViewController"; }
-
 private:
     // Opens the form of a course not yet evaluated, or the result of an evaluated one.
     void open(const JxpcCourseRow& row);

@@ -10,14 +10,12 @@ class VQJZQianDaoDetailCell : public CheckInDetailCell {
 public:
     explicit VQJZQianDaoDetailCell(std::string reuseIdentifier = {})
         : CheckInDetailCell(std::move(reuseIdentifier), academic::CheckInKind::lecture().contentFontSize) {}
-    std::string className() const override { return "VQJZQianDaoDetailCell"; }
 };
 
 class VQJZQianDaoDetailController : public CheckInDetailController {
 public:
     VQJZQianDaoDetailController() : CheckInDetailController(academic::CheckInKind::lecture()) {}
     void setJzLessonsStruct(Lecture lecture) { setLesson(std::move(lecture)); }
-    std::string className() const override { return "VQJZQianDaoDetailController"; }
 
 protected:
     std::shared_ptr<CheckInDetailCell> makeCell(const std::string& identifier) const override {
@@ -28,7 +26,6 @@ protected:
 class VQJZQianDaoViewController : public CheckInListViewController {
 public:
     VQJZQianDaoViewController() : CheckInListViewController(academic::CheckInKind::lecture()) {}
-    std::string className() const override { return "VQJZQianDaoViewController"; }
 
 protected:
     std::shared_ptr<CheckInDetailController> makeDetail() const override {

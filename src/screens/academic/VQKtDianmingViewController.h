@@ -10,7 +10,6 @@ class VQKtDianmingDetailCell : public CheckInDetailCell {
 public:
     explicit VQKtDianmingDetailCell(std::string reuseIdentifier = {})
         : CheckInDetailCell(std::move(reuseIdentifier), academic::CheckInKind::rollCall().contentFontSize) {}
-    std::string className() const override { return "VQKtDianmingDetailCell"; }
 };
 
 class VQKtDianmingDetailController : public CheckInDetailController {
@@ -18,7 +17,6 @@ public:
     VQKtDianmingDetailController() : CheckInDetailController(academic::CheckInKind::rollCall()) {}
     void setKtLessonsStruct(ClassLesson lesson) { setLesson(std::move(lesson)); }
     void setVqQdbhStr(PELXWebServiceHelper::Text id) { setCheckInId(std::move(id)); }
-    std::string className() const override { return "VQKtDianmingDetailController"; }
 
 protected:
     std::shared_ptr<CheckInDetailCell> makeCell(const std::string& identifier) const override {
@@ -29,7 +27,6 @@ protected:
 class VQKtDianmingViewController : public CheckInListViewController {
 public:
     VQKtDianmingViewController() : CheckInListViewController(academic::CheckInKind::rollCall()) {}
-    std::string className() const override { return "VQKtDianmingViewController"; }
 
 protected:
     std::shared_ptr<CheckInDetailController> makeDetail() const override {

@@ -50,7 +50,6 @@ void VQKtKaoshiDetailController::loadView() {
 
 void VQKtKaoshiDetailController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
-    VQKtKaoshiRadioCell::registerNib();
     const double w = screenRect_.width();
     const auto& table = tableView();
     table->setBackgroundColor(pelxThemeBackgroundColor());
@@ -167,7 +166,7 @@ ui::TableViewCellPtr VQKtKaoshiDetailController::tableViewCellForRowAtIndexPath(
     const std::string identifier = "Cell" + std::to_string(ip.section);
     auto cell = std::dynamic_pointer_cast<VQKtKaoshiRadioCell>(table.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
-        table.registerNibForCellReuseIdentifier(VQKtKaoshiRadioCell::kNibName, identifier);
+        table.registerNibForCellReuseIdentifier(ui::Nib::of<VQKtKaoshiRadioCell>(), identifier);
         cell = std::dynamic_pointer_cast<VQKtKaoshiRadioCell>(table.dequeueReusableCellWithIdentifier(identifier));
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
     }
@@ -217,14 +216,14 @@ void VQKtKaoshiDetailController::submit() {
     yzmTextField_->endEditing(true);
     const std::string code = yzmTextField_->text();
     if (code.empty()) {
-        serviceHelper->showResultShowMessage("提示", kNoCode);
+        screenkit::showAlert("提示", kNoCode);
         yzmTextField_->becomeFirstResponder();
         return;
     }
     if (ksqdYzmArray_.empty()) return;
     const auto sheet = answerDic_.sheetFor(ksqdYzmArray_);
     if (sheet.unanswered) {
-        serviceHelper->showResultShowMessage("提示", withNumber(kUnansweredFormat, "%d", sheet.unanswered));
+        screenkit::showAlert("提示", withNumber(kUnansweredFormat, "%d", sheet.unanswered));
         return;
     }
     const auto paperId = ksPaperStruct_.id;
@@ -238,5 +237,5 @@ void VQKtKaoshiDetailController::submit() {
     if (result)
         if (auto nav = navigationController(); nav && nav->topViewController().get() == this)
             nav->popViewControllerAnimated(true);
-    serviceHelper->showResultShowMessage("提示", message);
+    screenkit::showAlert("提示", message);
 }

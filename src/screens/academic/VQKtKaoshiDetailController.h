@@ -55,8 +55,6 @@ public:
     const std::shared_ptr<ui::TextField>& yzmTextField() const { return yzmTextField_; }
     const std::shared_ptr<ui::TableView>& ksDetailTableView() { return tableView(); }
 
-    std::string className() const override { return "VQKtKaoshiDetailController"; }
-
 private:
     // The question of a section, or null past the list.
     const QuizQuestion* questionAt(int section) const;

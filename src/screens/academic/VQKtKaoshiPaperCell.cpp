@@ -16,11 +16,6 @@ std::shared_ptr<ui::Label> label(const std::shared_ptr<ui::View>& in, ui::Font f
 
 }  // namespace
 
-void VQKtKaoshiPaperCell::registerNib() {
-    if (!ui::Nib::exists(kNibName))
-        ui::Nib::registerNib(kNibName, [] { return std::make_shared<VQKtKaoshiPaperCell>(); });
-}
-
 VQKtKaoshiPaperCell::VQKtKaoshiPaperCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     setBackgroundColor(ui::Color::white());

@@ -11,7 +11,6 @@
 class VQKtKaoshiPaperCell : public ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "VQKtKaoshiPaperCell";
-    static void registerNib();
 
     explicit VQKtKaoshiPaperCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                  std::string reuseIdentifier = {});
@@ -21,8 +20,6 @@ public:
     const std::shared_ptr<ui::Label>& contentLabel() const { return contentLabel_; }
     const std::shared_ptr<ui::Label>& timeLabel() const { return timeLabel_; }
     const std::shared_ptr<ui::Label>& markLabel() const { return markLabel_; }
-
-    std::string className() const override { return "VQKtKaoshiPaperCell"; }
 
 private:
     std::shared_ptr<ui::Label> titleLabel_, contentLabel_, timeLabel_, markLabel_;

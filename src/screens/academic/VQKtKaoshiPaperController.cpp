@@ -12,8 +12,7 @@ using academic::shown;
 VQKtKaoshiPaperController::VQKtKaoshiPaperController() {
     // Every row index has a pool of its own.
     setReuseIdentifier([](const ui::IndexPath& ip) { return "Cell" + std::to_string(ip.row); });
-    setNib(VQKtKaoshiPaperCell::kNibName,
-           [](VQKtKaoshiPaperCell& cell) { cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None); });
+    setNib([](VQKtKaoshiPaperCell& cell) { cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None); });
     setConfigure([](VQKtKaoshiPaperCell& cell, const QuizPaper& paper, int) {
         cell.titleLabel()->setText(shown(paper.title));
         cell.timeLabel()->setText(academic::fill(kTimeFormat, {shown(paper.chapter), shown(paper.opens)}));
@@ -28,7 +27,6 @@ VQKtKaoshiPaperController::VQKtKaoshiPaperController() {
 
 void VQKtKaoshiPaperController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
-    VQKtKaoshiPaperCell::registerNib();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
     jzDetailTableView_ = std::make_shared<ui::TableView>(
         ui::Rect{0, 0, screenkit::screenWidth(), screenkit::listHeight()}, ui::TableViewStyle::Plain);
@@ -61,6 +59,6 @@ void VQKtKaoshiPaperController::viewDidAppear(bool animated) {
         screenkit::showListPicture(*jzDetailTableView_, nullptr);
         jzDetailTableView_->reloadData();
     } else {
-        serviceHelper->showResultShowMessage("提示", kNoData);
+        screenkit::showAlert("提示", kNoData);
     }
 }

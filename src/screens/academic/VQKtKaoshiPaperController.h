@@ -33,8 +33,6 @@ public:
     const std::vector<QuizPaper>* jzqdYzmArray() const { return answered_ ? &items() : nullptr; }
     const std::shared_ptr<ui::TableView>& jzDetailTableView() const { return jzDetailTableView_; }
 
-    std::string className() const override { return "VQKtKaoshiPaperController"; }
-
 private:
     bool answered_ = true;
     std::shared_ptr<ui::TableView> jzDetailTableView_;

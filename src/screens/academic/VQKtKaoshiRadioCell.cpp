@@ -8,11 +8,6 @@ namespace {
 constexpr ui::Color kDarkGray = ui::Color::white(1.0 / 3);
 }  // namespace
 
-void VQKtKaoshiRadioCell::registerNib() {
-    if (!ui::Nib::exists(kNibName))
-        ui::Nib::registerNib(kNibName, [] { return std::make_shared<VQKtKaoshiRadioCell>(); });
-}
-
 VQKtKaoshiRadioCell::VQKtKaoshiRadioCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     setBackgroundColor(ui::Color::white());

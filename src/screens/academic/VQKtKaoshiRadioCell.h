@@ -19,7 +19,6 @@ public:
     // the margins (the screen measures row heights with the same width).
     static constexpr double kTextLeft = 45;
     static constexpr double kTextInset = 70;
-    static void registerNib();
 
     explicit VQKtKaoshiRadioCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                  std::string reuseIdentifier = {});
@@ -32,8 +31,6 @@ public:
 
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ui::Button>& radioButton() const { return radioButton_; }
-
-    std::string className() const override { return "VQKtKaoshiRadioCell"; }
 
 private:
     std::shared_ptr<ui::Label> titleLabel_;

@@ -36,8 +36,6 @@ public:
     const std::vector<ClassLesson>* vqScheduList() const { return answered_ ? &items() : nullptr; }
     const std::shared_ptr<ui::TableView>& vqScheduTableView() const { return vqScheduTableView_; }
 
-    std::string className() const override { return "VQKtKaoshiViewController"; }
-
 private:
     Reply<std::vector<ClassLesson>> fetch();
     void take(Reply<std::vector<ClassLesson>> answer);

@@ -5,10 +5,6 @@
 
 // ---- the score row
 
-void VQPKPSPingJiaCell::registerNib() {
-    if (!ui::Nib::exists(kNibName)) ui::Nib::registerNib(kNibName, [] { return std::make_shared<VQPKPSPingJiaCell>(); });
-}
-
 VQPKPSPingJiaCell::VQPKPSPingJiaCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     VQPKPSBgView_ = std::make_shared<ui::View>();

@@ -32,7 +32,6 @@ class VQPKPSPingJiaCell : public ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "VQPKPSPingJiaCell";
     static constexpr long kPreviousTag = 1, kNextTag = 2;
-    static void registerNib();
 
     explicit VQPKPSPingJiaCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                std::string reuseIdentifier = {});
@@ -52,8 +51,6 @@ public:
     const std::shared_ptr<ui::Label>& valueLabel() const { return valueLabel_; }
     const std::shared_ptr<ui::Button>& jianBtn() const { return jianBtn_; }
     const std::shared_ptr<ui::Button>& jiaBtn() const { return jiaBtn_; }
-
-    std::string className() const override { return "VQPKPSPingJiaCell"; }
 
 private:
     void step(ui::Button& sender);
@@ -94,8 +91,6 @@ public:
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<ui::TableView>& itemTableView() const { return itemTableView_; }
     const std::vector<bool>& selectIDArray() const { return selectIDArray_; }
-
-    std::string className() const override { return "VQPKPSPingJiaKFCell"; }
 
 private:
     ui::Weak<VQPKPSPingJiaKFCellDelegate> delegate_;

@@ -55,8 +55,6 @@ public:
     const std::vector<std::string>& typesIconArray() const { return typesIconArray_; }
     const std::shared_ptr<ui::TableView>& typesTableView() const { return typesTableView_; }
 
-    std::string className() const override { return "VQXuanKeBaoMingViewController"; }
-
 private:
     void addStages(const Reply<SelectionOverview>& overview);
     void showRows();
@@ -76,7 +74,6 @@ public:
 
     const std::shared_ptr<ui::ImageView>& headerImageView() const { return headerImageView_; }
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
-    std::string className() const override { return "VQXuankeBaomingCell"; }
 
 private:
     std::shared_ptr<ui::View> background_;

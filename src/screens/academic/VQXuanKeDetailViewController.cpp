@@ -250,7 +250,7 @@ void VQXuanKeDetailViewController::tapRow(const RegistrationRow& row, int positi
     switch (kind().tap) {
     case RowTap::ArrearsThenConfirm:
         if (row.blockedByArrears()) {
-            serviceHelper->showResultShowMessage(kArrearsTitle, kArrearsMessage);
+            screenkit::showAlert(kArrearsTitle, kArrearsMessage);
             return;
         }
         [[fallthrough]];
@@ -405,7 +405,7 @@ void VQXuanKeDetailViewController::alertDismiss(ui::Button& button) {
         return;
     }
     if (!isMobileNumber(phoneField_->text())) {
-        serviceHelper->showResultShowMessage("提示", kBadPhone);
+        screenkit::showAlert("提示", kBadPhone);
         return;
     }
     phoneField_->resignFirstResponder();

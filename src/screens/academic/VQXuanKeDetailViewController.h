@@ -91,8 +91,6 @@ public:
     const std::shared_ptr<ui::View>& xkAlertView() const { return xkAlertView_; }
     const std::string& phoneNumberStr() const { return phoneNumberStr_; }
 
-    std::string className() const override { return "VQXuanKeDetailViewController"; }
-
     struct Kind;  // what each kind lists and does
 
 private:

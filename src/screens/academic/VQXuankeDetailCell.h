@@ -66,7 +66,6 @@ class VQXuankeDetailCell : public VQCourseCardCell {
 public:
     explicit VQXuankeDetailCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                 std::string reuseIdentifier = {});
-    std::string className() const override { return "VQXuankeDetailCell"; }
 
 protected:
     void placeLines(double b) override;
@@ -77,7 +76,6 @@ class VQBaoMingDetailCell : public VQCourseCardCell {
 public:
     explicit VQBaoMingDetailCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                  std::string reuseIdentifier = {});
-    std::string className() const override { return "VQBaoMingDetailCell"; }
 
 protected:
     void placeLines(double b) override;
@@ -88,7 +86,6 @@ class VQKaoJiDetailCell : public VQCourseCardCell {
 public:
     explicit VQKaoJiDetailCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
                                std::string reuseIdentifier = {});
-    std::string className() const override { return "VQKaoJiDetailCell"; }
 
 protected:
     void placeLines(double b) override;

@@ -12,15 +12,6 @@ const ClassroomTableViewController::Period ClassroomTableViewController::kPeriod
     {"下午", "下午自习教室"}, {"晚上", "晚上自习教室"}, {"明天", "明天自习教室"},
 };
 
-void ClassroomTableViewController::registerScene() {
-    ui::Storyboard::registerScene(scenes::kStoryboard, kSceneIdentifier, [] {
-        auto screen = std::make_shared<ClassroomTableViewController>();
-        screen->setTitle(kTitle);
-        screen->setHidesBottomBarWhenPushed(true);
-        return screen;
-    });
-}
-
 ClassroomTableViewController::ClassroomTableViewController() {
     setReuseIdentifier(kCellIdentifier);
     setMake([](ui::TableView&, const std::string& identifier) {

@@ -24,7 +24,7 @@ class ClassroomTableViewController : public NormalBaseViewController,
 public:
     // The scene the program registers so that the services hub opens it by identifier.
     static constexpr const char* kSceneIdentifier = scenes::kClassroom;
-    static constexpr const char* kTitle = "自习教室";
+    static constexpr const char* kTitle = scenes::titles::kClassroom;
     static constexpr const char* kPlaceholder = "请输入教室";
     static constexpr const char* kSearchImage = "searchbar_icon_search.png";
     static constexpr const char* kSearchLabel = "搜索";  // the picture-only button's words
@@ -38,10 +38,6 @@ public:
         const char* title;
     };
     static const Period kPeriods[6];
-
-    // Registers kSceneIdentifier with the main storyboard: titled and pushed with the tab bar
-    // hidden, as the services hub opens it.
-    static void registerScene();
 
     ClassroomTableViewController();
 
@@ -71,8 +67,6 @@ public:
     void vqDropdownViewSelectedAtListIndex(VQDropdownView&, std::int64_t index) override;
 
     void scrollViewDidScroll(ui::ScrollView&) override;
-
-    std::string className() const override { return "ClassroomTableViewController"; }
 
 private:
     Reply<std::vector<FreeRoom>> ask(std::int64_t period);

@@ -12,5 +12,4 @@ class CommonTableCell : public ui::TableViewCell {
 public:
     using ui::TableViewCell::TableViewCell;
     void layoutSubviews() override;
-    std::string className() const override { return "CommonTableCell"; }
 };

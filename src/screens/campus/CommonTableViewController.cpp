@@ -32,20 +32,20 @@ constexpr double kWrapWidth = 320;
 constexpr double kFooterHeight = 30;
 
 constexpr CommonTableViewController::Mode kModes[] = {
-    {"courseSelect", false, Source::SelectedCourses, nullptr, 0},
-    {"progectSelect", false, Source::SelectedProjects, nullptr, 0},
+    {lists::kSelectedCourses.name, false, Source::SelectedCourses, nullptr, 0},
+    {lists::kSelectedProjects.name, false, Source::SelectedProjects, nullptr, 0},
     {"classRoom_next", false, Source::ClassroomNext, nullptr, 0},
     {"classRoom_day", false, Source::ClassroomDay, nullptr, 0},
     {"classRoom_morning", false, Source::ClassroomMorning, nullptr, 0},
     {"classRoom_afternoon", false, Source::ClassroomAfternoon, nullptr, 0},
     {"classRoom_night", false, Source::ClassroomNight, nullptr, 0},
     {"classRoom_tommrow", false, Source::ClassroomTomorrow, nullptr, 0},
-    {"schoolTelphone", false, Source::Directory, "T_DEPTPHONE", 604800},
-    {"nextTeamLesson", true, Source::NextTermLessons, "T_NEXTTERMLESSON", 2592000},
-    {"examSchedule", true, Source::Exams, "T_EXAM", 28800},
-    {"myScore", true, Source::Marks, "T_MARK", 14400},
-    {"stutyState", true, Source::StudyState, "T_STUDYSTATE", 2592000},
-    {"mySec", true, Source::Sec, "T_SEC", 14400},
+    {lists::kDirectory.name, false, Source::Directory, "T_DEPTPHONE", 604800},
+    {lists::kNextTermLessons.name, true, Source::NextTermLessons, "T_NEXTTERMLESSON", 2592000},
+    {lists::kExams.name, true, Source::Exams, "T_EXAM", 28800},
+    {lists::kMarks.name, true, Source::Marks, "T_MARK", 14400},
+    {lists::kStudyState.name, true, Source::StudyState, "T_STUDYSTATE", 2592000},
+    {lists::kSec.name, true, Source::Sec, "T_SEC", 14400},
 };
 
 // How a mode's rows look; an identifier that only begins with a mode's name loads like the
@@ -54,10 +54,10 @@ enum class RowLook { StudyState, Exam, NextTerm, Score, Sec, Classroom, Director
 
 RowLook lookOf(const std::string& identifier) {
     static const std::pair<const char*, RowLook> kLooks[] = {
-        {"stutyState", RowLook::StudyState}, {"examSchedule", RowLook::Exam},
-        {"nextTeamLesson", RowLook::NextTerm}, {"myScore", RowLook::Score},
-        {"mySec", RowLook::Sec},             {"schoolTelphone", RowLook::Directory},
-        {"courseSelect", RowLook::Course},   {"progectSelect", RowLook::Project},
+        {lists::kStudyState.name, RowLook::StudyState},  {lists::kExams.name, RowLook::Exam},
+        {lists::kNextTermLessons.name, RowLook::NextTerm}, {lists::kMarks.name, RowLook::Score},
+        {lists::kSec.name, RowLook::Sec},                 {lists::kDirectory.name, RowLook::Directory},
+        {lists::kSelectedCourses.name, RowLook::Course},  {lists::kSelectedProjects.name, RowLook::Project},
     };
     for (const auto& [name, look] : kLooks)
         if (identifier == name) return look;
@@ -195,14 +195,6 @@ std::string CommonTableViewController::totalText(float total) {
     return text;
 }
 
-void CommonTableViewController::registerScene() {
-    ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kCommonTable, [] {
-        auto screen = std::make_shared<CommonTableViewController>();
-        screen->setHidesBottomBarWhenPushed(true);
-        return screen;
-    });
-}
-
 CommonTableViewController::CommonTableViewController() : RowsTableScreen(ui::TableViewStyle::Plain) {
     rows().setReuseIdentifier(kCellIdentifier);
     rows().setMake([this](ui::TableView&, const std::string& identifier) { return makeCell(identifier); });
@@ -243,7 +235,7 @@ void CommonTableViewController::viewDidAppear(bool animated) {
         },
         screenkit::Indicator::Shown);
 
-    if (identifier_ == "schoolTelphone") {
+    if (identifier_ == lists::kDirectory.name) {
         footer_.make(*this, ui::Screen::mainScreen().bounds().width(),
                      [](CommonTableViewController& s) { s.loadMoreData(); });
         tableView()->setTableFooterView(footer_.button());
@@ -290,7 +282,7 @@ void CommonTableViewController::loadTableData() {
     }
     setContents(mode ? checkContentsToTableTime(mode->table, mode->lifetime) : std::vector<std::string>());
     if (!pull_.isRefreshing() && contents_.empty() && screenkit::online())
-        serviceHelper->showResultShowMessage(kNoDataTitle, kNoDataMessage);
+        screenkit::showAlert(kNoDataTitle, kNoDataMessage);
     tableView()->reloadData();
 }
 

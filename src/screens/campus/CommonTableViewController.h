@@ -77,10 +77,6 @@ public:
     // other modes.
     static std::string totalsLineOf(const std::string& identifier, const std::vector<CommonTableRow>& rows);
 
-    // Registers the scene "commonTable" with the main storyboard (pushed with the tab bar
-    // hidden, as every opener pushes it).
-    static void registerScene();
-
     CommonTableViewController();
     ~CommonTableViewController() override;
 
@@ -126,8 +122,6 @@ public:
 
     void callThePhone(const std::string& numbers) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
-
-    std::string className() const override { return "CommonTableViewController"; }
 
 private:
     // The school's answer for a source as the rows' JSON texts; nothing when none came.

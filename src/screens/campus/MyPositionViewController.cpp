@@ -1,5 +1,6 @@
 #include "screens/campus/MyPositionViewController.h"
 
+#include "app/ScreenKit.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/campus/MapScreenSupport.h"
@@ -62,5 +63,5 @@ void MyPositionViewController::didStopLocatingUser(mapkit::LocationService&) { f
 
 void MyPositionViewController::didFailToLocateUserWithError(mapkit::LocationService&, const ui::Error&) {
     hideOverlay(*this);
-    if (serviceHelper) serviceHelper->showResultShowMessage(kFailureTitle, kFailureMessage);
+    screenkit::showAlert(kFailureTitle, kFailureMessage);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/NormalBaseViewController.h"
+#include "app/Scenes.h"
 #include "platform/map/Location.h"
 #include "platform/map/MapView.h"
 #include "platform/ui/Button.h"
@@ -13,7 +14,7 @@ class MyPositionViewController : public NormalBaseViewController,
                                  public mapkit::MapViewDelegate,
                                  public mapkit::LocationServiceDelegate {
 public:
-    static constexpr const char* kTitle = "我在哪";
+    static constexpr const char* kTitle = scenes::titles::kMyPosition;
     static constexpr const char* kLocatingLabel = "定位中...";
     static constexpr const char* kFailureTitle = "提示";
     static constexpr const char* kFailureMessage = "定位服务未开启";
@@ -35,8 +36,6 @@ public:
     const ui::ViewPtr& contentView() const { return contentView_; }
     const std::shared_ptr<mapkit::MapView>& vqMapView() const { return vqMapView_; }
     const std::shared_ptr<mapkit::LocationService>& locService() const { return locService_; }
-
-    std::string className() const override { return "MyPositionViewController"; }
 
 private:
     ui::ViewPtr contentView_;

@@ -1,7 +1,7 @@
 #include "screens/campus/NearbyMapViewController.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/AlertView.h"
+#include "app/ScreenKit.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/campus/MapScreenSupport.h"
 
@@ -124,7 +124,7 @@ void NearbyMapViewController::mapViewDidFailToLocateUserWithError(mapkit::MapVie
     const char* message = error.code == mapkit::kLocationErrorNetwork  ? kNetworkMessage
                           : error.code == mapkit::kLocationErrorDenied ? kDeniedMessage
                                                                        : kOtherMessage;
-    std::make_shared<ui::AlertView>("", message, nullptr, kAlertButton)->show();
+    screenkit::showAlert("", message);
 }
 
 void NearbyMapViewController::makeItems() {

@@ -43,7 +43,6 @@ public:
     static constexpr const char* kNetworkMessage = "网络错误，请检查网络";
     static constexpr const char* kDeniedMessage = "您已禁止定位服务，可在设置中开启";
     static constexpr const char* kOtherMessage = "发生错误，请稍后重试";
-    static constexpr const char* kAlertButton = "确定";
     static constexpr float kStartZoomLevel = 17;
 
     // Handed over by the nearby list before the push.
@@ -77,8 +76,6 @@ public:
     const std::shared_ptr<mapkit::MapView>& vqMapView() const { return vqMapView_; }
     mapkit::Coordinate currentPTT() const { return currentPTT_; }
     const RouteDrawing& route() const { return route_; }
-
-    std::string className() const override { return "NearbyMapViewController"; }
 
 private:
     std::vector<mapkit::PoiInfo> datasource_;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/ScreenKit.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Markup.h"
 #include "platform/ui/NavigationController.h"
@@ -220,7 +221,7 @@ void NearbySearchViewController::didUpdateUserLocation(mapkit::LocationService&,
 
 void NearbySearchViewController::didFailToLocateUserWithError(mapkit::LocationService&, const ui::Error&) {
     mapscreens::hideOverlay(*this);
-    if (serviceHelper) serviceHelper->showResultShowMessage(kFailureTitle, kFailureMessage);
+    screenkit::showAlert(kFailureTitle, kFailureMessage);
 }
 
 void NearbySearchViewController::onGetPoiResult(mapkit::PoiSearch&, const mapkit::PoiResult& result, int errorCode) {

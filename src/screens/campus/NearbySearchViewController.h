@@ -53,7 +53,6 @@ public:
 
     void prepareForReuse() override;
     void layoutSubviews() override;
-    std::string className() const override { return "NearbyCell"; }
 
 private:
     std::shared_ptr<ui::RichTextLabel> nameLabel_, distanceLabel_, addressLabel_;
@@ -121,8 +120,6 @@ public:
     const std::optional<mapkit::Coordinate>& myLocation() const { return myLocation_; }
     // The row of the shown page at the index, made once per page.
     const RowRecord& rowRecord(std::size_t row);
-
-    std::string className() const override { return "NearbySearchViewController"; }
 
 private:
     void search();

@@ -14,14 +14,12 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "screens/campus/ClassroomTableViewController.h"
-#include "screens/campus/MapScreens.h"
 #include "app/CommonTableOpening.h"
 #include "app/NearbySearchOpening.h"
 
 namespace {
 
 using namespace scenes;
-using namespace mapscreens;
 
 ui::Font titleFont() { return ui::Font::boldSystemFont(QOVGridCell::kFontSize); }
 
@@ -48,22 +46,22 @@ void QOVGridCell::layoutSubviews() {
 
 const std::vector<QOVCollegeViewController::Item>& QOVCollegeViewController::allItems() {
     static const std::vector<Item> items{
-        {"教学评测", "wodemishu1.png", kEvaluation, "教学评价"},
-        {"学习状态", "xuexizhuangtai2.png", kCommonTable, "学习状态", "stutyState"},
-        {"课堂点名", "ketangdianming0.png", kRollCall, "课堂点名"},
-        {"我的成绩", "wodechengji4.png", kGrades, "成绩单"},
-        {"自习教室", "kongxianjiaoshi.png", ClassroomTableViewController::kSceneIdentifier, "自习教室"},
-        {"课堂考试", "ketangkaoshi.png", kQuiz, "课堂考试"},
-        {"下学期课", "xiaxueqike3.png", kCommonTable, "下学期课", "nextTeamLesson"},
-        {"学校电话", "xuexiaodianhua.png", kCommonTable, "学校电话", "schoolTelphone"},
-        {"讲座签到", "jiangzuoqiandao.png", kLectureCheckIn, "讲座签到"},
-        {"空中选课", "kongzhongxuanke8.png", kCourseSelection, "空中选课"},
-        {"重修报名", "chongxiubaoming.png", kRestudyRegistration, "重修报名"},
-        {"考级报名", "kaoji.png", kGradeExamRegistration, "考级报名"},
-        {"缓考申请", "huankao.png", kExamDeferral, "缓考查询"},
-        {"我在哪", "wozaina.png", kMyPosition, "我在哪"},
-        {"去学校", "quxuexiao.png", kMySchool, "去学校"},
-        {"公交线路", "gongjiaoxianlu.png", kMyBus, "公交路线"},
+        {"教学评测", "wodemishu1.png", kEvaluation, titles::kEvaluation},
+        {"学习状态", "xuexizhuangtai2.png", kCommonTable, "", lists::kStudyState.name},
+        {"课堂点名", "ketangdianming0.png", kRollCall, titles::kRollCall},
+        {"我的成绩", "wodechengji4.png", kGrades, titles::kGrades},
+        {"自习教室", "kongxianjiaoshi.png", kClassroom, titles::kClassroom},
+        {"课堂考试", "ketangkaoshi.png", kQuiz, titles::kQuiz},
+        {"下学期课", "xiaxueqike3.png", kCommonTable, "", lists::kNextTermLessons.name},
+        {"学校电话", "xuexiaodianhua.png", kCommonTable, "", lists::kDirectory.name},
+        {"讲座签到", "jiangzuoqiandao.png", kLectureCheckIn, titles::kLectureCheckIn},
+        {"空中选课", "kongzhongxuanke8.png", kCourseSelection, titles::kCourseSelection},
+        {"重修报名", "chongxiubaoming.png", kRestudyRegistration, titles::kRestudyRegistration},
+        {"考级报名", "kaoji.png", kGradeExamRegistration, titles::kGradeExamRegistration},
+        {"缓考申请", "huankao.png", kExamDeferral, titles::kExamDeferral},
+        {"我在哪", "wozaina.png", kMyPosition, titles::kMyPosition},
+        {"去学校", "quxuexiao.png", kMySchool, titles::kMySchool},
+        {"公交线路", "gongjiaoxianlu.png", kMyBus, titles::kMyBus},
         {"周边美食", "zhoubianmeishi.png", kNearbySearch, "", "", "美食"},
         {"周边购物", "zhoubiangouwu.png", kNearbySearch, "", "", "购物"},
         {"周边休闲", "zhoubianxiuxian.png", kNearbySearch, "", "", "休闲"},
@@ -84,30 +82,15 @@ const std::vector<std::string>& QOVCollegeViewController::clickKeyArray() {
 
 const std::vector<std::string>& QOVCollegeViewController::IdentifierArray() {
     static const std::vector<std::string> ids{
-        "stutyState", "nextTeamLesson", "KTDM",        "myScore",   "examSchedule", "KTKS",  "classRoom",
-        "schoolTelphone", "JZQDmyPosition", "goSchool", "busLine", "nearbyFood",   "nearbyShop", "nearbyHappy",
-        "JXPJ",       "KZXK",           "CXBM",        "KJBM",      "HK",           "HK"};
+        lists::kStudyState.name, lists::kNextTermLessons.name, "KTDM", lists::kMarks.name, lists::kExams.name, "KTKS",
+        "classRoom", lists::kDirectory.name, "JZQDmyPosition", "goSchool", "busLine", "nearbyFood", "nearbyShop",
+        "nearbyHappy", "JXPJ", "KZXK", "CXBM", "KJBM", "HK", "HK"};
     return ids;
-}
-
-void QOVCollegeViewController::registerTabRoot() {
-    MainTabbarViewController::setTabRootFactory(4, [] {
-        auto root = std::make_shared<QOVCollegeViewController>();
-        root->awakeFromNib();
-        return root;
-    });
 }
 
 void QOVCollegeViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
-    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-    auto item = std::make_shared<ui::TabBarItem>(kTabTitle, ui::Image::named(kTabImage), 4);
-#pragma GCC diagnostic pop
-    item->setFinishedSelectedImageWithFinishedUnselectedImage(ui::Image::named(kTabSelectedImage),
-                                                              ui::Image::named(kTabImage));
-    setTabBarItem(item);
+    setTabBarItem(MainTabbarViewController::tabItem(4));
 }
 
 void QOVCollegeViewController::viewDidLoad() {
@@ -228,8 +211,7 @@ void QOVCollegeViewController::open(const Item& item) {
         return;
     }
     if (*item.screenTitle) screen->setTitle(item.screenTitle);
-    if (*item.list)
-        if (auto* list = dynamic_cast<CommonTableOpening*>(screen.get())) list->setIdentifier(item.list);
+    if (*item.list) CommonTableOpening::open(*screen, item.list);
     if (*item.category)
         if (auto* nearby = dynamic_cast<NearbySearchOpening*>(screen.get())) nearby->setSearchTitle(item.category);
     screen->setHidesBottomBarWhenPushed(true);

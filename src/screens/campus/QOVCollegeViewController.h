@@ -32,7 +32,6 @@ public:
     const std::shared_ptr<ui::Label>& titleLabel() const { return titleLabel_; }
 
     void layoutSubviews() override;
-    std::string className() const override { return "QOVGridCell"; }
 
 private:
     std::shared_ptr<ui::ImageView> imageView_;
@@ -44,9 +43,6 @@ class QOVCollegeViewController : public BaseViewController,
                                  public ui::GridViewActionDelegate,
                                  public ui::ScrollViewDelegate {
 public:
-    static constexpr const char* kTabTitle = "我的大学";
-    static constexpr const char* kTabImage = "school.png";
-    static constexpr const char* kTabSelectedImage = "schoolS.png";
     static constexpr const char* kDeferralOn = "1";
     static constexpr const char* kEmptySpaceLog = "Tap on empty space";
     static constexpr double kItemWidth = 104, kItemHeight = 106;
@@ -57,7 +53,7 @@ public:
         const char* title;
         const char* icon;
         const char* scene;        // the storyboard identifier of its screen
-        const char* screenTitle;  // the pushed screen's title; empty: none set
+        const char* screenTitle;  // the pushed screen's title; empty: none set (a list gives its own)
         const char* list = "";      // the cached list's mode ("commonTable" only)
         const char* category = "";  // the nearby search's kind ("NearbySearch" only)
     };
@@ -70,9 +66,6 @@ public:
     static const std::vector<std::string>& clickKeyArray();
     // The lists' identifiers by position; nothing reads them.
     static const std::vector<std::string>& IdentifierArray();
-
-    // Makes the hub the root of tab 4.
-    static void registerTabRoot();
 
     QOVCollegeViewController() = default;
 
@@ -100,8 +93,6 @@ public:
     const std::vector<std::string>& titleArray();
     const std::shared_ptr<ui::PageControl>& pageControl() const { return pageControl_; }
     std::shared_ptr<ui::GridView> gridView() const { return gridView_.lock(); }
-
-    std::string className() const override { return "QOVCollegeViewController"; }
 
 private:
     // Pushes the item's screen; a screen that no one registered opens nothing.

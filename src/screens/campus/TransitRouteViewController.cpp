@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/ProgressOverlay.h"
+#include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -197,7 +198,7 @@ void TransitRouteViewController::didStopLocatingUser(mapkit::LocationService&) {
 
 void TransitRouteViewController::didFailToLocateUserWithError(mapkit::LocationService&, const ui::Error&) {
     hideOverlay(*this);
-    if (serviceHelper) serviceHelper->showResultShowMessage(kFailureTitle, kFailureMessage);
+    screenkit::showAlert(kFailureTitle, kFailureMessage);
 }
 
 void TransitRouteViewController::onGetPoiResult(mapkit::PoiSearch&, const mapkit::PoiResult& result, int errorCode) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/NormalBaseViewController.h"
+#include "app/Scenes.h"
 #include "platform/map/Location.h"
 #include "platform/map/MapView.h"
 #include "platform/map/Search.h"
@@ -116,7 +117,7 @@ protected:
 // by itself at the first position once a school is known.
 class MySchoolViewController : public TransitRouteViewController {
 public:
-    static constexpr const char* kTitle = "去学校";
+    static constexpr const char* kTitle = scenes::titles::kMySchool;
     static constexpr const char* kSchoolKey = "schoolPosition";
     static constexpr const char* kLatitudeKey = "schoolPtLatitude";
     static constexpr const char* kLongitudeKey = "schoolPtLongitude";
@@ -124,7 +125,6 @@ public:
     MySchoolViewController() : TransitRouteViewController(RouteDrawing::of<RouteAnnotation>()) {}
     void searchPosition(long tag) override;
     void routeBusLines() override;
-    std::string className() const override { return "MySchoolViewController"; }
 
 protected:
     bool placesStartSearch() const override { return false; }
@@ -136,7 +136,7 @@ protected:
 // "公交路线": between a searched start and a searched end; only the city is remembered.
 class MyBusViewController : public TransitRouteViewController {
 public:
-    static constexpr const char* kTitle = "公交路线";
+    static constexpr const char* kTitle = scenes::titles::kMyBus;
 
     MyBusViewController() : TransitRouteViewController(RouteDrawing::of<RouteAnnotation2>()) {}
     void searchPosition(long tag) override;
@@ -144,7 +144,6 @@ public:
     // Which row the last search was for: 0 none yet, 1 the start, 2 the end.
     std::int64_t firstReponseType() const { return firstReponseType_; }
     mapkit::Coordinate startPTT() const { return startPTT_; }
-    std::string className() const override { return "MyBusViewController"; }
 
 protected:
     bool placesStartSearch() const override { return true; }

@@ -45,7 +45,6 @@ public:
     const std::shared_ptr<ui::Button>& callButton() const { return callButton_; }
 
     void layoutSubviews() override;
-    std::string className() const override { return "VQShoolPhoneCell"; }
 
 private:
     std::shared_ptr<ui::Label> phoneNameLabel_;

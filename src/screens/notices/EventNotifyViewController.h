@@ -48,7 +48,6 @@ public:
     static constexpr Twin kTwin{scenes::kHuoDong, 15, "s_school_notice_notice_exercise_to_reply"};
     HuoDongViewController() : EventNotifyViewController(kTwin) {}
     const std::shared_ptr<ui::Label>& contentLabel() const { return textLabel(); }
-    std::string className() const override { return "HuoDongViewController"; }
 };
 
 class JiangZuoViewController : public EventNotifyViewController {
@@ -56,5 +55,4 @@ public:
     static constexpr Twin kTwin{scenes::kJiangZuo, 16, "s_school_notice_notice_lecture_to_reply"};
     JiangZuoViewController() : EventNotifyViewController(kTwin) {}
     const std::shared_ptr<ui::Label>& infoLabel() const { return textLabel(); }
-    std::string className() const override { return "JiangZuoViewController"; }
 };

@@ -39,11 +39,6 @@ constexpr double kTextLeft = 62, kTextTop = 32, kTextRight = 10, kTextHeight = 6
 
 }  // namespace
 
-void NoticeCell::registerNib() {
-    if (ui::Nib::exists(kNibName)) return;
-    ui::Nib::registerNib(kNibName, [] { return std::make_shared<NoticeCell>(); });
-}
-
 const char* NoticeCell::iconForKind(const std::string& spname) {
     const Kind* k = kindOf(spname);
     return k ? k->icon : nullptr;

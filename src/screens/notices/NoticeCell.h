@@ -15,8 +15,6 @@ public:
     static constexpr const char* kNibName = "NoticeCell";
     static constexpr double kRowHeight = 100;
 
-    // Registers the layout "NoticeCell" (once per process; the screens call it before use).
-    static void registerNib();
     // The kind's icon, or nothing for a kind the client does not know.
     static const char* iconForKind(const std::string& spname);
 
@@ -42,7 +40,6 @@ public:
 
     void awakeFromNib() override;
     void layoutSubviews() override;
-    std::string className() const override { return "NoticeCell"; }
 
 private:
     std::optional<SchoolNotifyXMPP> notify_;

@@ -32,7 +32,7 @@ NoticeItemViewController::NoticeItemViewController(ui::TableViewStyle style) : R
     initialization();
     rows().setReuseIdentifier(NoticeCell::kNibName);
     rows().setMake([](ui::TableView& table, const std::string& identifier) {
-        table.registerNibForCellReuseIdentifier(NoticeCell::kNibName, identifier);
+        table.registerNibForCellReuseIdentifier(ui::Nib::of<NoticeCell>(), identifier);
         auto cell = std::dynamic_pointer_cast<NoticeCell>(table.dequeueReusableCellWithIdentifier(identifier));
         if (!cell) cell = std::make_shared<NoticeCell>();
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -59,7 +59,6 @@ void NoticeItemViewController::initialization() {
 
 void NoticeItemViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
-    NoticeCell::registerNib();
     auto table = tableView();
     const ui::Rect screen = ui::Screen::mainScreen().bounds();
     table->setBackgroundColor(pelxThemeGrayBackgroundColor());

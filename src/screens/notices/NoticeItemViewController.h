@@ -57,8 +57,6 @@ public:
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
 
-    std::string className() const override { return "NoticeItemViewController"; }
-
 private:
     void initialization();
     void open(SchoolNotifyXMPP& record);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/MainTabbarViewController.h"
+#include "app/Scenes.h"
 #include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
@@ -15,14 +17,7 @@ void NoticeTableViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
     viewControllers_.reserve(kPages);
     saveClickArray_ = NoticeItemViewController::clickKeys();
-    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-    auto item = std::make_shared<ui::TabBarItem>(kTitle, ui::Image::named("message.png"), 2);
-#pragma GCC diagnostic pop
-    item->setFinishedSelectedImageWithFinishedUnselectedImage(ui::Image::named("messageS.png"),
-                                                              ui::Image::named("message.png"));
-    setTabBarItem(item);
+    setTabBarItem(MainTabbarViewController::tabItem(2));
 }
 
 void NoticeTableViewController::viewDidLoad() {
@@ -69,11 +64,7 @@ void NoticeTableViewController::viewDidLoad() {
     view()->addSubview(scrollView_);
 
     for (int i = 0; i < kPages; ++i) {
-        // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-        auto pageScreen = std::make_shared<NoticeItemViewController>(ui::TableViewStyle::Plain);
-#pragma GCC diagnostic pop
+        auto pageScreen = scenes::make<NoticeItemViewController>(ui::TableViewStyle::Plain);
         pageScreen->setPageNum(i);
         pageScreen->view()->setFrame({i * W, 0, page.width, page.height});
         scrollView_->addSubview(pageScreen->view());

@@ -13,7 +13,6 @@
 
 class NoticeTableViewController : public BaseViewController, public ui::ScrollViewDelegate {
 public:
-    static constexpr const char* kTitle = "信息中心";
     static constexpr const char* kAppearClickKey = "s_school_notice";
     static constexpr int kPages = 6;
 
@@ -33,8 +32,6 @@ public:
     const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
     const std::vector<std::shared_ptr<NoticeItemViewController>>& viewControllers() const { return viewControllers_; }
     std::shared_ptr<NoticeTabeleScrollDelegate> ntDelegate() const { return ntDelegate_.lock(); }
-
-    std::string className() const override { return "NoticeTableViewController"; }
 
 protected:
     // The pages hear of every appearance of the tab.

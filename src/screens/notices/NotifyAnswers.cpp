@@ -4,23 +4,12 @@
 
 namespace notifyanswers {
 
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t at = 0;
-    for (;;) {
-        const auto next = text.find(separator, at);
-        parts.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        if (next == std::string::npos) return parts;
-        at = next + 1;
-    }
-}
-
 std::vector<std::string> answerItems(const std::string& text) {
     std::vector<std::string> items;
     if (text.empty()) return items;
-    for (const auto& item : split(text, '#')) {
+    for (const auto& item : fnd::split(text, "#")) {
         const auto bar = item.find('|');
-        items.push_back(bar == std::string::npos ? std::string() : split(item.substr(bar + 1), '|').front());
+        items.push_back(bar == std::string::npos ? std::string() : fnd::split(item.substr(bar + 1), "|").front());
     }
     return items;
 }
@@ -31,7 +20,7 @@ bool listsOptions(const std::string& answerinfo) {
 
 std::vector<double> answerCounts(const std::string& text) {
     std::vector<double> counts;
-    for (const auto& count : answerItems(text)) counts.push_back(static_cast<double>(screenkit::leadingInteger(count)));
+    for (const auto& count : answerItems(text)) counts.push_back(static_cast<double>(fnd::leadingInteger(count)));
     return counts;
 }
 
@@ -42,11 +31,10 @@ void markAnswered(SchoolNotifyXMPP& notify) {
     notify.state = 1;
 }
 
-void takeCounts(DBManager& store, const SessionToken& session, SchoolNotifyXMPP& notify,
-                const std::optional<std::string>& counts) {
+void takeCounts(const SessionStore& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts) {
     if (!counts) return;
     notify.replycontent = counts;
-    store.updateSchoolNotifyTable(session, notify);
+    store.updateSchoolNotifyTable(notify);
 }
 
 }  // namespace notifyanswers

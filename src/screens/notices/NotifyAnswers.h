@@ -11,7 +11,7 @@
 #include "app/ScreenKit.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "store/records/SchoolNotifyXMPP.h"
-#include "store/DBManager.h"
+#include "store/SessionStore.h"
 
 namespace notifyanswers {
 
@@ -21,8 +21,6 @@ inline constexpr const char* kSubmitFailed = "提交失败，请稍后重试!";
 inline constexpr const char* kReceiptAnswer = " ";
 // A refused or unanswered answer.
 inline const screenkit::FailureTexts kAnswerFailed{kNoticeTitle, kSubmitFailed, kSubmitFailed};
-
-std::vector<std::string> split(const std::string& text, char separator);
 
 // The texts of "n|text#n|text": each item's text after its first "|", up to a second one.
 // An item without "|" keeps its place with an empty text, so positions still match.
@@ -58,7 +56,6 @@ void markAnswered(SchoolNotifyXMPP& notify);
 // Takes the counts the school gave into the record and, while the session that asked lasts,
 // the store; without an answer the record keeps the counts it had (those stored last), so a
 // failed request shows them.
-void takeCounts(DBManager& store, const SessionToken& session, SchoolNotifyXMPP& notify,
-                const std::optional<std::string>& counts);
+void takeCounts(const SessionStore& store, SchoolNotifyXMPP& notify, const std::optional<std::string>& counts);
 
 }  // namespace notifyanswers

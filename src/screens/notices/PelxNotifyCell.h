@@ -78,8 +78,6 @@ public:
     const std::shared_ptr<ui::Button>& checkButton() const { return checkButton_; }
     const std::shared_ptr<ui::View>& voteItemView() const { return voteItemView_; }
 
-    std::string className() const override { return "PelxNotifyCell"; }
-
 private:
     void layOutLabelled(const char* icon, const char* caption, const std::string& value);
 
@@ -97,7 +95,6 @@ public:
     ResultView(const std::vector<double>& results, const std::vector<std::string>& options, ui::Rect frame);
 
     const std::vector<std::shared_ptr<ui::View>>& bars() const { return bars_; }
-    std::string className() const override { return "ResultView"; }
 
 private:
     std::vector<std::shared_ptr<ui::View>> bars_;

@@ -8,7 +8,6 @@
 #include "store/records/SchoolNotifyRows.h"
 
 using notifyanswers::answerItems;
-using notifyanswers::split;
 
 namespace {
 
@@ -82,7 +81,7 @@ void PelxNotifyDetailViewController::loadCounts() {
     notifyanswers::fetchCounts(*this, serviceHelper, notify_,
                                [](PelxNotifyDetailViewController& s, std::optional<std::string> counts,
                                   const SessionToken& session) {
-                                   notifyanswers::takeCounts(*s.m_dbSingleton, session, s.notify_, counts);
+                                   notifyanswers::takeCounts(SessionStore(s.m_dbSingleton, session), s.notify_, counts);
                                    s.resolveNotify();
                                    s.tableView()->reloadData();
                                });
@@ -121,7 +120,7 @@ PelxNotifyCell::Params PelxNotifyDetailViewController::heightParams(int row) con
     case PelxNotifyCell::kPlace: return {{"location", dataSource_[static_cast<std::size_t>(row)]}};
     case PelxNotifyCell::kContent: return {{"info", dataSource_[static_cast<std::size_t>(row)]}};
     case PelxNotifyCell::kTime: {
-        const auto parts = split(dataSource_[static_cast<std::size_t>(row)], '|');
+        const auto parts = fnd::split(dataSource_[static_cast<std::size_t>(row)], "|");
         PelxNotifyCell::Params p{{"startTime", parts[0]}};
         // A notice shows only when it starts.
         if (notifyType_ != kNotice && parts.size() > 1) p["endTime"] = parts[1];
@@ -139,7 +138,7 @@ void PelxNotifyDetailViewController::showRows() {
         return std::make_shared<PelxNotifyCell>();
     };
     std::int64_t total = 0;
-    for (const auto& count : selectResult_) total += screenkit::leadingInteger(count);
+    for (const auto& count : selectResult_) total += fnd::leadingInteger(count);
     std::vector<ui::Row> rows;
     const int count = static_cast<int>(dataSource_.size() + (isPoll() ? selectItems_.size() : 0));
     for (int row = 0; row < count; ++row) {
@@ -195,7 +194,7 @@ void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row, in
         const auto i = static_cast<std::size_t>(row) - dataSource_.size();
         cell.selectResultItemIndex = static_cast<std::int64_t>(i);
         cell.selectResultItemTitle = selectItems_[i];
-        cell.selectResultItemValue = i < selectResult_.size() ? screenkit::leadingInteger(selectResult_[i]) : 0;
+        cell.selectResultItemValue = i < selectResult_.size() ? fnd::leadingInteger(selectResult_[i]) : 0;
         cell.selectResultItemTotalVote = total == 0 ? 1 : total;
         break;
     }
@@ -278,13 +277,12 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
     auto facade = serviceHelper;
     // Taken now: an answer that comes after a logout belongs to a student who has gone, and
     // nothing of it is written or shown.
-    const SessionToken session = facade->sessionToken();
+    const SessionStore store(m_dbSingleton, facade->sessionToken());
     ui::Weak<PelxNotifyDetailViewController> self(this);
-    auto db = m_dbSingleton;
     screenkit::inBackground(
         [id, facade] { return facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)); },
-        [self, db, session, sent = notify_](const Reply<void>& answered) mutable {
-            if (!session.current()) return;
+        [self, store, sent = notify_](const Reply<void>& answered) mutable {
+            if (!store.current()) return;
             auto s = self.lock();
             if (!answered) {
                 if (!s) return;
@@ -296,7 +294,7 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
             SchoolNotifyXMPP& record = s ? s->notify_ : sent;
             record.expire = 1;
             record.multif = 4;
-            db->updateSchoolNotifyTable(session, record);
+            store.updateSchoolNotifyTable(record);
             if (!s) return;
             s->resolveNotify();
             s->tableView()->reloadData();
@@ -320,7 +318,7 @@ void PelxNotifyDetailViewController::sendAnswer(ui::Button& button) {
         }
     }
     if (answer.empty()) {
-        serviceHelper->showResultShowMessage(kNoticeTitle, kNothingChosen);
+        screenkit::showAlert(kNoticeTitle, kNothingChosen);
         return;
     }
     const bool accepted = screenkit::sendOnce(button, [&] {

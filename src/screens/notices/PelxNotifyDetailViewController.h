@@ -64,8 +64,6 @@ public:
     ui::ViewPtr tableViewViewForFooterInSection(ui::TableView&, int section) override;
     std::optional<double> tableViewHeightForFooterInSection(ui::TableView&, int section) override;
 
-    std::string className() const override { return "PelxNotifyDetailViewController"; }
-
 private:
     bool isPoll() const { return notifyType_ == kSurvey || notifyType_ == kVote; }
     bool hasOptions() const;

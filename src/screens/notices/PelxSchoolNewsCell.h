@@ -47,8 +47,6 @@ public:
     const std::shared_ptr<ui::Label>& newsKindLabel() const { return newsKindLabel_; }
     const std::shared_ptr<ui::ImageView>& newsTimeImage() const { return newsTimeImage_; }
 
-    std::string className() const override { return "PelxSchoolNewsCell"; }
-
 private:
     bool isTopNews_ = false;
     PelxSchoolNewsModel model_;

@@ -87,7 +87,7 @@ void PollScreen::submit(ui::Button& sender) {
         }
     }
     if (answer.empty()) {
-        serviceHelper->showResultShowMessage(notifyanswers::kNoticeTitle, notifyanswers::kNothingChosen);
+        screenkit::showAlert(notifyanswers::kNoticeTitle, notifyanswers::kNothingChosen);
         return;
     }
     if (!screenkit::sendOnce(sender, [&] { return sendAnswer(answer); })) return;  // the choices stay for another try
@@ -130,7 +130,7 @@ void PollScreen::showResult() {
                                [showing, origin](PollScreen& s, std::optional<std::string> counts,
                                                  const SessionToken& session) {
                                    if (s.showing_ != showing) return;
-                                   notifyanswers::takeCounts(*s.m_dbSingleton, session, s.notify_, counts);
+                                   notifyanswers::takeCounts(SessionStore(s.m_dbSingleton, session), s.notify_, counts);
                                    s.presentResult(origin);
                                });
 }

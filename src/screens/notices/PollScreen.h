@@ -88,12 +88,10 @@ public:
     static constexpr Twin kTwin{scenes::kTouPiao, 206, 180, true, "s_school_notice_notice_vote_to_reply",
                                 "s_school_notice_reply_choice_send"};
     TouPiaoViewController() : PollScreen(kTwin) {}
-    std::string className() const override { return "TouPiaoViewController"; }
 };
 
 class DiaoYanViewController : public PollScreen {
 public:
     static constexpr Twin kTwin{scenes::kDiaoYan, 200, 206, false, "s_school_notice_notice_survey_to_reply", nullptr};
     DiaoYanViewController() : PollScreen(kTwin) {}
-    std::string className() const override { return "DiaoYanViewController"; }
 };

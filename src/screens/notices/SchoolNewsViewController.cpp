@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/AppAlerts.h"
+#include "app/MainTabbarViewController.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Application.h"
@@ -17,22 +18,21 @@ namespace {
 std::int64_t idOf(const PelxSchoolNewsModel& m) { return static_cast<std::int32_t>(m.newsId.value_or(0)); }
 
 // Stores the items the store lacks, while the session that asked lasts.
-void storeNew(const SchoolNewsViewController::News& news, DBManager& store, const SessionToken& session) {
-    store.insertMissingSchoolNews(session, news);
+void storeNew(const SchoolNewsViewController::News& news, const SessionStore& store) {
+    store.insertMissingSchoolNews(news);
 }
 
 }  // namespace
 
 Reply<Page<PelxSchoolNewsModel>> SchoolNewsViewController::getNewsDataIsHeader(
-    bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, DBManager& store,
-    const SessionToken& session) {
+    bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, const SessionStore& store) {
     using Answer = Reply<Page<PelxSchoolNewsModel>>;
     const auto page = [](News news) { return Answer(Page<PelxSchoolNewsModel>{std::move(news), true, {}}); };
     if (header) {
         const auto rows = facade.getNewsWithNews_idAndTopnum(0, kPageSize);
         if (!rows) return Answer::failureOf(rows);
         if (rows->empty()) return page({});
-        storeNew(*rows, store, session);
+        storeNew(*rows, store);
         return page(store.querySchoolNewsOrderByIdLimitOffset(kPageSize, 0));
     }
     // The store is taken to hold the next page when it holds the next older id.
@@ -40,7 +40,7 @@ Reply<Page<PelxSchoolNewsModel>> SchoolNewsViewController::getNewsDataIsHeader(
         const auto rows = facade.getNewsWithNews_idAndTopnum(static_cast<std::int32_t>(cursor), -kPageSize);
         if (!rows) return Answer::failureOf(rows);
         if (rows->empty()) return page({});
-        storeNew(*rows, store, session);
+        storeNew(*rows, store);
     }
     return page(store.querySchoolNewsOrderByIdLimitOffset(kPageSize, shownRows));
 }
@@ -66,13 +66,7 @@ SchoolNewsViewController::SchoolNewsViewController() {
 void SchoolNewsViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
     shouldLoad_ = true;
-    // gcc 12 -O2, unity build: a false -Warray-bounds in the inlined enable_shared_from_this set-up.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-    auto item = std::make_shared<ui::TabBarItem>(kTitle, ui::Image::named("news.png"), 1);
-#pragma GCC diagnostic pop
-    item->setFinishedSelectedImageWithFinishedUnselectedImage(ui::Image::named("newsS.png"), ui::Image::named("news.png"));
-    setTabBarItem(item);
+    setTabBarItem(MainTabbarViewController::tabItem(1));
 }
 
 void SchoolNewsViewController::viewDidLoad() {
@@ -115,10 +109,9 @@ void SchoolNewsViewController::loadHeaderData() {
     // One refresh at a time: a pull while one runs ends with it.
     if (pager_.refreshing()) return;
     auto facade = serviceHelper;
-    auto store = m_dbSingleton;  // held by the work: closed meanwhile, it refuses the writes
-    const SessionToken session = facade->sessionToken();
-    pager_.refresh([facade, store, session](int) {
-        auto news = getNewsDataIsHeader(true, 0, 0, *facade, *store, session);
+    const SessionStore store(m_dbSingleton, facade->sessionToken());
+    pager_.refresh([facade, store](int) {
+        auto news = getNewsDataIsHeader(true, 0, 0, *facade, store);
         if (news) getHeaderNews(news->rows);
         return news;
     });
@@ -128,11 +121,10 @@ void SchoolNewsViewController::loadFooterData() {
     const std::int64_t cursor = news_id_;
     const int shown = static_cast<int>(items().size());
     auto facade = serviceHelper;
-    auto store = m_dbSingleton;
-    const SessionToken session = facade->sessionToken();
+    const SessionStore store(m_dbSingleton, facade->sessionToken());
     // One load of more rows at a time, offline too: the same page twice would show twice.
-    const bool asked = pager_.next([facade, store, cursor, shown, session](int) {
-        return getNewsDataIsHeader(false, cursor, shown, *facade, *store, session);
+    const bool asked = pager_.next([facade, store, cursor, shown](int) {
+        return getNewsDataIsHeader(false, cursor, shown, *facade, store);
     });
     if (asked && !screenkit::online()) {
         // The banner shows and the footer is back at once; the store may still hold more.

@@ -17,13 +17,12 @@
 #include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 #include "screens/notices/PelxSchoolNewsCell.h"
-#include "store/SessionToken.h"
+#include "store/SessionStore.h"
 #include "store/records/PelxSchoolNewsModel.h"
 
 class SchoolNewsViewController : public BaseViewController,
                                  public ui::ListRows<PelxSchoolNewsModel, PelxSchoolNewsCell> {
 public:
-    static constexpr const char* kTitle = "校园新闻";
     static constexpr const char* kMore = "上拉查看更多...";
     static constexpr const char* kLoading = "加载中...";
     static constexpr const char* kReaderTitle = "新闻详情";
@@ -40,12 +39,12 @@ public:
     SchoolNewsViewController();
 
     // The load step of a refresh (header) or of more rows, as it runs off the main thread:
-    // the cursor, the row count and the session's token are taken on the main thread
-    // before. The school's items are stored only while that session lasts. No rows when
-    // the school gave none; the list never ends.
+    // the cursor, the row count and the store with the session's token are taken on the
+    // main thread before. The school's items are stored only while that session lasts. No
+    // rows when the school gave none; the list never ends.
     static Reply<Page<PelxSchoolNewsModel>> getNewsDataIsHeader(bool header, std::int64_t cursor, int shownRows,
-                                                                PELXWebServiceHelper& facade, DBManager& store,
-                                                                const SessionToken& session);
+                                                                PELXWebServiceHelper& facade,
+                                                                const SessionStore& store);
     // Moves the first item with a picture to the front, the others keeping their order.
     static void getHeaderNews(News& news);
 
@@ -73,8 +72,6 @@ public:
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshHeaderView() const { return pull_.header(); }
     const std::shared_ptr<ui::Button>& loadMoreButton() const { return footer_.button(); }
     const std::shared_ptr<ui::ActivityIndicatorView>& loadMoreIndicator() const { return footer_.spinner(); }
-
-    std::string className() const override { return "SchoolNewsViewController"; }
 
 private:
     void showPage(screenkit::PageAsk ask, const Reply<Page<PelxSchoolNewsModel>>& news);

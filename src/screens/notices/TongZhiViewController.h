@@ -21,8 +21,6 @@ public:
     const std::shared_ptr<ui::Label>& sourceLabel() const { return sourceLabel_; }
     const std::shared_ptr<ui::Label>& contentLabel() const { return contentLabel_; }
 
-    std::string className() const override { return "TongZhiViewController"; }
-
 private:
     std::shared_ptr<ui::Label> sourceLabel_, contentLabel_;
 };

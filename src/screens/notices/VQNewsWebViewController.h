@@ -29,8 +29,6 @@ public:
     const std::shared_ptr<ui::WebView>& newsWebView() const { return newsWebView_; }
     const std::shared_ptr<ui::ActivityIndicatorView>& activity() const { return activity_; }
 
-    std::string className() const override { return "VQNewsWebViewController"; }
-
 private:
     std::string vqUrl_;
     std::shared_ptr<ui::WebView> newsWebView_;

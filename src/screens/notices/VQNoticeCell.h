@@ -32,8 +32,6 @@ public:
     const std::shared_ptr<ui::ImageView>& msgNewImage() const { return msgNewImage_; }
     const std::shared_ptr<ui::ImageView>& responseImage() const { return responseImage_; }
 
-    std::string className() const override { return "VQNoticeCell"; }
-
 private:
     std::optional<SchoolNotifyXMPP> notify_;
     std::shared_ptr<ui::View> card_;

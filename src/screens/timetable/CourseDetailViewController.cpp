@@ -4,7 +4,6 @@
 #include "common/widgets/HexStringToColor.h"
 #include "common/TextAdditions.h"
 #include "platform/image/ViewImageLoading.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
@@ -126,8 +125,7 @@ void CourseDetailViewController::detailBtnClicked() {
     });
     detailLessonArray_ = rows.valueOr({});
     if (detailLessonArray_.empty()) {
-        auto alert = std::make_shared<ui::AlertView>(kNoProgressTitle, kNoProgressMessage, nullptr, kNoProgressButton);
-        alert->show();
+        screenkit::showAlert(kNoProgressTitle, kNoProgressMessage, kNoProgressButton);
         return;
     }
     showPanel();

@@ -67,8 +67,6 @@ public:
     const ui::ViewPtr& detailBgView() const { return detailBgView_; }
     const std::shared_ptr<ui::TableView>& detailTable() const { return detailTable_; }
 
-    std::string className() const override { return "CourseDetailViewController"; }
-
 private:
     std::shared_ptr<ui::Label> label(ui::Rect frame, double fontSize);
     std::shared_ptr<ui::Button> button(double y, const char* title, void (CourseDetailViewController::*action)());

@@ -4,6 +4,7 @@
 
 #include "common/widgets/HexStringToColor.h"
 #include "app/ChatOpening.h"
+#include "app/ScreenKit.h"
 #include "platform/foundation/Log.h"
 #include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
@@ -52,7 +53,7 @@ void CourseScreen::push(const ui::ViewControllerPtr& screen) {
 
 void CourseScreen::chatWithGroup() {
     if (dataSourse_.groupId.value_or("").empty()) {
-        if (serviceHelper) serviceHelper->showResultShowMessage(kNoGroupTitle, kNoGroupMessage);
+        screenkit::showAlert(kNoGroupTitle, kNoGroupMessage);
         return;
     }
     auto screen = chatScreen();

@@ -101,16 +101,6 @@ double MarkViewController::gradeRowHeight(const fnd::ValueMap& row, double table
     return remark + en + (nameH > 30 ? nameH + 75 : 105) + 5;
 }
 
-void MarkViewController::registerScene() {
-    ui::Storyboard::registerScene(scenes::kStoryboard, kSceneIdentifier, [] {
-        // As the services hub opens it.
-        auto screen = std::make_shared<MarkViewController>();
-        screen->setTitle(kTitle);
-        screen->setHidesBottomBarWhenPushed(true);
-        return screen;
-    });
-}
-
 void MarkViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(pelxThemeGrayBackgroundColor());
@@ -177,7 +167,7 @@ void MarkViewController::storeMarks(const std::vector<PelxStudentMarkModel>& ans
 void MarkViewController::display() {
     const auto markList = m_dbSingleton->selectFromTable(kTable);
     if (markList.empty()) {
-        serviceHelper->showResultShowMessage(kNoMarksTitle, kNoMarksMessage);
+        screenkit::showAlert(kNoMarksTitle, kNoMarksMessage);
         return;
     }
     for (const auto& row : markList) {

@@ -23,7 +23,7 @@ class MarkViewController : public NormalBaseViewController, public ui::ScrollVie
 public:
     // The scene the program registers so that screens in other folders can open the grades.
     static constexpr const char* kSceneIdentifier = scenes::kGrades;
-    static constexpr const char* kTitle = "成绩单";
+    static constexpr const char* kTitle = scenes::titles::kGrades;
     static constexpr const char* kTable = "STUDENT_MARKS_SELECT";
     static constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
     static constexpr double kLifetime = 28800;  // seconds; a cache exactly this old is fresh
@@ -53,9 +53,6 @@ public:
     static double gradeRowHeight(const fnd::ValueMap& row, double tableWidth);
 
     MarkViewController() = default;
-    // Registers kSceneIdentifier with the main storyboard: titled and pushed with the tab bar
-    // hidden, as the services hub opens it.
-    static void registerScene();
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -76,8 +73,6 @@ public:
     std::shared_ptr<ui::TableView> pageTable(std::size_t page) const;
     // The button of term i, or null.
     std::shared_ptr<ui::Button> termButton(std::size_t term) const;
-
-    std::string className() const override { return "MarkViewController"; }
 
 private:
     // The service's grades, asked under the overlay; nothing when no answer came.

@@ -46,7 +46,6 @@ public:
 
     void cellClicked();
     void layoutSubviews() override;
-    std::string className() const override { return "PelxCourseUnit"; }
     std::string displayedText() const override { return titleLabel_->text(); }
 
 private:
@@ -73,7 +72,6 @@ public:
     void prepareForReuse() override;
     // A period row never shows as selected.
     void setSelectedAnimated(bool selected, bool animated) override;
-    std::string className() const override { return "PelxCourseCell"; }
 
 private:
     std::int64_t index_ = 0;

@@ -28,7 +28,7 @@ std::string text(const DBRow& row, const char* column) {
     return t ? *t : std::string();
 }
 
-std::vector<std::string> contents(DBManager& store, const std::string& table) {
+std::vector<std::string> contents(const SessionStore& store, const std::string& table) {
     std::vector<std::string> out;
     for (const auto& row : store.selectFromTable(table)) out.push_back(text(row, "content"));
     return out;
@@ -46,16 +46,16 @@ bool isStale(const std::string& stored, const std::string& now, double lifetime,
     return weekly && weekOf(*at) != weekOf(*then);
 }
 
-std::vector<std::string> refreshCacheTexts(DBManager& store, const CacheRule& rule,
+std::vector<std::string> refreshCacheTexts(const SessionStore& store, const CacheRule& rule,
                                            const std::function<std::vector<std::string>()>& fetch) {
     const auto rows = store.selectFromTable(rule.table);
     bool wanted = rows.empty() || rule.force;
     if (!wanted && rule.fetchWhenStale)
         wanted = isStale(text(rows.front(), "time"), DateFormate::GetCurrentTime(kTimeFormat), rule.lifetime,
                          rule.weekly, rule.daily);
-    if (wanted && rule.session.current()) {
+    if (wanted && store.current()) {
         const auto answer = fetch();
-        if (!answer.empty()) store.replaceCacheRows(rule.session, rule.table, answer, rule.stamp);
+        if (!answer.empty()) store.replaceCacheRows(rule.table, answer, rule.stamp);
     }
     return contents(store, rule.table);
 }

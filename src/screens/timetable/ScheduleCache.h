@@ -11,8 +11,7 @@
 
 #include "facade/PELXWebServiceHelper.h"
 #include "store/CachedRows.h"
-#include "store/DBManager.h"
-#include "store/SessionToken.h"
+#include "store/SessionStore.h"
 
 namespace timetable {
 
@@ -24,20 +23,17 @@ struct CacheRule {
     bool force = false;           // fetch whatever the age (a pull-to-refresh)
     bool fetchWhenStale = true;   // false: a stale cache stays as it is (offline)
     std::string stamp;            // the time written with the rows of a fetch
-    // The session that started the load: nothing is fetched once it has ended, and the
-    // store refuses the answer inside the step that would write it.
-    SessionToken session;
 };
 
 // Brings the table up to date by the rule, with the stored texts of an answer's rows (none
 // when no rows came), and returns its texts in store order. Runs on the calling thread and
 // blocks it during the fetch.
-std::vector<std::string> refreshCacheTexts(DBManager& store, const CacheRule& rule,
+std::vector<std::string> refreshCacheTexts(const SessionStore& store, const CacheRule& rule,
                                            const std::function<std::vector<std::string>()>& fetch);
 
 // The same with the records of an answer, and the records the table then holds.
 template <class Record>
-std::vector<Record> refreshCache(DBManager& store, const CacheRule& rule,
+std::vector<Record> refreshCache(const SessionStore& store, const CacheRule& rule,
                                  const std::function<Reply<std::vector<Record>>()>& fetch) {
     const auto texts = refreshCacheTexts(store, rule, [&fetch] {
         const auto answer = fetch();

@@ -60,7 +60,6 @@ public:
     const std::shared_ptr<ui::ImageView>& accessImage() const { return accessImage_; }
 
     void layoutSubviews() override;
-    std::string className() const override { return "ScheduleCell"; }
 
 private:
     TodayItem dataSourse_;
@@ -91,7 +90,6 @@ public:
     const std::shared_ptr<ui::ImageView>& responseImage() const { return responseImage_; }
 
     void layoutSubviews() override;
-    std::string className() const override { return "ScheduleNoticeCell"; }
 
 private:
     std::optional<SchoolNotifyXMPP> notify_;

@@ -24,7 +24,6 @@ public:
     const std::shared_ptr<ui::Label>& courseStateLabel() const { return courseStateLabel_; }
 
     void layoutSubviews() override;
-    std::string className() const override { return "ScheduleViewCell"; }
 
 private:
     std::shared_ptr<ui::ImageView> leftLineImageView_, leftIconImageView_;

@@ -1,5 +1,6 @@
 #include "screens/timetable/ScheduleViewController.h"
 
+#include "app/MainTabbarViewController.h"
 #include "common/widgets/HexStringToColor.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
@@ -35,11 +36,7 @@ ui::ImagePtr stretched(const char* name) {
 
 void ScheduleViewController::awakeFromNib() {
     BaseViewController::awakeFromNib();
-    auto item = std::make_shared<ui::TabBarItem>(kTabTitle, ui::Image::named(kTabImage), 0);
-    item->setSelectedImage(ui::Image::named(kTabSelectedImage));
-    // Drawn in their own colours, not tinted.
-    item->setFinishedSelectedImageWithFinishedUnselectedImage(item->selectedImage(), item->image());
-    setTabBarItem(item);
+    setTabBarItem(MainTabbarViewController::tabItem(0));
 }
 
 void ScheduleViewController::viewDidLoad() {

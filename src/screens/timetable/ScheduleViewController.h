@@ -14,9 +14,6 @@
 
 class ScheduleViewController : public BaseViewController, public ui::ScrollViewDelegate {
 public:
-    static constexpr const char* kTabTitle = "日程安排";
-    static constexpr const char* kTabImage = "Daily.png";
-    static constexpr const char* kTabSelectedImage = "DailyS.png";
     static constexpr const char* kTabClickKey = "s_school_schedule";
     static constexpr long kPagesTag = 93;
     static constexpr const char* kButtonTitleColour = "#868686";
@@ -41,8 +38,6 @@ public:
     const std::shared_ptr<TodayScheduleViewController>& daySchedule() const { return daySchedule_; }
     const std::shared_ptr<ThisWeekScheduleViewController>& weekSchedule() const { return weekSchedule_; }
     const std::shared_ptr<NextWeekScheduleViewController>& nextWeekSchedule() const { return nextWeekSchedule_; }
-
-    std::string className() const override { return "ScheduleViewController"; }
 
 private:
     void select(long page);

@@ -69,14 +69,13 @@ void TodayScheduleViewController::startLoad(bool forced) {
     runningForced_ = forced;
     // What the load needs is taken here, on the main thread; its result comes back here.
     auto facade = serviceHelper;
-    auto store = m_dbSingleton;  // held by the work: closed meanwhile, it refuses the writes
+    const SessionStore store(m_dbSingleton, facade->sessionToken());
     const std::int64_t umcid = facade->umcid().value_or(0);
-    const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         *this,
-        [facade, store, umcid, forced, session] {
-            auto items = getTodayListData(*store, *facade, kCacheTable, kCacheLifetime, forced, session);
-            auto notices = updateNotice(*store, umcid, fnd::Clock::current().now());
+        [facade, store, umcid, forced] {
+            auto items = getTodayListData(store, *facade, kCacheTable, kCacheLifetime, forced);
+            auto notices = updateNotice(store, umcid, fnd::Clock::current().now());
             return std::make_pair(std::move(items), std::move(notices));
         },
         [](TodayScheduleViewController& s, auto loaded) {
@@ -100,9 +99,10 @@ void TodayScheduleViewController::showLoaded(std::vector<TodayItem> items, std::
     if (again) startLoad(forcedAgain);
 }
 
-std::vector<TodayItem> TodayScheduleViewController::getTodayListData(DBManager& store, PELXWebServiceHelper& facade,
+std::vector<TodayItem> TodayScheduleViewController::getTodayListData(const SessionStore& store,
+                                                                     PELXWebServiceHelper& facade,
                                                                      const std::string& table, double lifetime,
-                                                                     bool forced, const SessionToken& session) {
+                                                                     bool forced) {
     timetable::CacheRule rule;
     rule.table = table;
     rule.lifetime = lifetime;
@@ -111,11 +111,10 @@ std::vector<TodayItem> TodayScheduleViewController::getTodayListData(DBManager& 
     // so they are stale as soon as that day is not today, midnight itself included.
     rule.daily = true;
     rule.stamp = DateFormate::GetCurrentTime(kStampPattern);
-    rule.session = session;
     return timetable::refreshCache<TodayItem>(store, rule, [&facade] { return facade.getTodayList(); });
 }
 
-std::vector<SchoolNotifyXMPP> TodayScheduleViewController::updateNotice(DBManager& store, std::int64_t umcid,
+std::vector<SchoolNotifyXMPP> TodayScheduleViewController::updateNotice(const SessionStore& store, std::int64_t umcid,
                                                                         fnd::WallTime now) {
     std::vector<SchoolNotifyXMPP> shown;
     for (SchoolNotifyXMPP& n : store.querySchoolNotify(umcid)) {

@@ -14,7 +14,7 @@
 #include "app/NormalBaseViewController.h"
 #include "app/ScreenKit.h"
 #include "facade/NewsRecords.h"
-#include "store/SessionToken.h"
+#include "store/SessionStore.h"
 #include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -45,13 +45,13 @@ public:
     void receiveNotification();
 
     // The cached items of the day, fetched first when the cache is empty, from another day,
-    // or `forced`; a fetch is stored only while `session` is the live one.
+    // or `forced`; a fetch is stored only while the store's session is the live one.
     // Blocks the calling thread during the fetch.
-    static std::vector<TodayItem> getTodayListData(DBManager& store, PELXWebServiceHelper& facade,
-                                                   const std::string& table, double lifetime, bool forced,
-                                                   const SessionToken& session);
+    static std::vector<TodayItem> getTodayListData(const SessionStore& store, PELXWebServiceHelper& facade,
+                                                   const std::string& table, double lifetime, bool forced);
     // The user's stored lectures and activities going on at `now`, in store order.
-    static std::vector<SchoolNotifyXMPP> updateNotice(DBManager& store, std::int64_t umcid, fnd::WallTime now);
+    static std::vector<SchoolNotifyXMPP> updateNotice(const SessionStore& store, std::int64_t umcid,
+                                                      fnd::WallTime now);
     // Begun less than a day ago and not yet ended; a time that cannot be read hides it.
     static bool isNoticeShowTime(const SchoolNotifyXMPP& notify, fnd::WallTime now);
 
@@ -67,8 +67,6 @@ public:
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
 
     void finishRefiresh();
-
-    std::string className() const override { return "TodayScheduleViewController"; }
 
 private:
     void startLoad(bool forced);

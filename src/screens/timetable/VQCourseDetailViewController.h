@@ -15,7 +15,6 @@
 class VQCourseDetailCell : public DetailRowCell {
 public:
     using DetailRowCell::DetailRowCell;
-    std::string className() const override { return "VQCourseDetailCell"; }
 };
 
 class VQCourseDetailViewController : public CourseScreen, public ui::TableRows {
@@ -38,8 +37,6 @@ public:
     const std::shared_ptr<ui::Button>& groupButton() const { return groupButton_; }
     const std::shared_ptr<ui::Button>& teacherButton() const { return teacherButton_; }
     const ui::ViewPtr& contentView() const { return contentView_; }
-
-    std::string className() const override { return "VQCourseDetailViewController"; }
 
 private:
     void buildHeader(double width);

@@ -55,7 +55,6 @@ public:
     const std::shared_ptr<ui::Label>& beizhuLabel() const { return beizhuLabel_; }
 
     void layoutSubviews() override;
-    std::string className() const override { return "VQMarkCell"; }
 
 private:
     ui::ViewPtr cardView_;

@@ -78,14 +78,11 @@ void WeekScheduleViewController::loadCourseTable() {
     // What the load needs is taken here, on the main thread; its result comes back here.
     const bool online = screenkit::online();
     auto facade = serviceHelper;
-    auto store = m_dbSingleton;  // held by the work: closed meanwhile, it refuses the writes
+    const SessionStore store(m_dbSingleton, facade->sessionToken());
     const Week week = week_;
-    const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         *this,
-        [facade, store, week, online, session] {
-            return getScheduleData(*store, *facade, week, kCacheLifetime, online, session);
-        },
+        [facade, store, week, online] { return getScheduleData(store, *facade, week, kCacheLifetime, online); },
         [](WeekScheduleViewController& s, std::vector<CourseTableRow> rows) {
             s.loadRunning_ = false;
             s.rebuild(rows);
@@ -93,9 +90,9 @@ void WeekScheduleViewController::loadCourseTable() {
         });
 }
 
-std::vector<CourseTableRow> WeekScheduleViewController::getScheduleData(DBManager& store, PELXWebServiceHelper& facade,
-                                                                         const Week& week, double lifetime,
-                                                                         bool online, const SessionToken& session) {
+std::vector<CourseTableRow> WeekScheduleViewController::getScheduleData(const SessionStore& store,
+                                                                         PELXWebServiceHelper& facade, const Week& week,
+                                                                         double lifetime, bool online) {
     timetable::CacheRule rule;
     rule.table = week.cacheTable;
     rule.lifetime = lifetime;
@@ -103,7 +100,6 @@ std::vector<CourseTableRow> WeekScheduleViewController::getScheduleData(DBManage
     // Offline, this week keeps a stale cache; next week asks all the same.
     rule.fetchWhenStale = online || week.next;
     rule.stamp = DateFormate::GetCurrentTime(kTimeFormat);
-    rule.session = session;
     return timetable::refreshCache<CourseTableRow>(store, rule, [&facade, &week] {
         return week.next ? facade.getScheduleListOfWeekType(kNextWeekType) : facade.getScheduleList();
     });
@@ -136,7 +132,7 @@ void WeekScheduleViewController::rebuild(const std::vector<CourseTableRow>& rows
 
 int WeekScheduleViewController::rowCount() {
     const auto app = AppDelegate::sharedAppDelegate();
-    const std::int64_t count = app ? screenkit::leadingInteger(app->COUNT()) : 0;
+    const std::int64_t count = app ? fnd::leadingInteger(app->COUNT()) : 0;
     return count >= 1 && count <= kMostRows ? static_cast<int>(count) : kDefaultRows;
 }
 

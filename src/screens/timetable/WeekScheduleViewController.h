@@ -13,7 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/TableView.h"
 #include "screens/timetable/PelxCourseUnit.h"
-#include "store/SessionToken.h"
+#include "store/SessionStore.h"
 
 class WeekScheduleViewController : public NormalBaseViewController,
                                    public ui::TableViewDataSource,
@@ -43,11 +43,10 @@ public:
     // Starts the page's load: the cache brought up to date off the main thread, then the
     // grid rebuilt from it here. One runs at a time; one asked for meanwhile follows it.
     void loadCourseTable();
-    // The cache's rows after bringing it up to date; a fetch is stored only while `session`
-    // is the live one. Blocks the calling thread for a fetch.
-    static std::vector<CourseTableRow> getScheduleData(DBManager& store, PELXWebServiceHelper& facade,
-                                                       const Week& week, double lifetime, bool online,
-                                                       const SessionToken& session);
+    // The cache's rows after bringing it up to date; a fetch is stored only while the
+    // store's session is the live one. Blocks the calling thread for a fetch.
+    static std::vector<CourseTableRow> getScheduleData(const SessionStore& store, PELXWebServiceHelper& facade,
+                                                       const Week& week, double lifetime, bool online);
     // Places the lesson blocks of the rows (and takes the term calendar from its row).
     void rebuild(const std::vector<CourseTableRow>& rows);
     // The application's period count, or 13 when it gives none.
@@ -80,7 +79,6 @@ class ThisWeekScheduleViewController : public WeekScheduleViewController {
 public:
     static constexpr Week kWeek{"T_TEACHER_SCHEDUlE", false, "s_school_schedule_timetable_to_information"};
     ThisWeekScheduleViewController() : WeekScheduleViewController(kWeek) {}
-    std::string className() const override { return "ThisWeekScheduleViewController"; }
 };
 
 class NextWeekScheduleViewController : public WeekScheduleViewController {
@@ -88,5 +86,4 @@ public:
     // Its click key names no column of the click table, so nothing is stored.
     static constexpr Week kWeek{"T_TEACHER_SCHEDUlE_NEXT", true, "t_school_schedule_timetable_to_information"};
     NextWeekScheduleViewController() : WeekScheduleViewController(kWeek) {}
-    std::string className() const override { return "NextWeekScheduleViewController"; }
 };

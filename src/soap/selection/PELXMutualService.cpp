@@ -9,7 +9,7 @@ SOAP_SERVICE_CLASS_DEFINITIONS(PELXMutualService, "soap.selectionService.default
 namespace courserow {
 
 namespace {
-std::int64_t valueOf(const std::optional<std::string>& text) { return text ? fnd::leadingInteger(*text) : 0; }
+std::int64_t valueOf(const std::optional<std::string>& text) { return fnd::leadingInteger(text); }
 }  // namespace
 
 Group groupOf(const PELXMutualService_Prog_XK& row) {

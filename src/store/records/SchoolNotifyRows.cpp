@@ -2,8 +2,6 @@
 
 #include <type_traits>
 
-std::int64_t leadingInteger(const std::string& text) { return storetable::leadingInteger(text); }
-
 SchoolNotifyXMPP schoolNotifyFromRow(const fnd::ValueMap& row) {
     // Every text starts empty, so a column the row lacks reads as the empty text too.
     SchoolNotifyXMPP empty;

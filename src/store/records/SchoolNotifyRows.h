@@ -10,7 +10,3 @@
 // A NULL or missing text column gives the empty text, a NULL or missing number column 0;
 // a number held as text reads as its leading integer.
 SchoolNotifyXMPP schoolNotifyFromRow(const fnd::ValueMap& row);
-
-// The leading integer of a text ("12|3" gives 12), 0 when it starts with none: how the
-// notification screens read ids and counts.
-std::int64_t leadingInteger(const std::string& text);

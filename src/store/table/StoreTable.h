@@ -153,10 +153,6 @@ consteval std::array<char, N + columnListLength<R>() + 1> creationFormat(
 template <class R>
 inline constexpr auto kCreationFormat = creationFormat<R>();
 
-// The leading whole number of a text, after blanks ("12|3" gives 12), 0 when it starts with
-// none, held to the ends of 64 bits: how numbers kept as texts are read.
-inline std::int64_t leadingInteger(std::string_view text) { return fnd::leadingInteger(text); }
-
 // What a NULL in a text column reads as.
 enum class NullText { Empty, Unset };
 
@@ -198,7 +194,7 @@ void readInto(T& field, const fnd::Value& v, NullText nullText) {
     } else {
         static_assert(std::is_same_v<Plain, std::int64_t> || std::is_same_v<Plain, std::int32_t>);
         if (const std::string* s = v.text()) {
-            field = static_cast<Plain>(leadingInteger(*s));
+            field = static_cast<Plain>(fnd::leadingInteger(*s));
         } else if (v.isNumber() || v.isBoolean()) {
             field = static_cast<Plain>(*v.integer());
         }

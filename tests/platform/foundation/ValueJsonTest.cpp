@@ -113,3 +113,31 @@ TEST(Value, CopiesAreIndependentAndKindsConvertOnlyAsDocumented) {
     EXPECT_FALSE(Value("1").integer());
     EXPECT_EQ(Value(0.0).boolean(), false);
 }
+
+TEST(Value, SplitKeepsEveryPieceBetweenSeparators) {
+    struct Case {
+        const char* text;
+        const char* separator;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"", "|", {""}},
+        {"a", "|", {"a"}},
+        {"1|2#3|4", "#", {"1|2", "3|4"}},
+        {"a||b|", "|", {"a", "", "b", ""}},
+        {"x|*y|*", "|*", {"x", "y", ""}},
+        {"a|b", "", {"a|b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(split(c.text, c.separator), c.pieces) << c.text << " at " << c.separator;
+}
+
+TEST(Value, LeadingIntegerReadsNumbersAsNumbersOrAsTexts) {
+    EXPECT_EQ(leadingInteger(Value(std::int64_t{42})), 42);
+    EXPECT_EQ(leadingInteger(Value(12.9)), 12);
+    EXPECT_EQ(leadingInteger(Value(true)), 1);
+    EXPECT_EQ(leadingInteger(Value("  77abc")), 77);
+    EXPECT_EQ(leadingInteger(Value::null()), 0);
+    EXPECT_EQ(leadingInteger(Value(ValueList{Value(3)})), 0);
+    EXPECT_EQ(leadingInteger(std::optional<std::string>()), 0);
+    EXPECT_EQ(leadingInteger(std::optional<std::string>("-3|4")), -3);
+}

@@ -143,4 +143,21 @@ TEST(FindingTest, TheFrontmostViewAndControllerAreTheOnesOnTop) {
     over->view()->removeFromSuperview();
 }
 
+// A kind of label of this file's own, in no named namespace.
+class CaptionLabel : public Label {};
+template <class T>
+class Boxed : public View {};
+
+TEST(FindingTest, ViewsAreFoundByTheNameOfTheirOwnClass) {
+    auto root = std::make_shared<View>(Rect{0, 0, 100, 100});
+    root->addSubview(std::make_shared<Label>());
+    root->addSubview(std::make_shared<CaptionLabel>());
+    root->addSubview(std::make_shared<Boxed<std::vector<std::string>>>());
+    EXPECT_EQ(root->className(), "View");
+    EXPECT_EQ(test::findViewsOfClass(root, "Label").size(), 1u);
+    EXPECT_EQ(test::findViewsOfClass(root, "CaptionLabel").size(), 1u);
+    EXPECT_EQ(root->subviews().back()->className().rfind("Boxed<", 0), 0u);
+    EXPECT_EQ(std::make_shared<NavigationController>()->className(), "NavigationController");
+}
+
 }  // namespace

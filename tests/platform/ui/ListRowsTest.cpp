@@ -16,6 +16,7 @@ using namespace ui;
 
 class NameCell : public TableViewCell {
 public:
+    static constexpr const char* kNibName = "NameCellNib";
     using TableViewCell::TableViewCell;
     int fills = 0;
 };
@@ -94,13 +95,14 @@ TEST(ListRowsTest, CellsAreMadeForTheScreenAndReusedWhileScrolling) {
     EXPECT_GT(cell->fills, 1);
 }
 
-// A nib's cells: every new one is set up, the first and those the table makes later alike.
+// A nib's cells: every new one is set up, the first and those the table makes later alike;
+// the nib comes with its cell, registered by no one.
 TEST(ListRowsTest, EveryCellOfANibIsSetUpOnce) {
     test::UiEnvironment env;
-    Nib::registerNib("NameCellNib", [] { return std::make_shared<NameCell>(TableViewCellStyle::Default, ""); });
+    Nib::resetRegistry();
     Names list(env);
     int setUps = 0;
-    list.setNib("NameCellNib", [&](NameCell& cell) {
+    list.setNib([&](NameCell& cell) {
         ++setUps;
         cell.setTag(7);
     });

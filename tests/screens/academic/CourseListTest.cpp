@@ -9,6 +9,7 @@
 
 #include "app/AppAlerts.h"
 #include "AcademicTestSupport.h"
+#include "screens/academic/AcademicScreens.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/SelectionRows.h"
 #include "platform/ui/ProgressHUD.h"
@@ -65,7 +66,7 @@ protected:
         facade->setPELXBmServiceUrl(server.url(kProjectPath));
         ui::Storyboard::registerScene(scenes::kStoryboard, scenes::kCommonTable,
                                       [] { return std::make_shared<StandInList>(); });
-        List::registerScenes();
+        academic::registerScreens();
     }
 
     // The school's next page; late: after that many seconds.

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local-school/LocalSchool.h"
+#include "platform/foundation/Value.h"
 
 namespace localschool {
 
@@ -36,20 +37,10 @@ inline Result refused(const std::string& message, const char* code = "FAILED") {
     return documentResult(resultDocument(code, message));
 }
 
-// The pieces of a list the client sends as one text ("7,9,12", "L1/L3/"), empty ones kept.
-inline std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> pieces;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
-        pieces.push_back(text.substr(from, at - from));
-    pieces.push_back(text.substr(from));
-    return pieces;
-}
-
 // A list kept under `key` (empty at first), and keeping one.
 inline std::vector<std::string> keptList(const Call& c, const std::string& key) {
     const auto kept = c.memory.get(key);
-    return kept && !kept->empty() ? split(*kept, ',') : std::vector<std::string>{};
+    return kept && !kept->empty() ? fnd::split(*kept, ",") : std::vector<std::string>{};
 }
 inline void keepList(const Call& c, const std::string& key, const std::vector<std::string>& items) {
     std::string text;

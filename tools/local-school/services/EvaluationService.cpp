@@ -87,7 +87,7 @@ std::optional<std::pair<std::string, int>> optionOf(const std::string& id) {
 
 int totalOf(const std::string& chosen) {
     int points = 0, scores = 0;
-    for (const auto& id : split(chosen, ','))
+    for (const auto& id : fnd::split(chosen, ","))
         if (auto option = optionOf(id); option && option->second > 0) points += option->second, ++scores;
     return scores ? points * 10 / scores : 0;  // out of 100
 }
@@ -158,7 +158,7 @@ Result submit(const Call& c) {
     if (!course) return refused("没有找到该课程的评教");
     if (submission(c, *course)) return refused("该课程已评教，不能重复提交");
     const std::string chosen = c.request.text("str_pj0601");
-    for (const auto& id : split(chosen, ','))
+    for (const auto& id : fnd::split(chosen, ","))
         if (!optionOf(id)) return refused("评教内容不完整，请重新填写", "ERROR");
     c.memory.set(std::string("jxpc.") + course->pj09id, chosen + "\n" + c.request.text("str_pj03"));
     return documentResult(resultDocument(kSuccess, "评教提交成功，感谢您的参与！"));  // the confirmation is ErrorMsg
@@ -169,11 +169,11 @@ Result result(const Call& c) {
     const auto record = course ? submission(c, *course) : std::nullopt;
     if (!record) return refused("该课程尚未评教", "NOROW");
     json rows = json::array();
-    for (const auto& id : split(record->first, ','))
+    for (const auto& id : fnd::split(record->first, ","))
         if (auto option = optionOf(id)) rows.push_back({{"pjzbbh", criterionOf(id)->name}, {"pjzbmc", option->first}});
     rows.push_back({{"pjzbbh", "总分"}, {"pjzbmc", std::to_string(totalOf(record->first))}});
     std::string suggestion;
-    for (const auto& entry : split(record->second, ',')) {
+    for (const auto& entry : fnd::split(record->second, ",")) {
         const auto hash = entry.find('#');
         if (hash != std::string::npos && hash + 1 < entry.size())
             suggestion += (suggestion.empty() ? "" : "；") + entry.substr(hash + 1);

@@ -51,7 +51,7 @@ Result registered(const Call& c) {
 // The answer has no field: its element alone says the registration was taken.
 Result registerProjects(const Call& c) {
     auto kept = registeredIds(c);
-    for (const auto& entry : split(c.request.text("lBox"), '/')) {
+    for (const auto& entry : fnd::split(c.request.text("lBox"), "/")) {
         for (const auto& p : kProjects)
             if (entry == p.lid && !contains(kept, entry)) kept.push_back(entry);
     }

@@ -25,7 +25,7 @@ const RegistrationList& RegistrationList::of(Kind kind) {
     return kLists[0];
 }
 
-std::int64_t RegistrationRow::sfktValue() const { return sfkt ? fnd::leadingInteger(*sfkt) : 0; }
+std::int64_t RegistrationRow::sfktValue() const { return fnd::leadingInteger(sfkt); }
 
 std::optional<SelectionOverview> readSelectionOverview(const ResultDocument& document) {
     if (!document.succeeded()) return std::nullopt;
