@@ -203,6 +203,18 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
         cairo_transform(cr, &m);
         cairo_translate(cr, -w / 2, -h / 2);
     }
+    // A view that cuts what it draws to its bounds and lies wholly outside the clip (a
+    // scrolled-away page, the rows past a list's end) draws nothing: its whole tree is
+    // passed over rather than laid out in glyphs and pictures that cairo then throws away.
+    if (v.clipsToBounds()) {
+        double x0, y0, x1, y1;
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        const ui::Rect drawn(-kGroupMargin, -kGroupMargin, w + 2 * kGroupMargin, h + 2 * kGroupMargin);
+        if (intersect(drawn, ui::Rect(x0, y0, x1 - x0, y1 - y0)).isEmpty()) {
+            cairo_restore(cr);
+            return;
+        }
+    }
     // A plain view of one colour (a dimming cover) lays its colour over at its alpha
     // directly; anything more is drawn into a translucent layer.
     const bool plainCover = v.alpha() < 1 && typeid(v) == typeid(ui::View) && v.subviews().empty() &&
