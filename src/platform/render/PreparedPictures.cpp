@@ -85,6 +85,9 @@ Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
             return it->second->prepared;
         }
     }
+    // One that could not stay kept beside a few others would be made anew on every frame:
+    // it goes through cairo's filters instead.
+    if (static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4 > kLargestKept) return {};
     // Made outside the lock: another thread may draw meanwhile (and may make the same
     // picture; the second one kept replaces nothing).
     cairo_surface_t* raw = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height);
@@ -101,8 +104,6 @@ Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
     const std::size_t size = static_cast<std::size_t>(cairo_image_surface_get_stride(raw)) * key.height;
     std::lock_guard lock(s.mutex);
     if (auto it = s.byKey.find(key); it != s.byKey.end()) return it->second->prepared;
-    // A picture larger than the whole budget is drawn but not kept.
-    if (size > kBudgetBytes) return prepared;
     s.recent.push_front(Impl::Entry{key, source, prepared, size});
     s.byKey.emplace(key, s.recent.begin());
     s.bytes += size;

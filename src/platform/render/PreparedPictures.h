@@ -53,11 +53,13 @@ public:
     static PreparedPictures& shared();
     // The prepared picture for the key, made by `make` (on a transparent surface of the
     // key's size whose user space is its pixels) when it is not kept; none when cairo
-    // cannot make the surface. `source` is kept with it, so its address stays its own.
+    // cannot make the surface or the picture is larger than kLargestKept (the caller draws
+    // it through cairo's filters). `source` is kept with it, so its address stays its own.
     Prepared get(const PictureKey& key, const SurfacePtr& source, const std::function<void(cairo_t*)>& make);
     std::size_t bytes() const;
     void clear();
     static constexpr std::size_t kBudgetBytes = std::size_t{64} << 20;
+    static constexpr std::size_t kLargestKept = kBudgetBytes / 4;  // larger than a 4K window's frame
 
 private:
     PreparedPictures() = default;
