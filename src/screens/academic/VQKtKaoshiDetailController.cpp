@@ -5,6 +5,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/academic/AcademicSupport.h"
 #include "screens/academic/KtKaoshiSupport.h"
