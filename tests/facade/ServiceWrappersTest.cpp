@@ -576,7 +576,9 @@ TEST_F(WrappersTest, CheckInCodesAndMessagesAreReadOnceAsRefusalsOrAnswers) {
         const auto quiz = facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("1234"), std::string("7.A|"),
                                                                                std::string("P1"));
         expect(quiz);
-        if (yes) EXPECT_EQ(*quiz, message);  // the quiz shows the school's words of a yes too
+        if (yes) {
+            EXPECT_EQ(*quiz, message);  // the quiz shows the school's words of a yes too
+        }
     }
 }
 

@@ -24,7 +24,9 @@ std::string stored(const Record& record) {
 
 TEST(NewsRecordsStored, EveryFieldOfTheServiceRowWithTheRecordsMembersInTheirColumns) {
     TodayItem item;
-    static_cast<TimetableCourse&>(item) = {.courseId = "CS201", .name = "数据结构", .teacherId = "5101"};
+    item.courseId = "CS201";
+    item.name = "数据结构";
+    item.teacherId = "5101";
     item.day = "3";
     const std::string text = stored(item);
     auto parsed = fnd::parseJson(text);
@@ -79,7 +81,9 @@ TEST(NewsRecordsStored, RecordsComeBackAsTheyWentAndOlderRowsReadByTheirColumns)
 
 TEST(NewsRecordsStored, AnAnswerLogsItsFieldsOnceAndHowManyRowsItHad) {
     fnd::LogCapture log;
-    const std::vector<DirectoryGroup> groups(500, DirectoryGroup{.name = "教务处"});
+    DirectoryGroup group;
+    group.name = "教务处";
+    const std::vector<DirectoryGroup> groups(500, group);
     EXPECT_EQ(cachedTexts(groups).size(), 500u);
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"bname T@\"NSString\",&,N,V_bname\n",
                                                      "bid T@\"NSNumber\",&,N,V_bid\n",

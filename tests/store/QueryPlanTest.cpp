@@ -143,8 +143,9 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         const auto lines = plan(sql);
         ASSERT_FALSE(lines.empty()) << sql;
         for (const auto& line : lines) EXPECT_FALSE(std::regex_search(line, fullScan)) << line << "\n  in: " << sql;
-        if (std::regex_search(sql, byMessageId))
+        if (std::regex_search(sql, byMessageId)) {
             EXPECT_TRUE(std::regex_search(lines.front(), searchByMessageId)) << lines.front() << "\n  in: " << sql;
+        }
     }
     EXPECT_GE(checked, 20);  // every call above reached the table
 }

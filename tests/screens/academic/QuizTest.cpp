@@ -101,7 +101,9 @@ protected:
     std::shared_ptr<VQKtKaoshiPaperController> openPapers(const std::string& bid = "KS21301") {
         show(std::make_shared<NormalBaseViewController>());
         auto papers = std::make_shared<VQKtKaoshiPaperController>();
-        papers->setJzLessonsStruct({.classCode = bid});
+        ClassLesson lesson;
+        lesson.classCode = bid;
+        papers->setJzLessonsStruct(lesson);
         nav->pushViewControllerAnimated(papers, false);
         laidOut();
         return papers;
@@ -110,7 +112,10 @@ protected:
         answerRows("KsStuSubjectlist", questions);
         show(std::make_shared<NormalBaseViewController>());
         auto screen = std::make_shared<VQKtKaoshiDetailController>();
-        screen->setKsPaperStruct({.title = "第三章 随堂测验", .id = "P3101"});
+        QuizPaper paper;
+        paper.title = "第三章 随堂测验";
+        paper.id = "P3101";
+        screen->setKsPaperStruct(paper);
         screen->setTitle("考试试卷");
         nav->pushViewControllerAnimated(screen, false);
         laidOut();
@@ -202,7 +207,11 @@ TEST(QuizAnswersTest, TapsByQuestionType) {
 
 std::vector<QuizQuestion> questions(const std::vector<std::pair<const char*, const char*>>& idsAndTypes) {
     std::vector<QuizQuestion> list;
-    for (const auto& [id, type] : idsAndTypes) list.push_back({.id = id, .type = type});
+    for (const auto& [id, type] : idsAndTypes) {
+        QuizQuestion& q = list.emplace_back();
+        q.id = id;
+        q.type = type;
+    }
     return list;
 }
 

@@ -582,7 +582,7 @@ TEST_F(CommonTableTest, ACallShowsTheNumberToCopyAndLeavesTheScreen) {
 TEST_F(CommonTableTest, CreditsAreAddedAsNumbersFromTheStartOfTheirText) {
     const auto rows = [](std::initializer_list<const char*> credits) {
         std::vector<CommonTableRow> out;
-        for (const char* c : credits) out.push_back({.credit = c == nullptr ? "" : c});
+        for (const char* c : credits) out.emplace_back().credit = c == nullptr ? "" : c;
         return out;
     };
     const std::pair<std::vector<CommonTableRow>, const char*> cases[] = {
