@@ -106,3 +106,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 }
+
+#undef BenchSvc_RECORDS
+#undef BenchSvc_Row_FIELDS
+#undef BenchSvc_OPERATIONS
+#undef BenchSvc_GetRows_FIELDS

@@ -179,3 +179,7 @@ Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::
     request->lesson_code = fieldOf(lesson, &JXPC_Evaluation_result::lesson_code);
     return rowsOf(JXPC_NEW_RESULT(App_AlreadyEvaluationTeacherList, request));
 }
+
+#undef JXPC_TEXT
+#undef JXPC_FOR_USER
+#undef JXPC_NEW_RESULT

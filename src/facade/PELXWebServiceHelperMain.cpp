@@ -217,3 +217,6 @@ Reply<void> PELXWebServiceHelper::uploadHeadImageJpeg(const std::string& jpeg) {
     const std::string fileName = (user ? std::to_string(*user) : std::string()) + kHeadImageExtension;
     return uploadHeadImageWithBinDataAndFileName(fnd::base64Encode(jpeg), fileName);
 }
+
+#undef MAIN_PART
+#undef MAIN_REPLY

@@ -359,3 +359,7 @@ Reply<std::string> PELXWebServiceHelper::KetKaoshiKsStuAnswerCommitOfVerifycodeP
     request->id_ = id;
     return acceptedIfItHolds(NEWS_REPLY(KsStuAnswerCommit, request), kSucceeded);
 }
+
+#undef NEWS_REPLY
+#undef NEWS_ROWS
+#undef NEWS_RECORDS

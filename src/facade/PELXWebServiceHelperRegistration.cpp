@@ -154,3 +154,6 @@ Reply<Page<DeferralCourseRow>> PELXWebServiceHelper::Hkdq_DelDssOfksqidXnxqHkyyD
     request->pagesize = static_cast<double>(pagesize);
     return deferralPageOf(HKSQ_TEXT(Hkdq_DelDss, request), pagesize);
 }
+
+#undef XKBM_TEXT
+#undef HKSQ_TEXT

@@ -171,3 +171,9 @@ Reply<void> PELXWebServiceHelper::submitSelectedLessonList(const Text&) { return
 std::vector<std::string> storedTexts(const PELXWebServiceHelper::ProjectRowList& rows) { return textsOf(rows); }
 
 std::vector<std::string> storedTexts(const PELXWebServiceHelper::CourseRowList& rows) { return textsOf(rows); }
+
+#undef BM_PART
+#undef BM_RESULT
+#undef MUTUAL_RESULT
+#undef MUTUAL_ROWS
+#undef MUTUAL_FOR_STUDENT

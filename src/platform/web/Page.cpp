@@ -1239,3 +1239,5 @@ std::optional<ui::Point> Page::anchorPosition(const std::string& fragment) const
 }
 
 }  // namespace web
+
+#undef CAMPUS_WEB_ASAN

@@ -220,3 +220,7 @@ TEST(MainServiceOperations, EveryOperationGoesOutAndComesBack) {
         }
     }
 }
+
+#undef OFFER
+#undef OFFER_NOREQ
+#undef OFFER_REQ

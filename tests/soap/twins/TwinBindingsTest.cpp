@@ -152,3 +152,5 @@ TEST(TwinBindings, TwinsLogAsTheirBindings) {
                      "AddOpinion_B", soap::SoapVersion::Soap11)
                     .empty());
 }
+
+#undef EXPECT_TWIN
