@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "Checked.h"
 #include "QuietLog.h"
 #include "store/DBManager.h"
+#include "store/StoreSchema.h"
 #include "support/store/TempDir.h"
 
 namespace {
@@ -108,19 +110,30 @@ void removeArrived(DBManager& store) {
     });
 }
 
+// The history's messages, and as many of each kind more: an iteration that found the last
+// one's messages still there would store none and time only the look-ups.
+bool holds(benchmark::State& state, DBManager& store, long history, int more) {
+    return storebench::expectRows(state, store, StoreSchema::kGroupMsg, history / 2 + more) &&
+           storebench::expectRows(state, store, StoreSchema::kHeadlineMsg, (history + 1) / 2 + more);
+}
+
 // Arg: the messages stored before; kMessages group and kMessages one-to-one messages arrive.
 void BM_ArrivingMessages(benchmark::State& state) {
     QuietLog quiet;
     campus_test::TempDir dir;
     DBManager store(dir.file("teacherCache.sqlite"));
-    fill(store, state.range(0));
+    const long history = state.range(0);
+    fill(store, history);
+    if (!holds(state, store, history, 0)) return;
     for (auto _ : state) {
         for (int i = 0; i < kMessages; ++i) {
             receive(store, groupMessage(i));
             receive(store, headline(i));
         }
         state.PauseTiming();
+        if (!holds(state, store, history, kMessages)) break;
         removeArrived(store);
+        if (!holds(state, store, history, 0)) break;
         state.ResumeTiming();
     }
     state.counters["messages/s"] =
