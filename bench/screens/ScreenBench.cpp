@@ -514,6 +514,12 @@ Registration::Registration(Case (*make)()) { cases().push_back(make()); }
 
 int main(int argc, char** argv) {
     using namespace screenbench;
+    // Keep freed memory in the process, as a running program's heap does. Each frame drawn
+    // here makes a picture of the screen's size (the window draws into pixels it keeps);
+    // mapped afresh for every frame, whenever glibc's moving threshold says so, its page
+    // faults were most of an open's and a drawing's time, and made them jump from run to run.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     // --brief (CI): every case once at its smaller size, each measurement run once or twice,
     // the memory against the empty store only; the figures mean nothing, the run shows that
     // every screen still opens, scrolls and pages.
