@@ -19,6 +19,10 @@ void MainQueueTasks(benchmark::State& state) {
         for (int i = 0; i < n; ++i) mainQueue().async([&ran] { ++ran; });
         loop.runUntil([&] { return ran == n; }, 60.0);
         benchmark::DoNotOptimize(ran);
+        if (ran != n) {
+            state.SkipWithError("not every task ran");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -35,6 +39,10 @@ void MainQueueTasksFromWorker(benchmark::State& state) {
         });
         loop.runUntil([&] { return ran == n; }, 60.0);
         poster.join();
+        if (ran != n) {
+            state.SkipWithError("not every task ran");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -66,6 +74,10 @@ void SystemClockTimers(benchmark::State& state) {
         int fired = 0;
         for (int i = 0; i < n; ++i) loop.performAfterDelay(0, [&fired] { ++fired; }).detach();
         loop.runUntil([&] { return fired == n; }, 60.0);
+        if (fired != n) {
+            state.SkipWithError("not every timer fired");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

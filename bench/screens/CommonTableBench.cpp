@@ -78,6 +78,10 @@ void DirectoryScrollOneScreen(benchmark::State& state) {
     Directory directory(static_cast<int>(state.range(0)));
     ui::test::UiEnvironment ui;
     auto list = open(ui);
+    if (list->contents().size() != static_cast<std::size_t>(state.range(0))) {
+        state.SkipWithError("rows missing: the scroll would move over an empty list");
+        return;
+    }
     auto table = list->tableView();
     const double screen = table->bounds().height();
     double y = 0;

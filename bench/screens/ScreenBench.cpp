@@ -223,30 +223,58 @@ std::unique_ptr<Ground> groundFor(const Case& c, long size) {
     return ground;
 }
 
-int stepsFor(const Case& c, long size) { return c.steps ? c.steps(size) : 0; }
-
-// Runs the case's steps (all, or as many as the size asks for); how many ran.
-int runSteps(const Case& c, Ground& ground, ui::TableView& table, long size) {
-    if (!c.more) return 0;
-    const int wanted = stepsFor(c, size);
-    int done = 0;
-    while ((wanted == 0 || done < wanted) && c.more(ground, table)) {
-        ground.layout();
-        ++done;
-    }
-    return done;
-}
-
-void setSize(benchmark::State& state, const Case& c, long size) {
-    state.counters[c.unit] = static_cast<double>(size);
-}
-
 // The process's CPU time, all its threads (the screen's, the store's queue, the school's):
 // what the work would take on one core of its own, whatever else the machine runs.
 double cpuSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// What a run's steps did.
+struct StepsTaken {
+    int steps = 0;
+    int rows = 0;
+    double seconds = 0;  // the steps' CPU time, each with what ran after it
+    std::string error;   // why the steps are no figure; empty when every one grew the list
+};
+
+// Takes the steps the size asks for: as many as the case's count, or else every page until
+// the list holds its whole length. `after` runs after each step (a layout, or a frame drawn)
+// and is timed with it. A step that did not grow the list ends the run with an error: a
+// page that landed after the step (or never) is not a page measured.
+StepsTaken runSteps(const Case& c, Ground& ground, ui::TableView& table, long size, const std::function<void()>& after) {
+    StepsTaken taken;
+    const int wanted = c.steps ? c.steps(size) : 0;
+    const int all = c.allRows ? c.allRows(size) : -1;
+    if (wanted <= 0 && all < 0) {
+        taken.error = "the case gives neither its number of steps nor its whole list's rows";
+        return taken;
+    }
+    while (wanted > 0 ? taken.steps < wanted : rowCount(table) < all) {
+        const int before = rowCount(table);
+        const double start = cpuSeconds();
+        const bool grew = c.more(ground, table);
+        after();
+        taken.seconds += cpuSeconds() - start;
+        if (!grew) {
+            taken.error = "step " + std::to_string(taken.steps + 1) + " (" + c.moreLabel + ") did nothing; the list stayed at " +
+                          std::to_string(before) + " rows";
+            break;
+        }
+        ++taken.steps;
+    }
+    taken.rows = rowCount(table);
+    if (!taken.error.empty()) return taken;
+    if (taken.steps == 0)
+        taken.error = "no step was taken: the list held " + std::to_string(taken.rows) + " rows at its open";
+    else if (all >= 0 && taken.rows != all)
+        taken.error = "the whole list is " + std::to_string(all) + " rows, the steps left " + std::to_string(taken.rows);
+    return taken;
+}
+
+void setSize(benchmark::State& state, const Case& c, long size) {
+    state.counters[c.unit] = static_cast<double>(size);
 }
 
 void openBench(benchmark::State& state, const Case* c, long size) {
@@ -278,7 +306,14 @@ void scrollBench(benchmark::State& state, const Case* c, long size) {
     }
     // The student sees the list before paging on.
     ground->drawFrame();
-    runSteps(*c, *ground, *table, size);
+    if (c->more) {
+        const StepsTaken taken = runSteps(*c, *ground, *table, size, [&] { ground->layout(); });
+        if (!taken.error.empty()) {
+            state.SkipWithError(taken.error.c_str());
+            return;
+        }
+        state.counters["steps"] = taken.steps;
+    }
     ground->drawFrame();
     const int rows = rowCount(*table);
     double drawing = 0;
@@ -309,17 +344,14 @@ void moreBench(benchmark::State& state, const Case* c, long size) {
             return;
         }
         ground->drawFrame();
-        const double start = cpuSeconds();
-        int steps = 0;
-        const int wanted = stepsFor(*c, size);
-        while ((wanted == 0 || steps < wanted) && c->more(*ground, *table)) {
-            ground->drawFrame();
-            ++steps;
+        const StepsTaken taken = runSteps(*c, *ground, *table, size, [&] { ground->drawFrame(); });
+        if (!taken.error.empty()) {
+            state.SkipWithError(taken.error.c_str());
+            return;
         }
-        const double seconds = cpuSeconds() - start;
-        state.SetIterationTime(steps ? seconds / steps : seconds);
-        state.counters["steps"] = steps;
-        state.counters["rows"] = rowCount(*table);
+        state.SetIterationTime(taken.seconds / taken.steps);
+        state.counters["steps"] = taken.steps;
+        state.counters["rows"] = taken.rows;
     }
     setSize(state, *c, size);
 }
@@ -338,7 +370,13 @@ void memoryBench(benchmark::State& state, const Case* c, long size) {
         }
         ground->drawFrame();
         // An empty store has no page to ask for (the chat would wait for its server).
-        if (size > 0) runSteps(*c, *ground, *table, size);
+        if (size > 0 && c->more) {
+            const StepsTaken taken = runSteps(*c, *ground, *table, size, [&] { ground->layout(); });
+            if (!taken.error.empty()) {
+                state.SkipWithError(taken.error.c_str());
+                return;
+            }
+        }
         const double screens = table->contentSize().height / std::max(1.0, table->bounds().height());
         for (int i = 0; i <= static_cast<int>(screens); ++i) ground->scrollFrame(*table);
         ground->drawFrame();
@@ -352,11 +390,13 @@ void memoryBench(benchmark::State& state, const Case* c, long size) {
 // ---------------------------------------------------------------- the summary
 
 struct Figure {
-    double ms = 0;
+    double ms = -1;
     double drawMs = -1;
     double peakMB = -1;
     double rows = 0;
+    double steps = -1;
     double processMB = -1;
+    std::string error;
 };
 
 // Keeps each run's figure and prints the table of all cases at the end.
@@ -367,8 +407,12 @@ public:
         for (const Run& run : runs) {
             // Repeated runs give their median; a single run its own figure.
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
             const std::string name = run.run_name.function_name;
+            if (run.error_occurred) {
+                figures_[name].error = run.error_message;
+                continue;
+            }
+            if (run.run_type != Run::RT_Iteration && !median) continue;
             if (!median && medians_.count(name)) continue;
             if (median) medians_.insert(name);
             Figure f;
@@ -376,6 +420,7 @@ public:
             if (auto it = run.counters.find("peak_MB"); it != run.counters.end()) f.peakMB = it->second;
             if (auto it = run.counters.find("draw_ms"); it != run.counters.end()) f.drawMs = it->second;
             if (auto it = run.counters.find("rows"); it != run.counters.end()) f.rows = it->second;
+            if (auto it = run.counters.find("steps"); it != run.counters.end()) f.steps = it->second;
             if (auto it = run.counters.find("process_MB"); it != run.counters.end()) f.processMB = it->second;
             figures_[name] = f;
         }
@@ -403,6 +448,19 @@ public:
                     out << "–";
                 }
                 out << " | " << (scroll.peakMB >= 0 ? number(scroll.peakMB, 1) : "–") << " |\n";
+            }
+        }
+        // What each step measured stands on: as many steps as the size asks for, or every
+        // page, and the rows they left.
+        out << "\n| case | size | step | steps taken | rows after them |\n|---|---|---|---|---|\n";
+        for (const Case& c : cases()) {
+            if (!c.more) continue;
+            for (const long size : c.sizes) {
+                const Figure step = figure(c, "more", size);
+                if (step.steps < 0 && step.error.empty()) continue;  // not run
+                out << "| " << c.name << " | " << size << " " << c.unit << " | " << c.moreLabel << " | ";
+                if (!step.error.empty()) out << "error: " << step.error << " | – |\n";
+                else out << number(step.steps, 0) << " | " << number(step.rows, 0) << " |\n";
             }
         }
         for (const Case& c : cases()) {
@@ -434,7 +492,7 @@ private:
     }
     Figure figure(const Case& c, const char* phase, long size) const {
         const auto it = figures_.find(c.name + "/" + phase + "/" + std::to_string(size));
-        return it == figures_.end() ? Figure{-1, -1, -1, 0} : it->second;
+        return it == figures_.end() ? Figure{} : it->second;
     }
     static std::string number(double v, int digits = 2) {
         if (v < 0) return "–";
@@ -456,6 +514,12 @@ Registration::Registration(Case (*make)()) { cases().push_back(make()); }
 
 int main(int argc, char** argv) {
     using namespace screenbench;
+    // Keep freed memory in the process, as a running program's heap does. Each frame drawn
+    // here makes a picture of the screen's size (the window draws into pixels it keeps);
+    // mapped afresh for every frame, whenever glibc's moving threshold says so, its page
+    // faults were most of an open's and a drawing's time, and made them jump from run to run.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     // --brief (CI): every case once at its smaller size, each measurement run once or twice,
     // the memory against the empty store only; the figures mean nothing, the run shows that
     // every screen still opens, scrolls and pages.

@@ -97,11 +97,16 @@ struct Case {
     // Opens the screen as the program does, up to the state of its first full frame (which
     // the harness then draws); returns the list that scrolls.
     std::function<std::shared_ptr<ui::TableView>(Ground&, long)> open;
-    // One further page or pull; false once there is no more. Optional.
+    // One further page, pull or search, waited for until its rows have come (bounded):
+    // true when the list grew (a search: when it found rows). A step that did nothing fails
+    // the run, so that no figure describes a step that was never taken. Optional.
     std::function<bool(Ground&, ui::TableView&)> more;
     std::string moreLabel;  // what a step is: "page of 10", "pull", ...
-    // How many steps the size asks for (all pages loaded; ten pulls); 0: until no more.
+    // How many steps the size asks for (ten pulls, one search); none: every page, until the
+    // list holds allRows.
     std::function<int(long)> steps;
+    // The rows of the whole list at a size, every page in (the cases that page to the end).
+    std::function<int(long)> allRows;
     // Sizes whose whole process's peak memory is compared with an empty store's (size 0).
     std::vector<long> memorySizes;
 };

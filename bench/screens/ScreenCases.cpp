@@ -1,6 +1,7 @@
 // The cases of the screens' table: each list screen with years of data, filled in the store
 // or served by the local school, opened as its opener opens it.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,8 +101,14 @@ std::shared_ptr<Screen> as(const ui::ViewControllerPtr& vc) {
     return std::dynamic_pointer_cast<Screen>(vc);
 }
 
-// Steps that load one more page: true when the list grew.
-bool grew(int before, ui::TableView& table) { return rowCount(table) > before; }
+// A step that asks for one more page, which comes in the background: its rows waited for.
+// True when the list grew.
+bool pageCame(Ground& g, ui::TableView& table, const std::function<void()>& ask) {
+    const int before = rowCount(table);
+    g.scrollToEnd(table);
+    ask();
+    return g.settle([&] { return rowCount(table) > before; });
+}
 
 // ---------------------------------------------------------------- campus lists
 
@@ -118,13 +125,10 @@ Case directory() {
     };
     c.more = [](Ground& g, ui::TableView& table) {
         auto list = as<CommonTableViewController>(g.top());
-        const int before = rowCount(table);
-        g.scrollToEnd(table);
-        list->loadMoreData();
-        g.settle();
-        return grew(before, table);
+        return pageCame(g, table, [&] { list->loadMoreData(); });
     };
     c.moreLabel = "page of 10";
+    c.allRows = [](long n) { return static_cast<int>(n); };
     return c;
 }
 
@@ -208,8 +212,7 @@ Case groupChat() {
         shared->setContentOffset({0, 0});
         ui::test::pullDown(shared, 80);
         ui::test::advance(MessageTableViewController::kPullDelay);
-        g.settle([&] { return !chat->isLoading(); });
-        return chat->contents().size() > before && rowCount(table) > 0;
+        return g.settle([&] { return chat->contents().size() > before && !chat->isLoading(); }) && rowCount(table) > 0;
     };
     c.moreLabel = "pull";
     c.steps = [](long) { return 10; };
@@ -313,13 +316,10 @@ Case news() {
     };
     c.more = [](Ground& g, ui::TableView& table) {
         auto list = as<SchoolNewsViewController>(g.top());
-        const int before = rowCount(table);
-        g.scrollToEnd(table);
-        list->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-        g.settle([&] { return !list->isLoadingMore(); });
-        return grew(before, table);
+        return pageCame(g, table, [&] { list->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside); });
     };
     c.moreLabel = "page of 10";
+    c.allRows = [](long n) { return static_cast<int>(n); };
     return c;
 }
 
@@ -351,17 +351,14 @@ Case selection() {
         g.settle([&] { return !detail->courseArray().empty(); });
         return detail->xkDetailTableView();
     };
+    // The page comes in the background, under the overlay. The steps end with the last
+    // page: one past it comes empty, with the school's alert.
     c.more = [](Ground& g, ui::TableView& table) {
         auto detail = as<VQXuanKeDetailViewController>(g.top());
-        const auto before = detail->courseArray().size();
-        g.scrollToEnd(table);
-        // Returns with the page applied (the student waits under the overlay): a page past
-        // the last, empty, leaves the list as it was with the school's alert.
-        detail->loadMoreData();
-        g.settle();
-        return detail->courseArray().size() > before;
+        return pageCame(g, table, [&] { detail->loadMoreData(); });
     };
     c.moreLabel = "page of 20";
+    c.allRows = [](long n) { return static_cast<int>(n); };
     return c;
 }
 

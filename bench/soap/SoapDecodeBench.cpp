@@ -62,6 +62,10 @@ void PlainLibxml2Parse(benchmark::State& state) {
         xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
         benchmark::DoNotOptimize(doc);
+        if (!doc) {
+            state.SkipWithError("not read");
+            break;
+        }
         xmlFreeDoc(doc);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));

@@ -6,8 +6,10 @@
 
 #include <vector>
 
+#include "Checked.h"
 #include "QuietLog.h"
 #include "store/DBManager.h"
+#include "store/StoreSchema.h"
 #include "support/store/TempDir.h"
 
 namespace {
@@ -28,6 +30,12 @@ std::vector<GroupXMPP> groupList(int n) {
     return groups;
 }
 
+// Every group of the list stored, each with its conversation.
+void replaced(benchmark::State& state, DBManager& store) {
+    if (storebench::expectRows(state, store, StoreSchema::kGroup, state.range(0)))
+        storebench::expectRows(state, store, StoreSchema::kRecentContact, state.range(0));
+}
+
 void BM_GroupListReplaced(benchmark::State& state) {
     QuietLog quiet;
     campus_test::TempDir dir;
@@ -35,6 +43,7 @@ void BM_GroupListReplaced(benchmark::State& state) {
     const auto groups = groupList(static_cast<int>(state.range(0)));
     store.replaceGroupListUmcid(groups, kUser);  // the conversations exist from here on
     for (auto _ : state) store.replaceGroupListUmcid(groups, kUser);
+    replaced(state, store);
     state.counters["groups/s"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                     benchmark::Counter::kIsRate);
 }
@@ -45,10 +54,14 @@ void BM_GroupListOneGroupAtATime(benchmark::State& state) {
     QuietLog quiet;
     campus_test::TempDir dir;
     DBManager store(dir.file("teacherCache.sqlite"));
-    store.inDatabase([](SqliteConnection& db) {
-        db.execute("DROP INDEX idx_group_umcid");
-        db.execute("DROP INDEX idx_recent_contact_peer");
+    bool dropped = false;
+    store.inDatabase([&](SqliteConnection& db) {
+        dropped = db.execute("DROP INDEX idx_group_umcid") && db.execute("DROP INDEX idx_recent_contact_peer");
     });
+    if (!dropped) {
+        state.SkipWithError("the indexes to do without are not there");
+        return;
+    }
     const auto groups = groupList(static_cast<int>(state.range(0)));
     auto replace = [&] {
         store.inTransaction([&](SqliteConnection&) {
@@ -73,6 +86,7 @@ void BM_GroupListOneGroupAtATime(benchmark::State& state) {
     };
     replace();
     for (auto _ : state) replace();
+    replaced(state, store);
     state.counters["groups/s"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                     benchmark::Counter::kIsRate);
 }

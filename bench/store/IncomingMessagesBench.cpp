@@ -1,12 +1,13 @@
 // 1,000 incoming one-to-one messages, each stored with its conversation-row update and
 // unread marker: one transaction per message and all in one batch, through the store,
-// beside a raw SQLite loop that runs the store's very statements, so the difference is
-// what the store adds around them.
+// beside a raw SQLite loop that runs the store's very statements on a connection opened as
+// the store opens its own, so the difference is what the store adds around them.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <string>
 
+#include "Checked.h"
 #include "QuietLog.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
@@ -49,6 +50,14 @@ void clear(DBManager& store) {
     for (const char* t : {"T_HEADLINE_MSG", "T_RECENT_CONTACT", "T_HEADLINE_NEW"}) store.deleteTable(t);
 }
 
+// Every message stored, one conversation row a partner, one unread marker a message.
+template <class Db>
+bool allStored(benchmark::State& state, Db&& db) {
+    return storebench::expectRows(state, db, "T_HEADLINE_MSG", kMessages) &&
+           storebench::expectRows(state, db, "T_RECENT_CONTACT", kPartners) &&
+           storebench::expectRows(state, db, "T_HEADLINE_NEW", kMessages);
+}
+
 void setRate(benchmark::State& state) {
     state.counters["messages/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kMessages,
                                                       benchmark::Counter::kIsRate);
@@ -67,6 +76,7 @@ void BM_StoreMessageEach(benchmark::State& state) {
             });
         }
         state.PauseTiming();
+        if (!allStored(state, store)) break;
         clear(store);
         state.ResumeTiming();
     }
@@ -83,29 +93,19 @@ void BM_StoreMessageBatched(benchmark::State& state) {
             return true;
         });
         state.PauseTiming();
+        if (!allStored(state, store)) break;
         clear(store);
         state.ResumeTiming();
     }
     setRate(state);
 }
 
-void exec(sqlite3_stmt* s) {
-    sqlite3_step(s);
-    sqlite3_reset(s);
-}
-
 // The statements the store runs for receive(), prepared once and bound by hand.
 void rawLoop(benchmark::State& state, bool batched) {
     campus_test::TempDir dir;
-    { DBManager schema(dir.file("teacherCache.sqlite")); }
-    sqlite3* db = nullptr;
-    sqlite3_open(dir.file("teacherCache.sqlite").c_str(), &db);
-    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);  // as the store's connection
-    auto prepare = [&](const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
-    };
+    storebench::RawStore raw(dir.file("teacherCache.sqlite"));
+    auto prepare = [&](const char* sql) { return raw.prepare(sql); };
+    auto exec = [&](sqlite3_stmt* s) { raw.run(s); };
     sqlite3_stmt* stored =
         prepare("SELECT 1 FROM T_HEADLINE_MSG WHERE msgid = ? AND +umcidsender = ? AND +umcid = ? LIMIT 1");
     sqlite3_stmt* insertMsg = prepare(
@@ -124,11 +124,12 @@ void rawLoop(benchmark::State& state, bool batched) {
         "UPDATE T_RECENT_CONTACT SET newmsgcount = ?,content = ?,sendtime = ? WHERE toumcid = ? AND umcid = ? AND "
         "type = ?");
     sqlite3_stmt* marker = prepare("INSERT INTO T_HEADLINE_NEW (umcid,toumcid) VALUES (?,?)");
+    if (!raw.ok(state)) return;
     for (auto _ : state) {
-        if (batched) sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (batched) raw.exec("BEGIN IMMEDIATE");
         for (int i = 0; i < kMessages; ++i) {
             const HeadLineXMPP m = message(i);
-            if (!batched) sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (!batched) raw.exec("BEGIN IMMEDIATE");
             sqlite3_bind_text(stored, 1, m.msgid->c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_int64(stored, 2, m.umcidsender);
             sqlite3_bind_int64(stored, 3, kUser);
@@ -196,17 +197,14 @@ void rawLoop(benchmark::State& state, bool batched) {
             sqlite3_bind_int64(marker, 1, kUser);
             sqlite3_bind_int64(marker, 2, m.umcidsender);
             exec(marker);
-            if (!batched) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (!batched) raw.exec("COMMIT");
         }
-        if (batched) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (batched) raw.exec("COMMIT");
         state.PauseTiming();
-        sqlite3_exec(db, "DELETE FROM T_HEADLINE_MSG; DELETE FROM T_RECENT_CONTACT; DELETE FROM T_HEADLINE_NEW",
-                     nullptr, nullptr, nullptr);
+        if (!raw.ok(state) || !allStored(state, raw.db())) break;
+        raw.exec("DELETE FROM T_HEADLINE_MSG; DELETE FROM T_RECENT_CONTACT; DELETE FROM T_HEADLINE_NEW");
         state.ResumeTiming();
     }
-    for (sqlite3_stmt* s : {stored, insertMsg, lastMsg, exists, insertRecent, count, item, updateRecent, marker})
-        sqlite3_finalize(s);
-    sqlite3_close(db);
     setRate(state);
 }
 

@@ -1,10 +1,12 @@
 // 10,000 inserts into a cache table: through the store's queue one transaction each,
-// through the queue in one batch, and a raw SQLite loop on the same table for scale.
+// through the queue in one batch, and a raw SQLite loop on the same table, on a connection
+// opened as the store opens its own, for scale.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <string>
 
+#include "Checked.h"
 #include "QuietLog.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
@@ -31,6 +33,7 @@ void BM_StoreInsertEach(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kRows; ++i) store.insertToTableWithArray(kInsert, rowValues(i));
         state.PauseTiming();
+        if (!storebench::expectRows(state, store, "T_TODAYLIST", kRows)) break;
         store.deleteTable("T_TODAYLIST");
         state.ResumeTiming();
     }
@@ -42,12 +45,17 @@ void BM_StoreInsertBatched(benchmark::State& state) {
     campus_test::TempDir dir;
     DBManager store(dir.file("teacherCache.sqlite"));
     for (auto _ : state) {
-        store.inTransaction([](SqliteConnection& db) {
+        const bool stored = store.inTransaction([](SqliteConnection& db) {
             for (int i = 0; i < kRows; ++i)
                 if (!db.execute(kInsert, rowValues(i))) return false;
             return true;
         });
         state.PauseTiming();
+        if (!stored) {
+            state.SkipWithError("the batch was rolled back");
+            break;
+        }
+        if (!storebench::expectRows(state, store, "T_TODAYLIST", kRows)) break;
         store.deleteTable("T_TODAYLIST");
         state.ResumeTiming();
     }
@@ -56,27 +64,23 @@ void BM_StoreInsertBatched(benchmark::State& state) {
 
 void rawLoop(benchmark::State& state, bool batched) {
     campus_test::TempDir dir;
-    { DBManager schema(dir.file("teacherCache.sqlite")); }
-    sqlite3* db = nullptr;
-    sqlite3_open(dir.file("teacherCache.sqlite").c_str(), &db);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, kInsert.c_str(), -1, &stmt, nullptr);
+    storebench::RawStore raw(dir.file("teacherCache.sqlite"));
+    sqlite3_stmt* stmt = raw.prepare(kInsert.c_str());
+    if (!raw.ok(state)) return;
     for (auto _ : state) {
-        if (batched) sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (batched) raw.exec("BEGIN IMMEDIATE");
         for (int i = 0; i < kRows; ++i) {
             const std::string content = "{\"Id_\":\"" + std::to_string(i) + "\",\"bname\":\"row\"}";
             sqlite3_bind_text(stmt, 1, content.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 2, "2026-03-02 08:00:00", -1, SQLITE_STATIC);
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
+            raw.run(stmt);
         }
-        if (batched) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (batched) raw.exec("COMMIT");
         state.PauseTiming();
-        sqlite3_exec(db, "DELETE FROM T_TODAYLIST", nullptr, nullptr, nullptr);
+        if (!raw.ok(state) || !storebench::expectRows(state, raw.db(), "T_TODAYLIST", kRows)) break;
+        raw.exec("DELETE FROM T_TODAYLIST");
         state.ResumeTiming();
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
     setRate(state);
 }
 

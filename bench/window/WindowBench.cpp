@@ -314,7 +314,17 @@ int main(int argc, char** argv) {
         for (const WalkDisplay& size : sizes) {
             std::string error;
             const auto screens = demoWalkFrameTimes(size, &error);
-            if (!error.empty()) std::cerr << "bench_window: " << size.label() << ": " << error << "\n";
+            if (!error.empty()) {
+                std::cerr << "bench_window: " << size.label() << ": " << error << "\n";
+                // A walk that did not play through is an error of the run, not screens missing from it.
+                benchmark::RegisterBenchmark(("BM_DemoWalkFrame/" + size.label()).c_str(),
+                                             [error](benchmark::State& state) {
+                                                 state.SkipWithError(error.c_str());
+                                                 for (auto _ : state) {
+                                                 }
+                                             })
+                    ->Iterations(1);
+            }
             // The time is the drawing thread's CPU time (one core); the wall clock's, which
             // also holds the display taking the frame and whatever else the machine runs, is
             // the counter beside it.

@@ -125,13 +125,19 @@ struct Reader {
         web->setScalesPageToFit(true);
     }
     web::PageEngine& engine() { return *dynamic_cast<web::PageEngine*>(web->engine()); }
-    // From the answer's bytes to the page on show, as the engine does on the run loop.
-    void show() {
+    // From the answer's bytes to the page on show, as the engine does on the run loop. False
+    // when no page showed in time (a frame then draws nothing).
+    bool show() {
         web->loadHTMLStringBaseURL(html, std::string(kBase) + "1.html");
         fnd::RunLoop::main().runUntil([&] { return engine().page() != nullptr; }, 10.0);
+        return engine().page() != nullptr;
     }
-    // The rest of the load (a long page is read whole after its first part shows).
-    void finish() { fnd::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10.0); }
+    // The rest of the load (a long page is read whole after its first part shows). False when
+    // it did not end in time.
+    bool finish() {
+        fnd::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10.0);
+        return !web->isLoading();
+    }
     ui::Image frame() {
         render::Options options;
         options.scale = 2;
@@ -160,11 +166,14 @@ void BM_AnswerToFirstFrame(benchmark::State& state) {
     long faults = 0;
     for (auto _ : state) {
         const long before = minorFaults();
-        reader.show();
+        const bool shown = reader.show();
         benchmark::DoNotOptimize(reader.frame());
         faults += minorFaults() - before;
         state.PauseTiming();
-        reader.finish();
+        if (!shown || !reader.finish()) {
+            state.SkipWithError("the article did not show");
+            break;
+        }
         freshView(reader);
         state.ResumeTiming();
     }
@@ -178,9 +187,12 @@ BENCHMARK(BM_AnswerToFirstFrame)->Unit(benchmark::kMillisecond);
 void BM_WholePage(benchmark::State& state) {
     Reader reader;
     for (auto _ : state) {
-        reader.show();
-        reader.finish();
+        const bool read = reader.show() && reader.finish();
         state.PauseTiming();
+        if (!read) {
+            state.SkipWithError("the article was not read");
+            break;
+        }
         freshView(reader);
         state.ResumeTiming();
     }
@@ -189,9 +201,11 @@ BENCHMARK(BM_WholePage)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollByAScreen(benchmark::State& state) {
     Reader reader;
-    reader.show();
-    reader.finish();
-    const double bottom = reader.web->scrollView()->maximumContentOffset().y;
+    const double bottom = reader.show() && reader.finish() ? reader.web->scrollView()->maximumContentOffset().y : 0;
+    if (bottom < kScreen) {
+        state.SkipWithError("the article is not a screen long");
+        return;
+    }
     double y = 0;
     for (auto _ : state) {
         y = y + kScreen > bottom ? 0 : y + kScreen;
