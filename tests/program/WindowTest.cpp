@@ -7,7 +7,8 @@
 // edited as on a desktop (a click placing the caret, selections by Shift and by a drag, copy
 // and paste, Tab on to the next field), Escape and Return on an alert, Page Down in an
 // article and Escape back from it; two windows on one display without a window manager
-// (the keys where one clicked, Ctrl+Q once the other closed).
+// (the keys where one clicked, Ctrl+Q once the other closed); the emoticon panel over a
+// chat.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -44,6 +45,7 @@ constexpr double kTabBarY = 568 - 49.0 / 2;
 ui::Point tab(int index) { return ui::Point{32 + 64.0 * index, kTabBarY}; }  // five tabs of 64 points
 constexpr int kNewsTab = 1, kConversationsTab = 3;
 constexpr ui::Point kSecondNewsRow{160, 300};
+constexpr ui::Point kFaceKey{33, 568 - 22};  // the emoticon key at the left of a chat's input bar
 constexpr double kListTop = 64, kListBottom = 568 - 49;  // under the navigation bar, above the tabs
 
 // A window's place on the display, in pixels.
@@ -666,6 +668,43 @@ TEST(WindowTest, WithTwoWindowsKeysGoWhereOneClickedAndCtrlQWorksAfterTheOtherCl
     ASSERT_TRUE(hers.hasKeyboard());
     hers.key("ctrl+q");
     EXPECT_EQ(hers.exitStatus(10), std::optional<int>(0)) << slurp(hers.dir() + "/campus.log");
+}
+
+// The walk played in the window up to its snapshot `done`; the window stays open after it.
+::testing::AssertionResult walkTo(WindowRun& run, const std::string& steps, const std::string& done) {
+    programtest::writeFile(run.dir() + "/walk.txt", steps + "\nsnapshot " + done + "\n");
+    if (auto started = run.start(); !started) return started;
+    return playWalk(run, done);
+}
+
+std::string walkArguments(const std::string& dir) { return "--walk " + dir + "/walk.txt --snapshots " + dir; }
+
+// The emoticon panel opened by a click on its key lifts the input bar by its height, and the
+// conversation's foot goes up with it: the newest message shows above the bar as before.
+TEST(WindowTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShown) {
+    SchoolWithChat local;
+    ASSERT_TRUE(local.chat) << local.error;
+    auto& [data, school, error, chat] = local;
+    const std::string dir = fnd::Paths::documents() + "/window";
+    WindowRun run(school.settingsJSON(chat.get()), walkArguments(dir));
+    run.saveSession(data);
+    ASSERT_TRUE(walkTo(run, "tab 3\nwait 1\ntap 计科2班\nwait 0.5", "chat"));
+    const auto before = run.settled();
+    ASSERT_TRUE(before);
+
+    run.click(kFaceKey);
+    const double lifted = 216, barTop = 568 - 44, foot = 150;
+    const auto opened = run.settledWhen([&](const ui::Image& img) {
+        return band(img, barTop - lifted, barTop) != band(*before, barTop - lifted, barTop);
+    });
+    ASSERT_TRUE(opened);
+    // The same rows: the pictures in them may be filtered a shade apart at another offset.
+    const std::string now = band(*opened, barTop - lifted - foot, barTop - lifted);
+    const std::string was = band(*before, barTop - foot, barTop);
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        apart += std::abs(static_cast<unsigned char>(now[i]) - static_cast<unsigned char>(was[i])) > 8;
+    EXPECT_EQ(apart, 0u);
 }
 
 }  // namespace
