@@ -8,12 +8,13 @@
 // and paste, Tab on to the next field), Escape and Return on an alert, Page Down in an
 // article and Escape back from it; two windows on one display without a window manager
 // (the keys where one clicked, Ctrl+Q once the other closed); the emoticon panel over a
-// chat.
+// chat; Return on an alert's bold button and on a sheet.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -705,6 +706,38 @@ TEST(WindowTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShown) {
     for (std::size_t i = 0; i < now.size(); ++i)
         apart += std::abs(static_cast<unsigned char>(now[i]) - static_cast<unsigned char>(was[i])) > 8;
     EXPECT_EQ(apart, 0u);
+}
+
+// Return on an alert picks the button drawn bold: on the course selection's confirmation
+// that is "否", and nothing is sent to the school. On an action sheet Return picks its
+// first action: the settings' logout sheet logs out (the saved session goes).
+TEST(WindowTest, ReturnPicksTheBoldButtonOfAnAlertAndTheFirstActionOfASheet) {
+    auto data = localschool::sampleData();
+    data.completeProfile();
+    const std::string dir = fnd::Paths::documents() + "/window";
+    {
+        localschool::LocalSchool school(data);
+        WindowRun run(school.settingsJSON(), walkArguments(dir));
+        run.saveSession(data);
+        ASSERT_TRUE(walkTo(run, "tab 4\ntap 空中选课\nrow 0 1\nrow 0 0", "confirm"));
+        const auto confirm = run.settled();
+        ASSERT_TRUE(confirm);
+        const double bright = meanBrightness(*confirm, 0, 64);
+        run.key("Return");
+        EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return meanBrightness(img, 0, 64) > bright * 1.2; }));
+        const auto asked = school.operations();
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), "Xk_xktj"), 0);
+    }
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON(), walkArguments(dir));
+    run.saveSession(data);
+    ASSERT_TRUE(walkTo(run, "tab 4\ntap 设置\nscroll 0 600\ntap 退出当前账号", "sheet"));
+    const std::string session = run.dir() + "/documents/data.plist";
+    ASSERT_TRUE(fs::exists(session));
+    run.key("Return");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (fs::exists(session) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(fs::exists(session));
 }
 
 }  // namespace
