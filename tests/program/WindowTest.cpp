@@ -6,16 +6,21 @@
 // pixels as the X server has them against the program's snapshot of the same state; a field
 // edited as on a desktop (a click placing the caret, selections by Shift and by a drag, copy
 // and paste, Tab on to the next field), Escape and Return on an alert, Page Down in an
-// article and Escape back from it.
+// article and Escape back from it; two windows on one display without a window manager
+// (the keys where one clicked, Ctrl+Q once the other closed); the emoticon panel over a
+// chat; Return on an alert's bold button and on a sheet.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -41,7 +46,13 @@ constexpr double kTabBarY = 568 - 49.0 / 2;
 ui::Point tab(int index) { return ui::Point{32 + 64.0 * index, kTabBarY}; }  // five tabs of 64 points
 constexpr int kNewsTab = 1, kConversationsTab = 3;
 constexpr ui::Point kSecondNewsRow{160, 300};
+constexpr ui::Point kFaceKey{33, 568 - 22};  // the emoticon key at the left of a chat's input bar
 constexpr double kListTop = 64, kListBottom = 568 - 49;  // under the navigation bar, above the tabs
+
+// A window's place on the display, in pixels.
+struct Area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,19 +65,22 @@ std::string slurp(const std::string& path) {
 class WindowRun {
 public:
     // The window opens at `scale` pixels a point, or ("") at the size that fits the display.
-    explicit WindowRun(const std::string& settings, const std::string& extra = "", const std::string& scale = "2") {
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ + "/documents");
-        programtest::writeFile(dir_ + "/settings.json", settings);
-        extra_ = extra;
-        if (!scale.empty()) extra_ += " --scale " + scale;
+    explicit WindowRun(const std::string& settings, const std::string& extra = "", const std::string& scale = "2")
+        : own_(std::make_unique<xvfb::Display>()), display_(own_.get()) {
+        prepare(settings, extra, scale);
+    }
+    // One of several programs on the display given, at the size that fits it: in a folder
+    // of its own, its window found by its process and given the keyboard by nobody.
+    WindowRun(xvfb::Display& shared, const std::string& name, const std::string& settings)
+        : dir_(fnd::Paths::documents() + "/" + name), display_(&shared) {
+        prepare(settings, "", "");
     }
     ~WindowRun() {
         if (pid_ > 0) chatserver::stopProgram(pid_, 5);
     }
 
     const std::string& dir() const { return dir_; }
-    bool close() const { return display_.closeWindow(window_); }
+    bool close() const { return display_->closeWindow(window_); }
     // The program's exit status once it ended by itself within `seconds`.
     std::optional<int> exitStatus(double seconds) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -84,62 +98,93 @@ public:
     void saveSession(const localschool::SampleData& data) { localschool::writeSavedSession(dir_ + "/documents", data); }
 
     ::testing::AssertionResult start() {
-        if (!display_.ok()) return ::testing::AssertionFailure() << display_.error();
-        std::vector<std::string> argv{"env", "DISPLAY=" + display_.name(), CAMPUS_PROGRAM, "--window",
+        if (!display_->ok()) return ::testing::AssertionFailure() << display_->error();
+        std::vector<std::string> argv{"env", "DISPLAY=" + display_->name(), CAMPUS_PROGRAM, "--window",
                                       "--config", dir_ + "/settings.json", "--documents", dir_ + "/documents",
                                       "--exit-after", "300"};
         std::istringstream more(extra_);
         for (std::string word; more >> word;) argv.push_back(word);
         pid_ = chatserver::startProgram(argv, dir_ + "/campus.log");
         if (pid_ <= 0) return ::testing::AssertionFailure() << "the program did not start";
-        const auto id = display_.findWindow("campus", 30);
+        const auto id = own_ ? display_->findWindow("campus", 30) : display_->findWindowOf(pid_, 30);
         if (!id) return ::testing::AssertionFailure() << "no window titled campus: " << slurp(dir_ + "/campus.log");
         window_ = *id;
-        display_.xdotool({"windowfocus", "--sync", window_});
+        if (own_) display_->xdotool({"windowfocus", "--sync", window_});
+        const auto at = geometry();
+        if (!own_ && at.height > 0) scale_ = at.height / 568.0;
         return ::testing::AssertionSuccess();
     }
 
-    std::string pixels(double v) const { return std::to_string(static_cast<int>(v * kScale)); }
+    // Where the window is on the display, in pixels.
+    Area geometry() const {
+        std::string out;
+        Area at;
+        if (!display_->xdotool({"getwindowgeometry", "--shell", window_}, &out)) return at;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string key = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            if (key == "X") at.x = value;
+            else if (key == "Y") at.y = value;
+            else if (key == "WIDTH") at.width = value;
+            else if (key == "HEIGHT") at.height = value;
+        }
+        return at;
+    }
+    // Whether the window has the keyboard within `seconds` (a click gives it at once; the
+    // program takes it when the window that had it closed).
+    bool hasKeyboard(double seconds = 10) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (display_->focusedWindow() != window_) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+
+    std::string pixels(double v) const { return std::to_string(static_cast<int>(v * scale_)); }
     void click(ui::Point p) const {
-        display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y)});
+        display_->xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y)});
         std::this_thread::sleep_for(100ms);
-        display_.xdotool({"click", "1"});
+        display_->xdotool({"click", "1"});
     }
     // A click at a pixel of the window as it is now.
     void clickPixel(int x, int y) const {
-        display_.xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+        display_->xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
         std::this_thread::sleep_for(100ms);
-        display_.xdotool({"click", "1"});
+        display_->xdotool({"click", "1"});
     }
     // Sizes the window as a student dragging its corner would.
     bool resize(int width, int height) const {
-        return display_.xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)});
+        return display_->xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)});
     }
     void type(const std::string& text) const {
-        ASSERT_TRUE(display_.addKeysFor(text));
-        display_.xdotool({"type", "--delay", "60", text});
+        ASSERT_TRUE(display_->addKeysFor(text));
+        display_->xdotool({"type", "--delay", "60", text});
     }
-    void key(const std::string& name) const { display_.xdotool({"key", name}); }
+    void key(const std::string& name) const { display_->xdotool({"key", name}); }
     // The pointer over a point, no button held.
     void hover(ui::Point p) const {
-        display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y)});
+        display_->xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y)});
         std::this_thread::sleep_for(100ms);
     }
     // Down, moves in steps of 20 ms, a still moment, up: a drag without speed at its end.
     void drag(ui::Point from, ui::Point to, int steps = 10) const {
-        display_.xdotool({"mousemove", "--window", window_, pixels(from.x), pixels(from.y), "mousedown", "1"});
+        display_->xdotool({"mousemove", "--window", window_, pixels(from.x), pixels(from.y), "mousedown", "1"});
         for (int i = 1; i <= steps; ++i) {
             std::this_thread::sleep_for(20ms);
-            display_.xdotool({"mousemove", "--window", window_, pixels(from.x + (to.x - from.x) * i / steps),
+            display_->xdotool({"mousemove", "--window", window_, pixels(from.x + (to.x - from.x) * i / steps),
                               pixels(from.y + (to.y - from.y) * i / steps)});
         }
         std::this_thread::sleep_for(300ms);
-        display_.xdotool({"mouseup", "1"});
+        display_->xdotool({"mouseup", "1"});
     }
     void longPress(ui::Point p, double seconds) const {
-        display_.xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y), "mousedown", "1"});
+        display_->xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y), "mousedown", "1"});
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        display_.xdotool({"mouseup", "1"});
+        display_->xdotool({"mouseup", "1"});
     }
 
     // The window's settled pixels once they pass the test, within `seconds`.
@@ -153,11 +198,11 @@ public:
 
     // The window's pixels once they stayed the same for half a second.
     std::optional<ui::Image> settled(double seconds = 20) const {
-        std::optional<ui::Image> last = display_.grab(window_);
+        std::optional<ui::Image> last = display_->grab(window_);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(500ms);
-            auto now = display_.grab(window_);
+            auto now = display_->grab(window_);
             if (now && last && now->rgba == last->rgba) return now;
             last = std::move(now);
         }
@@ -165,11 +210,21 @@ public:
     }
 
 private:
+    void prepare(const std::string& settings, const std::string& extra, const std::string& scale) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ + "/documents");
+        programtest::writeFile(dir_ + "/settings.json", settings);
+        extra_ = extra;
+        if (!scale.empty()) extra_ += " --scale " + scale;
+    }
+
     std::string dir_ = fnd::Paths::documents() + "/window";
     std::string extra_;
-    xvfb::Display display_;
+    std::unique_ptr<xvfb::Display> own_;
+    xvfb::Display* display_;
     int pid_ = -1;
     std::string window_;
+    double scale_ = kScale;
 };
 
 // The text with its numeric character references (&#x5F20; and &#24352;) read as UTF-8.
@@ -568,6 +623,121 @@ TEST(WindowTest, ClosingTheWindowOrCtrlQEndsTheProgramAndClosesTheStore) {
         EXPECT_EQ(run.exitStatus(10), std::optional<int>(0)) << slurp(run.dir() + "/campus.log");
         EXPECT_FALSE(fs::exists(store + "-wal"));
     }
+}
+
+// Two windows on one display without a window manager, as scripts/run and scripts/run
+// --classmate open them: his, opened last, beside hers. Keys go to the window clicked last,
+// whichever opened last; once his window closed (Ctrl+W), hers has the keys again without a
+// click, and Ctrl+Q ends her program.
+TEST(WindowTest, WithTwoWindowsKeysGoWhereOneClickedAndCtrlQWorksAfterTheOtherClosed) {
+    xvfb::Display display(1366, 768);
+    ASSERT_TRUE(display.ok()) << display.error();
+    const auto data = localschool::sampleData(), classmate = localschool::sampleClassmate();
+    localschool::LocalSchool school(data), hisSchool(classmate);
+    WindowRun hers(display, "student", school.settingsJSON());
+    ASSERT_TRUE(hers.start());
+    ASSERT_TRUE(hers.settled());
+    WindowRun his(display, "classmate", hisSchool.settingsJSON());
+    ASSERT_TRUE(his.start());
+    ASSERT_TRUE(his.settled());
+    const Area a = hers.geometry(), b = his.geometry();
+    EXPECT_EQ(b.height, 768);
+    EXPECT_TRUE(b.x >= a.x + a.width || b.x + b.width <= a.x) << "hers at " << a.x << "+" << a.width << ", his at "
+                                                              << b.x << "+" << b.width;
+
+    const auto logIn = [](WindowRun& run, const localschool::SampleData& who) {
+        run.click(kAccountField);
+        ASSERT_TRUE(run.hasKeyboard());
+        run.type(who.loginname);
+        run.click(kPasswordField);
+        run.type(who.password);
+        run.key("Return");
+    };
+    const auto loggedIn = [](const localschool::LocalSchool& at, const localschool::SampleData& who) {
+        const auto bodies = at.requestBodies("loginverifystudent_V2");
+        return bodies.size() == 1 && bodies[0].find(":loginname>" + who.loginname + "</") != std::string::npos;
+    };
+    logIn(hers, data);
+    ASSERT_TRUE(school.waitForOperation("loginverifystudent_V2", 30));
+    logIn(his, classmate);
+    ASSERT_TRUE(hisSchool.waitForOperation("loginverifystudent_V2", 30));
+    EXPECT_TRUE(loggedIn(school, data));
+    EXPECT_TRUE(loggedIn(hisSchool, classmate));
+
+    his.key("ctrl+w");
+    EXPECT_EQ(his.exitStatus(10), std::optional<int>(0));
+    ASSERT_TRUE(hers.hasKeyboard());
+    hers.key("ctrl+q");
+    EXPECT_EQ(hers.exitStatus(10), std::optional<int>(0)) << slurp(hers.dir() + "/campus.log");
+}
+
+// The walk played in the window up to its snapshot `done`; the window stays open after it.
+::testing::AssertionResult walkTo(WindowRun& run, const std::string& steps, const std::string& done) {
+    programtest::writeFile(run.dir() + "/walk.txt", steps + "\nsnapshot " + done + "\n");
+    if (auto started = run.start(); !started) return started;
+    return playWalk(run, done);
+}
+
+std::string walkArguments(const std::string& dir) { return "--walk " + dir + "/walk.txt --snapshots " + dir; }
+
+// The emoticon panel opened by a click on its key lifts the input bar by its height, and the
+// conversation's foot goes up with it: the newest message shows above the bar as before.
+TEST(WindowTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShown) {
+    SchoolWithChat local;
+    ASSERT_TRUE(local.chat) << local.error;
+    auto& [data, school, error, chat] = local;
+    const std::string dir = fnd::Paths::documents() + "/window";
+    WindowRun run(school.settingsJSON(chat.get()), walkArguments(dir));
+    run.saveSession(data);
+    ASSERT_TRUE(walkTo(run, "tab 3\nwait 1\ntap 计科2班\nwait 0.5", "chat"));
+    const auto before = run.settled();
+    ASSERT_TRUE(before);
+
+    run.click(kFaceKey);
+    const double lifted = 216, barTop = 568 - 44, foot = 150;
+    const auto opened = run.settledWhen([&](const ui::Image& img) {
+        return band(img, barTop - lifted, barTop) != band(*before, barTop - lifted, barTop);
+    });
+    ASSERT_TRUE(opened);
+    // The same rows: the pictures in them may be filtered a shade apart at another offset.
+    const std::string now = band(*opened, barTop - lifted - foot, barTop - lifted);
+    const std::string was = band(*before, barTop - foot, barTop);
+    std::size_t apart = 0;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        apart += std::abs(static_cast<unsigned char>(now[i]) - static_cast<unsigned char>(was[i])) > 8;
+    EXPECT_EQ(apart, 0u);
+}
+
+// Return on an alert picks the button drawn bold: on the course selection's confirmation
+// that is "否", and nothing is sent to the school. On an action sheet Return picks its
+// first action: the settings' logout sheet logs out (the saved session goes).
+TEST(WindowTest, ReturnPicksTheBoldButtonOfAnAlertAndTheFirstActionOfASheet) {
+    auto data = localschool::sampleData();
+    data.completeProfile();
+    const std::string dir = fnd::Paths::documents() + "/window";
+    {
+        localschool::LocalSchool school(data);
+        WindowRun run(school.settingsJSON(), walkArguments(dir));
+        run.saveSession(data);
+        ASSERT_TRUE(walkTo(run, "tab 4\ntap 空中选课\nrow 0 1\nrow 0 0", "confirm"));
+        const auto confirm = run.settled();
+        ASSERT_TRUE(confirm);
+        const double bright = meanBrightness(*confirm, 0, 64);
+        run.key("Return");
+        EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return meanBrightness(img, 0, 64) > bright * 1.2; }));
+        const auto asked = school.operations();
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), "Xk_xktj"), 0);
+    }
+    localschool::LocalSchool school(data);
+    WindowRun run(school.settingsJSON(), walkArguments(dir));
+    run.saveSession(data);
+    ASSERT_TRUE(walkTo(run, "tab 4\ntap 设置\nscroll 0 600\ntap 退出当前账号", "sheet"));
+    const std::string session = run.dir() + "/documents/data.plist";
+    ASSERT_TRUE(fs::exists(session));
+    run.key("Return");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (fs::exists(session) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(fs::exists(session));
 }
 
 }  // namespace

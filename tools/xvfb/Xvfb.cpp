@@ -144,10 +144,26 @@ bool Display::addKeysFor(const std::string& text) const {
 }
 
 std::optional<std::string> Display::findWindow(const std::string& title, double seconds) const {
+    return search({"--name", "^" + title + "$"}, seconds);
+}
+
+std::optional<std::string> Display::findWindowOf(int pid, double seconds) const {
+    return search({"--pid", std::to_string(pid)}, seconds);
+}
+
+std::string Display::focusedWindow() const {
+    std::string out;
+    if (!xdotool({"getwindowfocus"}, &out)) return {};
+    return out.substr(0, out.find('\n'));
+}
+
+std::optional<std::string> Display::search(const std::vector<std::string>& criteria, double seconds) const {
+    std::vector<std::string> arguments{"search", "--onlyvisible"};
+    arguments.insert(arguments.end(), criteria.begin(), criteria.end());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         std::string out;
-        if (xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, &out)) {
+        if (xdotool(arguments, &out)) {
             const auto end = out.find('\n');
             const std::string id = out.substr(0, end);
             if (!id.empty()) return id;

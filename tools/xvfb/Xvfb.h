@@ -36,6 +36,10 @@ public:
     // The id of the first window on show whose title is exactly `title`, waiting up to
     // `seconds`.
     std::optional<std::string> findWindow(const std::string& title, double seconds) const;
+    // The same for the first window on show of the process (two programs on one display).
+    std::optional<std::string> findWindowOf(int pid, double seconds) const;
+    // The window that has the keyboard now ("" when none or the display cannot be reached).
+    std::string focusedWindow() const;
     // The window's pixels as the server has them (opaque RGBA).
     std::optional<ui::Image> grab(const std::string& window) const;
     // Asks the window to close, as a window manager does when its close button is pressed
@@ -43,6 +47,8 @@ public:
     bool closeWindow(const std::string& window) const;
 
 private:
+    std::optional<std::string> search(const std::vector<std::string>& criteria, double seconds) const;
+
     int pid_ = -1;
     std::string name_, error_, dir_;
 };

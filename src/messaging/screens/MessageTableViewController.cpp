@@ -607,8 +607,16 @@ void MessageTableViewController::faceBoardClick(ui::Button& key) {
     textField_->becomeFirstResponder();
 }
 
+void MessageTableViewController::showFaceKeyFor(bool panelUp) {
+    faceButton_->setImageForState(ui::Image::named(panelUp ? kKeyboardKeyImage : kFaceKeyImage), ui::ControlStateNormal);
+    isFaceBoardClick_ = panelUp;
+}
+
 void MessageTableViewController::keyboardWillShow(const fnd::Notification&) {
     isKeyboardShowing_ = true;
+    // However the field took the focus (the key, or a click on it), the key shows what the
+    // other keyboard is.
+    showFaceKeyFor(textField_->inputView() == faceBoard_);
     if (isButtonClicked_) {
         isFirstShowKeyboard_ = false;
         isButtonClicked_ = false;
@@ -619,7 +627,12 @@ void MessageTableViewController::keyboardWillHide(const fnd::Notification& note)
 
 void MessageTableViewController::keyboardDidHide(const fnd::Notification&) {
     isKeyboardShowing_ = false;
-    if (!isButtonClicked_) return;
+    if (!isButtonClicked_) {
+        // Editing ended without the key (a send, a tap on the list): no panel is up, and
+        // the key offers it again.
+        showFaceKeyFor(false);
+        return;
+    }
     isButtonClicked_ = false;
     if (textField_->inputView() == faceBoard_) {
         isSystemBoardShow_ = true;
@@ -638,6 +651,9 @@ void MessageTableViewController::scrollViewForKeyboardUp(const fnd::Notification
         info.animationDuration, 0, static_cast<unsigned>(info.animationCurve) << 16, [&] {
             keyboardUp_ = up;
             auto table = tableView();
+            // The keyboard, or the emoticon panel in its place, covers the list's foot as far
+            // as it lifts the bar: the list ends above it, so its newest message stays in view.
+            setListFoot(up ? info.frameEnd.height() : 0);
             if (!contents_.empty())
                 table->scrollToRowAtIndexPath({0, static_cast<int>(contents_.size()) - 1}, ui::TableViewScrollPosition::Top,
                                               false);
@@ -652,8 +668,16 @@ void MessageTableViewController::scrollViewForKeyboardUp(const fnd::Notification
         });
 }
 
+void MessageTableViewController::setListFoot(double covered) {
+    auto table = tableView();
+    ui::EdgeInsets inset = table->contentInset();
+    inset.bottom = covered;
+    table->setContentInset(inset);
+}
+
 void MessageTableViewController::scrollViewForKeyboardDown() {
     if (!keyboardUp_) return;
+    setListFoot(0);
     if (!contents_.empty())
         tableView()->scrollToRowAtIndexPath({0, static_cast<int>(contents_.size()) - 1},
                                             ui::TableViewScrollPosition::Bottom, true);

@@ -149,6 +149,10 @@ private:
     // The newest message in the middle of the list, or as near as the list's end allows (so
     // shown whole), without animation.
     void showNewestMessage();
+    // The room at the list's foot that the keyboard or the emoticon panel covers.
+    void setListFoot(double covered);
+    // The emoticon key's picture and state: the keyboard's while the panel is up.
+    void showFaceKeyFor(bool panelUp);
     std::int64_t groupId() const { return m_group_ ? m_group_->groupid : 0; }
     std::int64_t partnerId() const { return m_groupMember_ ? m_groupMember_->umcid : 0; }
     // The user's conversation row of the partner or group, when there is one: the last

@@ -34,7 +34,7 @@ void TreePainter::drawAlert(ui::AlertView& alert, ui::Size screen) {
         const ui::Rect r = l.buttons[k].frame;
         p_.line(ui::Point{r.x(), r.y()}, ui::Point{r.maxX(), r.y()}, palette::kSeparator);
         if (l.sideBySide && k == 1) p_.line(ui::Point{r.x(), r.y()}, ui::Point{r.x(), r.maxY()}, palette::kSeparator);
-        TextStyle st{i == alert.cancelButtonIndex() ? ui::Font::boldSystemFont(17) : ui::Font::systemFont(17),
+        TextStyle st{i == alert.defaultButtonIndex() ? ui::Font::boldSystemFont(17) : ui::Font::systemFont(17),
                      palette::kTint, ui::TextAlignment::Center};
         p_.drawLines({ui::TextMetrics::truncate(alert.buttonTitleAtIndex(i), st.font, r.width() - 10)}, st, r);
     }

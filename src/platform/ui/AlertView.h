@@ -46,6 +46,9 @@ public:
     int cancelButtonIndex() const { return cancelIndex_; }
     void setCancelButtonIndex(int i) { cancelIndex_ = i; }
     int firstOtherButtonIndex() const;
+    // The button drawn as the default (bold) and answered by the Return key: the cancel
+    // button, else the last one; -1 without buttons.
+    int defaultButtonIndex() const;
     // The index of the button with the title, or -1.
     int indexOfButtonWithTitle(const std::string& title) const;
 

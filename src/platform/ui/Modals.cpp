@@ -56,6 +56,10 @@ int AlertView::firstOtherButtonIndex() const {
     return -1;
 }
 
+int AlertView::defaultButtonIndex() const {
+    return cancelIndex_ >= 0 && cancelIndex_ < numberOfButtons() ? cancelIndex_ : numberOfButtons() - 1;
+}
+
 int AlertView::indexOfButtonWithTitle(const std::string& title) const { return indexOf(buttons_, title); }
 
 void AlertView::setAlertViewStyle(AlertViewStyle s) {

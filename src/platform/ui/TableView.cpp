@@ -383,15 +383,17 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosit
     FND_CHECK_MAIN_THREAD("ui::TableView");
     Rect r = rectForRowAtIndexPath(ip);
     if (r.isEmpty() && r.height() <= 0 && numberOfRowsInSection(ip.section) <= ip.row) return;
-    double h = bounds().height();
+    // Placed in the part of the list its insets leave in view (a keyboard may cover its foot).
+    const EdgeInsets in = contentInset();
+    const double top = in.top, h = bounds().height() - in.top - in.bottom;
     Point p = contentOffset();
     switch (pos) {
-    case TableViewScrollPosition::Top: p.y = r.y(); break;
-    case TableViewScrollPosition::Middle: p.y = r.midY() - h / 2; break;
-    case TableViewScrollPosition::Bottom: p.y = r.maxY() - h; break;
+    case TableViewScrollPosition::Top: p.y = r.y() - top; break;
+    case TableViewScrollPosition::Middle: p.y = r.midY() - top - h / 2; break;
+    case TableViewScrollPosition::Bottom: p.y = r.maxY() - top - h; break;
     case TableViewScrollPosition::None:
-        if (r.maxY() > p.y + h) p.y = r.maxY() - h;
-        if (r.y() < p.y) p.y = r.y();
+        if (r.maxY() > p.y + top + h) p.y = r.maxY() - top - h;
+        if (r.y() < p.y + top) p.y = r.y() - top;
         break;
     }
     setContentOffsetAnimated(clamp(p), animated);

@@ -11,8 +11,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -26,6 +29,10 @@
 // names of the headers above.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#endif
 
 namespace window {
 
@@ -122,6 +129,96 @@ int displayConnection(SDL_Window* window) {
     return -1;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+
+// Runs a few requests with X errors ignored (a window that went meanwhile), and waits for
+// their answers so that no error comes later.
+template <class Requests>
+void ignoringErrors(::Display* display, Requests requests) {
+    const auto previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    requests();
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
+// Whether a window manager runs on the display: it gives the keyboard to the window one
+// clicks and places windows itself. (A manager that ended leaves a stale check window id.)
+bool managerRuns(::Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) return false;
+    auto checkWindowOf = [&](::Window w) {
+        ::Window found = 0;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+                Success &&
+            data && count == 1 && format == 32)
+            found = *reinterpret_cast<::Window*>(data);
+        if (data) XFree(data);
+        return found;
+    };
+    const ::Window manager = checkWindowOf(DefaultRootWindow(display));
+    bool alive = false;
+    if (manager != 0) ignoringErrors(display, [&] { alive = checkWindowOf(manager) == manager; });
+    return alive;
+}
+
+// Where the client area of the first other window on show titled `title` is, in the
+// display's pixels: a top-level window, or one a manager's frame holds.
+std::optional<Placement> windowTitled(::Display* display, ::Window own, const std::string& title) {
+    std::optional<Placement> found;
+    auto titled = [&](::Window w) {
+        XTextProperty name{};
+        bool same = false;
+        if (XGetWMName(display, w, &name) && name.value) {
+            same = std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title;
+            XFree(name.value);
+        }
+        return same;
+    };
+    auto shown = [&](::Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable;
+    };
+    auto place = [&](::Window w) {
+        XWindowAttributes a{};
+        ::Window child = 0;
+        int x = 0, y = 0;
+        if (!XGetWindowAttributes(display, w, &a) ||
+            !XTranslateCoordinates(display, w, a.root, 0, 0, &x, &y, &child))
+            return;
+        found = Placement{x, y, a.width, a.height};
+    };
+    auto children = [&](::Window w) {
+        ::Window root = 0, parent = 0, *list = nullptr;
+        unsigned count = 0;
+        std::vector<::Window> out;
+        if (XQueryTree(display, w, &root, &parent, &list, &count) && list) out.assign(list, list + count);
+        if (list) XFree(list);
+        return out;
+    };
+    ignoringErrors(display, [&] {
+        for (::Window top : children(DefaultRootWindow(display))) {
+            if (found) break;
+            if (top == own || !shown(top)) continue;
+            if (titled(top)) {
+                place(top);
+                continue;
+            }
+            for (::Window inner : children(top))
+                if (inner != own && titled(inner) && shown(inner)) {
+                    place(inner);
+                    break;
+                }
+        }
+    });
+    return found;
+}
+
+#endif
+
 }  // namespace
 
 struct DesktopWindow::Sdl : Surface {
@@ -136,6 +233,67 @@ struct DesktopWindow::Sdl : Surface {
     SDL_Surface* filled = nullptr;
     std::unique_ptr<DisplayWatch> watch;
     fnd::ObserverToken keyboardShown, keyboardHidden;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // Without a window manager no one gives a window the keyboard: the window takes it on
+    // a click, and when the window that had it went (the keyboard went to none).
+    ::Display* x11 = nullptr;
+    ::Window xwindow = 0;
+#endif
+
+    void takeKeyboardOnClicks() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || managerRuns(info.info.x11.display))
+            return;
+        x11 = info.info.x11.display;
+        xwindow = info.info.x11.window;
+        // The root window tells where the keyboard goes.
+        const ::Window root = DefaultRootWindow(x11);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x11, root, &attributes);
+        XSelectInput(x11, root, attributes.your_event_mask | FocusChangeMask);
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
+    }
+
+    void takeKeyboard() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (!x11) return;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x11, &focus, &revert);
+        if (focus == xwindow) return;
+        // Should this window go, the keyboard goes to the window under the pointer, until
+        // the program of a window left takes it.
+        ignoringErrors(x11, [this] { XSetInputFocus(x11, xwindow, RevertToPointerRoot, CurrentTime); });
+#endif
+    }
+
+    // An event of the display that SDL does not read for the window.
+    void displayEvent([[maybe_unused]] const SDL_SysWMmsg* msg) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (!x11 || !msg || msg->subsystem != SDL_SYSWM_X11) return;
+        const XEvent& e = msg->msg.x11.event;
+        const ::Window root = DefaultRootWindow(x11);
+        if (e.type != FocusIn || e.xfocus.window != root) return;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x11, &focus, &revert);
+        if (focus == None || focus == PointerRoot || focus == root) takeKeyboard();
+#endif
+    }
+
+    // Where another window of the same title is on show (the program's other window).
+    std::optional<Placement> otherWindow([[maybe_unused]] const std::string& title) const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+            return windowTitled(info.info.x11.display, info.info.x11.window, title);
+#endif
+        return std::nullopt;
+    }
 
     ~Sdl() override {
         watch.reset();
@@ -236,14 +394,26 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+    // A second window of the program (a classmate's beside the student's) opens beside the
+    // first, not on top of it.
+    const std::optional<Placement> other = sdl->otherWindow(options.title);
+    const auto place = [&](const Borders& frame) {
+        const Placement alone = placeWindow(points, options.scale, usable, frame);
+        return other ? placeBeside(*other, alone, usable, frame) : alone;
+    };
+    if (other) {
+        at = place(Borders{});
+        SDL_SetWindowPosition(sdl->window, at.x, at.y);
+    }
     SDL_ShowWindow(sdl->window);
     Borders frame;
     if (SDL_GetWindowBordersSize(sdl->window, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0 &&
         (frame.top || frame.left || frame.bottom || frame.right)) {
-        at = placeWindow(points, options.scale, usable, frame);
+        at = place(frame);
         SDL_SetWindowSize(sdl->window, at.width, at.height);
         SDL_SetWindowPosition(sdl->window, at.x, at.y);
     }
+    sdl->takeKeyboardOnClicks();
     sdl->refit();
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(sdl)));
 }
@@ -338,8 +508,12 @@ void DesktopWindow::pump() {
                 frames_->frame(true);
             }
             continue;
+        case SDL_SYSWMEVENT:
+            sdl_->displayEvent(e.syswm.msg);
+            continue;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            if (e.type == SDL_MOUSEBUTTONDOWN) sdl_->takeKeyboard();
             if (e.button.button == SDL_BUTTON_X1 && e.type == SDL_MOUSEBUTTONDOWN) {
                 // The mouse's back button.
                 in.kind = Input::Kind::Key;

@@ -4,7 +4,9 @@
 // the window, its aspect kept (Fit; a frame is the picture a snapshot of the same state at
 // that scale would be), with the mouse and keyboard as the phone's touches and keyboard
 // (Pointer, Keys). The window can be resized. With a hardware keyboard the software keyboard
-// takes no room (ui::Keyboard).
+// takes no room (ui::Keyboard). Where no window manager gives windows the keyboard, the
+// window takes it on a click and when the window that had it closed; a second window of the
+// program opens beside the first.
 //
 // While nothing happens the program sleeps: a thread waits on the display's connection and
 // wakes the main run loop when it has something to read; input that arrives while the main

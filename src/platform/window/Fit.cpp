@@ -43,4 +43,16 @@ Placement placeWindow(ui::Size points, double scale, const Placement& usable, co
     return p;
 }
 
+Placement placeBeside(const Placement& other, Placement own, const Placement& usable, const Borders& borders) {
+    const int frameW = borders.left + borders.right;
+    const int leftmost = usable.x + borders.left;
+    const int rightmost = std::max(leftmost, usable.x + usable.width - borders.right - own.width);
+    const int right = other.x + other.width + frameW, left = other.x - frameW - own.width;
+    if (right <= rightmost) own.x = right;
+    else if (left >= leftmost) own.x = left;
+    else own.x = usable.x + usable.width - (other.x + other.width) >= other.x - usable.x ? rightmost : leftmost;
+    own.y = std::max(usable.y + borders.top, std::min(other.y, usable.y + usable.height - borders.bottom - own.height));
+    return own;
+}
+
 }  // namespace window

@@ -38,4 +38,10 @@ struct Borders {
 // Centred in the area either way.
 Placement placeWindow(ui::Size points, double scale, const Placement& usable, const Borders& borders);
 
+// Where a window of `own`'s size opens when another window (`other`, its client area) is
+// on show already: beside it, to its right where the usable area has room, else to its
+// left, else at the edge on the side with more room, covering as little of it as the area
+// allows; its top level with the other's. Its frame stays in the area.
+Placement placeBeside(const Placement& other, Placement own, const Placement& usable, const Borders& borders);
+
 }  // namespace window

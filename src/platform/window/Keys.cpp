@@ -127,13 +127,13 @@ void Keys::press(Key key, bool shift) {
 }
 
 bool Keys::answerOverlay(Key key) {
-    // An alert in front takes Return (its default button: the last, or the only one),
-    // Escape (its cancel button) and Tab (between its own fields); typing keys edit its field.
+    // An alert in front takes Return (the button drawn as its default), Escape (its cancel
+    // button) and Tab (between its own fields); typing keys edit its field.
     if (const auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty()) {
         const auto& alert = alerts.back();
         switch (key) {
         case Key::Return:
-            if (alert->numberOfButtons() > 0) alert->pressButtonAtIndex(alert->numberOfButtons() - 1);
+            alert->pressButtonAtIndex(alert->defaultButtonIndex());
             return true;
         case Key::Escape:
             if (alert->cancelButtonIndex() >= 0) alert->pressButtonAtIndex(alert->cancelButtonIndex());
@@ -150,9 +150,15 @@ bool Keys::answerOverlay(Key key) {
         default: return false;
         }
     }
+    // A sheet takes Return (its first action, the top button) and Escape (its cancel button).
     if (const auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
         const auto& sheet = sheets.back();
         if (key == Key::Escape && sheet->cancelButtonIndex() >= 0) sheet->pressButtonAtIndex(sheet->cancelButtonIndex());
+        if (key == Key::Return) {
+            int first = 0;
+            while (first < sheet->numberOfButtons() && first == sheet->cancelButtonIndex()) ++first;
+            sheet->pressButtonAtIndex(first);
+        }
         return true;
     }
     return false;

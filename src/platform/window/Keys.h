@@ -7,10 +7,11 @@
 // the focus to the next and previous text input in reading order.
 //
 // What a desktop user expects beyond the phone's keyboard: Return and Escape answer an
-// alert (its default and its cancel button), Escape cancels an action sheet; otherwise
-// Escape and Back go back where the navigation bar shows a back item. Page Up and Page Down
-// scroll by a page, and without a focused text input the arrows by a line and Home and End
-// to the ends, through the pointer's scrolling. Main thread only.
+// alert (the button drawn as its default, and its cancel button) and an action sheet (its
+// first action, and its cancel button); otherwise Escape and Back go back where the
+// navigation bar shows a back item. Page Up and Page Down scroll by a page, and without a
+// focused text input the arrows by a line and Home and End to the ends, through the
+// pointer's scrolling. Main thread only.
 #include <optional>
 #include <string>
 

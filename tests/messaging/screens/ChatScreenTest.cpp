@@ -107,6 +107,12 @@ protected:
         return ::testing::AssertionFailure() << "the newest row at " << row.y() << "-" << row.maxY() << " in a list at "
                                              << shown.y() << "-" << shown.maxY() << ", the input bar at " << barTop;
     }
+    // A classmate's message n in the group's room, as the server passes it on.
+    static std::string roomMessage(int n, const std::string& body) {
+        const std::string id = std::to_string(n);
+        return "<message type='groupchat' id='s" + id + "' from='12@group.campus.test/李四_2012/346/" + id +
+               "'><subject>李四_2012/s" + id + "</subject><body>" + body + "</body></message>";
+    }
     std::vector<xmpp::Element> sentOfType(const std::string& name) {
         std::vector<xmpp::Element> out;
         for (const auto& e : stream().sent())
@@ -216,11 +222,6 @@ TEST_F(ChatScreenTest, TheLatestPageOfMessagesOfOneSecondEndsWithTheNewest) {
 // messages arrive and are sent.
 TEST_F(ChatScreenTest, AChatOpensAndStaysOnItsNewestMessageShownWhole) {
     online();
-    const auto roomMessage = [](int n, const std::string& body) {
-        const std::string id = std::to_string(n);
-        return "<message type='groupchat' id='s" + id + "' from='12@group.campus.test/李四_2012/346/" + id +
-               "'><subject>李四_2012/s" + id + "</subject><body>" + body + "</body></message>";
-    };
     for (int n = 1; n <= 25; ++n) deliver(roomMessage(n, "第" + std::to_string(n) + "条"));
     open(ChatOpening::kGroup);
     EXPECT_TRUE(newestShowsWhole());
@@ -756,6 +757,74 @@ TEST_F(ChatScreenTest, TheEmoticonKeySwapsKeyboardsAndABackgroundTapPutsThemAway
     settle();
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_FALSE(ui::Keyboard::isVisible());
+}
+
+// The emoticon panel lifts the input bar by its height, and the list ends above it: the
+// newest message stays shown whole as the panel opens, as a message comes while it is up,
+// as it gives way to the keyboard and back, and as it closes.
+TEST_F(ChatScreenTest, TheNewestMessageStaysShownAboveTheEmoticonPanel) {
+    online();
+    const auto numbered = [](int n) { return "第" + std::to_string(n) + "条，这一条长一些，占两行的地方"; };
+    for (int n = 1; n <= 25; ++n) deliver(roomMessage(n, numbered(n)));
+    open(ChatOpening::kGroup);
+    auto bar = nav->toolbar();
+    const double rest = bar->frame().y();
+    ASSERT_TRUE(newestShowsWhole());
+
+    ASSERT_TRUE(ui::test::tapText(nav->view(), "表情"));
+    settle();
+    ASSERT_EQ(ui::Keyboard::inputView(), chat->faceBoard());
+    EXPECT_EQ(bar->frame().y(), rest - FaceBoard::kHeight);
+    EXPECT_TRUE(newestShowsWhole());
+    clock->advance(1);
+    deliver(roomMessage(26, numbered(26)));
+    EXPECT_TRUE(newestShowsWhole());
+
+    for (const char* shows : {"the keyboard", "the panel again"}) {
+        SCOPED_TRACE(shows);
+        ASSERT_TRUE(ui::test::tapText(nav->view(), "表情"));
+        settle();
+        EXPECT_TRUE(newestShowsWhole());
+    }
+    chat->clickBackGround();
+    settle();
+    EXPECT_EQ(bar->frame().y(), rest);
+    EXPECT_TRUE(newestShowsWhole());
+}
+
+// The emoticon key offers the panel whenever it is not up: after a send from the panel
+// (which puts it away) and after a tap on the list; while the panel is up, however it
+// came (the key, or a click into the field whose input it still is), it offers the keyboard.
+TEST_F(ChatScreenTest, TheEmoticonKeyShowsWhatItBringsAfterASendFromThePanel) {
+    online();
+    open(ChatOpening::kOneToOne);
+    const auto keyShows = [&] { return chat->faceButton()->currentImage()->name; };
+    ASSERT_TRUE(ui::test::tapText(nav->view(), "表情"));
+    settle();
+    ASSERT_TRUE(ui::test::tapText(ui.window(), "[微笑]"));
+    ASSERT_TRUE(ui::test::tap(chat->sendButton()));
+    settle();
+    EXPECT_EQ(shown().back(), "f000");
+    EXPECT_FALSE(ui::Keyboard::isVisible());
+    EXPECT_EQ(keyShows(), MessageTableViewController::kFaceKeyImage);
+
+    ASSERT_TRUE(ui::test::tapText(nav->view(), "表情"));
+    settle();
+    EXPECT_EQ(ui::Keyboard::inputView(), chat->faceBoard());
+    EXPECT_EQ(keyShows(), MessageTableViewController::kKeyboardKeyImage);
+    chat->clickBackGround();
+    settle();
+    EXPECT_EQ(keyShows(), MessageTableViewController::kFaceKeyImage);
+    ASSERT_TRUE(ui::test::tap(chat->textField()));
+    settle();
+    EXPECT_EQ(ui::Keyboard::inputView(), chat->faceBoard());
+    EXPECT_EQ(keyShows(), MessageTableViewController::kKeyboardKeyImage);
+    // The key still swaps to the keyboard from there.
+    ASSERT_TRUE(ui::test::tapText(nav->view(), "表情"));
+    settle();
+    EXPECT_TRUE(chat->textField()->isFirstResponder());
+    EXPECT_FALSE(ui::Keyboard::inputView());
+    EXPECT_EQ(keyShows(), MessageTableViewController::kFaceKeyImage);
 }
 
 TEST_F(ChatScreenTest, TheMemberButtonOpensTheGroupsMembersWithTheRoom) {

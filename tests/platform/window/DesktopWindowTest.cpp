@@ -54,6 +54,35 @@ TEST(PlaceWindowTest, TheWindowOpensWhereAllOfItCanBeReached) {
     }
 }
 
+// A second window (the classmate's) beside the first, which opened in the middle: to its
+// right where the display has room, else to its left, else at the edge with more room.
+TEST(PlaceWindowTest, ASecondWindowOpensBesideTheFirst) {
+    struct Case {
+        const char* what;
+        window::Placement usable, other;
+        window::Borders borders;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"1366 × 768: to the right", {0, 0, 1366, 768}, {467, 0, 432, 768}, {}, 899, 0},
+        {"3840 × 2160: to the right", {0, 0, 3840, 2160}, {1312, 0, 1216, 2160}, {}, 2528, 0},
+        {"in frames, under a panel", {0, 27, 1920, 1053}, {674, 64, 572, 1015}, {37, 1, 1, 1}, 1248, 64},
+        {"no room to the right: to the left", {0, 0, 1366, 768}, {800, 0, 432, 768}, {}, 367, 0},
+        {"no room either side: at the edge with more room", {0, 0, 1024, 1400}, {100, 0, 640, 1136}, {}, 235, 0},
+        {"the first moved low: the second's foot stays on the display", {0, 0, 1366, 768}, {100, 300, 432, 600}, {},
+         532, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const window::Placement own = window::placeWindow(Size{320, 568}, 0, c.usable, c.borders);
+        const window::Placement p = window::placeBeside(c.other, own, c.usable, c.borders);
+        EXPECT_EQ(p.x, c.x);
+        EXPECT_EQ(p.y, c.y);
+        EXPECT_EQ(p.width, own.width);
+        EXPECT_EQ(p.height, own.height);
+    }
+}
+
 class DesktopWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -199,7 +199,7 @@ public:
     void actionSheetClickedButtonAtIndex(ActionSheet&, int i) override { sheet.push_back(i); }
 };
 
-TEST_F(KeysTest, ReturnAndEscapeAnswerAnAlertAndEscapeCancelsASheet) {
+TEST_F(KeysTest, ReturnAndEscapeAnswerAnAlertAndASheet) {
     auto answers = std::make_shared<Answers>();
     struct Case {
         const char* what;
@@ -209,7 +209,10 @@ TEST_F(KeysTest, ReturnAndEscapeAnswerAnAlertAndEscapeCancelsASheet) {
         std::vector<int> pressed;  // none: still shown
     };
     const Case cases[] = {
-        {"return: the last button", "取消", {"重试", "确定"}, Key::Return, {2}},
+        // Return answers with the button drawn bold: the cancel button where there is one.
+        {"return: the cancel button of a confirmation", "否", {"是"}, Key::Return, {0}},
+        {"return: the cancel button of three", "取消", {"重试", "确定"}, Key::Return, {0}},
+        {"return without a cancel button: the last", "", {"重试", "好"}, Key::Return, {1}},
         {"escape: the cancel button", "取消", {"确定"}, Key::Escape, {0}},
         {"return: the only button", "确定", {}, Key::Return, {0}},
         {"escape: the only button when it cancels", "确定", {}, Key::Escape, {0}},
@@ -227,13 +230,29 @@ TEST_F(KeysTest, ReturnAndEscapeAnswerAnAlertAndEscapeCancelsASheet) {
         if (alert->isVisible()) alert->dismissWithClickedButtonIndexAnimated(0, false);
     }
 
-    auto sheet = std::make_shared<ActionSheet>("", answers.get(), "取消", "删除", std::vector<std::string>{"复制"});
-    sheet->showInView(env.window());
-    keys.press(Key::Return);  // no default in a sheet
-    EXPECT_TRUE(sheet->isVisible());
-    keys.press(Key::Escape);
-    EXPECT_EQ(answers->sheet, std::vector<int>{2});
-    EXPECT_FALSE(sheet->isVisible());
+    // A sheet: Return takes its first action (the top button), Escape its cancel button.
+    for (const Key key : {Key::Return, Key::Escape}) {
+        auto sheet = std::make_shared<ActionSheet>("", answers.get(), "取消", "删除", std::vector<std::string>{"复制"});
+        sheet->showInView(env.window());
+        keys.press(Key::Tab);  // not a sheet's key
+        EXPECT_TRUE(sheet->isVisible());
+        keys.press(key);
+        EXPECT_FALSE(sheet->isVisible());
+    }
+    EXPECT_EQ(answers->sheet, (std::vector<int>{0, 2}));
+    // One whose cancel button was added first, and one with nothing but it.
+    answers->sheet.clear();
+    auto numbers = std::make_shared<ActionSheet>("", answers.get(), "", "");
+    numbers->setCancelButtonIndex(numbers->addButtonWithTitle("取消"));
+    numbers->addButtonWithTitle("010-62781234");
+    numbers->showInView(env.window());
+    keys.press(Key::Return);
+    auto onlyCancel = std::make_shared<ActionSheet>("", answers.get(), "取消", "");
+    onlyCancel->showInView(env.window());
+    keys.press(Key::Return);
+    EXPECT_TRUE(onlyCancel->isVisible());
+    EXPECT_EQ(answers->sheet, std::vector<int>{1});
+    onlyCancel->dismissWithClickedButtonIndexAnimated(0, false);
 }
 
 TEST_F(KeysTest, EscapeAndBackGoBackWhereTheBarShowsABackItem) {
