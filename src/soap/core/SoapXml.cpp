@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/net/Http.h"
+
 namespace soap {
 namespace {
 
@@ -29,9 +31,7 @@ void quietStructured(void*, xmlErrorPtr) {}
 // nothing that walks the tree later (the record readers recurse) meets a deeper one.
 //
 // It also gathers each run of character data itself and adds it to the tree as one text
-// node when the run ends: the tree builder refuses a text node past 10 MB without
-// XML_PARSE_HUGE, and a JSON service answers a long list as one text. The transport's
-// bound on an answer bounds the texts as well.
+// node when the run ends.
 struct DepthGuard {
     startElementNsSAX2Func start = nullptr;
     endElementNsSAX2Func end = nullptr;
@@ -105,10 +105,12 @@ void ensureXmlInitialised() {
     std::call_once(once, [] { xmlInitParser(); });
 }
 
+static_assert(net::kMaxAnswerBytes <= static_cast<std::size_t>(INT_MAX), "libxml2 takes an int length");
+
 XmlDocPtr parseDocument(std::string_view bytes, DocumentFault* fault) {
     ensureXmlInitialised();
     if (fault) *fault = DocumentFault::Malformed;
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+    if (bytes.empty() || bytes.size() > net::kMaxAnswerBytes) return nullptr;
     std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
     if (!ctxt || !ctxt->sax || !ctxt->sax->startElementNs || !ctxt->sax->endElementNs) return nullptr;
     DepthGuard guard;
@@ -136,7 +138,11 @@ XmlDocPtr parseDocument(std::string_view bytes, DocumentFault* fault) {
     ctxt->sax->serror = quietStructured;
     ctxt->vctxt.error = quiet;
     ctxt->vctxt.warning = quiet;
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // A JSON service answers a long list as one text, plain or as one CDATA section; without
+    // XML_PARSE_HUGE the parser refuses either past 10 MB. What that limit guards against is
+    // bounded here instead: the document by the transport's bound, the nesting by the guard,
+    // and with the DTD refused no entity is declared that could expand.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
                                       nullptr, nullptr, options);
     XmlDocPtr owned(doc);
