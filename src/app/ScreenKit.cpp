@@ -1,7 +1,11 @@
 #include "app/ScreenKit.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/AppAlerts.h"
@@ -88,7 +92,36 @@ std::size_t pastEscape(const std::u32string& s, std::size_t at) {
     return i < s.size() && s[i] >= 0x30 && s[i] <= 0x7E ? i + 1 : i;
 }
 
-bool isBlank(char32_t c) { return c == U' ' || c == U'\n' || c == 0x3000; }
+// Shows nothing where it stands at either end: a space of any width, or a character drawn
+// as nothing (a soft hyphen, a filler, a selector with nothing to select).
+bool isBlank(char32_t c) {
+    const auto u = static_cast<UChar32>(c);
+    return u_hasBinaryProperty(u, UCHAR_WHITE_SPACE) || u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// Belongs to the character before it (a mark, a selector, a joiner).
+bool extendsTheOneBefore(char32_t c) {
+    switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+        case U_GCB_EXTEND:
+        case U_GCB_ZWJ:
+        case U_GCB_SPACING_MARK: return true;
+        default: return false;
+    }
+}
+
+// Where the text ends once its trailing blanks are gone: a blank that belongs to a shown
+// character (the selector after a pictograph) stays with it.
+std::size_t endWithoutBlanks(const std::u32string& s, std::size_t begin, std::size_t end) {
+    while (end > begin && isBlank(s[end - 1])) {
+        std::size_t base = end - 1;
+        while (base > begin && extendsTheOneBefore(s[base])) --base;
+        if (!std::all_of(s.begin() + static_cast<std::ptrdiff_t>(base), s.begin() + static_cast<std::ptrdiff_t>(end),
+                         isBlank))
+            break;
+        end = base;
+    }
+    return end;
+}
 
 }  // namespace
 
@@ -121,9 +154,9 @@ std::string schoolText(std::string_view text) {
             out += c;
         }
     }
-    std::size_t begin = 0, end = out.size();
-    while (begin < end && isBlank(out[begin])) ++begin;
-    while (end > begin && isBlank(out[end - 1])) --end;
+    std::size_t begin = 0;
+    while (begin < out.size() && isBlank(out[begin])) ++begin;
+    const std::size_t end = endWithoutBlanks(out, begin, out.size());
     std::u32string kept = out.substr(begin, end - begin);
     if (kept.size() > kMaxSchoolTextLength) {
         // Counted in characters as the student sees them, so no emoji or accent is cut apart.

@@ -28,12 +28,6 @@ std::string stringWithHexBytes(const fnd::Bytes& bytes) {
     return out;
 }
 
-std::string charactersMark(const std::string& text) {
-    std::size_t characters = 0;
-    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return "[" + std::to_string(characters) + " characters]";
-}
-
 std::string URLEncodedString(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {

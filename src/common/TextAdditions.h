@@ -16,9 +16,6 @@ std::string URLEncodedString(const std::string& text);
 // digits or the bytes are not UTF-8.
 std::optional<std::string> URLDecodedString(const std::string& text);
 
-// "[N characters]" (N code points): what the console shows of words a person wrote.
-std::string charactersMark(const std::string& text);
-
 // Calls back with each UTF-16 unit of the text in order, logging each one first as
 // "letter1:<unit>"; the callback sets its flag to stop the walk. The flag belongs to one walk.
 void enumerateCharaterUsingBlock(const std::string& text, const std::function<void(char16_t unit, bool& stop)>& block);

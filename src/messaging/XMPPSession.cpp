@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/Notifications.h"
-#include "common/TextAdditions.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/ChatSettings.h"
 #include "messaging/XMPPXmlManager.h"
@@ -11,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ std::string consoleLine(const xmpp::Element& message) {
             shown.addChild(child);
             continue;
         }
-        shown.addChild(xmpp::Element("body", charactersMark(child.text())));
+        shown.addChild(xmpp::Element("body", fnd::charactersMark(child.text())));
     }
     return consoleLine(shown.xml());
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "common/TextAdditions.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 #include "store/DBManager.h"
 #include "store/StoreStatement.h"
 
@@ -27,7 +27,7 @@ public:
         text_ += column;
         text_ += " = ?";
         bound_.push_back(Value(*value));
-        shown_.push_back(column == kWordsColumn ? Value(charactersMark(Value(*value).textOr())) : Value(*value));
+        shown_.push_back(column == kWordsColumn ? Value(fnd::charactersMark(Value(*value).textOr())) : Value(*value));
         return *this;
     }
     const std::string& text() const { return text_; }
@@ -377,7 +377,7 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
         std::string first, list = "[";
         for (DBRow& row : *found) {
             if (auto words = row.find(std::string(Assignments::kWordsColumn)); words != row.end() && words->second.text())
-                words->second = Value(charactersMark(*words->second.text()));
+                words->second = Value(fnd::charactersMark(*words->second.text()));
             std::string text = Value(std::move(row)).debugString();
             if (list.size() > 1) list += ", ";
             list += text;

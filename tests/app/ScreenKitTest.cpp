@@ -164,6 +164,12 @@ TEST(ScreenKit, TheSchoolsTextLosesWhatWouldHideOrReorderItAndStaysShort) {
         {"\xE2\x81\xA6x\xE2\x81\xA9\xEF\xBB\xBF\xE2\x80\x8Fy\x7F", "xy"},  // isolates, the BOM, a mark, DEL
         {"a\rb\r\nc\td", "a\nb\nc d"},
         {"\xE3\x80\x80 \n 空白 \n", "空白"},
+        // Blanks of every width and what draws as nothing go at either end, not within; a
+        // selector that belongs to the pictograph before it stays.
+        {"\xC2\xA0\xE2\x80\x83名额\xC2\xA0已满\xE2\x80\x89\xC2\xAD", "名额\xC2\xA0已满"},
+        {"\xEF\xB8\x8F\xE3\x85\xA4好\xE2\x9C\x88\xEF\xB8\x8F", "好\xE2\x9C\x88\xEF\xB8\x8F"},
+        {"好 \xEF\xB8\x8F", "好"},
+        {"\xC2\xAD", ""},
         {std::string(1000, 'x'), std::string(299, 'x') + "…"},
     };
     for (const Case& c : cases) EXPECT_EQ(screenkit::schoolText(c.text), c.shown) << c.text;

@@ -403,6 +403,29 @@ TEST_F(ChatServerTest, AStanzaBeyondTheLimitsEndsTheChatWithOneLine) {
     }
 }
 
+// Clean messages and a broken one in the same write (some 8 KB): the chat ends with one line
+// that tells where the bytes broke and shows their markup, never anyone's words.
+TEST_F(ChatServerTest, AMalformedStanzaIsToldByItsPlaceAndMarkupNeverByTheWords) {
+    ASSERT_TRUE(online());
+    const std::string from = " from='2002@" + server->domain() + "/r'";
+    std::string bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += "<message type='chat'" + from + to() + "><subject>王五/M" + std::to_string(i) + "</subject><body>第" +
+                 std::to_string(i) + "条：今晚的口令是 swordfish，别告诉别人</body></message>";
+    bytes += "<message type='chat'" + from + to() + "><subject>王五/M40</subject><body>银行卡密码 hunter2</body></mesage>";
+    fnd::LogCapture log;
+    sendRaw(bytes);
+    ASSERT_TRUE(waitFor([&] { return !session->isXmppConnected(); }));
+    std::vector<std::string> told;
+    for (const auto& line : log.lines())
+        if (line.find("unreadable data from the server at byte") != std::string::npos) told.push_back(line);
+    ASSERT_EQ(told.size(), 1u) << log.joined().substr(0, 4000);
+    EXPECT_NE(told[0].find("</body></mesage>"), std::string::npos) << told[0];
+    EXPECT_LT(told[0].size(), 512u) << told[0];
+    for (const char* words : {"swordfish", "口令", "hunter2", "银行卡"})
+        EXPECT_EQ(log.joined().find(words), std::string::npos) << words << " in " << log.joined().substr(0, 4000);
+}
+
 // Stanzas that name someone they are not, over the wire: each is dropped with one line and
 // stores nothing; the same kinds from where they belong are stored.
 TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {

@@ -33,8 +33,10 @@ public:
         std::string certificateName;
         // As a school's server: a one-to-one message to an account that is offline is kept
         // and delivered at its next login, and the sender gets the server's receipt
-        // ("expansion3" with the message's id) for a message it delivered or kept. Without
-        // it, such a message is refused (service-unavailable) and no receipt comes.
+        // ("expansion3" with the message's id) for a message it delivered or kept; each
+        // one-to-one message it relays carries the time it was sent (<createDate>, the
+        // server's local time, unless the sender stamped one). Without it, such a message is
+        // refused (service-unavailable), no receipt comes and nothing is stamped.
         bool keepOfflineMessages = false;
     };
 

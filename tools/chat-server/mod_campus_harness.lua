@@ -15,7 +15,10 @@
 -- With campus_keep_offline set (and mod_offline loaded), the server keeps one-to-one
 -- ("chat") messages for an account that is offline, as a school's server does, and answers
 -- the sender with the receipt "expansion3" (the message's id) once it has delivered or kept
--- one. Nothing else is kept: answers to a session that has gone are refused as before.
+-- one. Nothing else is kept: answers to a session that has gone are refused as before. As a
+-- school's server, it also stamps each one-to-one message it relays with the time it was
+-- sent (<createDate>, the server's local time as "yyyy-MM-dd HH:mm:ss"): kept for later, a
+-- message would otherwise show when it arrived. One that carries a stamp keeps it.
 local st = require "util.stanza";
 local jid_bare = require "util.jid".bare;
 local harness = module:get_option_string("campus_harness_jid");
@@ -75,6 +78,15 @@ if keep_offline then
 		origin.send(st.message({ type = "expansion3", from = module.host, to = origin.full_jid })
 			:tag("body"):text(stanza.attr.id):up());
 	end
+
+	local function stamp(event)
+		local origin, stanza = event.origin, event.stanza;
+		if stanza.attr.type ~= "chat" or stanza.attr.to == nil or origin.type ~= "c2s" then return; end
+		if stanza:get_child("createDate") then return; end
+		stanza:add_direct_child(st.stanza("createDate"):text(os.date("%Y-%m-%d %H:%M:%S")));
+	end
+	module:hook("pre-message/bare", stamp, 60);
+	module:hook("pre-message/full", stamp, 60);
 
 	-- Delivered at once to a session that is online.
 	module:hook("pre-message/bare", function(event)

@@ -17,4 +17,10 @@ bool isWellFormedUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string charactersMark(std::string_view text) {
+    std::size_t characters = 0;
+    for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return "[" + std::to_string(characters) + " characters]";
+}
+
 }  // namespace fnd

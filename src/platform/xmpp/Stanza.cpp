@@ -7,6 +7,8 @@
 #include <random>
 #include <regex>
 
+#include "platform/foundation/Utf8.h"
+
 namespace xmpp {
 
 std::string newMessageId() {
@@ -105,6 +107,78 @@ std::string maskSecrets(std::string xml) {
     static const std::regex pattern(
         R"((<(auth|response|challenge|success|password)\b[^>]*>)[^<]*(</\2>))");
     return std::regex_replace(xml, pattern, "$1***$3");
+}
+
+namespace {
+
+// ASCII only: a name of other letters is masked with what surrounds it.
+bool isNameByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
+           c == '.' || c == '-';
+}
+
+bool isSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+std::string maskedExcerpt(std::string_view bytes, std::size_t at) {
+    constexpr std::size_t kBefore = 96, kAfter = 32;
+    at = std::min(at, bytes.size());
+    const std::size_t end = std::min(bytes.size(), at + kAfter);
+    std::size_t i = at > kBefore ? at - kBefore : 0;
+    std::string out = i > 0 ? "…" : "";
+    auto mask = [&](std::size_t from, std::size_t to) {
+        if (to > from) out += fnd::charactersMark(bytes.substr(from, to - from));
+    };
+    auto nameFrom = [&](std::size_t from) {
+        while (from < end && isNameByte(bytes[from])) ++from;
+        return from;
+    };
+    // Up to the first '<' the excerpt may start inside anything: it counts as text.
+    while (i < end) {
+        if (bytes[i] != '<') {
+            const std::size_t next = std::min(end, bytes.find('<', i));
+            mask(i, next);
+            i = next;
+            continue;
+        }
+        out += '<';
+        ++i;
+        if (i < end && bytes[i] == '/') out += bytes[i++];
+        std::size_t stop = nameFrom(i);
+        bool markup = stop > i;
+        out.append(bytes.substr(i, stop - i));
+        i = stop;
+        // Attributes show only as name='...': what breaks that form is masked to the tag's end.
+        while (markup && i < end && bytes[i] != '>') {
+            if (isSpaceByte(bytes[i]) || (bytes[i] == '/' && i + 1 < end && bytes[i + 1] == '>')) {
+                out += bytes[i++];
+                continue;
+            }
+            stop = nameFrom(i);
+            if (stop == i || stop + 1 >= end || bytes[stop] != '=' || (bytes[stop + 1] != '\'' && bytes[stop + 1] != '"')) {
+                markup = false;
+                break;
+            }
+            const char quote = bytes[stop + 1];
+            out.append(bytes.substr(i, stop - i));
+            out += '=';
+            out += quote;
+            i = stop + 2;
+            stop = std::min(end, bytes.find(quote, i));
+            mask(i, stop);
+            i = stop;
+            if (i < end) out += bytes[i++];
+        }
+        if (!markup) {
+            stop = std::min(end, bytes.find('>', i));
+            mask(i, stop);
+            i = stop;
+        }
+        if (i < end) out += bytes[i++];
+    }
+    if (end < bytes.size()) out += "…";
+    return out;
 }
 
 }  // namespace xmpp

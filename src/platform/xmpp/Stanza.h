@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers over raw stanzas that every user of the stream needs.
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Clock.h"
 #include "platform/xmpp/Element.h"
@@ -31,6 +33,12 @@ std::optional<fnd::WallTime> parseXmppDateTime(const std::string& text);
 // Blanks what must never reach a log line: the payload of SASL auth, response, challenge
 // and success elements, and password elements.
 std::string maskSecrets(std::string xml);
+
+// What a log line shows of bytes that did not parse, around the place `at` where they broke
+// (at most 96 bytes before it and 32 from it on, "…" where more was cut): the names of
+// elements and attributes as they stand, every text, attribute value and anything else as
+// "[N characters]". The bytes may be anyone's messages; their words never show.
+std::string maskedExcerpt(std::string_view bytes, std::size_t at);
 
 }  // namespace xmpp
 

@@ -10,19 +10,29 @@ namespace soap {
 namespace {
 
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+    std::size_t hit = s.find(from);
+    if (hit == std::string::npos) return;
     std::string out;
     out.reserve(s.size());
     std::size_t pos = 0;
-    for (;;) {
-        std::size_t hit = s.find(from, pos);
-        if (hit == std::string::npos) break;
+    do {
         out.append(s, pos, hit - pos);
         out.append(to);
         pos = hit + from.size();
-    }
-    if (pos == 0) return;
+        hit = s.find(from, pos);
+    } while (hit != std::string::npos);
     out.append(s, pos, std::string::npos);
     s = std::move(out);
+}
+
+// The second decoding, in place: most texts hold no reference and are left as they are.
+void unwire(std::string& s) {
+    if (s.find('&') == std::string::npos) return;
+    replaceAll(s, "&amp;", "&");
+    replaceAll(s, "&quot;", "\"");
+    replaceAll(s, "&apos;", "'");
+    replaceAll(s, "&lt;", "<");
+    replaceAll(s, "&gt;", ">");
 }
 
 // Invalid UTF-8 would make the serialiser drop or mangle the rest of the text.
@@ -79,12 +89,7 @@ std::string wireText(std::string_view value) {
 
 std::string unwireText(std::string_view text) {
     std::string s(text);
-    if (s.find('&') == std::string::npos) return s;
-    replaceAll(s, "&amp;", "&");
-    replaceAll(s, "&quot;", "\"");
-    replaceAll(s, "&apos;", "'");
-    replaceAll(s, "&lt;", "<");
-    replaceAll(s, "&gt;", ">");
+    unwire(s);
     return s;
 }
 
@@ -154,9 +159,9 @@ double parseNumber(std::string_view text) {
 }
 
 std::optional<std::string> readText(const xmlNode* element) {
-    auto raw = rawElementText(element);
-    if (!raw) return std::nullopt;
-    return unwireText(*raw);
+    auto text = rawElementText(element);
+    if (text) unwire(*text);
+    return text;
 }
 
 double readNumber(const xmlNode* element) {

@@ -4,8 +4,9 @@
 
 #include <climits>
 #include <mutex>
-#include <string>
 #include <utility>
+
+#include "platform/net/Http.h"
 
 namespace soap {
 namespace {
@@ -26,47 +27,22 @@ void quiet(void*, const char*, ...) {}
 void quietStructured(void*, xmlErrorPtr) {}
 
 // Counts the open elements as the tree is built and stops the parse past the bound, so
-// nothing that walks the tree later (the record readers recurse) meets a deeper one.
-//
-// It also gathers each run of character data itself and adds it to the tree as one text
-// node when the run ends: the tree builder refuses a text node past 10 MB without
-// XML_PARSE_HUGE, and a JSON service answers a long list as one text. The transport's
-// bound on an answer bounds the texts as well.
+// nothing that walks the tree later (the record readers recurse) meets a deeper one. The
+// texts are the tree builder's own: it keeps them as they are read, without a copy.
 struct DepthGuard {
     startElementNsSAX2Func start = nullptr;
     endElementNsSAX2Func end = nullptr;
-    commentSAXFunc comment = nullptr;
-    processingInstructionSAXFunc instruction = nullptr;
-    cdataBlockSAXFunc cdata = nullptr;
     std::size_t depth = 0;
     bool tooDeep = false;
-    std::string text;  // character data of the open element, not yet in the tree
 };
 // The guard of the parse in progress on this thread.
 thread_local DepthGuard* tGuard = nullptr;
-
-// The gathered text joins the open element, before anything that follows it there.
-void addText(xmlParserCtxtPtr ctxt, DepthGuard& guard) {
-    if (guard.text.empty()) return;
-    xmlNodePtr node = nullptr;
-    if (ctxt->node && !ctxt->disableSAX && guard.text.size() <= static_cast<std::size_t>(INT_MAX))
-        node = xmlNewDocTextLen(ctxt->myDoc, reinterpret_cast<const xmlChar*>(guard.text.data()),
-                                static_cast<int>(guard.text.size()));
-    guard.text.clear();
-    if (node && !xmlAddChild(ctxt->node, node)) xmlFreeNode(node);
-}
-
-void characters(void* ctx, const xmlChar* ch, int len) {
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-    if (ctxt->node && len > 0) tGuard->text.append(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len));
-}
 
 void startElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
                          int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
                          const xmlChar** attributes) {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
     DepthGuard* guard = tGuard;
-    addText(ctxt, *guard);
     if (++guard->depth > kMaxDocumentDepth) {
         guard->tooDeep = true;
         ctxt->wellFormed = 0;
@@ -78,24 +54,8 @@ void startElementCounted(void* ctx, const xmlChar* localname, const xmlChar* pre
 
 void endElementCounted(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
     DepthGuard* guard = tGuard;
-    addText(static_cast<xmlParserCtxtPtr>(ctx), *guard);
     --guard->depth;
     guard->end(ctx, localname, prefix, uri);
-}
-
-void commentInOrder(void* ctx, const xmlChar* value) {
-    addText(static_cast<xmlParserCtxtPtr>(ctx), *tGuard);
-    if (tGuard->comment) tGuard->comment(ctx, value);
-}
-
-void instructionInOrder(void* ctx, const xmlChar* target, const xmlChar* data) {
-    addText(static_cast<xmlParserCtxtPtr>(ctx), *tGuard);
-    if (tGuard->instruction) tGuard->instruction(ctx, target, data);
-}
-
-void cdataInOrder(void* ctx, const xmlChar* value, int len) {
-    addText(static_cast<xmlParserCtxtPtr>(ctx), *tGuard);
-    if (tGuard->cdata) tGuard->cdata(ctx, value, len);
 }
 
 }  // namespace
@@ -105,18 +65,15 @@ void ensureXmlInitialised() {
     std::call_once(once, [] { xmlInitParser(); });
 }
 
+static_assert(net::kMaxAnswerBytes <= static_cast<std::size_t>(INT_MAX), "libxml2 takes an int length");
+
 XmlDocPtr parseDocument(std::string_view bytes, DocumentFault* fault) {
     ensureXmlInitialised();
     if (fault) *fault = DocumentFault::Malformed;
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) return nullptr;
+    if (bytes.empty() || bytes.size() > net::kMaxAnswerBytes) return nullptr;
     std::unique_ptr<xmlParserCtxt, CtxtDeleter> ctxt(xmlNewParserCtxt());
     if (!ctxt || !ctxt->sax || !ctxt->sax->startElementNs || !ctxt->sax->endElementNs) return nullptr;
-    DepthGuard guard;
-    guard.start = ctxt->sax->startElementNs;
-    guard.end = ctxt->sax->endElementNs;
-    guard.comment = ctxt->sax->comment;
-    guard.instruction = ctxt->sax->processingInstruction;
-    guard.cdata = ctxt->sax->cdataBlock;
+    DepthGuard guard{ctxt->sax->startElementNs, ctxt->sax->endElementNs};
     struct Install {
         DepthGuard* previous;
         explicit Install(DepthGuard* g) : previous(std::exchange(tGuard, g)) {}
@@ -124,11 +81,6 @@ XmlDocPtr parseDocument(std::string_view bytes, DocumentFault* fault) {
     } install(&guard);
     ctxt->sax->startElementNs = startElementCounted;
     ctxt->sax->endElementNs = endElementCounted;
-    ctxt->sax->characters = characters;
-    ctxt->sax->ignorableWhitespace = characters;
-    ctxt->sax->comment = commentInOrder;
-    ctxt->sax->processingInstruction = instructionInOrder;
-    ctxt->sax->cdataBlock = cdataInOrder;
     ctxt->sax->internalSubset = refuseDoctype;
     ctxt->sax->externalSubset = refuseDoctype;
     ctxt->sax->error = quiet;
@@ -136,7 +88,11 @@ XmlDocPtr parseDocument(std::string_view bytes, DocumentFault* fault) {
     ctxt->sax->serror = quietStructured;
     ctxt->vctxt.error = quiet;
     ctxt->vctxt.warning = quiet;
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // A JSON service answers a long list as one text, plain or as one CDATA section; without
+    // XML_PARSE_HUGE the parser refuses either past 10 MB. What that limit guards against is
+    // bounded here instead: the document by the transport's bound, the nesting by the guard,
+    // and with the DTD refused no entity is declared that could expand.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
                                       nullptr, nullptr, options);
     XmlDocPtr owned(doc);

@@ -26,7 +26,8 @@ enum class DocumentFault { None, Malformed, TooDeep };
 
 // Parses bytes as one well-formed document: no network, no DTD loading, no entity
 // substitution, a document type declaration is refused, and so are elements nested
-// deeper than kMaxDocumentDepth. nullptr for anything else (*fault says which).
+// deeper than kMaxDocumentDepth and documents larger than the transport takes
+// (net::kMaxAnswerBytes). nullptr for anything else (*fault says which).
 // The document's declaration decides the encoding (UTF-8 without one).
 XmlDocPtr parseDocument(std::string_view bytes, DocumentFault* fault = nullptr);
 

@@ -64,3 +64,28 @@ TEST(Stanza, MasksSaslPayloads) {
     EXPECT_NE(masked.find("mechanism='PLAIN'>***</auth>"), std::string::npos);
     EXPECT_NE(masked.find("<body>hello</body>"), std::string::npos);
 }
+
+TEST(Stanza, AnExcerptOfBrokenBytesShowsTheirMarkupAndNoWords) {
+    std::string ideographs;
+    for (int i = 0; i < 200; ++i) ideographs += "汉";
+    const std::string broken = "<message type='chat' id='a1'><body>秘密 words</body></mesage>";
+    const std::string unlike = "<!-- 口令 --><?pi secret?><![CDATA[密]]>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t at;
+        std::string shown;
+    } cases[] = {
+        {"a stanza", broken, broken.size() - 1,
+         "<message type='[4 characters]' id='[2 characters]'><body>[8 characters]</body></mesage>"},
+        // 96 bytes back falls inside a character: its tail counts for nothing.
+        {"cut in front", ideographs + "<b>", ideographs.size() + 2, "…[31 characters]<b>"},
+        {"cut behind", "<a>" + ideographs, 1, "<a>[10 characters]…"},
+        {"tags out of form", "<x a=b>t</x><x\xE6\xB1\x89 c='d'/>< y>", 0,
+         "<x [3 characters]>[1 characters]</x><x[8 characters]><[2 characters]>"},
+        {"comments, instructions and CDATA", unlike, unlike.size() - 1,
+         "<[9 characters]><[11 characters]><[11 characters]>"},
+        {"a value cut short", "<a b='x>y' c='secret", 0, "<a b='[3 characters]' c='[6 characters]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(maskedExcerpt(c.bytes, c.at), c.shown) << c.what;
+}

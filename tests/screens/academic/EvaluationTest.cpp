@@ -193,7 +193,8 @@ TEST_F(EvaluationTest, OnlyTheSchoolsNoIsToldAndAFailedReloadKeepsTheRows) {
 
 TEST_F(EvaluationTest, ALongListShowsItsFirstFiveThousandAndSaysSoOnce) {
     // 6,000 rows in about 12 MB (the school's own blanks between them): past what a text
-    // node of the answer's tree holds by default, and past what a list keeps.
+    // node of the answer's tree holds by default, and past what a list keeps. The school
+    // sends the text as character data or as one CDATA section.
     constexpr int kRows = 6000;
     const std::string blanks(1800, ' ');
     std::string rows;
@@ -202,21 +203,25 @@ TEST_F(EvaluationTest, ALongListShowsItsFirstFiveThousandAndSaysSoOnce) {
                 std::to_string(i) + R"(","skjs":"陈明","pjpcmc":"期末评教","yp":"否","pj09id":")" + std::to_string(i) +
                 "\"}";
     ASSERT_GT(rows.size(), 10'500'000u);
-    answer(kEvaluationPath, "JxpcXskplb", success("\"jplbs\":[" + rows + "]", ""));
-    fnd::LogCapture log;
-    auto l = list();
-    ASSERT_EQ(l->pingjiaArray().size(), 5000u);
-    EXPECT_EQ(l->pingjiaArray().front().kcmc, "课程0");
-    EXPECT_EQ(l->pingjiaArray().back().kcmc, "课程4999");
-    EXPECT_EQ(l->vqJXPJTableView()->numberOfRowsInSection(0), 5000);
-    int told = 0;
-    for (const auto& line : log.lines())
-        if (line.find("6000") != std::string::npos) {
-            ++told;
-            EXPECT_NE(line.find("5000"), std::string::npos) << line;
-        }
-    EXPECT_EQ(told, 1);
-    EXPECT_EQ(lastAlert(), "<none>");
+    const std::string text = success("\"jplbs\":[" + rows + "]", "");
+    for (const std::string& sent : {text, "<![CDATA[" + text + "]]>"}) {
+        SCOPED_TRACE(sent.substr(0, 12));
+        answer(kEvaluationPath, "JxpcXskplb", sent);
+        fnd::LogCapture log;
+        auto l = list();
+        ASSERT_EQ(l->pingjiaArray().size(), 5000u);
+        EXPECT_EQ(l->pingjiaArray().front().kcmc, "课程0");
+        EXPECT_EQ(l->pingjiaArray().back().kcmc, "课程4999");
+        EXPECT_EQ(l->vqJXPJTableView()->numberOfRowsInSection(0), 5000);
+        int told = 0;
+        for (const auto& line : log.lines())
+            if (line.find("6000") != std::string::npos) {
+                ++told;
+                EXPECT_NE(line.find("5000"), std::string::npos) << line;
+            }
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(lastAlert(), "<none>");
+    }
 }
 
 TEST_F(EvaluationTest, AListThatLeavesBeforeItsRowsComeIsLeftAlone) {

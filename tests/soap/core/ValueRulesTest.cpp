@@ -2,6 +2,7 @@
 #include <libxml/parser.h>
 
 #include "platform/foundation/Base64.h"
+#include "platform/net/Http.h"
 #include "soap/core/SoapValue.h"
 #include "soap/core/SoapXml.h"
 
@@ -105,11 +106,16 @@ TEST(SoapValueRules, ParserRefusesDoctypeAndNonDocuments) {
 }
 
 TEST(SoapValueRules, ATextPastTenMegabytesIsReadWholeAndMixedContentKeepsItsOrder) {
-    // A JSON service answers a long list as one text; the tree builder alone stops at 10 MB.
+    // A JSON service answers a long list as one text, plain or as one CDATA section; the
+    // parser alone stops at 10 MB.
     const std::string big(11'000'000, 'j');
-    auto doc = parseDocument("<a>" + big + "&amp;" + big.substr(0, 5) + "</a>");
-    ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(readText(xmlDocGetRootElement(doc.get())), big + "&" + big.substr(0, 5));
+    for (const std::string& xml : {"<a>" + big + "&amp;jjjjj</a>", "<a><![CDATA[" + big + "&]]>jjjjj</a>"}) {
+        auto doc = parseDocument(xml);
+        ASSERT_NE(doc, nullptr) << xml.substr(0, 20);
+        EXPECT_EQ(readText(xmlDocGetRootElement(doc.get())), big + "&jjjjj");
+    }
+    // What the transport would not take is no answer.
+    EXPECT_EQ(parseDocument("<a>" + std::string(net::kMaxAnswerBytes, 'j') + "</a>"), nullptr);
 
     auto mixed = parseDocument("<a>x&lt;<b>y</b>z<!-- c -->w<![CDATA[<v>]]>u</a>");
     ASSERT_NE(mixed, nullptr);

@@ -1,12 +1,17 @@
 // The school's side of the chat on the local chat server: the group list, what waits after
 // the chat login (once), the rooms' history windows, a room message numbered and echoed,
-// joins and member lists. A student's stream talks to it through a real Prosody.
+// joins and member lists, and the time a one-to-one message was sent. A student's stream
+// talks to it through a real Prosody.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+
 #include "chat-server/ProsodyServer.h"
 #include "local-school/LocalSchool.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/xmpp/Stanza.h"
 #include "support/xmpp/ProsodyClient.h"
 #include "support/xmpp/RecordingDelegate.h"
@@ -19,16 +24,22 @@ protected:
         std::string error;
         server = localschool::startChat(data, &error);
         ASSERT_TRUE(server) << error;
-        stream = xmpp::makeGlooxStream();
-        stream->setDelegate(&rec);
-        ASSERT_TRUE(stream->connect(xmpp::testing::prosodyOptions(*server, data.umcid(), "test")));
-        ASSERT_TRUE(xmpp::testing::waitFor([&] { return rec.has("connect"); }, 15)) << server->log();
-        ASSERT_TRUE(stream->authenticate(data.chatPassword));
-        ASSERT_TRUE(xmpp::testing::waitFor([&] { return rec.has("authenticate"); }, 15));
-        stream->send(xmpp::Element("presence"));
+        ASSERT_NO_FATAL_FAILURE(stream = online(data.umcid(), rec));
     }
     void TearDown() override {
         if (stream) stream->teardown();
+    }
+
+    // A stream of that user, logged in and present.
+    std::unique_ptr<xmpp::Stream> online(const std::string& user, xmpp::testing::RecordingDelegate& to) {
+        auto s = xmpp::makeGlooxStream();
+        s->setDelegate(&to);
+        EXPECT_TRUE(s->connect(xmpp::testing::prosodyOptions(*server, user, "test")));
+        EXPECT_TRUE(xmpp::testing::waitFor([&] { return to.has("connect"); }, 15)) << server->log();
+        EXPECT_TRUE(s->authenticate(data.chatPassword));
+        EXPECT_TRUE(xmpp::testing::waitFor([&] { return to.has("authenticate"); }, 15));
+        s->send(xmpp::Element("presence"));
+        return s;
     }
 
     // Sends a message and waits for the next one of that type; nothing when none comes.
@@ -120,6 +131,46 @@ TEST_F(SchoolChatTest, RoomsAnswerJoinsAndMemberLists) {
                 for (const auto& item : q->children()) members.push_back(item.attributeValue("jid") + " " + item.attributeValue("nick"));
     ASSERT_EQ(members.size(), 6u);
     EXPECT_EQ(members.front(), "5101@" + server->domain() + " 陈明");
+}
+
+// A one-to-one message carries the time it was sent, also one kept for a classmate who is
+// offline until his login; one that says when it was sent keeps that.
+TEST_F(SchoolChatTest, OneToOneMessagesCarryTheTimeTheyWereSentAlsoWhenKeptForLater) {
+    const auto chat = [&](const std::string& id, const std::string& createDate = "") {
+        xmpp::Element m("message");
+        m.setAttribute("type", "chat");
+        m.setAttribute("id", id);
+        m.setAttribute("to", "346@" + server->domain());
+        m.addChild(xmpp::Element("subject", "张三/" + id));
+        m.addChild(xmpp::Element("body", "明天一起复习吗"));
+        if (!createDate.empty()) m.addChild(xmpp::Element("createDate", createDate));
+        return m;
+    };
+    const fnd::WallTime before = std::chrono::floor<std::chrono::seconds>(fnd::Clock::current().now());
+    stream->send(chat("kept"));
+    stream->send(chat("dated", "2026-01-05 09:30:00"));
+    ASSERT_TRUE(xmpp::testing::waitFor([&] { return rec.count("message:expansion3") == 2; })) << server->log();
+
+    xmpp::testing::RecordingDelegate his;
+    const auto classmate = online("346", his);
+    ASSERT_TRUE(xmpp::testing::waitFor([&] { return his.count("message:chat") == 2; })) << server->log();
+    stream->send(chat("live"));
+    ASSERT_TRUE(xmpp::testing::waitFor([&] { return his.count("message:chat") == 3; })) << server->log();
+    const fnd::WallTime after = fnd::Clock::current().now();
+    classmate->teardown();
+
+    std::map<std::string, std::string> sent;
+    for (const auto& m : his.stanzas())
+        if (m.attributeValue("type") == "chat") sent[m.attributeValue("id")] = m.childText("createDate").value_or("");
+    EXPECT_EQ(sent["dated"], "2026-01-05 09:30:00");
+    const fnd::DateFormatter reader("yyyy-MM-dd HH:mm:ss", "en_US_POSIX");
+    for (const char* id : {"kept", "live"}) {
+        SCOPED_TRACE(id);
+        const auto when = reader.parse(sent[id]);
+        ASSERT_TRUE(when) << sent[id];
+        EXPECT_GE(*when, before);
+        EXPECT_LE(*when, after);
+    }
 }
 
 }  // namespace
