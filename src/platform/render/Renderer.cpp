@@ -48,101 +48,6 @@ ui::Rect intersect(ui::Rect a, ui::Rect b) {
     return x1 > x0 && y1 > y0 ? ui::Rect(x0, y0, x1 - x0, y1 - y0) : ui::Rect();
 }
 
-// Whether a view lays one opaque colour over the whole of its frame.
-bool paintsOpaqueBox(const ui::View& v) {
-    const auto bg = v.backgroundColor();
-    return bg && bg->alpha >= 1 && std::as_const(v).layer().cornerRadius <= 0;
-}
-
-// The rectangles (in the coordinates of `v`'s bounds) that `v`'s subviews, or theirs, cover
-// with an opaque colour, each cut to what the views between clip: what they hide of `v`'s
-// own background. A few levels and rectangles are enough for the screens' stacked
-// backgrounds (a screen, its list, the list's rows).
-void collectOpaqueBoxes(const ui::View& v, ui::Point offset, std::optional<ui::Rect> clip, int depth,
-                        std::vector<ui::Rect>& boxes) {
-    constexpr int kDepth = 4;
-    constexpr std::size_t kBoxes = 64;
-    // A text field places its side views itself.
-    if (depth >= kDepth || dynamic_cast<const ui::TextField*>(&v)) return;
-    for (const auto& sub : v.subviews()) {
-        if (boxes.size() >= kBoxes) return;
-        if (!sub || sub->isHidden() || sub->alpha() < 1 || !sub->transform().isIdentity()) continue;
-        const ui::Rect f = sub->frame();
-        ui::Rect box(f.x() + offset.x, f.y() + offset.y, f.width(), f.height());
-        std::optional<ui::Rect> inner = clip;
-        if (clip) box = intersect(box, *clip);
-        if (box.isEmpty()) continue;
-        if (paintsOpaqueBox(*sub)) boxes.push_back(box);
-        // Cut to round corners, what its subviews paint is no box.
-        if (sub->clipsToBounds() && std::as_const(*sub).layer().cornerRadius > 0) continue;
-        if (sub->clipsToBounds()) inner = box;
-        const ui::Rect b = sub->bounds();
-        collectOpaqueBoxes(*sub, ui::Point{f.x() + offset.x - b.x(), f.y() + offset.y - b.y()}, inner, depth + 1, boxes);
-    }
-}
-
-// What of `area` (user space, where the boxes are too) is left to paint once the boxes are
-// laid over it, in whole device pixels: `area` rounded out, each box rounded in. None when
-// nothing is hidden.
-struct Exposed {
-    bool hidden = false;          // all of it is covered
-    cairo_region_t* rest = nullptr;  // the part to paint, when some of it is covered
-};
-
-Exposed exposedPart(cairo_t* cr, ui::Rect area, const std::vector<ui::Rect>& boxes) {
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    if (boxes.empty() || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return {};
-    auto device = [cr](ui::Rect r, bool outward) {
-        double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
-        cairo_user_to_device(cr, &x0, &y0);
-        cairo_user_to_device(cr, &x1, &y1);
-        auto lo = [outward](double v) { return outward ? std::floor(v + 1e-6) : std::ceil(v - 1e-6); };
-        auto hi = [outward](double v) { return outward ? std::ceil(v - 1e-6) : std::floor(v + 1e-6); };
-        const double l = std::clamp(lo(x0), -1e6, 1e6), t = std::clamp(lo(y0), -1e6, 1e6);
-        const double r2 = std::clamp(hi(x1), -1e6, 1e6), b = std::clamp(hi(y1), -1e6, 1e6);
-        return cairo_rectangle_int_t{static_cast<int>(l), static_cast<int>(t), std::max(0, static_cast<int>(r2 - l)),
-                                     std::max(0, static_cast<int>(b - t))};
-    };
-    const cairo_rectangle_int_t whole = device(area, true);
-    cairo_region_t* rest = cairo_region_create_rectangle(&whole);
-    bool covered = false;
-    for (const ui::Rect& box : boxes) {
-        const cairo_rectangle_int_t r = device(box, false);
-        if (r.width <= 0 || r.height <= 0) continue;
-        if (cairo_region_contains_rectangle(rest, &r) == CAIRO_REGION_OVERLAP_OUT) continue;
-        cairo_region_subtract_rectangle(rest, &r);
-        covered = true;
-    }
-    if (!covered) {
-        cairo_region_destroy(rest);
-        return {};
-    }
-    if (cairo_region_is_empty(rest)) {
-        cairo_region_destroy(rest);
-        return {true, nullptr};
-    }
-    return {false, rest};
-}
-
-// Runs `paint` (drawing in user space) cut to the device pixels of `rest`.
-template <typename Paint>
-void paintWithin(cairo_t* cr, cairo_region_t* rest, Paint paint) {
-    cairo_save(cr);
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    cairo_identity_matrix(cr);
-    for (int i = 0, n = cairo_region_num_rectangles(rest); i < n; ++i) {
-        cairo_rectangle_int_t r;
-        cairo_region_get_rectangle(rest, i, &r);
-        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    }
-    cairo_set_matrix(cr, &m);
-    cairo_clip(cr);
-    paint();
-    cairo_restore(cr);
-}
-
 std::vector<ContentPainter>& contentPainters() {
     static std::vector<ContentPainter> painters;
     return painters;
@@ -215,6 +120,13 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
             return;
         }
     }
+    // What views drawn later lay over it is not drawn.
+    const Verdict* verdict = occlusion_ ? occlusion_->verdict(v, cr) : nullptr;
+    if (verdict && verdict->drawn.part == Shown::Part::None) {
+        cairo_restore(cr);
+        return;
+    }
+    if (verdict) Occlusion::clipTo(cr, verdict->drawn);
     // A plain view of one colour (a dimming cover) lays its colour over at its alpha
     // directly; anything more is drawn into a translucent layer.
     const bool plainCover = v.alpha() < 1 && typeid(v) == typeid(ui::View) && v.subviews().empty() &&
@@ -235,20 +147,8 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
     const ui::Layer& layer = std::as_const(v).layer();
     if (auto bg = v.backgroundColor()) {
         if (plainCover) bg->alpha *= v.alpha();
-        // Where the subviews lay opaque colours over it, the background is not painted: on
-        // a large canvas each full-screen fill is megabytes written for nothing.
-        std::vector<ui::Rect> boxes;
-        const ui::Rect b = v.bounds();
-        if (!v.clipsToBounds() || layer.cornerRadius <= 0)
-            collectOpaqueBoxes(v, ui::Point{-b.x(), -b.y()}, v.clipsToBounds() ? std::optional(local) : std::nullopt, 0,
-                               boxes);
-        const Exposed exposed = exposedPart(cr, local, boxes);
-        if (exposed.rest) {
-            paintWithin(cr, exposed.rest, [&] { p_.fillRect(local, *bg, layer.cornerRadius); });
-            cairo_region_destroy(exposed.rest);
-        } else if (!exposed.hidden) {
-            p_.fillRect(local, *bg, layer.cornerRadius);
-        }
+        Occlusion::paintShown(cr, verdict ? verdict->background : Shown{},
+                              [&] { p_.fillRect(local, *bg, layer.cornerRadius); });
     }
     if (v.clipsToBounds()) {
         p_.roundedRectPath(local, layer.cornerRadius);
@@ -504,31 +404,17 @@ Canvas canvasFor(const Options& options) {
 void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, canvas.scale, canvas.scale);
+    if (root) root->layoutIfNeeded();
+    std::optional<detail::Occlusion> occlusion;
+    if (root && options.skipCovered) occlusion.emplace(*root, canvas.scale, canvas.width, canvas.height);
     // The canvas is white where the screen leaves it uncovered (it holds the last frame).
-    std::vector<ui::Rect> boxes;
-    if (root && !root->isHidden() && root->alpha() >= 1 && root->transform().isIdentity() &&
-        (!root->clipsToBounds() || std::as_const(*root).layer().cornerRadius <= 0)) {
-        if (paintsOpaqueBox(*root)) boxes.push_back(root->frame());
-        const ui::Rect b = root->bounds();
-        collectOpaqueBoxes(*root, ui::Point{root->frame().x() - b.x(), root->frame().y() - b.y()},
-                           root->clipsToBounds() ? std::optional(root->frame()) : std::nullopt, 0, boxes);
-    }
     cairo_set_source_rgb(cr, 1, 1, 1);
-    const Exposed exposed = exposedPart(cr, ui::Rect(0, 0, canvas.width / canvas.scale, canvas.height / canvas.scale), boxes);
-    if (exposed.rest) {
-        paintWithin(cr, exposed.rest, [cr] { cairo_paint(cr); });
-        cairo_region_destroy(exposed.rest);
-    } else if (!exposed.hidden) {
-        cairo_paint(cr);
-    }
+    detail::Occlusion::paintShown(cr, occlusion ? occlusion->canvas() : detail::Shown{}, [cr] { cairo_paint(cr); });
     {
         detail::Painter painter(cr);
         painter.reportMissingImagesTo(options.missingImages);
-        detail::TreePainter tree(painter);
-        if (root) {
-            root->layoutIfNeeded();
-            tree.drawView(*root);
-        }
+        detail::TreePainter tree(painter, occlusion ? &*occlusion : nullptr);
+        if (root) tree.drawView(*root);
         if (options.overlays) {
             for (const auto& sheet : ui::ActionSheet::visibleSheets()) tree.drawActionSheet(*sheet, canvas.size);
             for (const auto& alert : ui::AlertView::visibleAlerts()) tree.drawAlert(*alert, canvas.size);

@@ -3,6 +3,7 @@
 // transform, alpha, background, corner radius, clipping and border.
 #include <optional>
 
+#include "platform/render/Occlusion.h"
 #include "platform/render/Painter.h"
 #include "platform/ui/View.h"
 
@@ -39,7 +40,8 @@ namespace render::detail {
 
 class TreePainter {
 public:
-    explicit TreePainter(Painter& painter) : p_(painter) {}
+    // With `occlusion`, what later views hide of a view is not drawn.
+    explicit TreePainter(Painter& painter, Occlusion* occlusion = nullptr) : p_(painter), occlusion_(occlusion) {}
 
     // Draws the view at its frame's origin in the current coordinates, or at `origin`
     // for views that their holder places (bar items, title views, alert fields).
@@ -86,6 +88,7 @@ private:
     void drawMapOverContent(mapkit::MapView& map, ui::Rect b);
 
     Painter& p_;
+    Occlusion* occlusion_;
 };
 
 }  // namespace render::detail

@@ -1,8 +1,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
@@ -416,6 +418,127 @@ TEST_F(RendererTest, AFrameDrawnOverTheLastOneShowsWhatLiesBetweenOpaqueViews) {
         const Rgb beside = pixel(100.5, 50);            // the canvas beyond the screen
         EXPECT_TRUE(isWhite(beside)) << beside;
     }
+}
+
+// What views drawn later cover is left out of a frame. Trees of stacked, clipping, rounded,
+// translucent, turned, scrolled and hidden views with text and pictures, on fractional
+// frames, are drawn at several scales into memory holding a stale frame, with and without
+// leaving out, and must come out the same: a view wrongly taken for hidden shows as a hole,
+// a pixel nobody drew as the stale frame. (A part of a background is painted through a clip
+// of whole pixels, whose edges cairo may cover a shade differently: a few levels.)
+TEST_F(RendererTest, LeavingOutWhatOpaqueViewsCoverLeavesNoHoleAndNoStalePixel) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {  // our own generator: the same trees on every library
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto point = [&next](double most) { return static_cast<double>(next(static_cast<std::uint32_t>(most * 8))) / 8; };
+    ui::Image picture(6, 4, 2);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            std::uint8_t* p = picture.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(40 * x);
+            p[1] = static_cast<std::uint8_t>(60 * y);
+            p[2] = 200;
+            p[3] = x == 5 ? 128 : 255;  // one column translucent
+        }
+    const auto image = std::make_shared<const ui::Image>(picture);
+    const Color colours[] = {Color::rgb(250, 250, 0), Color::rgb(0, 0, 200), Color::white(),
+                             Color::rgb(200, 30, 30), Color{0, 0.6, 0, 0.5}};
+    std::function<void(ui::View&, int)> fill = [&](ui::View& parent, int depth) {
+        const int count = static_cast<int>(next(depth == 0 ? 6 : 4));
+        for (int i = 0; i < count; ++i) {
+            ui::ViewPtr v;
+            const Rect frame(point(80) - 10, point(80) - 10, point(70) + 1, point(70) + 1);
+            switch (next(6)) {
+            case 0: {
+                auto label = std::make_shared<ui::Label>(frame);
+                label->setText(next(2) ? "课程 12" : "数据结构@教二201");
+                label->setNumberOfLines(0);
+                v = label;
+                break;
+            }
+            case 1: v = std::make_shared<ui::ImageView>(frame); break;
+            case 2: v = std::make_shared<ui::ScrollView>(frame); break;
+            default: v = std::make_shared<ui::View>(frame); break;
+            }
+            if (auto picture = std::dynamic_pointer_cast<ui::ImageView>(v)) picture->setImage(image);
+            if (next(4)) v->setBackgroundColor(colours[next(5)]);
+            if (next(4) == 0) v->layer().cornerRadius = point(12);
+            if (next(5) == 0) v->layer().borderWidth = 1;
+            v->setClipsToBounds(next(2) == 0);
+            if (next(8) == 0) v->setAlpha(0.5);
+            if (next(12) == 0) v->setHidden(true);
+            if (next(12) == 0) v->setTransform(ui::AffineTransform::rotation(0.3));
+            if (next(4) == 0) v->setBounds(Rect(point(20), point(20), frame.width(), frame.height()));
+            parent.addSubview(v);
+            if (depth < 3) fill(*v, depth + 1);
+        }
+    };
+    // A screen over another wholly (the one it replaced, left in the tree), its width a
+    // fraction of a pixel short of the canvas's at 3.8.
+    std::vector<ui::ViewPtr> trees;
+    {
+        auto root = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+        auto below = std::make_shared<ui::ScrollView>(Rect(0, 0, 100, 100));
+        below->setBackgroundColor(Color::rgb(0, 0, 200));
+        auto row = std::make_shared<ui::Label>(Rect(0, 20, 100, 20));
+        row->setText("登录");
+        below->addSubview(row);
+        auto above = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+        above->setBackgroundColor(Color::rgb(250, 250, 0));
+        root->addSubview(below);
+        root->addSubview(above);
+        trees.push_back(root);
+    }
+    // Round corners over a view: a rounded view clipping an opaque one that fills it, and a
+    // rounded opaque one; what is under their corners shows.
+    for (bool clips : {true, false}) {
+        auto root = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+        auto below = std::make_shared<ui::View>(Rect(10.3, 10.3, 80, 80));
+        below->setBackgroundColor(Color::rgb(200, 30, 30));
+        auto round = std::make_shared<ui::View>(Rect(10.3, 10.3, 80, 80));
+        round->layer().cornerRadius = 30;
+        round->setClipsToBounds(clips);
+        if (clips) {
+            auto inner = std::make_shared<ui::View>(Rect(-5, -5, 90, 90));
+            inner->setBackgroundColor(Color::rgb(0, 0, 200));
+            round->addSubview(inner);
+        } else {
+            round->setBackgroundColor(Color::rgb(0, 0, 200));
+        }
+        root->addSubview(below);
+        root->addSubview(round);
+        trees.push_back(root);
+    }
+    // Trees at random.
+    for (int i = 0; i < 40; ++i) {
+        auto root = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+        if (next(2)) root->setBackgroundColor(Color::rgb(0, 160, 0));
+        fill(*root, 0);
+        trees.push_back(root);
+    }
+    for (std::size_t t = 0; t < trees.size(); ++t)
+        for (double scale : {1.0, 1.35, 2.0, 3.8}) {
+            SCOPED_TRACE("tree " + std::to_string(t) + " at " + std::to_string(scale));
+            render::Options o;
+            o.size = ui::Size{100.3, 100};
+            o.scale = scale;
+            const ui::Size px = render::pixelSize(o);
+            const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+            auto frame = [&](bool skipCovered) {
+                std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);  // the last frame
+                o.skipCovered = skipCovered;
+                EXPECT_TRUE(render::renderInto(trees[t], o, render::Pixels{memory.data(), w, h, w * 4}));
+                return memory;
+            };
+            const auto whole = frame(false), lessCovered = frame(true);
+            int worst = 0;
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < whole.size(); ++i)
+                if (const int d = std::abs(whole[i] - lessCovered[i]); d > worst) worst = d, at = i / 4;
+            EXPECT_LE(worst, 12) << "at pixel " << at % w << ", " << at / w;
+        }
 }
 
 TEST_F(RendererTest, RotationAboutTheCentreAndScrolledContent) {
