@@ -306,6 +306,49 @@ TEST_F(DeferralTest, MoreFollowsTheRowsShownWhateverAFirstPageBroughtOrIsBringin
     }
 }
 
+// The footer asks again for a first page that failed, in place of the rows it kept; a first
+// page the school refused empties the list, and the footer asks for page 1 again; a next
+// page refused ends the list there.
+TEST_F(DeferralTest, AFirstPageThatFailedOrWasRefusedIsAskedForAgain) {
+    auto l = list("1", rows(20));
+    answerNothing(kDeferralPath);
+    l->loadHKHeaderData();
+    settle();
+    EXPECT_EQ(l->courseArray().size(), 20u);
+    EXPECT_EQ(l->moreButton()->currentTitle(), screenkit::kPageFailedTitle);
+    answer(kDeferralPath, "Hkdq_Kclb", rows(20, 21));
+    l->moreDataClick();
+    settle();
+    EXPECT_EQ(pagesAsked(), (Fields{"pagenow=1", "pagenow=1", "pagenow=1"}));
+    ASSERT_EQ(l->courseArray().size(), 20u);
+    EXPECT_EQ(l->courseArray()[0].kcmc, "课程21");
+    EXPECT_EQ(l->pagenow(), 2);
+
+    answer(kDeferralPath, "Hkdq_Kclb", failure("ERROR", "x"));
+    l->loadHKHeaderData();
+    settle();
+    EXPECT_TRUE(l->courseArray().empty());
+    EXPECT_EQ(lastAlert(), "<none>");
+    EXPECT_EQ(l->vqHuanKaoCourseTableView()->tableFooterView(), l->moreButton());
+    EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kMore);
+    EXPECT_EQ(l->pagenow(), 1);
+    answer(kDeferralPath, "Hkdq_Kclb", rows(20));
+    l->moreDataClick();
+    settle();
+    EXPECT_EQ(pagesAsked().back(), "pagenow=1");
+    EXPECT_EQ(l->courseArray().size(), 20u);
+    EXPECT_EQ(l->pagenow(), 2);
+
+    answer(kDeferralPath, "Hkdq_Kclb", failure("ERROR", "x"));
+    l->moreDataClick();
+    settle();
+    EXPECT_EQ(l->courseArray().size(), 20u);
+    EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kNoMore);
+    l->moreDataClick();
+    settle();
+    EXPECT_EQ(pagesAsked(), (Fields{"pagenow=1", "pagenow=1", "pagenow=1", "pagenow=1", "pagenow=1", "pagenow=2"}));
+}
+
 TEST_F(DeferralTest, AnApplicationNeedsAReasonAndSendsItAsTyped) {
     auto l = list("0", rows(2));
     ASSERT_TRUE(ui::test::tapRow(l->vqHuanKaoCourseTableView(), {0, 1}));
