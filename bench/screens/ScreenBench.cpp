@@ -456,6 +456,11 @@ Registration::Registration(Case (*make)()) { cases().push_back(make()); }
 
 int main(int argc, char** argv) {
     using namespace screenbench;
+    // Keep freed memory in the process, as a running program's heap does: otherwise an open
+    // pays the page faults of a heap the one before gave back, which on this machine's
+    // virtual CPUs weighs more than the open's own work and changes from run to run.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     // --brief (CI): every case once at its smaller size, each measurement run once or twice,
     // the memory against the empty store only; the figures mean nothing, the run shows that
     // every screen still opens, scrolls and pages.
