@@ -440,7 +440,7 @@ public:
                     << number(scroll.ms) << " | " << number(scroll.drawMs) << " | " << (c.more ? number(step.ms) + " (" + c.moreLabel + ")" : "–")
                     << " | ";
                 if (i > 0) {
-                    const long base = c.sizes[0];
+                    const long base = c.sizes[i - 1];
                     out << ratio(figure(c, "open", base).ms, open.ms) << " / "
                         << ratio(figure(c, "scroll", base).ms, scroll.ms) << " / "
                         << (c.more ? ratio(figure(c, "more", base).ms, step.ms) : "–");

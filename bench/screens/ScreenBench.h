@@ -3,9 +3,9 @@
 // the local school with its data at a size, opens its screen through its scene as the
 // program does and measures three things: the open, from the scene made to its first full
 // frame drawn; the frame while scrolling by one screen; and, where the list grows by pages
-// or pulls, one such step. Times are the process's CPU time. Every case runs at two sizes,
-// the second double the first, and the summary at the end gives the ratio of the two times
-// and the memory the screen took.
+// or pulls, one such step. Times are the process's CPU time. Every case runs at two sizes
+// or more, each double the one before, and the summary at the end gives the ratio of each
+// size's times to the one before's and the memory the screen took.
 #include <functional>
 #include <memory>
 #include <optional>

@@ -262,33 +262,36 @@ Case members() {
 
 // ---------------------------------------------------------------- notices and news
 
+// n notifications of the student, the i-th of the kind kindOf(i).
+void storeNotices(DBManager& store, long n, const char* (*kindOf)(long)) {
+    store.inTransaction([&](SqliteConnection&) {
+        for (long i = 0; i < n; ++i) {
+            SchoolNotifyXMPP s;
+            const std::string id = std::to_string(i + 1);
+            s.conid = i + 1;
+            s.spno = "2026" + id;
+            s.spname = kindOf(i);
+            s.umcid = kMe;
+            s.title = "关于第" + id + "周教学安排的通知";
+            s.content = "各位同学：第" + id + "周的课程按原计划进行，请按时到课。";
+            s.source = "教务处";
+            s.host = "校团委";
+            s.classroom = "教二101";
+            s.begintime = sendTime(i);
+            s.endtime = sendTime(i + 7200);
+            s.multif = 0;
+            s.expire = 0;
+            s.answerinfo = "";
+            s.replycontent = "";
+            store.insertSchoolNotifyTable(s);
+        }
+        return true;
+    });
+}
+
 Case notices() {
     Case c = named("notices", "notifications", 1000, 2000);
-    c.fill = [](DBManager& store, long n) {
-        store.inTransaction([&](SqliteConnection&) {
-            for (long i = 0; i < n; ++i) {
-                SchoolNotifyXMPP s;
-                const std::string id = std::to_string(i + 1);
-                s.conid = i + 1;
-                s.spno = "2026" + id;
-                s.spname = "通知";
-                s.umcid = kMe;
-                s.title = "关于第" + id + "周教学安排的通知";
-                s.content = "各位同学：第" + id + "周的课程按原计划进行，请按时到课。";
-                s.source = "教务处";
-                s.host = "校团委";
-                s.classroom = "教二101";
-                s.begintime = sendTime(i);
-                s.endtime = sendTime(i + 7200);
-                s.multif = 0;
-                s.expire = 0;
-                s.answerinfo = "";
-                s.replycontent = "";
-                store.insertSchoolNotifyTable(s);
-            }
-            return true;
-        });
-    };
+    c.fill = [](DBManager& store, long n) { storeNotices(store, n, [](long) { return "通知"; }); };
     c.open = [](Ground& g, long n) -> std::shared_ptr<ui::TableView> {
         auto tab = std::make_shared<NoticeTableViewController>();
         tab->awakeFromNib();
@@ -320,6 +323,31 @@ Case news() {
     };
     c.moreLabel = "page of 10";
     c.allRows = [](long n) { return static_cast<int>(n); };
+    return c;
+}
+
+// The notices tab as it opens, on its page of every kind, over notifications of the five
+// kinds in turn: each of its six pages shows its rows.
+Case noticesOpen() {
+    Case c = named("notices-open", "notifications", 1000, 2000);
+    c.sizes.push_back(4000);
+    c.fill = [](DBManager& store, long n) {
+        storeNotices(store, n, [](long i) { return NoticeItemViewController::kinds()[static_cast<std::size_t>(i % 5)].c_str(); });
+    };
+    c.open = [](Ground& g, long n) -> std::shared_ptr<ui::TableView> {
+        auto tab = std::make_shared<NoticeTableViewController>();
+        tab->awakeFromNib();
+        g.show(tab);
+        const auto& pages = tab->viewControllers();
+        const auto shown = [&] {
+            if (pages.size() != 6) return false;
+            for (std::size_t p = 0; p < pages.size(); ++p)
+                if (pages[p]->dataArray().size() != static_cast<std::size_t>(p == 0 ? n : n / 5)) return false;
+            return true;
+        };
+        if (!g.settle(shown)) return nullptr;
+        return pages.front()->tableView();
+    };
     return c;
 }
 
@@ -376,6 +404,7 @@ Case evaluation() {
 
 const Registration kCases[] = {Registration(directory),  Registration(classrooms), Registration(conversations),
                                Registration(groupChat),  Registration(notices),    Registration(news),
+                               Registration(noticesOpen),
                                Registration(grades),     Registration(selection),  Registration(evaluation),
                                Registration(members)};
 

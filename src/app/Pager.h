@@ -5,14 +5,16 @@
 // footer saying what became of the last one. Its rules:
 // - an answered page moves the page on when it brought rows, and the list ends only where
 //   the page says no more can come (Page::more), never on a failure;
-// - a failed page keeps the rows shown and the page: the footer says kPageFailedTitle and
-//   the next tap asks for the same page (page 1 while nothing came);
+// - a failed page keeps the rows shown and the page, and the footer says kPageFailedTitle
+//   (also after the end); the next tap asks again for what failed: the same next page, or
+//   the first page as the failed refresh asked for it;
 // - a first page (a refresh) always asks, and drops whatever was on its way; a next page is
 //   asked only while nothing is on its way and the list has not ended.
 //
 //     pager_.make(*this, [](Screen& s, screenkit::PageAsk ask, const Reply<Page<Row>>& page) { ... });
 //     pager_.refresh([facade](int page) { return facade->someList(page); });
 //     pager_.next([facade](int page) { return facade->someList(page); });  // the footer's tap
+#include <functional>
 #include <utility>
 
 #include "app/LoadMoreFooter.h"
@@ -52,14 +54,22 @@ public:
     void refresh(Fetch fetch) {
         drop();
         refreshing_ = true;
+        first_ = fetch;
         ask(PageAsk::First, 1, std::move(fetch));
     }
 
-    // Asks for the next page, unless the list has ended or a page is on its way; the footer
-    // says one is coming. True when it asked.
+    // The footer's ask: after a failed first page, that first page again (as its refresh
+    // asked for it, shown as a first page); else the next page, unless the list has ended
+    // or a page is on its way. The footer says one is coming. True when it asked.
     template <class Fetch>
     bool next(Fetch fetch) {
-        if (ended_ || busy()) return false;
+        if (busy()) return false;
+        if (firstFailed_ && first_) {
+            refresh(first_);
+            footer_.showLoading();
+            return true;
+        }
+        if (ended_) return false;
         loading_ = true;
         footer_.showLoading();
         ask(PageAsk::Next, page_, std::move(fetch));
@@ -70,19 +80,22 @@ public:
     // taken as a refresh's, and shown.
     void tookFirst(const Answer& page) {
         drop();
+        first_ = nullptr;  // nothing the footer could ask again
         took(PageAsk::First, 1, page);
     }
     // The rows shown came another way (the store): the list goes on with page `next`.
     void restart(int next) {
         drop();
         page_ = next;
-        ended_ = false;
+        ended_ = firstFailed_ = false;
         footer_.showMore();
     }
     // Whatever is on its way is dropped when it comes (a first page is coming another way).
     void drop() {
         ++generation_;
+        // The footer says again what became of the last page.
         if (loading_) footer_.showMore();
+        else if (refreshing_ && firstFailed_) footer_.say(PageOutcome::Failed);
         loading_ = refreshing_ = false;
     }
 
@@ -114,16 +127,18 @@ private:
             else if (kind == PageAsk::First) page_ = 1;
             ended_ = !answer->more;
         }
-        if (!answer && ended_) footer_.showEnded();  // the rows shown are the whole list
-        else footer_.say(!answer ? PageOutcome::Failed : ended_ ? PageOutcome::Ended : PageOutcome::Added);
+        if (kind == PageAsk::First) firstFailed_ = !answer;
+        footer_.say(!answer ? PageOutcome::Failed : ended_ ? PageOutcome::Ended : PageOutcome::Added);
         if (show_) show_(kind, answer);
     }
 
     LoadMoreFooter& footer_;
     ui::Weak<ui::Object> owner_;
     std::function<void(PageAsk, const Answer&)> show_;
+    std::function<Answer(int)> first_;  // how the last refresh asked for page 1
     int page_ = 1;
     bool ended_ = false, refreshing_ = false, loading_ = false;
+    bool firstFailed_ = false;  // the last first page failed: the footer asks for it again
     unsigned generation_ = 0;
 };
 

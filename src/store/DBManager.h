@@ -249,12 +249,19 @@ private:
     }
     void insertBound(const std::string& statement, FunctionRef<bool(SqliteStatement&)> bind);
     DBRows rows(std::string_view sql, const fnd::ValueList& values = {});
-    // Rows read into records, starting from start.
+    // Rows read into records, starting from start, by column index (no row maps); none
+    // when the statement fails.
     template <class R>
     std::vector<R> records(std::string_view sql, const fnd::ValueList& values, const R& start,
                            storetable::NullText nullText) {
         std::vector<R> out;
-        for (const DBRow& row : rows(sql, values)) out.push_back(storetable::readRow(row, start, nullText));
+        inDatabase([&](SqliteConnection& db) {
+            SqliteStatement statement = db.prepare(sql);
+            if (!statement || !statement.bindAll(values)) return;
+            const storetable::RecordReader<R> reader(statement);
+            while (statement.step()) reader.read(statement, out.emplace_back(start), nullText);
+            if (statement.failed()) out.clear();
+        });
         return out;
     }
     bool run(std::string_view sql, const fnd::ValueList& values = {});

@@ -61,24 +61,14 @@ void DBManager::deleteSchoolNotifyUmcid(std::int64_t conid, std::int64_t umcid) 
     run("DELETE FROM T_SCHOOL_NOTIFY WHERE conid=? AND umcid=?", {Value(conid), Value(umcid)});
 }
 
-namespace {
-
-std::vector<SchoolNotifyXMPP> schoolNotifies(const DBRows& rows) {
-    std::vector<SchoolNotifyXMPP> notifies;
-    notifies.reserve(rows.size());
-    for (const DBRow& row : rows) notifies.push_back(schoolNotifyFromRow(row));
-    return notifies;
-}
-
-}  // namespace
-
 std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotify(std::int64_t umcid) {
-    return schoolNotifies(rows("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid", {Value(umcid)}));
+    return records("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid", {Value(umcid)},
+                   storedSchoolNotifyStart(), storetable::NullText::Empty);
 }
 
 std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname) {
-    return schoolNotifies(rows("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? AND spname = ? ORDER BY rowid",
-                               {Value(umcid), Value(spname)}));
+    return records("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? AND spname = ? ORDER BY rowid",
+                   {Value(umcid), Value(spname)}, storedSchoolNotifyStart(), storetable::NullText::Empty);
 }
 
 // ---------------------------------------------------------------- T_SCHOOL_REPLY

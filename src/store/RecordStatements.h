@@ -1,11 +1,14 @@
 #pragma once
 // The statements of a stored record, from its one declaration (store/table/StoreTable.h).
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
@@ -160,5 +163,45 @@ fnd::Value columnValue(const R& record, std::size_t index) {
     });
     return value;
 }
+
+// Records read from a statement's rows by column index. Which of R's members each result
+// column fills is found once, from the columns' names, so that a row is read without a map
+// or a look-up by name; as with readRow, a member whose column the statement lacks keeps
+// its value in the starting record, and of two columns of one name the last counts.
+template <class R>
+class RecordReader {
+public:
+    explicit RecordReader(const SqliteStatement& statement) {
+        from_.fill(-1);
+        for (int c = 0; c < statement.columnCount(); ++c) {
+            const std::string_view name = statement.columnName(c);
+            for (std::size_t i = 0; i < R::kColumns.size(); ++i)
+                if (R::kColumns[i].held && R::kColumns[i].name == name) from_[i] = c;
+        }
+    }
+
+    // The current row into record (a copy of the starting record, in its place).
+    void read(const SqliteStatement& statement, R& record, NullText nullText) const {
+        std::size_t i = 0;
+        R::forEachColumn(record, [&](const Column&, auto& field) {
+            using Plain = std::remove_cvref_t<decltype(field)>;
+            const int c = from_[i++];
+            if constexpr (!std::is_same_v<Plain, NotHeld>) {
+                if (c < 0) return;
+                // A text into a text member is copied once, as readInto would take it.
+                if constexpr (std::is_same_v<Plain, std::optional<std::string>>) {
+                    if (const auto text = statement.textColumn(c)) {
+                        field.emplace(*text);
+                        return;
+                    }
+                }
+                detail::readInto(field, statement.column(c), nullText);
+            }
+        });
+    }
+
+private:
+    std::array<int, R::kColumns.size()> from_{};  // per member, its result column; -1: none
+};
 
 }  // namespace storetable

@@ -127,10 +127,8 @@ fnd::Value SqliteStatement::column(int i) const {
         return fnd::Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
     case SQLITE_FLOAT:
         return fnd::Value(sqlite3_column_double(stmt_, i));
-    case SQLITE_TEXT: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-        return fnd::Value(std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i))));
-    }
+    case SQLITE_TEXT:
+        return fnd::Value(std::string(*textColumn(i)));
     case SQLITE_BLOB: {
         const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
         const int n = sqlite3_column_bytes(stmt_, i);
@@ -141,18 +139,26 @@ fnd::Value SqliteStatement::column(int i) const {
     }
 }
 
+std::optional<std::string_view> SqliteStatement::textColumn(int i) const {
+    if (sqlite3_column_type(stmt_, i) != SQLITE_TEXT) return std::nullopt;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i)));
+}
+
 std::optional<std::int64_t> SqliteStatement::integerColumn(int i) const {
     if (sqlite3_column_type(stmt_, i) != SQLITE_INTEGER) return std::nullopt;
     return sqlite3_column_int64(stmt_, i);
 }
 
+std::string_view SqliteStatement::columnName(int i) const {
+    const char* name = sqlite3_column_name(stmt_, i);
+    return name ? name : "";
+}
+
 DBRow SqliteStatement::row() const {
     DBRow row;
     const int columns = columnCount();
-    for (int i = 0; i < columns; ++i) {
-        const char* name = sqlite3_column_name(stmt_, i);
-        row.insert_or_assign(name ? name : "", column(i));
-    }
+    for (int i = 0; i < columns; ++i) row.insert_or_assign(std::string(columnName(i)), column(i));
     return row;
 }
 

@@ -51,7 +51,10 @@ public:
     bool run(std::string* error = nullptr);
 
     int columnCount() const;
+    std::string_view columnName(int index) const;  // from 0; "" when there is none
     fnd::Value column(int index) const;  // from 0
+    // A text column's characters, valid until the next step; nothing for another kind.
+    std::optional<std::string_view> textColumn(int index) const;
     std::optional<std::int64_t> integerColumn(int index) const;
     // The current row under the column names.
     DBRow row() const;

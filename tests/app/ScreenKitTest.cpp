@@ -370,6 +370,14 @@ struct PagerList : PagedList {
             return answer;
         };
     }
+    // An ask that gets what the school holds when it runs (set before the ask: one ask at
+    // a time), as an ask made again asks the school again.
+    auto fetchFrom(std::shared_ptr<const Answer> school) {
+        return [this, school = std::move(school)](int page) {
+            asks.push_back(page);
+            return *school;
+        };
+    }
     static void settle() {
         for (int i = 0; i < 3; ++i) {
             fnd::drainQueuesForTesting();
@@ -413,28 +421,73 @@ TEST(ScreenKit, APagerMovesOnWithRowsAndAsksForAFailedPageAgain) {
     EXPECT_EQ(list.pager.page(), 3);
     EXPECT_TRUE(list.pager.ended());
     EXPECT_EQ(list.title(), "无更多数据...");
-    // The end: nothing more is asked, and a failed refresh leaves it so.
+    // The end: nothing more is asked. A failed refresh says so all the same, and the
+    // footer's ask is that refresh again.
     EXPECT_FALSE(list.pager.next(list.fetch(PagerList::rows(1))));
-    list.pager.refresh(list.fetch(NoAnswer::NotReached));
+    auto school = std::make_shared<PagerList::Answer>(NoAnswer::NotReached);
+    list.pager.refresh(list.fetchFrom(school));
     list.settle();
-    EXPECT_EQ(list.title(), "无更多数据...");
+    EXPECT_EQ(list.title(), screenkit::kPageFailedTitle);
     EXPECT_EQ(list.pager.page(), 3);
-    ASSERT_EQ(list.shown.size(), 6u);
+    *school = PagerList::rows(2, false);
+    EXPECT_TRUE(list.pager.next(list.fetch(PagerList::rows(1))));
+    list.settle();
+    EXPECT_EQ(list.asks, (std::vector<int>{1, 2, 2, 2, 2, 1, 1}));
+    EXPECT_EQ(list.pager.page(), 2);
+    EXPECT_EQ(list.title(), "无更多数据...");
+    ASSERT_EQ(list.shown.size(), 7u);
     EXPECT_EQ(list.shown.front().first, screenkit::PageAsk::First);
     EXPECT_EQ(list.shown[1].first, screenkit::PageAsk::Next);
     EXPECT_FALSE(list.shown[1].second);
+    EXPECT_EQ(list.shown.back().first, screenkit::PageAsk::First);
+    EXPECT_EQ(list.shown.back().second->rows.size(), 2u);
 }
 
-TEST(ScreenKit, APagerWhoseFirstPageFailedAsksForPageOne) {
+TEST(ScreenKit, AFailedFirstPageIsAskedForAgainAsItsRefreshAskedForIt) {
     PagerList list;
-    list.pager.refresh(list.fetch(NoAnswer::Unreadable));
+    auto school = std::make_shared<PagerList::Answer>(NoAnswer::Unreadable);
+    list.pager.refresh(list.fetchFrom(school));
     list.settle();
     EXPECT_EQ(list.title(), screenkit::kPageFailedTitle);
     EXPECT_EQ(list.pager.page(), 1);
-    EXPECT_TRUE(list.pager.next(list.fetch(PagerList::rows(4))));
+    // The footer's ask repeats the refresh (the next page's ask would time out), and its
+    // page is shown as a first page.
+    *school = PagerList::rows(4);
+    EXPECT_TRUE(list.pager.next(list.fetch(NoAnswer::TimedOut)));
+    EXPECT_TRUE(list.pager.refreshing());
+    EXPECT_EQ(list.title(), "加载中...");
+    EXPECT_FALSE(list.pager.next(list.fetch(NoAnswer::TimedOut)));  // one at a time
     list.settle();
     EXPECT_EQ(list.asks, (std::vector<int>{1, 1}));
+    ASSERT_EQ(list.shown.size(), 2u);
+    EXPECT_EQ(list.shown.back().first, screenkit::PageAsk::First);
     EXPECT_EQ(list.pager.page(), 2);
+    EXPECT_EQ(list.title(), "更多");
+    // Once a first page came, the footer asks for the next one.
+    EXPECT_TRUE(list.pager.next(list.fetch(PagerList::rows(3))));
+    list.settle();
+    EXPECT_EQ(list.asks.back(), 2);
+    EXPECT_EQ(list.shown.back().first, screenkit::PageAsk::Next);
+    EXPECT_EQ(list.pager.page(), 3);
+
+    // A repeat dropped (a first page coming another way) leaves the footer saying the
+    // failure.
+    *school = NoAnswer::Unreadable;
+    list.pager.refresh(list.fetchFrom(school));
+    list.settle();
+    EXPECT_TRUE(list.pager.next(list.fetch(NoAnswer::TimedOut)));
+    list.pager.drop();
+    EXPECT_EQ(list.title(), screenkit::kPageFailedTitle);
+    list.settle();
+    EXPECT_EQ(list.shown.size(), 4u);
+    // A failed first page that a blocking call brought cannot be asked again: the footer
+    // asks for the page after the rows shown.
+    list.pager.tookFirst(NoAnswer::TimedOut);
+    EXPECT_EQ(list.title(), screenkit::kPageFailedTitle);
+    EXPECT_TRUE(list.pager.next(list.fetch(PagerList::rows(1))));
+    list.settle();
+    EXPECT_EQ(list.asks, (std::vector<int>{1, 1, 2, 1, 1, 3}));
+    EXPECT_EQ(list.shown.back().first, screenkit::PageAsk::Next);
     // An answered first page without rows starts again from page 1.
     list.pager.refresh(list.fetch(PagerList::rows(0)));
     list.settle();

@@ -45,6 +45,27 @@ TEST_F(NotifyNewsMarksTest, NotificationsStoreSetTextsAndEveryInteger) {
     EXPECT_EQ(row.at("state"), Value(0));
 }
 
+TEST_F(NotifyNewsMarksTest, NotificationsAreReadByColumnNameWhateverOrderTheStoredTableHas) {
+    // As another version may have left the table: its columns in another order, one more,
+    // most of them missing.
+    store.sqliteExecute("DROP TABLE T_SCHOOL_NOTIFY");
+    store.sqliteExecute("CREATE TABLE T_SCHOOL_NOTIFY(state intger, extra text, spname text, umcid intger, "
+                        "title text, conid text, content text)");
+    store.sqliteExecute("INSERT INTO T_SCHOOL_NOTIFY VALUES (1, 'x', '讲座', 7, '标题', '15', NULL)");
+    for (const auto& read : {store.querySchoolNotify(7), store.querySchoolNotifyOfKind(7, "讲座")}) {
+        ASSERT_EQ(read.size(), 1u);
+        const SchoolNotifyXMPP& n = read[0];
+        EXPECT_EQ(n.conid, 15);
+        EXPECT_EQ(n.state, 1);
+        EXPECT_EQ(n.umcid, 7);
+        EXPECT_EQ(n.spname, "讲座");
+        EXPECT_EQ(n.title, "标题");
+        EXPECT_EQ(n.content, "");    // NULL
+        EXPECT_EQ(n.begintime, "");  // no such column
+        EXPECT_EQ(n.multif, 0);
+    }
+}
+
 TEST_F(NotifyNewsMarksTest, UpdatesGoToTheStudentsRowsWithTheSameKindAndId) {
     store.insertSchoolNotifyTable(notify("15", "3", 1));
     store.insertSchoolNotifyTable(notify("15", "3", 1));  // received twice

@@ -3,9 +3,7 @@
 // it runs, with its values, and its query plan must not read the whole table (nor, for a
 // message looked up by its id, a whole conversation).
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,41 +11,13 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "store/DBManager.h"
+#include "support/store/StatementRecorder.h"
 #include "support/store/TempDir.h"
 
 namespace {
 
+using campus_test::StatementRecorder;
 using fnd::Value;
-
-// Every statement run on the store's connection while it is installed, its values filled in.
-class StatementRecorder {
-public:
-    explicit StatementRecorder(DBManager& store) : store_(store) {
-        store_.inDatabase([&](SqliteConnection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &record, this); });
-    }
-    ~StatementRecorder() {
-        store_.inDatabase([](SqliteConnection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
-    }
-    std::vector<std::string> statements() {
-        std::lock_guard lock(mutex_);
-        return statements_;
-    }
-
-private:
-    static int record(unsigned, void* self, void* stmt, void*) {
-        auto* recorder = static_cast<StatementRecorder*>(self);
-        if (char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt))) {
-            std::lock_guard lock(recorder->mutex_);
-            recorder->statements_.emplace_back(sql);
-            sqlite3_free(sql);
-        }
-        return 0;
-    }
-
-    DBManager& store_;
-    std::mutex mutex_;
-    std::vector<std::string> statements_;
-};
 
 class QueryPlanTest : public ::testing::Test {
 protected:

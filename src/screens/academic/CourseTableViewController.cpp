@@ -279,9 +279,6 @@ void CourseTableViewController::loadFooterData() {
         return;
     }
     if (!screenkit::chatConnected()) return;
-    if (pager_.ended() || mode() == Mode::Other) {
-        footer_.showEnded();  // the last page has come: nothing is asked
-        return;
-    }
-    pager_.next(fetcher(Asked::More));
+    // The last page has come: nothing is asked (a failed first page is, all the same).
+    if (mode() == Mode::Other || !pager_.next(fetcher(Asked::More))) footer_.showEnded();
 }

@@ -16,10 +16,12 @@ std::string sendingFailure(const Reply<T>& reply) {
     return screenkit::failureText(reply, {"提示", "", VQHunaKaoCourseViewController::kSendFailed});
 }
 
-// The school's no to a page (its own, with a header) ends the list there: a first page
-// refused empties it.
-Reply<Page<DeferralCourseRow>> endedWhenRefused(Reply<Page<DeferralCourseRow>> page) {
-    if (page.refused() && !page.refusedWith(kNoResultHeader)) return Page<DeferralCourseRow>{};
+// The school's no to a page (its own, with a header) is a page without rows: a next page
+// refused ends the list there; a first page refused empties it, and the next tap asks for
+// page 1 again.
+Reply<Page<DeferralCourseRow>> emptyWhenRefused(Reply<Page<DeferralCourseRow>> page, screenkit::PageAsk ask) {
+    if (page.refused() && !page.refusedWith(kNoResultHeader))
+        return Page<DeferralCourseRow>{{}, ask == screenkit::PageAsk::First, {}};
     return page;
 }
 
@@ -62,14 +64,16 @@ void VQHunaKaoCourseViewController::viewDidAppear(bool animated) {
     refresh_.loadIfOnline(false);
 }
 
-auto VQHunaKaoCourseViewController::fetcher() const {
-    return [facade = serviceHelper, xnxq = xnxqStr_, cjid = hdId_, kcmc = courseNameStr_, dmmc = stateNameStr_](int page) {
-        return endedWhenRefused(
-            facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, page, DeferralPage::kPageSize));
+auto VQHunaKaoCourseViewController::fetcher(screenkit::PageAsk ask) const {
+    return [facade = serviceHelper, xnxq = xnxqStr_, cjid = hdId_, kcmc = courseNameStr_, dmmc = stateNameStr_,
+            ask](int page) {
+        return emptyWhenRefused(
+            facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, page, DeferralPage::kPageSize),
+            ask);
     };
 }
 
-void VQHunaKaoCourseViewController::loadHKHeaderData() { pager_.refresh(fetcher()); }
+void VQHunaKaoCourseViewController::loadHKHeaderData() { pager_.refresh(fetcher(screenkit::PageAsk::First)); }
 
 void VQHunaKaoCourseViewController::reloadData(screenkit::PageAsk ask, const Reply<Page<DeferralCourseRow>>& page) {
     if (ask == screenkit::PageAsk::First) finishRefiresh();
@@ -85,7 +89,7 @@ void VQHunaKaoCourseViewController::reloadData(screenkit::PageAsk ask, const Rep
     table_->reloadData();
 }
 
-void VQHunaKaoCourseViewController::moreDataClick() { pager_.next(fetcher()); }
+void VQHunaKaoCourseViewController::moreDataClick() { pager_.next(fetcher(screenkit::PageAsk::Next)); }
 
 void VQHunaKaoCourseViewController::tapRow(const DeferralCourseRow& row, int position) {
     if (stateId_ == kApplyCode) {

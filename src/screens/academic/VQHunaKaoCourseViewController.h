@@ -94,8 +94,8 @@ public:
     const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
 private:
-    // The call that brings a page of the query's courses, off the main thread.
-    auto fetcher() const;
+    // The call that brings a first or a next page of the query's courses, off the main thread.
+    auto fetcher(screenkit::PageAsk ask) const;
     void tapRow(const DeferralCourseRow& row, int position);
     void sendOn(const DeferralCourseRow& row);
     void remove(const DeferralCourseRow& row);

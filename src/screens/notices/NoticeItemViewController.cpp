@@ -1,7 +1,9 @@
 #include "screens/notices/NoticeItemViewController.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "app/ScreenLifetime.h"
 #include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "platform/ui/NavigationController.h"
@@ -71,6 +73,10 @@ void NoticeItemViewController::viewDidLoad() {
     pull_.attachTo(table, ui::Rect{f.minX(), -f.height(), f.width(), f.height()});
 
     updateNotice();
+    // The appearance that loads the view follows in this same turn: the rows just read are
+    // the store's then too.
+    loadedThisTurn_ = true;
+    screenkit::later(*this, [](NoticeItemViewController& s) { s.loadedThisTurn_ = false; });
 
     noticeObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kReceiveSchoolNotify,
@@ -80,6 +86,7 @@ void NoticeItemViewController::viewDidLoad() {
 
 void NoticeItemViewController::viewWillAppear(bool animated) {
     ui::TableViewController::viewWillAppear(animated);
+    if (std::exchange(loadedThisTurn_, false)) return;
     updateNotice();
 }
 
@@ -90,10 +97,8 @@ void NoticeItemViewController::updateNotice() {
     const std::string* kind =
         pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size()) ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)] : nullptr;
     // A page of one kind asks the store for that kind only.
-    if (pageNum_ == 0 || kind)
-        for (SchoolNotifyXMPP& n : kind ? m_dbSingleton->querySchoolNotifyOfKind(umcid, *kind)
-                                        : m_dbSingleton->querySchoolNotify(umcid))
-            notices.push_back(std::move(n));
+    if (kind) notices = m_dbSingleton->querySchoolNotifyOfKind(umcid, *kind);
+    else if (pageNum_ == 0) notices = m_dbSingleton->querySchoolNotify(umcid);
     // Most recently stored first, whatever the times say.
     std::reverse(notices.begin(), notices.end());
     tableView()->reloadData();

@@ -62,6 +62,7 @@ private:
     void open(SchoolNotifyXMPP& record);
 
     int pageNum_ = 0;
+    bool loadedThisTurn_ = false;  // the rows were read as the view loaded, in this turn
     std::shared_ptr<DBManager> m_dbSingleton;
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
     fnd::ObserverToken noticeObserver_;

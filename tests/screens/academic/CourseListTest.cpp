@@ -373,8 +373,8 @@ TEST_F(CourseListTest, AFooterTapWhileAPageIsOnItsWayIsIgnored) {
     EXPECT_FALSE(l->isLoading());
 }
 
-// The first page that fails as the list appears leaves the footer asking for page 1; one
-// that fails as it appears again leaves the rows shown and the page after them.
+// A first page that fails as the list appears, or as it appears again, keeps the rows
+// shown; the footer says so, also after the end, and asks for page 1 again.
 TEST_F(CourseListTest, AFailedFirstPageKeepsWhatIsShownAndTheFooterAsksForItAgain) {
     server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
     auto l = open(List::kProjectScene);
@@ -394,20 +394,36 @@ TEST_F(CourseListTest, AFailedFirstPageKeepsWhatIsShownAndTheFooterAsksForItAgai
     ASSERT_EQ(l->contents().size(), 20u);
     EXPECT_EQ(l->page(), 3);
 
-    // Back from another screen, the first page fails: the twenty rows stay, and so does
-    // the page after them.
-    server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
-    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
-    nav->popViewControllerAnimated(false);
-    settle();
+    // Back from another screen, the first page fails: the twenty rows stay, and the footer
+    // asks for page 1 again, whose rows take their place.
+    const auto failAsItAppearsAgain = [&] {
+        server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
+        nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+        nav->popViewControllerAnimated(false);
+        settle();
+    };
+    failAsItAppearsAgain();
     EXPECT_EQ(projectRequests("studentBMView").size(), 4u);
     EXPECT_EQ(l->contents().size(), 20u);
-    EXPECT_EQ(l->page(), 3);
     EXPECT_EQ(footer(*l), "加载失败，点击重试");
-    answerProjects(numbered(2, 21));
+    answerProjects(numbered(3, 31));
     tapFooter(*l);
-    EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=3"}));
-    EXPECT_EQ(l->contents().size(), 22u);
+    EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=1"}));
+    EXPECT_EQ(names(*l), (std::vector<std::string>{"项目31", "项目32", "项目33"}));
+    EXPECT_TRUE(l->ended());  // a short first page
+    EXPECT_EQ(footer(*l), "无更多数据...");
+
+    // The list has ended: a failed first page still says so, and is asked for again.
+    failAsItAppearsAgain();
+    EXPECT_EQ(l->contents().size(), 3u);
+    EXPECT_EQ(footer(*l), "加载失败，点击重试");
+    answerProjects(numbered(10, 41));
+    tapFooter(*l);
+    EXPECT_EQ(projectRequests("studentBMView").size(), 7u);
+    EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=1"}));
+    EXPECT_EQ(l->contents().size(), 10u);
+    EXPECT_EQ(l->page(), 2);
+    EXPECT_EQ(footer(*l), "上拉查看更多...");
 }
 
 TEST_F(CourseListTest, APullDuringALoadMoreDropsTheLatePage) {
@@ -474,7 +490,7 @@ TEST_F(CourseListTest, PullsAndLoadMoreNeedTheNetworkAndTheChatConnection) {
     EXPECT_EQ(l->lineSelected(), (std::vector<bool>{false, false}));
     EXPECT_EQ(l->page(), 2);
     EXPECT_FALSE(l->isReloading());
-    // A pull that brings nothing keeps the rows, and the list goes on after them.
+    // A pull that brings nothing keeps the rows, and the footer asks for its page again.
     server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
     pull(*l);
     ui::test::advance(0.1);
@@ -482,10 +498,15 @@ TEST_F(CourseListTest, PullsAndLoadMoreNeedTheNetworkAndTheChatConnection) {
     EXPECT_EQ(l->contents().size(), 2u);
     EXPECT_EQ(l->page(), 2);
     EXPECT_FALSE(l->isReloading());
+    EXPECT_EQ(footer(*l), "加载失败，点击重试");
     answerProjects(numbered(1, 23));
     tapFooter(*l);
+    EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=1"}));
+    EXPECT_EQ(names(*l), (std::vector<std::string>{"项目23"}));
+    answerProjects(numbered(1, 24));
+    tapFooter(*l);
     EXPECT_EQ(projectRequests("studentBMView").back(), (Fields{"mcid=345", "pagenow=2"}));
-    EXPECT_EQ(names(*l), (std::vector<std::string>{"项目21", "项目22", "项目23"}));
+    EXPECT_EQ(names(*l), (std::vector<std::string>{"项目23", "项目24"}));
 }
 
 TEST_F(CourseListTest, LoadMoreAsksForThePageAfterTheRowsShownWhateverKeptThem) {

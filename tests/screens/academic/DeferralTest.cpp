@@ -45,6 +45,12 @@ protected:
         EXPECT_TRUE(button) << tag;
         return button ? button : std::make_shared<ui::Button>();
     }
+    // The pages the list asked for, in order ("pagenow=1", ...).
+    Fields pagesAsked() const {
+        Fields pages;
+        for (const auto& f : sent("Hkdq_Kclb")) pages.push_back(f[5]);
+        return pages;
+    }
     std::shared_ptr<DeferralList> list(const std::string& stateId, const std::string& firstPage) {
         answer(kDeferralPath, "Hkdq_Kclb", firstPage);
         auto l = std::make_shared<DeferralList>();
@@ -200,9 +206,7 @@ TEST_F(DeferralTest, CoursesComeInPagesOfTwenty) {
     EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kNoMore);
     l->moreDataClick();
     settle();
-    Fields pages;
-    for (const auto& f : sent("Hkdq_Kclb")) pages.push_back(f[5]);
-    EXPECT_EQ(pages, (Fields{"pagenow=1", "pagenow=2", "pagenow=3"}));
+    EXPECT_EQ(pagesAsked(), (Fields{"pagenow=1", "pagenow=2", "pagenow=3"}));
 
     // The next first page offers more again.
     answer(kDeferralPath, "Hkdq_Kclb", rows(20));
@@ -267,12 +271,6 @@ TEST_F(DeferralTest, MoreFollowsTheRowsShownWhateverAFirstPageBroughtOrIsBringin
         std::function<void(DeferralList&)> before;
     };
     const Case cases[] = {
-        {"a reload that brings nothing", "1",
-         [this](DeferralList& l) {
-             answerNothing(kDeferralPath);
-             l.loadHKHeaderData();
-             settle();
-         }},
         {"a refused deletion", "3",
          [this](DeferralList& l) {
              ASSERT_TRUE(ui::test::tapRow(l.vqHuanKaoCourseTableView(), {0, 0}));
@@ -298,8 +296,7 @@ TEST_F(DeferralTest, MoreFollowsTheRowsShownWhateverAFirstPageBroughtOrIsBringin
         answer(kDeferralPath, "Hkdq_Kclb", rows(20, 21));
         l->moreDataClick();
         settle();
-        Fields pages;
-        for (const auto& f : sent("Hkdq_Kclb")) pages.push_back(f[5]);
+        const Fields pages = pagesAsked();
         EXPECT_EQ(pages.back(), "pagenow=2");
         EXPECT_EQ(std::count(pages.begin(), pages.end(), "pagenow=2"), 1);
         ASSERT_EQ(l->courseArray().size(), 40u);
@@ -307,6 +304,49 @@ TEST_F(DeferralTest, MoreFollowsTheRowsShownWhateverAFirstPageBroughtOrIsBringin
         EXPECT_EQ(l->pagenow(), 3);
         clearAlerts();
     }
+}
+
+// The footer asks again for a first page that failed, in place of the rows it kept; a first
+// page the school refused empties the list, and the footer asks for page 1 again; a next
+// page refused ends the list there.
+TEST_F(DeferralTest, AFirstPageThatFailedOrWasRefusedIsAskedForAgain) {
+    auto l = list("1", rows(20));
+    answerNothing(kDeferralPath);
+    l->loadHKHeaderData();
+    settle();
+    EXPECT_EQ(l->courseArray().size(), 20u);
+    EXPECT_EQ(l->moreButton()->currentTitle(), screenkit::kPageFailedTitle);
+    answer(kDeferralPath, "Hkdq_Kclb", rows(20, 21));
+    l->moreDataClick();
+    settle();
+    EXPECT_EQ(pagesAsked(), (Fields{"pagenow=1", "pagenow=1", "pagenow=1"}));
+    ASSERT_EQ(l->courseArray().size(), 20u);
+    EXPECT_EQ(l->courseArray()[0].kcmc, "课程21");
+    EXPECT_EQ(l->pagenow(), 2);
+
+    answer(kDeferralPath, "Hkdq_Kclb", failure("ERROR", "x"));
+    l->loadHKHeaderData();
+    settle();
+    EXPECT_TRUE(l->courseArray().empty());
+    EXPECT_EQ(lastAlert(), "<none>");
+    EXPECT_EQ(l->vqHuanKaoCourseTableView()->tableFooterView(), l->moreButton());
+    EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kMore);
+    EXPECT_EQ(l->pagenow(), 1);
+    answer(kDeferralPath, "Hkdq_Kclb", rows(20));
+    l->moreDataClick();
+    settle();
+    EXPECT_EQ(pagesAsked().back(), "pagenow=1");
+    EXPECT_EQ(l->courseArray().size(), 20u);
+    EXPECT_EQ(l->pagenow(), 2);
+
+    answer(kDeferralPath, "Hkdq_Kclb", failure("ERROR", "x"));
+    l->moreDataClick();
+    settle();
+    EXPECT_EQ(l->courseArray().size(), 20u);
+    EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kNoMore);
+    l->moreDataClick();
+    settle();
+    EXPECT_EQ(pagesAsked(), (Fields{"pagenow=1", "pagenow=1", "pagenow=1", "pagenow=1", "pagenow=1", "pagenow=2"}));
 }
 
 TEST_F(DeferralTest, AnApplicationNeedsAReasonAndSendsItAsTyped) {

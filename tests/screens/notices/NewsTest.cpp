@@ -363,6 +363,28 @@ TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
     EXPECT_FALSE(news->isLoadingMore());
 }
 
+// A refresh that failed leaves the stored rows and says so under them; the footer's tap
+// asks for the newest again, not for older news.
+TEST_F(NewsTest, TheFooterAsksAgainForTheRefreshThatFailed) {
+    storeNews(ids(100, 91));
+    server.enqueueFor(kNewsPath, testsupport::Answer::withStatus(500));
+    show();
+    EXPECT_EQ(shownIds().size(), 10u);
+    EXPECT_EQ(news->loadMoreButton()->currentTitle(), screenkit::kPageFailedTitle);
+    answerNews(ids(110, 101));
+    news->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    settle();
+    EXPECT_EQ(newsAsks(), (std::vector<std::pair<std::string, std::string>>{{"0", "10"}, {"0", "10"}}));
+    EXPECT_EQ(shownIds().front(), 110);
+    EXPECT_EQ(shownIds().size(), 10u);
+    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
+    // Then older news again: the store holds the next page.
+    scrollToBottom();
+    EXPECT_EQ(shownIds().size(), 20u);
+    EXPECT_EQ(shownIds().back(), 91);
+    EXPECT_EQ(newsAsks().size(), 2u);
+}
+
 TEST_F(NewsTest, ARefreshThatReplacesTheListDropsAPageStillOnItsWay) {
     const auto range = [](long from, long to) {
         std::vector<long> out;

@@ -14,6 +14,7 @@
 #include "screens/notices/NoticesScreens.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
 #include "support/render/ImageCompare.h"
+#include "support/store/StatementRecorder.h"
 
 using noticestest::kOrclPath;
 using noticestest::smsAnswer;
@@ -270,6 +271,49 @@ TEST_F(NoticesTabTest, EveryAppearanceRecordsTheTabsKeyAndReloadsThePages) {
     ui::test::runUntilIdle();
     EXPECT_EQ(clicks("s_school_notice"), 2u);
     for (int n : {0, 1}) EXPECT_EQ(page(n)->dataArray().size(), 1u) << n;
+}
+
+// What the tab's pages read from the store: "all" for the page of every kind, else the
+// kind a page asked for, one entry per read.
+std::multiset<std::string> notificationReads(campus_test::StatementRecorder& recorder) {
+    std::multiset<std::string> reads;
+    for (const std::string& sql : recorder.statements()) {
+        if (sql.rfind("SELECT", 0) != 0 || sql.find("T_SCHOOL_NOTIFY") == std::string::npos) continue;
+        const auto kind = sql.find("spname = '");
+        reads.insert(kind == std::string::npos ? "all" : sql.substr(kind + 10, sql.find('\'', kind + 10) - kind - 10));
+    }
+    recorder.clear();
+    return reads;
+}
+
+TEST_F(NoticesTabTest, EachPageReadsTheStoreOnceForEachReload) {
+    int id = 0;
+    for (const char* kind : {"通知", "调研", "投票", "讲座", "会议及活动"})
+        store().insertSchoolNotifyTable(notification(std::to_string(++id), kind));
+    campus_test::StatementRecorder recorder(store());
+    const std::multiset<std::string> everyPage{"all", "通知", "调研", "投票", "讲座", "会议及活动"};
+
+    // Opening the tab loads and shows every page: one read each.
+    show();
+    EXPECT_EQ(notificationReads(recorder), everyPage);
+    for (int n = 0; n < 6; ++n) EXPECT_EQ(page(n)->dataArray().size(), n == 0 ? 5u : 1u) << n;
+
+    // Each reload reads once more: every page when the tab appears again or a notification
+    // arrives, one page when it is shown or pulled.
+    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    ui::test::runUntilIdle();
+    EXPECT_TRUE(notificationReads(recorder).empty());
+    ASSERT_TRUE(ui::test::tapBackButton(nav));
+    ui::test::runUntilIdle();
+    EXPECT_EQ(notificationReads(recorder), everyPage);
+    arrive(notification(std::to_string(++id), "投票"));
+    EXPECT_EQ(notificationReads(recorder), everyPage);
+    EXPECT_EQ(page(3)->dataArray().size(), 2u);
+    ASSERT_TRUE(ui::test::tap(tab->buttonArray()[2]));
+    EXPECT_EQ(notificationReads(recorder), (std::multiset<std::string>{"调研"}));
+    ui::test::pullDown(page(2)->tableView(), 80);
+    ui::test::advance(0.1);
+    EXPECT_EQ(notificationReads(recorder), (std::multiset<std::string>{"调研"}));
 }
 
 TEST_F(NoticesTabTest, TheTabLooksAsDrawn) {
