@@ -156,6 +156,14 @@ public:
         std::this_thread::sleep_for(100ms);
         display_->xdotool({"click", "1"});
     }
+    // A click on a text field at a pixel, and the wait until the picture shows it took the
+    // click (its caret): keys sent sooner can reach the program before the click does its
+    // work on a loaded machine, and go to the field that had the keyboard before.
+    void clickFieldPixel(int x, int y) const {
+        const auto before = display_->grab(window_);
+        clickPixel(x, y);
+        settledWhen([&](const ui::Image& now) { return !before || now.rgba != before->rgba; }, 10);
+    }
     // Sizes the window as a student dragging its corner would.
     bool resize(int width, int height) const {
         return display_->xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)});
@@ -445,10 +453,10 @@ TEST(WindowTest, AResizedWindowTakesClicksWhereItDrawsTheScreen) {
     }
 
     const auto account = pixelAt(kAccountField);
-    run.clickPixel(account.first, account.second);
+    run.clickFieldPixel(account.first, account.second);
     run.type(data.loginname);
     const auto password = pixelAt(kPasswordField);
-    run.clickPixel(password.first, password.second);
+    run.clickFieldPixel(password.first, password.second);
     run.type(data.password);
     const auto login = pixelAt(kLoginButton);
     run.clickPixel(login.first, login.second);
