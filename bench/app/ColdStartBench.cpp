@@ -24,6 +24,8 @@
 namespace {
 
 struct OnlineChat : ChatSessionLink {
+    void setUser(std::optional<ChatUser>) override {}
+    void setSessionHolder(std::shared_ptr<ChatSessionHolder>) override {}
     bool connect() override { return true; }
     void teardownStream() override {}
     void sendLogout() override {}

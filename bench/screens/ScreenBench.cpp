@@ -20,6 +20,7 @@
 #include "app/MainTabbarViewController.h"
 #include "facade/ChatSessionLink.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "messaging/XMPPSession.h"
 #include "messaging/screens/ChatScreens.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -70,6 +71,8 @@ namespace {
 
 // The chat as a screen sees it: connected, asking the server nothing.
 struct ConnectedChat : ChatSessionLink {
+    void setUser(std::optional<ChatUser>) override {}
+    void setSessionHolder(std::shared_ptr<ChatSessionHolder>) override {}
     bool connect() override { return true; }
     void teardownStream() override {}
     void sendLogout() override {}
@@ -115,6 +118,11 @@ Ground::Ground(std::optional<localschool::SampleData> school) : route_(net::Netw
     auto facade = PELXWebServiceHelper::alloc();
     PELXWebServiceHelper::setChatSessionLink(chat);
     if (!facade->login({data.loginname, data.password}).accepted()) std::fprintf(stderr, "the local school refused the login\n");
+    // The chat screens read the student from the chat session, which never connects here.
+    auto session = std::make_shared<XMPPSession>();
+    XMPPSession::setCurrent(session);
+    session->setUser(facade->chatUser());
+    chatSession_ = session;
 }
 
 Ground::~Ground() {
@@ -122,6 +130,8 @@ Ground::~Ground() {
     ui::Application::sharedApplication().setDelegate(nullptr);
     app_.reset();
     ui_.reset();
+    XMPPSession::setCurrent({});
+    chatSession_.reset();
     PELXWebServiceHelper::setChatSessionLink({});
     DBManager::resetSharedInstanceForTesting();
     ui::Storyboard::resetRegistry();

@@ -82,6 +82,7 @@ private:
     std::unique_ptr<ui::test::UiEnvironment> ui_;
     std::shared_ptr<AppDelegate> app_;
     std::shared_ptr<void> chat_;
+    std::shared_ptr<void> chatSession_;  // holds the student the chat screens read
     std::shared_ptr<ui::NavigationController> nav_;
 };
 

@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     world->facade->setXmppip(std::string("127.0.0.1"));
     world->session = std::make_shared<XMPPSession>(xmpp::FakeStream::factory(world->created));
     XMPPSession::setCurrent(world->session);
+    world->session->setUser(world->facade->chatUser());
     world->session->connect();
     world->created->back()->acceptConnection();
     fnd::drainQueuesForTesting();

@@ -1,6 +1,7 @@
 #include "app/AccountLogout.h"
 
 #include <memory>
+#include <optional>
 
 #include "facade/ChatSessionLink.h"
 #include "facade/PELXWebServiceHelper.h"
@@ -38,5 +39,8 @@ void AccountLogout::forgetAccount(bool settingsFileToo) {
     facade->setUmcid(std::nullopt);
     DBManager::sharedInstance()->deleteAllTable();
     net::ImageCache::shared().clearDisk();
-    if (chat) chat->teardownStream();
+    if (chat) {
+        chat->teardownStream();
+        chat->setUser(std::nullopt);
+    }
 }

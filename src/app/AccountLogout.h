@@ -3,7 +3,8 @@
 // (the chat server would never hear of it); once the student has confirmed, every trace
 // of the account goes, in a fixed order: local reminders, the chat logout message, the
 // settings file, the saved session, the user id, the cached tables (not the click
-// records), the image disk cache, the chat stream, and last the tab container's view.
+// records), the image disk cache, the chat stream and the chat's student, and last the
+// tab container's view.
 // Cancelling the profile completion leaves the same way, but keeps the reminders and the
 // settings file.
 #include <functional>
@@ -22,7 +23,7 @@ public:
     // login screen.
     static void run(const std::function<void()>& removeTabContainerView);
     // The profile completion's cancel: the chat logout message, the session, the user id,
-    // the cached tables, the image disk cache and the chat stream; then removeView.
+    // the cached tables, the image disk cache, the chat stream and student; then removeView.
     static void runFromProfileCompletion(const std::function<void()>& removeView);
 
 private:

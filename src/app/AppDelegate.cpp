@@ -172,7 +172,13 @@ void AppDelegate::updateInterfaceWithReachability(const std::shared_ptr<net::Net
     fnd::NotificationCenter::defaultCenter().post(notification::kXMPPStateChange);
 }
 
-bool AppDelegate::connect() { return chat_ ? chat_->connect() : false; }
+bool AppDelegate::connect() {
+    if (!chat_) return false;
+    // Each connect after a login (the tabs' first appearance, the foreground) hands the chat
+    // the student as the session holds them now.
+    chat_->setUser(PELXWebServiceHelper::getSingletonInstance()->chatUser());
+    return chat_->connect();
+}
 
 void AppDelegate::teardownStream() {
     if (chat_) chat_->teardownStream();

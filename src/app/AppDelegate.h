@@ -50,7 +50,7 @@ public:
     void updateInterfaceWithReachability(const std::shared_ptr<net::NetworkReachability>& reachability);
 
     // The chat half: the session this delegate owns (see messaging). Without one nothing
-    // can be started.
+    // can be started. connect hands it the logged-in student first.
     bool connect();
     void teardownStream();
     bool isXmppConnected() const;

@@ -1,13 +1,36 @@
 #pragma once
 // What the facade and the account screens ask of the chat session: connect, close, the
 // logout message, the group list, and whether the stream is up. The application delegate that owns the
-// chat stream implements it and hands itself to the facade.
+// chat stream implements it and hands itself to the facade, which hands it a
+// ChatSessionHolder in return; the app hands it the student at each login and logout.
+#include <memory>
+#include <optional>
+
+#include "facade/ChatUser.h"
+
+// What the chat session asks in turn of whoever holds the student's session.
+class ChatSessionHolder {
+public:
+    virtual ~ChatSessionHolder() = default;
+
+    // The question whether to reconnect the chat session (main thread).
+    virtual void askToReconnect() = 0;
+    // A school notice was stored: the session marks that one is new.
+    virtual void schoolNoticeArrived() = 0;
+};
 
 class ChatSessionLink {
 public:
     virtual ~ChatSessionLink() = default;
 
-    // Starts connecting the chat stream; true when the attempt could be started.
+    // The student the chat works for from now on; none after a logout. Another student's
+    // (or none) ends what the chat still did for the one before.
+    virtual void setUser(std::optional<ChatUser> user) = 0;
+    // Whom the chat asks to reconnect and tells of school notices (set by the facade).
+    virtual void setSessionHolder(std::shared_ptr<ChatSessionHolder> holder) = 0;
+
+    // Starts connecting the chat stream for the student it was handed; true when the
+    // attempt could be started.
     virtual bool connect() = 0;
     // Closes the chat stream (no reconnect follows).
     virtual void teardownStream() = 0;

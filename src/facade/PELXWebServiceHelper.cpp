@@ -36,6 +36,13 @@ std::shared_ptr<AlertPresenter> presenter() {
     return s.presenter;
 }
 
+// What the chat asks of the session, of whichever facade is current when it asks.
+class CurrentFacadeHolder final : public ChatSessionHolder {
+public:
+    void askToReconnect() override { PELXWebServiceHelper::getSingletonInstance()->showXMPPOfflineAlert(); }
+    void schoolNoticeArrived() override { PELXWebServiceHelper::getSingletonInstance()->setNewSchoolMsg(1); }
+};
+
 }  // namespace
 
 // --- creation ---------------------------------------------------------------------------
@@ -64,6 +71,7 @@ PELXWebServiceHelper::PELXWebServiceHelper() { session_.setPELXMainServiceUrl_M(
 PELXWebServiceHelper::~PELXWebServiceHelper() = default;
 
 void PELXWebServiceHelper::setChatSessionLink(std::weak_ptr<ChatSessionLink> link) {
+    if (auto chat = link.lock()) chat->setSessionHolder(std::make_shared<CurrentFacadeHolder>());
     auto& s = shared();
     std::lock_guard lock(s.linkMutex);
     s.link = std::move(link);

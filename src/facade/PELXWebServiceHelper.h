@@ -119,6 +119,8 @@ public:
     // and refuse it, inside their transaction, once the session has ended (a logout, or
     // another user id), so nothing lands after a logout emptied the store.
     SessionToken sessionToken() const { return session_.token(); }
+    // What the app hands the chat at a login and at each connect (see StudentSession).
+    std::optional<ChatUser> chatUser() { return session_.chatUser(); }
 
     // ---- Main service: account, profile, feedback, avatar, notification answers, the
     // version check and the click upload. Each call makes its own binding, sends one

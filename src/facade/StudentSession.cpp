@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
 #include "soap/core/SoapValue.h"
 
 namespace {
@@ -146,6 +147,20 @@ StudentSession::Id StudentSession::idOf(const std::optional<double>& number) {
 SessionToken StudentSession::token() const {
     std::lock_guard lock(mutex_);
     return sessions_.token(s_.umcid);
+}
+
+std::optional<ChatUser> StudentSession::chatUser() {
+    // An earlier version kept the push token in the defaults only.
+    const fnd::Value saved = fnd::UserDefaults::standard().object(kDeviceTokenDefaultsKey);
+    std::lock_guard lock(mutex_);
+    if (!s_.umcid) return std::nullopt;
+    if (!s_.deviceToken) s_.deviceToken = saved.isText() ? *saved.text() : std::string();
+    return ChatUser{.umcid = *s_.umcid,
+                    .session = sessions_.token(s_.umcid),
+                    .name = s_.loginusername,
+                    .chatHost = s_.xmppip.value_or(""),
+                    .schoolBase = s_.bname.value_or(""),
+                    .deviceToken = *s_.deviceToken};
 }
 
 void StudentSession::followStudent(const Id& before) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "facade/ChatUser.h"
 #include "platform/foundation/Value.h"
 #include "store/SessionToken.h"
 
@@ -63,6 +64,7 @@ public:
     static constexpr const char* kPasswordSecretName = "loginpass";
     static constexpr const char* kAutologinYes = "YES";
     static constexpr const char* kAutologinNo = "NO";
+    static constexpr const char* kDeviceTokenDefaultsKey = "deviceToken";
 
     StudentSession() = default;
 
@@ -100,6 +102,9 @@ public:
     // A token of the session as it is now, for work started for its student; it is refused
     // once the session ends (a logout) or the user id changes.
     SessionToken token() const;
+    // What the chat is handed for the logged-in student, fields and token taken together
+    // (none without a user id). A push token only the defaults hold becomes the session's.
+    std::optional<ChatUser> chatUser();
 
     // From here on the console masks the password in every form the SOAP engine may print.
     static void maskInLog(const std::string& password);

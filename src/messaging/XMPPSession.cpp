@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/Notifications.h"
-#include "facade/PELXWebServiceHelper.h"
 #include "messaging/ChatSettings.h"
 #include "messaging/XMPPXmlManager.h"
 #include "platform/foundation/Dispatch.h"
@@ -80,6 +79,40 @@ void XMPPSession::setCurrent(std::weak_ptr<XMPPSession> session) {
     currentSession() = std::move(session);
 }
 
+std::optional<ChatUser> XMPPSession::user() const {
+    std::lock_guard lock(userMutex_);
+    if (!user_ || !user_->session.current()) return std::nullopt;
+    return user_;
+}
+
+std::optional<ChatUser> XMPPSession::currentUser() {
+    const auto session = current();
+    return session ? session->user() : std::nullopt;
+}
+
+std::shared_ptr<ChatSessionHolder> XMPPSession::sessionHolder() const {
+    std::lock_guard lock(userMutex_);
+    return holder_;
+}
+
+void XMPPSession::setUser(std::optional<ChatUser> user) {
+    // The stream was the last student's: what it still holds goes with their session
+    // before another's (or nobody's) begins.
+    const auto before = this->user();
+    if (!before || !user || before->umcid != user->umcid) teardownStream();
+    std::lock_guard lock(userMutex_);
+    user_ = std::move(user);
+}
+
+void XMPPSession::setSessionHolder(std::shared_ptr<ChatSessionHolder> holder) {
+    std::lock_guard lock(userMutex_);
+    holder_ = std::move(holder);
+}
+
+void XMPPSession::askToReconnect() {
+    if (auto holder = sessionHolder()) holder->askToReconnect();
+}
+
 std::shared_ptr<xmpp::Stream> XMPPSession::xmppStream() const {
     std::lock_guard lock(streamMutex_);
     return stream_;
@@ -99,11 +132,13 @@ bool XMPPSession::connect() {
     connected_ = false;
     noAutoReconnect_ = false;
 
-    auto facade = PELXWebServiceHelper::getSingletonInstance();
+    const auto user = this->user();
     xmpp::ConnectOptions options;
-    options.host = facade->xmppip().value_or("");
+    if (user) {
+        options.host = user->chatHost;
+        options.user = std::to_string(user->umcid);
+    }
     options.port = ChatSettings::port();
-    if (const auto umcid = facade->umcid()) options.user = std::to_string(*umcid);
     options.domain = ChatSettings::domain();
     options.resource = ChatSettings::resource();
     options.connectTimeout = kConnectTimeout;
@@ -113,7 +148,7 @@ bool XMPPSession::connect() {
     std::string error;
     if (!stream->connect(options, &error)) {
         fnd::Log::line("xmpp: connect not started: " + error);
-        facade->showXMPPOfflineAlert();
+        askToReconnect();
         return false;
     }
     return true;
@@ -134,9 +169,9 @@ void XMPPSession::teardownStream() {
         // What the server handed over is not sent again: it is stored like the rest, in
         // turn, while the same student is logged in.
         std::vector<xmpp::Element> received = stream->takeUndeliveredMessages();
-        const SessionToken session = PELXWebServiceHelper::getSingletonInstance()->sessionToken();
-        if (!received.empty() && session.umcid()) {
-            for (xmpp::Element& message : received) pending_.push_back({std::move(message), session});
+        const auto user = this->user();
+        if (!received.empty() && user) {
+            for (xmpp::Element& message : received) pending_.push_back({std::move(message), user->session});
             std::weak_ptr<XMPPSession> weak = weak_from_this();
             fnd::mainQueue().async([weak] {
                 if (auto self = weak.lock()) self->dispatchPending();
@@ -211,7 +246,9 @@ void XMPPSession::streamDidNotAuthenticate(xmpp::Stream&, const xmpp::Element&) 
 }
 
 void XMPPSession::streamDidReceiveMessage(xmpp::Stream&, const xmpp::Element& message) {
-    pending_.push_back({message, PELXWebServiceHelper::getSingletonInstance()->sessionToken()});
+    // Without a student it is nobody's: dropped in turn.
+    const auto user = this->user();
+    pending_.push_back({message, user ? user->session : SessionToken()});
     dispatchPending();
 }
 
@@ -256,8 +293,7 @@ void XMPPSession::streamDidDisconnect(xmpp::Stream&, const xmpp::DisconnectError
         fnd::Log::line("xmpp: disconnected: " + error.description);
         connected_ = false;
         post(notification::kXMPPStateChange);
-        if (!forceOffLine_ && !noAutoReconnect_ && PELXWebServiceHelper::getSingletonInstance()->umcid())
-            scheduleReconnect();
+        if (!forceOffLine_ && !noAutoReconnect_ && user()) scheduleReconnect();
     } else {
         connected_ = false;
         post(notification::kXMPPStateChange);
@@ -278,7 +314,7 @@ void XMPPSession::scheduleReconnect() {
     teardownStream();
     reconnectTimer_ = fnd::RunLoop::main().performAfterDelay(wait, [weak] {
         if (auto self = weak.lock())
-            if (PELXWebServiceHelper::getSingletonInstance()->umcid()) self->reconnectNow();
+            if (self->user()) self->reconnectNow();
     });
 }
 
@@ -335,5 +371,7 @@ void XMPPSession::pingDidSend() {
 
 void XMPPSession::pingDidTimeout() {
     // The stream stops this ping itself; the question waits until it is on screen.
-    fnd::mainQueue().sync([] { PELXWebServiceHelper::getSingletonInstance()->showXMPPOfflineAlert(); });
+    fnd::mainQueue().sync([holder = sessionHolder()] {
+        if (holder) holder->askToReconnect();
+    });
 }

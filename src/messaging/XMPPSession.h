@@ -6,7 +6,9 @@
 //
 // The application delegate owns one session, makes it current (the stanza senders reach
 // the stream through XMPPSession::current()) and hands it to the facade as its chat link.
-// Main thread only, except the ping callbacks (worker pool) and isXmppConnected().
+// The student comes with the link's setUser (the app's login and logout): the stream logs
+// in as them, and what the stream receives is theirs while their session lasts.
+// Main thread only, except the ping callbacks (worker pool), user() and isXmppConnected().
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "facade/ChatSessionLink.h"
+#include "facade/ChatUser.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/xmpp/Stream.h"
 #include "store/SessionToken.h"
@@ -43,7 +46,16 @@ public:
     static std::shared_ptr<XMPPSession> current();
     static void setCurrent(std::weak_ptr<XMPPSession> session);
 
+    // The student handed over, while the session it was handed for lasts (any thread).
+    std::optional<ChatUser> user() const;
+    // The same of the current session (none without one).
+    static std::optional<ChatUser> currentUser();
+    // Whom the chat asks to reconnect and tells of school notices (nullptr: nobody).
+    std::shared_ptr<ChatSessionHolder> sessionHolder() const;
+
     // ChatSessionLink
+    void setUser(std::optional<ChatUser> user) override;
+    void setSessionHolder(std::shared_ptr<ChatSessionHolder> holder) override;
     bool connect() override;
     void teardownStream() override;
     void sendLogout() override;
@@ -85,6 +97,7 @@ public:
     void pingDidTimeout() override;
 
 private:
+    void askToReconnect();
     void scheduleReconnect();
     void reconnectNow();
     void dispatchPending();
@@ -100,6 +113,10 @@ private:
     bool batchRunning_ = false;
     bool dispatching_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for the end of a batch
+
+    mutable std::mutex userMutex_;
+    std::optional<ChatUser> user_;
+    std::shared_ptr<ChatSessionHolder> holder_;
 
     xmpp::StreamFactory factory_;
     mutable std::mutex streamMutex_;

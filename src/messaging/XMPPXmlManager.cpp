@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "facade/PELXWebServiceHelper.h"
 #include "messaging/ChatSettings.h"
 #include "messaging/XMPPSession.h"
 #include "platform/device/SystemSound.h"
@@ -15,7 +14,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/xmpp/Stanza.h"
 #include "store/SettingHelper.h"
 
@@ -23,10 +21,10 @@ using xmpp::Element;
 
 namespace {
 
-// The facade's user id as decimal text ("" when unset).
+// The student's user id as decimal text ("" without one).
 std::string umcidText() {
-    const auto umcid = PELXWebServiceHelper::getSingletonInstance()->umcid();
-    return umcid ? std::to_string(*umcid) : std::string();
+    const auto user = XMPPSession::currentUser();
+    return user ? std::to_string(user->umcid) : std::string();
 }
 
 Element message(const std::string& type) {
@@ -89,14 +87,9 @@ std::optional<std::int64_t> XMPPXmlManager::roomIdOf(const std::string& address)
 // ---------------------------------------------------------------- stanzas
 
 Element XMPPXmlManager::platformStanza() {
-    auto facade = PELXWebServiceHelper::getSingletonInstance();
-    auto token = facade->deviceToken();
-    if (!token) {
-        const fnd::Value saved = fnd::UserDefaults::standard().object(kDeviceTokenDefaultsKey);
-        token = saved.isText() ? *saved.text() : std::string();
-        facade->setDeviceToken(token);
-    }
-    fnd::ValueMap body{{"platform", fnd::Value(*token)}, {"identity", fnd::Value(kIdentityStudent)}};
+    const auto user = XMPPSession::currentUser();
+    const std::string token = user ? user->deviceToken : std::string();
+    fnd::ValueMap body{{"platform", fnd::Value(token)}, {"identity", fnd::Value(kIdentityStudent)}};
     Element m = message(kTypePlatform);
     m.addChild(Element("body", fnd::toJson(fnd::Value(std::move(body)))));
     return m;
@@ -109,7 +102,8 @@ Element XMPPXmlManager::headlineStanza(const HeadLineXMPP& h) {
     m.setAttribute("id", msgid);
     m.setAttribute("from", ownAddress());
     m.addChild(Element("body", h.content.value_or("")));
-    const auto name = PELXWebServiceHelper::getSingletonInstance()->loginusername().value_or("");
+    const auto user = XMPPSession::currentUser();
+    const std::string name = user ? user->name.value_or("") : std::string();
     m.addChild(Element("subject", name + "/" + msgid));
     return m;
 }

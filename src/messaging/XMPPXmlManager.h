@@ -1,8 +1,9 @@
 #pragma once
 // The chat protocol: the custom message stanzas the client sends and the handlers of
 // what the server sends. No state of its own: senders build one stanza from their
-// arguments and the session facade and hand it to the current session's stream (lost when
-// there is none); handlers write the local store and post the named notifications.
+// arguments and the student of the current session and hand it to that session's stream
+// (lost when there is none); handlers write the local store for that student and post the
+// named notifications.
 //
 // Every notification is delivered on the main thread: one posted from another thread (the
 // keep-alive queue, the member-list work) is handed to the main queue first, so screens
@@ -41,7 +42,6 @@ public:
     static constexpr const char* kStrangerName = "陌生人";
     static constexpr const char* kNewGroupName = "新群组,请刷新群组";
     static constexpr const char* kCheckDefaultsKey = "check";
-    static constexpr const char* kDeviceTokenDefaultsKey = "deviceToken";
     static constexpr const char* kSoundName = "newmail";
     static constexpr const char* kSoundType = "wav";
     static constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "common/Notifications.h"
-#include "facade/PELXWebServiceHelper.h"
 #include "messaging/ChatSettings.h"
+#include "messaging/XMPPSession.h"
 #include "messaging/XMPPXmlManager.h"
 #include "store/records/GroupMemberXMPP.h"
 #include "store/records/GroupXMPP.h"
@@ -30,7 +30,11 @@ using xmpp::Element;
 
 namespace {
 
-std::int64_t ownUmcid() { return PELXWebServiceHelper::getSingletonInstance()->umcid().value_or(0); }
+// The student the chat works for now (0 without one).
+std::int64_t ownUmcid() {
+    const auto user = XMPPSession::currentUser();
+    return user ? user->umcid : 0;
+}
 
 std::int64_t integerOf(const std::string& text) { return fnd::leadingInteger(text); }
 
@@ -162,7 +166,8 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     n.type = fnd::leadingInteger(json["type"]);
     n.umcid = ownUmcid();
     store().insertSchoolNotifyTable(n);
-    PELXWebServiceHelper::getSingletonInstance()->setNewSchoolMsg(1);
+    if (auto session = XMPPSession::current())
+        if (auto holder = session->sessionHolder()) holder->schoolNoticeArrived();
     postOnMain(notification::kReceiveSchoolNotify);
     sendSchoolReceipt(*n.conid);
     return true;
@@ -403,8 +408,9 @@ void XMPPXmlManager::receiveGroupMember(const Element& iq) {
     std::vector<std::pair<std::string, std::string>> items;
     for (const Element* item : query->childrenNamed("item"))
         items.emplace_back(item->attributeValue("jid"), item->attributeValue("nick"));
-    const std::int64_t own = ownUmcid();
-    const SessionToken session = PELXWebServiceHelper::getSingletonInstance()->sessionToken();
+    const auto user = XMPPSession::currentUser();
+    const std::int64_t own = user ? user->umcid : 0;
+    const SessionToken session = user ? user->session : SessionToken();
     fnd::globalQueue().async([groupid, items = std::move(items), own, session] {
         // An item without an address ends the list: the members stored so far stay, and
         // nothing is announced.
@@ -480,7 +486,8 @@ struct BatchSteps {
         auto run = std::make_shared<BatchSteps>();
         run->whenDone = std::move(whenDone);
         run->history = history;
-        run->session = PELXWebServiceHelper::getSingletonInstance()->sessionToken();
+        const auto user = XMPPSession::currentUser();
+        run->session = user ? user->session : SessionToken();
         const auto size = itemsOf(message, history, run->items);
         if (!size) {
             if (run->whenDone) run->whenDone();
@@ -684,8 +691,8 @@ void XMPPXmlManager::receivePlatform(const Element&) {}
 // ---------------------------------------------------------------- unsent-message check
 
 void XMPPXmlManager::checkSendMessageState() {
-    auto facade = PELXWebServiceHelper::getSingletonInstance();
-    const std::int64_t own = ownUmcid();
+    const auto user = XMPPSession::currentUser();
+    const std::int64_t own = user ? user->umcid : 0;
     DBManager& db = store();
     bool pending = false;
 
@@ -699,7 +706,7 @@ void XMPPXmlManager::checkSendMessageState() {
         g.groupMsgState = 0;
         g.sendOrReceive = 1;
         g.senderid = own;
-        g.senderName = facade->loginusername();
+        g.senderName = user ? user->name : std::nullopt;
         if (ageOf(g.sendtime) > kUnsentThreshold) {
             g.groupMsgState = 2;
             sendGroupMsgFaild(g);

@@ -1,6 +1,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "app/AccountLogout.h"
 #include "app/KTFUncaughtExceptionHandler.h"
 #include "common/Global.h"
 #include "platform/foundation/Log.h"
@@ -231,6 +232,27 @@ TEST_F(AppDelegateTest, BackgroundTearsTheStreamDownAndForegroundConnectsOnlyWit
     const auto& badges = application.badgeHistory();
     ASSERT_GE(badges.size(), 2u);
     EXPECT_EQ(std::vector<int>(badges.end() - 2, badges.end()), (std::vector<int>{1, 0}));
+}
+
+// Each connect hands the chat the student as the session holds them; the logout hands it
+// nobody, after the session that student's work carries has ended.
+TEST_F(AppDelegateTest, ConnectHandsTheChatTheStudentAndTheLogoutNobody) {
+    logIn();
+    facade->setXmppip(std::string("10.0.0.5"));
+    ASSERT_TRUE(app->connect());
+    ASSERT_EQ(chat->users.size(), 1u);
+    ASSERT_TRUE(chat->users[0]);
+    const ChatUser handed = *chat->users[0];
+    EXPECT_EQ(handed.umcid, 345);
+    EXPECT_EQ(handed.name, "张三");
+    EXPECT_EQ(handed.chatHost, "10.0.0.5");
+    EXPECT_EQ(handed.schoolBase, server.url("/"));
+    EXPECT_TRUE(handed.session.current());
+
+    AccountLogout::run({});
+    ASSERT_EQ(chat->users.size(), 2u);
+    EXPECT_FALSE(chat->users[1]);
+    EXPECT_FALSE(handed.session.current());
 }
 
 TEST_F(AppDelegateTest, WithoutAChatSessionNothingCanBeStarted) {

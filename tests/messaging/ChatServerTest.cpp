@@ -73,6 +73,7 @@ protected:
 
         session = std::make_shared<XMPPSession>();
         XMPPSession::setCurrent(session);
+        session->setUser(facade->chatUser());
         for (const char* name : {notification::kXMPPConnecting, notification::kXMPPIsOnline})
             tokens.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
                 name, [this](const fnd::Notification& n) { seen.push_back(n.name); }));
@@ -123,6 +124,7 @@ TEST_F(ChatServerTest, LogsInGoesOnlineStoresASchoolNotificationAndAnswersIt) {
     fnd::Settings::instance().set("chat.trustedSenders",
                                   server->domain() + "," + server->groupDomain() + ",school@" + server->domain());
     facade->setDeviceToken(std::string("feedc0de"));
+    session->setUser(facade->chatUser());
     ASSERT_TRUE(session->connect());
     const std::vector<std::string> requests = {"expansion6", "expansion5", "expansion1", "expansion5"};
     ASSERT_TRUE(waitFor([&] { return messageTypes(school).size() >= requests.size(); }));

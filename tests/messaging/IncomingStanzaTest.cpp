@@ -545,6 +545,56 @@ TEST_F(IncomingStanzaTest, ABatchStopsWhenTheStudentLogsOut) {
         << log.joined();
 }
 
+// The first student logs out while a batch of theirs is being stored and a message waits
+// behind it, and another logs in before the batch's next step: nothing more is stored for
+// the first, and the new stream works for the second, in their name.
+TEST_F(IncomingStanzaTest, ABatchLeftByOneStudentWritesNothingOnceAnotherLogsIn) {
+    auto chat = [](const std::string& to, const std::string& id) {
+        return "<message type='chat' from='2002@campus.test/r' to='" + to + "@campus.test'><subject>王五/" + id +
+               "</subject><body>" + id + "</body></message>";
+    };
+    fnd::ValueList items;
+    for (int i = 0; i < 1000; ++i)
+        items.push_back(Value(fnd::ValueMap{{"stanza", Value(chat("1001", "B" + std::to_string(i)))}}));
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.setAttribute("from", "campus.test");
+    batch.addChild(xmpp::Element("body", fnd::toJson(Value(items))));
+    stream().receive(batch);
+    ASSERT_TRUE(stream().receiveXml(chat("1001", "WAITS")));
+    fnd::RunLoop::main().runOnce(0);  // the batch's first step; the message waits for it
+    const auto stored = [&] { return store().selectFromTable("T_HEADLINE_MSG").size(); };
+    const std::size_t first = stored();
+    ASSERT_GT(first, 0u);
+    ASSERT_LT(first, 1000u);
+
+    // The logout as the app runs it, then the next student's login and connect.
+    facade->Logout();
+    facade->setUmcid(std::nullopt);
+    session->teardownStream();
+    session->setUser(std::nullopt);
+    facade->setUmcid(1002);
+    facade->setLoginusername(std::string("韩梅梅"));
+    session->setUser(facade->chatUser());
+    online();  // runs what was queued: the batch's next step among it
+    EXPECT_EQ(stream().connectOptions().user, "1002");
+    EXPECT_EQ(stored(), first);
+    EXPECT_TRUE(store().queryHeadLineByMsgID("WAITS").empty());
+
+    deliver(chat("1002", "NEW"));
+    const auto received = store().queryHeadLineByMsgID("NEW");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].umcid, 1002);
+    HeadLineXMPP reply;
+    reply.umcid = 2002;
+    reply.msgid = "R1";
+    reply.content = "好";
+    XMPPXmlManager::sendHeadlineMsg(reply);
+    EXPECT_EQ(sentXml(), (Events{"<message type=\"expansion3\"><body>NEW</body><to>1002</to></message>",
+                                 "<message type=\"chat\" to=\"2002@campus.test\" id=\"R1\" from=\"1002@campus.test\">"
+                                 "<body>好</body><subject>韩梅梅/R1</subject></message>"}));
+}
+
 // The program ends in order while a batch is being stored, a message waits for it and
 // two more were read and not yet handed on: all are stored before the end, in steps
 // (the store's lines held back); what the time allowed for it does not cover is logged with

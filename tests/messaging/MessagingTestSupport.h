@@ -1,7 +1,8 @@
 #pragma once
 // The ground of the chat tests: a fresh documents folder (store, user defaults, settings
-// file), a logged-in facade, a manual clock, a clean UI, a recorder of the session's and
-// the handlers' notifications and of the sounds played.
+// file), a logged-in facade whose student the chat session is handed, a manual clock, a
+// clean UI, a recorder of the session's and the handlers' notifications and of the sounds
+// played.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +89,7 @@ protected:
         session = std::make_shared<XMPPSession>(xmpp::FakeStream::factory(created));
         XMPPSession::setCurrent(session);
         PELXWebServiceHelper::setChatSessionLink(session);
+        session->setUser(facade->chatUser());
     }
     void TearDown() override {
         drain();

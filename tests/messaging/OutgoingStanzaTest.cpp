@@ -78,6 +78,7 @@ TEST_F(OutgoingStanzaTest, PlatformMessageCarriesTheDeviceToken) {
         stream().clearSent();
         facade->setDeviceToken(c.facadeToken);
         fnd::UserDefaults::standard().set("deviceToken", c.savedToken ? fnd::Value(*c.savedToken) : fnd::Value());
+        session->setUser(facade->chatUser());
         XMPPXmlManager::sendPlatform();
         const auto sent = stream().sentMessages();
         ASSERT_EQ(sent.size(), 1u);

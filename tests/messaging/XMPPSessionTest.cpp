@@ -96,6 +96,7 @@ TEST_F(XMPPSessionTest, APingTimeOutAsksWhetherToReconnect) {
 
 TEST_F(XMPPSessionTest, AConnectionThatCannotStartShowsTheQuestionAndReportsFalse) {
     facade->setXmppip(std::nullopt);
+    session->setUser(facade->chatUser());
     EXPECT_FALSE(session->connect());
     ASSERT_EQ(ui::AlertView::shownAlerts().size(), 1u);
 }

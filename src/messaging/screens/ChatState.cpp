@@ -4,12 +4,15 @@
 #include <cstdlib>
 
 #include "common/DateFormate.h"
-#include "facade/PELXWebServiceHelper.h"
+#include "messaging/XMPPSession.h"
 
 namespace chatscreens {
 
+std::optional<ChatUser> user() { return XMPPSession::currentUser(); }
+
 std::int64_t userId() {
-    return PELXWebServiceHelper::getSingletonInstance()->umcid().value_or(0);
+    const auto student = user();
+    return student ? student->umcid : 0;
 }
 
 std::string timeOrderTextNow() { return DateFormate::GetCurrentTime("yyyyMMddHHmmss"); }

@@ -181,8 +181,9 @@ void IMMainTableViewController::viewDidAppear(bool animated) {
 
 void IMMainTableViewController::updateView() {
     const std::uint64_t rebuild = ++rebuilds_;
-    const std::int64_t umcid = chatscreens::userId();
-    const SessionStore store(DBManager::sharedInstance(), PELXWebServiceHelper::getSingletonInstance()->sessionToken());
+    const auto user = chatscreens::user();
+    const std::int64_t umcid = user ? user->umcid : 0;
+    const SessionStore store(DBManager::sharedInstance(), user ? user->session : SessionToken());
     screenkit::loadInBackground(
         *this, [umcid, store] { return rowsFrom(store.queryRecentContactByUmcid(umcid)); },
         [rebuild](IMMainTableViewController& s, std::vector<RecentCommon> list) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/widgets/HexStringToColor.h"
+#include "messaging/screens/ChatState.h"
 #include "platform/image/ViewImageLoading.h"
 #include "platform/ui/Screen.h"
 
@@ -11,7 +12,6 @@ constexpr ui::EdgeInsets kBubbleCaps{19, 16, 19, 16};
 }
 
 MessageCell::MessageCell() : ui::TableViewCell(ui::TableViewCellStyle::Subtitle, kIdentifier) {
-    serviceHelper = PELXWebServiceHelper::getSingletonInstance();
     loadCell();
 }
 
@@ -71,7 +71,8 @@ void MessageCell::loadCell() {
 }
 
 void MessageCell::loadAvatar(const std::string& userId) {
-    const std::string url = serviceHelper->bname().value_or("") + "head/" + userId + ".jpg";
+    const auto user = chatscreens::user();
+    const std::string url = (user ? user->schoolBase : std::string()) + "head/" + userId + ".jpg";
     // A reused cell keeps its picture when it shows the same person again.
     if (url == avatarURL_) return;
     avatarURL_ = url;
@@ -98,8 +99,8 @@ void MessageCell::layoutSubviews() {
 
     isSender_ = messageModel_.type == 1;
     if (isSender_) {
-        const auto umcid = serviceHelper->umcid();
-        loadAvatar(umcid ? std::to_string(*umcid) : std::string());
+        const auto user = chatscreens::user();
+        loadAvatar(user ? std::to_string(user->umcid) : std::string());
         headImage_->setFrame({W - 60, y0, 50, 50});
         if (auto bubble = ui::Image::named(kOwnBubble))
             messageBackground_->setImage(bubble->resizableImageWithCapInsets(kBubbleCaps));

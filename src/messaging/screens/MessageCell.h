@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "facade/PELXWebServiceHelper.h"
 #include "messaging/screens/MsgContent.h"
 #include "messaging/screens/MessageView.h"
 #include "platform/ui/ActionSheet.h"
@@ -82,7 +81,6 @@ private:
     std::vector<std::string> msgArray_;
     ui::Size txtSize_;
     ui::Weak<MessageCellDelegate> delegate_;
-    std::shared_ptr<PELXWebServiceHelper> serviceHelper;
     std::shared_ptr<ui::ImageView> headImage_;
     std::shared_ptr<ui::Label> messageSenderName_;
     std::shared_ptr<ui::ImageView> messageBackground_;

@@ -431,7 +431,8 @@ void MessageTableViewController::sendMessage(const std::string& text) {
         const std::string id = xmpp::newMessageId();
         const std::string content = contentMessageForSend(text);
         const std::int64_t state = screenkit::chatConnected() ? 0 : 2;
-        const std::int64_t me = chatscreens::userId();
+        const auto user = chatscreens::user();
+        const std::int64_t me = user ? user->umcid : 0;
         if (groupType_ == kOneToOne && m_groupMember_) {
             m_dbSingleton->saveClickNumByKey(kPersonalSendKey);
             HeadLineXMPP message;
@@ -464,7 +465,7 @@ void MessageTableViewController::sendMessage(const std::string& text) {
             message.content = content;
             message.timeOrder = timeNumber;
             message.senderid = me;
-            message.senderName = serviceHelper->loginusername();
+            message.senderName = user ? user->name : std::nullopt;
             message.groupMsgState = state;
             message.sendOrReceive = 1;
             message.dataid = id;

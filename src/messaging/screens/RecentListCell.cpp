@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "facade/PELXWebServiceHelper.h"
+#include "messaging/screens/ChatState.h"
 #include "messaging/screens/FaceCodes.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/image/ViewImageLoading.h"
@@ -111,8 +111,9 @@ void RecentListCell::setRecentCommonObject(const RecentCommon& recent) {
     if (recent.type == RecentCommon::kGroupConversation) {
         setHeadImageType(groupPicture(recent.btype), recent.type);
     } else if (recent.type == RecentCommon::kPersonConversation) {
-        const auto bname = PELXWebServiceHelper::getSingletonInstance()->bname().value_or("");
-        setHeadImageType(bname + "head/" + std::to_string(static_cast<std::int32_t>(recent.toID)) + ".jpg", recent.type);
+        const auto user = chatscreens::user();
+        const std::string base = user ? user->schoolBase : std::string();
+        setHeadImageType(base + "head/" + std::to_string(static_cast<std::int32_t>(recent.toID)) + ".jpg", recent.type);
     }
     messageConent_->setText(preview(recent.detail));
     userNickname_->setText(recent.name.value_or(""));

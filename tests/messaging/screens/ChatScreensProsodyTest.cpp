@@ -65,6 +65,7 @@ public:
         facade->setBname(std::string("http://127.0.0.1:9/"));
         session_ = std::make_shared<XMPPSession>();
         XMPPSession::setCurrent(session_);
+        session_->setUser(facade->chatUser());
         app_ = std::make_shared<AppDelegate>();
         app_->setChatSession(session_);
         app_->setIsNetConnected(true);

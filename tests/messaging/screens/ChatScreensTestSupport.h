@@ -1,6 +1,6 @@
 #pragma once
 // The ground of the chat screens' tests: the shell's ground with a logged-in student
-// (user 345, "张三"), the chat session on a fake stream as the application's chat link,
+// (user 345, "张三") handed to the chat session on a fake stream, the application's chat link,
 // the chat scenes in the storyboard, and helpers to store and deliver messages.
 #include <algorithm>
 #include <memory>
@@ -35,6 +35,7 @@ protected:
         session = std::make_shared<XMPPSession>(xmpp::FakeStream::factory(created));
         XMPPSession::setCurrent(session);
         app->setChatSession(session);
+        session->setUser(facade->chatUser());
     }
     void TearDown() override {
         // The screens leave the window (and write their last rows) while the store is there.

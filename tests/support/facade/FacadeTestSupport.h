@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,15 +68,20 @@ inline SentOperation sentOperation(const std::string& body, const std::string& p
     return sent;
 }
 
-// The chat session as the facade sees it; records what it was asked, in order.
+// The chat session as the facade sees it; records what it was asked, in order, and apart
+// from that the students it was handed.
 class RecordingChatLink : public ChatSessionLink {
 public:
+    void setUser(std::optional<ChatUser> user) override { users.push_back(std::move(user)); }
+    void setSessionHolder(std::shared_ptr<ChatSessionHolder> h) override { holder = std::move(h); }
     bool connect() override { calls.push_back("connect"); if (onCall) onCall("connect"); return true; }
     void teardownStream() override { calls.push_back("teardownStream"); if (onCall) onCall("teardownStream"); }
     void sendLogout() override { calls.push_back("sendLogout"); if (onCall) onCall("sendLogout"); }
     void getGroupList() override { calls.push_back("getGroupList"); if (onCall) onCall("getGroupList"); }
     bool isXmppConnected() const override { return connected; }
     std::vector<std::string> calls;
+    std::vector<std::optional<ChatUser>> users;
+    std::shared_ptr<ChatSessionHolder> holder;
     std::function<void(const std::string&)> onCall;
     bool connected = true;
 };
