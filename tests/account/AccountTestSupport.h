@@ -24,7 +24,8 @@ inline const std::string kOrclPath = "/ORCL/PELXMainService.asmx";
 inline testsupport::Answer mainAnswer(const std::string& operation, const std::string& inner) {
     return testsupport::Answer::ok(
         testsupport::soap11Answer(operation, "<" + operation + "Result>" + inner + "</" + operation + "Result>"),
-        shelltest::kSoap11Type);
+        shelltest::kSoap11Type)
+        .forOperation(operation);
 }
 
 class AccountTest : public shelltest::ShellTest {

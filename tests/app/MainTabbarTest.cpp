@@ -290,17 +290,18 @@ TEST_F(MainTabbarTest, StampsRecordedDuringTheUploadSurviveAndARefusalKeepsAll) 
     open();
     EXPECT_EQ(clickColumn("s_school_news"), "20260302080000");  // refused: everything stays
 
-    // The student taps while the upload waits for its answer.
+    // The student taps while the upload waits for its answer: the answer waits for the tap.
     server.enqueueFor(kMainServicePath, versionAnswer({}));
-    server.enqueueFor(kMainServicePath, clickAnswer(true).delay(1.0));
+    server.enqueueFor(kMainServicePath, clickAnswer(true).heldUntil("tapped"));
     std::thread tapper([this] {
-        // Once the second upload has reached the server, and while it waits for the answer.
+        // Once the second upload has reached the server.
         for (int i = 0; i < 1000 && requestsTo("insertFunctionrecords_B") < 2; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         fnd::mainQueue().async([this] {
             clock->advance(5);
             store().saveClickNumByKey("s_school_news");
             store().saveClickNumByKey("s_set");
+            server.release("tapped");
         });
     });
     open();

@@ -124,7 +124,10 @@ TEST(ProgramExit, EndsCleanlyWhileABackgroundLoadWaitsOrReads) {
                               "<isinformation>1</isinformation><ismail>1</ismail><username>张三</username>"
                               "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>",
                               "application/soap+xml; charset=utf-8"));
-        school.enqueueFor(kNewsPath, testsupport::Answer::ok(lessons, "text/xml; charset=utf-8").delay(answerDelay));
+        // The day's list takes it; the week's load beside it is refused at once.
+        school.enqueueFor(kNewsPath, testsupport::Answer::ok(lessons, "text/xml; charset=utf-8")
+                                         .delay(answerDelay)
+                                         .forOperation("GetTodayList"));
         const std::string dir = savedSession("loading", school);
 
         const auto start = std::chrono::steady_clock::now();

@@ -22,7 +22,8 @@ inline const std::string kDeferralPath = "/KEY/PelxhksqService.asmx";
 // A service's answer holding one result text.
 inline testsupport::Answer textAnswer(const std::string& op, const std::string& text) {
     return testsupport::Answer::ok(testsupport::soap11Answer(op, "<" + op + "Result>" + text + "</" + op + "Result>"),
-                                   shelltest::kSoap11Type);
+                                   shelltest::kSoap11Type)
+        .forOperation(op);
 }
 // A successful document with the payload members given as JSON text ("\"kcs\":[...]").
 inline std::string success(const std::string& members = "", const std::string& message = "") {

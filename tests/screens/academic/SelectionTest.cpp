@@ -371,11 +371,11 @@ TEST_F(SelectionTest, APageIsNeverAskedForTwiceWhileOneIsOnItsWay) {
     auto d = detail(Detail::kSelectedCourses, "20");
     listAnswer(page(20, 100));
     listAnswer(page(20, 200));
-    // Taps that land while the next load waits for the school.
-    fnd::mainQueue().async([d] {
-        d->loadMoreData();
-        d->refreshData();
-    });
+    d->refreshData();
+    // Once that load has taken its answer (the next takes the later one), taps land before
+    // its page reaches the screen.
+    ASSERT_TRUE(server.waitForRequests(2));
+    d->loadMoreData();
     d->refreshData();
     settle();
     Fields pages;

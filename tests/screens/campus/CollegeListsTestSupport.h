@@ -39,7 +39,8 @@ inline testsupport::Answer newsList(const std::string& operation, const std::vec
     return testsupport::Answer::ok(
         testsupport::soap11Answer(operation,
                                   "<" + operation + "Result>" + elements(element, rows) + "</" + operation + "Result>"),
-        shelltest::kSoap11Type);
+        shelltest::kSoap11Type)
+        .forOperation(operation);
 }
 
 // The project service's answer of the student's projects.
@@ -47,7 +48,8 @@ inline testsupport::Answer projectList(const std::vector<Fields>& rows) {
     return testsupport::Answer::ok(
         testsupport::soapAnswer(soap::SoapVersion::Soap12, "studentBMOK",
                                 "<studentBMOKResult>" + elements("Prog", rows) + "</studentBMOKResult>"),
-        facadetest::kSoap12Type);
+        facadetest::kSoap12Type)
+        .forOperation("studentBMOK");
 }
 
 class CollegeListsTest : public shelltest::ShellTest {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "app/AppAlerts.h"
 #include "NoticesTestSupport.h"
@@ -47,15 +48,17 @@ protected:
         net::ImageCache::shared().clearMemory();
         server.setDefault(testsupport::Answer::withStatus(404));
     }
-    // The school's next answer to a news request; late: after that many seconds.
-    void answerNews(const std::vector<Item>& items, double late = 0) {
+    // The school's next answer to a news request; late: after that many seconds; asked: the
+    // fields of the request it is meant for, where another is on its way.
+    void answerNews(const std::vector<Item>& items, double late = 0, std::vector<std::string> asked = {}) {
         std::string rows;
         for (const auto& i : items) rows += newsRow(i, server.url("/"));
         server.enqueueFor(kNewsPath, testsupport::Answer::ok(
                                          testsupport::soap11Answer("GetNewsList", "<GetNewsListResult>" + rows +
                                                                                        "</GetNewsListResult>"),
                                          shelltest::kSoap11Type)
-                                         .delay(late));
+                                         .delay(late)
+                                         .forOperation("GetNewsList", std::move(asked)));
     }
     static std::vector<Item> ids(long from, long to) {
         std::vector<Item> items;
@@ -399,11 +402,10 @@ TEST_F(NewsTest, ARefreshThatReplacesTheListDropsAPageStillOnItsWay) {
     app->setIsNetConnected(true);
 
     // The third page: the store lacks 80, so the school is asked, and answers late.
-    answerNews(ids(80, 71), 0.3);
+    answerNews(ids(80, 71), 0.3, {"news_id=81"});
     scrollToBottomWithoutWaiting();
-    ASSERT_TRUE(server.waitForRequests(1));
     // Meanwhile a pull brings ten newer items and replaces the list with them.
-    answerNews(ids(110, 101));
+    answerNews(ids(110, 101), 0, {"news_id=0"});
     news->tableView()->setContentOffset({0, 0});
     ui::test::pullDown(news->tableView(), 80);
     ui::test::advance(0.1);

@@ -18,11 +18,13 @@ inline testsupport::Answer smsAnswer(const std::string& operation, const std::st
     return testsupport::Answer::ok(
         testsupport::soap11Answer(operation, "<" + operation + "Result><Id>7</Id><Subcount>" + subcount +
                                                  "</Subcount><Type>1</Type></" + operation + "Result>"),
-        shelltest::kSoap11Type);
+        shelltest::kSoap11Type)
+        .forOperation(operation);
 }
 // An answer without the result record: the server did not take the answer.
 inline testsupport::Answer noRecord(const std::string& operation) {
-    return testsupport::Answer::ok(testsupport::soap11Answer(operation, ""), shelltest::kSoap11Type);
+    return testsupport::Answer::ok(testsupport::soap11Answer(operation, ""), shelltest::kSoap11Type)
+        .forOperation(operation);
 }
 
 inline SchoolNotifyXMPP notification(const std::string& conid, const std::string& spname, std::int64_t multif = 0,

@@ -37,7 +37,8 @@ inline std::string publicStruct(std::initializer_list<std::pair<const char*, std
 inline testsupport::Answer rowsAnswer(const std::string& operation, const std::string& rows) {
     return testsupport::Answer::ok(
         testsupport::soap11Answer(operation, "<" + operation + "Result>" + rows + "</" + operation + "Result>"),
-        shelltest::kSoap11Type);
+        shelltest::kSoap11Type)
+        .forOperation(operation);
 }
 
 // The chat screen until its own is there: keeps what it was handed.

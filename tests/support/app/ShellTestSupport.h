@@ -27,7 +27,8 @@ inline testsupport::Answer versionAnswer(const std::vector<std::string>& items) 
     std::string inner = "<ververify_BResult>";
     for (const auto& i : items) inner += "<string>" + i + "</string>";
     inner += "</ververify_BResult>";
-    return testsupport::Answer::ok(testsupport::soap11Answer("ververify_B", inner), kSoap11Type);
+    return testsupport::Answer::ok(testsupport::soap11Answer("ververify_B", inner), kSoap11Type)
+        .forOperation("ververify_B");
 }
 
 inline testsupport::Answer clickAnswer(bool accepted) {
@@ -35,7 +36,8 @@ inline testsupport::Answer clickAnswer(bool accepted) {
         testsupport::soap11Answer("insertFunctionrecords_B", std::string("<insertFunctionrecords_BResult>") +
                                                                  (accepted ? "true" : "false") +
                                                                  "</insertFunctionrecords_BResult>"),
-        kSoap11Type);
+        kSoap11Type)
+        .forOperation("insertFunctionrecords_B");
 }
 
 class ShellTest : public facadetest::FacadeTest {

@@ -13,9 +13,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace testsupport {
@@ -55,7 +56,72 @@ const char* standardReason(int status) {
     }
 }
 
+// One tag of an XML text: its name without a prefix, and what kind it is.
+struct Tag {
+    std::string name;
+    std::size_t begin = 0, end = 0;  // '<' and one past '>'
+    bool closing = false, empty = false;
+};
+
+// The next start, end or empty-element tag from `from` on (declarations and comments passed over).
+std::optional<Tag> nextTag(std::string_view xml, std::size_t from) {
+    for (auto at = xml.find('<', from); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        const auto close = xml.find('>', at);
+        if (close == std::string_view::npos) return std::nullopt;
+        if (at + 1 < xml.size() && (xml[at + 1] == '?' || xml[at + 1] == '!')) continue;
+        Tag tag;
+        tag.begin = at;
+        tag.end = close + 1;
+        tag.closing = xml[at + 1] == '/';
+        tag.empty = xml[close - 1] == '/';
+        const auto nameBegin = at + (tag.closing ? 2 : 1);
+        const auto nameEnd = xml.find_first_of(" \t\r\n/>", nameBegin);
+        std::string_view name = xml.substr(nameBegin, nameEnd - nameBegin);
+        if (const auto colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+        tag.name = std::string(name);
+        return tag;
+    }
+    return std::nullopt;
+}
+
+// The start tag of a SOAP request's operation element: the first element inside Body.
+std::optional<Tag> operationTag(std::string_view xml) {
+    for (auto tag = nextTag(xml, 0); tag; tag = nextTag(xml, tag->end))
+        if (!tag->closing && !tag->empty && tag->name == "Body") {
+            auto inner = nextTag(xml, tag->end);
+            return inner && !inner->closing ? inner : std::nullopt;
+        }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string RecordedRequest::operation() const {
+    if (auto action = header("SOAPAction")) {
+        std::string text = *action;
+        text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+        text = text.substr(text.find_last_of('/') + 1);
+        if (!text.empty()) return text;
+    }
+    const auto tag = operationTag(body);
+    return tag ? tag->name : std::string();
+}
+
+std::vector<std::string> RecordedRequest::fields() const {
+    std::vector<std::string> out;
+    const auto op = operationTag(body);
+    for (auto tag = nextTag(body, op ? op->end : 0); tag; tag = nextTag(body, tag->end)) {
+        if (tag->closing) continue;
+        if (tag->empty) {
+            out.push_back(tag->name + "=");
+            continue;
+        }
+        const auto next = nextTag(body, tag->end);
+        if (next && next->closing && next->name == tag->name)
+            out.push_back(tag->name + "=" + body.substr(tag->end, next->begin - tag->end));
+    }
+    return out;
+}
 
 std::optional<std::string> RecordedRequest::header(const std::string& name) const {
     const std::string want = lower(name);
@@ -114,6 +180,17 @@ Answer& Answer::delay(double seconds) {
     return *this;
 }
 
+Answer& Answer::forOperation(std::string name, std::vector<std::string> withFields) {
+    operation = std::move(name);
+    fields = std::move(withFields);
+    return *this;
+}
+
+Answer& Answer::heldUntil(std::string name) {
+    gate = std::move(name);
+    return *this;
+}
+
 struct FakeHttpServer::Impl {
     int listenFd = -1;
     int stopPipe[2] = {-1, -1};
@@ -127,9 +204,13 @@ struct FakeHttpServer::Impl {
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<Worker> workers;
-    std::deque<Answer> anyQueue;
-    std::map<std::string, std::deque<Answer>> pathQueues;
+    struct Queued {
+        std::string path;  // empty: any path
+        Answer answer;
+    };
+    std::deque<Queued> queued;
     Answer fallback = Answer::withStatus(404, "not found");
+    std::set<std::string> released;
     std::vector<RecordedRequest> recorded;
     std::atomic<std::size_t> bodyBytesSent{0};
     bool stopping = false;
@@ -234,31 +315,49 @@ struct FakeHttpServer::Impl {
         return req;
     }
 
+    // Whether a queued answer is meant for the request (path without its query, operation, fields).
+    static bool fits(const Queued& q, const std::string& path, const std::string& operation,
+                     const std::vector<std::string>& fields) {
+        if (!q.path.empty() && q.path != path) return false;
+        if (!q.answer.operation.empty() && q.answer.operation != operation) return false;
+        return std::all_of(q.answer.fields.begin(), q.answer.fields.end(), [&](const std::string& f) {
+            return std::find(fields.begin(), fields.end(), f) != fields.end();
+        });
+    }
+
+    // Called with the mutex held.
     Answer pick(const RecordedRequest& req) {
-        std::string path = req.target.substr(0, req.target.find('?'));
-        std::lock_guard lock(mutex);
-        if (auto it = pathQueues.find(path); it != pathQueues.end() && !it->second.empty()) {
-            Answer a = std::move(it->second.front());
-            it->second.pop_front();
-            return a;
-        }
-        if (!anyQueue.empty()) {
-            Answer a = std::move(anyQueue.front());
-            anyQueue.pop_front();
-            return a;
-        }
-        return fallback;
+        const std::string path = req.target.substr(0, req.target.find('?'));
+        const std::string operation = req.operation();
+        const std::vector<std::string> fields = req.fields();
+        const auto first = [&](bool forPath) {
+            return std::find_if(queued.begin(), queued.end(), [&](const Queued& q) {
+                return q.path.empty() != forPath && fits(q, path, operation, fields);
+            });
+        };
+        auto found = first(true);
+        if (found == queued.end()) found = first(false);
+        if (found == queued.end()) return fallback;
+        Answer a = std::move(found->answer);
+        queued.erase(found);
+        return a;
     }
 
     void serve(int fd) {
         auto req = readRequest(fd);
         if (!req) return;
-        Answer a = pick(*req);
+        Answer a;
         {
             std::lock_guard lock(mutex);
+            a = pick(*req);
             recorded.push_back(*req);
         }
         changed.notify_all();
+        if (!a.gate.empty()) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stopping || released.count(a.gate) > 0; });
+            if (stopping) return;
+        }
         if (!pause(a.delaySeconds)) return;
         switch (a.kind) {
         case Answer::Kind::CloseWithoutAnswer:
@@ -363,6 +462,7 @@ FakeHttpServer::~FakeHttpServer() {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
     }
+    impl_->changed.notify_all();
     char c = 1;
     (void)!::write(impl_->stopPipe[1], &c, 1);
     impl_->acceptThread.join();
@@ -383,14 +483,11 @@ std::string FakeHttpServer::hostAndPort() const { return "127.0.0.1:" + std::to_
 
 std::string FakeHttpServer::url(const std::string& path) const { return "http://" + hostAndPort() + path; }
 
-void FakeHttpServer::enqueue(Answer answer) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->anyQueue.push_back(std::move(answer));
-}
+void FakeHttpServer::enqueue(Answer answer) { enqueueFor({}, std::move(answer)); }
 
 void FakeHttpServer::enqueueFor(const std::string& path, Answer answer) {
     std::lock_guard lock(impl_->mutex);
-    impl_->pathQueues[path].push_back(std::move(answer));
+    impl_->queued.push_back({path, std::move(answer)});
 }
 
 void FakeHttpServer::setDefault(Answer answer) {
@@ -414,6 +511,14 @@ bool FakeHttpServer::waitForRequests(std::size_t n, double timeoutSeconds) const
     std::unique_lock lock(impl_->mutex);
     return impl_->changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
                                    [&] { return impl_->recorded.size() >= n; });
+}
+
+void FakeHttpServer::release(const std::string& gate) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->released.insert(gate);
+    }
+    impl_->changed.notify_all();
 }
 
 void FakeHttpServer::clearRequests() {
