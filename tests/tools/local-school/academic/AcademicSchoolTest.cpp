@@ -8,15 +8,13 @@
 
 #include "facade/AcademicRecords.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "facade/ResultReaders.h"
 #include "facade/SelectionRows.h"
 #include "local-school/LocalSchool.h"
 #include "platform/device/SecretStore.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/NetworkReachability.h"
-#include "soap/evaluation/documents/EvaluationDocuments.h"
-#include "soap/selection/documents/DeferralDocuments.h"
-#include "soap/selection/documents/RegistrationDocuments.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
