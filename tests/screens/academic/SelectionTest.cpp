@@ -371,8 +371,10 @@ TEST_F(SelectionTest, APageIsNeverAskedForTwiceWhileOneIsOnItsWay) {
     auto d = detail(Detail::kSelectedCourses, "20");
     listAnswer(page(20, 100));
     listAnswer(page(20, 200));
-    // Taps that land while the next load waits for the school.
-    fnd::mainQueue().async([d] {
+    // Taps that land while the next load waits for the school, once its request is there:
+    // the school answers the loads in the order they asked.
+    fnd::mainQueue().async([this, d] {
+        ASSERT_TRUE(server.waitForRequests(2));
         d->loadMoreData();
         d->refreshData();
     });
