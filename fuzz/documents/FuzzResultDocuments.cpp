@@ -8,9 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "soap/evaluation/documents/EvaluationDocuments.h"
-#include "soap/selection/documents/DeferralDocuments.h"
-#include "soap/selection/documents/RegistrationDocuments.h"
+#include "facade/ResultReaders.h"
 
 namespace {
 
@@ -66,7 +64,7 @@ void readAll(const std::optional<std::string>& text, const std::string& typed) {
     if (auto query = readDeferralQuery(*document))
         for (const auto& state : query->states) (void)state.action();
     (void)readDeferralPage(*document);
-    if (auto form = EvaluationForm::read(*document)) checkForm(std::move(*form), typed);
+    if (auto form = readEvaluationForm(*document)) checkForm(std::move(*form), typed);
 }
 
 }  // namespace

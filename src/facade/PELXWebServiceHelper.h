@@ -35,6 +35,7 @@
 #include "facade/Page.h"
 #include "facade/Reply.h"
 #include "facade/SchoolLogin.h"
+#include "facade/SelectionRecords.h"
 #include "facade/StudentSession.h"
 #include "platform/foundation/Value.h"
 #include "store/SqliteConnection.h"
@@ -44,8 +45,6 @@ class ChatSessionLink;
 struct EvaluationResult;
 struct JxpcCourseList;
 struct ListedEvaluationForm;
-struct PELXBmService_Prog;
-struct PELXMutualService_Prog_XK;
 
 class PELXWebServiceHelper : public std::enable_shared_from_this<PELXWebServiceHelper> {
 public:
@@ -219,7 +218,8 @@ public:
                                                                    const Text& id);
 
     // ---- The evaluation, registration, deferral and project services, on the same
-    // pattern; their rows are read with facade/SelectionRows.h.
+    // pattern; their answers are read into the records of facade/AcademicRecords.h and
+    // facade/SelectionRecords.h.
 
     // Teaching evaluation, first service, on bname + kEvaluationServicePath made at each
     // call: each answer is one JSON document, read here into the records of
@@ -264,20 +264,17 @@ public:
         const Text& ksqid, const Text& xnxq, const Text& hkyy, const Text& dmmc, const Text& kcmc, const Text& cjid,
         int pagenow, int pagesize);
 
-    // Project registration, on PELXBmServiceUrl, the user id as a number in "mcid". The rows
-    // come as they are: project rows are not course rows, so no course-row filter applies.
-    using ProjectRow = std::shared_ptr<PELXBmService_Prog>;
-    using ProjectRowList = std::vector<ProjectRow>;
-    Reply<Page<ProjectRow>> viewProjectList(int page);  // ends with its first empty page
-    Reply<ProjectRowList> viewSelectedProjectList();
+    // Project registration, on PELXBmServiceUrl, the user id as a number in "mcid". Every
+    // row comes as a project: project rows are not course rows, so no course-row filter
+    // applies.
+    Reply<Page<ProjectEntry>> viewProjectList(int page);  // ends with its first empty page
+    Reply<std::vector<ProjectEntry>> viewSelectedProjectList();
     Reply<void> submitSelectedProjectList(const Text& lBox);  // done when the answer holds its response
 
     // What the course lists call. The school's course list has no operation behind them,
     // so they send nothing and reach nothing (NoAnswer::NotReached).
-    using CourseRow = std::shared_ptr<PELXMutualService_Prog_XK>;
-    using CourseRowList = std::vector<CourseRow>;
-    Reply<Page<CourseRow>> viewLessonList(int page);
-    Reply<CourseRowList> viewSelectedLessonList();
+    Reply<Page<ElectiveCourse>> viewLessonList(int page);
+    Reply<std::vector<ElectiveCourse>> viewSelectedLessonList();
     Reply<void> submitSelectedLessonList(const Text& choice);
 
     // ---- The calls that nothing in the client makes: facade->unreached().getClassInfo(...)

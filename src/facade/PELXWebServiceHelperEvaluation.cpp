@@ -2,6 +2,7 @@
 // evaluation list, form and result, and the second service's rows, which no screen asks for.
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/AcademicRecords.h"
+#include "facade/ResultReaders.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
 #include "soap/evaluation/JXPC.h"
@@ -36,7 +37,7 @@ Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> rowsOf(
 }
 
 std::optional<ListedEvaluationForm> listedFormOf(const ResultDocument& document) {
-    auto form = EvaluationForm::read(document);
+    auto form = readEvaluationForm(document);
     if (!form) return std::nullopt;
     return ListedEvaluationForm{std::move(*form), !document.payloadRows("pjzbs").empty(),
                                 !document.payloadRows("pjjys").empty()};

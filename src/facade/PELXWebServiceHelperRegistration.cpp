@@ -2,6 +2,7 @@
 // address made from bname at each call, the user named by the id as text, read here into
 // the record the screen shows.
 #include "facade/PELXWebServiceHelper.h"
+#include "facade/ResultReaders.h"
 #include "facade/ServiceCall.h"
 #include "soap/selection/PELXHksqService.h"
 #include "soap/selection/Xkbm.h"

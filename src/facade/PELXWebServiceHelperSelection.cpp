@@ -1,60 +1,33 @@
-// The project-registration and course-selection wrappers: rows on the session's addresses.
-// The course lists' own three calls have no operation behind them and send nothing.
-#include <string_view>
-#include <type_traits>
+// The project-registration and course-selection wrappers: rows on the session's addresses,
+// read into the records of facade/SelectionRecords.h. The course lists' own three calls have
+// no operation behind them and send nothing.
+#include <memory>
+#include <vector>
 
 #include "facade/PELXWebServiceHelper.h"
-#include "facade/SelectionRows.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
-#include "soap/core/SoapRecord.h"
 #include "soap/selection/PELXBmService.h"
 #include "soap/selection/PELXMutualService.h"
-#include "store/JSONAutoSerializer.h"
 
 using facade_detail::listOf;
+using facade_detail::readRows;
 
 namespace {
 
-Reply<PELXWebServiceHelper::ProjectRowList> projectsOf(const Reply<std::shared_ptr<PELXBmService_ArrayOfProg>>& list) {
-    return listOf(list, &PELXBmService_ArrayOfProg::Prog);
+ProjectEntry projectOf(const PELXBmService_Prog& row) {
+    return {row.lname, row.lid, row.describe, row.ch, row.type, row.xktype};
 }
 
-// The JSON texts of rows of one record type, its text and number fields as they are; a
-// field of any other kind (these rows have none) is written as null.
-template <class Row>
-std::vector<std::string> textsOf(const std::vector<std::shared_ptr<Row>>& list) {
-    std::vector<const Row*> rows;
-    for (const auto& row : list)
-        if (row) rows.push_back(row.get());
-    std::vector<StoredRowField> fields;
-    const Row sample;
-    soap::visitFields(sample, [&fields](const soap::FieldDescriptor& field, const auto&) {
-        const bool number = field.kind == soap::FieldKind::Number;
-        fields.push_back({field.name, number ? "NSNumber" : "NSString"});
+Reply<std::vector<ProjectEntry>> projectsOf(const Reply<std::shared_ptr<PELXBmService_ArrayOfProg>>& list) {
+    return listOf(list, &PELXBmService_ArrayOfProg::Prog).then([](const auto& rows) {
+        return readRows(rows, projectOf);
     });
-    const StoredRowLayout layout{sample.typeName(), fields};
-    // The values of the row being written, read once for all its fields.
-    std::vector<JSONAutoSerializer::FieldValue> values;
-    std::size_t valuesOf = rows.size();
-    return JSONAutoSerializer::sharedSerializer().serializeRows(
-        layout, rows.size(), [&](std::size_t r, std::size_t f) {
-            if (valuesOf != r) {
-                values.clear();
-                soap::visitFields(*rows[r], [&values](const soap::FieldDescriptor&, const auto& value) {
-                    using Value = std::decay_t<decltype(value)>;
-                    JSONAutoSerializer::FieldValue out;
-                    if constexpr (std::is_same_v<Value, std::optional<std::string>>) {
-                        if (value) out = std::string_view(*value);
-                    } else if constexpr (std::is_same_v<Value, std::optional<double>>) {
-                        if (value) out = *value;
-                    }
-                    values.push_back(out);
-                });
-                valuesOf = r;
-            }
-            return values[f];
-        });
+}
+
+ElectiveCourse courseOf(const PELXMutualService_Prog_XK& row) {
+    return {row.xkkh, row.kcmc, row.kcdm, row.jsxm, row.sksj, row.skdd, row.xf,   row.zxs,  row.qssjz, row.rs,
+            row.yl,   row.kcgs, row.kcxz, row.xqbs, row.kkxy, row.xzdx, row.mxdx, row.xfxz, row.kxkg,  row.txkg};
 }
 
 template <class Request>
@@ -71,16 +44,16 @@ std::shared_ptr<Request> forStudent(const PELXWebServiceHelper::Text& xh) {
 #define BM_PART(op, request) PELX_PART(PELXBmService, op, PELXBmServiceUrl(), request)
 #define BM_RESULT(op, request) PELX_REPLY(PELXBmService, op, PELXBmServiceUrl(), request)
 
-Reply<Page<PELXWebServiceHelper::ProjectRow>> PELXWebServiceHelper::viewProjectList(int page) {
+Reply<Page<ProjectEntry>> PELXWebServiceHelper::viewProjectList(int page) {
     if (page < 1) return NoAnswer::NotReached;
     auto request = std::make_shared<PELXBmService_studentBMView>();
     request->mcid = umcid();
     request->pagenow = static_cast<double>(page);
     // Project rows are not course rows: no filter.
-    return projectsOf(BM_RESULT(studentBMView, request)).then(pageUntilEmpty<ProjectRow>);
+    return projectsOf(BM_RESULT(studentBMView, request)).then(pageUntilEmpty<ProjectEntry>);
 }
 
-Reply<PELXWebServiceHelper::ProjectRowList> PELXWebServiceHelper::viewSelectedProjectList() {
+Reply<std::vector<ProjectEntry>> PELXWebServiceHelper::viewSelectedProjectList() {
     auto request = std::make_shared<PELXBmService_studentBMOK>();
     request->mcid = umcid();
     return projectsOf(BM_RESULT(studentBMOK, request));
@@ -100,24 +73,26 @@ Reply<void> PELXWebServiceHelper::submitSelectedProjectList(const Text& lBox) {
 #define MUTUAL_ROWS(op, request) coursesOf(MUTUAL_RESULT(op, request))
 #define MUTUAL_FOR_STUDENT(op) forStudent<PELXMutualService_##op>(xhsid())
 
-Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::Unreached::coursesOf(
+Reply<std::vector<ElectiveCourse>> PELXWebServiceHelper::Unreached::coursesOf(
     const Reply<std::shared_ptr<PELXMutualService_ArrayOfProg_XK>>& list) {
-    auto rows = listOf(list, &PELXMutualService_ArrayOfProg_XK::Prog_XK);
-    if (rows) removeEmptyItem(*rows);
-    return rows;
+    auto courses = listOf(list, &PELXMutualService_ArrayOfProg_XK::Prog_XK).then([](const auto& rows) {
+        return readRows(rows, courseOf);
+    });
+    if (courses) removeEmptyItem(*courses);
+    return courses;
 }
 
-void PELXWebServiceHelper::Unreached::removeEmptyItem(CourseRowList& rows) {
-    facade_detail::removeRows(rows, [](const auto& row) { return !row.xkkh; });
+void PELXWebServiceHelper::Unreached::removeEmptyItem(std::vector<ElectiveCourse>& courses) {
+    std::erase_if(courses, [](const ElectiveCourse& course) { return !course.xkkh; });
 }
 
-Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::Unreached::getNotSelectCourses(const Text& pagenum) {
+Reply<std::vector<ElectiveCourse>> PELXWebServiceHelper::Unreached::getNotSelectCourses(const Text& pagenum) {
     auto request = MUTUAL_FOR_STUDENT(XK_GetTykCourseTo);
     request->pagenum = pagenum;
     return MUTUAL_ROWS(XK_GetTykCourseTo, request);
 }
 
-Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::Unreached::getYesSelectCourses() {
+Reply<std::vector<ElectiveCourse>> PELXWebServiceHelper::Unreached::getYesSelectCourses() {
     return MUTUAL_ROWS(XK_GetTykCourseOk, MUTUAL_FOR_STUDENT(XK_GetTykCourseOk));
 }
 
@@ -133,14 +108,14 @@ Reply<std::string> PELXWebServiceHelper::Unreached::deleteSelectCoursesOfCourseI
     return MUTUAL_RESULT(XK_TykCourseExDo, request);
 }
 
-Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::Unreached::getXXNotSelectCoursesDay(const Text& pagenum, const Text& week) {
+Reply<std::vector<ElectiveCourse>> PELXWebServiceHelper::Unreached::getXXNotSelectCoursesDay(const Text& pagenum, const Text& week) {
     auto request = MUTUAL_FOR_STUDENT(XK_GetXxkCourseTo);
     request->pagenum = pagenum;
     request->week = week;
     return MUTUAL_ROWS(XK_GetXxkCourseTo, request);
 }
 
-Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::Unreached::getXXYesSelectCourses() {
+Reply<std::vector<ElectiveCourse>> PELXWebServiceHelper::Unreached::getXXYesSelectCourses() {
     return MUTUAL_ROWS(XK_GetXxkCourseOk, MUTUAL_FOR_STUDENT(XK_GetXxkCourseOk));
 }
 
@@ -162,15 +137,11 @@ Reply<std::string> PELXWebServiceHelper::Unreached::showXXSelectCoursesInfoOfkcd
     return MUTUAL_RESULT(XK_GETKCJJ, request);
 }
 
-Reply<Page<PELXWebServiceHelper::CourseRow>> PELXWebServiceHelper::viewLessonList(int) { return NoAnswer::NotReached; }
+Reply<Page<ElectiveCourse>> PELXWebServiceHelper::viewLessonList(int) { return NoAnswer::NotReached; }
 
-Reply<PELXWebServiceHelper::CourseRowList> PELXWebServiceHelper::viewSelectedLessonList() { return NoAnswer::NotReached; }
+Reply<std::vector<ElectiveCourse>> PELXWebServiceHelper::viewSelectedLessonList() { return NoAnswer::NotReached; }
 
 Reply<void> PELXWebServiceHelper::submitSelectedLessonList(const Text&) { return NoAnswer::NotReached; }
-
-std::vector<std::string> storedTexts(const PELXWebServiceHelper::ProjectRowList& rows) { return textsOf(rows); }
-
-std::vector<std::string> storedTexts(const PELXWebServiceHelper::CourseRowList& rows) { return textsOf(rows); }
 
 #undef BM_PART
 #undef BM_RESULT

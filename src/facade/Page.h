@@ -6,6 +6,7 @@
 // failure.
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,4 +30,13 @@ template <class Row>
 Page<Row> pageUntilEmpty(std::vector<Row> rows) {
     const bool more = !rows.empty();
     return {std::move(rows), more, {}};
+}
+
+// The same page with each row read into another kind of row.
+template <class Row, class Read>
+auto readPage(const Page<Row>& page, Read read) {
+    Page<std::decay_t<std::invoke_result_t<Read&, const Row&>>> out{{}, page.more, page.note};
+    out.rows.reserve(page.rows.size());
+    for (const Row& row : page.rows) out.rows.push_back(read(row));
+    return out;
 }

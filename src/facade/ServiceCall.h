@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "facade/Reply.h"
 #include "soap/evaluation/documents/ResultDocument.h"
@@ -92,6 +93,16 @@ Reply<typename ResultValue<Field>::type> resultOf(const Reply<std::shared_ptr<Re
 template <class Holder, class List>
 Reply<List> listOf(const Reply<std::shared_ptr<Holder>>& holder, List Holder::*list) {
     return holder.then([list](const std::shared_ptr<Holder>& h) { return (*h).*list; });
+}
+
+// The records read from a list's rows, in order (a row that is not there is skipped).
+template <class Row, class Read>
+auto readRows(const std::vector<std::shared_ptr<Row>>& rows, Read read) {
+    std::vector<std::decay_t<std::invoke_result_t<Read&, const Row&>>> records;
+    records.reserve(rows.size());
+    for (const auto& row : rows)
+        if (row) records.push_back(read(*row));
+    return records;
 }
 
 // A boolean result: true is done, false the school's no (it gives no reason).

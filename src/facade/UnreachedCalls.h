@@ -90,17 +90,18 @@ public:
     Reply<EvaluationRowList> getAlreadyEvaluationTeacherOfLesson(const EvaluationRow& lesson);
 
     // Course selection, on PELXMutualServiceUrl, the student named by xhsid; the list calls
-    // drop rows without "xkkh". The other calls answer the school's text as it is.
-    Reply<CourseRowList> getNotSelectCourses(const Text& pagenum);
-    Reply<CourseRowList> getYesSelectCourses();
+    // read their rows into courses and drop those without "xkkh". The other calls answer
+    // the school's text as it is.
+    Reply<std::vector<ElectiveCourse>> getNotSelectCourses(const Text& pagenum);
+    Reply<std::vector<ElectiveCourse>> getYesSelectCourses();
     Reply<std::string> submitSelectCoursesOfCourseId(const Text& xkkh);
     Reply<std::string> deleteSelectCoursesOfCourseId(const Text& xkkh);
-    Reply<CourseRowList> getXXNotSelectCoursesDay(const Text& pagenum, const Text& week);
-    Reply<CourseRowList> getXXYesSelectCourses();
+    Reply<std::vector<ElectiveCourse>> getXXNotSelectCoursesDay(const Text& pagenum, const Text& week);
+    Reply<std::vector<ElectiveCourse>> getXXYesSelectCourses();
     Reply<std::string> submitXXSelectCoursesOfCourseId(const Text& xkkhlbox);
     Reply<std::string> deleteXXSelectCoursesOfCourseId(const Text& xkkh);
     Reply<std::string> showXXSelectCoursesInfoOfkcdm(const Text& kcdm);
-    void removeEmptyItem(CourseRowList& rows);  // xkkh
+    void removeEmptyItem(std::vector<ElectiveCourse>& courses);  // xkkh
 
 private:
     // The session's fields, as the facade's own calls read them.
@@ -110,7 +111,7 @@ private:
 #undef PELX_UNREACHED_FIELD
 
     // The rows of a course-selection list, those without "xkkh" removed.
-    Reply<CourseRowList> coursesOf(const Reply<std::shared_ptr<PELXMutualService_ArrayOfProg_XK>>& list);
+    Reply<std::vector<ElectiveCourse>> coursesOf(const Reply<std::shared_ptr<PELXMutualService_ArrayOfProg_XK>>& list);
 
     PELXWebServiceHelper& facade_;
 };

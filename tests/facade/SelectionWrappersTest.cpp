@@ -5,7 +5,7 @@
 
 #include "TextWrapperCases.h"
 #include "facade/AcademicRecords.h"
-#include "facade/SelectionRows.h"
+#include "facade/SelectionRecords.h"
 #include "platform/foundation/Log.h"
 
 using facadetest::FacadeTest;
@@ -144,7 +144,7 @@ TEST_F(SelectionWrappersTest, ProjectsComeAsTheyAreAndASubmissionNeedsOnlyItsAns
     const auto rows = facade->viewProjectList(2);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->rows.size(), 2u);  // no course-row filter: neither has a selection number
-    EXPECT_EQ(rows->rows[0]->lname, "机器人竞赛");
+    EXPECT_EQ(rows->rows[0].lname, "机器人竞赛");
     EXPECT_TRUE(rows->more);
     const auto chosen = facade->viewSelectedProjectList();
     ASSERT_TRUE(chosen);
@@ -167,7 +167,7 @@ TEST_F(SelectionWrappersTest, CourseSelectionListsLoseRowsWithoutASelectionNumbe
                              "<Prog_XK><xkkh></xkkh><kcmc>c</kcmc></Prog_XK><Prog_XK><xkkh>0</xkkh><kcmc>d</kcmc></Prog_XK>";
     const struct {
         const char* operation;
-        std::function<Reply<H::CourseRowList>(H&)> call;
+        std::function<Reply<std::vector<ElectiveCourse>>(H&)> call;
         std::vector<std::string> fields;
     } cases[] = {
         {"XK_GetTykCourseTo", [](H& h) { return h.unreached().getNotSelectCourses(T("1")); }, {"xh=20260001", "pagenum=1"}},
@@ -187,8 +187,8 @@ TEST_F(SelectionWrappersTest, CourseSelectionListsLoseRowsWithoutASelectionNumbe
         const auto kept = c.call(*facade);
         ASSERT_TRUE(kept);
         ASSERT_EQ(kept->size(), 2u);
-        EXPECT_EQ((*kept)[0]->kcmc, "a");
-        EXPECT_EQ((*kept)[1]->kcmc, "d");
+        EXPECT_EQ((*kept)[0].kcmc, "a");
+        EXPECT_EQ((*kept)[1].kcmc, "d");
         const auto emptied = c.call(*facade);
         ASSERT_TRUE(emptied);
         EXPECT_TRUE(emptied->empty());

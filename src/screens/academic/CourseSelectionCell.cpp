@@ -1,8 +1,6 @@
-#include "facade/SelectionRows.h"
 #include "screens/academic/CourseSelectionCell.h"
 
 #include "app/ScreenKit.h"
-#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMetrics.h"
@@ -31,14 +29,14 @@ std::shared_ptr<ui::Label> wrappingLabel(double size) {
 
 }  // namespace
 
-CourseChoice CourseChoice::ofCourse(const PELXMutualService_Prog_XK& row) {
+CourseChoice CourseChoice::ofCourse(const ElectiveCourse& row) {
     using academic::shown;
     using fnd::leadingInteger;
     return {shown(row.kcmc), shown(row.kcgs), leadingInteger(row.xkkh), leadingInteger(row.txkg), shown(row.txkg),
             shown(row.kcxz)};
 }
 
-CourseChoice CourseChoice::ofProject(const PELXBmService_Prog& row) {
+CourseChoice CourseChoice::ofProject(const ProjectEntry& row) {
     using academic::shown;
     return {shown(row.lname), shown(row.describe), 0, 0, {}, shown(row.lid)};
 }

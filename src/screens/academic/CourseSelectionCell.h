@@ -5,12 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "facade/SelectionRecords.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
-
-struct PELXMutualService_Prog_XK;
-struct PELXBmService_Prog;
 
 // A row as the list reads it, from a course of the lesson list or a project of the
 // project-registration service.
@@ -21,10 +19,10 @@ struct CourseChoice {
     std::string linkText;       // "txkg" as the school wrote it: a course entry's second value
     std::string entry;          // what a submitted entry names ("kcxz"; a project's "lid")
 
-    static CourseChoice ofCourse(const PELXMutualService_Prog_XK& row);
+    static CourseChoice ofCourse(const ElectiveCourse& row);
     // A project has its name, description and id; nothing relates projects, so none is a
     // main or an attached one.
-    static CourseChoice ofProject(const PELXBmService_Prog& row);
+    static CourseChoice ofProject(const ProjectEntry& row);
 };
 
 class CourseSelectionCell : public ui::TableViewCell {

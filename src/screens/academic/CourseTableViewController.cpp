@@ -24,14 +24,9 @@ constexpr const char* kProjectRuleTitle = "报名错误";
 constexpr const char* kMainKeepsAttachedMessage = "该报名项目有关联的附属项目,请先退报附属项目后再退报该项目。";
 constexpr const char* kAttachedNeedsMainMessage = "该报名项目有关联的主项目,请先报名主项目后再报该项目。";
 
-template <class Row, class Read>
-Reply<Page<CourseChoice>> choicesOf(const Reply<Page<Row>>& page, Read read) {
-    return page.then([&read](const Page<Row>& rows) {
-        Page<CourseChoice> choices{{}, rows.more, rows.note};
-        for (const auto& row : rows.rows)
-            if (row) choices.rows.push_back(read(*row));
-        return choices;
-    });
+template <class Row>
+Reply<Page<CourseChoice>> choicesOf(const Reply<Page<Row>>& page, CourseChoice (*read)(const Row&)) {
+    return page.then([read](const Page<Row>& rows) { return readPage(rows, read); });
 }
 
 }  // namespace

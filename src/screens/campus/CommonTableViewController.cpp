@@ -4,14 +4,12 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 #include "app/ScreenKit.h"
 #include "common/DateFormate.h"
 #include "common/widgets/HexStringToColor.h"
-#include "common/NullHelpers.h"
 #include "facade/FormatText.h"
-#include "facade/SelectionRows.h"
-#include "platform/foundation/Json.h"
 #include "platform/ui/Application.h"
 #include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
@@ -67,65 +65,99 @@ RowLook lookOf(const std::string& identifier) {
     return RowLook::Placeholder;
 }
 
-// The rows of an answer as the list keeps them: the records' stored texts, or the selected
-// courses' and projects' rows as JSON; nothing when no answer came.
+std::string shown(const std::optional<std::string>& text) { return text.value_or(""); }
+
+// How each kind of list shows its records: a title, a detail, and the credit a selected
+// course adds to the totals.
+CommonTableRow rowOf(const SummaryItem& r) { return {shown(r.label), shown(r.value), {}}; }
+CommonTableRow rowOf(const ExamArrangement& r) { return {shown(r.exam), shown(r.arrangement), {}}; }
+CommonTableRow rowOf(const NextTermCourse& r) { return {shown(r.name), shown(r.about), {}}; }
+CommonTableRow rowOf(const SecondClassroomEntry& r) { return {shown(r.text), {}, {}}; }
+CommonTableRow rowOf(const FreeRoom& r) { return {shown(r.room), shown(r.detail), {}}; }
+CommonTableRow rowOf(const DirectoryGroup& r) { return {shown(r.name), shown(r.numbers), {}}; }
+CommonTableRow rowOf(const ProjectEntry& r) { return {shown(r.lname), shown(r.describe), {}}; }
+CommonTableRow rowOf(const ElectiveCourse& r) {
+    return {fillFormat(CommonTableViewController::kCourseTitleFormat, {shown(r.kcmc), shown(r.xf)}), shown(r.kcxz),
+            shown(r.xf)};
+}
+
 template <class Record>
-std::optional<std::vector<std::string>> textsOf(const Reply<std::vector<Record>>& answer) {
-    if (!answer) return std::nullopt;
-    return cachedTexts(*answer);
+std::vector<CommonTableRow> rowsOf(const std::vector<Record>& records) {
+    std::vector<CommonTableRow> rows;
+    rows.reserve(records.size());
+    for (const Record& record : records) rows.push_back(rowOf(record));
+    return rows;
 }
 
-template <class Row>
-std::optional<std::vector<std::string>> textsOf(const Reply<std::vector<std::shared_ptr<Row>>>& answer) {
-    if (!answer) return std::nullopt;
-    return storedTexts(*answer);
-}
-
-template <class Row>
-std::optional<std::vector<std::string>> textsOf(const Reply<Page<Row>>& answer) {
-    return textsOf(answer.then([](const Page<Row>& page) { return page.rows; }));
-}
-
-// A selected course's or project's value: texts as they are, numbers in their shortest form;
-// null and missing "".
-std::string shown(const fnd::ValueMap& row, const char* key) {
-    const auto it = row.find(key);
-    if (it == row.end()) return {};
-    const fnd::Value value = NULLToString(it->second);
-    if (const std::string* text = value.text()) return *text;
-    if (const auto number = value.real()) return fnd::numberText(*number);
-    return {};
-}
-
-std::string shown(const NewsText& text) { return text.value_or(""); }
-
-// The row of a stored record whose two members are its title and its detail.
 template <class Record>
-CommonTableRow twoLines(const std::string& text, NewsText Record::*title, NewsText Record::*detail = nullptr) {
-    const auto record = newsRecordFromStored<Record>(text);
-    return {shown(record.*title), detail ? shown(record.*detail) : std::string(), {}};
-}
+constexpr bool kKeptInCache = requires { Record::layout(); };
 
-// A stored row as the mode's look shows it.
-CommonTableRow rowOf(RowLook look, const std::string& text) {
-    switch (look) {
-    case RowLook::StudyState:
-    case RowLook::Score: return twoLines(text, &SummaryItem::label, &SummaryItem::value);
-    case RowLook::Exam: return twoLines(text, &ExamArrangement::exam, &ExamArrangement::arrangement);
-    case RowLook::NextTerm: return twoLines(text, &NextTermCourse::name, &NextTermCourse::about);
-    case RowLook::Sec: return twoLines(text, &SecondClassroomEntry::text);
-    case RowLook::Classroom: return twoLines(text, &FreeRoom::room, &FreeRoom::detail);
-    case RowLook::Directory: return twoLines(text, &DirectoryGroup::name, &DirectoryGroup::numbers);
-    case RowLook::Course:
-    case RowLook::Project: break;
-    case RowLook::Placeholder: return {};
+// An answer of the school: its rows, and the texts a cache table keeps of its records.
+struct Fetched {
+    std::vector<CommonTableRow> rows;
+    std::vector<std::string> kept;
+};
+
+// The record of a source's list, named by its facade call's answer.
+template <class T>
+struct RecordOfAnswer;
+template <class Record>
+struct RecordOfAnswer<Reply<std::vector<Record>>> {
+    using type = Record;
+};
+
+// Calls `use(call)` with the facade call that gives a source's records (`call(school)`).
+// The directory's first page stands for the directory, which comes a page at a time.
+template <class Use>
+auto withCallOf(Source source, Use use) {
+    using School = PELXWebServiceHelper;
+    switch (source) {
+    case Source::SelectedCourses: return use([](School& s) { return s.viewSelectedLessonList(); });
+    case Source::SelectedProjects: return use([](School& s) { return s.viewSelectedProjectList(); });
+    case Source::ClassroomNext: return use([](School& s) { return s.getClassroomNextlesoonOfJsmc(std::string()); });
+    case Source::ClassroomDay: return use([](School& s) { return s.getClassroomDayOfJsmc(std::string()); });
+    case Source::ClassroomMorning: return use([](School& s) { return s.getClassroomMorningOfJsmc(std::string()); });
+    case Source::ClassroomAfternoon: return use([](School& s) { return s.getClassRoomAfternoonOfJsmc(std::string()); });
+    case Source::ClassroomNight: return use([](School& s) { return s.getClassroomNightOfJsmc(std::string()); });
+    case Source::ClassroomTomorrow: return use([](School& s) { return s.getClassroomnextDayOfJsmc(std::string()); });
+    case Source::Directory:
+        return use([](School& s) {
+            return s.getDeptPhoneByPage_S(1).then([](const Page<DirectoryGroup>& page) { return page.rows; });
+        });
+    case Source::NextTermLessons: return use([](School& s) { return s.getNexttermyLesson(); });
+    case Source::Exams: return use([](School& s) { return s.getExamList(); });
+    case Source::Marks: return use([](School& s) { return s.getMark(); });
+    case Source::StudyState: return use([](School& s) { return s.getStudyState(); });
+    case Source::Sec: return use([](School& s) { return s.getSec(); });
     }
-    const auto value = fnd::parseJson(text);
-    const fnd::ValueMap* row = value ? value->map() : nullptr;
-    if (!row) return {};
-    if (look == RowLook::Project) return {shown(*row, "lname"), shown(*row, "describe"), {}};
-    return {fillFormat(CommonTableViewController::kCourseTitleFormat, {shown(*row, "kcmc"), shown(*row, "xf")}),
-            shown(*row, "kcxz"), shown(*row, "xf")};
+    return use([](School& s) { return s.getSec(); });  // not reached: every source is named
+}
+
+// The school's answer for a source, with the texts its cache keeps when `keep`; nothing
+// when none came.
+std::optional<Fetched> ask(Source source, PELXWebServiceHelper& school, bool keep) {
+    return withCallOf(source, [&school, keep](auto call) -> std::optional<Fetched> {
+        const auto answer = call(school);
+        if (!answer) return std::nullopt;
+        using Record = typename RecordOfAnswer<std::decay_t<decltype(answer)>>::type;
+        Fetched out{rowsOf(*answer), {}};
+        if constexpr (kKeptInCache<Record>)
+            if (keep) out.kept = cachedTexts(*answer);
+        return out;
+    });
+}
+
+// The rows of the texts a source's cache kept, each read once into its record.
+std::vector<CommonTableRow> keptRows(Source source, const std::vector<std::string>& texts) {
+    return withCallOf(source, [&texts](auto call) {
+        using Record = typename RecordOfAnswer<std::invoke_result_t<decltype(call), PELXWebServiceHelper&>>::type;
+        std::vector<CommonTableRow> rows;
+        if constexpr (kKeptInCache<Record>) {
+            rows.reserve(texts.size());
+            for (const auto& text : texts) rows.push_back(rowOf(newsRecordFromStored<Record>(text)));
+        }
+        return rows;
+    });
 }
 
 double heightOf(const std::string& text, double size, double width,
@@ -212,10 +244,11 @@ void CommonTableViewController::viewDidLoad() {
     table->setBackgroundColor(pelxBackgroundColor());
     const ui::Rect f = table->frame();
     pull_.attachTo(table, ui::Rect{f.x(), -f.height(), f.width(), f.height()});
-    pager_.make(*this, [](CommonTableViewController& s, screenkit::PageAsk, const Reply<Page<DirectoryGroup>>& page) {
+    pager_.make(*this, [](CommonTableViewController& s, screenkit::PageAsk, const Reply<Page<CommonTableRow>>& page) {
         if (!page || page->rows.empty()) return;  // the footer says so
         // Each page goes on after those shown; the cache keeps only the first.
-        s.appendContents(cachedTexts(page->rows));
+        auto& shown = s.rows().items();
+        shown.insert(shown.end(), page->rows.begin(), page->rows.end());
         s.tableView()->reloadData();
     });
 }
@@ -244,50 +277,30 @@ void CommonTableViewController::viewDidAppear(bool animated) {
     }
 }
 
-
-std::optional<std::vector<std::string>> CommonTableViewController::ask(Source source) {
-    auto& school = *serviceHelper;
-    const PELXWebServiceHelper::Text all = std::string();
-    switch (source) {
-    case Source::SelectedCourses: return textsOf(school.viewSelectedLessonList());
-    case Source::SelectedProjects: return textsOf(school.viewSelectedProjectList());
-    case Source::ClassroomNext: return textsOf(school.getClassroomNextlesoonOfJsmc(all));
-    case Source::ClassroomDay: return textsOf(school.getClassroomDayOfJsmc(all));
-    case Source::ClassroomMorning: return textsOf(school.getClassroomMorningOfJsmc(all));
-    case Source::ClassroomAfternoon: return textsOf(school.getClassRoomAfternoonOfJsmc(all));
-    case Source::ClassroomNight: return textsOf(school.getClassroomNightOfJsmc(all));
-    case Source::ClassroomTomorrow: return textsOf(school.getClassroomnextDayOfJsmc(all));
-    case Source::Directory: return textsOf(school.getDeptPhoneByPage_S(1));  // the first page, which is kept
-    case Source::NextTermLessons: return textsOf(school.getNexttermyLesson());
-    case Source::Exams: return textsOf(school.getExamList());
-    case Source::Marks: return textsOf(school.getMark());
-    case Source::StudyState: return textsOf(school.getStudyState());
-    case Source::Sec: return textsOf(school.getSec());
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> CommonTableViewController::storedContents(const std::string& table) {
+std::vector<CommonTableRow> CommonTableViewController::storedContents(const std::string& table) {
+    const Mode* mode = modeOf(identifier_);
+    if (!mode) return {};
     std::vector<std::string> texts;
     for (const auto& row : m_dbSingleton->selectFromTable(table)) texts.push_back(row.count("content") ? row.at("content").textOr() : "");
-    return texts;
+    return keptRows(mode->source, texts);
 }
 
 void CommonTableViewController::loadTableData() {
     const Mode* mode = modeOf(identifier_);
     if (mode && !mode->table) {
-        setContents(ask(mode->source).value_or(std::vector<std::string>()));
+        const auto answer = ask(mode->source, *serviceHelper, false);
+        setContents(answer ? answer->rows : std::vector<CommonTableRow>());
         tableView()->reloadData();
         return;
     }
-    setContents(mode ? checkContentsToTableTime(mode->table, mode->lifetime) : std::vector<std::string>());
-    if (!pull_.isRefreshing() && contents_.empty() && screenkit::online())
+    setContents(mode ? checkContentsToTableTime(mode->table, mode->lifetime) : std::vector<CommonTableRow>());
+    if (!pull_.isRefreshing() && contents().empty() && screenkit::online())
         screenkit::showAlert(kNoDataTitle, kNoDataMessage);
     tableView()->reloadData();
 }
 
-std::vector<std::string> CommonTableViewController::checkContentsToTableTime(const std::string& table,
-                                                                             double lifetime) {
+std::vector<CommonTableRow> CommonTableViewController::checkContentsToTableTime(const std::string& table,
+                                                                                double lifetime) {
     const auto now = sendTimeSeconds(DateFormate::GetCurrentTime(kTimeFormat));
     const auto rows = m_dbSingleton->selectFromTable(table);
     bool fetch = rows.empty();
@@ -298,9 +311,12 @@ std::vector<std::string> CommonTableViewController::checkContentsToTableTime(con
         const bool stale = !stored || !now || static_cast<double>(*now - *stored) > lifetime;
         fetch = stale && screenkit::online();
     }
-    if (fetch) getLastestDataForTable(table);
-    else pager_.restart(2);  // the stored first page: the directory goes on with the second
-    return storedContents(table);
+    if (!fetch) {
+        pager_.restart(2);  // the stored first page: the directory goes on with the second
+        return storedContents(table);
+    }
+    getLastestDataForTable(table);
+    return contents();
 }
 
 void CommonTableViewController::getLastestDataForTable(const std::string&) {
@@ -309,19 +325,19 @@ void CommonTableViewController::getLastestDataForTable(const std::string&) {
         setContents({});
         return;
     }
+    const auto answer = ask(mode->source, *serviceHelper, mode->table != nullptr);
     if (!mode->table) {
-        setContents(ask(mode->source).value_or(std::vector<std::string>()));
+        setContents(answer ? answer->rows : std::vector<CommonTableRow>());
         return;
     }
-    const auto answer = ask(mode->source);
     const std::string stamp = DateFormate::GetCurrentTime(kTimeFormat);
     // No answer keeps the stored rows; an answer, even an empty one, replaces them.
-    if (answer && answer->empty()) m_dbSingleton->deleteTable(mode->table);
-    else if (answer) m_dbSingleton->replaceCacheRows(mode->table, *answer, stamp);
-    setContents(storedContents(mode->table));
+    if (answer && answer->rows.empty()) m_dbSingleton->deleteTable(mode->table);
+    else if (answer) m_dbSingleton->replaceCacheRows(mode->table, answer->kept, stamp);
+    setContents(answer ? answer->rows : storedContents(mode->table));
     // The next directory page follows the rows shown (the stored first page), also when the
     // page brought nothing; a first page that did not come and left nothing is asked again.
-    if (mode->source == Source::Directory) pager_.restart(answer || !contents_.empty() ? 2 : 1);
+    if (mode->source == Source::Directory) pager_.restart(answer || !contents().empty() ? 2 : 1);
 }
 
 void CommonTableViewController::refreshCommon() {
@@ -341,7 +357,10 @@ void CommonTableViewController::refreshCommon() {
 void CommonTableViewController::loadMoreData() {
     // A tap while a pull's refresh is pending would ask for a page of the list it replaces.
     if (pull_.isRefreshing()) return;
-    pager_.next([facade = serviceHelper](int page) { return facade->getDeptPhoneByPage_S(page); });
+    pager_.next([facade = serviceHelper](int page) {
+        return facade->getDeptPhoneByPage_S(page).then(
+            [](const Page<DirectoryGroup>& groups) { return readPage(groups, [](const DirectoryGroup& g) { return rowOf(g); }); });
+    });
 }
 
 void CommonTableViewController::refreshTable(const std::string& table) {
@@ -349,22 +368,9 @@ void CommonTableViewController::refreshTable(const std::string& table) {
     setContents(storedContents(table));
 }
 
-void CommonTableViewController::setContents(std::vector<std::string> contents) {
-    contents_ = std::move(contents);
-    const RowLook look = lookOf(identifier_);
-    std::vector<CommonTableRow> shownRows;
-    shownRows.reserve(contents_.size());
-    for (const auto& text : contents_) shownRows.push_back(rowOf(look, text));
-    rows().setItems(std::move(shownRows));
+void CommonTableViewController::setContents(std::vector<CommonTableRow> contents) {
+    rows().setItems(std::move(contents));
     pager_.drop();  // a directory page on its way belongs to the list that was there
-}
-
-void CommonTableViewController::appendContents(const std::vector<std::string>& more) {
-    const RowLook look = lookOf(identifier_);
-    for (const auto& text : more) {
-        contents_.push_back(text);
-        rows().items().push_back(rowOf(look, text));
-    }
 }
 
 std::int32_t CommonTableViewController::getStringRealLength(const std::string& text) {
@@ -384,7 +390,7 @@ std::int32_t CommonTableViewController::getStringRealLength(const std::string& t
 
 int CommonTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
     // Chosen once, when it is added: nothing found, or no network.
-    screenkit::keepEmptyListPicture(table, contents_.empty(), screenkit::online() ? kSearchEmptyImage : kOfflineImage,
+    screenkit::keepEmptyListPicture(table, contents().empty(), screenkit::online() ? kSearchEmptyImage : kOfflineImage,
                                     kEmptyTag);
     return RowsTableScreen::tableViewNumberOfRowsInSection(table, section);
 }

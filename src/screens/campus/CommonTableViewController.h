@@ -23,8 +23,8 @@
 #include "app/CommonTableOpening.h"
 #include "facade/PELXWebServiceHelper.h"
 
-// A row as the list shows it, read once from its stored text by the mode's record: its title,
-// its detail, and the credit a selected course adds to the totals.
+// A row as the list shows it, read once from its record (an answer's, or one its cache kept):
+// its title, its detail, and the credit a selected course adds to the totals.
 struct CommonTableRow {
     std::string title, detail, credit;
 };
@@ -83,8 +83,8 @@ public:
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(const std::string& identifier) override { identifier_ = identifier; }
 
-    // The rows shown, each the JSON text of one record of the school's answer.
-    const std::vector<std::string>& contents() const { return contents_; }
+    // The rows shown, each read once from its record.
+    const std::vector<CommonTableRow>& contents() const { return rows().items(); }
     // The directory page the next tap asks for.
     std::int32_t phoneIndex() const { return pager_.page(); }
     bool isLoading() const { return pull_.isRefreshing(); }
@@ -98,8 +98,8 @@ public:
 
     void loadTableData();
     // Brings the cache table up to date (fetched when empty, or when older than the limit
-    // and the network is there) and gives its rows' texts.
-    std::vector<std::string> checkContentsToTableTime(const std::string& table, double lifetime);
+    // and the network is there) and gives its rows.
+    std::vector<CommonTableRow> checkContentsToTableTime(const std::string& table, double lifetime);
     // Asks the school for the mode's list; a cached list is stored with the time.
     void getLastestDataForTable(const std::string& table);
     void refreshCommon();
@@ -124,24 +124,19 @@ public:
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
 
 private:
-    // The school's answer for a source as the rows' JSON texts; nothing when none came.
-    std::optional<std::vector<std::string>> ask(Source source);
-    std::vector<std::string> storedContents(const std::string& table);
-    // The rows shown: their texts, each read once into its row as it arrives (a text that is
-    // not a JSON object gives an empty one), so heights and cells read no JSON.
-    void setContents(std::vector<std::string> contents);
-    void appendContents(const std::vector<std::string>& more);
+    // The rows the cache table keeps, read by the mode's record.
+    std::vector<CommonTableRow> storedContents(const std::string& table);
+    void setContents(std::vector<CommonTableRow> contents);
     // A row's cell as the mode shows it: made with its fonts and lines, filled, measured.
     ui::TableViewCellPtr makeCell(const std::string& identifier);
     void fill(ui::TableViewCell& cell, const CommonTableRow& row);
     double rowHeight(const CommonTableRow& row) const;
     bool totalsShown() const;
 
-    std::vector<std::string> contents_;
     screenkit::LoadMoreFooter footer_{{kLoadMoreTitle, kNoMoreTitle},
                                       {.height = 40, .color = pelxThemeGreenColor(), .titleInsets = ui::EdgeInsets{-10, 0, 0, 0}}};
     // The directory's pages after the first, which the cache keeps.
-    screenkit::Pager<DirectoryGroup> pager_{footer_};
+    screenkit::Pager<CommonTableRow> pager_{footer_};
     std::string phoneNum_;
     std::string identifier_, subIdentifier_;
     screenkit::PullToRefresh pull_{*this, [this] { refreshCommon(); }, screenkit::PullToRefresh::Trigger::OnRelease,

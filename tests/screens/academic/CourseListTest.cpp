@@ -11,7 +11,7 @@
 #include "AcademicTestSupport.h"
 #include "screens/academic/AcademicScreens.h"
 #include "facade/PELXWebServiceHelper.h"
-#include "facade/SelectionRows.h"
+#include "facade/SelectionRecords.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/Course2TableViewCell.h"
@@ -183,7 +183,7 @@ TEST(CourseListRulesTest, CourseValuesAreReadAsTheIntegersTheyBeginWith) {
         {"2", 2}, {"  3门", 3}, {"-1", -1}, {"+4", 4}, {"abc", 0}, {"", 0}, {std::nullopt, 0}, {"1.9", 1},
     };
     for (const auto& [text, value] : cases) {
-        PELXMutualService_Prog_XK row;
+        ElectiveCourse row;
         row.xkkh = text;
         row.txkg = text;
         const auto read = CourseChoice::ofCourse(row);

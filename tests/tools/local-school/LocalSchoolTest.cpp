@@ -17,7 +17,6 @@
 
 #include "facade/NewsRecords.h"
 #include "facade/PELXWebServiceHelper.h"
-#include "facade/SelectionRows.h"
 #include "facade/UnreachedCalls.h"
 #include "local-school/LocalSchool.h"
 #include "platform/device/SecretStore.h"

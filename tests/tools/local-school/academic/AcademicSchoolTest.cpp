@@ -8,15 +8,12 @@
 
 #include "facade/AcademicRecords.h"
 #include "facade/PELXWebServiceHelper.h"
-#include "facade/SelectionRows.h"
+#include "facade/ResultReaders.h"
 #include "local-school/LocalSchool.h"
 #include "platform/device/SecretStore.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/NetworkReachability.h"
-#include "soap/evaluation/documents/EvaluationDocuments.h"
-#include "soap/selection/documents/DeferralDocuments.h"
-#include "soap/selection/documents/RegistrationDocuments.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
@@ -178,7 +175,7 @@ TEST_F(AcademicSchoolTest, ProjectsAreRegisteredTogether) {
     ASSERT_TRUE(open && open->rows.size() >= 2);
     EXPECT_TRUE(facade->viewProjectList(2)->rows.empty());
     EXPECT_FALSE(facade->viewProjectList(2)->more);
-    ASSERT_TRUE(facade->submitSelectedProjectList(*open->rows[0]->lid + "/" + *open->rows[1]->lid + "/"));
+    ASSERT_TRUE(facade->submitSelectedProjectList(*open->rows[0].lid + "/" + *open->rows[1].lid + "/"));
     const auto mine = facade->viewSelectedProjectList();
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->size(), 3u);  // with the one the sample student had registered before

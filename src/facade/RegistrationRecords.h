@@ -1,20 +1,18 @@
 #pragma once
-// The payloads of the course-registration documents: the selection stages and credit
-// requirements, one page of any of the six course lists, and what each list offers to do
-// with a row. Action answers carry no payload: ResultDocument::actionMessage() is the text
-// for the student. The envelope rules are ResultDocument's.
+// The records of the course registration, read by the facade from the school's answers
+// (facade/ResultReaders.h): the selection stages and credit requirements, one page of any
+// of the six course lists, and what each list offers to do with a row. Action answers carry
+// no record: the facade hands the screen the school's words.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "soap/evaluation/documents/ResultDocument.h"
-
 // ---------------------------------------------------------------- stages and credits
 
 struct SelectionStage {
-    std::string xkjdmc;  // the stage's name
-    ResultText xkjdid;   // sent as "xklb" of its course list and "xkjdid" of a choice
+    std::string xkjdmc;                 // the stage's name
+    std::optional<std::string> xkjdid;  // sent as "xklb" of its course list and "xkjdid" of a choice
 };
 
 // The four credit figures in the order shown: general-elective required and selected,
@@ -27,9 +25,6 @@ struct SelectionOverview {
     std::vector<SelectionStage> stages;
     std::optional<CreditRequirement> credits;  // the first of "xfyqs"
 };
-
-// The Xk_xfyq document; nullopt without a successful document.
-std::optional<SelectionOverview> readSelectionOverview(const ResultDocument& document);
 
 // ---------------------------------------------------------------- the six course lists
 
@@ -52,7 +47,7 @@ struct RegistrationList {
 // others read as the empty text.
 struct RegistrationRow {
     std::string kcmc, zxs, xf, jsxm, skdd, sj, kcsx, xnxq, xklb, xkjd, bmsj, skdjmc, cxfy;
-    ResultText kcid, id, xsid, sfkt;
+    std::optional<std::string> kcid, id, xsid, sfkt;
     std::string xxrsText, xzrsText;              // the counts as the school wrote them, to show
     std::int64_t xxrs = 0, xzrs = 0, clfs = 0;  // integer values (0 without digits)
     std::int64_t jfkz = 0;                       // texts or numbers alike
@@ -72,6 +67,3 @@ struct RegistrationPage {
     std::vector<RegistrationRow> rows;
     std::string message;  // "str": shown for a page without rows
 };
-
-// The Kxkc and Yxkc documents; nullopt without a successful document.
-std::optional<RegistrationPage> readRegistrationPage(const ResultDocument& document);

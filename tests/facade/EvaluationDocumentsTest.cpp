@@ -2,7 +2,7 @@
 // sent back as.
 #include <gtest/gtest.h>
 
-#include "soap/evaluation/documents/EvaluationDocuments.h"
+#include "facade/ResultReaders.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(EvaluationDocuments, CourseListMarksEvaluatedRowsAndKeepsTheExplanation) {
 }
 
 TEST(EvaluationDocuments, FormPutsScoresFirstAndSkipsCriteriaWithoutOptions) {
-    auto form = EvaluationForm::read(documentOf(kForm));
+    auto form = readEvaluationForm(documentOf(kForm));
     ASSERT_TRUE(form);
     ASSERT_EQ(form->scoreCriteria.size(), 2u);
     EXPECT_EQ(form->scoreCriteria[0].pjzbmc, "备课充分");
@@ -81,7 +81,7 @@ TEST(EvaluationDocuments, FormPutsScoresFirstAndSkipsCriteriaWithoutOptions) {
 }
 
 TEST(EvaluationDocuments, SubmissionTexts) {
-    auto form = EvaluationForm::read(documentOf(kForm));
+    auto form = readEvaluationForm(documentOf(kForm));
     ASSERT_TRUE(form);
     // Presets only: the two scores; no single choice made yet.
     EXPECT_EQ(form->str_pj0601(), "2,7");
@@ -101,7 +101,7 @@ TEST(EvaluationDocuments, SubmissionTexts) {
 }
 
 TEST(EvaluationDocuments, ScoreIdsThatAreEmptyAreLeftOutAndAFormWithoutPromptsSendsNothing) {
-    auto form = EvaluationForm::read(documentOf(R"("pjzbs":[
+    auto form = readEvaluationForm(documentOf(R"("pjzbs":[
         {"pjzbmc":"a","mxlist":[{"mc":"9","pj0601id":"7"}]},
         {"pjzbmc":"b","mxlist":[{"mc":"9","pj0601id":""}]},
         {"pjzbmc":"c","mxlist":[{"mc":"9","pj0601id":"9"}]},

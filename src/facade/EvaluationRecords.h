@@ -1,12 +1,11 @@
 #pragma once
-// The payloads of the four teaching-evaluation documents the client reads, and the two
-// texts a filled-in form is sent back as. The envelope rules are ResultDocument's.
+// The records of the teaching evaluation, read by the facade from the school's answers
+// (facade/ResultReaders.h): the courses to evaluate, the form to fill with the two texts a
+// filled-in form is sent back as, and an evaluation already given.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "soap/evaluation/documents/ResultDocument.h"
 
 // ---------------------------------------------------------------- the courses to evaluate
 
@@ -16,7 +15,7 @@ struct JxpcCourseRow {
     static constexpr const char* kEvaluatedMark = "是";
 
     std::string kcmc, kch, skjs, zpf, pjpcmc, kssj, jssj, yp;
-    ResultText pj01id, pj0502id, pj09id;
+    std::optional<std::string> pj01id, pj0502id, pj09id;
 
     // Already evaluated: the result is read with JxpcXsck, else the form with JxpcPjzblb.
     bool evaluated() const { return yp == kEvaluatedMark; }
@@ -27,14 +26,11 @@ struct JxpcCourseList {
     std::string explanation;          // "str", shown with the form of any course
 };
 
-// The JxpcXskplb document; nullopt without a successful document.
-std::optional<JxpcCourseList> readJxpcCourseList(const ResultDocument& document);
-
 // ---------------------------------------------------------------- the evaluation form
 
 struct EvaluationOption {
-    std::string mc;        // the label
-    ResultText pj0601id;   // missing: the option cannot be recorded as chosen
+    std::string mc;                       // the label
+    std::optional<std::string> pj0601id;  // missing: the option cannot be recorded as chosen
 };
 
 struct EvaluationCriterion {
@@ -61,9 +57,6 @@ public:
     static constexpr const char* kTypedListSeparator = "，";
     static constexpr const char* kTypedAnswerSeparator = "＃";
 
-    // Nullopt without a successful document.
-    static std::optional<EvaluationForm> read(const ResultDocument& document);
-
     std::vector<EvaluationCriterion> scoreCriteria;
     std::vector<EvaluationCriterion> choiceCriteria;
     std::vector<SuggestionPrompt> prompts;
@@ -83,6 +76,16 @@ public:
     std::string str_pj03() const;
 };
 
+// The evaluation form as an answer brings it, and whether the answer listed criteria
+// ("pjzbs") and prompts ("pjjys") at all: a list that is missing or empty leaves the part
+// of the form on the screen as it was, while a listed one replaces it even when none of
+// its criteria can be shown.
+struct ListedEvaluationForm {
+    EvaluationForm form;
+    bool criteriaListed = false;
+    bool promptsListed = false;
+};
+
 // ---------------------------------------------------------------- a submitted evaluation
 
 struct EvaluationResultRow {
@@ -99,6 +102,3 @@ struct EvaluationResult {
     std::vector<EvaluationResultRow> rows;
     std::optional<EvaluationSuggestion> suggestion;  // none for a missing or empty "xsjy"
 };
-
-// The JxpcXsck document; nullopt without a successful document.
-std::optional<EvaluationResult> readEvaluationResult(const ResultDocument& document);

@@ -1,4 +1,5 @@
-#include "soap/selection/documents/DeferralDocuments.h"
+#include "facade/DeferralRecords.h"
+#include "facade/ResultReaders.h"
 
 using resultdoc::leaf;
 using resultdoc::leafText;

@@ -1,5 +1,6 @@
-#include "soap/selection/documents/RegistrationDocuments.h"
-
+#include "facade/RegistrationRecords.h"
+#include "facade/ResultReaders.h"
+#include "platform/foundation/Value.h"
 
 using resultdoc::leaf;
 using resultdoc::leafInteger;

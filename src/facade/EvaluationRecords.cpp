@@ -1,4 +1,5 @@
-#include "soap/evaluation/documents/EvaluationDocuments.h"
+#include "facade/EvaluationRecords.h"
+#include "facade/ResultReaders.h"
 
 using resultdoc::leaf;
 using resultdoc::leafText;
@@ -50,7 +51,7 @@ std::optional<JxpcCourseList> readJxpcCourseList(const ResultDocument& document)
     return list;
 }
 
-std::optional<EvaluationForm> EvaluationForm::read(const ResultDocument& document) {
+std::optional<EvaluationForm> readEvaluationForm(const ResultDocument& document) {
     if (!document.succeeded()) return std::nullopt;
     EvaluationForm form;
     for (const fnd::Value* item : document.payloadRows("pjzbs")) {
@@ -87,7 +88,7 @@ std::string EvaluationForm::str_pj0601() const {
     std::string text;
     for (const auto& criterion : scoreCriteria) {
         if (!criterion.chosen || *criterion.chosen >= criterion.options.size()) continue;
-        const ResultText& id = criterion.options[*criterion.chosen].pj0601id;
+        const std::optional<std::string>& id = criterion.options[*criterion.chosen].pj0601id;
         if (id && !id->empty()) appendEntry(text, *id);
     }
     for (const auto& criterion : choiceCriteria) {

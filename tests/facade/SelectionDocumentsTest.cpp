@@ -1,8 +1,7 @@
 // The course-registration and exam-deferral documents the screens read.
 #include <gtest/gtest.h>
 
-#include "soap/selection/documents/DeferralDocuments.h"
-#include "soap/selection/documents/RegistrationDocuments.h"
+#include "facade/ResultReaders.h"
 
 namespace {
 
