@@ -4,6 +4,7 @@
 
 #include "app/ScreenKit.h"
 #include "common/Notifications.h"
+#include "facade/MainCalls.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -15,12 +16,12 @@ ui::ImagePtr AvatarUpload::scaled(const ui::Image& picked) {
     return std::make_shared<ui::Image>(net::scaleImage(picked, kSide, kSide));
 }
 
-Reply<void> AvatarUpload::upload(PELXWebServiceHelper& facade, const ui::Image& picture) {
-    return facade.uploadHeadImageJpeg(net::encodeJPEG(net::scaleImage(picture, kSide, kSide), kJpegQuality));
+Reply<void> AvatarUpload::upload(MainCalls& school, const ui::Image& picture) {
+    return school.uploadHeadImageJpeg(net::encodeJPEG(net::scaleImage(picture, kSide, kSide), kJpegQuality));
 }
 
 void AvatarUpload::uploaded(const std::shared_ptr<PELXWebServiceHelper>& facade, double postDelay) {
-    net::ImageCache::shared().removeImageForKey(facade->headImageKey());
+    net::ImageCache::shared().removeImageForKey(facade->main().headImageKey());
     if (postDelay <= 0) {
         fnd::NotificationCenter::defaultCenter().post(notification::kHeadImageChanged);
         return;
@@ -36,7 +37,7 @@ void AvatarUpload::start(ui::ImagePtr scaledPicture, double postDelay) {
     if (!scaledPicture) return;
     auto facade = PELXWebServiceHelper::getSingletonInstance();
     const SessionToken session = facade->sessionToken();
-    screenkit::inBackground([facade, scaledPicture] { return upload(*facade, *scaledPicture); },
+    screenkit::inBackground([facade, scaledPicture] { return upload(facade->main(), *scaledPicture); },
                             [facade, session, postDelay](const Reply<void>& taken) {
                                 if (!session.current() || !session.umcid()) return;  // logged out meanwhile
                                 if (!screenkit::tell(taken, {kNoticeTitle, kNotUploaded, kNotUploaded})) return;

@@ -13,6 +13,7 @@
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/ViewController.h"
 
+class MainCalls;
 class PELXWebServiceHelper;
 
 class AvatarUpload {
@@ -31,7 +32,7 @@ public:
     static void start(ui::ImagePtr scaledPicture, double postDelay);
     // The upload itself (a worker's call): the picture at the avatar's size, JPEG at full
     // quality.
-    static Reply<void> upload(PELXWebServiceHelper& facade, const ui::Image& picture);
+    static Reply<void> upload(MainCalls& school, const ui::Image& picture);
     // Once an upload was taken (main thread): the cached avatar is dropped and
     // "headImageChanged" posted (after postDelay seconds when given, and then only while the
     // same student is still logged in).

@@ -6,6 +6,7 @@
 #include "app/ScreenKit.h"
 #include "common/Notifications.h"
 #include "facade/FormatText.h"
+#include "facade/MainCalls.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Regex.h"
 #include "platform/image/ViewImageLoading.h"
@@ -62,8 +63,8 @@ std::vector<ui::Row> PelxCompleteInfoViewController::infoRows() {
         row(Cell::HeadImage, 100,
             [this](Cell& cell) {
                 headImageButton_ = cell.button();
-                net::setImageWithURLForState(*headImageButton_, serviceHelper->headImageKey(), ui::ControlStateNormal,
-                                             ui::Image::named("default_icon_big.png"));
+                net::setImageWithURLForState(*headImageButton_, serviceHelper->main().headImageKey(),
+                                             ui::ControlStateNormal, ui::Image::named("default_icon_big.png"));
             }),
         row(Cell::EMail, 45, [this](Cell& cell) { emailField_ = cell.textField(); }),
         row(Cell::Line, 0),
@@ -97,8 +98,8 @@ void PelxCompleteInfoViewController::submit() {
     if (phone.empty()) return toast(kNoPhone);
     if (!isMobileNumber(phone)) return toast(kBadPhone);
 
-    const auto answer =
-        screenkit::underOverlay(*this, kSubmitting, [&] { return serviceHelper->submitSelInfoPhoneQQ(mail, phone, qq); });
+    const auto answer = screenkit::underOverlay(
+        *this, kSubmitting, [&] { return serviceHelper->main().submitSelInfoPhoneQQ(mail, phone, qq); });
     // Refused: the school's own text; no answer: an empty message.
     if (!screenkit::tell(answer, {kNotSubmitted, {}, {}})) return;
     auto keep = screenkit::keepAlive(*this);
@@ -120,7 +121,7 @@ void PelxCompleteInfoViewController::logoutID() {
 
 void PelxCompleteInfoViewController::updateHeadImage() {
     if (headImageButton_) {
-        const std::string key = serviceHelper->headImageKey();
+        const std::string key = serviceHelper->main().headImageKey();
         net::ImageCache::shared().removeImageForKey(key);  // loaded anew, not from the cache
         net::setImageWithURLForState(*headImageButton_, key, ui::ControlStateNormal, ui::Image::named("default_icon.png"));
     }

@@ -1,6 +1,7 @@
 #include "account/PelxModifyMailViewController.h"
 
 #include "app/ScreenKit.h"
+#include "facade/MainCalls.h"
 #include "platform/foundation/Regex.h"
 
 PelxModifyMailViewController::PelxModifyMailViewController(ui::TableViewStyle style)
@@ -14,7 +15,8 @@ bool PelxModifyMailViewController::formatOK(const std::string& value) const { re
 
 void PelxModifyMailViewController::send() {
     const auto changed = screenkit::underOverlay(*this, kSubmitting, [this] {
-        return serviceHelper->modifyMailNewMailPassWord(std::nullopt, proMailField()->text(), passwordField()->text());
+        return serviceHelper->main().modifyMailNewMailPassWord(std::nullopt, proMailField()->text(),
+                                                               passwordField()->text());
     });
     if (changed)
         toastSuccess(kChanged);

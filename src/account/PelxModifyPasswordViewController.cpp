@@ -1,6 +1,7 @@
 #include "account/PelxModifyPasswordViewController.h"
 
 #include "app/ScreenKit.h"
+#include "facade/MainCalls.h"
 #include "platform/foundation/Regex.h"
 #include "platform/ui/Image.h"
 
@@ -35,17 +36,17 @@ bool PelxModifyPasswordViewController::formatOK(const std::string& value) const 
 
 void PelxModifyPasswordViewController::send() {
     const auto changed = screenkit::underOverlay(*this, kSubmitting, [this] {
-        return serviceHelper->modifyPassworkdNewPassword(oldPasswordField()->text(), proPasswordField()->text());
+        return serviceHelper->main().modifyPassworkdNewPassword(oldPasswordField()->text(), proPasswordField()->text());
     });
     if (changed) {
         toastSuccess(kChanged);
         empty(proPasswordField());
         empty(reProPasswordField());
         empty(oldPasswordField());
-    } else if (changed.refusedWith(PELXWebServiceHelper::kWrongOldPassword)) {
+    } else if (changed.refusedWith(MainCalls::kWrongOldPassword)) {
         toastError(kWrongOld);
         empty(oldPasswordField());
-    } else if (changed.refusedWith(PELXWebServiceHelper::kServerUpgrading)) {
+    } else if (changed.refusedWith(MainCalls::kServerUpgrading)) {
         toastError(kUpgrading);
     } else if (!changed.refused() || changed.refusedWith(kTimedOutCode)) {
         toastError(kTimedOut);

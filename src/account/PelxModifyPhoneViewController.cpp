@@ -1,6 +1,7 @@
 #include "account/PelxModifyPhoneViewController.h"
 
 #include "app/ScreenKit.h"
+#include "facade/MainCalls.h"
 #include "platform/foundation/Regex.h"
 
 PelxModifyPhoneViewController::PelxModifyPhoneViewController(ui::TableViewStyle style)
@@ -21,8 +22,9 @@ bool PelxModifyPhoneViewController::isMobileNumber(const std::string& text) { re
 bool PelxModifyPhoneViewController::formatOK(const std::string& value) const { return isMobileNumber(value); }
 
 void PelxModifyPhoneViewController::send() {
-    const auto changed = screenkit::underOverlay(*this, kSubmitting, 
-        [this] { return serviceHelper->modifyPhoneNumPassword(proPhoneField()->text(), passwordField()->text()); });
+    const auto changed = screenkit::underOverlay(*this, kSubmitting, [this] {
+        return serviceHelper->main().modifyPhoneNumPassword(proPhoneField()->text(), passwordField()->text());
+    });
     if (changed)
         toastSuccess(kChanged);
     else

@@ -9,6 +9,7 @@
 #include "common/Notifications.h"
 #include "facade/ChatSessionLink.h"
 #include "facade/FormatText.h"
+#include "facade/MainCalls.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
@@ -366,7 +367,7 @@ void SettingViewController::switckLocationNotification() {
 // ---------------------------------------------------------------- the avatar
 
 void SettingViewController::updateHeadImage() {
-    avatar::show(headImage_, serviceHelper->headImageKey(), ui::Image::named(kAvatarPlaceholder));
+    avatar::show(headImage_, serviceHelper->main().headImageKey(), ui::Image::named(kAvatarPlaceholder));
 }
 
 void SettingViewController::headImageClick() {

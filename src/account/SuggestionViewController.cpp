@@ -5,6 +5,7 @@
 #include "common/widgets/HexStringToColor.h"
 #include "common/Utf16.h"
 #include "facade/FormatText.h"
+#include "facade/MainCalls.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -147,7 +148,7 @@ void SuggestionViewController::sendSuggestion() {
         return;
     }
     const std::string text = feedbackText(opinion, errorMessageButton_->isSelected(), report);
-    const auto sent = screenkit::underOverlay(*this, kSending, [&] { return serviceHelper->addOpinion(text); });
+    const auto sent = screenkit::underOverlay(*this, kSending, [&] { return serviceHelper->main().addOpinion(text); });
     if (!screenkit::tell(sent, {kNoticeTitle, kNotSent, kNotSent})) return;
     if (auto nav = navigationController()) nav->popViewControllerAnimated(true);
     screenkit::showAlert(kNoticeTitle, kSent);

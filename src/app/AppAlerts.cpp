@@ -3,9 +3,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
-#include "app/ScreenKit.h"
 #include "facade/AlertPresenter.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/RunLoop.h"
@@ -48,13 +49,6 @@ void moveToY(ui::View& view, double y) {
 // Alerts hold their delegate weakly: the installed presenter lives as long as the process.
 class Presenter final : public AlertPresenter, public ui::AlertViewDelegate {
 public:
-    // The kit's own alert: most of these are the school's words.
-    void showMessage(const std::string& title, const std::string& message) override {
-        screenkit::showAlert(title, message);
-    }
-
-    void showOffline() override { showMessage(AppAlerts::kReminderTitle, AppAlerts::kOfflineMessage); }
-
     void askToReconnect(std::function<void()> reconnect) override {
         auto alert = std::make_shared<ui::AlertView>(AppAlerts::kReminderTitle, AppAlerts::kReconnectMessage, this,
                                                      AppAlerts::kCancelButton,

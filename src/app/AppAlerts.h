@@ -1,14 +1,12 @@
 #pragma once
-// The facade's alerts, shown through the presenter installed here (its message as the kit's
-// one-button alert, the offline alert and the chat reconnect question), and the sliding
-// no-network banner that many screens share.
+// The facade's alert, shown through the presenter installed here (the chat reconnect
+// question), and the sliding no-network banner that many screens share.
 #include "platform/ui/View.h"
 
 class AppAlerts {
 public:
     static constexpr const char* kOkButton = "确定";
     static constexpr const char* kReminderTitle = "温馨提示";
-    static constexpr const char* kOfflineMessage = "网络连接失败,请检查网络";
     static constexpr const char* kReconnectMessage = "与服务器断开连接，是否重新连接？";
     static constexpr const char* kCancelButton = "取消";
     static constexpr const char* kReconnectButton = "重连";

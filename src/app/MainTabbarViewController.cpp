@@ -10,6 +10,7 @@
 #include "common/DateFormate.h"
 #include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
+#include "facade/MainCalls.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -217,7 +218,7 @@ void MainTabbarViewController::selectedTabbarIndex() {
 void MainTabbarViewController::btypess() { fnd::NotificationCenter::defaultCenter().post(notification::kEvaluationPush); }
 
 void MainTabbarViewController::checkUpdate() {
-    const auto offer = serviceHelper->versionUpdateNew();
+    const auto offer = serviceHelper->main().versionUpdateNew();
     if (offer && *offer) {
         const NewVersion& newer = **offer;
         const std::string title = screenkit::schoolText(fill(kNewVersionTitle, newer.version));
@@ -251,7 +252,7 @@ void MainTabbarViewController::checkClickRecord() {
     const auto start = time ? format.parse(*time) : std::nullopt;
     if (start && fnd::secondsSince1970(*now) - fnd::secondsSince1970(*start) <= kClickUploadAge) return;
     DBRow sent;
-    if (serviceHelper->submitClickRecord(&sent)) m_dbSingleton->ClearUploadedClicks(sent);
+    if (serviceHelper->main().submitClickRecord(&sent)) m_dbSingleton->ClearUploadedClicks(sent);
 }
 
 void MainTabbarViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {

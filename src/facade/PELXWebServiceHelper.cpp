@@ -7,12 +7,12 @@
 #include "facade/AlertPresenter.h"
 #include "facade/AcademicRecords.h"
 #include "facade/ChatSessionLink.h"
+#include "facade/MainCalls.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Json.h"
-#include "platform/foundation/Log.h"
 #include "soap/main/PELXMainService.h"
 
 namespace {
@@ -66,7 +66,9 @@ std::shared_ptr<PELXWebServiceHelper> PELXWebServiceHelper::alloc() {
     return made;
 }
 
-PELXWebServiceHelper::PELXWebServiceHelper() { session_.setPELXMainServiceUrl_M(mainServiceURL()); }
+PELXWebServiceHelper::PELXWebServiceHelper() : main_(std::make_unique<MainCalls>(*this)) {
+    session_.setPELXMainServiceUrl_M(SchoolLogin::mainServiceURL());
+}
 
 PELXWebServiceHelper::~PELXWebServiceHelper() = default;
 
@@ -88,6 +90,12 @@ void PELXWebServiceHelper::setAlertPresenter(std::shared_ptr<AlertPresenter> pre
     std::lock_guard lock(s.linkMutex);
     s.presenter = std::move(presenter);
 }
+
+// The parts read the session through the facade.
+#define PELX_PART_FIELD(name, Name, Type) \
+    auto FacadePart::name() const -> Type { return facade_.name(); }
+PELX_SESSION_FIELDS(PELX_PART_FIELD)
+#undef PELX_PART_FIELD
 
 // --- the login --------------------------------------------------------------------------
 
@@ -115,17 +123,6 @@ LoginOutcome PELXWebServiceHelper::Unreached::loginTeacher(const LoginCredential
 
 // --- what the student is shown ----------------------------------------------------------
 
-void PELXWebServiceHelper::showResultShowMessage(const std::string& title, const std::string& message) {
-    if (auto p = presenter())
-        p->showMessage(title, message);
-    else
-        fnd::Log::line(title + ": " + message);
-}
-
-void PELXWebServiceHelper::showOfflineAlert() {
-    if (auto p = presenter()) p->showOffline();
-}
-
 void PELXWebServiceHelper::showXMPPOfflineAlert() {
     auto p = presenter();
     if (!p) return;
@@ -144,7 +141,7 @@ void PELXWebServiceHelper::reconnect() {
 
 // --- small helpers ----------------------------------------------------------------------
 
-std::string PELXWebServiceHelper::today() const {
+std::string PELXWebServiceHelper::Unreached::today() const {
     return fnd::DateFormatter("YYYY-MM-dd").format(fnd::Clock::current().now());
 }
 

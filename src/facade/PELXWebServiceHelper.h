@@ -1,8 +1,8 @@
 #pragma once
 // The one object through which the client talks to the school's services: the student's
 // session (StudentSession, kept in "data.plist" across launches), the login (SchoolLogin)
-// and the blocking service calls. Its own alerts (a message, the chat's reconnect question)
-// go through the presenter that the app installs; the facade itself shows nothing, and a
+// and the blocking service calls. Its one alert (the chat's reconnect question) goes
+// through the presenter that the app installs; the facade itself shows nothing, and a
 // screen shows its own with the kit (screenkit::tell, screenkit::showAlert).
 //
 // How a service call answers (every family of calls follows it):
@@ -30,7 +30,6 @@
 #include <vector>
 
 #include "facade/AcademicRecords.h"
-#include "facade/MainRecords.h"
 #include "facade/NewsRecords.h"
 #include "facade/Page.h"
 #include "facade/Reply.h"
@@ -38,10 +37,10 @@
 #include "facade/SelectionRecords.h"
 #include "facade/StudentSession.h"
 #include "platform/foundation/Value.h"
-#include "store/SqliteConnection.h"
 
 class AlertPresenter;
 class ChatSessionLink;
+class MainCalls;
 struct EvaluationResult;
 struct JxpcCourseList;
 struct ListedEvaluationForm;
@@ -56,8 +55,6 @@ public:
     static constexpr const char* kSessionFileName = StudentSession::kSessionFileName;
     static constexpr const char* kPasswordSecretName = StudentSession::kPasswordSecretName;
     static constexpr const char* kAutologinYes = StudentSession::kAutologinYes;
-    static constexpr const char* kAutologinNo = StudentSession::kAutologinNo;
-    static constexpr const char* kClientKind = SchoolLogin::kClientKind;
 
     // The shared facade, created on first use.
     static std::shared_ptr<PELXWebServiceHelper> getSingletonInstance();
@@ -67,12 +64,8 @@ public:
     // The chat session that reconnect and logout drive (held weakly; set by its owner).
     static void setChatSessionLink(std::weak_ptr<ChatSessionLink> link);
     static std::shared_ptr<ChatSessionLink> chatSessionLink();
-    // Who shows the facade's alerts (the app's presenter; none: they go to the console).
+    // Who shows the facade's alert (the app's presenter; without one nothing is asked).
     static void setAlertPresenter(std::shared_ptr<AlertPresenter> presenter);
-
-    // The fixed addresses on the school's server (setting "school.host").
-    static std::string loginServiceURL() { return SchoolLogin::loginServiceURL(); }
-    static std::string mainServiceURL() { return SchoolLogin::mainServiceURL(); }
 
     ~PELXWebServiceHelper();
 
@@ -89,25 +82,15 @@ public:
     std::string dataFilePath() const { return session_.dataFilePath(); }
     void saveUserData() { session_.save(); }
     bool loadUserData() { return session_.load(); }
-    void emptyUserData() { session_.removeSavedCopy(); }
-
-    // The current date as "YYYY-MM-dd" (week-based year) in the device's zone.
-    std::string today() const;
 
     // The login of the version-2 login service, with the account and password the student
     // typed; see SchoolLogin.
     LoginOutcome login(const LoginCredentials& credentials);
     // The same with the saved session's account and password (the automatic login).
     LoginOutcome loginAgain();
-    // The device-information text sent with a login ("model|ture|version|").
-    std::string loginInfo() const { return SchoolLogin::loginInfo(isWifi()); }
 
-    // The alerts, shown by the app's presenter: the one-button alert "确定"...
-    void showResultShowMessage(const std::string& title, const std::string& message);
-    // ...the question whether to reconnect the chat session...
+    // Asks, through the app's presenter, whether to reconnect the chat session.
     void showXMPPOfflineAlert();
-    // ...and the offline alert (nothing shows it).
-    void showOfflineAlert();
     // Closes the chat stream and, with a user id, connects it again.
     void reconnect();
     // Forgets the saved session: the file goes, logined false, autologin "NO". The session
@@ -121,44 +104,9 @@ public:
     // What the app hands the chat at a login and at each connect (see StudentSession).
     std::optional<ChatUser> chatUser() { return session_.chatUser(); }
 
-    // ---- Main service: account, profile, feedback, avatar, notification answers, the
-    // version check and the click upload. Each call makes its own binding, sends one
-    // request and blocks until the answer is in.
-
-    // The avatar: the picture (Base64) under the file name; the school's false is a refusal.
-    Reply<void> uploadHeadImageWithBinDataAndFileName(const Text& binData, const Text& fileName);
-    // The avatar upload of the settings and profile screens (a worker's call): the picture,
-    // already a JPEG, goes up in Base64 as "<umcid>.jpg".
-    Reply<void> uploadHeadImageJpeg(const std::string& jpeg);
-    // The avatar's address on the school's server and its image-cache key.
-    std::string headImageKey() const;
-    // A notification's answer (a choice, or " " for a read receipt).
-    Reply<void> savePelxSmsRecvVlause(Id id, const Text& value);
-    // Everyone's counts of a notification's answer, as "n|count#n|count".
-    Reply<std::string> getPelxSmsRecv(Id id);
-    // The feedback text; the school's false is a refusal.
-    Reply<void> addOpinion(const Text& text);
-    // The password change. Refused with the school's code: these two, or another below 1.
-    static constexpr long kWrongOldPassword = -1;
-    static constexpr long kServerUpgrading = -3;
-    Reply<void> modifyPassworkdNewPassword(const Text& oldPassword, const Text& newPassword);
-    // Profile completion and the mail change: any text but "true" is a refusal, with that
-    // text as its reason.
-    Reply<void> submitSelInfoPhoneQQ(const Text& mail, const Text& phone, const Text& qq);
-    Reply<void> modifyMailNewMailPassWord(const Text& oldMail, const Text& newMail, const Text& password);
-    // The phone change; the school's false is a refusal.
-    Reply<void> modifyPhoneNumPassword(const Text& newPhone, const Text& password);
-    // The version check: the version the school offers, or none (a list of neither 4 nor 5
-    // items offers none).
-    Reply<std::optional<NewVersion>> versionUpdateNew();
-    // Uploads the click record (the first row of "T_CLICK_ONE"); the school's false is a
-    // refusal, a row with a NULL column is sent nowhere (not reached). The row that was read
-    // is handed back in *sent, so that the caller removes only those stamps and keeps the
-    // ones recorded while the call was under way.
-    Reply<void> submitClickRecord(DBRow* sent = nullptr);
-    // The upload text of a click row: "key|stamp|" per stamp in column order, the last
-    // "|" dropped; nothing when a column holds NULL.
-    static std::optional<std::string> clickRecordText(const DBRow& row);
+    // ---- The parts, one per service of the school: each holds that service's calls and reads
+    // the session through this facade, which makes them and holds them to its end.
+    MainCalls& main() { return *main_; }
 
     // ---- News and teaching service: timetable, news, lists, free classrooms, directory
     // and the academic screens, on the session's news address. Each answer's rows are read
@@ -286,4 +234,5 @@ private:
     PELXWebServiceHelper();
 
     StudentSession session_;
+    std::unique_ptr<MainCalls> main_;
 };

@@ -1,20 +1,16 @@
 // The news and teaching service's wrappers: timetable, news, the generic lists, free
-// classrooms, the telephone directory and the academic screens; with them the row
-// filters and the main-service content and weather texts.
+// classrooms, the telephone directory and the academic screens.
 #include <string_view>
 #include <type_traits>
 
-#include "facade/FormatText.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
 #include "soap/core/SoapRecord.h"
 #include "soap/core/SoapValue.h"
-#include "soap/main/PELXMainService.h"
 #include "soap/news/PELXNewsService.h"
 
 using facade_detail::acceptedIfItHolds;
-using facade_detail::fillFormat;
 using facade_detail::forUser;
 using facade_detail::listOf;
 using facade_detail::refusedByCode;
@@ -22,17 +18,6 @@ using facade_detail::userText;
 
 namespace {
 
-constexpr const char* kContentKeysByFullStop[] = {"schooltraininfo", "masterexaminfo", "goabroadinfo"};
-constexpr const char* kStudyStateKey = "studystate";
-constexpr const char* kFullStop = "。";
-constexpr const char* kComma = "，";
-constexpr const char* kStarBar = "|*";
-constexpr const char* kBar = "|";
-constexpr const char* kCityLine = "所在城市: %@";
-constexpr const char* kTodayLine = "今日天气: %@ 气温: %@ 风力: %@";
-constexpr const char* kTomorrowLine = "明日天气: %@ 气温: %@ 风力: %@";
-constexpr const char* kDayAfterLine = "后天天气: %@ 气温: %@ 风力: %@";
-constexpr std::size_t kWeatherItems = 20;
 constexpr const char* kSucceeded = "成功";  // in the message of a check-in or a quiz that went through
 
 using NewsRowList = std::vector<std::shared_ptr<PELXNewsService_PublicStruct>>;
@@ -194,78 +179,7 @@ Reply<std::string> PELXWebServiceHelper::Unreached::getNewsDetailWithNewsId(std:
     return NEWS_REPLY(GetNewsDetail, request);
 }
 
-// ---------------------------------------------------------------- main-service texts and lists
-
-Reply<PELXWebServiceHelper::Unreached::MainGroupList> PELXWebServiceHelper::Unreached::viewDepartmentPhone() {
-    auto request = std::make_shared<PELXMainService_getDeptPhone_S>();
-    request->mcid = umcid();
-    return listOf(PELX_REPLY(PELXMainService, getDeptPhone_S, PELXMainServiceUrl_ORCL(), request),
-                  &PELXMainService_ArrayOfGroupName::GroupName)
-        .then([this](MainGroupList groups) {
-            removeEmptyPhoneGroup(groups);
-            return groups;
-        });
-}
-
-std::vector<std::string> PELXWebServiceHelper::Unreached::splitContent(const std::string& key, const std::string& text) {
-    for (const char* fullStopKey : kContentKeysByFullStop)
-        if (key == fullStopKey) return fnd::split(text, kFullStop);
-    if (key == kStudyStateKey) return fnd::split(text, kComma);
-    return fnd::split(text, text.find(kStarBar) != std::string::npos ? kStarBar : kBar);
-}
-
-Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::viewContentMcid(const Text& key,
-                                                                                              Id) {
-    auto request = std::make_shared<PELXMainService_viewContent>();
-    request->mcid = umcid();  // the server knows the student by the user id, whatever was passed
-    request->key = key;
-    return PELX_REPLY(PELXMainService, viewContent, PELXMainServiceUrl_Key(), request)
-        .then([&key](const std::string& text) { return splitContent(key.value_or(""), text); });
-}
-
-Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::viewContent(const Text& key) {
-    return viewContentMcid(key, umcid());
-}
-
-std::vector<std::string> PELXWebServiceHelper::Unreached::reformatWeather(const std::vector<std::string>& items) {
-    if (items.size() < kWeatherItems) return {};
-    std::vector<std::string> lines{
-        fillFormat(kCityLine, {items[1]}),
-        items[10],
-        fillFormat(kTodayLine, {items[6], items[5], items[7]}),
-        fillFormat(kTomorrowLine, {items[13], items[12], items[14]}),
-        fillFormat(kDayAfterLine, {items[18], items[17], items[19]}),
-    };
-    for (auto& piece : fnd::split(items[11], "\n")) lines.push_back(std::move(piece));
-    return lines;
-}
-
-Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::viewWeather(const Text& city) {
-    auto request = std::make_shared<PELXMainService_viewWeather>();
-    request->city = city;
-    return listOf(PELX_REPLY(PELXMainService, viewWeather, PELXMainServiceUrl_M(), request),
-                  &PELXMainService_ArrayOfString::string)
-        .then(&reformatWeather);
-}
-
-Reply<PELXWebServiceHelper::Unreached::Lines> PELXWebServiceHelper::Unreached::getStudyViewContent(
-    std::optional<double> id) {
-    auto request = std::make_shared<PELXMainService_viewContent>();
-    request->mcid = id;
-    request->key = kStudyStateKey;
-    return PELX_REPLY(PELXMainService, viewContent, PELXMainServiceUrl_Key(), request)
-        .then([](const std::string& text) { return fnd::split(text, kStarBar); });
-}
-
 // ---------------------------------------------------------------- row filters
-
-void PELXWebServiceHelper::Unreached::removeEmptyStudent(ProgList& rows) {
-    facade_detail::removeRows(rows, [](const auto& row) { return !row.lid; });
-}
-
-void PELXWebServiceHelper::Unreached::removeEmptyPhoneGroup(MainGroupList& rows) {
-    facade_detail::removeRows(rows, [](const auto& row) { return !row.bid; });
-}
 
 void PELXWebServiceHelper::removeEmptyExam(std::vector<ExamArrangement>& exams) {
     std::erase_if(exams, [](const ExamArrangement& exam) { return !exam.exam; });

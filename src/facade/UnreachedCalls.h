@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "facade/FacadePart.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/Reply.h"
 #include "platform/foundation/Value.h"
@@ -18,9 +19,9 @@ struct PELXMainService_Obj;
 struct PELXMainService_Prog;
 struct PELXMutualService_ArrayOfProg_XK;
 
-class PELXWebServiceHelper::Unreached {
+class PELXWebServiceHelper::Unreached : public FacadePart {
 public:
-    explicit Unreached(PELXWebServiceHelper& facade) : facade_(facade) {}
+    explicit Unreached(PELXWebServiceHelper& facade) : FacadePart(facade) {}
 
     // Older logins against the main service, and handing the push token to it (the school's
     // yes or no in the last answer part of the operation's kind).
@@ -30,6 +31,8 @@ public:
     Reply<void> sendDeviceToken(const std::string& token);
     // The host of the fixed address on the school's network.
     std::string getServerAddress() const;
+    // The current date as "YYYY-MM-dd" (week-based year) in the device's zone.
+    std::string today() const;
 
     // News and teaching service.
     Reply<std::string> getNewsDetailWithNewsId(std::optional<double> newsId);
@@ -104,14 +107,6 @@ public:
     void removeEmptyItem(std::vector<ElectiveCourse>& courses);  // xkkh
 
 private:
-    // The session's fields, as the facade's own calls read them.
-#define PELX_UNREACHED_FIELD(name, Name, Type) \
-    Type name() const { return facade_.name(); }
-    PELX_SESSION_FIELDS(PELX_UNREACHED_FIELD)
-#undef PELX_UNREACHED_FIELD
-
     // The rows of a course-selection list, those without "xkkh" removed.
     Reply<std::vector<ElectiveCourse>> coursesOf(const Reply<std::shared_ptr<PELXMutualService_ArrayOfProg_XK>>& list);
-
-    PELXWebServiceHelper& facade_;
 };

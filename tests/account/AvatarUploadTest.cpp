@@ -2,6 +2,7 @@
 // student, and once taken the cached avatar is forgotten and the change posted.
 #include "account/AvatarUpload.h"
 #include "common/Notifications.h"
+#include "facade/MainCalls.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/image/ImageCache.h"
@@ -35,7 +36,7 @@ protected:
 TEST_F(AvatarUploadTest, TheAvatarGoesUpAsAJpegOf200By200AndTheOldOneIsForgotten) {
     ui::Image picked(640, 480);
     for (std::size_t i = 0; i < picked.rgba.size(); ++i) picked.rgba[i] = static_cast<std::uint8_t>(i * 7 % 251);
-    const std::string key = facade->headImageKey();
+    const std::string key = facade->main().headImageKey();
     EXPECT_EQ(key, server.url("/") + "head/345.jpg");
     auto& cache = net::ImageCache::shared();
     cache.storeImage(std::make_shared<ui::Image>(4, 4), key);
@@ -44,12 +45,12 @@ TEST_F(AvatarUploadTest, TheAvatarGoesUpAsAJpegOf200By200AndTheOldOneIsForgotten
                                                                      [&](const fnd::Notification&) { ++posts; });
 
     server.enqueueFor(kOrclPath, saved(false));
-    EXPECT_FALSE(AvatarUpload::upload(*facade, picked));
+    EXPECT_FALSE(AvatarUpload::upload(facade->main(), picked));
     EXPECT_TRUE(cache.imageFromDiskCacheForKey(key));  // the call alone changes nothing
     EXPECT_EQ(posts, 0);
 
     server.enqueueFor(kOrclPath, saved(true));
-    EXPECT_TRUE(AvatarUpload::upload(*facade, picked));
+    EXPECT_TRUE(AvatarUpload::upload(facade->main(), picked));
     AvatarUpload::uploaded(facade);
     EXPECT_FALSE(cache.imageFromDiskCacheForKey(key));
     EXPECT_EQ(posts, 1);

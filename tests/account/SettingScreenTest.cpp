@@ -4,6 +4,7 @@
 #include "AccountTestSupport.h"
 #include "account/SettingViewController.h"
 #include "account/SuggestionViewController.h"
+#include "facade/MainCalls.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/image/ImageCache.h"
 #include "platform/image/ImageCodec.h"
@@ -338,7 +339,8 @@ TEST_F(SettingScreenTest, TheHeaderShowsTheAvatarTheSchoolHas) {
     show();
     const auto shown = [this] { return settings->headImage()->imageForState(ui::ControlStateNormal); };
     ASSERT_TRUE(waitFor([&] { return shown() && shown()->width == 8; }));
-    EXPECT_TRUE(waitFor([&] { return net::ImageCache::shared().diskImageExistsWithKey(facade->headImageKey()); }));
+    EXPECT_TRUE(
+        waitFor([&] { return net::ImageCache::shared().diskImageExistsWithKey(facade->main().headImageKey()); }));
 }
 
 TEST_F(SettingScreenTest, APickedAvatarIsShownUploadedAndAnnounced) {
@@ -346,7 +348,7 @@ TEST_F(SettingScreenTest, APickedAvatarIsShownUploadedAndAnnounced) {
     int announced = 0;
     auto token = fnd::NotificationCenter::defaultCenter().addObserver(
         "headImageChanged", [&](const fnd::Notification&) { ++announced; });
-    const std::string key = facade->headImageKey();
+    const std::string key = facade->main().headImageKey();
     auto& cache = net::ImageCache::shared();
     auto picked = std::make_shared<ui::Image>(640, 480);
     struct UploadCase {

@@ -1,4 +1,5 @@
-// The facade's alerts as the app shows them, and the no-network banner.
+// The facade's reconnect question as the app shows it, a failed call's alert, and the
+// no-network banner.
 #include "app/AppAlerts.h"
 #include "app/ScreenKit.h"
 #include "platform/ui/Button.h"
@@ -30,26 +31,7 @@ ui::ViewPtr screenView() {
 
 }  // namespace
 
-TEST_F(AppAlertsTest, OneButtonAlertShowsTitleAndMessage) {
-    facade->showResultShowMessage("提示", "保存成功");
-    auto alert = drive::frontAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "提示");
-    EXPECT_EQ(alert->message(), "保存成功");
-    EXPECT_EQ(alert->numberOfButtons(), 1);
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "确定");
-    EXPECT_TRUE(drive::pressAlertButton("确定"));
-    EXPECT_FALSE(drive::frontAlert());
-}
-
-TEST_F(AppAlertsTest, TheOfflineAlertAndAFailedCallUseTheOneButtonAlert) {
-    facade->showOfflineAlert();
-    auto alert = drive::frontAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "温馨提示");
-    EXPECT_EQ(alert->message(), "网络连接失败,请检查网络");
-    EXPECT_TRUE(drive::pressAlertButton("确定"));
-
+TEST_F(AppAlertsTest, AFailedCallUsesTheOneButtonAlert) {
     // The screen's words, or the school's reason where the screen leaves the refusal's empty.
     const screenkit::FailureTexts fixed{"提示", "被拒绝", "无应答"};
     const screenkit::FailureTexts schools{"信息提交失败", {}, "无应答"};
@@ -66,7 +48,7 @@ TEST_F(AppAlertsTest, TheOfflineAlertAndAFailedCallUseTheOneButtonAlert) {
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(screenkit::tell(c.reply, c.texts));
-        alert = drive::frontAlert();
+        const auto alert = drive::frontAlert();
         ASSERT_TRUE(alert) << c.message;
         EXPECT_EQ(alert->title(), c.title);
         EXPECT_EQ(alert->message(), c.message);

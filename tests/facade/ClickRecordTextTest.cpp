@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "facade/PELXWebServiceHelper.h"
+#include "facade/MainCalls.h"
 
 TEST(ClickRecordText, KeysInColumnOrderEachStampOnceWithoutTrailingBar) {
     using fnd::Value;
-    auto text = [](DBRow row) { return PELXWebServiceHelper::clickRecordText(row); };
+    auto text = [](DBRow row) { return MainCalls::clickRecordText(row); };
     EXPECT_EQ(text({}), std::string());
     EXPECT_EQ(text({{"s_set", Value(std::string())}, {"time", Value(std::string("x"))}}), std::string());
     EXPECT_EQ(text({{"s_set", Value(std::string("c"))}}), std::string("s_set|c"));

@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "facade/MainCalls.h"
 #include "support/facade/FacadeTestSupport.h"
 #include "facade/NewsRecords.h"
 #include "facade/UnreachedCalls.h"
@@ -97,7 +98,7 @@ TEST_F(WrappersTest, OnlyTheNewsServiceEntersItsNameForTheSharedNamespace) {
     auto loginAndMainCalls = [&] {
         ASSERT_TRUE(loginWith("<bname>" + server.url("/") + "</bname><bid>12</bid><umcid>345</umcid>"));
         server.enqueueFor(kMainPath, soapOk("ververify_B", versionAnswer));
-        EXPECT_TRUE(facade->versionUpdateNew());
+        EXPECT_TRUE(facade->main().versionUpdateNew());
         EXPECT_FALSE(facade->unreached().getServerAddress().empty());
     };
 
@@ -138,7 +139,7 @@ TEST_F(WrappersTest, EveryKindOfFailureGivesNothing) {
         EXPECT_FALSE(rows.refused()) << c.name;  // no answer, whatever went wrong
         // The same holds for text, boolean and numeric results.
         server.enqueueFor(kMainPath, c.answer);
-        EXPECT_FALSE(facade->addOpinion(std::string("x"))) << c.name;
+        EXPECT_FALSE(facade->main().addOpinion(std::string("x"))) << c.name;
     }
     EXPECT_TRUE(alerts().empty());
 }
@@ -166,7 +167,7 @@ TEST_F(WrappersTest, AFailedCallSaysWhyNoAnswerCame) {
     };
     for (const auto& c : cases) {
         server.enqueueFor(kOrclPath, c.answer);
-        const auto reply = facade->getPelxSmsRecv(5.0);
+        const auto reply = facade->main().getPelxSmsRecv(5.0);
         EXPECT_EQ(reply.noAnswer(), c.why) << c.name;
         EXPECT_EQ(reply.answered(), !c.why) << c.name;
         EXPECT_FALSE(reply.refused()) << c.name;
@@ -178,7 +179,7 @@ TEST_F(WrappersTest, AFailedCallSaysWhyNoAnswerCame) {
         gone = closed.url(kOrclPath);
     }
     facade->setPELXMainServiceUrl_ORCL(gone);
-    EXPECT_EQ(facade->getPelxSmsRecv(5.0).noAnswer(), NoAnswer::NotReached) << "refused connection";
+    EXPECT_EQ(facade->main().getPelxSmsRecv(5.0).noAnswer(), NoAnswer::NotReached) << "refused connection";
     EXPECT_TRUE(alerts().empty());
 }
 
@@ -204,7 +205,7 @@ TEST_F(WrappersTest, ASilentServerEndsInNothingAfterTheBindingsTimeOut) {
         EXPECT_FALSE(returned.load());
         clock->advance(1.0);
     });
-    EXPECT_EQ(facade->getPelxSmsRecv(5.0).noAnswer(), NoAnswer::TimedOut);
+    EXPECT_EQ(facade->main().getPelxSmsRecv(5.0).noAnswer(), NoAnswer::TimedOut);
     returned = true;
     mainDriver.join();
 }
@@ -215,9 +216,10 @@ TEST_F(WrappersTest, BeforeALoginNothingIsSent) {
     EXPECT_EQ(facade->getTodayList().noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("9")).noAnswer(),
               NoAnswer::NotReached);
-    EXPECT_EQ(facade->getPelxSmsRecv(5.0).noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")).noAnswer(),
-              NoAnswer::NotReached);
+    EXPECT_EQ(facade->main().getPelxSmsRecv(5.0).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(
+        facade->main().uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")).noAnswer(),
+        NoAnswer::NotReached);
     EXPECT_FALSE(facade->unreached().viewContent(std::string("studystate")));
     EXPECT_EQ(server.requestCount(), 0u);
 }
@@ -298,11 +300,12 @@ TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrde
              h.KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("v1"), std::string("1:A"), std::string("p1"));
          },
          kNewsPath, news, "KsStuAnswerCommit", {"ps=1:A", "umcid=345", "verifycode=v1", "id=p1"}},
-        {"avatar", [](H& h) { h.uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")); },
+        {"avatar",
+         [](H& h) { h.main().uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")); },
          kOrclPath, main, "saveFileOfPic", {"binData=QUJD", "fileName=345.jpg", "mcid=345"}},
-        {"savePelxSmsRecv", [](H& h) { h.savePelxSmsRecvVlause(5.0, std::string("A")); }, kOrclPath, main,
+        {"savePelxSmsRecv", [](H& h) { h.main().savePelxSmsRecvVlause(5.0, std::string("A")); }, kOrclPath, main,
          "savePelxSmsRecv", {"id=5", "mcid=345", "value=A"}},
-        {"getPelxSmsRecv", [](H& h) { h.getPelxSmsRecv(5.0); }, kOrclPath, main, "getPelxSmsRecv", {"id=5"}},
+        {"getPelxSmsRecv", [](H& h) { h.main().getPelxSmsRecv(5.0); }, kOrclPath, main, "getPelxSmsRecv", {"id=5"}},
         {"viewDepartmentPhone", [](H& h) { h.unreached().viewDepartmentPhone(); }, kOrclPath, main, "getDeptPhone_S",
          {"mcid=345"}},
         {"downLoadFileOfPic", [](H& h) { h.unreached().downLoadFileOfPic(); }, kOrclPath, main, "downLoadFileOfPic",
@@ -314,26 +317,26 @@ TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrde
          },
          kOrclPath, main, "contentinsert_school",
          {"content=hi", "mcid=345", "tomcid=-101", "sendtime=t", "phoneno=138", "destaddr=d", "msgcontent=hi"}},
-        {"addOpinion", [](H& h) { h.addOpinion(std::string("good")); }, kMainPath, main, "AddOpinion_B",
+        {"addOpinion", [](H& h) { h.main().addOpinion(std::string("good")); }, kMainPath, main, "AddOpinion_B",
          {"mcid=12", "opinioncontent=good"}},
-        {"versionUpdateNew", [](H& h) { h.versionUpdateNew(); }, kMainPath, main, "ververify_B",
+        {"versionUpdateNew", [](H& h) { h.main().versionUpdateNew(); }, kMainPath, main, "ververify_B",
          {"type=pelxstudent", "tec=iphone", "ver=8", "mcid=345"}},
-        {"password", [](H& h) { h.modifyPassworkdNewPassword(std::string("old1"), std::string("new2")); }, kMainPath,
-         main, "pelxverifymod_B",
+        {"password", [](H& h) { h.main().modifyPassworkdNewPassword(std::string("old1"), std::string("new2")); },
+         kMainPath, main, "pelxverifymod_B",
          {"tgname=20260001", "tgpass=old1", "tgnamenew=20260001", "tgpassnew=new2", "mcid=12"}},
         {"profile without QQ",
-         [](H& h) { h.submitSelInfoPhoneQQ(std::string("m@x"), std::string("138"), std::nullopt); }, kMainPath, main,
-         "InformationInsert_B",
+         [](H& h) { h.main().submitSelInfoPhoneQQ(std::string("m@x"), std::string("138"), std::nullopt); }, kMainPath,
+         main, "InformationInsert_B",
          {"mid=12", "mphone=138", "mail=m@x", "qq= ", "informationbak1=", "informationbak2=", "informationbak3=",
           "informationbak4=", "isinformation=1"}},
         {"profile with QQ",
-         [](H& h) { h.submitSelInfoPhoneQQ(std::string("m@x"), std::string("138"), std::string("777")); },
+         [](H& h) { h.main().submitSelInfoPhoneQQ(std::string("m@x"), std::string("138"), std::string("777")); },
          kMainPath, main, "InformationInsert_B",
          {"mid=12", "mphone=138", "mail=m@x", "qq=777", "informationbak1=", "informationbak2=", "informationbak3=",
           "informationbak4=", "isinformation=1"}},
-        {"mail", [](H& h) { h.modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")); },
+        {"mail", [](H& h) { h.main().modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")); },
          kMainPath, main, "InformationMailUpdate_B", {"mid=12", "newmail=n@x", "pass=pw"}},
-        {"phone", [](H& h) { h.modifyPhoneNumPassword(std::string("139"), std::string("pw")); }, kMainPath, main,
+        {"phone", [](H& h) { h.main().modifyPhoneNumPassword(std::string("139"), std::string("pw")); }, kMainPath, main,
          "InformationPhoneUpdate_B", {"mid=12", "oldmphone=", "newmphone=139", "pass=pw"}},
         {"modifyIntr", [](H& h) { h.unreached().modifyIntr(std::string("hello")); }, kMainPath, main, "ModifyIntrByMcid_B",
          {"mcid=12", "intr=hello"}},
@@ -674,8 +677,8 @@ TEST_F(WrappersTest, AccountAnswersReadAsTypedReplies) {
     const std::vector<PasswordCase> password = {
         {loginData("<bid>3</bid>"), true, {}, {}},
         {loginData("<bid>1.5</bid>"), true, {}, {}},
-        {loginData("<bid>-1</bid>"), false, PELXWebServiceHelper::kWrongOldPassword, {}},
-        {loginData("<bid>-3</bid>"), false, PELXWebServiceHelper::kServerUpgrading, {}},
+        {loginData("<bid>-1</bid>"), false, MainCalls::kWrongOldPassword, {}},
+        {loginData("<bid>-3</bid>"), false, MainCalls::kServerUpgrading, {}},
         {loginData("<bid>0</bid>"), false, 0, {}},
         {loginData("<bid>-1e300</bid>"), false, std::numeric_limits<long>::min(), {}},
         {loginData(""), false, {}, NoAnswer::Unreadable},
@@ -685,7 +688,7 @@ TEST_F(WrappersTest, AccountAnswersReadAsTypedReplies) {
     for (std::size_t i = 0; i < password.size(); ++i) {
         const auto& c = password[i];
         server.enqueueFor(kMainPath, c.answer);
-        const auto reply = facade->modifyPassworkdNewPassword(std::string("o"), std::string("n"));
+        const auto reply = facade->main().modifyPassworkdNewPassword(std::string("o"), std::string("n"));
         EXPECT_EQ(reply.answered(), c.done) << i;
         EXPECT_EQ(reply.refused() ? std::optional(reply.refusal().code) : std::nullopt, c.refusal) << i;
         EXPECT_EQ(reply.noAnswer(), c.noAnswer) << i;
@@ -693,43 +696,44 @@ TEST_F(WrappersTest, AccountAnswersReadAsTypedReplies) {
 
     // The mail change's "true" is its yes; any other text a refusal with that reason.
     server.enqueueFor(kMainPath, Answer::closeWithoutAnswer());
-    EXPECT_EQ(facade->modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")).noAnswer(),
+    EXPECT_EQ(facade->main().modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")).noAnswer(),
               NoAnswer::NotReached);
     server.enqueueFor(kMainPath, soapOk("InformationMailUpdate_B",
                                         "<InformationMailUpdate_BResult>true</InformationMailUpdate_BResult>"));
-    EXPECT_TRUE(facade->modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")));
+    EXPECT_TRUE(facade->main().modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")));
     server.enqueueFor(kMainPath, soapOk("InformationMailUpdate_B",
                                         "<InformationMailUpdate_BResult>True</InformationMailUpdate_BResult>"));
-    const auto mail = facade->modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw"));
+    const auto mail = facade->main().modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw"));
     ASSERT_TRUE(mail.refused());
     EXPECT_EQ(mail.refusal().reason, "True");
 
     server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>false</saveFileOfPicResult>"));
-    EXPECT_TRUE(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")).refused());
+    EXPECT_TRUE(
+        facade->main().uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")).refused());
     server.enqueueFor(kOrclPath, soapOk("saveFileOfPic", "<saveFileOfPicResult>true</saveFileOfPicResult>"));
-    EXPECT_TRUE(facade->uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")));
+    EXPECT_TRUE(facade->main().uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")));
 
     // The counts of a notification's answer; a record without them, and a receipt's
     // record, which never has them.
     server.enqueueFor(kOrclPath, soapOk("getPelxSmsRecv", "<getPelxSmsRecvResult><Id>5</Id><Subcount>1|2</Subcount>"
                                                           "</getPelxSmsRecvResult>"));
-    EXPECT_EQ(facade->getPelxSmsRecv(5.0), Reply<std::string>("1|2"));
+    EXPECT_EQ(facade->main().getPelxSmsRecv(5.0), Reply<std::string>("1|2"));
     server.enqueueFor(kOrclPath, soapOk("getPelxSmsRecv", "<getPelxSmsRecvResult><Id>5</Id></getPelxSmsRecvResult>"));
-    EXPECT_EQ(facade->getPelxSmsRecv(5.0).noAnswer(), NoAnswer::Unreadable);
+    EXPECT_EQ(facade->main().getPelxSmsRecv(5.0).noAnswer(), NoAnswer::Unreadable);
     server.enqueueFor(kOrclPath, soapOk("savePelxSmsRecv", "<savePelxSmsRecvResult><Id>5</Id></savePelxSmsRecvResult>"));
-    EXPECT_TRUE(facade->savePelxSmsRecvVlause(5.0, std::string(" ")));
+    EXPECT_TRUE(facade->main().savePelxSmsRecvVlause(5.0, std::string(" ")));
 
     // The version check offers a version only in a list of four or five items.
     auto versions = [](const std::string& items) {
         return soapOk("ververify_B", "<ververify_BResult>" + items + "</ververify_BResult>");
     };
     server.enqueueFor(kMainPath, versions("<string>2.1</string><string>new</string><string>True</string><string>x</string>"));
-    EXPECT_EQ(facade->versionUpdateNew(), Reply<std::optional<NewVersion>>(NewVersion{"2.1", "new", true}));
+    EXPECT_EQ(facade->main().versionUpdateNew(), Reply<std::optional<NewVersion>>(NewVersion{"2.1", "new", true}));
     server.enqueueFor(kMainPath, versions("<string>2.1</string><string>new</string><string>no</string><string>x</string>"
                                           "<string>y</string>"));
-    EXPECT_EQ(facade->versionUpdateNew(), Reply<std::optional<NewVersion>>(NewVersion{"2.1", "new", false}));
+    EXPECT_EQ(facade->main().versionUpdateNew(), Reply<std::optional<NewVersion>>(NewVersion{"2.1", "new", false}));
     server.enqueueFor(kMainPath, versions("<string>8</string><string>已是最新版本</string><string>False</string>"));
-    EXPECT_EQ(facade->versionUpdateNew(), Reply<std::optional<NewVersion>>(std::nullopt));
+    EXPECT_EQ(facade->main().versionUpdateNew(), Reply<std::optional<NewVersion>>(std::nullopt));
 }
 
 // ---------------------------------------------------------------- the click upload
@@ -773,7 +777,7 @@ TEST_F(ClickUploadTest, TheTextFollowsTheColumnOrderOfARealRow) {
                                  "|s_set|" + set.substr(bar + 1) + "|s_set_download|" + column("s_set_download");
 
     server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", kTrue));
-    EXPECT_TRUE(facade->submitClickRecord());
+    EXPECT_TRUE(facade->main().submitClickRecord());
     ASSERT_EQ(server.requestCount(), 1u);
     const auto fields = sentOperation(server.requests().at(0).body, "PELXMainService").fields;
     EXPECT_EQ(fields, (std::vector<std::string>{"str=" + expected, "mcid=12", "type=pelxstudent", "tec=iphone",
@@ -783,7 +787,7 @@ TEST_F(ClickUploadTest, TheTextFollowsTheColumnOrderOfARealRow) {
 TEST_F(ClickUploadTest, AnEmptyRowSendsAnEmptyTextAndAMissingAccountSendsZero) {
     facade->setMcid(std::nullopt);
     server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", "<insertFunctionrecords_BResult>false</insertFunctionrecords_BResult>"));
-    EXPECT_FALSE(facade->submitClickRecord());
+    EXPECT_FALSE(facade->main().submitClickRecord());
     const auto fields = sentOperation(server.requests().at(0).body, "PELXMainService").fields;
     ASSERT_GE(fields.size(), 2u);
     EXPECT_EQ(fields[0], "str=");
@@ -793,7 +797,7 @@ TEST_F(ClickUploadTest, AnEmptyRowSendsAnEmptyTextAndAMissingAccountSendsZero) {
 TEST_F(ClickUploadTest, ANullColumnSendsNothing) {
     store->saveClickNumByKey("s_set");
     store->sqliteExecute("UPDATE T_CLICK_ONE SET s_school_news = NULL");
-    EXPECT_FALSE(facade->submitClickRecord());
+    EXPECT_FALSE(facade->main().submitClickRecord());
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -805,7 +809,7 @@ TEST_F(ClickUploadTest, AfterATrueAnswerOnlyTheUploadedStampsAreCleared) {
     fnd::mainQueue().async([this] { store->saveClickNumByKey("s_set"); store->saveClickNumByKey("s_school_mark"); });
     server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", kTrue).delay(0.05));
     DBRow sent;
-    ASSERT_TRUE(facade->submitClickRecord(&sent));
+    ASSERT_TRUE(facade->main().submitClickRecord(&sent));
     const std::string uploaded = sent.at("s_set").text() ? *sent.at("s_set").text() : "";
     ASSERT_FALSE(uploaded.empty());
     ASSERT_GT(column("s_set").size(), uploaded.size());  // the later stamp is in the table
@@ -818,6 +822,6 @@ TEST_F(ClickUploadTest, AfterATrueAnswerOnlyTheUploadedStampsAreCleared) {
     EXPECT_EQ(store->selectFromTable(StoreSchema::kClickOne).size(), 1u);
     // The next upload carries only what came after the first.
     server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", kTrue));
-    ASSERT_TRUE(facade->submitClickRecord());
+    ASSERT_TRUE(facade->main().submitClickRecord());
     EXPECT_EQ(sentText(1), "str=s_school_mark|" + column("s_school_mark") + "|s_set|" + later);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ScreenKit.h"
+#include "facade/MainCalls.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "store/records/SchoolNotifyXMPP.h"
 #include "store/SessionStore.h"
@@ -44,7 +45,7 @@ void fetchCounts(Screen& screen, std::shared_ptr<PELXWebServiceHelper> facade, c
     const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
         screen,
-        [facade = std::move(facade), id] { return facade->getPelxSmsRecv(id).asOptional(); },
+        [facade = std::move(facade), id] { return facade->main().getPelxSmsRecv(id).asOptional(); },
         [apply = std::move(apply), session](Screen& s, std::optional<std::string> counts) mutable {
             apply(s, std::move(counts), session);
         });

@@ -4,6 +4,7 @@
 
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
+#include "facade/MainCalls.h"
 #include "platform/ui/TextMetrics.h"
 #include "screens/notices/NotifyAnswers.h"
 
@@ -89,7 +90,7 @@ void NotifyScreen::addReceiptButton(double below) {
 bool NotifyScreen::sendAnswer(const std::string& answer) {
     // The wait turns the run loop: the screen may be closed meanwhile, so it is kept for the call.
     auto keep = screenkit::keepAlive(*this);
-    return screenkit::tell(serviceHelper->savePelxSmsRecvVlause(notifyanswers::notifyId(notify_), answer),
+    return screenkit::tell(serviceHelper->main().savePelxSmsRecvVlause(notifyanswers::notifyId(notify_), answer),
                            notifyanswers::kAnswerFailed);
 }
 

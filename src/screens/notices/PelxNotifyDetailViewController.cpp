@@ -3,6 +3,7 @@
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
+#include "facade/MainCalls.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "screens/notices/NotifyAnswers.h"
 #include "store/records/SchoolNotifyRows.h"
@@ -280,7 +281,7 @@ void PelxNotifyDetailViewController::sendReceipt(ui::Button& button) {
     const SessionStore store(m_dbSingleton, facade->sessionToken());
     ui::Weak<PelxNotifyDetailViewController> self(this);
     screenkit::inBackground(
-        [id, facade] { return facade->savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)); },
+        [id, facade] { return facade->main().savePelxSmsRecvVlause(id, std::string(kReceiptAnswer)); },
         [self, store, sent = notify_](const Reply<void>& answered) mutable {
             if (!store.current()) return;
             auto s = self.lock();
@@ -322,9 +323,10 @@ void PelxNotifyDetailViewController::sendAnswer(ui::Button& button) {
         return;
     }
     const bool accepted = screenkit::sendOnce(button, [&] {
-        return screenkit::tell(screenkit::underOverlay(*this, kSubmitting,
-                                                       [&] { return serviceHelper->savePelxSmsRecvVlause(notifyId(), answer); }),
-                               notifyanswers::kAnswerFailed);
+        return screenkit::tell(
+            screenkit::underOverlay(*this, kSubmitting,
+                                    [&] { return serviceHelper->main().savePelxSmsRecvVlause(notifyId(), answer); }),
+            notifyanswers::kAnswerFailed);
     });
     if (!accepted) return;
     notifyanswers::markAnswered(notify_);

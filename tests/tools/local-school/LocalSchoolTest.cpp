@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "facade/MainCalls.h"
 #include "facade/NewsRecords.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/UnreachedCalls.h"
@@ -218,9 +219,9 @@ TEST_F(LocalSchoolTest, TheSampleStudentLogsInWithThePasswordAsTypedAndIsRefused
     ASSERT_TRUE(login());
     EXPECT_EQ(facade->loginusername(), "张三");
     EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), school->baseURL() + "key/PELXNewsService.asmx");
-    EXPECT_TRUE(facade->modifyPassworkdNewPassword(data.password, std::string("new")));
-    EXPECT_TRUE(facade->modifyPassworkdNewPassword(std::string("a&b"), std::string("new"))
-                    .refusedWith(PELXWebServiceHelper::kWrongOldPassword));
+    EXPECT_TRUE(facade->main().modifyPassworkdNewPassword(data.password, std::string("new")));
+    EXPECT_TRUE(facade->main().modifyPassworkdNewPassword(std::string("a&b"), std::string("new"))
+                    .refusedWith(MainCalls::kWrongOldPassword));
 }
 
 TEST_F(LocalSchoolTest, OperationsNoServiceKnowsAreListedInOrderAndPagesAreNoOperations) {
@@ -409,38 +410,41 @@ TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
 
 TEST_F(LocalSchoolTest, AccountChangesAndNotificationAnswersAreAnsweredAsTheScreensExpect) {
     ASSERT_TRUE(login());
-    EXPECT_TRUE(facade->modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), data.password));
+    EXPECT_TRUE(
+        facade->main().modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), data.password));
     const auto wrongPassword =
-        facade->modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), std::string("x"));
+        facade->main().modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), std::string("x"));
     ASSERT_TRUE(wrongPassword.refused());
     EXPECT_EQ(wrongPassword.refusal().reason, "密码错误，邮箱未修改");
-    EXPECT_TRUE(facade->modifyPhoneNumPassword(std::string("13800001234"), data.password));
-    EXPECT_TRUE(facade->modifyPhoneNumPassword(std::string("13800001234"), std::string("x")).refused());
+    EXPECT_TRUE(facade->main().modifyPhoneNumPassword(std::string("13800001234"), data.password));
+    EXPECT_TRUE(facade->main().modifyPhoneNumPassword(std::string("13800001234"), std::string("x")).refused());
     // A completed profile counts at the next login.
     EXPECT_EQ(facade->isInfomation(), 0.0);
-    EXPECT_TRUE(facade->submitSelInfoPhoneQQ(std::string("new@school.example"), std::string("13800001234"), std::nullopt));
+    EXPECT_TRUE(facade->main().submitSelInfoPhoneQQ(std::string("new@school.example"), std::string("13800001234"),
+                                                    std::nullopt));
     ASSERT_TRUE(login());
     EXPECT_EQ(facade->isInfomation(), 1.0);
     EXPECT_EQ(facade->mailAddress(), "new@school.example");
-    EXPECT_TRUE(facade->addOpinion(std::string("希望增加空教室预约功能")));
+    EXPECT_TRUE(facade->main().addOpinion(std::string("希望增加空教室预约功能")));
 
     // The avatar comes back where the base screens look for it.
     const std::string jpeg = "\xFF\xD8\xFF\xE0 not really a picture";
-    ASSERT_TRUE(facade->uploadHeadImageWithBinDataAndFileName(fnd::base64Encode(jpeg), std::string("345.jpg")));
+    ASSERT_TRUE(facade->main().uploadHeadImageWithBinDataAndFileName(fnd::base64Encode(jpeg), std::string("345.jpg")));
     const auto got = talk(school->port(), "GET /head/" + data.umcid() + ".jpg HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_NE(got.find("image/jpeg"), std::string::npos);
     EXPECT_EQ(got.substr(got.size() - jpeg.size()), jpeg);
 
     // A vote counts once per answer; the counts read back; a receipt changes no count.
-    const auto before = facade->getPelxSmsRecv(1002);
+    const auto before = facade->main().getPelxSmsRecv(1002);
     ASSERT_TRUE(before);
-    ASSERT_TRUE(facade->savePelxSmsRecvVlause(1002, std::string("2#4#")));
-    const auto voted = facade->getPelxSmsRecv(1002);
+    ASSERT_TRUE(facade->main().savePelxSmsRecvVlause(1002, std::string("2#4#")));
+    const auto voted = facade->main().getPelxSmsRecv(1002);
     ASSERT_TRUE(voted);
     EXPECT_NE(*voted, *before);
-    EXPECT_TRUE(facade->savePelxSmsRecvVlause(1002, std::string(" ")));
-    EXPECT_EQ(facade->getPelxSmsRecv(1002), voted);
-    EXPECT_EQ(facade->savePelxSmsRecvVlause(1002, std::string("abc")).noAnswer(), NoAnswer::Unreadable);  // a fault
+    EXPECT_TRUE(facade->main().savePelxSmsRecvVlause(1002, std::string(" ")));
+    EXPECT_EQ(facade->main().getPelxSmsRecv(1002), voted);
+    EXPECT_EQ(facade->main().savePelxSmsRecvVlause(1002, std::string("abc")).noAnswer(),
+              NoAnswer::Unreadable);  // a fault
 }
 
 }  // namespace
