@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>
+#include <utility>
 
 #include "app/ScreenKit.h"
 #include "common/DateFormate.h"
@@ -19,6 +20,7 @@
 #include "screens/campus/CommonTableCell.h"
 #include "screens/campus/PhoneDial.h"
 #include "store/CachedRows.h"
+#include "store/SessionStore.h"
 #include "store/StoreStatement.h"
 
 using facade_detail::fillFormat;
@@ -147,6 +149,13 @@ std::optional<Fetched> ask(Source source, PELXWebServiceHelper& school, bool kee
     });
 }
 
+// A directory page as its rows.
+Reply<Page<CommonTableRow>> directoryRows(const Reply<Page<DirectoryGroup>>& groups) {
+    return groups.then([](const Page<DirectoryGroup>& page) {
+        return readPage(page, [](const DirectoryGroup& group) { return rowOf(group); });
+    });
+}
+
 // The rows of the texts a source's cache kept, each read once into its record.
 std::vector<CommonTableRow> keptRows(Source source, const std::vector<std::string>& texts) {
     return withCallOf(source, [&texts](auto call) {
@@ -244,12 +253,8 @@ void CommonTableViewController::viewDidLoad() {
     table->setBackgroundColor(pelxBackgroundColor());
     const ui::Rect f = table->frame();
     pull_.attachTo(table, ui::Rect{f.x(), -f.height(), f.width(), f.height()});
-    pager_.make(*this, [](CommonTableViewController& s, screenkit::PageAsk, const Reply<Page<CommonTableRow>>& page) {
-        if (!page || page->rows.empty()) return;  // the footer says so
-        // Each page goes on after those shown; the cache keeps only the first.
-        auto& shown = s.rows().items();
-        shown.insert(shown.end(), page->rows.begin(), page->rows.end());
-        s.tableView()->reloadData();
+    pager_.make(*this, [](CommonTableViewController& s, screenkit::PageAsk ask, const Reply<Page<CommonTableRow>>& page) {
+        s.showDirectoryPage(ask, page);
     });
 }
 
@@ -260,6 +265,14 @@ void CommonTableViewController::viewWillAppear(bool animated) {
 
 void CommonTableViewController::viewDidAppear(bool animated) {
     TableViewBaseViewController::viewDidAppear(animated);
+    if (identifier_ == lists::kDirectory.name) {
+        footer_.make(*this, ui::Screen::mainScreen().bounds().width(),
+                     [](CommonTableViewController& s) { s.loadMoreData(); });
+        tableView()->setTableFooterView(footer_.button());
+        // Its pages come in the background: the load itself only reads the store.
+        loadTableData();
+        return;
+    }
     screenkit::underOverlay(
         *this, kLoadingText,
         [this] {
@@ -267,14 +280,7 @@ void CommonTableViewController::viewDidAppear(bool animated) {
             return true;
         },
         screenkit::Indicator::Shown);
-
-    if (identifier_ == lists::kDirectory.name) {
-        footer_.make(*this, ui::Screen::mainScreen().bounds().width(),
-                     [](CommonTableViewController& s) { s.loadMoreData(); });
-        tableView()->setTableFooterView(footer_.button());
-    } else {
-        tableView()->setTableFooterView(std::make_shared<ui::View>());  // no separators below the last row
-    }
+    tableView()->setTableFooterView(std::make_shared<ui::View>());  // no separators below the last row
 }
 
 std::vector<CommonTableRow> CommonTableViewController::storedContents(const std::string& table) {
@@ -294,7 +300,8 @@ void CommonTableViewController::loadTableData() {
         return;
     }
     setContents(mode ? checkContentsToTableTime(mode->table, mode->lifetime) : std::vector<CommonTableRow>());
-    if (!pull_.isRefreshing() && contents().empty() && screenkit::online())
+    // A directory page on its way says it when it comes.
+    if (!pull_.isRefreshing() && !pager_.refreshing() && contents().empty() && screenkit::online())
         screenkit::showAlert(kNoDataTitle, kNoDataMessage);
     tableView()->reloadData();
 }
@@ -316,13 +323,18 @@ std::vector<CommonTableRow> CommonTableViewController::checkContentsToTableTime(
         return storedContents(table);
     }
     getLastestDataForTable(table);
-    return contents();
+    // The directory's first page comes in the background; its stored rows show meanwhile.
+    return pager_.refreshing() ? storedContents(table) : contents();
 }
 
 void CommonTableViewController::getLastestDataForTable(const std::string&) {
     const Mode* mode = modeOf(identifier_);
     if (!mode) {
         setContents({});
+        return;
+    }
+    if (mode->source == Source::Directory) {
+        askFirstDirectoryPage(mode->table);
         return;
     }
     const auto answer = ask(mode->source, *serviceHelper, mode->table != nullptr);
@@ -335,12 +347,55 @@ void CommonTableViewController::getLastestDataForTable(const std::string&) {
     if (answer && answer->rows.empty()) m_dbSingleton->deleteTable(mode->table);
     else if (answer) m_dbSingleton->replaceCacheRows(mode->table, answer->kept, stamp);
     setContents(answer ? answer->rows : storedContents(mode->table));
-    // The next directory page follows the rows shown (the stored first page), also when the
-    // page brought nothing; a first page that did not come and left nothing is asked again.
-    if (mode->source == Source::Directory) pager_.restart(answer || !contents().empty() ? 2 : 1);
+}
+
+void CommonTableViewController::askFirstDirectoryPage(const std::string& table) {
+    // The load's page says when the directory is empty; a pull's stays silent.
+    alertWhenEmpty_ = !pull_.isRefreshing();
+    const SessionStore store(m_dbSingleton, serviceHelper->sessionToken());
+    pager_.refresh([facade = serviceHelper, store, table](int page) -> Reply<Page<CommonTableRow>> {
+        // Asked for one student: nothing is asked or kept once that session has ended.
+        if (!store.current()) return NoAnswer::NotReached;
+        const auto groups = facade->getDeptPhoneByPage_S(page);
+        if (groups) {
+            // The first page is kept: an answer, even an empty one, replaces the stored rows.
+            const std::string stamp = DateFormate::GetCurrentTime(kTimeFormat);
+            store.inTransaction([&](DBManager& db) {
+                if (groups->rows.empty()) db.deleteTable(table);
+                else db.replaceCacheRows(table, cachedTexts(groups->rows), stamp);
+                return true;
+            });
+        }
+        return directoryRows(groups);
+    });
+}
+
+void CommonTableViewController::showDirectoryPage(screenkit::PageAsk ask, const Reply<Page<CommonTableRow>>& page) {
+    auto& shown = rows().items();
+    if (ask == screenkit::PageAsk::Next) {
+        if (!page || page->rows.empty()) return;  // the footer says so
+        // Each page goes on after those shown; the cache keeps only the first.
+        shown.insert(shown.end(), page->rows.begin(), page->rows.end());
+        tableView()->reloadData();
+        return;
+    }
+    // The first page replaces the rows shown; when it did not come, the stored ones show.
+    setContents(page ? page->rows : storedContents(modeOf(identifier_)->table));
+    // The next page follows the first, also when it brought nothing; a first page that did
+    // not come and left nothing is what the footer asks for again.
+    if (page || !shown.empty()) pager_.restart(2);
+    if (pull_.isRefreshing()) pull_.finish();
+    if (std::exchange(alertWhenEmpty_, false) && shown.empty() && screenkit::online())
+        screenkit::showAlert(kNoDataTitle, kNoDataMessage);
+    tableView()->reloadData();
 }
 
 void CommonTableViewController::refreshCommon() {
+    const Mode* mode = modeOf(identifier_);
+    if (screenkit::online() && mode && mode->source == Source::Directory) {
+        getLastestDataForTable({});  // the pull ends when its page has come
+        return;
+    }
     if (screenkit::online()) {
         screenkit::underOverlay(
             *this, kRefreshingText,
@@ -357,10 +412,7 @@ void CommonTableViewController::refreshCommon() {
 void CommonTableViewController::loadMoreData() {
     // A tap while a pull's refresh is pending would ask for a page of the list it replaces.
     if (pull_.isRefreshing()) return;
-    pager_.next([facade = serviceHelper](int page) {
-        return facade->getDeptPhoneByPage_S(page).then(
-            [](const Page<DirectoryGroup>& groups) { return readPage(groups, [](const DirectoryGroup& g) { return rowOf(g); }); });
-    });
+    pager_.next([facade = serviceHelper](int page) { return directoryRows(facade->getDeptPhoneByPage_S(page)); });
 }
 
 void CommonTableViewController::refreshTable(const std::string& table) {
@@ -370,7 +422,6 @@ void CommonTableViewController::refreshTable(const std::string& table) {
 
 void CommonTableViewController::setContents(std::vector<CommonTableRow> contents) {
     rows().setItems(std::move(contents));
-    pager_.drop();  // a directory page on its way belongs to the list that was there
 }
 
 std::int32_t CommonTableViewController::getStringRealLength(const std::string& text) {

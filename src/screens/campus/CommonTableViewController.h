@@ -3,8 +3,10 @@
 // ("stutyState", "nextTeamLesson", "schoolTelphone", "courseSelect", ...). Most lists are
 // kept in a cache table of their own with an age limit of their own: the cached rows are
 // shown while young enough or while offline, and the school is asked again otherwise. A
-// pull asks the school at once; in the telephone directory a button under the list fetches
-// the next page. The storyboard scene "commonTable".
+// pull asks the school at once. The telephone directory comes a page at a time in the
+// background (its stored first page shows meanwhile), the next at a tap on the button under
+// the list; the other lists are asked under the busy cover. The storyboard scene
+// "commonTable".
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -127,6 +129,9 @@ private:
     // The rows the cache table keeps, read by the mode's record.
     std::vector<CommonTableRow> storedContents(const std::string& table);
     void setContents(std::vector<CommonTableRow> contents);
+    // The directory's first page, asked in the background; the cache table keeps it.
+    void askFirstDirectoryPage(const std::string& table);
+    void showDirectoryPage(screenkit::PageAsk ask, const Reply<Page<CommonTableRow>>& page);
     // A row's cell as the mode shows it: made with its fonts and lines, filled, measured.
     ui::TableViewCellPtr makeCell(const std::string& identifier);
     void fill(ui::TableViewCell& cell, const CommonTableRow& row);
@@ -135,8 +140,10 @@ private:
 
     screenkit::LoadMoreFooter footer_{{kLoadMoreTitle, kNoMoreTitle},
                                       {.height = 40, .color = pelxThemeGreenColor(), .titleInsets = ui::EdgeInsets{-10, 0, 0, 0}}};
-    // The directory's pages after the first, which the cache keeps.
+    // The directory's pages, in the background: the first (which the cache keeps) at a load
+    // that finds the cache old and at a pull, the next at the footer's tap.
     screenkit::Pager<CommonTableRow> pager_{footer_};
+    bool alertWhenEmpty_ = false;  // the first page on its way was the load's
     std::string phoneNum_;
     std::string identifier_, subIdentifier_;
     screenkit::PullToRefresh pull_{*this, [this] { refreshCommon(); }, screenkit::PullToRefresh::Trigger::OnRelease,

@@ -46,6 +46,7 @@ protected:
         list = std::make_shared<CommonTableViewController>();
         list->setIdentifier(identifier);
         push(list);
+        settle();  // the directory's first page comes in the background
         list->tableView()->layoutIfNeeded();
         return list;
     }
@@ -335,6 +336,7 @@ TEST_F(CommonTableTest, TheDirectoryGrowsPageByPageAndAPullStartsItAgain) {
     server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(0, 10), "GroupName"));
     ui::test::pullDown(list->tableView(), 80);
     ui::test::advance(0.1);
+    settle();
     EXPECT_EQ(fieldsSent(6), (std::vector<std::string>{"umcid=345", "page=1"}));
     EXPECT_EQ(rowCount(), 10);
     EXPECT_EQ(list->phoneIndex(), 2);
@@ -439,6 +441,52 @@ TEST_F(CommonTableTest, ADirectoryPageOnItsWayTakesNoSecondTapAndAPullDropsIt) {
     ASSERT_TRUE(tapAtTheEnd(more));
     EXPECT_EQ(fieldsSent(4), (std::vector<std::string>{"umcid=345", "page=2"}));
     EXPECT_EQ(rowCount(), 20);
+}
+
+// The directory asks for its first page in the background, not under the busy cover: the
+// rows it keeps show meanwhile, and stay when no page comes.
+TEST_F(CommonTableTest, TheDirectoryShowsItsStoredRowsUncoveredWhileItsFirstPageComes) {
+    cache("T_DEPTPHONE", departments(0, 3));
+    clock->setNow(at("2026-03-10 08:00:00"));  // a week and a day later: stale
+    int rowsMeanwhile = -1;
+    std::string cover;
+    whileTheCallWaits([&] {
+        rowsMeanwhile = rowCount();
+        auto hud = ui::ProgressHUD::HUDForView(list->view());
+        cover = hud ? hud->labelText() : "<none>";
+    });
+    open("schoolTelphone");
+    EXPECT_EQ(fieldsSent(0), (std::vector<std::string>{"umcid=345", "page=1"}));
+    EXPECT_EQ(rowsMeanwhile, 3);
+    EXPECT_EQ(cover, "<none>");
+    EXPECT_EQ(rowCount(), 3);
+    EXPECT_EQ(stored("T_DEPTPHONE").size(), 3u);
+    EXPECT_TRUE(alerts().empty());
+}
+
+// A first page still on its way when the screen goes is kept for its student; once the
+// session has ended it is kept nowhere.
+TEST_F(CommonTableTest, ADirectoryPageOnItsWayIsKeptOnlyWhileItsSessionLasts) {
+    for (const bool logout : {false, true}) {
+        SCOPED_TRACE(logout ? "after a logout" : "after the screen went");
+        store().deleteTable("T_DEPTPHONE");
+        server.clearRequests();
+        server.enqueueFor(collegetest::kNewsPath,
+                          newsList("GetDeptPhoneByPage_S", departments(0, 10), "GroupName").delay(0.3));
+        list = std::make_shared<CommonTableViewController>();
+        list->setIdentifier("schoolTelphone");
+        push(list);
+        ASSERT_TRUE(server.waitForRequests(1));
+        if (logout) facade->Logout();
+        else nav->popViewControllerAnimated(false);
+        std::weak_ptr<CommonTableViewController> gone = list;
+        if (!logout) list.reset();
+        settle();
+        EXPECT_EQ(stored("T_DEPTPHONE").size(), logout ? 0u : 10u);
+        if (!logout) {
+            EXPECT_TRUE(gone.expired());
+        }
+    }
 }
 
 TEST_F(CommonTableTest, EachModeShowsItsRowsAtItsHeights) {
