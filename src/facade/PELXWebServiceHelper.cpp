@@ -8,6 +8,7 @@
 #include "facade/AcademicRecords.h"
 #include "facade/ChatSessionLink.h"
 #include "facade/MainCalls.h"
+#include "facade/NewsCalls.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
 #include "platform/foundation/Clock.h"
@@ -66,7 +67,8 @@ std::shared_ptr<PELXWebServiceHelper> PELXWebServiceHelper::alloc() {
     return made;
 }
 
-PELXWebServiceHelper::PELXWebServiceHelper() : main_(std::make_unique<MainCalls>(*this)) {
+PELXWebServiceHelper::PELXWebServiceHelper()
+    : main_(std::make_unique<MainCalls>(*this)), news_(std::make_unique<NewsCalls>(*this)) {
     session_.setPELXMainServiceUrl_M(SchoolLogin::mainServiceURL());
 }
 

@@ -41,6 +41,7 @@
 class AlertPresenter;
 class ChatSessionLink;
 class MainCalls;
+class NewsCalls;
 struct EvaluationResult;
 struct JxpcCourseList;
 struct ListedEvaluationForm;
@@ -107,14 +108,11 @@ public:
     // ---- The parts, one per service of the school: each holds that service's calls and reads
     // the session through this facade, which makes them and holds them to its end.
     MainCalls& main() { return *main_; }
+    NewsCalls& news() { return *news_; }
 
-    // ---- News and teaching service: timetable, news, lists, free classrooms, directory
-    // and the academic screens, on the session's news address. Each answer's rows are read
-    // into the records of facade/NewsRecords.h.
+    // ---- The news service's calls still made on the facade: the school news and the
+    // directory, and the cached list's lists and free rooms, which only forward to news().
 
-    // The week's timetable and the latest arrangements, as the caches keep them.
-    Reply<std::vector<CourseTableRow>> getScheduleList();
-    Reply<std::vector<TodayItem>> getTodayList();
     // The news around a news id: the newest `topnum` from id 0, or `-topnum` before the id;
     // each item unread, its id its row's whole number (0 for none or anything else).
     Reply<std::vector<PelxSchoolNewsModel>> getNewsWithNews_idAndTopnum(std::int32_t newsId, int topnum);
@@ -133,37 +131,6 @@ public:
     // The directory's departments, every group as it came (one without an id included); the
     // directory ends with its first empty page.
     Reply<Page<DirectoryGroup>> getDeptPhoneByPage_S(int page);
-
-    // Removes, in place, every exam without its name.
-    static void removeEmptyExam(std::vector<ExamArrangement>& exams);
-
-    // The academic screens.
-    Reply<std::vector<CourseTableRow>> getScheduleListOfWeekType(long type);
-    Reply<std::vector<CourseChapter>> getLessonProgressListOfKcid(const Text& kcid);
-    // The grades of every term, each with its course's texts ("" for one the school left
-    // out); the term's label and the time of the fetch are the screen's to set.
-    Reply<std::vector<PelxStudentMarkModel>> studentAllTermMarkList();
-    Reply<std::vector<ClassLesson>> ketDianMingGetScheduList();
-    Reply<std::vector<Lecture>> jiangZGetJzlb();
-    Reply<std::vector<ClassLesson>> KetKaoshiGetKsScheduList();
-    Reply<std::vector<QuizPaper>> KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode);
-    Reply<std::vector<QuizQuestion>> KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid);
-    // A check-in's state: refused with kCheckInNotStarted (the school's "-1") or kCheckInEnded
-    // ("-2"), exactly those texts; a lecture's check-in refuses both outside its time. Any
-    // other text is a yes: the roll call's check-in id, which its check-in sends back.
-    static constexpr long kCheckInNotStarted = -1;
-    static constexpr long kCheckInEnded = -2;
-    Reply<std::string> ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(const Text& kcid, const Text& bid,
-                                                                            const Text& weeknum, const Text& week,
-                                                                            const Text& jieci, const Text& xnxq);
-    Reply<void> jiangZJzStuGetStateOfJzbh(const Text& jzbh);
-    // The check-ins and the quiz's answers: done when the school's message holds "成功"; any
-    // other message is its refusal, with the message as the reason. The quiz keeps the
-    // message of a success too.
-    Reply<void> ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
-    Reply<void> jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode, const Text& qdztid);
-    Reply<std::string> KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode, const Text& ps,
-                                                                   const Text& id);
 
     // ---- The evaluation, registration, deferral and project services, on the same
     // pattern; their answers are read into the records of facade/AcademicRecords.h and
@@ -235,4 +202,5 @@ private:
 
     StudentSession session_;
     std::unique_ptr<MainCalls> main_;
+    std::unique_ptr<NewsCalls> news_;
 };

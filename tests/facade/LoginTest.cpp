@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include "facade/NewsCalls.h"
 #include "facade/UnreachedCalls.h"
 #include "support/facade/FacadeTestSupport.h"
 #include "platform/foundation/Log.h"
@@ -149,8 +150,8 @@ TEST_F(FacadeTest, IdsAreReadOnceAtTheLoginAndOnlyWholeNumbersADoubleHoldsCount)
     // in the session file.
     ASSERT_TRUE(loginWith("<bname>" + server.url("/") + "</bname><bid>12</bid><umcid>" + kLargest + "</umcid>"));
     server.clearRequests();
-    facade->getTodayList();             // the record declares a number
-    facade->ketDianMingGetScheduList();  // ... a text
+    facade->news().getTodayList();             // the record declares a number
+    facade->news().ketDianMingGetScheduList();  // ... a text
     ASSERT_EQ(server.requestCount(), 2u);
     for (const auto& request : server.requests())
         EXPECT_EQ(facadetest::sentOperation(request.body, "PELXNewsService").fields.at(0), "umcid=" + kLargest);

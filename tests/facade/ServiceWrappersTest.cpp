@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "facade/MainCalls.h"
+#include "facade/NewsCalls.h"
 #include "support/facade/FacadeTestSupport.h"
 #include "facade/NewsRecords.h"
 #include "facade/UnreachedCalls.h"
@@ -78,7 +79,7 @@ TEST_F(WrappersTest, TheFirstResponsePartIsTakenAndEveryCallHasItsOwnBinding) {
     std::optional<Reply<std::vector<std::string>>> nested;
     fnd::mainQueue().async([&] { nested = facade->unreached().versionUpdate(); });
 
-    const auto first = facade->getTodayList();
+    const auto first = facade->news().getTodayList();
     ASSERT_TRUE(first);
     ASSERT_EQ(first->size(), 2u);
     EXPECT_EQ((*first)[0].name, NewsText("first"));
@@ -107,7 +108,7 @@ TEST_F(WrappersTest, OnlyTheNewsServiceEntersItsNameForTheSharedNamespace) {
     EXPECT_EQ(registry.prefixForNamespace(soap::kXsdNamespace), std::nullopt);
 
     server.enqueueFor(kNewsPath, soapOk("GetTodayList", rows("GetTodayList", "")));
-    EXPECT_TRUE(facade->getTodayList());
+    EXPECT_TRUE(facade->news().getTodayList());
     EXPECT_EQ(sharedName(), "PELXNewsService");
     EXPECT_EQ(registry.prefixForNamespace(soap::kXsdNamespace), "xsd");
 
@@ -134,7 +135,7 @@ TEST_F(WrappersTest, EveryKindOfFailureGivesNothing) {
     };
     for (const auto& c : cases) {
         server.enqueueFor(kNewsPath, c.answer);
-        const auto rows = facade->getTodayList();
+        const auto rows = facade->news().getTodayList();
         EXPECT_FALSE(rows) << c.name;
         EXPECT_FALSE(rows.refused()) << c.name;  // no answer, whatever went wrong
         // The same holds for text, boolean and numeric results.
@@ -213,8 +214,8 @@ TEST_F(WrappersTest, ASilentServerEndsInNothingAfterTheBindingsTimeOut) {
 TEST_F(WrappersTest, BeforeALoginNothingIsSent) {
     facade = PELXWebServiceHelper::alloc();  // only the fixed main address is known
     facade->setUmcid(345);
-    EXPECT_EQ(facade->getTodayList().noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("9")).noAnswer(),
+    EXPECT_EQ(facade->news().getTodayList().noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->news().ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("9")).noAnswer(),
               NoAnswer::NotReached);
     EXPECT_EQ(facade->main().getPelxSmsRecv(5.0).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(
@@ -240,64 +241,64 @@ TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrde
     const std::vector<std::string> user{"umcid=345"};
     const H::Text a{"A1"};
     const std::vector<Case> cases = {
-        {"getScheduleList", [](H& h) { h.getScheduleList(); }, kNewsPath, news, "GetScheduleList", user},
-        {"getScheduleListOfWeekType 1", [](H& h) { h.getScheduleListOfWeekType(1); }, kNewsPath, news,
+        {"getScheduleList", [](H& h) { h.news().getScheduleList(); }, kNewsPath, news, "GetScheduleList", user},
+        {"getScheduleListOfWeekType 1", [](H& h) { h.news().getScheduleListOfWeekType(1); }, kNewsPath, news,
          "GetScheduleList", {"umcid=345", "type=1"}},
-        {"getScheduleListOfWeekType 0", [](H& h) { h.getScheduleListOfWeekType(0); }, kNewsPath, news,
+        {"getScheduleListOfWeekType 0", [](H& h) { h.news().getScheduleListOfWeekType(0); }, kNewsPath, news,
          "GetScheduleList", {"umcid=345", "type=0"}},
-        {"getTodayList", [](H& h) { h.getTodayList(); }, kNewsPath, news, "GetTodayList", user},
+        {"getTodayList", [](H& h) { h.news().getTodayList(); }, kNewsPath, news, "GetTodayList", user},
         {"getNewsWithNews_idAndTopnum", [](H& h) { h.getNewsWithNews_idAndTopnum(7, 20); }, kNewsPath, news,
          "GetNewsList", {"news_id=7", "topnum=20"}},
-        {"getMark", [](H& h) { h.getMark(); }, kNewsPath, news, "Mark", user},
-        {"getExamList", [](H& h) { h.getExamList(); }, kNewsPath, news, "Exam", user},
-        {"getSec", [](H& h) { h.getSec(); }, kNewsPath, news, "Sec", user},
-        {"getNexttermyLesson", [](H& h) { h.getNexttermyLesson(); }, kNewsPath, news, "NexttermyLesson", user},
-        {"getStudyState", [](H& h) { h.getStudyState(); }, kNewsPath, news, "StudyState", user},
-        {"morning", [&](H& h) { h.getClassroomMorningOfJsmc(a); }, kNewsPath, news, "ClassroomMorning",
+        {"getMark", [](H& h) { h.news().getMark(); }, kNewsPath, news, "Mark", user},
+        {"getExamList", [](H& h) { h.news().getExamList(); }, kNewsPath, news, "Exam", user},
+        {"getSec", [](H& h) { h.news().getSec(); }, kNewsPath, news, "Sec", user},
+        {"getNexttermyLesson", [](H& h) { h.news().getNexttermyLesson(); }, kNewsPath, news, "NexttermyLesson", user},
+        {"getStudyState", [](H& h) { h.news().getStudyState(); }, kNewsPath, news, "StudyState", user},
+        {"morning", [&](H& h) { h.news().getClassroomMorningOfJsmc(a); }, kNewsPath, news, "ClassroomMorning",
          {"umcid=345", "jsmc=A1"}},
-        {"afternoon", [&](H& h) { h.getClassRoomAfternoonOfJsmc(a); }, kNewsPath, news, "ClassroomAfternoon",
+        {"afternoon", [&](H& h) { h.news().getClassRoomAfternoonOfJsmc(a); }, kNewsPath, news, "ClassroomAfternoon",
          {"umcid=345", "jsmc=A1"}},
-        {"night", [&](H& h) { h.getClassroomNightOfJsmc(a); }, kNewsPath, news, "ClassroomNight",
+        {"night", [&](H& h) { h.news().getClassroomNightOfJsmc(a); }, kNewsPath, news, "ClassroomNight",
          {"umcid=345", "jsmc=A1"}},
-        {"day", [&](H& h) { h.getClassroomDayOfJsmc(a); }, kNewsPath, news, "ClassroomDay", {"umcid=345", "jsmc=A1"}},
-        {"next lesson", [&](H& h) { h.getClassroomNextlesoonOfJsmc(a); }, kNewsPath, news, "ClassroomNextlesoon",
+        {"day", [&](H& h) { h.news().getClassroomDayOfJsmc(a); }, kNewsPath, news, "ClassroomDay", {"umcid=345", "jsmc=A1"}},
+        {"next lesson", [&](H& h) { h.news().getClassroomNextlesoonOfJsmc(a); }, kNewsPath, news, "ClassroomNextlesoon",
          {"umcid=345", "jsmc=A1"}},
-        {"next day", [&](H& h) { h.getClassroomnextDayOfJsmc(a); }, kNewsPath, news, "ClassroomNextday",
+        {"next day", [&](H& h) { h.news().getClassroomnextDayOfJsmc(a); }, kNewsPath, news, "ClassroomNextday",
          {"umcid=345", "jsmc=A1"}},
         {"getDeptPhoneByPage_S", [](H& h) { h.getDeptPhoneByPage_S(2); }, kNewsPath, news, "GetDeptPhoneByPage_S",
          {"umcid=345", "page=2"}},
         {"getNewsDetailWithNewsId", [](H& h) { h.unreached().getNewsDetailWithNewsId(9.0); }, kNewsPath, news, "GetNewsDetail",
          {"newsid=9"}},
-        {"getLessonProgressListOfKcid", [](H& h) { h.getLessonProgressListOfKcid(std::string("K1")); }, kNewsPath,
+        {"getLessonProgressListOfKcid", [](H& h) { h.news().getLessonProgressListOfKcid(std::string("K1")); }, kNewsPath,
          news, "GetLessonProgressList", {"kcid=K1"}},
-        {"studentAllTermMarkList", [](H& h) { h.studentAllTermMarkList(); }, kNewsPath, news, "GetMyGrades", user},
-        {"ketDianMingGetScheduList", [](H& h) { h.ketDianMingGetScheduList(); }, kNewsPath, news, "GetDmScheduList",
+        {"studentAllTermMarkList", [](H& h) { h.news().studentAllTermMarkList(); }, kNewsPath, news, "GetMyGrades", user},
+        {"ketDianMingGetScheduList", [](H& h) { h.news().ketDianMingGetScheduList(); }, kNewsPath, news, "GetDmScheduList",
          user},
         {"roll-call state",
          [](H& h) {
-             h.ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(std::string("k"), std::nullopt, std::string("5"),
-                                                                    std::string("3"), std::string("1-2"),
-                                                                    std::string("2026-1"));
+             h.news().ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(std::string("k"), std::nullopt, std::string("5"),
+                                                                           std::string("3"), std::string("1-2"),
+                                                                           std::string("2026-1"));
          },
          kNewsPath, news, "DmStuGetState",
          {"umcid=345", "kcid=k", "weeknum=5", "week=3", "jieci=1-2", "xnxq=2026-1"}},  // a nil bid stays out
         {"roll-call check-in",
-         [](H& h) { h.ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("q9")); }, kNewsPath,
+         [](H& h) { h.news().ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("q9")); }, kNewsPath,
          news, "Checkin_stu", {"authcode=1234", "qdztid=q9", "umcid=345"}},
-        {"jiangZGetJzlb", [](H& h) { h.jiangZGetJzlb(); }, kNewsPath, news, "GetJzlb", user},
-        {"lecture state", [](H& h) { h.jiangZJzStuGetStateOfJzbh(std::string("j7")); }, kNewsPath, news,
+        {"jiangZGetJzlb", [](H& h) { h.news().jiangZGetJzlb(); }, kNewsPath, news, "GetJzlb", user},
+        {"lecture state", [](H& h) { h.news().jiangZJzStuGetStateOfJzbh(std::string("j7")); }, kNewsPath, news,
          "JzStuGetState", {"umcid=345", "jzbh=j7"}},
-        {"lecture check-in", [](H& h) { h.jiangZJz_checkinOfAuthcodeQdztid(std::string("55"), std::string("q1")); },
+        {"lecture check-in", [](H& h) { h.news().jiangZJz_checkinOfAuthcodeQdztid(std::string("55"), std::string("q1")); },
          kNewsPath, news, "jz_checkin", {"authcode=55", "qdztid=q1", "umcid=345"}},
-        {"KetKaoshiGetKsScheduList", [](H& h) { h.KetKaoshiGetKsScheduList(); }, kNewsPath, news, "GetKsScheduList",
+        {"KetKaoshiGetKsScheduList", [](H& h) { h.news().KetKaoshiGetKsScheduList(); }, kNewsPath, news, "GetKsScheduList",
          user},
-        {"paper list", [](H& h) { h.KetKaoshiKsStuPaperlistOfJxbcode(std::string("b1")); }, kNewsPath, news,
+        {"paper list", [](H& h) { h.news().KetKaoshiKsStuPaperlistOfJxbcode(std::string("b1")); }, kNewsPath, news,
          "KsStuPaperlist", {"umcid=345", "jxbcode=b1"}},
-        {"subject list", [](H& h) { h.KetKaoshiKsStuSubjectlistOfPaperid(std::string("p1")); }, kNewsPath, news,
+        {"subject list", [](H& h) { h.news().KetKaoshiKsStuSubjectlistOfPaperid(std::string("p1")); }, kNewsPath, news,
          "KsStuSubjectlist", {"umcid=345", "paperid=p1"}},
         {"answer commit",
          [](H& h) {
-             h.KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("v1"), std::string("1:A"), std::string("p1"));
+             h.news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("v1"), std::string("1:A"), std::string("p1"));
          },
          kNewsPath, news, "KsStuAnswerCommit", {"ps=1:A", "umcid=345", "verifycode=v1", "id=p1"}},
         {"avatar",
@@ -379,8 +380,8 @@ TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrde
 TEST_F(WrappersTest, WithoutAUserIdTheUserElementIsLeftOut) {
     facade->setUmcid(std::nullopt);
     server.setDefault(Answer::withStatus(500));
-    facade->getTodayList();
-    facade->jiangZJzStuGetStateOfJzbh(std::string("j7"));
+    facade->news().getTodayList();
+    facade->news().jiangZJzStuGetStateOfJzbh(std::string("j7"));
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(sentOperation(requests[0].body, "PELXNewsService").fields.empty());
@@ -405,7 +406,7 @@ TEST_F(WrappersTest, AHundredThousandRowAnswerKeepsTheFirstRowsAndLogsAFewKiloby
     ASSERT_LT(answer.size(), 16u << 20);  // the transport takes it
     server.enqueueFor(kNewsPath, Answer::ok(answer, kSoap11Type));
     fnd::LogCapture log;
-    const auto result = facade->getStudyState();
+    const auto result = facade->news().getStudyState();
     ASSERT_TRUE(result);
     ASSERT_EQ(result->size(), soap::kMaxListItems);
     EXPECT_EQ(result->front().label, "K0");
@@ -436,23 +437,23 @@ TEST_F(WrappersTest, RowsReadIntoTheirRecordsColumnByColumn) {
                                             .classroom = "c", .begins = "b", .weeks = "wn", .groupId = "bi",
                                             .groupName = "bn"};
     today.ends = "e", today.day = "3", today.rescheduledFrom = "e1", today.rescheduleNote = "e2";
-    EXPECT_EQ(facade->getTodayList().valueOr({}), std::vector<TodayItem>{today});
+    EXPECT_EQ(facade->news().getTodayList().valueOr({}), std::vector<TodayItem>{today});
 
     one("GetScheduleList");
     CourseTableRow week;
     static_cast<TimetableCourse&>(week) = today;
     week.week = "w", week.firstPeriod = "o", week.periods = "e1", week.period = "j", week.schoolYear = "x";
     week.termStart = "t", week.periodsPerDay = "12";
-    EXPECT_EQ(facade->getScheduleList().valueOr({}), std::vector<CourseTableRow>{week});
+    EXPECT_EQ(facade->news().getScheduleList().valueOr({}), std::vector<CourseTableRow>{week});
 
     one("GetLessonProgressList");
-    EXPECT_EQ(facade->getLessonProgressListOfKcid(std::string("k")).valueOr({}),
+    EXPECT_EQ(facade->news().getLessonProgressListOfKcid(std::string("k")).valueOr({}),
               (std::vector<CourseChapter>{{.number = "o", .content = "l", .ends = "e"}}));
 
     // A grade keeps "" for a text the school left out; its term's label and the time of the
     // fetch are the screen's.
     server.enqueueFor(kNewsPath, soapOk("GetMyGrades", rows("GetMyGrades", allColumns + "<PublicStruct/>")));
-    const auto marks = facade->studentAllTermMarkList();
+    const auto marks = facade->news().studentAllTermMarkList();
     ASSERT_TRUE(marks);
     ASSERT_EQ(marks->size(), 2u);
     const PelxStudentMarkModel& mark = marks->front();
@@ -528,8 +529,8 @@ TEST_F(WrappersTest, CheckInCodesAndMessagesAreReadOnceAsRefusalsOrAnswers) {
         const char* text;         // the result element's text; null: an empty element
         std::optional<long> code;  // refused with it, or answered with the text
     };
-    const Case states[] = {{"-1", PELXWebServiceHelper::kCheckInNotStarted},
-                           {"-2", PELXWebServiceHelper::kCheckInEnded},
+    const Case states[] = {{"-1", NewsCalls::kCheckInNotStarted},
+                           {"-2", NewsCalls::kCheckInEnded},
                            {"QD2601", std::nullopt},
                            {"-3", std::nullopt},
                            {" -1", std::nullopt},
@@ -541,10 +542,10 @@ TEST_F(WrappersTest, CheckInCodesAndMessagesAreReadOnceAsRefusalsOrAnswers) {
     for (const Case& c : states) {
         SCOPED_TRACE(c.text);
         server.enqueueFor(kNewsPath, element("DmStuGetState", c.text));
-        const auto rollCall = facade->ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
+        const auto rollCall = facade->news().ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
             std::string("k"), std::string("b"), std::string("7"), std::string("3"), std::string("1"), std::string("t"));
         server.enqueueFor(kNewsPath, element("JzStuGetState", c.text));
-        const auto lecture = facade->jiangZJzStuGetStateOfJzbh(std::string("j7"));
+        const auto lecture = facade->news().jiangZJzStuGetStateOfJzbh(std::string("j7"));
         if (c.code) {
             EXPECT_EQ(rollCall, ::Reply<std::string>(Refusal{{}, *c.code}));
             EXPECT_TRUE(lecture.refusedWith(*c.code));
@@ -554,7 +555,7 @@ TEST_F(WrappersTest, CheckInCodesAndMessagesAreReadOnceAsRefusalsOrAnswers) {
         }
     }
     server.enqueueFor(kNewsPath, element("DmStuGetState", ""));
-    EXPECT_EQ(facade->ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq({}, {}, {}, {}, {}, {}).noAnswer(),
+    EXPECT_EQ(facade->news().ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq({}, {}, {}, {}, {}, {}).noAnswer(),
               NoAnswer::Unreadable);
 
     const char* const messages[] = {"签到成功", "成功签到", "您已签到成功！", "验证码错误", "签 到成 功", ""};
@@ -572,12 +573,12 @@ TEST_F(WrappersTest, CheckInCodesAndMessagesAreReadOnceAsRefusalsOrAnswers) {
             }
         };
         server.enqueueFor(kNewsPath, element("Checkin_stu", message));
-        expect(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("QD1")));
+        expect(facade->news().ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("QD1")));
         server.enqueueFor(kNewsPath, element("jz_checkin", message));
-        expect(facade->jiangZJz_checkinOfAuthcodeQdztid(std::string("1234"), std::string("JQ1")));
+        expect(facade->news().jiangZJz_checkinOfAuthcodeQdztid(std::string("1234"), std::string("JQ1")));
         server.enqueueFor(kNewsPath, element("KsStuAnswerCommit", message));
-        const auto quiz = facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("1234"), std::string("7.A|"),
-                                                                               std::string("P1"));
+        const auto quiz = facade->news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("1234"),
+                                                                                      std::string("7.A|"), std::string("P1"));
         expect(quiz);
         if (yes) {
             EXPECT_EQ(*quiz, message);  // the quiz shows the school's words of a yes too
@@ -591,11 +592,11 @@ TEST_F(WrappersTest, ExamsWithoutTheirNameAreDroppedAndTheRestKeepTheirOrder) {
                                                              "<PublicStruct><Extend2>c</Extend2><Extend1></Extend1></PublicStruct>"
                                                              "<PublicStruct><Extend2>d</Extend2><Extend1>y</Extend1></PublicStruct>")));
     server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Extend2>b</Extend2></PublicStruct>")));
-    const auto kept = facade->getExamList();
+    const auto kept = facade->news().getExamList();
     ASSERT_TRUE(kept);
     EXPECT_EQ(*kept, (std::vector<ExamArrangement>{{.exam = "x", .arrangement = "a"}, {.exam = "y", .arrangement = "d"}}));
 
-    const auto none = facade->getExamList();
+    const auto none = facade->news().getExamList();
     ASSERT_TRUE(none);  // an empty list, not nothing
     EXPECT_TRUE(none->empty());
 }

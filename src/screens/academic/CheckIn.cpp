@@ -30,19 +30,19 @@ std::string lectureLine(const CheckInRow& row) {
     return fill("主讲人:%@;时间:%@;地点:%@", {shown(r.speaker), shown(r.time), orElse(r.place, kNone)});
 }
 
-Reply<std::string> lessonState(PELXWebServiceHelper& facade, const CheckInRow& row) {
+Reply<std::string> lessonState(NewsCalls& news, const CheckInRow& row) {
     const ClassLesson& r = lessonOf(row);
-    return facade.ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(r.courseId, r.classCode, r.week, r.weekday,
-                                                                         r.period, r.term);
+    return news.ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(r.courseId, r.classCode, r.week, r.weekday,
+                                                                      r.period, r.term);
 }
 
-Reply<std::string> lectureState(PELXWebServiceHelper& facade, const CheckInRow& row) {
-    return facade.jiangZJzStuGetStateOfJzbh(lectureOf(row).number).then([](const Done&) { return std::string(); });
+Reply<std::string> lectureState(NewsCalls& news, const CheckInRow& row) {
+    return news.jiangZJzStuGetStateOfJzbh(lectureOf(row).number).then([](const Done&) { return std::string(); });
 }
 
 std::optional<std::string> lessonRefusal(const Reply<std::string>& state) {
-    if (state.refusedWith(PELXWebServiceHelper::kCheckInNotStarted)) return "点名签到尚未开始～";
-    if (state.refusedWith(PELXWebServiceHelper::kCheckInEnded)) return "点名签到已经结束～";
+    if (state.refusedWith(NewsCalls::kCheckInNotStarted)) return "点名签到尚未开始～";
+    if (state.refusedWith(NewsCalls::kCheckInEnded)) return "点名签到已经结束～";
     return std::nullopt;
 }
 
@@ -88,7 +88,7 @@ const CheckInKind& CheckInKind::rollCall() {
     static const CheckInKind kind{
         .title = "课堂点名",
         .loadingLabel = "课程读取中...",
-        .list = [](Helper& facade) { return rowsOf(facade.ketDianMingGetScheduList()); },
+        .list = [](Helper& news) { return rowsOf(news.ketDianMingGetScheduList()); },
         .listLine = [](const CheckInRow& row) { return lessonLine(lessonOf(row)); },
         .refusedBeforeAsking = [](const CheckInRow& row) { return lessonOf(row).outsideCheckInTime(); },
         .queryState = lessonState,
@@ -113,7 +113,7 @@ const CheckInKind& CheckInKind::lecture() {
     static const CheckInKind kind{
         .title = "讲座签到",
         .loadingLabel = "讲座读取中...",
-        .list = [](Helper& facade) { return rowsOf(facade.jiangZGetJzlb()); },
+        .list = [](Helper& news) { return rowsOf(news.jiangZGetJzlb()); },
         .listLine = lectureLine,
         .refusedBeforeAsking = [](const CheckInRow&) { return false; },
         .queryState = lectureState,

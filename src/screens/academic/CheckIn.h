@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "facade/PELXWebServiceHelper.h"
+#include "facade/NewsCalls.h"
 #include "platform/ui/Color.h"
 
 namespace academic {
@@ -24,7 +24,7 @@ bool checkedIn(const CheckInRow& row);
 std::string lessonLine(const ClassLesson& lesson);
 
 struct CheckInKind {
-    using Helper = PELXWebServiceHelper;
+    using Helper = NewsCalls;
 
     std::string title;         // the navigation title of the list and of the detail
     std::string loadingLabel;  // the overlay while the list loads

@@ -53,7 +53,7 @@ void CheckInListViewController::viewDidAppear(bool animated) {
     // first load without any answer leaves no list, and then only the button loads.
     if (vqScheduList_ && vqScheduList_->empty()) {
         vqScheduList_ =
-            screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return kind_.list(*serviceHelper); })
+            screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return kind_.list(serviceHelper->news()); })
                 .asOptional();
     }
     if (vqScheduList_ && !vqScheduList_->empty()) showRows();
@@ -61,7 +61,7 @@ void CheckInListViewController::viewDidAppear(bool animated) {
 }
 
 void CheckInListViewController::refresh() {
-    auto answer = screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return kind_.list(*serviceHelper); });
+    auto answer = screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return kind_.list(serviceHelper->news()); });
     if (!answer || answer->empty()) return;
     vqScheduList_ = std::move(*answer);
     showRows();
@@ -99,7 +99,7 @@ void CheckInListViewController::rowTapped(const ui::IndexPath& ip, const academi
         return;
     }
     const auto answer =
-        screenkit::underOverlay(*this, kQueryLabel, [&] { return kind_.queryState(*serviceHelper, row); });
+        screenkit::underOverlay(*this, kQueryLabel, [&] { return kind_.queryState(serviceHelper->news(), row); });
     if (const auto refusal = kind_.stateRefusal(answer)) {
         alert(*refusal);
         return;
@@ -141,7 +141,7 @@ CheckInDetailController::CheckInDetailController(const academic::CheckInKind& ki
     rows().setTap([this](CheckInDetailLine&, int) { codeField_->resignFirstResponder(); }, false);
 }
 
-PELXWebServiceHelper::Text CheckInDetailController::checkInId() const { return kind_.checkInId(lesson_, stateAnswer_); }
+NewsCalls::Text CheckInDetailController::checkInId() const { return kind_.checkInId(lesson_, stateAnswer_); }
 
 void CheckInDetailController::viewDidLoad() {
     TableViewBaseViewController::viewDidLoad();
@@ -214,7 +214,7 @@ void CheckInDetailController::submit() {
         return;
     }
     const auto answer =
-        screenkit::underOverlay(*this, kSubmitting, [&] { return ((*serviceHelper).*kind_.checkIn)(code, id); });
+        screenkit::underOverlay(*this, kSubmitting, [&] { return (serviceHelper->news().*kind_.checkIn)(code, id); });
     if (answer) {
         showSuccess();
         // The token goes with the screen: a detail already gone is not popped.

@@ -45,7 +45,7 @@ public:
     const std::optional<RowList>& vqScheduList() const { return vqScheduList_; }
     const std::shared_ptr<ui::TableView>& vqScheduTableView() const { return table_; }
     // The last state answer (the check-in id of the roll call opened last).
-    const PELXWebServiceHelper::Text& vqQdbh() const { return vqQdbh_; }
+    const NewsCalls::Text& vqQdbh() const { return vqQdbh_; }
 
 protected:
     // The detail this list opens.
@@ -58,7 +58,7 @@ private:
     const academic::CheckInKind& kind_;
     std::optional<RowList> vqScheduList_ = RowList{};
     std::shared_ptr<ui::TableView> table_;
-    PELXWebServiceHelper::Text vqQdbh_ = std::string("-1");
+    NewsCalls::Text vqQdbh_ = std::string("-1");
 };
 
 // A detail row: its picture, its title and a content of as many lines as it needs, in the
@@ -91,7 +91,7 @@ public:
 
     void setLesson(academic::CheckInRow row) { lesson_ = std::move(row); }
     // The state answer the list got (the roll call sends it back as the check-in id).
-    void setCheckInId(PELXWebServiceHelper::Text id) { stateAnswer_ = std::move(id); }
+    void setCheckInId(NewsCalls::Text id) { stateAnswer_ = std::move(id); }
 
     void viewDidLoad() override;
     void submit();
@@ -110,13 +110,13 @@ protected:
     const academic::CheckInRow& lesson() const { return lesson_; }
 
 private:
-    PELXWebServiceHelper::Text checkInId() const;
+    NewsCalls::Text checkInId() const;
     void buildFooter(double width);
     void showSuccess();
 
     const academic::CheckInKind& kind_;
     academic::CheckInRow lesson_;
-    PELXWebServiceHelper::Text stateAnswer_;
+    NewsCalls::Text stateAnswer_;
     std::string anPaiContentStr_;
     std::shared_ptr<ui::TextField> codeField_;
     std::shared_ptr<ui::Button> submitButton_;

@@ -16,7 +16,7 @@ class VQKtDianmingDetailController : public CheckInDetailController {
 public:
     VQKtDianmingDetailController() : CheckInDetailController(academic::CheckInKind::rollCall()) {}
     void setKtLessonsStruct(ClassLesson lesson) { setLesson(std::move(lesson)); }
-    void setVqQdbhStr(PELXWebServiceHelper::Text id) { setCheckInId(std::move(id)); }
+    void setVqQdbhStr(NewsCalls::Text id) { setCheckInId(std::move(id)); }
 
 protected:
     std::shared_ptr<CheckInDetailCell> makeCell(const std::string& identifier) const override {

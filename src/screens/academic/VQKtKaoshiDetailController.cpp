@@ -91,7 +91,7 @@ void VQKtKaoshiDetailController::viewDidAppear(bool animated) {
     TableViewBaseViewController::viewDidAppear(animated);
     const auto paperId = ksPaperStruct_.id;
     auto questions = screenkit::underOverlay(
-        *this, kLoading, [this, paperId] { return serviceHelper->KetKaoshiKsStuSubjectlistOfPaperid(paperId); });
+        *this, kLoading, [this, paperId] { return serviceHelper->news().KetKaoshiKsStuSubjectlistOfPaperid(paperId); });
     // A fetch that brings nothing keeps the questions shown (and the table never holds a
     // section the list has lost); any other list replaces them and the table follows.
     if (!questions || questions->empty()) return;
@@ -229,7 +229,7 @@ void VQKtKaoshiDetailController::submit() {
     }
     const auto paperId = ksPaperStruct_.id;
     const auto result = screenkit::underOverlay(*this, kSubmitting, [this, &code, &sheet, &paperId] {
-        return serviceHelper->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(code, sheet.text, paperId);
+        return serviceHelper->news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(code, sheet.text, paperId);
     });
     // The school's message either way: its yes, or its no as the refusal's reason.
     const std::string message = result ? *result : result.refused() ? result.refusal().reason : std::string();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/TableViewBaseViewController.h"
-#include "facade/PELXWebServiceHelper.h"
+#include "facade/NewsCalls.h"
 #include "platform/ui/TextField.h"
 #include "screens/academic/KtKaoshiAnswers.h"
 

@@ -51,7 +51,7 @@ void VQKtKaoshiPaperController::viewDidAppear(bool animated) {
     if (answered_ && items().empty()) {
         const auto code = jzLessonsStruct_.classCode;
         auto papers = screenkit::underOverlay(
-            *this, kLoading, [this, code] { return serviceHelper->KetKaoshiKsStuPaperlistOfJxbcode(code); });
+            *this, kLoading, [this, code] { return serviceHelper->news().KetKaoshiKsStuPaperlistOfJxbcode(code); });
         answered_ = papers.answered();
         setItems(papers ? std::move(*papers) : std::vector<QuizPaper>());
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/NormalBaseViewController.h"
-#include "facade/PELXWebServiceHelper.h"
+#include "facade/NewsCalls.h"
 #include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 #include "screens/academic/VQKtKaoshiPaperCell.h"

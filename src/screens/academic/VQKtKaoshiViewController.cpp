@@ -73,7 +73,8 @@ void VQKtKaoshiViewController::refresh() {
 }
 
 Reply<std::vector<ClassLesson>> VQKtKaoshiViewController::fetch() {
-    return screenkit::underOverlay(*this, kLoading, [this] { return serviceHelper->KetKaoshiGetKsScheduList(); });
+    return screenkit::underOverlay(*this, kLoading,
+                                   [this] { return serviceHelper->news().KetKaoshiGetKsScheduList(); });
 }
 
 void VQKtKaoshiViewController::take(Reply<std::vector<ClassLesson>> answer) {

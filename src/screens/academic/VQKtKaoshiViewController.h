@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/NormalBaseViewController.h"
-#include "facade/PELXWebServiceHelper.h"
+#include "facade/NewsCalls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"

@@ -94,8 +94,8 @@ void ClassroomTableViewController::viewWillDisappear(bool animated) {
 }
 
 Reply<std::vector<FreeRoom>> ClassroomTableViewController::ask(std::int64_t period) {
-    auto& school = *serviceHelper;
-    const PELXWebServiceHelper::Text room = jsmcStr_;
+    auto& school = serviceHelper->news();
+    const NewsCalls::Text room = jsmcStr_;
     switch (period) {
     case 0: return school.getClassroomNextlesoonOfJsmc(room);
     case 1: return school.getClassroomDayOfJsmc(room);

@@ -10,7 +10,7 @@
 #include "app/Scenes.h"
 #include "app/NormalBaseViewController.h"
 #include "common/widgets/VQDropdownView.h"
-#include "facade/PELXWebServiceHelper.h"
+#include "facade/NewsCalls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"

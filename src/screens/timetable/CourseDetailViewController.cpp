@@ -121,7 +121,7 @@ double CourseDetailViewController::progressRowHeight(const CourseChapter& chapte
 
 void CourseDetailViewController::detailBtnClicked() {
     const auto rows = screenkit::underOverlay(*this, kProgressLabel, [&] {
-        return serviceHelper->getLessonProgressListOfKcid(orEmpty(dataSourse_.courseId));
+        return serviceHelper->news().getLessonProgressListOfKcid(orEmpty(dataSourse_.courseId));
     });
     detailLessonArray_ = rows.valueOr({});
     if (detailLessonArray_.empty()) {

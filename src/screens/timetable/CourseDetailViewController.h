@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/Scenes.h"
-#include "facade/PELXWebServiceHelper.h"
+#include "facade/NewsCalls.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

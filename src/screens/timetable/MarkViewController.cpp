@@ -8,6 +8,7 @@
 #include "common/widgets/HexStringToColor.h"
 #include "facade/FormatText.h"
 #include "app/Scenes.h"
+#include "facade/NewsCalls.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/timetable/ScheduleCache.h"
@@ -138,7 +139,8 @@ void MarkViewController::viewDidAppear(bool animated) {
 }
 
 Reply<std::vector<PelxStudentMarkModel>> MarkViewController::fetch() {
-    return screenkit::underOverlay(*this, kLoadingText, [this] { return serviceHelper->studentAllTermMarkList(); });
+    return screenkit::underOverlay(*this, kLoadingText,
+                                   [this] { return serviceHelper->news().studentAllTermMarkList(); });
 }
 
 void MarkViewController::storeMarks(const std::vector<PelxStudentMarkModel>& answer, const std::string& nowText) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "facade/PELXWebServiceHelper.h"
+#include "facade/Reply.h"
 #include "store/CachedRows.h"
 #include "store/SessionStore.h"
 

@@ -4,6 +4,7 @@
 #include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
 #include "app/NotifyOpening.h"
+#include "facade/NewsCalls.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/Application.h"
 #include "app/Scenes.h"
@@ -74,7 +75,7 @@ void TodayScheduleViewController::startLoad(bool forced) {
     screenkit::loadInBackground(
         *this,
         [facade, store, umcid, forced] {
-            auto items = getTodayListData(store, *facade, kCacheTable, kCacheLifetime, forced);
+            auto items = getTodayListData(store, facade->news(), kCacheTable, kCacheLifetime, forced);
             auto notices = updateNotice(store, umcid, fnd::Clock::current().now());
             return std::make_pair(std::move(items), std::move(notices));
         },
@@ -99,8 +100,7 @@ void TodayScheduleViewController::showLoaded(std::vector<TodayItem> items, std::
     if (again) startLoad(forcedAgain);
 }
 
-std::vector<TodayItem> TodayScheduleViewController::getTodayListData(const SessionStore& store,
-                                                                     PELXWebServiceHelper& facade,
+std::vector<TodayItem> TodayScheduleViewController::getTodayListData(const SessionStore& store, NewsCalls& news,
                                                                      const std::string& table, double lifetime,
                                                                      bool forced) {
     timetable::CacheRule rule;
@@ -111,7 +111,7 @@ std::vector<TodayItem> TodayScheduleViewController::getTodayListData(const Sessi
     // so they are stale as soon as that day is not today, midnight itself included.
     rule.daily = true;
     rule.stamp = DateFormate::GetCurrentTime(kStampPattern);
-    return timetable::refreshCache<TodayItem>(store, rule, [&facade] { return facade.getTodayList(); });
+    return timetable::refreshCache<TodayItem>(store, rule, [&news] { return news.getTodayList(); });
 }
 
 std::vector<SchoolNotifyXMPP> TodayScheduleViewController::updateNotice(const SessionStore& store, std::int64_t umcid,

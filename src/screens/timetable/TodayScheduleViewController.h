@@ -21,6 +21,8 @@
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
 
+class NewsCalls;
+
 class TodayScheduleViewController : public NormalBaseViewController,
                                     public ui::TableRows {
 public:
@@ -47,7 +49,7 @@ public:
     // The cached items of the day, fetched first when the cache is empty, from another day,
     // or `forced`; a fetch is stored only while the store's session is the live one.
     // Blocks the calling thread during the fetch.
-    static std::vector<TodayItem> getTodayListData(const SessionStore& store, PELXWebServiceHelper& facade,
+    static std::vector<TodayItem> getTodayListData(const SessionStore& store, NewsCalls& news,
                                                    const std::string& table, double lifetime, bool forced);
     // The user's stored lectures and activities going on at `now`, in store order.
     static std::vector<SchoolNotifyXMPP> updateNotice(const SessionStore& store, std::int64_t umcid,

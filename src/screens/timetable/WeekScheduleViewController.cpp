@@ -7,6 +7,7 @@
 #include "common/DateFormate.h"
 #include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
+#include "facade/NewsCalls.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
@@ -82,7 +83,7 @@ void WeekScheduleViewController::loadCourseTable() {
     const Week week = week_;
     screenkit::loadInBackground(
         *this,
-        [facade, store, week, online] { return getScheduleData(store, *facade, week, kCacheLifetime, online); },
+        [facade, store, week, online] { return getScheduleData(store, facade->news(), week, kCacheLifetime, online); },
         [](WeekScheduleViewController& s, std::vector<CourseTableRow> rows) {
             s.loadRunning_ = false;
             s.rebuild(rows);
@@ -90,9 +91,9 @@ void WeekScheduleViewController::loadCourseTable() {
         });
 }
 
-std::vector<CourseTableRow> WeekScheduleViewController::getScheduleData(const SessionStore& store,
-                                                                         PELXWebServiceHelper& facade, const Week& week,
-                                                                         double lifetime, bool online) {
+std::vector<CourseTableRow> WeekScheduleViewController::getScheduleData(const SessionStore& store, NewsCalls& news,
+                                                                         const Week& week, double lifetime,
+                                                                         bool online) {
     timetable::CacheRule rule;
     rule.table = week.cacheTable;
     rule.lifetime = lifetime;
@@ -100,8 +101,8 @@ std::vector<CourseTableRow> WeekScheduleViewController::getScheduleData(const Se
     // Offline, this week keeps a stale cache; next week asks all the same.
     rule.fetchWhenStale = online || week.next;
     rule.stamp = DateFormate::GetCurrentTime(kTimeFormat);
-    return timetable::refreshCache<CourseTableRow>(store, rule, [&facade, &week] {
-        return week.next ? facade.getScheduleListOfWeekType(kNextWeekType) : facade.getScheduleList();
+    return timetable::refreshCache<CourseTableRow>(store, rule, [&news, &week] {
+        return week.next ? news.getScheduleListOfWeekType(kNextWeekType) : news.getScheduleList();
     });
 }
 

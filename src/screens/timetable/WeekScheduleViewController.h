@@ -15,6 +15,8 @@
 #include "screens/timetable/PelxCourseUnit.h"
 #include "store/SessionStore.h"
 
+class NewsCalls;
+
 class WeekScheduleViewController : public NormalBaseViewController,
                                    public ui::TableViewDataSource,
                                    public ui::TableViewDelegate,
@@ -45,7 +47,7 @@ public:
     void loadCourseTable();
     // The cache's rows after bringing it up to date; a fetch is stored only while the
     // store's session is the live one. Blocks the calling thread for a fetch.
-    static std::vector<CourseTableRow> getScheduleData(const SessionStore& store, PELXWebServiceHelper& facade,
+    static std::vector<CourseTableRow> getScheduleData(const SessionStore& store, NewsCalls& news,
                                                        const Week& week, double lifetime, bool online);
     // Places the lesson blocks of the rows (and takes the term calendar from its row).
     void rebuild(const std::vector<CourseTableRow>& rows);

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "facade/MainCalls.h"
+#include "facade/NewsCalls.h"
 #include "facade/NewsRecords.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/UnreachedCalls.h"
@@ -255,7 +256,7 @@ TEST_F(LocalSchoolTest, DatesFollowTheProcessClockAcrossTheWeeksEnd) {
         SCOPED_TRACE(day.now);
         clock->setNow(*fnd::DateFormatter("yyyy-MM-dd HH:mm", "en_US_POSIX").parse(day.now));
         const int tomorrowsWeekday = std::stoi(day.today) % 7 + 1;
-        const auto rows = facade->getTodayList();
+        const auto rows = facade->news().getTodayList();
         ASSERT_TRUE(rows && !rows->empty());
         // The rows as the school wrote them: a course also carries its weekday ("Week"), which
         // no screen reads.
@@ -271,7 +272,7 @@ TEST_F(LocalSchoolTest, DatesFollowTheProcessClockAcrossTheWeeksEnd) {
                     << row["Lesson"];
             }
         }
-        const auto week = facade->getScheduleList();
+        const auto week = facade->news().getScheduleList();
         ASSERT_TRUE(week && !week->empty());
         EXPECT_EQ(week->front().termStart, day.termStart);
     }
@@ -282,38 +283,38 @@ TEST_F(LocalSchoolTest, TheClientReadsRowsFromEveryNewsServiceListItsScreensShow
     // Whether a list came with rows.
     const auto rows = [](const auto& list) { return list && !list->empty(); };
     const std::pair<const char*, std::function<bool()>> lists[] = {
-        {"this week", [&] { return rows(facade->getScheduleList()); }},
-        {"next week", [&] { return rows(facade->getScheduleListOfWeekType(1)); }},
-        {"today", [&] { return rows(facade->getTodayList()); }},
-        {"grades", [&] { return rows(facade->studentAllTermMarkList()); }},
-        {"study state", [&] { return rows(facade->getStudyState()); }},
-        {"next term", [&] { return rows(facade->getNexttermyLesson()); }},
-        {"exams", [&] { return rows(facade->getExamList()); }},
-        {"marks", [&] { return rows(facade->getMark()); }},
-        {"second classroom", [&] { return rows(facade->getSec()); }},
-        {"next lesson's rooms", [&] { return rows(facade->getClassroomNextlesoonOfJsmc(std::string())); }},
-        {"rooms all day", [&] { return rows(facade->getClassroomDayOfJsmc(std::string())); }},
-        {"rooms in the morning", [&] { return rows(facade->getClassroomMorningOfJsmc(std::string())); }},
-        {"rooms in the afternoon", [&] { return rows(facade->getClassRoomAfternoonOfJsmc(std::string())); }},
-        {"rooms in the evening", [&] { return rows(facade->getClassroomNightOfJsmc(std::string())); }},
-        {"rooms tomorrow", [&] { return rows(facade->getClassroomnextDayOfJsmc(std::string())); }},
-        {"roll calls", [&] { return rows(facade->ketDianMingGetScheduList()); }},
-        {"lectures", [&] { return rows(facade->jiangZGetJzlb()); }},
-        {"quiz courses", [&] { return rows(facade->KetKaoshiGetKsScheduList()); }},
+        {"this week", [&] { return rows(facade->news().getScheduleList()); }},
+        {"next week", [&] { return rows(facade->news().getScheduleListOfWeekType(1)); }},
+        {"today", [&] { return rows(facade->news().getTodayList()); }},
+        {"grades", [&] { return rows(facade->news().studentAllTermMarkList()); }},
+        {"study state", [&] { return rows(facade->news().getStudyState()); }},
+        {"next term", [&] { return rows(facade->news().getNexttermyLesson()); }},
+        {"exams", [&] { return rows(facade->news().getExamList()); }},
+        {"marks", [&] { return rows(facade->news().getMark()); }},
+        {"second classroom", [&] { return rows(facade->news().getSec()); }},
+        {"next lesson's rooms", [&] { return rows(facade->news().getClassroomNextlesoonOfJsmc(std::string())); }},
+        {"rooms all day", [&] { return rows(facade->news().getClassroomDayOfJsmc(std::string())); }},
+        {"rooms in the morning", [&] { return rows(facade->news().getClassroomMorningOfJsmc(std::string())); }},
+        {"rooms in the afternoon", [&] { return rows(facade->news().getClassRoomAfternoonOfJsmc(std::string())); }},
+        {"rooms in the evening", [&] { return rows(facade->news().getClassroomNightOfJsmc(std::string())); }},
+        {"rooms tomorrow", [&] { return rows(facade->news().getClassroomnextDayOfJsmc(std::string())); }},
+        {"roll calls", [&] { return rows(facade->news().ketDianMingGetScheduList()); }},
+        {"lectures", [&] { return rows(facade->news().jiangZGetJzlb()); }},
+        {"quiz courses", [&] { return rows(facade->news().KetKaoshiGetKsScheduList()); }},
     };
     for (const auto& [name, fetch] : lists) EXPECT_TRUE(fetch()) << name;
-    const auto week = facade->getScheduleList();
+    const auto week = facade->news().getScheduleList();
     ASSERT_TRUE(week && week->size() > 1);
-    const auto progress = facade->getLessonProgressListOfKcid((*week)[1].courseId);
+    const auto progress = facade->news().getLessonProgressListOfKcid((*week)[1].courseId);
     EXPECT_TRUE(progress && !progress->empty());
     std::set<std::string> terms;
-    const auto grades = facade->studentAllTermMarkList();
+    const auto grades = facade->news().studentAllTermMarkList();
     ASSERT_TRUE(grades);
     for (const auto& grade : *grades) terms.insert(grade.courseTermCode.value_or(""));
     EXPECT_GT(terms.size(), 1u);
     // A room text narrows the free rooms.
-    EXPECT_LT(facade->getClassroomNightOfJsmc(std::string("教二"))->size(),
-              facade->getClassroomNightOfJsmc(std::string())->size());
+    EXPECT_LT(facade->news().getClassroomNightOfJsmc(std::string("教二"))->size(),
+              facade->news().getClassroomNightOfJsmc(std::string())->size());
 }
 
 TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
@@ -360,50 +361,50 @@ TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
     // A wrong code is the school's no, with its words; the right one its yes.
     const auto refusedWithWords = [](const auto& answer) { return answer.refused() && !answer.refusal().reason.empty(); };
 
-    const auto calls = facade->ketDianMingGetScheduList();
+    const auto calls = facade->news().ketDianMingGetScheduList();
     ASSERT_TRUE(calls);
     const auto open = std::find_if(calls->begin(), calls->end(), [](const ClassLesson& l) { return l.checkInOpen(); });
     ASSERT_NE(open, calls->end());
     const ClassLesson& r = *open;
-    const auto id = facade->ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(r.courseId, r.classCode, r.week,
-                                                                                  r.weekday, r.period, r.term);
+    const auto id = facade->news().ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(r.courseId, r.classCode, r.week,
+                                                                                         r.weekday, r.period, r.term);
     ASSERT_TRUE(id);
     const PELXWebServiceHelper::Text checkInId = *id;
-    EXPECT_TRUE(refusedWithWords(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("0000"), checkInId)));
-    EXPECT_TRUE(facade->ketDianMingCheckin_stuOfAuthcodeQdztid(data.rollCallCode, checkInId));
-    const auto after = facade->ketDianMingGetScheduList();
+    EXPECT_TRUE(refusedWithWords(facade->news().ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("0000"), checkInId)));
+    EXPECT_TRUE(facade->news().ketDianMingCheckin_stuOfAuthcodeQdztid(data.rollCallCode, checkInId));
+    const auto after = facade->news().ketDianMingGetScheduList();
     ASSERT_TRUE(after);
     for (const auto& lesson : *after)
         if (lesson.courseId == r.courseId) {
             EXPECT_TRUE(lesson.checkedIn());
         }
 
-    const auto lectures = facade->jiangZGetJzlb();
+    const auto lectures = facade->news().jiangZGetJzlb();
     ASSERT_TRUE(lectures && !lectures->empty());
     int opened = 0;
     for (const auto& lecture : *lectures) {
-        const auto state = facade->jiangZJzStuGetStateOfJzbh(lecture.number);
-        if (state.refusedWith(PELXWebServiceHelper::kCheckInNotStarted) ||
-            state.refusedWith(PELXWebServiceHelper::kCheckInEnded))
+        const auto state = facade->news().jiangZJzStuGetStateOfJzbh(lecture.number);
+        if (state.refusedWith(NewsCalls::kCheckInNotStarted) ||
+            state.refusedWith(NewsCalls::kCheckInEnded))
             continue;
         ASSERT_TRUE(state);
         ++opened;
-        EXPECT_TRUE(refusedWithWords(facade->jiangZJz_checkinOfAuthcodeQdztid(std::string("0000"), lecture.checkInId)));
-        EXPECT_TRUE(facade->jiangZJz_checkinOfAuthcodeQdztid(data.lectureCode, lecture.checkInId));
+        EXPECT_TRUE(refusedWithWords(facade->news().jiangZJz_checkinOfAuthcodeQdztid(std::string("0000"), lecture.checkInId)));
+        EXPECT_TRUE(facade->news().jiangZJz_checkinOfAuthcodeQdztid(data.lectureCode, lecture.checkInId));
     }
     EXPECT_EQ(opened, 1);
 
-    const auto courses = facade->KetKaoshiGetKsScheduList();
+    const auto courses = facade->news().KetKaoshiGetKsScheduList();
     ASSERT_TRUE(courses && !courses->empty());
-    const auto papers = facade->KetKaoshiKsStuPaperlistOfJxbcode(courses->front().classCode);
+    const auto papers = facade->news().KetKaoshiKsStuPaperlistOfJxbcode(courses->front().classCode);
     ASSERT_TRUE(papers && !papers->empty());
     const auto paper = papers->front().id;
-    const auto questions = facade->KetKaoshiKsStuSubjectlistOfPaperid(paper);
+    const auto questions = facade->news().KetKaoshiKsStuSubjectlistOfPaperid(paper);
     ASSERT_TRUE(questions && !questions->empty());
     std::string answers;
     for (const auto& q : *questions) answers += *q.id + "." + (q.type == "判断题" ? "对" : "A") + "|";
-    EXPECT_TRUE(refusedWithWords(facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("0000"), answers, paper)));
-    const auto committed = facade->KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(data.quizCode, answers, paper);
+    EXPECT_TRUE(refusedWithWords(facade->news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("0000"), answers, paper)));
+    const auto committed = facade->news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(data.quizCode, answers, paper);
     ASSERT_TRUE(committed);
     EXPECT_NE(committed->find("成功"), std::string::npos);  // the school's words come with its yes
 }

@@ -13,6 +13,7 @@
 #include "account/PelxLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
+#include "facade/NewsCalls.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "local-school/LocalSchool.h"
 #include "platform/driver/UiDriver.h"
@@ -127,9 +128,9 @@ TEST(TimetableRoad, TheProgramOpensOnTheSchoolsWeek) {
     testsupport::FakeHttpServer written;
     auto facade = PELXWebServiceHelper::getSingletonInstance();
     facade->setPELXNewsServiceUrl_Key(written.url("/key/PELXNewsService.asmx"));
-    facade->getTodayList();
-    facade->getScheduleList();
-    facade->getScheduleListOfWeekType(1);
+    facade->news().getTodayList();
+    facade->news().getScheduleList();
+    facade->news().getScheduleListOfWeekType(1);
     const auto sent = written.requests();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(todayBodies[0], sent[0].body);

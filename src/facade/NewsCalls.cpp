@@ -1,8 +1,10 @@
-// The news and teaching service's wrappers: timetable, news, the generic lists, free
-// classrooms, the telephone directory and the academic screens.
+// The news and teaching service's calls (NewsCalls): timetable, the generic lists, free
+// classrooms and the academic screens; with them the school news and the directory, still
+// on the facade, and the facade's forwarders of the cached list's calls.
 #include <string_view>
 #include <type_traits>
 
+#include "facade/NewsCalls.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
@@ -95,6 +97,11 @@ PelxStudentMarkModel markOf(const PELXNewsService_PublicStruct& row) {
             .coureID = text(row.Extend7)};
 }
 
+// Removes, in place, every exam without its name.
+void removeEmptyExam(std::vector<ExamArrangement>& exams) {
+    std::erase_if(exams, [](const ExamArrangement& exam) { return !exam.exam; });
+}
+
 }  // namespace
 
 // A news-service operation's result, its rows, or its rows read as records; the URL is the
@@ -105,11 +112,11 @@ PelxStudentMarkModel markOf(const PELXNewsService_PublicStruct& row) {
 
 // ---------------------------------------------------------------- timetable, news, lists
 
-Reply<std::vector<CourseTableRow>> PELXWebServiceHelper::getScheduleList() {
+Reply<std::vector<CourseTableRow>> NewsCalls::getScheduleList() {
     return NEWS_RECORDS(CourseTableRow, GetScheduleList, forUser<PELXNewsService_GetScheduleList>(umcid()));  // no type
 }
 
-Reply<std::vector<TodayItem>> PELXWebServiceHelper::getTodayList() {
+Reply<std::vector<TodayItem>> NewsCalls::getTodayList() {
     return NEWS_RECORDS(TodayItem, GetTodayList, forUser<PELXNewsService_GetTodayList>(umcid()));
 }
 
@@ -126,11 +133,11 @@ Reply<std::vector<PelxSchoolNewsModel>> PELXWebServiceHelper::getNewsWithNews_id
     });
 }
 
-Reply<std::vector<SummaryItem>> PELXWebServiceHelper::getMark() {
+Reply<std::vector<SummaryItem>> NewsCalls::getMark() {
     return NEWS_RECORDS(SummaryItem, Mark, forUser<PELXNewsService_Mark>(umcid()));
 }
 
-Reply<std::vector<ExamArrangement>> PELXWebServiceHelper::getExamList() {
+Reply<std::vector<ExamArrangement>> NewsCalls::getExamList() {
     return NEWS_RECORDS(ExamArrangement, Exam, forUser<PELXNewsService_Exam>(umcid()))
         .then([](std::vector<ExamArrangement> exams) {
             removeEmptyExam(exams);
@@ -138,21 +145,21 @@ Reply<std::vector<ExamArrangement>> PELXWebServiceHelper::getExamList() {
         });
 }
 
-Reply<std::vector<SecondClassroomEntry>> PELXWebServiceHelper::getSec() {
+Reply<std::vector<SecondClassroomEntry>> NewsCalls::getSec() {
     return NEWS_RECORDS(SecondClassroomEntry, Sec, forUser<PELXNewsService_Sec>(umcid()));
 }
 
-Reply<std::vector<NextTermCourse>> PELXWebServiceHelper::getNexttermyLesson() {
+Reply<std::vector<NextTermCourse>> NewsCalls::getNexttermyLesson() {
     return NEWS_RECORDS(NextTermCourse, NexttermyLesson, forUser<PELXNewsService_NexttermyLesson>(umcid()));
 }
 
-Reply<std::vector<SummaryItem>> PELXWebServiceHelper::getStudyState() {
+Reply<std::vector<SummaryItem>> NewsCalls::getStudyState() {
     return NEWS_RECORDS(SummaryItem, StudyState, forUser<PELXNewsService_StudyState>(umcid()));
 }
 
 // Free classrooms: the user id and the building.
 #define CLASSROOM_WRAPPER(method, op)                                                       \
-    Reply<std::vector<FreeRoom>> PELXWebServiceHelper::method(const Text& building) {      \
+    Reply<std::vector<FreeRoom>> NewsCalls::method(const Text& building) {                 \
         auto request = forUser<PELXNewsService_##op>(umcid());                              \
         request->jsmc = building;                                                           \
         return NEWS_RECORDS(FreeRoom, op, request);                                         \
@@ -179,27 +186,21 @@ Reply<std::string> PELXWebServiceHelper::Unreached::getNewsDetailWithNewsId(std:
     return NEWS_REPLY(GetNewsDetail, request);
 }
 
-// ---------------------------------------------------------------- row filters
-
-void PELXWebServiceHelper::removeEmptyExam(std::vector<ExamArrangement>& exams) {
-    std::erase_if(exams, [](const ExamArrangement& exam) { return !exam.exam; });
-}
-
 // ---------------------------------------------------------------- academic screens
 
-Reply<std::vector<CourseTableRow>> PELXWebServiceHelper::getScheduleListOfWeekType(long type) {
+Reply<std::vector<CourseTableRow>> NewsCalls::getScheduleListOfWeekType(long type) {
     auto request = forUser<PELXNewsService_GetScheduleList>(umcid());
     request->type = soap::numberText(static_cast<double>(type));
     return NEWS_RECORDS(CourseTableRow, GetScheduleList, request);
 }
 
-Reply<std::vector<CourseChapter>> PELXWebServiceHelper::getLessonProgressListOfKcid(const Text& kcid) {
+Reply<std::vector<CourseChapter>> NewsCalls::getLessonProgressListOfKcid(const Text& kcid) {
     auto request = std::make_shared<PELXNewsService_GetLessonProgressList>();
     request->kcid = kcid;  // no user id
     return NEWS_RECORDS(CourseChapter, GetLessonProgressList, request);
 }
 
-Reply<std::vector<PelxStudentMarkModel>> PELXWebServiceHelper::studentAllTermMarkList() {
+Reply<std::vector<PelxStudentMarkModel>> NewsCalls::studentAllTermMarkList() {
     return NEWS_ROWS(GetMyGrades, forUser<PELXNewsService_GetMyGrades>(umcid())).then([](const NewsRowList& rows) {
         std::vector<PelxStudentMarkModel> marks;
         for (const auto& row : rows)
@@ -208,11 +209,11 @@ Reply<std::vector<PelxStudentMarkModel>> PELXWebServiceHelper::studentAllTermMar
     });
 }
 
-Reply<std::vector<ClassLesson>> PELXWebServiceHelper::ketDianMingGetScheduList() {
+Reply<std::vector<ClassLesson>> NewsCalls::ketDianMingGetScheduList() {
     return NEWS_RECORDS(ClassLesson, GetDmScheduList, forUser<PELXNewsService_GetDmScheduList>(userText(umcid())));
 }
 
-Reply<std::string> PELXWebServiceHelper::ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
+Reply<std::string> NewsCalls::ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
     const Text& kcid, const Text& bid, const Text& weeknum, const Text& week, const Text& jieci, const Text& xnxq) {
     auto request = forUser<PELXNewsService_DmStuGetState>(userText(umcid()));
     request->kcid = kcid;
@@ -224,54 +225,86 @@ Reply<std::string> PELXWebServiceHelper::ketDianMingDmStuGetStateOfKcidBidWeeknu
     return refusedByCode(NEWS_REPLY(DmStuGetState, request), {kCheckInNotStarted, kCheckInEnded});
 }
 
-Reply<void> PELXWebServiceHelper::ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode, const Text& qdztid) {
+Reply<void> NewsCalls::ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authcode, const Text& qdztid) {
     auto request = forUser<PELXNewsService_Checkin_stu>(userText(umcid()));
     request->authcode = authcode;
     request->qdztid = qdztid;
     return acceptedIfItHolds(NEWS_REPLY(Checkin_stu, request), kSucceeded).then([](const std::string&) { return Done{}; });
 }
 
-Reply<std::vector<Lecture>> PELXWebServiceHelper::jiangZGetJzlb() {
+Reply<std::vector<Lecture>> NewsCalls::jiangZGetJzlb() {
     return NEWS_RECORDS(Lecture, GetJzlb, forUser<PELXNewsService_GetJzlb>(userText(umcid())));
 }
 
-Reply<void> PELXWebServiceHelper::jiangZJzStuGetStateOfJzbh(const Text& jzbh) {
+Reply<void> NewsCalls::jiangZJzStuGetStateOfJzbh(const Text& jzbh) {
     auto request = forUser<PELXNewsService_JzStuGetState>(userText(umcid()));
     request->jzbh = jzbh;
     return refusedByCode(NEWS_REPLY(JzStuGetState, request), {kCheckInNotStarted, kCheckInEnded})
         .then([](const std::string&) { return Done{}; });
 }
 
-Reply<void> PELXWebServiceHelper::jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode, const Text& qdztid) {
+Reply<void> NewsCalls::jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode, const Text& qdztid) {
     auto request = forUser<PELXNewsService_jz_checkin>(userText(umcid()));
     request->authcode = authcode;
     request->qdztid = qdztid;
     return acceptedIfItHolds(NEWS_REPLY(jz_checkin, request), kSucceeded).then([](const std::string&) { return Done{}; });
 }
 
-Reply<std::vector<ClassLesson>> PELXWebServiceHelper::KetKaoshiGetKsScheduList() {
+Reply<std::vector<ClassLesson>> NewsCalls::KetKaoshiGetKsScheduList() {
     return NEWS_RECORDS(ClassLesson, GetKsScheduList, forUser<PELXNewsService_GetKsScheduList>(userText(umcid())));
 }
 
-Reply<std::vector<QuizPaper>> PELXWebServiceHelper::KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode) {
+Reply<std::vector<QuizPaper>> NewsCalls::KetKaoshiKsStuPaperlistOfJxbcode(const Text& jxbcode) {
     auto request = forUser<PELXNewsService_KsStuPaperlist>(userText(umcid()));
     request->jxbcode = jxbcode;
     return NEWS_RECORDS(QuizPaper, KsStuPaperlist, request);
 }
 
-Reply<std::vector<QuizQuestion>> PELXWebServiceHelper::KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid) {
+Reply<std::vector<QuizQuestion>> NewsCalls::KetKaoshiKsStuSubjectlistOfPaperid(const Text& paperid) {
     auto request = forUser<PELXNewsService_KsStuSubjectlist>(userText(umcid()));
     request->paperid = paperid;
     return NEWS_RECORDS(QuizQuestion, KsStuSubjectlist, request);
 }
 
-Reply<std::string> PELXWebServiceHelper::KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode,
-                                                                                     const Text& ps, const Text& id) {
+Reply<std::string> NewsCalls::KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const Text& verifycode, const Text& ps,
+                                                                          const Text& id) {
     auto request = forUser<PELXNewsService_KsStuAnswerCommit>(userText(umcid()));
     request->verifycode = verifycode;
     request->ps = ps;
     request->id_ = id;
     return acceptedIfItHolds(NEWS_REPLY(KsStuAnswerCommit, request), kSucceeded);
+}
+
+// ---------------------------------------------------------------- the cached list's calls, forwarded
+
+Reply<std::vector<SummaryItem>> PELXWebServiceHelper::getMark() { return news().getMark(); }
+Reply<std::vector<ExamArrangement>> PELXWebServiceHelper::getExamList() { return news().getExamList(); }
+Reply<std::vector<SecondClassroomEntry>> PELXWebServiceHelper::getSec() { return news().getSec(); }
+Reply<std::vector<NextTermCourse>> PELXWebServiceHelper::getNexttermyLesson() { return news().getNexttermyLesson(); }
+Reply<std::vector<SummaryItem>> PELXWebServiceHelper::getStudyState() { return news().getStudyState(); }
+
+Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassroomMorningOfJsmc(const Text& building) {
+    return news().getClassroomMorningOfJsmc(building);
+}
+
+Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassRoomAfternoonOfJsmc(const Text& building) {
+    return news().getClassRoomAfternoonOfJsmc(building);
+}
+
+Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassroomNightOfJsmc(const Text& building) {
+    return news().getClassroomNightOfJsmc(building);
+}
+
+Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassroomDayOfJsmc(const Text& building) {
+    return news().getClassroomDayOfJsmc(building);
+}
+
+Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassroomNextlesoonOfJsmc(const Text& building) {
+    return news().getClassroomNextlesoonOfJsmc(building);
+}
+
+Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassroomnextDayOfJsmc(const Text& building) {
+    return news().getClassroomnextDayOfJsmc(building);
 }
 
 #undef NEWS_REPLY
