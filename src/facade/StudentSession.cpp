@@ -20,20 +20,20 @@ constexpr unsigned kSessionFileMode = 0600;
 
 // Keys of "data.plist", in the order they were always written. The password is no longer
 // one of them: it lives in the secret store.
-enum class Kind { Text, Number };
+enum class KeyKind { Text, Number };
 struct SessionKey {
     const char* key;
-    Kind kind;
+    KeyKind kind;
 };
 constexpr SessionKey kLoadOrder[] = {
-    {"loginname", Kind::Text},        {"loginpass", Kind::Text},
-    {"autologin", Kind::Text},        {"loginusername", Kind::Text},
-    {"mcid", Kind::Number},           {"umcid", Kind::Number},
-    {"bname", Kind::Text},            {"xhsid", Kind::Text},
-    {"xmppip", Kind::Text},           {"hksq", Kind::Text},
-    {"PELXBmServiceUrl", Kind::Text}, {"PELXMainServiceUrl_Key", Kind::Text},
-    {"PELXMainServiceUrl_ORCL", Kind::Text}, {"PELXMutualServiceUrl", Kind::Text},
-    {"PELXNewsServiceUrl_Key", Kind::Text},  {"PELXEvaluationUrl", Kind::Text},
+    {"loginname", KeyKind::Text},        {"loginpass", KeyKind::Text},
+    {"autologin", KeyKind::Text},        {"loginusername", KeyKind::Text},
+    {"mcid", KeyKind::Number},           {"umcid", KeyKind::Number},
+    {"bname", KeyKind::Text},            {"xhsid", KeyKind::Text},
+    {"xmppip", KeyKind::Text},           {"hksq", KeyKind::Text},
+    {"PELXBmServiceUrl", KeyKind::Text}, {"PELXMainServiceUrl_Key", KeyKind::Text},
+    {"PELXMainServiceUrl_ORCL", KeyKind::Text}, {"PELXMutualServiceUrl", KeyKind::Text},
+    {"PELXNewsServiceUrl_Key", KeyKind::Text},  {"PELXEvaluationUrl", KeyKind::Text},
 };
 
 // The session field that a key of "data.plist" holds.
@@ -184,7 +184,7 @@ void StudentSession::save() {
     fnd::ValueMap dict;
     for (const SessionKey& k : kLoadOrder) {
         if (std::string_view(k.key) == kPasswordSecretName) continue;
-        if (k.kind == Kind::Number) {
+        if (k.kind == KeyKind::Number) {
             // Written as reals, as the file has always held them.
             if (const Id* n = idField(copy, k.key); n && *n) dict[k.key] = static_cast<double>(**n);
         } else if (const Text* t = textField(copy, k.key); t && *t) {
@@ -221,7 +221,7 @@ bool StudentSession::load() {
         for (const SessionKey& k : kLoadOrder) {
             auto it = dict.find(k.key);
             const fnd::Value stored = it == dict.end() ? fnd::Value() : it->second;
-            if (k.kind == Kind::Number) {
+            if (k.kind == KeyKind::Number) {
                 // Held as a real: read with the same guard as the login answer's number.
                 *idField(s_, k.key) = stored.isNumber() ? idOf(stored.real()) : std::nullopt;
             } else if (std::string_view(k.key) == kPasswordSecretName) {
