@@ -156,14 +156,26 @@ public:
         std::this_thread::sleep_for(100ms);
         display_->xdotool({"click", "1"});
     }
-    // A click on a text field at a pixel, and the wait until the picture shows it took the
-    // click (its caret): keys sent sooner can reach the program before the click does its
-    // work on a loaded machine, and go to the field that had the keyboard before.
+    // A click on a text field at a pixel, and the wait until the field's rows show it took
+    // the click (its caret): keys sent sooner can reach the program before the click does its
+    // work on a loaded machine, and go to the field that had the keyboard before, or to none.
+    // Only the field's rows are compared: a caret blinking in another field changes the
+    // picture before the click is done.
     void clickFieldPixel(int x, int y) const {
-        const auto before = display_->grab(window_);
-        clickPixel(x, y);
-        settledWhen([&](const ui::Image& now) { return !before || now.rgba != before->rgba; }, 10);
+        const auto rows = [y](const ui::Image& img) {
+            const int top = std::max(0, y - 16), bottom = std::min(img.height, y + 16);
+            const auto row = static_cast<std::size_t>(img.width) * 4;
+            if (bottom <= top) return std::string();
+            return std::string(reinterpret_cast<const char*>(img.rgba.data()) + static_cast<std::size_t>(top) * row,
+                               static_cast<std::size_t>(bottom - top) * row);
+        };
+        // The picture to compare is taken with the pointer already over the field.
+        display_->xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+        const auto before = settled(5);
+        display_->xdotool({"click", "1"});
+        settledWhen([&](const ui::Image& now) { return !before || rows(now) != rows(*before); }, 10);
     }
+    void clickField(ui::Point p) const { clickFieldPixel(static_cast<int>(p.x * scale_), static_cast<int>(p.y * scale_)); }
     // Sizes the window as a student dragging its corner would.
     bool resize(int width, int height) const {
         return display_->xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)});
@@ -278,9 +290,9 @@ TEST(WindowTest, AStudentLogsInWithTheMouseAndKeyboardAndReachesTheTabs) {
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.settled());
 
-    run.click(kAccountField);
+    run.clickField(kAccountField);
     run.type(data.loginname);
-    run.click(kPasswordField);
+    run.clickField(kPasswordField);
     run.type(data.password);
     run.click(kLoginButton);
     ASSERT_TRUE(school.waitForOperation("loginverifystudent_V2", 30));
@@ -298,7 +310,7 @@ TEST(WindowTest, ChineseTypedIntoAFieldAndTheReturnKeyReachTheSchool) {
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.settled());
 
-    run.click(kAccountField);
+    run.clickField(kAccountField);
     run.type("张三丰");
     run.key("BackSpace");
     run.key("Return");  // on to the password field
@@ -315,7 +327,7 @@ TEST(WindowTest, TheShowPasswordSwitchAnswersAClickAndADrag) {
     WindowRun run(school.settingsJSON());
     ASSERT_TRUE(run.start());
     ASSERT_TRUE(run.settled());
-    run.click(kPasswordField);
+    run.clickField(kPasswordField);
     run.type("mima");
     // The password's row as the window shows it.
     const auto row = [&] {
@@ -340,7 +352,7 @@ TEST(WindowTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {
     localschool::LocalSchool school(data);
     WindowRun run(school.settingsJSON(), "--snapshot " + fnd::Paths::documents() + "/window/screen.png");
     ASSERT_TRUE(run.start());
-    run.click(kAccountField);
+    run.clickField(kAccountField);
     run.type("20260001");  // a focused field with its caret
     // The snapshot of a settled screen comes a quarter of a second after it settled.
     std::size_t differing = 0;
@@ -553,7 +565,7 @@ TEST(WindowTest, AFieldEditsAsOnADesktopAndKeysAnswerTheAlert) {
     const auto empty = run.settled();
     ASSERT_TRUE(empty);
 
-    run.click(kAccountField);
+    run.clickField(kAccountField);
     run.type("abcdef");
     for (int i = 0; i < 3; ++i) run.key("shift+Left");  // "def" selected
     run.key("ctrl+c");
@@ -654,10 +666,10 @@ TEST(WindowTest, WithTwoWindowsKeysGoWhereOneClickedAndCtrlQWorksAfterTheOtherCl
                                                               << b.x << "+" << b.width;
 
     const auto logIn = [](WindowRun& run, const localschool::SampleData& who) {
-        run.click(kAccountField);
+        run.clickField(kAccountField);
         ASSERT_TRUE(run.hasKeyboard());
         run.type(who.loginname);
-        run.click(kPasswordField);
+        run.clickField(kPasswordField);
         run.type(who.password);
         run.key("Return");
     };
