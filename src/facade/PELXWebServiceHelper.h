@@ -40,11 +40,13 @@
 
 class AlertPresenter;
 class ChatSessionLink;
+class CourseSelectionCalls;
+class DeferralCalls;
+class EvaluationCalls;
 class MainCalls;
 class NewsCalls;
-struct EvaluationResult;
-struct JxpcCourseList;
-struct ListedEvaluationForm;
+class ProjectCalls;
+class RegistrationCalls;
 
 class PELXWebServiceHelper : public std::enable_shared_from_this<PELXWebServiceHelper> {
 public:
@@ -109,6 +111,11 @@ public:
     // the session through this facade, which makes them and holds them to its end.
     MainCalls& main() { return *main_; }
     NewsCalls& news() { return *news_; }
+    EvaluationCalls& evaluation() { return *evaluation_; }
+    RegistrationCalls& registration() { return *registration_; }
+    DeferralCalls& deferral() { return *deferral_; }
+    ProjectCalls& projects() { return *projects_; }
+    CourseSelectionCalls& courseSelection() { return *courseSelection_; }
 
     // ---- The news service's calls still made on the facade: the school news and the
     // directory, and the cached list's lists and free rooms, which only forward to news().
@@ -132,66 +139,6 @@ public:
     // directory ends with its first empty page.
     Reply<Page<DirectoryGroup>> getDeptPhoneByPage_S(int page);
 
-    // ---- The evaluation, registration, deferral and project services, on the same
-    // pattern; their answers are read into the records of facade/AcademicRecords.h and
-    // facade/SelectionRecords.h.
-
-    // Teaching evaluation, first service, on bname + kEvaluationServicePath made at each
-    // call: each answer is one JSON document, read here into the records of
-    // facade/AcademicRecords.h (an answer without "resHea" is refused with kNoResultHeader).
-    static constexpr const char* kEvaluationServicePath = "KEY/PELXJxpcService.asmx";
-    Reply<JxpcCourseList> JxpcXskplbOfPagenow(int page);  // the page is not sent: the list is one page
-    Reply<ListedEvaluationForm> JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id);
-    // The school's "ErrorMsg" of a taken evaluation.
-    Reply<std::string> JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id, const Text& str_pj0601,
-                                                            const Text& str_pj03);
-    Reply<EvaluationResult> JxpcXsckOfpj09id(const Text& pj09id);
-
-    // Course registration (bname + kRegistrationServicePath) and exam deferral (bname +
-    // kDeferralServicePath), both made at each call: one JSON text per call, read here
-    // (facade/AcademicRecords.h), the user named by the id as text. documentOf
-    // (ServiceCall.h) says how a text that is no document, or one without its header, fails.
-    // Their lists come in pages of `pagesize` rows (facade/Page.h, pageOfSize).
-    static constexpr const char* kRegistrationServicePath = "KEY/PelxXkbmService.asmx";
-    static constexpr const char* kDeferralServicePath = "KEY/PelxhksqService.asmx";
-    Reply<SelectionOverview> Xk_xfyq();
-    // The page's note is the school's "str", shown for a page without rows.
-    Reply<Page<RegistrationRow>> KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, int pagenow,
-                                                               int pagesize);
-    Reply<Page<RegistrationRow>> YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, int pagenow,
-                                                               int pagesize);
-    // A row's action answers the school's words for the student ("str"; "" when it gave none).
-    Reply<std::string> Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(const Text& xsid, const Text& xkjdid, const Text& kxkcid,
-                                                         long yx, long xx, long clfs);
-    Reply<std::string> Xk_kctxOfkcidTypeSfkt(const Text& kcid, const Text& type, long sfkt);
-    Reply<std::string> Cxbm_tjxqOfIdBmzt(const Text& id, const Text& bmzt);
-    Reply<std::string> kjbm_tjxqOfsjidXsidKslxPxlxLxdh(const Text& sjid, const Text& xsid, const Text& kslx,
-                                                       const Text& pxlx, const Text& lxdh);
-    Reply<DeferralQuery> Hksq_hdmcshzt();  // "xnxq" always present and empty
-    Reply<Page<DeferralCourseRow>> Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(const Text& xnxq, const Text& cjid,
-                                                                              const Text& kcmc, const Text& dmmc,
-                                                                              int pagenow, int pagesize);
-    // The application answers its confirmation ("str"; "" when it gave none).
-    Reply<std::string> Hkdq_TjsqOfksqidHkyy(const Text& ksqid, const Text& hkyy);
-    // The deletion answers the list's first page as it now is. hkyy is not sent: a deletion
-    // has no reason.
-    Reply<Page<DeferralCourseRow>> Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
-        const Text& ksqid, const Text& xnxq, const Text& hkyy, const Text& dmmc, const Text& kcmc, const Text& cjid,
-        int pagenow, int pagesize);
-
-    // Project registration, on PELXBmServiceUrl, the user id as a number in "mcid". Every
-    // row comes as a project: project rows are not course rows, so no course-row filter
-    // applies.
-    Reply<Page<ProjectEntry>> viewProjectList(int page);  // ends with its first empty page
-    Reply<std::vector<ProjectEntry>> viewSelectedProjectList();
-    Reply<void> submitSelectedProjectList(const Text& lBox);  // done when the answer holds its response
-
-    // What the course lists call. The school's course list has no operation behind them,
-    // so they send nothing and reach nothing (NoAnswer::NotReached).
-    Reply<Page<ElectiveCourse>> viewLessonList(int page);
-    Reply<std::vector<ElectiveCourse>> viewSelectedLessonList();
-    Reply<void> submitSelectedLessonList(const Text& choice);
-
     // ---- The calls that nothing in the client makes: facade->unreached().getClassInfo(...)
     // with facade/UnreachedCalls.h.
     class Unreached;
@@ -203,4 +150,9 @@ private:
     StudentSession session_;
     std::unique_ptr<MainCalls> main_;
     std::unique_ptr<NewsCalls> news_;
+    std::unique_ptr<EvaluationCalls> evaluation_;
+    std::unique_ptr<RegistrationCalls> registration_;
+    std::unique_ptr<DeferralCalls> deferral_;
+    std::unique_ptr<ProjectCalls> projects_;
+    std::unique_ptr<CourseSelectionCalls> courseSelection_;
 };

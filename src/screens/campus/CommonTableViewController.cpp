@@ -7,12 +7,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/Scenes.h"
 #include "app/ScreenKit.h"
 #include "common/DateFormate.h"
 #include "common/widgets/HexStringToColor.h"
+#include "facade/CourseSelectionCalls.h"
 #include "facade/FormatText.h"
+#include "facade/ProjectCalls.h"
 #include "platform/ui/Application.h"
-#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -114,8 +116,8 @@ template <class Use>
 auto withCallOf(Source source, Use use) {
     using School = PELXWebServiceHelper;
     switch (source) {
-    case Source::SelectedCourses: return use([](School& s) { return s.viewSelectedLessonList(); });
-    case Source::SelectedProjects: return use([](School& s) { return s.viewSelectedProjectList(); });
+    case Source::SelectedCourses: return use([](School& s) { return s.courseSelection().viewSelectedLessonList(); });
+    case Source::SelectedProjects: return use([](School& s) { return s.projects().viewSelectedProjectList(); });
     case Source::ClassroomNext: return use([](School& s) { return s.getClassroomNextlesoonOfJsmc(std::string()); });
     case Source::ClassroomDay: return use([](School& s) { return s.getClassroomDayOfJsmc(std::string()); });
     case Source::ClassroomMorning: return use([](School& s) { return s.getClassroomMorningOfJsmc(std::string()); });
