@@ -117,28 +117,6 @@ public:
     ProjectCalls& projects() { return *projects_; }
     CourseSelectionCalls& courseSelection() { return *courseSelection_; }
 
-    // ---- The news service's calls still made on the facade: the school news and the
-    // directory, and the cached list's lists and free rooms, which only forward to news().
-
-    // The news around a news id: the newest `topnum` from id 0, or `-topnum` before the id;
-    // each item unread, its id its row's whole number (0 for none or anything else).
-    Reply<std::vector<PelxSchoolNewsModel>> getNewsWithNews_idAndTopnum(std::int32_t newsId, int topnum);
-    // The cached lists of the campus services, and the free rooms of a period.
-    Reply<std::vector<SummaryItem>> getMark();
-    Reply<std::vector<ExamArrangement>> getExamList();  // exams without their name removed
-    Reply<std::vector<SecondClassroomEntry>> getSec();
-    Reply<std::vector<NextTermCourse>> getNexttermyLesson();
-    Reply<std::vector<SummaryItem>> getStudyState();
-    Reply<std::vector<FreeRoom>> getClassroomMorningOfJsmc(const Text& building);
-    Reply<std::vector<FreeRoom>> getClassRoomAfternoonOfJsmc(const Text& building);
-    Reply<std::vector<FreeRoom>> getClassroomNightOfJsmc(const Text& building);
-    Reply<std::vector<FreeRoom>> getClassroomDayOfJsmc(const Text& building);
-    Reply<std::vector<FreeRoom>> getClassroomNextlesoonOfJsmc(const Text& building);
-    Reply<std::vector<FreeRoom>> getClassroomnextDayOfJsmc(const Text& building);
-    // The directory's departments, every group as it came (one without an id included); the
-    // directory ends with its first empty page.
-    Reply<Page<DirectoryGroup>> getDeptPhoneByPage_S(int page);
-
     // ---- The calls that nothing in the client makes: facade->unreached().getClassInfo(...)
     // with facade/UnreachedCalls.h.
     class Unreached;

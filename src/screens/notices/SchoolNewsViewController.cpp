@@ -6,6 +6,7 @@
 #include "app/MainTabbarViewController.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
+#include "facade/NewsCalls.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -29,7 +30,7 @@ Reply<Page<PelxSchoolNewsModel>> SchoolNewsViewController::getNewsDataIsHeader(
     using Answer = Reply<Page<PelxSchoolNewsModel>>;
     const auto page = [](News news) { return Answer(Page<PelxSchoolNewsModel>{std::move(news), true, {}}); };
     if (header) {
-        const auto rows = facade.getNewsWithNews_idAndTopnum(0, kPageSize);
+        const auto rows = facade.news().getNewsWithNews_idAndTopnum(0, kPageSize);
         if (!rows) return Answer::failureOf(rows);
         if (rows->empty()) return page({});
         storeNew(*rows, store);
@@ -37,7 +38,7 @@ Reply<Page<PelxSchoolNewsModel>> SchoolNewsViewController::getNewsDataIsHeader(
     }
     // The store is taken to hold the next page when it holds the next older id.
     if (store.querySchoolNewsByNewsId(cursor - 1).empty()) {
-        const auto rows = facade.getNewsWithNews_idAndTopnum(static_cast<std::int32_t>(cursor), -kPageSize);
+        const auto rows = facade.news().getNewsWithNews_idAndTopnum(static_cast<std::int32_t>(cursor), -kPageSize);
         if (!rows) return Answer::failureOf(rows);
         if (rows->empty()) return page({});
         storeNew(*rows, store);
