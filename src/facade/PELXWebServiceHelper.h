@@ -1,42 +1,24 @@
 #pragma once
-// The one object through which the client talks to the school's services: the student's
-// session (StudentSession, kept in "data.plist" across launches), the login (SchoolLogin)
-// and the blocking service calls. Its one alert (the chat's reconnect question) goes
-// through the presenter that the app installs; the facade itself shows nothing, and a
-// screen shows its own with the kit (screenkit::tell, screenkit::showAlert).
+// The owner of the student's session: the session's fields (StudentSession, kept in
+// "data.plist" across launches), the login (SchoolLogin), the chat link, the alert
+// presenter, and one part per service of the school holding that service's blocking calls
+// (facade->news().getMark(), facade->registration().Xk_xfyq(), ...). The facade makes its
+// parts and holds them to its end; they read the session through it.
 //
-// How a service call answers (every family of calls follows it):
-// - The call returns a Reply<T> (facade/Reply.h). T is what the screen needs, read from
-//   the answer here: a record or a list of records, a text, a small value type (NewVersion);
-//   Reply<void> when the screen needs only the school's yes. The school's no is a Refusal
-//   (its text, and a code where it has several, named below); no address yet, no
-//   connection, the time-out, an HTTP error, a fault, an answer without the operation's
-//   result are NoAnswer, with why. The SOAP engine tells why; facade_detail (ServiceCall.h)
-//   turns it into the Reply once, for every call.
-// - Its definition fills the request and takes PELX_REPLY(Service, op, url, request) (the
-//   result field) or PELX_PART (the whole part), then makes the value with listOf,
-//   accepted (a boolean yes), acceptedAs (a text yes), acceptedIfItHolds (a message that
-//   holds the yes), refusedByCode (a text that may be a code in place of the answer) or then
-//   (anything else). A code is read there, once: the screens see a Refusal with it.
-// - A screen reads `if (reply) ... *reply ...` and tells a failure with screenkit::tell
-//   (app/ScreenKit.h), in its own texts; reply.refusedWith(code) tells refusals apart.
-// - The records a screen reads come from small headers (facade/NewsRecords.h, ...), never from
-//   the service clients: this header includes no SOAP engine or libxml2 header.
-// - The calls that nothing in the client makes are declared apart (facade/UnreachedCalls.h).
-#include <cstdint>
+// Its one alert (the chat's reconnect question) goes through the presenter that the app
+// installs; the facade itself shows nothing, and a screen shows its own with the kit
+// (screenkit::tell, screenkit::showAlert).
+//
+// This header names the parts only: a caller includes the header of each part it calls
+// (facade/NewsCalls.h, ...), which brings the records that part answers with. It includes
+// no record header, and nothing here or there includes a SOAP engine or libxml2 header.
+// How a call answers (a Reply<T>) and how one is written: src/facade/README.md.
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "facade/AcademicRecords.h"
-#include "facade/NewsRecords.h"
-#include "facade/Page.h"
-#include "facade/Reply.h"
 #include "facade/SchoolLogin.h"
-#include "facade/SelectionRecords.h"
 #include "facade/StudentSession.h"
-#include "platform/foundation/Value.h"
 
 class AlertPresenter;
 class ChatSessionLink;

@@ -2,6 +2,7 @@
 
 #include "common/widgets/HexStringToColor.h"
 #include "facade/DeferralCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/VQHunaKaoCourseViewController.h"
 

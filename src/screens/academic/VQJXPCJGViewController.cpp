@@ -2,6 +2,7 @@
 
 #include "common/widgets/HexStringToColor.h"
 #include "facade/EvaluationCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"

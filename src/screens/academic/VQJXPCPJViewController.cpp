@@ -3,6 +3,7 @@
 #include "common/Notifications.h"
 #include "common/widgets/HexStringToColor.h"
 #include "facade/EvaluationCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"

@@ -3,6 +3,7 @@
 #include "common/Notifications.h"
 #include "common/widgets/HexStringToColor.h"
 #include "facade/EvaluationCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/VQJXPCJGViewController.h"
 #include "screens/academic/VQJXPCPJViewController.h"

@@ -3,6 +3,7 @@
 #include "app/ProgressOverlay.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "facade/RegistrationCalls.h"
 #include "platform/foundation/Regex.h"
 #include "platform/ui/Application.h"

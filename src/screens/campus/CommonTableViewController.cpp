@@ -14,6 +14,7 @@
 #include "facade/CourseSelectionCalls.h"
 #include "facade/FormatText.h"
 #include "facade/NewsCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "facade/ProjectCalls.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"

@@ -7,6 +7,7 @@
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
 #include "facade/NewsCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
