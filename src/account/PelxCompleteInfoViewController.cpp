@@ -7,6 +7,7 @@
 #include "common/Notifications.h"
 #include "facade/FormatText.h"
 #include "facade/MainCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Regex.h"
 #include "platform/image/ViewImageLoading.h"

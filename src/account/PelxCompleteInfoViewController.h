@@ -9,7 +9,6 @@
 #include "account/PelxCompleteInfoCell.h"
 #include "account/PelxLoginViewController.h"
 #include "app/RowsTableScreen.h"
-#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ImagePickerController.h"

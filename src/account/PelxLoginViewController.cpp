@@ -3,15 +3,16 @@
 #include "account/AccountToast.h"
 
 #include "app/ProgressOverlay.h"
+#include "app/Scenes.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "store/DBManager.h"
 

@@ -8,12 +8,14 @@
 #include <optional>
 
 #include "account/PelxLoginCell.h"
-#include "facade/PELXWebServiceHelper.h"
+#include "facade/SchoolLogin.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+
+class PELXWebServiceHelper;
 
 class PelxCompleteInfoDelegate : public virtual ui::Object {
 public:

@@ -2,6 +2,7 @@
 
 #include "app/ScreenKit.h"
 #include "facade/MainCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Regex.h"
 #include "platform/ui/Image.h"
 

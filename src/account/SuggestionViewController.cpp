@@ -2,10 +2,11 @@
 
 #include "app/ScreenKit.h"
 #include "common/AppException.h"
-#include "common/widgets/HexStringToColor.h"
 #include "common/Utf16.h"
+#include "common/widgets/HexStringToColor.h"
 #include "facade/FormatText.h"
 #include "facade/MainCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"

@@ -8,6 +8,7 @@
 #include "app/NormalBaseViewController.h"
 #include "app/ScreenLifetime.h"
 #include "common/Notifications.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"

@@ -6,11 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewController.h"
 #include "store/DBManager.h"
+
+class PELXWebServiceHelper;
 
 class BaseViewController : public ui::ViewController {
 public:

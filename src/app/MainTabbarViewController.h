@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common/Notifications.h"
-#include "facade/PELXWebServiceHelper.h"
 #include "platform/device/Location.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -19,6 +18,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/TabBarController.h"
 #include "store/DBManager.h"
+
+class PELXWebServiceHelper;
 
 class MainTabbarViewController : public ui::TabBarController, public ui::AlertViewDelegate {
 public:

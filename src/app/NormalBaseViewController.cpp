@@ -1,6 +1,7 @@
 #include "app/NormalBaseViewController.h"
 
 #include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 

@@ -3,9 +3,10 @@
 // tints the bar and gives the next pushed screen a back button with only its arrow.
 #include <memory>
 
-#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/ViewController.h"
 #include "store/DBManager.h"
+
+class PELXWebServiceHelper;
 
 namespace basescreen {
 // The shared part of viewDidLoad of the plain and list bases.

@@ -1,5 +1,7 @@
 #include "app/TableViewBaseViewController.h"
 
+#include "facade/PELXWebServiceHelper.h"
+
 void TableViewBaseViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
     serviceHelper = PELXWebServiceHelper::getSingletonInstance();

@@ -1,6 +1,6 @@
-// The news and teaching service's calls (NewsCalls): timetable, the generic lists, free
-// classrooms and the academic screens; with them the school news and the directory, still
-// on the facade, and the facade's forwarders of the cached list's calls.
+// The news and teaching service's calls (NewsCalls): timetable, school news, directory, the
+// generic lists, free classrooms and the academic screens; with them the service's one call
+// that no screen makes (facade/UnreachedCalls.h).
 #include <string_view>
 #include <type_traits>
 
@@ -120,8 +120,7 @@ Reply<std::vector<TodayItem>> NewsCalls::getTodayList() {
     return NEWS_RECORDS(TodayItem, GetTodayList, forUser<PELXNewsService_GetTodayList>(umcid()));
 }
 
-Reply<std::vector<PelxSchoolNewsModel>> PELXWebServiceHelper::getNewsWithNews_idAndTopnum(std::int32_t newsId,
-                                                                                        int topnum) {
+Reply<std::vector<PelxSchoolNewsModel>> NewsCalls::getNewsWithNews_idAndTopnum(std::int32_t newsId, int topnum) {
     auto request = std::make_shared<PELXNewsService_GetNewsList>();
     request->news_id = static_cast<double>(newsId);
     request->topnum = static_cast<double>(topnum);
@@ -130,6 +129,13 @@ Reply<std::vector<PelxSchoolNewsModel>> PELXWebServiceHelper::getNewsWithNews_id
         for (const auto& row : rows)
             if (row) news.push_back(newsOf(*row));
         return news;
+    });
+}
+
+Reply<Page<PelxSchoolNewsModel>> NewsCalls::getNewsPageWithNews_idAndTopnum(std::int32_t newsId, int topnum) {
+    const int pageSize = topnum < 0 ? -topnum : topnum;  // a negative topnum asks for older items
+    return getNewsWithNews_idAndTopnum(newsId, topnum).then([pageSize](const std::vector<PelxSchoolNewsModel>& news) {
+        return pageOfSize(news, pageSize);
     });
 }
 
@@ -172,7 +178,7 @@ CLASSROOM_WRAPPER(getClassroomNextlesoonOfJsmc, ClassroomNextlesoon)
 CLASSROOM_WRAPPER(getClassroomnextDayOfJsmc, ClassroomNextday)
 #undef CLASSROOM_WRAPPER
 
-Reply<Page<DirectoryGroup>> PELXWebServiceHelper::getDeptPhoneByPage_S(int page) {
+Reply<Page<DirectoryGroup>> NewsCalls::getDeptPhoneByPage_S(int page) {
     auto request = forUser<PELXNewsService_GetDeptPhoneByPage_S>(umcid());
     request->page = static_cast<double>(page);
     return listOf(PELX_REPLY(PELXNewsService, GetDeptPhoneByPage_S, PELXNewsServiceUrl_Key(), request),
@@ -273,38 +279,6 @@ Reply<std::string> NewsCalls::KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(const 
     request->ps = ps;
     request->id_ = id;
     return acceptedIfItHolds(NEWS_REPLY(KsStuAnswerCommit, request), kSucceeded);
-}
-
-// ---------------------------------------------------------------- the cached list's calls, forwarded
-
-Reply<std::vector<SummaryItem>> PELXWebServiceHelper::getMark() { return news().getMark(); }
-Reply<std::vector<ExamArrangement>> PELXWebServiceHelper::getExamList() { return news().getExamList(); }
-Reply<std::vector<SecondClassroomEntry>> PELXWebServiceHelper::getSec() { return news().getSec(); }
-Reply<std::vector<NextTermCourse>> PELXWebServiceHelper::getNexttermyLesson() { return news().getNexttermyLesson(); }
-Reply<std::vector<SummaryItem>> PELXWebServiceHelper::getStudyState() { return news().getStudyState(); }
-
-Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassroomMorningOfJsmc(const Text& building) {
-    return news().getClassroomMorningOfJsmc(building);
-}
-
-Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassRoomAfternoonOfJsmc(const Text& building) {
-    return news().getClassRoomAfternoonOfJsmc(building);
-}
-
-Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassroomNightOfJsmc(const Text& building) {
-    return news().getClassroomNightOfJsmc(building);
-}
-
-Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassroomDayOfJsmc(const Text& building) {
-    return news().getClassroomDayOfJsmc(building);
-}
-
-Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassroomNextlesoonOfJsmc(const Text& building) {
-    return news().getClassroomNextlesoonOfJsmc(building);
-}
-
-Reply<std::vector<FreeRoom>> PELXWebServiceHelper::getClassroomnextDayOfJsmc(const Text& building) {
-    return news().getClassroomnextDayOfJsmc(building);
 }
 
 #undef NEWS_REPLY

@@ -1,13 +1,16 @@
 #pragma once
-// The news and teaching service's calls (facade->news()): the timetable, the cached lists of
-// the campus services, the free classrooms, and the academic screens' course progress,
-// grades, roll call, lecture check-in and in-class quiz; all on the session's news address.
+// The news and teaching service's calls (facade->news()): the timetable, the school news,
+// the directory, the cached lists of the campus services, the free classrooms, and the
+// academic screens' course progress, grades, roll call, lecture check-in and in-class quiz;
+// all on the session's news address.
 // Each answer's rows are read into the records of facade/NewsRecords.h.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "facade/FacadePart.h"
 #include "facade/NewsRecords.h"
+#include "facade/Page.h"
 #include "facade/Reply.h"
 
 class NewsCalls : public FacadePart {
@@ -17,6 +20,15 @@ public:
     // The week's timetable and the latest arrangements, as the caches keep them.
     Reply<std::vector<CourseTableRow>> getScheduleList();
     Reply<std::vector<TodayItem>> getTodayList();
+    // The news around a news id: the newest `topnum` from id 0, or `-topnum` before the id;
+    // each item unread, its id its row's whole number (0 for none or anything else).
+    Reply<std::vector<PelxSchoolNewsModel>> getNewsWithNews_idAndTopnum(std::int32_t newsId, int topnum);
+    // The same request as a page of up to |topnum| items: a shorter page with items is the
+    // school's last (pageOfSize).
+    Reply<Page<PelxSchoolNewsModel>> getNewsPageWithNews_idAndTopnum(std::int32_t newsId, int topnum);
+    // The directory's departments, every group as it came (one without an id included); the
+    // directory ends with its first empty page.
+    Reply<Page<DirectoryGroup>> getDeptPhoneByPage_S(int page);
     // The cached lists of the campus services, and the free rooms of a period.
     Reply<std::vector<SummaryItem>> getMark();
     Reply<std::vector<ExamArrangement>> getExamList();  // exams without their name removed

@@ -4,11 +4,16 @@
 #include <utility>
 
 #include "common/Global.h"
-#include "facade/AlertPresenter.h"
 #include "facade/AcademicRecords.h"
+#include "facade/AlertPresenter.h"
 #include "facade/ChatSessionLink.h"
+#include "facade/CourseSelectionCalls.h"
+#include "facade/DeferralCalls.h"
+#include "facade/EvaluationCalls.h"
 #include "facade/MainCalls.h"
 #include "facade/NewsCalls.h"
+#include "facade/ProjectCalls.h"
+#include "facade/RegistrationCalls.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
 #include "platform/foundation/Clock.h"
@@ -68,7 +73,13 @@ std::shared_ptr<PELXWebServiceHelper> PELXWebServiceHelper::alloc() {
 }
 
 PELXWebServiceHelper::PELXWebServiceHelper()
-    : main_(std::make_unique<MainCalls>(*this)), news_(std::make_unique<NewsCalls>(*this)) {
+    : main_(std::make_unique<MainCalls>(*this)),
+      news_(std::make_unique<NewsCalls>(*this)),
+      evaluation_(std::make_unique<EvaluationCalls>(*this)),
+      registration_(std::make_unique<RegistrationCalls>(*this)),
+      deferral_(std::make_unique<DeferralCalls>(*this)),
+      projects_(std::make_unique<ProjectCalls>(*this)),
+      courseSelection_(std::make_unique<CourseSelectionCalls>(*this)) {
     session_.setPELXMainServiceUrl_M(SchoolLogin::mainServiceURL());
 }
 

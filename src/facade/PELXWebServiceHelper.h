@@ -1,50 +1,34 @@
 #pragma once
-// The one object through which the client talks to the school's services: the student's
-// session (StudentSession, kept in "data.plist" across launches), the login (SchoolLogin)
-// and the blocking service calls. Its one alert (the chat's reconnect question) goes
-// through the presenter that the app installs; the facade itself shows nothing, and a
-// screen shows its own with the kit (screenkit::tell, screenkit::showAlert).
+// The owner of the student's session: the session's fields (StudentSession, kept in
+// "data.plist" across launches), the login (SchoolLogin), the chat link, the alert
+// presenter, and one part per service of the school holding that service's blocking calls
+// (facade->news().getMark(), facade->registration().Xk_xfyq(), ...). The facade makes its
+// parts and holds them to its end; they read the session through it.
 //
-// How a service call answers (every family of calls follows it):
-// - The call returns a Reply<T> (facade/Reply.h). T is what the screen needs, read from
-//   the answer here: a record or a list of records, a text, a small value type (NewVersion);
-//   Reply<void> when the screen needs only the school's yes. The school's no is a Refusal
-//   (its text, and a code where it has several, named below); no address yet, no
-//   connection, the time-out, an HTTP error, a fault, an answer without the operation's
-//   result are NoAnswer, with why. The SOAP engine tells why; facade_detail (ServiceCall.h)
-//   turns it into the Reply once, for every call.
-// - Its definition fills the request and takes PELX_REPLY(Service, op, url, request) (the
-//   result field) or PELX_PART (the whole part), then makes the value with listOf,
-//   accepted (a boolean yes), acceptedAs (a text yes), acceptedIfItHolds (a message that
-//   holds the yes), refusedByCode (a text that may be a code in place of the answer) or then
-//   (anything else). A code is read there, once: the screens see a Refusal with it.
-// - A screen reads `if (reply) ... *reply ...` and tells a failure with screenkit::tell
-//   (app/ScreenKit.h), in its own texts; reply.refusedWith(code) tells refusals apart.
-// - The records a screen reads come from small headers (facade/NewsRecords.h, ...), never from
-//   the service clients: this header includes no SOAP engine or libxml2 header.
-// - The calls that nothing in the client makes are declared apart (facade/UnreachedCalls.h).
-#include <cstdint>
+// Its one alert (the chat's reconnect question) goes through the presenter that the app
+// installs; the facade itself shows nothing, and a screen shows its own with the kit
+// (screenkit::tell, screenkit::showAlert).
+//
+// This header names the parts only: a caller includes the header of each part it calls
+// (facade/NewsCalls.h, ...), which brings the records that part answers with. It includes
+// no record header, and nothing here or there includes a SOAP engine or libxml2 header.
+// How a call answers (a Reply<T>) and how one is written: src/facade/README.md.
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "facade/AcademicRecords.h"
-#include "facade/NewsRecords.h"
-#include "facade/Page.h"
-#include "facade/Reply.h"
 #include "facade/SchoolLogin.h"
-#include "facade/SelectionRecords.h"
 #include "facade/StudentSession.h"
-#include "platform/foundation/Value.h"
 
 class AlertPresenter;
 class ChatSessionLink;
+class CourseSelectionCalls;
+class DeferralCalls;
+class EvaluationCalls;
 class MainCalls;
 class NewsCalls;
-struct EvaluationResult;
-struct JxpcCourseList;
-struct ListedEvaluationForm;
+class ProjectCalls;
+class RegistrationCalls;
 
 class PELXWebServiceHelper : public std::enable_shared_from_this<PELXWebServiceHelper> {
 public:
@@ -109,88 +93,11 @@ public:
     // the session through this facade, which makes them and holds them to its end.
     MainCalls& main() { return *main_; }
     NewsCalls& news() { return *news_; }
-
-    // ---- The news service's calls still made on the facade: the school news and the
-    // directory, and the cached list's lists and free rooms, which only forward to news().
-
-    // The news around a news id: the newest `topnum` from id 0, or `-topnum` before the id;
-    // each item unread, its id its row's whole number (0 for none or anything else).
-    Reply<std::vector<PelxSchoolNewsModel>> getNewsWithNews_idAndTopnum(std::int32_t newsId, int topnum);
-    // The cached lists of the campus services, and the free rooms of a period.
-    Reply<std::vector<SummaryItem>> getMark();
-    Reply<std::vector<ExamArrangement>> getExamList();  // exams without their name removed
-    Reply<std::vector<SecondClassroomEntry>> getSec();
-    Reply<std::vector<NextTermCourse>> getNexttermyLesson();
-    Reply<std::vector<SummaryItem>> getStudyState();
-    Reply<std::vector<FreeRoom>> getClassroomMorningOfJsmc(const Text& building);
-    Reply<std::vector<FreeRoom>> getClassRoomAfternoonOfJsmc(const Text& building);
-    Reply<std::vector<FreeRoom>> getClassroomNightOfJsmc(const Text& building);
-    Reply<std::vector<FreeRoom>> getClassroomDayOfJsmc(const Text& building);
-    Reply<std::vector<FreeRoom>> getClassroomNextlesoonOfJsmc(const Text& building);
-    Reply<std::vector<FreeRoom>> getClassroomnextDayOfJsmc(const Text& building);
-    // The directory's departments, every group as it came (one without an id included); the
-    // directory ends with its first empty page.
-    Reply<Page<DirectoryGroup>> getDeptPhoneByPage_S(int page);
-
-    // ---- The evaluation, registration, deferral and project services, on the same
-    // pattern; their answers are read into the records of facade/AcademicRecords.h and
-    // facade/SelectionRecords.h.
-
-    // Teaching evaluation, first service, on bname + kEvaluationServicePath made at each
-    // call: each answer is one JSON document, read here into the records of
-    // facade/AcademicRecords.h (an answer without "resHea" is refused with kNoResultHeader).
-    static constexpr const char* kEvaluationServicePath = "KEY/PELXJxpcService.asmx";
-    Reply<JxpcCourseList> JxpcXskplbOfPagenow(int page);  // the page is not sent: the list is one page
-    Reply<ListedEvaluationForm> JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id);
-    // The school's "ErrorMsg" of a taken evaluation.
-    Reply<std::string> JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id, const Text& str_pj0601,
-                                                            const Text& str_pj03);
-    Reply<EvaluationResult> JxpcXsckOfpj09id(const Text& pj09id);
-
-    // Course registration (bname + kRegistrationServicePath) and exam deferral (bname +
-    // kDeferralServicePath), both made at each call: one JSON text per call, read here
-    // (facade/AcademicRecords.h), the user named by the id as text. documentOf
-    // (ServiceCall.h) says how a text that is no document, or one without its header, fails.
-    // Their lists come in pages of `pagesize` rows (facade/Page.h, pageOfSize).
-    static constexpr const char* kRegistrationServicePath = "KEY/PelxXkbmService.asmx";
-    static constexpr const char* kDeferralServicePath = "KEY/PelxhksqService.asmx";
-    Reply<SelectionOverview> Xk_xfyq();
-    // The page's note is the school's "str", shown for a page without rows.
-    Reply<Page<RegistrationRow>> KxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, int pagenow,
-                                                               int pagesize);
-    Reply<Page<RegistrationRow>> YxkcOftypeXklbPagenowPagesize(const Text& type, const Text& xklb, int pagenow,
-                                                               int pagesize);
-    // A row's action answers the school's words for the student ("str"; "" when it gave none).
-    Reply<std::string> Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(const Text& xsid, const Text& xkjdid, const Text& kxkcid,
-                                                         long yx, long xx, long clfs);
-    Reply<std::string> Xk_kctxOfkcidTypeSfkt(const Text& kcid, const Text& type, long sfkt);
-    Reply<std::string> Cxbm_tjxqOfIdBmzt(const Text& id, const Text& bmzt);
-    Reply<std::string> kjbm_tjxqOfsjidXsidKslxPxlxLxdh(const Text& sjid, const Text& xsid, const Text& kslx,
-                                                       const Text& pxlx, const Text& lxdh);
-    Reply<DeferralQuery> Hksq_hdmcshzt();  // "xnxq" always present and empty
-    Reply<Page<DeferralCourseRow>> Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(const Text& xnxq, const Text& cjid,
-                                                                              const Text& kcmc, const Text& dmmc,
-                                                                              int pagenow, int pagesize);
-    // The application answers its confirmation ("str"; "" when it gave none).
-    Reply<std::string> Hkdq_TjsqOfksqidHkyy(const Text& ksqid, const Text& hkyy);
-    // The deletion answers the list's first page as it now is. hkyy is not sent: a deletion
-    // has no reason.
-    Reply<Page<DeferralCourseRow>> Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
-        const Text& ksqid, const Text& xnxq, const Text& hkyy, const Text& dmmc, const Text& kcmc, const Text& cjid,
-        int pagenow, int pagesize);
-
-    // Project registration, on PELXBmServiceUrl, the user id as a number in "mcid". Every
-    // row comes as a project: project rows are not course rows, so no course-row filter
-    // applies.
-    Reply<Page<ProjectEntry>> viewProjectList(int page);  // ends with its first empty page
-    Reply<std::vector<ProjectEntry>> viewSelectedProjectList();
-    Reply<void> submitSelectedProjectList(const Text& lBox);  // done when the answer holds its response
-
-    // What the course lists call. The school's course list has no operation behind them,
-    // so they send nothing and reach nothing (NoAnswer::NotReached).
-    Reply<Page<ElectiveCourse>> viewLessonList(int page);
-    Reply<std::vector<ElectiveCourse>> viewSelectedLessonList();
-    Reply<void> submitSelectedLessonList(const Text& choice);
+    EvaluationCalls& evaluation() { return *evaluation_; }
+    RegistrationCalls& registration() { return *registration_; }
+    DeferralCalls& deferral() { return *deferral_; }
+    ProjectCalls& projects() { return *projects_; }
+    CourseSelectionCalls& courseSelection() { return *courseSelection_; }
 
     // ---- The calls that nothing in the client makes: facade->unreached().getClassInfo(...)
     // with facade/UnreachedCalls.h.
@@ -203,4 +110,9 @@ private:
     StudentSession session_;
     std::unique_ptr<MainCalls> main_;
     std::unique_ptr<NewsCalls> news_;
+    std::unique_ptr<EvaluationCalls> evaluation_;
+    std::unique_ptr<RegistrationCalls> registration_;
+    std::unique_ptr<DeferralCalls> deferral_;
+    std::unique_ptr<ProjectCalls> projects_;
+    std::unique_ptr<CourseSelectionCalls> courseSelection_;
 };

@@ -171,6 +171,12 @@ auto recordOf(const Reply<std::string>& text, Read read) {
     });
 }
 
+// What an action's answer tells the student: its "str" ("" when it gave none); the school's
+// no is a refusal.
+inline Reply<std::string> actionMessageOf(const Reply<std::string>& text) {
+    return documentOf(text).then([](const ResultDocument& document) { return document.actionMessage().value_or(""); });
+}
+
 // ---- the request
 
 // Removes, keeping the order of the rest, every row for which absent(row) holds.

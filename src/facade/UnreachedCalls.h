@@ -11,6 +11,7 @@
 #include "facade/FacadePart.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/Reply.h"
+#include "facade/SelectionRecords.h"
 #include "platform/foundation/Value.h"
 
 struct JXPC_Evaluation_result;

@@ -6,6 +6,7 @@
 
 #include "TextWrapperCases.h"
 #include "facade/AcademicRecords.h"
+#include "facade/EvaluationCalls.h"
 #include "soap/core/SoapNamespaceRegistry.h"
 #include "soap/evaluation/JXPCRecords.h"
 
@@ -94,14 +95,14 @@ TEST_F(EvaluationWrappersTest, ScreenCallsReadTheDocumentIntoTheirRecord) {
         {"JxpcXskplb",
          R"({"resHea":{"ErrorCode":"SUCCESS"},"jplbs":[{"kcmc":"数据结构","pj09id":"901"}],"str":"请客观评价"})",
          [](H& h) {
-             const auto r = h.JxpcXskplbOfPagenow(3);  // the page is not sent
+             const auto r = h.evaluation().JxpcXskplbOfPagenow(3);  // the page is not sent
              return r ? r->rows.at(0).kcmc + " " + r->rows.at(0).pj09id.value_or("?") + " " + r->explanation
                       : replyWord(r);
          },
          "数据结构 901 请客观评价", {"umcid=345"}},
         {"JxpcPjzblb", R"({"resHea":{"ErrorCode":"SUCCESS"},)" + criteria + "}",
          [](H& h) {
-             const auto r = h.JxpcPjzblbOfpj01idPj0502id(std::string("5"), std::string("31"));
+             const auto r = h.evaluation().JxpcPjzblbOfpj01idPj0502id(std::string("5"), std::string("31"));
              return r ? std::to_string(r->form.scoreCriteria.size()) + " criteria " +
                             (r->criteriaListed ? "listed" : "unlisted") + ", prompts " +
                             (r->promptsListed ? "listed" : "unlisted")
@@ -110,7 +111,7 @@ TEST_F(EvaluationWrappersTest, ScreenCallsReadTheDocumentIntoTheirRecord) {
          "1 criteria listed, prompts unlisted", {"umcid=345", "pj01id=5", "pj0502id=31"}},
         {"JxpcSubmit", R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":"评教提交成功"},"str":"x"})",
          [](H& h) {
-             const auto r = h.JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7,9,12"),
+             const auto r = h.evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7,9,12"),
                                                                    std::string("3#ok,4#"));
              return r ? *r : replyWord(r);
          },
@@ -118,7 +119,7 @@ TEST_F(EvaluationWrappersTest, ScreenCallsReadTheDocumentIntoTheirRecord) {
         {"JxpcXsck",
          R"({"resHea":{"ErrorCode":"SUCCESS"},"pjzbs":[{"pjzbbh":"总体","pjzbmc":"满意"}],"xsjy":{"jylb":"建议","xsjy":"多讲例题"}})",
          [](H& h) {
-             const auto r = h.JxpcXsckOfpj09id(std::string("900"));
+             const auto r = h.evaluation().JxpcXsckOfpj09id(std::string("900"));
              return r ? r->rows.at(0).pjzbmc + " " + (r->suggestion ? r->suggestion->xsjy : "-") : replyWord(r);
          },
          "满意 多讲例题", {"umcid=345", "pj09id=900"}},
@@ -161,7 +162,7 @@ TEST_F(EvaluationWrappersTest, TheSubmissionsReplySaysWhatCameBack) {
     };
     for (const auto& c : cases) {
         server.enqueueFor(kJxpcPath, c.answer);
-        const auto reply = facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7"),
+        const auto reply = facade->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7"),
                                                                         std::string("3#"));
         EXPECT_EQ(replyWord(reply), c.reply) << c.name;
         EXPECT_EQ(reply.valueOr("-"), c.reply == "answered" ? "提交成功" : "-") << c.name;
@@ -172,14 +173,14 @@ TEST_F(EvaluationWrappersTest, FirstServiceAddressIsMadeAtEachCallAndNeedsALogin
     facade->setUmcid(std::nullopt);
     facade->setBname(server.url("/") + "school/");
     server.enqueueFor("/school/KEY/PELXJxpcService.asmx", textAnswer("JxpcXskplb", facadetest::kDocument));
-    const auto list = facade->JxpcXskplbOfPagenow(1);
+    const auto list = facade->evaluation().JxpcXskplbOfPagenow(1);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->explanation, "ok");
     ASSERT_EQ(server.requestCount(), 1u);
     EXPECT_TRUE(sentOperation(server.requests()[0].body, "PELXJxpcService").fields.empty());  // no user id, no umcid
 
     facade->setBname(std::nullopt);
-    EXPECT_EQ(facade->JxpcXsckOfpj09id(std::string("900")).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->evaluation().JxpcXsckOfpj09id(std::string("900")).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 1u);
 }
 

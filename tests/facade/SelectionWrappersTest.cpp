@@ -5,6 +5,11 @@
 
 #include "TextWrapperCases.h"
 #include "facade/AcademicRecords.h"
+#include "facade/CourseSelectionCalls.h"
+#include "facade/DeferralCalls.h"
+#include "facade/EvaluationCalls.h"
+#include "facade/ProjectCalls.h"
+#include "facade/RegistrationCalls.h"
 #include "facade/SelectionRecords.h"
 #include "platform/foundation/Log.h"
 
@@ -84,20 +89,20 @@ protected:
 
 TEST_F(SelectionWrappersTest, RegistrationCallsGoToBnameWithTheirFieldsInOrder) {
     const std::vector<SelectionCase> cases = {
-        {"Xk_xfyq", [](H& h) { return shown(h.Xk_xfyq()); }, {"umcid=1234"}, "read"},
-        {"Kxkc", [](H& h) { return shown(h.KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), 2, 20)); },
+        {"Xk_xfyq", [](H& h) { return shown(h.registration().Xk_xfyq()); }, {"umcid=1234"}, "read"},
+        {"Kxkc", [](H& h) { return shown(h.registration().KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), 2, 20)); },
          {"umcid=1234", "type=9", "xklb=301", "pagenow=2", "pagesize=20"}, "ok"},
-        {"Yxkc", [](H& h) { return shown(h.YxkcOftypeXklbPagenowPagesize(T("9"), std::nullopt, 1, 20)); },
+        {"Yxkc", [](H& h) { return shown(h.registration().YxkcOftypeXklbPagenowPagesize(T("9"), std::nullopt, 1, 20)); },
          {"umcid=1234", "type=9", "pagenow=1", "pagesize=20"}, "ok"},  // a missing value is left out
         {"Xk_xktj",
-         [](H& h) { return shown(h.Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(T("x1"), T("301"), T("88"), 35, 40, 1)); },
+         [](H& h) { return shown(h.registration().Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(T("x1"), T("301"), T("88"), 35, 40, 1)); },
          {"umcid=1234", "xsid=x1", "xkjdid=301", "kxkcid=88", "yx=35", "xx=40", "clfs=1"}, "ok"},
-        {"Xkbm_tx", [](H& h) { return shown(h.Xk_kctxOfkcidTypeSfkt(T("K1"), T("9"), 1)); },
+        {"Xkbm_tx", [](H& h) { return shown(h.registration().Xk_kctxOfkcidTypeSfkt(T("K1"), T("9"), 1)); },
          {"umcid=1234", "type=9", "kcid=K1", "sfkt=1"}, "ok"},
-        {"Cxbm_tjxq", [](H& h) { return shown(h.Cxbm_tjxqOfIdBmzt(T("77"), T("1"))); },
+        {"Cxbm_tjxq", [](H& h) { return shown(h.registration().Cxbm_tjxqOfIdBmzt(T("77"), T("1"))); },
          {"umcid=1234", "id=77", "bmzt=1"}, "ok"},
         {"kjbm_tjxq",
-         [](H& h) { return shown(h.kjbm_tjxqOfsjidXsidKslxPxlxLxdh(T("5"), T("x2"), T("xx"), T("xx"), T("13800000000"))); },
+         [](H& h) { return shown(h.registration().kjbm_tjxqOfsjidXsidKslxPxlxLxdh(T("5"), T("x2"), T("xx"), T("xx"), T("13800000000"))); },
          {"umcid=1234", "sjid=5", "xsid=x2", "kslx=xx", "pxlx=xx", "lxdh=13800000000"}, "ok"},
     };
     expectSelectionWrappers(server, *facade, kXkbmPath, "Xkbm", cases);
@@ -105,18 +110,18 @@ TEST_F(SelectionWrappersTest, RegistrationCallsGoToBnameWithTheirFieldsInOrder) 
 
 TEST_F(SelectionWrappersTest, DeferralCallsGoToBnameWithTheirFieldsInOrder) {
     const std::vector<SelectionCase> cases = {
-        {"Hksq_hdmcshzt", [](H& h) { return shown(h.Hksq_hdmcshzt()); }, {"umcid=1234", "xnxq="}, "read"},
+        {"Hksq_hdmcshzt", [](H& h) { return shown(h.deferral().Hksq_hdmcshzt()); }, {"umcid=1234", "xnxq="}, "read"},
         {"Hkdq_Kclb",
          [](H& h) {
-             return shown(h.Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 2, 20));
+             return shown(h.deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 2, 20));
          },
          {"umcid=1234", "xnxq=2026-1", "cjid=C7", "dmmc=&#x53EF;&#x7533;&#x8BF7;", "kcmc=", "pagenow=2",
           "pagesize=20"}, "read"},
-        {"Hkdq_Tjsq", [](H& h) { return shown(h.Hkdq_TjsqOfksqidHkyy(T("Q1"), T("sick"))); },
+        {"Hkdq_Tjsq", [](H& h) { return shown(h.deferral().Hkdq_TjsqOfksqidHkyy(T("Q1"), T("sick"))); },
          {"umcid=1234", "ksqid=Q1", "hkyy=sick"}, "ok"},
         {"Hkdq_DelDss",
          [](H& h) {
-             return shown(h.Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(T("Q1"), T("2026-1"), T("sick"),
+             return shown(h.deferral().Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(T("Q1"), T("2026-1"), T("sick"),
                                                                                  T("s"), T("c"), T("C7"), 1, 20));
          },
          {"umcid=1234", "ksqid=Q1", "xnxq=2026-1", "cjid=C7", "dmmc=s", "kcmc=c", "pagenow=1", "pagesize=20"}, "read"},
@@ -125,11 +130,11 @@ TEST_F(SelectionWrappersTest, DeferralCallsGoToBnameWithTheirFieldsInOrder) {
 }
 
 TEST_F(SelectionWrappersTest, APageBelowOneIsNeverAskedFor) {
-    EXPECT_EQ(facade->KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), 0, 20).noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->YxkcOftypeXklbPagenowPagesize(T("9"), T("20"), -1, 20).noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("t"), T("c"), T(""), T("s"), 0, 20).noAnswer(),
+    EXPECT_EQ(facade->registration().KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), 0, 20).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->registration().YxkcOftypeXklbPagenowPagesize(T("9"), T("20"), -1, 20).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("t"), T("c"), T(""), T("s"), 0, 20).noAnswer(),
               NoAnswer::NotReached);
-    EXPECT_EQ(facade->viewProjectList(0).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->projects().viewProjectList(0).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -141,17 +146,17 @@ TEST_F(SelectionWrappersTest, ProjectsComeAsTheyAreAndASubmissionNeedsOnlyItsAns
     server.enqueueFor(kBmPath, fault12());
     server.enqueueFor(kBmPath, Answer::withStatus(404, "<html/>", "text/html"));
 
-    const auto rows = facade->viewProjectList(2);
+    const auto rows = facade->projects().viewProjectList(2);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->rows.size(), 2u);  // no course-row filter: neither has a selection number
     EXPECT_EQ(rows->rows[0].lname, "机器人竞赛");
     EXPECT_TRUE(rows->more);
-    const auto chosen = facade->viewSelectedProjectList();
+    const auto chosen = facade->projects().viewSelectedProjectList();
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(chosen->empty());
-    EXPECT_TRUE(facade->submitSelectedProjectList(T("L7/")));
-    EXPECT_EQ(facade->submitSelectedProjectList(T("L7/")).noAnswer(), NoAnswer::Unreadable);
-    EXPECT_EQ(facade->viewProjectList(1).noAnswer(), NoAnswer::Unreadable);
+    EXPECT_TRUE(facade->projects().submitSelectedProjectList(T("L7/")));
+    EXPECT_EQ(facade->projects().submitSelectedProjectList(T("L7/")).noAnswer(), NoAnswer::Unreadable);
+    EXPECT_EQ(facade->projects().viewProjectList(1).noAnswer(), NoAnswer::Unreadable);
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 5u);
@@ -223,18 +228,18 @@ TEST_F(SelectionWrappersTest, CourseSelectionTextsAndTheCallsThatSendNothing) {
     }
 
     server.clearRequests();
-    EXPECT_EQ(facade->viewLessonList(1).noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->viewSelectedLessonList().noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->submitSelectedLessonList(T("2,1/")).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->courseSelection().viewLessonList(1).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->courseSelection().viewSelectedLessonList().noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->courseSelection().submitSelectedLessonList(T("2,1/")).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(SelectionWrappersTest, WithoutASessionNothingIsSent) {
     facade = PELXWebServiceHelper::alloc();
-    EXPECT_EQ(facade->Xk_xfyq().noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->Hksq_hdmcshzt().noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->viewSelectedProjectList().noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->submitSelectedProjectList(T("x")).noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->registration().Xk_xfyq().noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->deferral().Hksq_hdmcshzt().noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->projects().viewSelectedProjectList().noAnswer(), NoAnswer::NotReached);
+    EXPECT_EQ(facade->projects().submitSelectedProjectList(T("x")).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(facade->unreached().getYesSelectCourses().noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 0u);
 }
@@ -242,9 +247,9 @@ TEST_F(SelectionWrappersTest, WithoutASessionNothingIsSent) {
 TEST_F(SelectionWrappersTest, APhoneNumberAndTypedTextsReachTheConsoleOnlyMaskedOrAsTheirLength) {
     server.setDefault(Answer::withStatus(404));
     fnd::LogCapture log;
-    facade->kjbm_tjxqOfsjidXsidKslxPxlxLxdh(T("5"), T("x2"), T("xx"), T("xx"), T("13812345678"));
-    facade->Hkdq_TjsqOfksqidHkyy(T("Q1"), T("家中有事<急>"));
-    facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(T("901"), T("101,112"), T("1#讲得清楚,2#"));
+    facade->registration().kjbm_tjxqOfsjidXsidKslxPxlxLxdh(T("5"), T("x2"), T("xx"), T("xx"), T("13812345678"));
+    facade->deferral().Hkdq_TjsqOfksqidHkyy(T("Q1"), T("家中有事<急>"));
+    facade->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(T("901"), T("101,112"), T("1#讲得清楚,2#"));
     ASSERT_EQ(server.requestCount(), 3u);
     for (const char* typed : {"13812345678", "&#x5BB6;", "&#x8BB2;"}) EXPECT_FALSE(log.contains(typed)) << typed;
     EXPECT_TRUE(log.contains(":lxdh>******</")) << log.joined();
@@ -277,13 +282,13 @@ TEST_F(SelectionWrappersTest, AnswersReachTheConsoleWithReasonsPhoneNumbersAndSu
         server.enqueueFor("/KEY/PELXJxpcService.asmx", facadetest::textAnswer("JxpcXsck", wire(result)));
         fnd::LogCapture log;
         // What the screens read is unchanged.
-        const auto page = facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 1, 20);
+        const auto page = facade->deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 1, 20);
         ASSERT_TRUE(page);
         ASSERT_EQ(page->rows.size(), 3u);
         EXPECT_EQ(page->rows[1].kcmc, "线性代数");
         EXPECT_EQ(page->rows[1].hkyy, "家中有事\"急\"");
         EXPECT_EQ(page->rows[0].ksqid, "Q1");
-        const auto evaluated = facade->JxpcXsckOfpj09id(T("900"));
+        const auto evaluated = facade->evaluation().JxpcXsckOfpj09id(T("900"));
         ASSERT_TRUE(evaluated && evaluated->suggestion);
         EXPECT_EQ(evaluated->suggestion->xsjy, "讲得清楚");
         for (const char* personal : {"比赛冲突", "家中有事", "13812345678", "13900000000", "讲得清楚"})

@@ -247,7 +247,7 @@ TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrde
         {"getScheduleListOfWeekType 0", [](H& h) { h.news().getScheduleListOfWeekType(0); }, kNewsPath, news,
          "GetScheduleList", {"umcid=345", "type=0"}},
         {"getTodayList", [](H& h) { h.news().getTodayList(); }, kNewsPath, news, "GetTodayList", user},
-        {"getNewsWithNews_idAndTopnum", [](H& h) { h.getNewsWithNews_idAndTopnum(7, 20); }, kNewsPath, news,
+        {"getNewsWithNews_idAndTopnum", [](H& h) { h.news().getNewsWithNews_idAndTopnum(7, 20); }, kNewsPath, news,
          "GetNewsList", {"news_id=7", "topnum=20"}},
         {"getMark", [](H& h) { h.news().getMark(); }, kNewsPath, news, "Mark", user},
         {"getExamList", [](H& h) { h.news().getExamList(); }, kNewsPath, news, "Exam", user},
@@ -265,7 +265,7 @@ TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrde
          {"umcid=345", "jsmc=A1"}},
         {"next day", [&](H& h) { h.news().getClassroomnextDayOfJsmc(a); }, kNewsPath, news, "ClassroomNextday",
          {"umcid=345", "jsmc=A1"}},
-        {"getDeptPhoneByPage_S", [](H& h) { h.getDeptPhoneByPage_S(2); }, kNewsPath, news, "GetDeptPhoneByPage_S",
+        {"getDeptPhoneByPage_S", [](H& h) { h.news().getDeptPhoneByPage_S(2); }, kNewsPath, news, "GetDeptPhoneByPage_S",
          {"umcid=345", "page=2"}},
         {"getNewsDetailWithNewsId", [](H& h) { h.unreached().getNewsDetailWithNewsId(9.0); }, kNewsPath, news, "GetNewsDetail",
          {"newsid=9"}},
@@ -508,7 +508,7 @@ TEST_F(WrappersTest, NewsRowsBecomeUnreadNewsItems) {
                           soapOk("GetNewsList", rows("GetNewsList", "<PublicStruct>" + id +
                                                                         "<Bname>标题</Bname><Extend2>0</Extend2>"
                                                                         "<Kcid>公告</Kcid></PublicStruct>")));
-        const auto news = facade->getNewsWithNews_idAndTopnum(0, 10);
+        const auto news = facade->news().getNewsWithNews_idAndTopnum(0, 10);
         ASSERT_TRUE(news && news->size() == 1u) << (c.id ? c.id : "<none>");
         const PelxSchoolNewsModel& item = news->front();
         EXPECT_EQ(item.newsId, c.newsId) << (c.id ? c.id : "<none>");

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "app/AppAlerts.h"
-#include "app/ProgressOverlay.h"
-#include "common/widgets/HexStringToColor.h"
-#include "common/Notifications.h"
-#include "messaging/XMPPXmlManager.h"
 #include "app/ChatOpening.h"
-#include "store/records/GroupMemberXMPP.h"
-#include "store/records/GroupXMPP.h"
+#include "app/ProgressOverlay.h"
+#include "app/Scenes.h"
+#include "common/Notifications.h"
+#include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "messaging/XMPPXmlManager.h"
 #include "messaging/screens/ChatRoom.h"
 #include "messaging/screens/ChatState.h"
 #include "messaging/screens/ContactTableViewController.h"
@@ -17,13 +17,14 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
-#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "store/SessionStore.h"
 #include "store/StoreSchema.h"
+#include "store/records/GroupMemberXMPP.h"
+#include "store/records/GroupXMPP.h"
 
 namespace {
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "app/ProgressOverlay.h"
-#include "common/widgets/HexStringToColor.h"
+#include "app/Scenes.h"
 #include "common/Notifications.h"
+#include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "messaging/XMPPXmlManager.h"
 #include "messaging/screens/ChatState.h"
 #include "messaging/screens/ContactTableViewController.h"
@@ -14,7 +16,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
-#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Storyboard.h"

@@ -1,16 +1,18 @@
 #include "screens/academic/CourseTableViewController.h"
 
 #include "app/AppAlerts.h"
+#include "app/CommonTableOpening.h"
 #include "app/ProgressOverlay.h"
-#include "common/widgets/HexStringToColor.h"
-#include "facade/PELXWebServiceHelper.h"
 #include "app/Scenes.h"
+#include "common/widgets/HexStringToColor.h"
+#include "facade/CourseSelectionCalls.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "facade/ProjectCalls.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/AcademicSupport.h"
-#include "app/CommonTableOpening.h"
 
 using Mode = CourseTableViewController::Mode;
 
@@ -128,8 +130,9 @@ void CourseTableViewController::viewWillAppear(bool animated) {
 
 auto CourseTableViewController::fetcher(Asked asked) const {
     return [facade = serviceHelper, mode = mode(), asked](int page) -> Reply<Page<CourseChoice>> {
-        auto choices = mode == Mode::Courses ? choicesOf(facade->viewLessonList(page), &CourseChoice::ofCourse)
-                                             : choicesOf(facade->viewProjectList(page), &CourseChoice::ofProject);
+        auto choices = mode == Mode::Courses
+                           ? choicesOf(facade->courseSelection().viewLessonList(page), &CourseChoice::ofCourse)
+                           : choicesOf(facade->projects().viewProjectList(page), &CourseChoice::ofProject);
         // A first page at an appearance is the last unless it is full; a pull's never is.
         if (choices && asked == Asked::Appearing) choices->more = choices->rows.size() >= kFullFirstPage;
         if (choices && asked == Asked::Pulled) choices->more = true;
@@ -228,8 +231,9 @@ void CourseTableViewController::rightBarButtonClicked() {
         const Mode m = mode();
         const std::string text = submitText(m, contents(), lineSelected_);
         if (m != Mode::Other && !text.empty()) {
-            const Reply<void> taken = m == Mode::Courses ? serviceHelper->submitSelectedLessonList(text)
-                                                         : serviceHelper->submitSelectedProjectList(text);
+            const Reply<void> taken = m == Mode::Courses
+                                          ? serviceHelper->courseSelection().submitSelectedLessonList(text)
+                                          : serviceHelper->projects().submitSelectedProjectList(text);
             // The list opened next shows what the school holds; a failure is said first.
             screenkit::tell(taken, {"提示", kSubmitFailed, kSubmitFailed});
         }

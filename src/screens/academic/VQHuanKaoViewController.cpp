@@ -1,6 +1,8 @@
 #include "screens/academic/VQHuanKaoViewController.h"
 
 #include "common/widgets/HexStringToColor.h"
+#include "facade/DeferralCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/VQHunaKaoCourseViewController.h"
 
@@ -97,12 +99,13 @@ void VQHuanKaoViewController::viewDidAppear(bool animated) {
 void VQHuanKaoViewController::loadHKHeaderData() {
     auto facade = serviceHelper;
     screenkit::loadInBackground(
-        *this, [facade] { return facade->Hksq_hdmcshzt(); },
+        *this, [facade] { return facade->deferral().Hksq_hdmcshzt(); },
         [](VQHuanKaoViewController& self, Reply<DeferralQuery> query) {
             self.reloadData(query);
             self.finishRefiresh();
             self.tableView()->reloadData();
-        }, screenkit::Indicator::Shown);
+        },
+        screenkit::Indicator::Shown);
 }
 
 void VQHuanKaoViewController::reloadData(const Reply<DeferralQuery>& query) {

@@ -1,6 +1,8 @@
 #include "screens/academic/VQHunaKaoCourseViewController.h"
 
 #include "common/widgets/HexStringToColor.h"
+#include "facade/DeferralCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 
@@ -67,9 +69,9 @@ void VQHunaKaoCourseViewController::viewDidAppear(bool animated) {
 auto VQHunaKaoCourseViewController::fetcher(screenkit::PageAsk ask) const {
     return [facade = serviceHelper, xnxq = xnxqStr_, cjid = hdId_, kcmc = courseNameStr_, dmmc = stateNameStr_,
             ask](int page) {
-        return emptyWhenRefused(
-            facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(xnxq, cjid, kcmc, dmmc, page, DeferralPage::kPageSize),
-            ask);
+        return emptyWhenRefused(facade->deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(
+                                    xnxq, cjid, kcmc, dmmc, page, DeferralPage::kPageSize),
+                                ask);
     };
 }
 
@@ -120,7 +122,7 @@ void VQHunaKaoCourseViewController::alertViewClickedButtonAtIndex(ui::AlertView&
 
 void VQHunaKaoCourseViewController::sendOn(const DeferralCourseRow& row) {
     const auto message = screenkit::underOverlay(
-        *this, [&] { return serviceHelper->Hkdq_TjsqOfksqidHkyy(shown(row.ksqid), shown(row.hkyy)); });
+        *this, [&] { return serviceHelper->deferral().Hkdq_TjsqOfksqidHkyy(shown(row.ksqid), shown(row.hkyy)); });
     screenkit::showAlert("提示", sendingOutcome(message).message);
 }
 
@@ -130,7 +132,7 @@ void VQHunaKaoCourseViewController::remove(const DeferralCourseRow& row) {
     pager_.drop();
     if (refresh_.isRefreshing()) finishRefiresh();
     const auto page = screenkit::underOverlay(*this, [&] {
-        return serviceHelper->Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
+        return serviceHelper->deferral().Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
             shown(row.ksqid), shown(row.xnxq), shown(row.hkyy), stateNameStr_, courseNameStr_, hdId_, 1,
             DeferralPage::kPageSize);
     });
@@ -228,7 +230,7 @@ void VQHuanKaoResonViewController::editMsgDetails() {
         return;
     }
     const auto outcome = sendingOutcome(screenkit::underOverlay(
-        *this, [&] { return serviceHelper->Hkdq_TjsqOfksqidHkyy(ksqIDStr_, textView_->text()); }));
+        *this, [&] { return serviceHelper->deferral().Hkdq_TjsqOfksqidHkyy(ksqIDStr_, textView_->text()); }));
     screenkit::showAlert("提示", outcome.message);
     if (outcome.sent) backUp();
 }

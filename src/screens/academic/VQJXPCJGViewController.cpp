@@ -1,6 +1,8 @@
 #include "screens/academic/VQJXPCJGViewController.h"
 
 #include "common/widgets/HexStringToColor.h"
+#include "facade/EvaluationCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -65,11 +67,12 @@ void VQJXPCJGViewController::xsLoadHeaderData() {
     auto facade = serviceHelper;
     const auto pj09id = lessonsDicts_.pj09id;
     screenkit::loadInBackground(
-        *this, [facade, pj09id] { return facade->JxpcXsckOfpj09id(pj09id); },
+        *this, [facade, pj09id] { return facade->evaluation().JxpcXsckOfpj09id(pj09id); },
         [](VQJXPCJGViewController& self, const Reply<EvaluationResult>& reply) {
             self.reloadData(reply);
             self.xsFinishRefiresh();
-        }, screenkit::Indicator::Shown);
+        },
+        screenkit::Indicator::Shown);
 }
 
 void VQJXPCJGViewController::reloadData(const Reply<EvaluationResult>& reply) {

@@ -1,7 +1,9 @@
 #include "screens/academic/VQJXPCPJViewController.h"
 
-#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
+#include "common/widgets/HexStringToColor.h"
+#include "facade/EvaluationCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
@@ -107,11 +109,12 @@ void VQJXPCPJViewController::xsLoadHeaderData() {
     auto facade = serviceHelper;
     const auto pj01id = lessonsDicts_.pj01id, pj0502id = lessonsDicts_.pj0502id;
     screenkit::loadInBackground(
-        *this, [facade, pj01id, pj0502id] { return facade->JxpcPjzblbOfpj01idPj0502id(pj01id, pj0502id); },
+        *this, [facade, pj01id, pj0502id] { return facade->evaluation().JxpcPjzblbOfpj01idPj0502id(pj01id, pj0502id); },
         [](VQJXPCPJViewController& self, const Reply<ListedEvaluationForm>& reply) {
             self.reloadData(reply);
             self.xsFinishRefiresh();
-        }, screenkit::Indicator::Shown);
+        },
+        screenkit::Indicator::Shown);
 }
 
 void VQJXPCPJViewController::reloadData(const Reply<ListedEvaluationForm>& reply) {
@@ -247,7 +250,8 @@ void VQJXPCPJViewController::submited() {
     fnd::Log::line(fnd::concat(chosen.size()));
     const auto keepAlive = screenkit::keepAlive(*this);
     const auto taken = screenkit::underOverlay(*this, kSubmitting, [&] {
-        return serviceHelper->JxpcSubmitOfpj09idStr_pj0601Str_pj03(lessonsDicts_.pj09id, chosen, suggestions);
+        return serviceHelper->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(lessonsDicts_.pj09id, chosen,
+                                                                                suggestions);
     });
     // The student is told whenever the evaluation was not taken: a time-out only when nothing
     // came back at all.

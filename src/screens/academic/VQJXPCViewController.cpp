@@ -1,7 +1,9 @@
 #include "screens/academic/VQJXPCViewController.h"
 
-#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
+#include "common/widgets/HexStringToColor.h"
+#include "facade/EvaluationCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/VQJXPCJGViewController.h"
 #include "screens/academic/VQJXPCPJViewController.h"
@@ -60,11 +62,12 @@ void VQJXPCViewController::refreshList() {
 void VQJXPCViewController::xsLoadHeaderData() {
     auto facade = serviceHelper;
     screenkit::loadInBackground(
-        *this, [facade] { return facade->JxpcXskplbOfPagenow(1); },
+        *this, [facade] { return facade->evaluation().JxpcXskplbOfPagenow(1); },
         [](VQJXPCViewController& self, const Reply<JxpcCourseList>& reply) {
             self.reloadData(reply);
             self.xsFinishRefiresh();
-        }, screenkit::Indicator::Shown);
+        },
+        screenkit::Indicator::Shown);
 }
 
 void VQJXPCViewController::reloadData(const Reply<JxpcCourseList>& reply) {

@@ -2,6 +2,7 @@
 
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/AcademicSupport.h"
 #include "screens/academic/KtKaoshiSupport.h"

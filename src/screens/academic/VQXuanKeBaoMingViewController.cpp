@@ -2,6 +2,8 @@
 
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "facade/RegistrationCalls.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/academic/AcademicSupport.h"
 #include "screens/academic/VQXuanKeDetailViewController.h"
@@ -81,7 +83,7 @@ void VQXuanKeBaoMingViewController::viewWillAppear(bool animated) {
     loading_ = true;
     auto facade = serviceHelper;
     screenkit::loadInBackground(
-        *this, [facade] { return facade->Xk_xfyq(); },
+        *this, [facade] { return facade->registration().Xk_xfyq(); },
         [](VQXuanKeBaoMingViewController& self, Reply<SelectionOverview> overview) {
             self.loading_ = false;
             // Any text the school answered, even one that is no document, lists the chosen
@@ -90,7 +92,8 @@ void VQXuanKeBaoMingViewController::viewWillAppear(bool animated) {
             if (overview.noAnswer() && *overview.noAnswer() != NoAnswer::NotADocument) return;
             self.items().push_back({kChosenCourses, std::nullopt});
             self.addStages(overview);
-        }, screenkit::Indicator::Shown);
+        },
+        screenkit::Indicator::Shown);
 }
 
 void VQXuanKeBaoMingViewController::reloadDatas(const Reply<SelectionOverview>& overview) { addStages(overview); }
@@ -107,7 +110,8 @@ std::optional<CreditRequirement> VQXuanKeBaoMingViewController::reloadData(const
 
 void VQXuanKeBaoMingViewController::alertShow() {
     const auto keepAlive = screenkit::keepAlive(*this);
-    const auto overview = screenkit::underOverlay(*this, kWaitLabel, [&] { return serviceHelper->Xk_xfyq(); });
+    const auto overview = screenkit::underOverlay(*this, kWaitLabel,
+                                                  [&] { return serviceHelper->registration().Xk_xfyq(); });
     const auto credits = reloadData(overview);
     if (!credits) {
         // Whatever failed, and an answer without the requirement, say the same.

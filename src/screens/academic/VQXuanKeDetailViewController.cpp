@@ -3,6 +3,8 @@
 #include "app/ProgressOverlay.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "facade/RegistrationCalls.h"
 #include "platform/foundation/Regex.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
@@ -141,8 +143,8 @@ auto VQXuanKeDetailViewController::fetcher() const {
     return [facade = serviceHelper, list = &RegistrationList::of(k.list),
             category = std::string(k.category ? k.category : xklbTypes_)](int page) {
         return std::string(list->operation) == "Kxkc"
-                   ? facade->KxkcOftypeXklbPagenowPagesize(list->type, category, page, kPageSize)
-                   : facade->YxkcOftypeXklbPagenowPagesize(list->type, category, page, kPageSize);
+                   ? facade->registration().KxkcOftypeXklbPagenowPagesize(list->type, category, page, kPageSize)
+                   : facade->registration().YxkcOftypeXklbPagenowPagesize(list->type, category, page, kPageSize);
     };
 }
 
@@ -296,15 +298,15 @@ void VQXuanKeDetailViewController::act(const RegistrationRow& row, const std::op
     const auto message = [&]() -> Reply<std::string> {
         switch (xkTypes_) {
         case kStageCourses:
-            return serviceHelper->Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(academic::shown(row.xsid), xklbTypes_,
-                                                                    academic::shown(row.id), row.xzrs, row.xxrs,
-                                                                    row.clfs);
-        case kOpenRestudy: return serviceHelper->Cxbm_tjxqOfIdBmzt(academic::shown(row.id), "1");
+            return serviceHelper->registration().Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(
+                academic::shown(row.xsid), xklbTypes_, academic::shown(row.id), row.xzrs, row.xxrs, row.clfs);
+        case kOpenRestudy: return serviceHelper->registration().Cxbm_tjxqOfIdBmzt(academic::shown(row.id), "1");
         case kOpenGradeExams:
-            return serviceHelper->kjbm_tjxqOfsjidXsidKslxPxlxLxdh(row.id, row.xsid, kExamType, kExamType, phone);
+            return serviceHelper->registration().kjbm_tjxqOfsjidXsidKslxPxlxLxdh(row.id, row.xsid, kExamType, kExamType,
+                                                                                 phone);
         default:
-            return serviceHelper->Xk_kctxOfkcidTypeSfkt(academic::shown(row.kcid), list.actionType ? list.actionType : "",
-                                                        row.sfktValue());
+            return serviceHelper->registration().Xk_kctxOfkcidTypeSfkt(
+                academic::shown(row.kcid), list.actionType ? list.actionType : "", row.sfktValue());
         }
     }();
     acting_ = false;

@@ -1,8 +1,9 @@
 #include "screens/campus/ClassroomTableViewController.h"
 
+#include "app/Scenes.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
-#include "app/Scenes.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"

@@ -7,12 +7,16 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/Scenes.h"
 #include "app/ScreenKit.h"
 #include "common/DateFormate.h"
 #include "common/widgets/HexStringToColor.h"
+#include "facade/CourseSelectionCalls.h"
 #include "facade/FormatText.h"
+#include "facade/NewsCalls.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "facade/ProjectCalls.h"
 #include "platform/ui/Application.h"
-#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -114,25 +118,29 @@ template <class Use>
 auto withCallOf(Source source, Use use) {
     using School = PELXWebServiceHelper;
     switch (source) {
-    case Source::SelectedCourses: return use([](School& s) { return s.viewSelectedLessonList(); });
-    case Source::SelectedProjects: return use([](School& s) { return s.viewSelectedProjectList(); });
-    case Source::ClassroomNext: return use([](School& s) { return s.getClassroomNextlesoonOfJsmc(std::string()); });
-    case Source::ClassroomDay: return use([](School& s) { return s.getClassroomDayOfJsmc(std::string()); });
-    case Source::ClassroomMorning: return use([](School& s) { return s.getClassroomMorningOfJsmc(std::string()); });
-    case Source::ClassroomAfternoon: return use([](School& s) { return s.getClassRoomAfternoonOfJsmc(std::string()); });
-    case Source::ClassroomNight: return use([](School& s) { return s.getClassroomNightOfJsmc(std::string()); });
-    case Source::ClassroomTomorrow: return use([](School& s) { return s.getClassroomnextDayOfJsmc(std::string()); });
+    case Source::SelectedCourses: return use([](School& s) { return s.courseSelection().viewSelectedLessonList(); });
+    case Source::SelectedProjects: return use([](School& s) { return s.projects().viewSelectedProjectList(); });
+    case Source::ClassroomNext:
+        return use([](School& s) { return s.news().getClassroomNextlesoonOfJsmc(std::string()); });
+    case Source::ClassroomDay: return use([](School& s) { return s.news().getClassroomDayOfJsmc(std::string()); });
+    case Source::ClassroomMorning:
+        return use([](School& s) { return s.news().getClassroomMorningOfJsmc(std::string()); });
+    case Source::ClassroomAfternoon:
+        return use([](School& s) { return s.news().getClassRoomAfternoonOfJsmc(std::string()); });
+    case Source::ClassroomNight: return use([](School& s) { return s.news().getClassroomNightOfJsmc(std::string()); });
+    case Source::ClassroomTomorrow:
+        return use([](School& s) { return s.news().getClassroomnextDayOfJsmc(std::string()); });
     case Source::Directory:
         return use([](School& s) {
-            return s.getDeptPhoneByPage_S(1).then([](const Page<DirectoryGroup>& page) { return page.rows; });
+            return s.news().getDeptPhoneByPage_S(1).then([](const Page<DirectoryGroup>& page) { return page.rows; });
         });
-    case Source::NextTermLessons: return use([](School& s) { return s.getNexttermyLesson(); });
-    case Source::Exams: return use([](School& s) { return s.getExamList(); });
-    case Source::Marks: return use([](School& s) { return s.getMark(); });
-    case Source::StudyState: return use([](School& s) { return s.getStudyState(); });
-    case Source::Sec: return use([](School& s) { return s.getSec(); });
+    case Source::NextTermLessons: return use([](School& s) { return s.news().getNexttermyLesson(); });
+    case Source::Exams: return use([](School& s) { return s.news().getExamList(); });
+    case Source::Marks: return use([](School& s) { return s.news().getMark(); });
+    case Source::StudyState: return use([](School& s) { return s.news().getStudyState(); });
+    case Source::Sec: return use([](School& s) { return s.news().getSec(); });
     }
-    return use([](School& s) { return s.getSec(); });  // not reached: every source is named
+    return use([](School& s) { return s.news().getSec(); });  // not reached: every source is named
 }
 
 // The school's answer for a source, with the texts its cache keeps when `keep`; nothing
@@ -356,7 +364,7 @@ void CommonTableViewController::askFirstDirectoryPage(const std::string& table) 
     pager_.refresh([facade = serviceHelper, store, table](int page) -> Reply<Page<CommonTableRow>> {
         // Asked for one student: nothing is asked or kept once that session has ended.
         if (!store.current()) return NoAnswer::NotReached;
-        const auto groups = facade->getDeptPhoneByPage_S(page);
+        const auto groups = facade->news().getDeptPhoneByPage_S(page);
         if (groups) {
             // The first page is kept: an answer, even an empty one, replaces the stored rows.
             const std::string stamp = DateFormate::GetCurrentTime(kTimeFormat);
@@ -412,7 +420,8 @@ void CommonTableViewController::refreshCommon() {
 void CommonTableViewController::loadMoreData() {
     // A tap while a pull's refresh is pending would ask for a page of the list it replaces.
     if (pull_.isRefreshing()) return;
-    pager_.next([facade = serviceHelper](int page) { return directoryRows(facade->getDeptPhoneByPage_S(page)); });
+    pager_.next(
+        [facade = serviceHelper](int page) { return directoryRows(facade->news().getDeptPhoneByPage_S(page)); });
 }
 
 void CommonTableViewController::refreshTable(const std::string& table) {

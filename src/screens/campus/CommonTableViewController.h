@@ -13,17 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "app/CommonTableOpening.h"
 #include "app/Pager.h"
 #include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
-#include "common/widgets/HexStringToColor.h"
 #include "app/TableViewBaseViewController.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Button.h"
 #include "screens/campus/VQShoolPhoneCell.h"
-#include "app/CommonTableOpening.h"
-#include "facade/PELXWebServiceHelper.h"
 
 // A row as the list shows it, read once from its record (an answer's, or one its cache kept):
 // its title, its detail, and the credit a selected course adds to the totals.
@@ -120,7 +119,6 @@ public:
     std::optional<double> tableViewHeightForFooterInSection(ui::TableView& table, int section) override;
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
-
 
     void callThePhone(const std::string& numbers) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;

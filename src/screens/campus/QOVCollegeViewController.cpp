@@ -2,20 +2,21 @@
 
 #include <cmath>
 
+#include "app/CommonTableOpening.h"
 #include "app/MainTabbarViewController.h"
+#include "app/NearbySearchOpening.h"
+#include "app/Scenes.h"
 #include "app/ScreenLifetime.h"
-#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
+#include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Font.h"
-#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "screens/campus/ClassroomTableViewController.h"
-#include "app/CommonTableOpening.h"
-#include "app/NearbySearchOpening.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "app/ScreenLifetime.h"
-#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
+#include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
@@ -30,7 +31,9 @@ std::optional<int> NoticeItemViewController::notifyTypeForKind(const std::string
     return std::nullopt;
 }
 
-NoticeItemViewController::NoticeItemViewController(ui::TableViewStyle style) : RowsTableScreen(style) {
+NoticeItemViewController::NoticeItemViewController(std::shared_ptr<PELXWebServiceHelper> facade,
+                                                   ui::TableViewStyle style)
+    : RowsTableScreen(style), serviceHelper(std::move(facade)) {
     initialization();
     rows().setReuseIdentifier(NoticeCell::kNibName);
     rows().setMake([](ui::TableView& table, const std::string& identifier) {
@@ -54,10 +57,7 @@ NoticeItemViewController::NoticeItemViewController(ui::TableViewStyle style) : R
 
 NoticeItemViewController::~NoticeItemViewController() = default;
 
-void NoticeItemViewController::initialization() {
-    m_dbSingleton = DBManager::sharedInstance();
-    serviceHelper = PELXWebServiceHelper::getSingletonInstance();
-}
+void NoticeItemViewController::initialization() { m_dbSingleton = DBManager::sharedInstance(); }
 
 void NoticeItemViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();

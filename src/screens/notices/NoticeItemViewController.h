@@ -10,13 +10,14 @@
 
 #include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
-#include "facade/PELXWebServiceHelper.h"
-#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/TableViewController.h"
 #include "screens/notices/NoticeCell.h"
 #include "store/DBManager.h"
+#include "store/records/SchoolNotifyXMPP.h"
+
+class PELXWebServiceHelper;
 
 // Told by the notices tab when a page becomes the visible one.
 class NoticeTabeleScrollDelegate : public virtual ui::Object {
@@ -38,7 +39,9 @@ public:
     // The detail screen's type for a kind, or nothing for a kind it cannot show.
     static std::optional<int> notifyTypeForKind(const std::string& spname);
 
-    explicit NoticeItemViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
+    // The page reads the session of the facade its tab hands it.
+    explicit NoticeItemViewController(std::shared_ptr<PELXWebServiceHelper> facade,
+                                      ui::TableViewStyle style = ui::TableViewStyle::Plain);
     ~NoticeItemViewController() override;
 
     int pageNum() const { return pageNum_; }

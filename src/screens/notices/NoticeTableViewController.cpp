@@ -64,7 +64,7 @@ void NoticeTableViewController::viewDidLoad() {
     view()->addSubview(scrollView_);
 
     for (int i = 0; i < kPages; ++i) {
-        auto pageScreen = scenes::make<NoticeItemViewController>(ui::TableViewStyle::Plain);
+        auto pageScreen = scenes::make<NoticeItemViewController>(serviceHelper, ui::TableViewStyle::Plain);
         pageScreen->setPageNum(i);
         pageScreen->view()->setFrame({i * W, 0, page.width, page.height});
         scrollView_->addSubview(pageScreen->view());

@@ -6,6 +6,8 @@
 #include "app/MainTabbarViewController.h"
 #include "app/ScreenKit.h"
 #include "common/widgets/HexStringToColor.h"
+#include "facade/NewsCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -26,23 +28,18 @@ void storeNew(const SchoolNewsViewController::News& news, const SessionStore& st
 
 Reply<Page<PelxSchoolNewsModel>> SchoolNewsViewController::getNewsDataIsHeader(
     bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, const SessionStore& store) {
-    using Answer = Reply<Page<PelxSchoolNewsModel>>;
-    const auto page = [](News news) { return Answer(Page<PelxSchoolNewsModel>{std::move(news), true, {}}); };
-    if (header) {
-        const auto rows = facade.getNewsWithNews_idAndTopnum(0, kPageSize);
-        if (!rows) return Answer::failureOf(rows);
-        if (rows->empty()) return page({});
-        storeNew(*rows, store);
-        return page(store.querySchoolNewsOrderByIdLimitOffset(kPageSize, 0));
-    }
+    // The rows shown come from the store; whether more can come is the school's page's word.
+    const auto fromStore = [&store](int offset, bool more) -> Reply<Page<PelxSchoolNewsModel>> {
+        return Page<PelxSchoolNewsModel>{store.querySchoolNewsOrderByIdLimitOffset(kPageSize, offset), more, {}};
+    };
     // The store is taken to hold the next page when it holds the next older id.
-    if (store.querySchoolNewsByNewsId(cursor - 1).empty()) {
-        const auto rows = facade.getNewsWithNews_idAndTopnum(static_cast<std::int32_t>(cursor), -kPageSize);
-        if (!rows) return Answer::failureOf(rows);
-        if (rows->empty()) return page({});
-        storeNew(*rows, store);
-    }
-    return page(store.querySchoolNewsOrderByIdLimitOffset(kPageSize, shownRows));
+    if (!header && !store.querySchoolNewsByNewsId(cursor - 1).empty()) return fromStore(shownRows, true);
+    // The newest page, or the page older than the cursor.
+    const auto page = facade.news().getNewsPageWithNews_idAndTopnum(header ? 0 : static_cast<std::int32_t>(cursor),
+                                                                    header ? kPageSize : -kPageSize);
+    if (!page || page->rows.empty()) return page;
+    storeNew(page->rows, store);
+    return fromStore(header ? 0 : shownRows, page->more);
 }
 
 void SchoolNewsViewController::getHeaderNews(News& news) {

@@ -2,7 +2,8 @@
 // The news tab ("校园新闻"): the school's news from the store, newest first, the first row
 // drawn large with its picture. A refresh asks the school for the ten newest and stores the
 // ones the store lacks; pulling up past the end shows ten older ones, from the store when it
-// has them, else after asking the school. Opening a row marks it read and shows the article.
+// has them, else after asking the school, until the school answers a short page. Opening a
+// row marks it read and shows the article.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -41,7 +42,8 @@ public:
     // The load step of a refresh (header) or of more rows, as it runs off the main thread:
     // the cursor, the row count and the store with the session's token are taken on the
     // main thread before. The school's items are stored only while that session lasts. No
-    // rows when the school gave none; the list never ends.
+    // rows when the school gave none; the list ends after the school's short page (a page
+    // read from the store alone never ends it).
     static Reply<Page<PelxSchoolNewsModel>> getNewsDataIsHeader(bool header, std::int64_t cursor, int shownRows,
                                                                 PELXWebServiceHelper& facade,
                                                                 const SessionStore& store);

@@ -1,8 +1,9 @@
 #include "screens/timetable/CourseDetailViewController.h"
 
 #include "app/ScreenKit.h"
-#include "common/widgets/HexStringToColor.h"
 #include "common/TextAdditions.h"
+#include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/image/ViewImageLoading.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextMetrics.h"

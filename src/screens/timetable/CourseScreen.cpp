@@ -2,11 +2,12 @@
 
 #include <climits>
 
-#include "common/widgets/HexStringToColor.h"
 #include "app/ChatOpening.h"
-#include "app/ScreenKit.h"
-#include "platform/foundation/Log.h"
 #include "app/Scenes.h"
+#include "app/ScreenKit.h"
+#include "common/widgets/HexStringToColor.h"
+#include "facade/PELXWebServiceHelper.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 

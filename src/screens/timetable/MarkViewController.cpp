@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Scenes.h"
 #include "app/ScreenKit.h"
 #include "common/DateFormate.h"
 #include "common/widgets/HexStringToColor.h"
 #include "facade/FormatText.h"
-#include "app/Scenes.h"
 #include "facade/NewsCalls.h"
+#include "facade/PELXWebServiceHelper.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/timetable/ScheduleCache.h"

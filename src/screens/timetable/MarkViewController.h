@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
+#include "app/Scenes.h"
+#include "facade/Reply.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "app/Scenes.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"

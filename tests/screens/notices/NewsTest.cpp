@@ -331,6 +331,37 @@ TEST_F(NewsTest, PullingUpPagesFromTheStoreOrAsksTheSchool) {
     EXPECT_FALSE(news->isLoadingMore());
 }
 
+TEST_F(NewsTest, PullingUpAfterTheSchoolsShortPageAsksNothingMore) {
+    storeNews(ids(100, 91));
+    app->setIsNetConnected(false);  // no refresh on the first appearance
+    show();
+    app->setIsNetConnected(true);
+    // Five older items are all the school has left.
+    answerNews(ids(90, 86));
+    scrollToBottom();
+    ASSERT_EQ(shownIds().size(), 15u);
+    EXPECT_EQ(shownIds().back(), 86);
+    scrollToBottom();
+    news->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    settle();
+    EXPECT_EQ(newsAsks(), (std::vector<std::pair<std::string, std::string>>{{"91", "-10"}}));
+    EXPECT_EQ(shownIds().size(), 15u);
+    EXPECT_FALSE(news->isLoadingMore());
+    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
+
+    // A refresh with a whole page opens the list again: the next page comes from the store.
+    answerNews(ids(110, 101));
+    news->tableView()->setContentOffset({0, 0});
+    ui::test::pullDown(news->tableView(), 80);
+    ui::test::advance(0.1);
+    settle();
+    ASSERT_EQ(shownIds().front(), 110);
+    scrollToBottom();
+    EXPECT_EQ(shownIds().size(), 20u);
+    EXPECT_EQ(shownIds().back(), 91);
+    EXPECT_EQ(newsAsks().size(), 2u);
+}
+
 TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
     storeNews({{100, true}});
     app->setIsNetConnected(false);

@@ -323,7 +323,7 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
     std::size_t listed = 0;
     int page = 1;
     for (; page < 10; ++page) {
-        const auto rows = facade->getDeptPhoneByPage_S(page);
+        const auto rows = facade->news().getDeptPhoneByPage_S(page);
         ASSERT_TRUE(rows);
         if (!rows->more) break;
         EXPECT_FALSE(rows->rows.empty());
@@ -334,7 +334,7 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
     EXPECT_EQ(departments.size(), listed);  // no department on two pages
 
     std::set<double> seen;
-    auto rows = facade->getNewsWithNews_idAndTopnum(0, 10);
+    auto rows = facade->news().getNewsWithNews_idAndTopnum(0, 10);
     ASSERT_TRUE(rows && rows->size() == 10u);
     int pages = 1;
     while (rows && !rows->empty()) {
@@ -344,12 +344,12 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
             EXPECT_TRUE(seen.insert(id).second) << id;
             lowest = std::min(lowest, id);
         }
-        rows = facade->getNewsWithNews_idAndTopnum(static_cast<std::int32_t>(lowest), -10);
+        rows = facade->news().getNewsWithNews_idAndTopnum(static_cast<std::int32_t>(lowest), -10);
         pages += rows && !rows->empty();
     }
     EXPECT_GT(pages, 2);
     // The article and the pictures a row points to are there.
-    const auto first = facade->getNewsWithNews_idAndTopnum(0, 10)->front();
+    const auto first = facade->news().getNewsWithNews_idAndTopnum(0, 10)->front();
     EXPECT_TRUE(facade->unreached().getNewsDetailWithNewsId(static_cast<double>(*first.newsId)));
     const std::string path = first.newsUrl->substr(school->baseURL().size() - 1);
     EXPECT_NE(talk(school->port(), "GET " + path + " HTTP/1.1\r\nHost: h\r\n\r\n").find("text/html"),

@@ -7,7 +7,11 @@
 #include <fstream>
 
 #include "facade/AcademicRecords.h"
+#include "facade/DeferralCalls.h"
+#include "facade/EvaluationCalls.h"
 #include "facade/PELXWebServiceHelper.h"
+#include "facade/ProjectCalls.h"
+#include "facade/RegistrationCalls.h"
 #include "facade/ResultReaders.h"
 #include "local-school/LocalSchool.h"
 #include "platform/device/SecretStore.h"
@@ -62,7 +66,7 @@ T answered(const Reply<T>& reply) {
 }  // namespace
 
 TEST_F(AcademicSchoolTest, ACourseIsEvaluatedOnceAndItsResultShowsWhatWasChosen) {
-    auto list = facade->JxpcXskplbOfPagenow(1);
+    auto list = facade->evaluation().JxpcXskplbOfPagenow(1);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->rows.size(), 3u);
     EXPECT_FALSE(list->explanation.empty());
@@ -70,7 +74,7 @@ TEST_F(AcademicSchoolTest, ACourseIsEvaluatedOnceAndItsResultShowsWhatWasChosen)
     const JxpcCourseRow course = list->rows[0];
     ASSERT_FALSE(course.evaluated());
 
-    auto listed = facade->JxpcPjzblbOfpj01idPj0502id(course.pj01id, course.pj0502id);
+    auto listed = facade->evaluation().JxpcPjzblbOfpj01idPj0502id(course.pj01id, course.pj0502id);
     ASSERT_TRUE(listed);
     EXPECT_TRUE(listed->criteriaListed && listed->promptsListed);
     EvaluationForm form = listed->form;
@@ -81,17 +85,17 @@ TEST_F(AcademicSchoolTest, ACourseIsEvaluatedOnceAndItsResultShowsWhatWasChosen)
     ASSERT_TRUE(EvaluationForm::choose(form.choiceCriteria[0], 1));
     form.prompts[1].answer = "多讲例题, 少念课件#";
 
-    auto submitted = facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(), form.str_pj03());
+    auto submitted = facade->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(), form.str_pj03());
     ASSERT_TRUE(submitted);
     EXPECT_FALSE(submitted->empty());
-    auto again = facade->JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(), form.str_pj03());
+    auto again = facade->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(), form.str_pj03());
     ASSERT_TRUE(again.refused());
     EXPECT_FALSE(again.refusedWith(kNoResultHeader));
 
-    list = facade->JxpcXskplbOfPagenow(1);
+    list = facade->evaluation().JxpcXskplbOfPagenow(1);
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->rows[0].evaluated());
-    auto result = facade->JxpcXsckOfpj09id(course.pj09id);
+    auto result = facade->evaluation().JxpcXsckOfpj09id(course.pj09id);
     ASSERT_TRUE(result);
     ASSERT_GE(result->rows.size(), 5u);
     EXPECT_EQ(result->rows[0].pjzbmc, "10分");
@@ -101,15 +105,15 @@ TEST_F(AcademicSchoolTest, ACourseIsEvaluatedOnceAndItsResultShowsWhatWasChosen)
 
 TEST_F(AcademicSchoolTest, ACourseIsChosenInTheOpenStageAndDroppedAgain) {
     using T = PELXWebServiceHelper::Text;
-    auto overview = answered(facade->Xk_xfyq());
+    auto overview = answered(facade->registration().Xk_xfyq());
     ASSERT_EQ(overview.stages.size(), 1u);
     ASSERT_TRUE(overview.credits);
     const T stage = overview.stages[0].xkjdid;
 
-    auto first = answered(facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, 1, 20));
+    auto first = answered(facade->registration().KxkcOftypeXklbPagenowPagesize(T("9"), stage, 1, 20));
     ASSERT_EQ(first.rows.size(), 20u);
     EXPECT_TRUE(first.more);
-    auto second = answered(facade->KxkcOftypeXklbPagenowPagesize(T("9"), stage, 2, 20));
+    auto second = answered(facade->registration().KxkcOftypeXklbPagenowPagesize(T("9"), stage, 2, 20));
     ASSERT_FALSE(second.rows.empty());
     EXPECT_FALSE(second.more);
 
@@ -119,27 +123,27 @@ TEST_F(AcademicSchoolTest, ACourseIsChosenInTheOpenStageAndDroppedAgain) {
                                    [](const auto& r) { return !r.blockedByArrears() && r.xzrs < r.xxrs; });
     ASSERT_NE(open, first.rows.end());
     auto chosen =
-        facade->Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(open->xsid, stage, open->id, open->xzrs, open->xxrs, open->clfs);
+        facade->registration().Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(open->xsid, stage, open->id, open->xzrs, open->xxrs, open->clfs);
     ASSERT_TRUE(chosen);
     EXPECT_FALSE(chosen->empty());
 
     const auto& selected = RegistrationList::of(RegistrationList::Kind::SelectedCourses);
-    auto mine = answered(facade->YxkcOftypeXklbPagenowPagesize(T(selected.type), T(selected.xklb), 1, 20));
+    auto mine = answered(facade->registration().YxkcOftypeXklbPagenowPagesize(T(selected.type), T(selected.xklb), 1, 20));
     const auto it = std::find_if(mine.rows.begin(), mine.rows.end(), [&](const auto& r) { return r.kcmc == open->kcmc; });
     ASSERT_NE(it, mine.rows.end());
     const auto fixed = std::find_if(mine.rows.begin(), mine.rows.end(), [](const auto& r) { return !r.mayDrop(); });
     ASSERT_NE(fixed, mine.rows.end());
 
-    auto dropped = facade->Xk_kctxOfkcidTypeSfkt(it->kcid, T(selected.actionType), it->sfktValue());
+    auto dropped = facade->registration().Xk_kctxOfkcidTypeSfkt(it->kcid, T(selected.actionType), it->sfktValue());
     ASSERT_TRUE(dropped);
-    auto refused = facade->Xk_kctxOfkcidTypeSfkt(fixed->kcid, T(selected.actionType), 0);
+    auto refused = facade->registration().Xk_kctxOfkcidTypeSfkt(fixed->kcid, T(selected.actionType), 0);
     ASSERT_TRUE(refused.refused());
     EXPECT_FALSE(refused.refusal().reason.empty());
 }
 
 TEST_F(AcademicSchoolTest, ADeferralIsAppliedForSentOnAndAnotherDeleted) {
     using T = PELXWebServiceHelper::Text;
-    auto query = answered(facade->Hksq_hdmcshzt());
+    auto query = answered(facade->deferral().Hksq_hdmcshzt());
     ASSERT_TRUE(query.term);
     ASSERT_FALSE(query.activities.empty());
     auto stateFor = [&](DeferralAction action) {
@@ -150,33 +154,33 @@ TEST_F(AcademicSchoolTest, ADeferralIsAppliedForSentOnAndAnotherDeleted) {
     const T cjid = query.activities[0].cjid, open = stateFor(DeferralAction::Apply),
             onRecord = stateFor(DeferralAction::SendOnOrDelete);
     auto list = [&](const T& state) {
-        return answered(facade->Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(query.term, cjid, T(""), state, 1, 20));
+        return answered(facade->deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(query.term, cjid, T(""), state, 1, 20));
     };
     auto applicable = list(open);
     ASSERT_GE(applicable.rows.size(), 2u);
     const auto saved = list(onRecord);
     ASSERT_EQ(saved.rows.size(), 1u);
 
-    auto applied = facade->Hkdq_TjsqOfksqidHkyy(applicable.rows[0].ksqid, T("家中急事"));
+    auto applied = facade->deferral().Hkdq_TjsqOfksqidHkyy(applicable.rows[0].ksqid, T("家中急事"));
     ASSERT_TRUE(applied);
     EXPECT_FALSE(applied->empty());
     ASSERT_EQ(list(onRecord).rows.size(), 2u);
 
-    ASSERT_TRUE(facade->Hkdq_TjsqOfksqidHkyy(saved.rows[0].ksqid, saved.rows[0].hkyy));
+    ASSERT_TRUE(facade->deferral().Hkdq_TjsqOfksqidHkyy(saved.rows[0].ksqid, saved.rows[0].hkyy));
     const auto row = list(onRecord).rows.at(0);
-    auto afterDelete = answered(facade->Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
+    auto afterDelete = answered(facade->deferral().Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
         row.ksqid, row.xnxq, row.hkyy, onRecord, T(""), cjid, 1, 20));
     EXPECT_TRUE(afterDelete.rows.empty());
     EXPECT_EQ(list(open).rows.size(), applicable.rows.size());
 }
 
 TEST_F(AcademicSchoolTest, ProjectsAreRegisteredTogether) {
-    const auto open = facade->viewProjectList(1);
+    const auto open = facade->projects().viewProjectList(1);
     ASSERT_TRUE(open && open->rows.size() >= 2);
-    EXPECT_TRUE(facade->viewProjectList(2)->rows.empty());
-    EXPECT_FALSE(facade->viewProjectList(2)->more);
-    ASSERT_TRUE(facade->submitSelectedProjectList(*open->rows[0].lid + "/" + *open->rows[1].lid + "/"));
-    const auto mine = facade->viewSelectedProjectList();
+    EXPECT_TRUE(facade->projects().viewProjectList(2)->rows.empty());
+    EXPECT_FALSE(facade->projects().viewProjectList(2)->more);
+    ASSERT_TRUE(facade->projects().submitSelectedProjectList(*open->rows[0].lid + "/" + *open->rows[1].lid + "/"));
+    const auto mine = facade->projects().viewSelectedProjectList();
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->size(), 3u);  // with the one the sample student had registered before
 }

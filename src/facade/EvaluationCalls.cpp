@@ -1,7 +1,7 @@
-// The teaching-evaluation wrappers: the first service's JSON documents read into the
-// evaluation list, form and result, and the second service's rows, which no screen asks for.
-#include "facade/PELXWebServiceHelper.h"
-#include "facade/AcademicRecords.h"
+// The teaching evaluation's calls (EvaluationCalls): the first service's JSON documents read
+// into the evaluation list, form and result; with them the second service's rows, which no
+// screen asks for (facade/UnreachedCalls.h).
+#include "facade/EvaluationCalls.h"
 #include "facade/ResultReaders.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
@@ -53,24 +53,24 @@ PELXWebServiceHelper::Text fieldOf(const PELXWebServiceHelper::Unreached::Evalua
 // ---------------------------------------------------------------- first service
 
 // Each request names the user by the id as text; the address is made from bname each time.
-#define JXPC_TEXT(op, request)                                                                         \
-    PELX_REPLY(PELXJxpcService, op, facade_detail::perCallURL(bname(), kEvaluationServicePath), request)
+#define JXPC_TEXT(op, request)                                                                                   \
+    PELX_REPLY(PELXJxpcService, op, facade_detail::perCallURL(bname(), EvaluationCalls::kEvaluationServicePath), \
+               request)
 #define JXPC_FOR_USER(op) forUser<PELXJxpcService_##op>(userText(umcid()))
 
-Reply<JxpcCourseList> PELXWebServiceHelper::JxpcXskplbOfPagenow(int) {
+Reply<JxpcCourseList> EvaluationCalls::JxpcXskplbOfPagenow(int) {
     return recordOf(JXPC_TEXT(JxpcXskplb, JXPC_FOR_USER(JxpcXskplb)), readJxpcCourseList);
 }
 
-Reply<ListedEvaluationForm> PELXWebServiceHelper::JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id) {
+Reply<ListedEvaluationForm> EvaluationCalls::JxpcPjzblbOfpj01idPj0502id(const Text& pj01id, const Text& pj0502id) {
     auto request = JXPC_FOR_USER(JxpcPjzblb);
     request->pj01id = pj01id;
     request->pj0502id = pj0502id;
     return recordOf(JXPC_TEXT(JxpcPjzblb, request), listedFormOf);
 }
 
-Reply<std::string> PELXWebServiceHelper::JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id,
-                                                                              const Text& str_pj0601,
-                                                                              const Text& str_pj03) {
+Reply<std::string> EvaluationCalls::JxpcSubmitOfpj09idStr_pj0601Str_pj03(const Text& pj09id, const Text& str_pj0601,
+                                                                         const Text& str_pj03) {
     auto request = JXPC_FOR_USER(JxpcSubmit);
     request->pj09id = pj09id;
     request->str_pj0601 = str_pj0601;
@@ -80,7 +80,7 @@ Reply<std::string> PELXWebServiceHelper::JxpcSubmitOfpj09idStr_pj0601Str_pj03(co
     });
 }
 
-Reply<EvaluationResult> PELXWebServiceHelper::JxpcXsckOfpj09id(const Text& pj09id) {
+Reply<EvaluationResult> EvaluationCalls::JxpcXsckOfpj09id(const Text& pj09id) {
     auto request = JXPC_FOR_USER(JxpcXsck);
     request->pj09id = pj09id;
     return recordOf(JXPC_TEXT(JxpcXsck, request), readEvaluationResult);
@@ -127,10 +127,10 @@ namespace {
 // The binding comes from the service class's factory (which registers the service's
 // prefix) and is pointed at the session's evaluation address.
 template <class Response, class Request>
-Reply<std::shared_ptr<Response>> callSecondService(const std::optional<std::string>& url,
-                                                   std::shared_ptr<SoapBindingResponse> (JXPCSoapBinding::*send)(
-                                                       std::shared_ptr<Request>),
-                                                   std::shared_ptr<Request> request) {
+Reply<std::shared_ptr<Response>> callSecondService(
+    const std::optional<std::string>& url,
+    std::shared_ptr<SoapBindingResponse> (JXPCSoapBinding::*send)(std::shared_ptr<Request>),
+    std::shared_ptr<Request> request) {
     if (!url) return NoAnswer::NotReached;
     auto binding = JXPC::JXPCSoapBinding();
     binding->initWithAddress(*url);
@@ -139,10 +139,10 @@ Reply<std::shared_ptr<Response>> callSecondService(const std::optional<std::stri
 
 }  // namespace
 
-#define JXPC_NEW_RESULT(op, request)                                                                       \
-    facade_detail::resultOf(callSecondService<JXPC_##op##Response>(PELXEvaluationUrl(),                     \
-                                                                   &JXPCSoapBinding::op##UsingParameters, request), \
-                            &JXPC_##op##Response::op##Result)
+#define JXPC_NEW_RESULT(op, request)                                                                                 \
+    facade_detail::resultOf(                                                                                         \
+        callSecondService<JXPC_##op##Response>(PELXEvaluationUrl(), &JXPCSoapBinding::op##UsingParameters, request), \
+        &JXPC_##op##Response::op##Result)
 
 Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::Unreached::getNotEvaluationLessons() {
     auto request = std::make_shared<JXPC_App_EvaluationLessonsList>();
@@ -150,7 +150,8 @@ Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::
     return rowsOf(JXPC_NEW_RESULT(App_EvaluationLessonsList, request));
 }
 
-Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::Unreached::getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson) {
+Reply<PELXWebServiceHelper::Unreached::EvaluationRowList>
+PELXWebServiceHelper::Unreached::getNotEvaluationTeacherOfLesson(const EvaluationRow& lesson) {
     auto request = std::make_shared<JXPC_App_EvaluationTeachersList>();
     request->jxb_code = fieldOf(lesson, &JXPC_Evaluation_result::jxb_code);
     request->lesson_code = fieldOf(lesson, &JXPC_Evaluation_result::lesson_code);
@@ -167,14 +168,15 @@ Reply<std::string> PELXWebServiceHelper::Unreached::uploadEvaluationDataOfInfoDi
     return JXPC_NEW_RESULT(App_Submit_Evaluation_Result, request);
 }
 
-Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::Unreached::getAlreadyEvaluationLessons() {
+Reply<PELXWebServiceHelper::Unreached::EvaluationRowList>
+PELXWebServiceHelper::Unreached::getAlreadyEvaluationLessons() {
     auto request = std::make_shared<JXPC_App_AlreadyEvaluationLessonsList>();
     request->xh = xhsid();
     return rowsOf(JXPC_NEW_RESULT(App_AlreadyEvaluationLessonsList, request));
 }
 
-Reply<PELXWebServiceHelper::Unreached::EvaluationRowList> PELXWebServiceHelper::Unreached::getAlreadyEvaluationTeacherOfLesson(
-    const EvaluationRow& lesson) {
+Reply<PELXWebServiceHelper::Unreached::EvaluationRowList>
+PELXWebServiceHelper::Unreached::getAlreadyEvaluationTeacherOfLesson(const EvaluationRow& lesson) {
     auto request = std::make_shared<JXPC_App_AlreadyEvaluationTeacherList>();
     request->xh = xhsid();
     request->lesson_code = fieldOf(lesson, &JXPC_Evaluation_result::lesson_code);

@@ -1,29 +1,20 @@
-// The project-registration and course-selection wrappers: rows on the session's addresses,
-// read into the records of facade/SelectionRecords.h. The course lists' own three calls have
-// no operation behind them and send nothing.
+// The course lists' calls (CourseSelectionCalls), which have no operation behind them and
+// send nothing; with them the course-selection service's operations, which no screen makes
+// (facade/UnreachedCalls.h): rows on the session's address, read into the records of
+// facade/SelectionRecords.h.
+#include "facade/CourseSelectionCalls.h"
+
 #include <memory>
 #include <vector>
 
-#include "facade/PELXWebServiceHelper.h"
 #include "facade/ServiceCall.h"
 #include "facade/UnreachedCalls.h"
-#include "soap/selection/PELXBmService.h"
 #include "soap/selection/PELXMutualService.h"
 
 using facade_detail::listOf;
 using facade_detail::readRows;
 
 namespace {
-
-ProjectEntry projectOf(const PELXBmService_Prog& row) {
-    return {row.lname, row.lid, row.describe, row.ch, row.type, row.xktype};
-}
-
-Reply<std::vector<ProjectEntry>> projectsOf(const Reply<std::shared_ptr<PELXBmService_ArrayOfProg>>& list) {
-    return listOf(list, &PELXBmService_ArrayOfProg::Prog).then([](const auto& rows) {
-        return readRows(rows, projectOf);
-    });
-}
 
 ElectiveCourse courseOf(const PELXMutualService_Prog_XK& row) {
     return {row.xkkh, row.kcmc, row.kcdm, row.jsxm, row.sksj, row.skdd, row.xf,   row.zxs,  row.qssjz, row.rs,
@@ -38,36 +29,6 @@ std::shared_ptr<Request> forStudent(const PELXWebServiceHelper::Text& xh) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- project registration
-
-#define BM_PART(op, request) PELX_PART(PELXBmService, op, PELXBmServiceUrl(), request)
-#define BM_RESULT(op, request) PELX_REPLY(PELXBmService, op, PELXBmServiceUrl(), request)
-
-Reply<Page<ProjectEntry>> PELXWebServiceHelper::viewProjectList(int page) {
-    if (page < 1) return NoAnswer::NotReached;
-    auto request = std::make_shared<PELXBmService_studentBMView>();
-    request->mcid = umcid();
-    request->pagenow = static_cast<double>(page);
-    // Project rows are not course rows: no filter.
-    return projectsOf(BM_RESULT(studentBMView, request)).then(pageUntilEmpty<ProjectEntry>);
-}
-
-Reply<std::vector<ProjectEntry>> PELXWebServiceHelper::viewSelectedProjectList() {
-    auto request = std::make_shared<PELXBmService_studentBMOK>();
-    request->mcid = umcid();
-    return projectsOf(BM_RESULT(studentBMOK, request));
-}
-
-Reply<void> PELXWebServiceHelper::submitSelectedProjectList(const Text& lBox) {
-    auto request = std::make_shared<PELXBmService_studentBMDO>();
-    request->mcid = umcid();
-    request->lBox = lBox;
-    // The answer's element is the whole answer: its being there is the school's yes.
-    return BM_PART(studentBMDO, request).then([](const auto&) { return Done{}; });
-}
-
-// ---------------------------------------------------------------- course selection
 
 #define MUTUAL_RESULT(op, request) PELX_REPLY(PELXMutualService, op, PELXMutualServiceUrl(), request)
 #define MUTUAL_ROWS(op, request) coursesOf(MUTUAL_RESULT(op, request))
@@ -108,7 +69,8 @@ Reply<std::string> PELXWebServiceHelper::Unreached::deleteSelectCoursesOfCourseI
     return MUTUAL_RESULT(XK_TykCourseExDo, request);
 }
 
-Reply<std::vector<ElectiveCourse>> PELXWebServiceHelper::Unreached::getXXNotSelectCoursesDay(const Text& pagenum, const Text& week) {
+Reply<std::vector<ElectiveCourse>> PELXWebServiceHelper::Unreached::getXXNotSelectCoursesDay(const Text& pagenum,
+                                                                                             const Text& week) {
     auto request = MUTUAL_FOR_STUDENT(XK_GetXxkCourseTo);
     request->pagenum = pagenum;
     request->week = week;
@@ -137,14 +99,12 @@ Reply<std::string> PELXWebServiceHelper::Unreached::showXXSelectCoursesInfoOfkcd
     return MUTUAL_RESULT(XK_GETKCJJ, request);
 }
 
-Reply<Page<ElectiveCourse>> PELXWebServiceHelper::viewLessonList(int) { return NoAnswer::NotReached; }
+Reply<Page<ElectiveCourse>> CourseSelectionCalls::viewLessonList(int) { return NoAnswer::NotReached; }
 
-Reply<std::vector<ElectiveCourse>> PELXWebServiceHelper::viewSelectedLessonList() { return NoAnswer::NotReached; }
+Reply<std::vector<ElectiveCourse>> CourseSelectionCalls::viewSelectedLessonList() { return NoAnswer::NotReached; }
 
-Reply<void> PELXWebServiceHelper::submitSelectedLessonList(const Text&) { return NoAnswer::NotReached; }
+Reply<void> CourseSelectionCalls::submitSelectedLessonList(const Text&) { return NoAnswer::NotReached; }
 
-#undef BM_PART
-#undef BM_RESULT
 #undef MUTUAL_RESULT
 #undef MUTUAL_ROWS
 #undef MUTUAL_FOR_STUDENT
