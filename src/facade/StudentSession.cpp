@@ -122,6 +122,8 @@ void maskIfPassword(std::string_view field, const StudentSession::Text& value) {
 }
 }  // namespace
 
+// clang-format off: the trailing return type keeps the field types unqualified, and the
+// formatter takes it for an arrow.
 #define PELX_SESSION_ACCESSOR_DEFS(name, Name, Type) \
     auto StudentSession::name() const -> Type {      \
         std::lock_guard lock(mutex_);                \
@@ -136,6 +138,7 @@ void maskIfPassword(std::string_view field, const StudentSession::Text& value) {
     }
 PELX_SESSION_FIELDS(PELX_SESSION_ACCESSOR_DEFS)
 #undef PELX_SESSION_ACCESSOR_DEFS
+// clang-format on
 
 StudentSession::Id StudentSession::idOf(const std::optional<double>& number) {
     constexpr double kExact = 9007199254740992.0;  // 2^53
