@@ -9,6 +9,7 @@
 #include "account/PelxLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
+#include "app/Scenes.h"
 #include "facade/ChatSessionLink.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "local-school/LocalSchool.h"
@@ -17,7 +18,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
-#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "store/DBManager.h"
 

@@ -51,4 +51,3 @@ void DomParseWithDepthCallback(benchmark::State& state) {
 BENCHMARK(DomParseWithDepthCallback)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -35,9 +35,9 @@ public:
         DBManager::resetSharedInstanceForTesting();
         std::vector<std::string> rows;
         for (int i = 0; i < n; ++i)
-            rows.push_back("{\"bname\":\"计算机科学与技术学院第" + std::to_string(i) +
-                           "办公室\",\"bid\":\"" + std::to_string(i) + "\",\"intr\":\"010-62000" +
-                           std::to_string(i) + ",010-62001" + std::to_string(i) + "\"}");
+            rows.push_back("{\"bname\":\"计算机科学与技术学院第" + std::to_string(i) + "办公室\",\"bid\":\"" +
+                           std::to_string(i) + "\",\"intr\":\"010-62000" + std::to_string(i) + ",010-62001" +
+                           std::to_string(i) + "\"}");
         DBManager::sharedInstance()->replaceCacheRows("T_DEPTPHONE", rows,
                                                       DateFormate::GetCurrentTime("yyyy-MM-dd HH:mm:ss"));
     }
@@ -93,7 +93,13 @@ void DirectoryScrollOneScreen(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(DirectoryScrollOneScreen)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(DirectoryScrollOneScreen)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Complexity()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +18,7 @@
 #include "account/PelxLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
+#include "app/Scenes.h"
 #include "facade/ChatSessionLink.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/XMPPSession.h"
@@ -29,15 +30,14 @@
 #include "platform/foundation/Settings.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
-#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/AcademicScreens.h"
 #include "screens/campus/CampusScreens.h"
 #include "screens/campus/ClassroomTableViewController.h"
 #include "screens/campus/CommonTableViewController.h"
 #include "screens/notices/NoticesScreens.h"
-#include "screens/timetable/TimetableScreens.h"
 #include "screens/timetable/MarkViewController.h"
+#include "screens/timetable/TimetableScreens.h"
 
 namespace screenbench {
 
@@ -117,7 +117,8 @@ Ground::Ground(std::optional<localschool::SampleData> school) : route_(net::Netw
 
     auto facade = PELXWebServiceHelper::alloc();
     PELXWebServiceHelper::setChatSessionLink(chat);
-    if (!facade->login({data.loginname, data.password}).accepted()) std::fprintf(stderr, "the local school refused the login\n");
+    if (!facade->login({data.loginname, data.password}).accepted())
+        std::fprintf(stderr, "the local school refused the login\n");
     // The chat screens read the student from the chat session, which never connects here.
     auto session = std::make_shared<XMPPSession>();
     XMPPSession::setCurrent(session);
@@ -152,7 +153,8 @@ std::shared_ptr<ui::NavigationController> Ground::show(const ui::ViewControllerP
 }
 
 ui::ViewControllerPtr Ground::push(const char* scene, const std::function<void(ui::ViewController&)>& prepare) {
-    auto screen = ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scene);
+    auto screen =
+        ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scene);
     if (!screen) return nullptr;
     if (prepare) prepare(*screen);
     pushScreen(screen);
@@ -253,7 +255,8 @@ struct StepsTaken {
 // the list holds its whole length. `after` runs after each step (a layout, or a frame drawn)
 // and is timed with it. A step that did not grow the list ends the run with an error: a
 // page that landed after the step (or never) is not a page measured.
-StepsTaken runSteps(const Case& c, Ground& ground, ui::TableView& table, long size, const std::function<void()>& after) {
+StepsTaken runSteps(const Case& c, Ground& ground, ui::TableView& table, long size,
+                    const std::function<void()>& after) {
     StepsTaken taken;
     const int wanted = c.steps ? c.steps(size) : 0;
     const int all = c.allRows ? c.allRows(size) : -1;
@@ -268,8 +271,8 @@ StepsTaken runSteps(const Case& c, Ground& ground, ui::TableView& table, long si
         after();
         taken.seconds += cpuSeconds() - start;
         if (!grew) {
-            taken.error = "step " + std::to_string(taken.steps + 1) + " (" + c.moreLabel + ") did nothing; the list stayed at " +
-                          std::to_string(before) + " rows";
+            taken.error = "step " + std::to_string(taken.steps + 1) + " (" + c.moreLabel +
+                          ") did nothing; the list stayed at " + std::to_string(before) + " rows";
             break;
         }
         ++taken.steps;
@@ -279,13 +282,12 @@ StepsTaken runSteps(const Case& c, Ground& ground, ui::TableView& table, long si
     if (taken.steps == 0)
         taken.error = "no step was taken: the list held " + std::to_string(taken.rows) + " rows at its open";
     else if (all >= 0 && taken.rows != all)
-        taken.error = "the whole list is " + std::to_string(all) + " rows, the steps left " + std::to_string(taken.rows);
+        taken.error = "the whole list is " + std::to_string(all) + " rows, the steps left " +
+                      std::to_string(taken.rows);
     return taken;
 }
 
-void setSize(benchmark::State& state, const Case& c, long size) {
-    state.counters[c.unit] = static_cast<double>(size);
-}
+void setSize(benchmark::State& state, const Case& c, long size) { state.counters[c.unit] = static_cast<double>(size); }
 
 void openBench(benchmark::State& state, const Case* c, long size) {
     auto ground = groundFor(*c, size);
@@ -447,8 +449,8 @@ public:
                 const Figure open = figure(c, "open", size), scroll = figure(c, "scroll", size),
                              step = figure(c, "more", size);
                 out << "| " << c.name << " | " << size << " " << c.unit << " | " << number(open.ms) << " | "
-                    << number(scroll.ms) << " | " << number(scroll.drawMs) << " | " << (c.more ? number(step.ms) + " (" + c.moreLabel + ")" : "–")
-                    << " | ";
+                    << number(scroll.ms) << " | " << number(scroll.drawMs) << " | "
+                    << (c.more ? number(step.ms) + " (" + c.moreLabel + ")" : "–") << " | ";
                 if (i > 0) {
                     const long base = c.sizes[i - 1];
                     out << ratio(figure(c, "open", base).ms, open.ms) << " / "
@@ -476,7 +478,8 @@ public:
         for (const Case& c : cases()) {
             if (c.memorySizes.empty()) continue;
             const Figure empty = figure(c, "memory", 0);
-            out << "\n| " << c.name << ": process peak memory | MB | more than with an empty store (MB) |\n|---|---|---|\n"
+            out << "\n| " << c.name
+                << ": process peak memory | MB | more than with an empty store (MB) |\n|---|---|---|\n"
                 << "| empty store | " << number(empty.processMB, 1) << " | – |\n";
             for (const long size : c.memorySizes) {
                 if (size == 0) continue;

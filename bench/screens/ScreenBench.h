@@ -52,8 +52,7 @@ public:
     std::shared_ptr<ui::NavigationController> show(const ui::ViewControllerPtr& root);
     // The screen of a scene of the main storyboard, pushed on the stack shown (as a tap on
     // its opener pushes it); prepare hands it what its opener hands it.
-    ui::ViewControllerPtr push(const char* scene,
-                               const std::function<void(ui::ViewController&)>& prepare = nullptr);
+    ui::ViewControllerPtr push(const char* scene, const std::function<void(ui::ViewController&)>& prepare = nullptr);
     // A screen made as its opener makes it, pushed on the stack shown.
     void pushScreen(const ui::ViewControllerPtr& screen);
     // The screen on top of the stack shown.

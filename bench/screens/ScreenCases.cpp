@@ -6,14 +6,14 @@
 #include <string>
 
 #include "ScreenBench.h"
-#include "messaging/XMPPXmlManager.h"
 #include "app/ChatOpening.h"
+#include "app/Scenes.h"
+#include "messaging/XMPPXmlManager.h"
 #include "messaging/screens/ContactTableViewController.h"
 #include "messaging/screens/IMMainTableViewController.h"
 #include "messaging/screens/MessageTableViewController.h"
 #include "platform/driver/UiDriver.h"
 #include "platform/ui/Button.h"
-#include "app/Scenes.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchDisplayController.h"
 #include "screens/academic/VQJXPCViewController.h"
@@ -42,8 +42,10 @@ std::string sendTime(long i) {
 // A name of two or three characters from a few common ones, so the sections and the
 // initials search have real work.
 std::string personName(long i) {
-    static const char* family[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴", "徐", "孙", "马", "朱", "胡"};
-    static const char* given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "洋", "艳", "勇", "军", "杰", "涛", "明"};
+    static const char* family[] = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄",
+                                   "周", "吴", "徐", "孙", "马", "朱", "胡"};
+    static const char* given[] = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊",
+                                  "洋", "艳", "勇", "军", "杰", "涛", "明"};
     std::string name = family[i % 15];
     name += given[i / 15 % 15];
     if (i / 225 % 2) name += given[i / 450 % 15];
@@ -319,7 +321,8 @@ Case news() {
     };
     c.more = [](Ground& g, ui::TableView& table) {
         auto list = as<SchoolNewsViewController>(g.top());
-        return pageCame(g, table, [&] { list->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside); });
+        return pageCame(g, table,
+                        [&] { list->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside); });
     };
     c.moreLabel = "page of 10";
     c.allRows = [](long n) { return static_cast<int>(n); };
@@ -332,7 +335,8 @@ Case noticesOpen() {
     Case c = named("notices-open", "notifications", 1000, 2000);
     c.sizes.push_back(4000);
     c.fill = [](DBManager& store, long n) {
-        storeNotices(store, n, [](long i) { return NoticeItemViewController::kinds()[static_cast<std::size_t>(i % 5)].c_str(); });
+        storeNotices(store, n,
+                     [](long i) { return NoticeItemViewController::kinds()[static_cast<std::size_t>(i % 5)].c_str(); });
     };
     c.open = [](Ground& g, long n) -> std::shared_ptr<ui::TableView> {
         auto tab = std::make_shared<NoticeTableViewController>();
@@ -402,11 +406,10 @@ Case evaluation() {
     return c;
 }
 
-const Registration kCases[] = {Registration(directory),  Registration(classrooms), Registration(conversations),
-                               Registration(groupChat),  Registration(notices),    Registration(news),
-                               Registration(noticesOpen),
-                               Registration(grades),     Registration(selection),  Registration(evaluation),
-                               Registration(members)};
+const Registration kCases[] = {Registration(directory),   Registration(classrooms), Registration(conversations),
+                               Registration(groupChat),   Registration(notices),    Registration(news),
+                               Registration(noticesOpen), Registration(grades),     Registration(selection),
+                               Registration(evaluation),  Registration(members)};
 
 }  // namespace
 }  // namespace screenbench

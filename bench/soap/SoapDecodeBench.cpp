@@ -45,11 +45,20 @@ std::string answer(int rows) {
         "<GetRowsResponse xmlns=\"http://www.pelx.example/pelxwebservice/\"><GetRowsResult>";
     for (int i = 0; i < rows; ++i) {
         std::string n = std::to_string(i);
-        s += "<Row><Id>" + n + "</Id><bname>Building " + n + " of the east campus</bname>"
-             "<intr>Introduction text &amp;lt;" + n + "&amp;gt; for the row</intr>"
-             "<kcmc>高等数学 Advanced Mathematics " + n + "</kcmc><jsxm>Teacher Name</jsxm>"
-             "<skdd>Room A-" + n + " main teaching building</skdd><sksj>2026-03-02 08:00:00</sksj>"
-             "<xq>" + std::to_string(i % 7 + 1) + "</xq><zc>1-16 weeks, odd and even</zc>"
+        s += "<Row><Id>" + n + "</Id><bname>Building " + n +
+             " of the east campus</bname>"
+             "<intr>Introduction text &amp;lt;" +
+             n +
+             "&amp;gt; for the row</intr>"
+             "<kcmc>高等数学 Advanced Mathematics " +
+             n +
+             "</kcmc><jsxm>Teacher Name</jsxm>"
+             "<skdd>Room A-" +
+             n +
+             " main teaching building</skdd><sksj>2026-03-02 08:00:00</sksj>"
+             "<xq>" +
+             std::to_string(i % 7 + 1) +
+             "</xq><zc>1-16 weeks, odd and even</zc>"
              "<bz>Remarks for this row, with a few more words to fill it</bz></Row>";
     }
     s += "</GetRowsResult></GetRowsResponse></soap:Body></soap:Envelope>";

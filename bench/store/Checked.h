@@ -38,9 +38,9 @@ template <class Db>
 bool expectRows(benchmark::State& state, Db&& db, const std::string& table, std::int64_t wanted) {
     const std::int64_t rows = rowsOf(db, table);
     if (rows == wanted) return true;
-    state.SkipWithError((table + " holds " + std::to_string(rows) + " rows where " + std::to_string(wanted) +
-                         " were expected")
-                            .c_str());
+    state.SkipWithError(
+        (table + " holds " + std::to_string(rows) + " rows where " + std::to_string(wanted) + " were expected")
+            .c_str());
     return false;
 }
 
@@ -66,7 +66,9 @@ public:
     sqlite3_stmt* prepare(const char* sql) {
         sqlite3_stmt* s = nullptr;
         if (!db() || sqlite3_prepare_v2(db(), sql, -1, &s, nullptr) != SQLITE_OK) {
-            if (error_.empty()) error_ = std::string("did not prepare: ") + sql + (db() ? ": " + std::string(sqlite3_errmsg(db())) : "");
+            if (error_.empty())
+                error_ = std::string("did not prepare: ") + sql +
+                         (db() ? ": " + std::string(sqlite3_errmsg(db())) : "");
             return nullptr;
         }
         statements_.push_back(s);

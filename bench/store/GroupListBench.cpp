@@ -77,8 +77,8 @@ void BM_GroupListOneGroupAtATime(benchmark::State& state) {
                         RecentContact::kGroupConversation, false);
                 } else {
                     store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
-                        g.groupid, std::nullopt, g.groupname, std::string(), kUser,
-                        RecentContact::kGroupConversation, g.btype, g.myNickName);
+                        g.groupid, std::nullopt, g.groupname, std::string(), kUser, RecentContact::kGroupConversation,
+                        g.btype, g.myNickName);
                 }
             }
             return true;

@@ -54,7 +54,7 @@ void conversationRow(DBManager& store, std::int64_t toumcid, std::int64_t type, 
                      const std::string& sendtime) {
     if (store.queryRecentContactIsExistUmcidType(toumcid, kUser, type).empty()) {
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(toumcid, content, "同学", sendtime, kUser,
-                                                                         type, type == 112 ? 0 : -2, std::nullopt);
+                                                                           type, type == 112 ? 0 : -2, std::nullopt);
     } else {
         store.updateRecentContactTypeIsNewMessage(
             {.toumcid = toumcid, .umcid = kUser, .content = content, .sendtime = sendtime}, type, true);

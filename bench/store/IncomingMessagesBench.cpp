@@ -38,7 +38,7 @@ void receive(DBManager& store, const HeadLineXMPP& m) {
     store.setGroupMemberLastMsgUmcid(m.content, m.umcidsender);
     if (store.queryRecentContactIsExistUmcidType(m.umcidsender, kUser, 113).empty()) {
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(m.umcidsender, m.content, m.username,
-                                                                         m.sendtime, kUser, 113, -2, std::nullopt);
+                                                                           m.sendtime, kUser, 113, -2, std::nullopt);
     } else {
         store.updateRecentContactTypeIsNewMessage(
             {.toumcid = m.umcidsender, .umcid = kUser, .content = *m.content, .sendtime = *m.sendtime}, 113, true);
@@ -106,19 +106,18 @@ void rawLoop(benchmark::State& state, bool batched) {
     storebench::RawStore raw(dir.file("teacherCache.sqlite"));
     auto prepare = [&](const char* sql) { return raw.prepare(sql); };
     auto exec = [&](sqlite3_stmt* s) { raw.run(s); };
-    sqlite3_stmt* stored =
-        prepare("SELECT 1 FROM T_HEADLINE_MSG WHERE msgid = ? AND +umcidsender = ? AND +umcid = ? LIMIT 1");
+    sqlite3_stmt* stored = prepare(
+        "SELECT 1 FROM T_HEADLINE_MSG WHERE msgid = ? AND +umcidsender = ? AND +umcid = ? LIMIT 1");
     sqlite3_stmt* insertMsg = prepare(
         "INSERT INTO T_HEADLINE_MSG (umcid,umcidsender,msgid,sendtime,username,content,headlinestate,sendstate,"
         "timeorder) VALUES (?,?,?,?,?,?,?,?,?)");
     sqlite3_stmt* lastMsg = prepare("UPDATE T_PERSON SET lastmsg=? WHERE umcid=?");
-    sqlite3_stmt* exists =
-        prepare("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?");
+    sqlite3_stmt* exists = prepare("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?");
     sqlite3_stmt* insertRecent = prepare(
         "INSERT INTO T_RECENT_CONTACT (toumcid,content,name,umcid,sendtime,type,btype,newmsgcount) VALUES "
         "(?,?,?,?,?,?,?,?)");
-    sqlite3_stmt* count =
-        prepare("SELECT newmsgcount FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?");
+    sqlite3_stmt* count = prepare(
+        "SELECT newmsgcount FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?");
     sqlite3_stmt* item = prepare("SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = ? AND type = ?");
     sqlite3_stmt* updateRecent = prepare(
         "UPDATE T_RECENT_CONTACT SET newmsgcount = ?,content = ?,sendtime = ? WHERE toumcid = ? AND umcid = ? AND "

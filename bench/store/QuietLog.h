@@ -5,7 +5,9 @@
 #include "platform/foundation/Log.h"
 
 struct QuietLog {
-    QuietLog() { previous = fnd::Log::setSink([](const std::string&) {}); }
+    QuietLog() {
+        previous = fnd::Log::setSink([](const std::string&) {});
+    }
     ~QuietLog() { fnd::Log::setSink(previous); }
     fnd::Log::Sink previous;
 };

@@ -17,8 +17,7 @@ constexpr int kRows = 10000;
 const std::string kInsert = "INSERT INTO T_TODAYLIST (content,time) VALUES (?,?)";
 
 fnd::ValueList rowValues(int i) {
-    return {fnd::Value("{\"Id_\":\"" + std::to_string(i) + "\",\"bname\":\"row\"}"),
-            fnd::Value("2026-03-02 08:00:00")};
+    return {fnd::Value("{\"Id_\":\"" + std::to_string(i) + "\",\"bname\":\"row\"}"), fnd::Value("2026-03-02 08:00:00")};
 }
 
 void setRate(benchmark::State& state) {
@@ -93,5 +92,3 @@ BENCHMARK(BM_StoreInsertEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_RawSqliteEach)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_StoreInsertBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawSqliteBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-

@@ -148,11 +148,11 @@ public:
     Rows() {
         std::vector<ui::Row> rows;
         for (int i = 0; i < 200; ++i)
-            rows.push_back(ui::Row{.kind = ui::reusedCell<ui::TableViewCell>("row"),
-                                   .configure = [i](ui::TableViewCell& c) {
-                                       c.textLabel()->setText("关于做好本学期期中教学检查工作的通知 " + std::to_string(i));
-                                       c.textLabel()->setFont(ui::Font::boldSystemFont(17));
-                                   }});
+            rows.push_back(
+                ui::Row{.kind = ui::reusedCell<ui::TableViewCell>("row"), .configure = [i](ui::TableViewCell& c) {
+                            c.textLabel()->setText("关于做好本学期期中教学检查工作的通知 " + std::to_string(i));
+                            c.textLabel()->setFont(ui::Font::boldSystemFont(17));
+                        }});
         setRows(std::move(rows));
     }
 };
@@ -264,10 +264,10 @@ void BM_WindowAtRest(benchmark::State& state) {
     std::filesystem::create_directories(root + "/documents");
     std::ofstream(root + "/settings.json") << school.settingsJSON(chat.get());
     localschool::writeSavedSession(root + "/documents", data);
-    const int pid = chatserver::startProgram({"env", "DISPLAY=" + display.name(), CAMPUS_PROGRAM, "--window", "--config",
-                                              root + "/settings.json", "--documents", root + "/documents",
-                                              "--exit-after", "120"},
-                                             root + "/campus.log");
+    const int pid = chatserver::startProgram(
+        {"env", "DISPLAY=" + display.name(), CAMPUS_PROGRAM, "--window", "--config", root + "/settings.json",
+         "--documents", root + "/documents", "--exit-after", "120"},
+        root + "/campus.log");
     // The tabs on screen, then a while for what they load to arrive.
     if (!school.waitForOperation("ververify_B", 60)) {
         state.SkipWithError("the tab container was not reached");
@@ -355,7 +355,8 @@ int main(int argc, char** argv) {
             }
             if (slowest) {
                 char line[256];
-                std::snprintf(line, sizeof line, "  %-28s scale %s: slowest %-32s %6.2f ms (median of %zu), %d of %zu over 8 ms",
+                std::snprintf(line, sizeof line,
+                              "  %-28s scale %s: slowest %-32s %6.2f ms (median of %zu), %d of %zu over 8 ms",
                               size.label().c_str(), scaleText(slowest->scale).c_str(), slowest->name.c_str(),
                               slowestMedian * 1000, slowest->frames.size(), over, screens.size());
                 summary.push_back(line);

@@ -7,10 +7,10 @@
 
 #include <unicode/utf8.h>
 
-#include "common/widgets/HexStringToColor.h"
 #include "common/NQFirstLetter.h"
 #include "common/StringBuilder.h"
 #include "common/TextAdditions.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/Log.h"
 
 namespace {

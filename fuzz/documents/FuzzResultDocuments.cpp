@@ -1,7 +1,6 @@
-// Result texts as a server could send them (evaluation, registration and deferral): read as whole documents, and placed as the
-// payload of a successful document under every key a reader looks at. No reader may crash,
-// and the texts a form is sent back as keep one entry per criterion and per prompt whatever
-// the student types.
+// Result texts as a server could send them (evaluation, registration and deferral): read as whole documents, and placed
+// as the payload of a successful document under every key a reader looks at. No reader may crash, and the texts a form
+// is sent back as keep one entry per criterion and per prompt whatever the student types.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +17,9 @@ std::size_t count(std::string_view text, char c) {
     return n;
 }
 
-bool free_of(std::string_view text, char a, char b) { return text.find(a) == std::string_view::npos && text.find(b) == std::string_view::npos; }
+bool free_of(std::string_view text, char a, char b) {
+    return text.find(a) == std::string_view::npos && text.find(b) == std::string_view::npos;
+}
 
 void checkForm(EvaluationForm form, const std::string& typed) {
     bool plainIds = true;
@@ -72,7 +73,8 @@ void readAll(const std::optional<std::string>& text, const std::string& typed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     readAll(text, text);
-    for (const char* key : {"jplbs", "pjzbs", "pjjys", "xsjy", "str", "xkjd", "xfyqs", "kcs", "xnxqs", "hkhd", "hkzt", "hkkc"})
+    for (const char* key :
+         {"jplbs", "pjzbs", "pjjys", "xsjy", "str", "xkjd", "xfyqs", "kcs", "xnxqs", "hkhd", "hkzt", "hkkc"})
         readAll(R"({"resHea":{"ErrorCode":"SUCCESS"},")" + std::string(key) + "\":" + text + "}", text);
     return 0;
 }

@@ -28,9 +28,9 @@
 
 namespace {
 
-const char* const kTypes[] = {"chat",       "groupchat",  "webchat",    "expansion1", "expansion2",
-                              "expansion3", "expansion4", "expansion5", "expansion6", "expansion7",
-                              "expansion8", "expansion9", "normal",     ""};
+const char* const kTypes[] = {
+    "chat",       "groupchat",  "webchat",    "expansion1", "expansion2", "expansion3", "expansion4",
+    "expansion5", "expansion6", "expansion7", "expansion8", "expansion9", "normal",     ""};
 
 struct World {
     std::shared_ptr<std::vector<xmpp::FakeStream*>> created = std::make_shared<std::vector<xmpp::FakeStream*>>();

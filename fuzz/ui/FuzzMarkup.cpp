@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ui::Font font = ui::Font::systemFont(15);
 
     const auto escaped = ui::parseMarkup(ui::escapeMarkup(text), font, ui::Color::black());
-    if (!text.empty() && (escaped.size() != 1 || escaped[0].text != text || !(escaped[0].font == font)))
-        std::abort();
+    if (!text.empty() && (escaped.size() != 1 || escaped[0].text != text || !(escaped[0].font == font))) std::abort();
 
     const auto runs = ui::parseMarkup(text, font, ui::Color::black());
     for (std::size_t i = 0; i < runs.size(); ++i) {

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     const unsigned choice = data[0];
     const double width = 40 + data[1] * 4;
-    static const char* const kCharsets[] = {"utf-8", "gbk", "gb2312", "gb18030", "", "windows-1252", "big5", "nonsense"};
+    static const char* const kCharsets[] = {"utf-8", "gbk",          "gb2312", "gb18030",
+                                            "",      "windows-1252", "big5",   "nonsense"};
     const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);
     const std::string html = web::decodeText(bytes, web::charsetOf(bytes, kCharsets[choice % 8]));
     Pictures pictures;

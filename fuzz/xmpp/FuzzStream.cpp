@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string bytes = stream.substr(at, read);
         if (guard.feed(bytes) != xmpp::StanzaGuard::Verdict::Pass) break;  // the stream ends here
         if (auto marked = xmpp::detail::markDroppedBytes(bytes)) bytes = *marked;
-        if (parser.feed(bytes) >= 0) break;                                   // so does it on a parse error
+        if (parser.feed(bytes) >= 0) break;  // so does it on a parse error
     }
     return 0;
 }

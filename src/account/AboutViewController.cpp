@@ -51,7 +51,8 @@ void AboutViewController::viewDidLoad() {
     site->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateNormal);
     site->setTitleColorForState(pelxTextLowColor(), ui::ControlStateHighlighted);
     site->titleLabel()->setFont(ui::Font::systemFont(15));
-    site->addTarget(this, [this](ui::Control&) { goCompanyUrl(); }, ui::ControlEventTouchUpInside);
+    site->addTarget(
+        this, [this](ui::Control&) { goCompanyUrl(); }, ui::ControlEventTouchUpInside);
     view()->addSubview(site);
 }
 

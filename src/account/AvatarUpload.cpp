@@ -47,7 +47,7 @@ void AvatarUpload::start(ui::ImagePtr scaledPicture, double postDelay) {
 }
 
 std::shared_ptr<ui::ImagePickerController> AvatarUpload::picker(ui::ImagePickerSourceType source,
-                                                                 ui::ImagePickerControllerDelegate* delegate) {
+                                                                ui::ImagePickerControllerDelegate* delegate) {
     auto picker = std::make_shared<ui::ImagePickerController>();
     picker->setSourceType(source);
     picker->setAllowsEditing(true);
@@ -60,8 +60,8 @@ ui::ImagePtr AvatarUpload::pickedImage(const ui::ImagePickerInfo& info) {
     std::string keys;
     for (const auto& [key, image] : info.images) keys += (keys.empty() ? "" : ", ") + key;
     std::string line = kPickedLog;
-    line.replace(line.find("%@"), 2, "{" + keys + "; " + std::string(ui::kImagePickerMediaType) + " = " +
-                                         info.mediaType + "}");
+    line.replace(line.find("%@"), 2,
+                 "{" + keys + "; " + std::string(ui::kImagePickerMediaType) + " = " + info.mediaType + "}");
     fnd::Log::line(line);
     auto image = info.image(ui::kImagePickerEditedImage);
     return image ? image : info.image(ui::kImagePickerOriginalImage);

@@ -9,9 +9,8 @@
 namespace {
 
 constexpr std::array<const char*, 7> kIdentifiers = {
-    "PelxCompleteInfoCellHeadImage", "PelxCompleteInfoCellEMail", "PelxCompleteInfoCellPhone",
-    "PelxCompleteInfoCellQQ",        "PelxCompleteInfoCellTip",   "PelxCompleteInfoCellSpace",
-    "PelxCompleteInfoCellLine"};
+    "PelxCompleteInfoCellHeadImage", "PelxCompleteInfoCellEMail", "PelxCompleteInfoCellPhone", "PelxCompleteInfoCellQQ",
+    "PelxCompleteInfoCellTip",       "PelxCompleteInfoCellSpace", "PelxCompleteInfoCellLine"};
 
 PelxCompleteInfoCell::Type typeOf(const std::string& identifier) {
     for (std::size_t i = 0; i < kIdentifiers.size(); ++i)
@@ -47,12 +46,13 @@ PelxCompleteInfoCell::PelxCompleteInfoCell(Type type, std::string reuseIdentifie
     button_ = std::make_shared<ui::Button>();
     button_->setImageForState(ui::Image::named("default_icon.png"), ui::ControlStateNormal);
     button_->setAccessibilityLabel(kAvatarLabel);
-    button_->addTarget(this,
-                       [this](ui::Control&) {
-                           ui::Application::sharedApplication().resignFirstResponderAnywhere();
-                           if (auto d = delegate_.lock()) d->completeInfoCellHeadImageButtonClicked(*button_);
-                       },
-                       ui::ControlEventTouchUpInside);
+    button_->addTarget(
+        this,
+        [this](ui::Control&) {
+            ui::Application::sharedApplication().resignFirstResponderAnywhere();
+            if (auto d = delegate_.lock()) d->completeInfoCellHeadImageButtonClicked(*button_);
+        },
+        ui::ControlEventTouchUpInside);
     contentView()->addSubview(button_);
     static const char* const icons[] = {"icon_complete_email.png", "icon_complete_phone.png", "icon_complete_qq.png"};
     static const long tags[] = {kEMailTag, kPhoneTag, kQQTag};
@@ -97,7 +97,8 @@ void PelxCompleteInfoCell::layoutSubviews() {
         textField_->setHidden(false);
         stretchedBackground(*this, backgrounds[i], {8, 0, 304, 45});
         textField_->setPlaceholder(placeholders[i]);
-        textField_->setKeyboardType(cellType_ == EMail ? ui::KeyboardType::EmailAddress : ui::KeyboardType::NamePhonePad);
+        textField_->setKeyboardType(cellType_ == EMail ? ui::KeyboardType::EmailAddress
+                                                       : ui::KeyboardType::NamePhonePad);
         textField_->setReturnKeyType(cellType_ == QQ ? ui::ReturnKeyType::Done : ui::ReturnKeyType::Next);
         if (cellType_ != QQ) {
             label_->setHidden(false);
@@ -120,11 +121,8 @@ void PelxCompleteInfoCell::layoutSubviews() {
         label_->setFrame({8, 0, 304, 0});
         label_->sizeToFit();
         break;
-    case Line:
-        stretchedBackground(*this, "login_textfield_line.png", {8, 0, 304, 1});
-        break;
-    default:
-        break;
+    case Line: stretchedBackground(*this, "login_textfield_line.png", {8, 0, 304, 1}); break;
+    default: break;
     }
 }
 

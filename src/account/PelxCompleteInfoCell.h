@@ -14,8 +14,8 @@ class PelxCompleteInfoCellDelegate : public virtual ui::Object {
 public:
     virtual void completeInfoCellTextFieldShouldReturn(ui::TextField& field) = 0;
     virtual bool completeInfoCellTextFieldShouldChangeCharactersInRangeReplacementString(ui::TextField& field,
-                                                                                        ui::Range range,
-                                                                                        const std::string& text) = 0;
+                                                                                         ui::Range range,
+                                                                                         const std::string& text) = 0;
     virtual void completeInfoCellHeadImageButtonClicked(ui::Button& button) = 0;
 };
 

@@ -41,10 +41,13 @@ void PelxCompleteInfoViewController::viewDidLoad() {
     table->setBackgroundView(std::make_shared<ui::ImageView>(
         ui::Image::named("all_bg_small.png")->resizableImageWithCapInsets({5, 5, 5, 5})));
     table->setShowsVerticalScrollIndicator(false);
-    table->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(this, screenkit::bound(*this, [](PelxCompleteInfoViewController& s, ui::GestureRecognizer&) { s.hidenKeyboard(); })));
+    table->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        this,
+        screenkit::bound(*this, [](PelxCompleteInfoViewController& s, ui::GestureRecognizer&) { s.hidenKeyboard(); })));
     headObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kHeadImageChanged,
-        screenkit::bound(*this, [](PelxCompleteInfoViewController& s, const fnd::Notification&) { s.updateHeadImage(); }),
+        screenkit::bound(*this,
+                         [](PelxCompleteInfoViewController& s, const fnd::Notification&) { s.updateHeadImage(); }),
         fnd::Delivery::MainQueue);
 }
 
@@ -77,7 +80,9 @@ std::vector<ui::Row> PelxCompleteInfoViewController::infoRows() {
     };
 }
 
-void PelxCompleteInfoViewController::hidenKeyboard() { ui::Application::sharedApplication().resignFirstResponderAnywhere(); }
+void PelxCompleteInfoViewController::hidenKeyboard() {
+    ui::Application::sharedApplication().resignFirstResponderAnywhere();
+}
 
 bool PelxCompleteInfoViewController::isValidateEmail(const std::string& text) {
     return fnd::regexMatches(kMailPattern, text);
@@ -124,7 +129,8 @@ void PelxCompleteInfoViewController::updateHeadImage() {
     if (headImageButton_) {
         const std::string key = serviceHelper->main().headImageKey();
         net::ImageCache::shared().removeImageForKey(key);  // loaded anew, not from the cache
-        net::setImageWithURLForState(*headImageButton_, key, ui::ControlStateNormal, ui::Image::named("default_icon.png"));
+        net::setImageWithURLForState(*headImageButton_, key, ui::ControlStateNormal,
+                                     ui::Image::named("default_icon.png"));
     }
     tableView()->reloadData();
 }
@@ -139,11 +145,8 @@ void PelxCompleteInfoViewController::completeInfoCellTextFieldShouldReturn(ui::T
     case PelxCompleteInfoCell::kPhoneTag:
         if (qqField_) qqField_->becomeFirstResponder();
         break;
-    case PelxCompleteInfoCell::kQQTag:
-        submit();
-        break;
-    default:
-        break;
+    case PelxCompleteInfoCell::kQQTag: submit(); break;
+    default: break;
     }
 }
 
@@ -152,12 +155,9 @@ bool PelxCompleteInfoViewController::completeInfoCellTextFieldShouldChangeCharac
     ui::TextField& field, ui::Range range, const std::string& text) {
     switch (field.tag()) {
     case PelxCompleteInfoCell::kPhoneTag:
-    case PelxCompleteInfoCell::kQQTag:
-        return onlyOf(text, kDigits) && range.location <= kNumberLastStart;
-    case PelxCompleteInfoCell::kEMailTag:
-        return range.location < kMailLimit;
-    default:
-        return true;
+    case PelxCompleteInfoCell::kQQTag: return onlyOf(text, kDigits) && range.location <= kNumberLastStart;
+    case PelxCompleteInfoCell::kEMailTag: return range.location < kMailLimit;
+    default: return true;
     }
 }
 
@@ -181,8 +181,8 @@ void PelxCompleteInfoViewController::openPicker(ui::ImagePickerSourceType source
     presentViewControllerAnimated(AvatarUpload::picker(source, this), false);
 }
 
-void PelxCompleteInfoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,
-                                                                                        const ui::ImagePickerInfo& info) {
+void PelxCompleteInfoViewController::imagePickerControllerDidFinishPickingMediaWithInfo(
+    ui::ImagePickerController& picker, const ui::ImagePickerInfo& info) {
     if (auto picked = AvatarUpload::pickedImage(info)) {
         auto scaled = AvatarUpload::scaled(*picked);
         if (headImageButton_) headImageButton_->setImageForState(scaled, ui::ControlStateNormal);

@@ -37,7 +37,7 @@ public:
     static constexpr const char* kMailPattern = "[A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,4}";
     static constexpr const char* kMobilePattern = "\\d{11}$";
     static constexpr const char* kDigits = "0123456789\n";
-    static constexpr std::size_t kMailLimit = 34;     // a change must start before it
+    static constexpr std::size_t kMailLimit = 34;        // a change must start before it
     static constexpr std::size_t kNumberLastStart = 10;  // the last place a change may start
     static constexpr double kAvatarPostDelay = 1.0;
     static constexpr double kFadeSeconds = 0.6;
@@ -56,7 +56,7 @@ public:
 
     void completeInfoCellTextFieldShouldReturn(ui::TextField& field) override;
     bool completeInfoCellTextFieldShouldChangeCharactersInRangeReplacementString(ui::TextField& field, ui::Range range,
-                                                                                const std::string& text) override;
+                                                                                 const std::string& text) override;
     void completeInfoCellHeadImageButtonClicked(ui::Button& button) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) override;
     void imagePickerControllerDidFinishPickingMediaWithInfo(ui::ImagePickerController& picker,

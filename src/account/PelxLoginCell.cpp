@@ -49,8 +49,9 @@ void PelxLoginCell::layoutSubviews() {
             switch_->setThumbImage(ui::Image::named("denglu34.png"));
             switch_->setTrackMaskImage(ui::Image::named("denglu43.png"));
             switch_->setOn(true);
-            switch_->addTarget(this, [this](ui::Control& c) { securyChange(static_cast<ui::ImageSwitch&>(c)); },
-                               ui::ControlEventValueChanged);
+            switch_->addTarget(
+                this, [this](ui::Control& c) { securyChange(static_cast<ui::ImageSwitch&>(c)); },
+                ui::ControlEventValueChanged);
         }
         textField_->setSecureTextEntry(switch_->isOn());
         textField_->setRightView(switch_);

@@ -51,19 +51,19 @@ void PelxLoginViewController::viewDidLoad() {
     tableView_->setDelegate(this);
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView_->setShowsVerticalScrollIndicator(false);
-    tableView_->setBackgroundView(std::make_shared<ui::ImageView>(
-        ui::Image::named("denglu8.png")->resizableImageWithCapInsets({5, 5, 5, 5})));
+    tableView_->setBackgroundView(
+        std::make_shared<ui::ImageView>(ui::Image::named("denglu8.png")->resizableImageWithCapInsets({5, 5, 5, 5})));
     view()->addSubview(tableView_);
     view()->setBackgroundColor(ui::Color::rgb(237, 237, 237));
 
-    if (serviceHelper->loadUserData() && serviceHelper->autologin() == std::string(PELXWebServiceHelper::kAutologinYes)) {
-        if (screenkit::online())
-            loginRequest();
-        else
-            goToMainTab();  // the restored session serves offline
+    if (serviceHelper->loadUserData() &&
+        serviceHelper->autologin() == std::string(PELXWebServiceHelper::kAutologinYes)) {
+        if (screenkit::online()) loginRequest();
+        else goToMainTab();  // the restored session serves offline
     }
 
-    tableView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(this, screenkit::bound(*this, [](PelxLoginViewController& s, ui::GestureRecognizer&) { s.hidenKeyboard(); })));
+    tableView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        this, screenkit::bound(*this, [](PelxLoginViewController& s, ui::GestureRecognizer&) { s.hidenKeyboard(); })));
 }
 
 void PelxLoginViewController::viewDidAppear(bool animated) {
@@ -113,7 +113,8 @@ std::vector<ui::Row> PelxLoginViewController::formRows() {
                  button->setBackgroundImageForState(image, ui::ControlStateNormal);
                  button->setBackgroundImageForState(image, ui::ControlStateHighlighted);
                  button->setAccessibilityLabel(kLoginLabel);
-                 button->addTarget(this, [this](ui::Control&) { login(); }, ui::ControlEventTouchUpInside);
+                 button->addTarget(
+                     this, [this](ui::Control&) { login(); }, ui::ControlEventTouchUpInside);
                  cell.contentView()->addSubview(button);
              }},
         {.height = [this] { return view()->bounds().size.height - 392; },
@@ -134,8 +135,8 @@ std::vector<ui::Row> PelxLoginViewController::formRows() {
                  button->titleLabel()->setFont(ui::Font::systemFont(11.5));
                  button->setTitleColorForState(pelxTextLowColor(), ui::ControlStateNormal);
                  button->setTitleColorForState(ui::Color::white(2.0 / 3.0), ui::ControlStateHighlighted);
-                 button->addTarget(this, [this](ui::Control&) { forgetPassword(); },
-                                   ui::ControlEventTouchUpInside);
+                 button->addTarget(
+                     this, [this](ui::Control&) { forgetPassword(); }, ui::ControlEventTouchUpInside);
                  cell.contentView()->addSubview(button);
              }},
     };
@@ -157,8 +158,9 @@ void PelxLoginViewController::login() {
     serviceHelper->setLoginname(account);
     ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoggingIn, true);
     // Later, so the overlay is drawn before the blocking call starts.
-    loginTimer_ = screenkit::afterDelay(*this, kLoginDelay, [typed = LoginCredentials{account, password}](
-                                                               PelxLoginViewController& s) { s.loginRequest(typed); });
+    loginTimer_ = screenkit::afterDelay(
+        *this, kLoginDelay,
+        [typed = LoginCredentials{account, password}](PelxLoginViewController& s) { s.loginRequest(typed); });
 }
 
 void PelxLoginViewController::loginRequest(const std::optional<LoginCredentials>& typed) {
@@ -168,10 +170,8 @@ void PelxLoginViewController::loginRequest(const std::optional<LoginCredentials>
         serviceHelper->setAutologin(std::string(PELXWebServiceHelper::kAutologinYes));
         serviceHelper->saveUserData();
         if (usernameField_) usernameField_->setText(serviceHelper->loginname().value_or(""));
-        if (outcome.completeProfile)
-            goCompleteSelfInfo();
-        else
-            goToMainTab();
+        if (outcome.completeProfile) goCompleteSelfInfo();
+        else goToMainTab();
     } else {
         // Only the server's refusal ends the saved session. Without an answer (no connection,
         // a time-out, an HTTP error, a fault, an unreadable answer) the session file and the
@@ -206,9 +206,7 @@ void PelxLoginViewController::goCompleteSelfInfo() {
     view()->addSubview(navSelfInfo_->view());
 }
 
-void PelxLoginViewController::forgetPassword() {
-    screenkit::showAlert(kNoticeTitle, kForgetMessage);
-}
+void PelxLoginViewController::forgetPassword() { screenkit::showAlert(kNoticeTitle, kForgetMessage); }
 
 void PelxLoginViewController::hidenKeyboard() { ui::Application::sharedApplication().resignFirstResponderAnywhere(); }
 

@@ -38,7 +38,7 @@ bool PelxModifyCell::textFieldShouldReturn(ui::TextField& field) {
 }
 
 bool PelxModifyCell::textFieldShouldChangeCharactersInRangeReplacementString(ui::TextField& field, ui::Range range,
-                                                                            const std::string& text) {
+                                                                             const std::string& text) {
     auto d = delegate_.lock();
     const auto answer = d ? d->modifyCellTextFieldShouldChangeCharactersInRangeReplacementString(field, range, text)
                           : std::nullopt;

@@ -13,8 +13,8 @@ public:
     virtual void modifyCellTextFiledShouldReturn(ui::TextField&) {}
     // nullopt: not answered (the change is taken).
     virtual std::optional<bool> modifyCellTextFieldShouldChangeCharactersInRangeReplacementString(ui::TextField&,
-                                                                                                 ui::Range,
-                                                                                                 const std::string&) {
+                                                                                                  ui::Range,
+                                                                                                  const std::string&) {
         return std::nullopt;
     }
 };

@@ -19,8 +19,6 @@ void PelxModifyMailViewController::send() {
         return serviceHelper->main().modifyMailNewMailPassWord(std::nullopt, proMailField()->text(),
                                                                passwordField()->text());
     });
-    if (changed)
-        toastSuccess(kChanged);
-    else
-        toastError(screenkit::failureText(changed, kFailure));
+    if (changed) toastSuccess(kChanged);
+    else toastError(screenkit::failureText(changed, kFailure));
 }

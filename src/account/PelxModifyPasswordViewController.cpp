@@ -21,8 +21,8 @@ void PelxModifyPasswordViewController::viewDidLoad() {
     switch_->setThumbImage(ui::Image::named("Switch_Thumb.png"));
     switch_->setTrackMaskImage(ui::Image::named("round_switch_mask.png"));
     switch_->setOn(true);
-    switch_->addTarget(this, [this](ui::Control& c) { securyChange(static_cast<ui::ImageSwitch&>(c)); },
-                       ui::ControlEventValueChanged);
+    switch_->addTarget(
+        this, [this](ui::Control& c) { securyChange(static_cast<ui::ImageSwitch&>(c)); }, ui::ControlEventValueChanged);
     tableView()->addSubview(switch_);
 }
 

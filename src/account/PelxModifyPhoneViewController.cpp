@@ -18,7 +18,9 @@ std::optional<bool> PelxModifyPhoneViewController::modifyCellTextFieldShouldChan
     return text.find_first_not_of(kDigits) == std::string::npos && range.location <= kLastStart;
 }
 
-bool PelxModifyPhoneViewController::isMobileNumber(const std::string& text) { return fnd::regexMatches(kPattern, text); }
+bool PelxModifyPhoneViewController::isMobileNumber(const std::string& text) {
+    return fnd::regexMatches(kPattern, text);
+}
 
 bool PelxModifyPhoneViewController::formatOK(const std::string& value) const { return isMobileNumber(value); }
 
@@ -26,8 +28,6 @@ void PelxModifyPhoneViewController::send() {
     const auto changed = screenkit::underOverlay(*this, kSubmitting, [this] {
         return serviceHelper->main().modifyPhoneNumPassword(proPhoneField()->text(), passwordField()->text());
     });
-    if (changed)
-        toastSuccess(kChanged);
-    else
-        toastError(screenkit::failureText(changed, kFailure));
+    if (changed) toastSuccess(kChanged);
+    else toastError(screenkit::failureText(changed, kFailure));
 }

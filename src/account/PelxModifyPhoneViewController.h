@@ -16,9 +16,8 @@ public:
     explicit PelxModifyPhoneViewController(ui::TableViewStyle style = ui::TableViewStyle::Plain);
 
     // The two number fields take digits only, and no change that starts after the eleventh place.
-    std::optional<bool> modifyCellTextFieldShouldChangeCharactersInRangeReplacementString(ui::TextField& field,
-                                                                                         ui::Range range,
-                                                                                         const std::string& text) override;
+    std::optional<bool> modifyCellTextFieldShouldChangeCharactersInRangeReplacementString(
+        ui::TextField& field, ui::Range range, const std::string& text) override;
     static bool isMobileNumber(const std::string& text);
 
     const std::shared_ptr<ui::TextField>& proPhoneField() const { return field(0); }

@@ -20,7 +20,8 @@ void PelxModifyViewController::viewDidLoad() {
     auto table = tableView();
     table->setBackgroundColor(ui::Color::white(230.0 / 255.0));
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    table->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(this, screenkit::bound(*this, [](PelxModifyViewController& s, ui::GestureRecognizer&) { s.hidenKeyboard(); })));
+    table->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
+        this, screenkit::bound(*this, [](PelxModifyViewController& s, ui::GestureRecognizer&) { s.hidenKeyboard(); })));
 
     // Rows 1, 3 and 5 hold the fields, built anew whenever the table asks.
     const auto field = [this](int index) {
@@ -41,9 +42,8 @@ void PelxModifyViewController::viewDidLoad() {
     };
     const auto spacer = ui::Row{.kind = ui::newCell<PelxModifyCell>(),
                                 .height = 0,
-                                .configure = ui::cellAs<PelxModifyCell>([](PelxModifyCell& cell) {
-                                    cell.setCellType(PelxModifyCell::Spacer);
-                                })};
+                                .configure = ui::cellAs<PelxModifyCell>(
+                                    [](PelxModifyCell& cell) { cell.setCellType(PelxModifyCell::Spacer); })};
     setRows({
         {.height = 20,
          .configure = [](ui::TableViewCell& cell) { cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None); }},
@@ -71,11 +71,8 @@ void PelxModifyViewController::modifyCellTextFiledShouldReturn(ui::TextField& te
     case PelxModifyCell::kMiddleTag:
         if (fields_[2]) fields_[2]->becomeFirstResponder();
         break;
-    case PelxModifyCell::kLastTag:
-        submit();
-        break;
-    default:
-        break;
+    case PelxModifyCell::kLastTag: submit(); break;
+    default: break;
     }
 }
 

@@ -44,10 +44,10 @@ protected:
     };
     // The new value and its confirmation: which fields, and what a wrong one shows.
     struct Confirmation {
-        int value, again;         // field indexes
-        const char* badFormat;    // the value fails formatOK
-        const char* mismatch;     // the two differ
-        bool emptyOnMismatch;     // both fields are emptied then
+        int value, again;       // field indexes
+        const char* badFormat;  // the value fails formatOK
+        const char* mismatch;   // the two differ
+        bool emptyOnMismatch;   // both fields are emptied then
     };
     PelxModifyViewController(std::string title, std::array<Field, 3> fields, Confirmation confirmation,
                              ui::TableViewStyle style);

@@ -148,7 +148,8 @@ void SettingViewController::buildHeader() {
     headImage_->setClipsToBounds(true);
     headImage_->setImageForState(ui::Image::named(kAvatarPlaceholder), ui::ControlStateNormal);
     headImage_->setAccessibilityLabel(kAvatarLabel);
-    headImage_->addTarget(this, [this](ui::Control&) { headImageClick(); }, ui::ControlEventTouchUpInside);
+    headImage_->addTarget(
+        this, [this](ui::Control&) { headImageClick(); }, ui::ControlEventTouchUpInside);
     header->addSubview(headImage_);
 
     auto name = std::make_shared<ui::Label>(ui::Rect{width / 2 - 150, 105, 300, 30});
@@ -169,7 +170,8 @@ void SettingViewController::buildFooter() {
     logout->setTitleColorForState(ui::Color::white(), ui::ControlStateNormal);
     logout->titleLabel()->setFont(ui::Font::boldSystemFont(19));
     logout->setBackgroundColor(pelxThemeBlueColor());
-    logout->addTarget(this, [this](ui::Control&) { logoutID(); }, ui::ControlEventTouchUpInside);
+    logout->addTarget(
+        this, [this](ui::Control&) { logoutID(); }, ui::ControlEventTouchUpInside);
     footer->addSubview(logout);
     tableView_->setTableFooterView(footer);
 }
@@ -181,12 +183,16 @@ std::vector<ui::Row> SettingViewController::settingRows() {
     const auto switchRow = [this, kind](const char* text, std::function<bool()> state,
                                         void (SettingViewController::*changed)(ui::ImageSwitch&),
                                         std::function<void(ui::TableViewCell&)> more = {}) {
-        return ui::Row{.kind = kind, .height = kRowHeight, .configure = [this, text, state, changed, more](ui::TableViewCell& cell) {
+        return ui::Row{.kind = kind,
+                       .height = kRowHeight,
+                       .configure = [this, text, state, changed, more](ui::TableViewCell& cell) {
                            resetCell(cell);
                            cell.textLabel()->setText(text);
                            auto sw = settingSwitch(state());
-                           sw->addTarget(this, [this, changed](ui::Control& c) { (this->*changed)(static_cast<ui::ImageSwitch&>(c)); },
-                                         ui::ControlEventValueChanged);
+                           sw->addTarget(
+                               this,
+                               [this, changed](ui::Control& c) { (this->*changed)(static_cast<ui::ImageSwitch&>(c)); },
+                               ui::ControlEventValueChanged);
                            cell.setAccessoryView(sw);
                            if (more && sw->isOn()) more(cell);
                        }};
@@ -200,22 +206,26 @@ std::vector<ui::Row> SettingViewController::settingRows() {
     const auto arrow = [kind](const char* text, std::function<void()> tap) {
         return ui::Row{.kind = kind,
                        .height = kRowHeight,
-                       .configure = [text](ui::TableViewCell& cell) {
-                           resetCell(cell);
-                           arrowRow(cell, text);
-                       },
+                       .configure =
+                           [text](ui::TableViewCell& cell) {
+                               resetCell(cell);
+                               arrowRow(cell, text);
+                           },
                        .tap = std::move(tap)};
     };
     return {
-        switchRow(kSoundRow, [settings] { return settings->sound(); }, &SettingViewController::soundChanged),
-        switchRow(kImageRow, [settings] { return settings->loadImage(); }, &SettingViewController::loadImage),
+        switchRow(
+            kSoundRow, [settings] { return settings->sound(); }, &SettingViewController::soundChanged),
+        switchRow(
+            kImageRow, [settings] { return settings->loadImage(); }, &SettingViewController::loadImage),
         [&] {
-            auto row = switchRow(kReminderRow, [settings] { return settings->sec(); }, &SettingViewController::loadSec,
-                                 [settings](ui::TableViewCell& cell) {
-                                     if (auto detail = cell.detailTextLabel())
-                                         detail->setText(facade_detail::fillFormat(
-                                             kReminderTimeFormat, {settings->secTime().value_or("")}));
-                                 });
+            auto row = switchRow(
+                kReminderRow, [settings] { return settings->sec(); }, &SettingViewController::loadSec,
+                [settings](ui::TableViewCell& cell) {
+                    if (auto detail = cell.detailTextLabel())
+                        detail->setText(
+                            facade_detail::fillFormat(kReminderTimeFormat, {settings->secTime().value_or("")}));
+                });
             row.tap = [this] { openTimePicker(); };
             return row;
         }(),
@@ -248,7 +258,8 @@ std::vector<ui::Row> SettingViewController::settingRows() {
                 .tap =
                     [this] {
                         clickKey(kClickClearCache);
-                        auto sheet = std::make_shared<ui::ActionSheet>(kClearCacheQuestion, this, kCancelButton, kOkButton);
+                        auto sheet = std::make_shared<ui::ActionSheet>(kClearCacheQuestion, this, kCancelButton,
+                                                                       kOkButton);
                         sheet->setTag(kClearCacheSheetTag);
                         sheet->showInView(view());
                     }},
@@ -303,8 +314,9 @@ void SettingViewController::openTimePicker() {
     pickerView_->setFrame({0, viewHeight, 320, height});
     view()->bringSubviewToFront(pickerView_);
     auto picker = pickerView_;
-    ui::View::animateWithDuration(kPickerShowSeconds,
-                                  [picker, viewHeight, height] { picker->setFrame({0, viewHeight - height, 320, height}); });
+    ui::View::animateWithDuration(kPickerShowSeconds, [picker, viewHeight, height] {
+        picker->setFrame({0, viewHeight - height, 320, height});
+    });
     tableView_->scrollToRowAtIndexPath({0, 1}, ui::TableViewScrollPosition::Top, false);
 }
 
@@ -340,8 +352,9 @@ void SettingViewController::slidePickerOut() {
     const double viewHeight = view()->bounds().height();
     const double height = datePicker_->frame().height() + ui::Screen::kToolbarHeight;
     auto picker = pickerView_;
-    ui::View::animateWithDuration(kPickerHideSeconds,
-                                  [picker, viewHeight, height] { picker->setFrame({0, viewHeight, 320, height}); });
+    ui::View::animateWithDuration(kPickerHideSeconds, [picker, viewHeight, height] {
+        picker->setFrame({0, viewHeight, 320, height});
+    });
 }
 
 void SettingViewController::datePickerCancel() {
@@ -431,8 +444,7 @@ void SettingViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& she
             });
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -463,7 +475,8 @@ void SettingViewController::logoutID() {
 // ---------------------------------------------------------------- small steps
 
 void SettingViewController::openScene(const char* identifier, const char* key) {
-    auto screen = ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(identifier);
+    auto screen =
+        ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(identifier);
     if (screen) {
         screen->setHidesBottomBarWhenPushed(true);
         if (auto nav = navigationController()) nav->pushViewControllerAnimated(screen, true);

@@ -69,21 +69,28 @@ void SuggestionViewController::layOutScene() {
     errorMessageButton_->titleLabel()->setFont(ui::Font::systemFont(14));
     errorMessageButton_->setContentHorizontalAlignment(ui::ContentHorizontalAlignment::Left);
     errorMessageButton_->setTitleEdgeInsets({0, 8, 0, -8});  // moved beside the box, not narrowed
-    errorMessageButton_->addTarget(this, [this](ui::Control& c) { errorMessageAction(static_cast<ui::Button&>(c)); },
-                                   ui::ControlEventTouchUpInside);
+    errorMessageButton_->addTarget(
+        this, [this](ui::Control& c) { errorMessageAction(static_cast<ui::Button&>(c)); },
+        ui::ControlEventTouchUpInside);
     view()->addSubview(errorMessageButton_);
 
     navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(
         kSendTitle, ui::BarButtonItemStyle::Bordered, this, [this](ui::BarButtonItem&) { sendSuggestion(); }));
-    view()->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
-        this, [this](ui::GestureRecognizer&) { clickBackground(); }));
+    view()->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>(this, [this](ui::GestureRecognizer&) { clickBackground(); }));
 }
 
 void SuggestionViewController::viewWillAppear(bool animated) {
     NormalBaseViewController::viewWillAppear(animated);
     auto& center = fnd::NotificationCenter::defaultCenter();
-    keyboardShown_ = center.addObserver(ui::kKeyboardDidShowNotification, screenkit::bound(*this, [](SuggestionViewController& s, const fnd::Notification& n) { s.handleKeyboardDidShow(n); }));
-    keyboardHidden_ = center.addObserver(ui::kKeyboardDidHideNotification, screenkit::bound(*this, [](SuggestionViewController& s, const fnd::Notification&) { s.handleKeyboardDidHidden(); }));
+    keyboardShown_ = center.addObserver(
+        ui::kKeyboardDidShowNotification,
+        screenkit::bound(*this,
+                         [](SuggestionViewController& s, const fnd::Notification& n) { s.handleKeyboardDidShow(n); }));
+    keyboardHidden_ = center.addObserver(
+        ui::kKeyboardDidHideNotification,
+        screenkit::bound(*this,
+                         [](SuggestionViewController& s, const fnd::Notification&) { s.handleKeyboardDidHidden(); }));
 }
 
 void SuggestionViewController::viewDidAppear(bool animated) {

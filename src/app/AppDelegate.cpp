@@ -76,8 +76,7 @@ void AppDelegate::removeStaleTemporaryFiles() {
 void AppDelegate::registerForRemoteNotifications(ui::Application& app) {
     if (systemVersionNumber() >= 8.0 && app.supportsUserNotificationSettings())
         app.registerUserNotificationSettings(kAllNotificationTypes);
-    else
-        app.registerForRemoteNotificationTypes(kAllNotificationTypes);
+    else app.registerForRemoteNotificationTypes(kAllNotificationTypes);
 }
 
 double AppDelegate::systemVersionNumber() {
@@ -98,7 +97,8 @@ void AppDelegate::applicationDidRegisterUserNotificationSettings(ui::Application
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(ui::Application&,
                                                                               const std::vector<std::uint8_t>& token) {
-    PELXWebServiceHelper::getSingletonInstance()->setDeviceToken(stringWithHexBytes(fnd::Bytes(token.begin(), token.end())));
+    PELXWebServiceHelper::getSingletonInstance()->setDeviceToken(
+        stringWithHexBytes(fnd::Bytes(token.begin(), token.end())));
     fnd::UserDefaults::standard().set(kFirstNotiResignKey, fnd::Value(std::string(kFirstNotiResignKey)));
 }
 
@@ -129,7 +129,8 @@ void AppDelegate::customizeApperance() {
     toolbar.backgroundImages[{ui::BarPosition::Any, BarMetrics::Default}] = ui::Image::named("toolbar_bg.png");
 
     auto& search = ui::SearchBar::appearance();
-    search.iconImages[{ui::SearchBarIcon::Search, ui::ControlStateNormal}] = ui::Image::named("searchbar_icon_search.png");
+    search.iconImages[{ui::SearchBarIcon::Search, ui::ControlStateNormal}] = ui::Image::named(
+        "searchbar_icon_search.png");
     const auto searchBg = ui::Image::named("searchbar_bg.png")->stretchableImageWithLeftCapWidthTopCapHeight(10, 10);
     search.backgroundImage = searchBg;
     search.scopeBarBackgroundImage = searchBg;

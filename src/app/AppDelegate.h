@@ -24,8 +24,8 @@ public:
         "您的推送未打开,会收不到学校的通知消息,如果需要,请前往'设置->通知中心'打开推送!";
     static constexpr const char* kOkButton = "确定";
     static constexpr const char* kMapStartFailed = "manager start failed!";
-    static constexpr unsigned kAllNotificationTypes =
-        ui::NotificationTypeBadge | ui::NotificationTypeSound | ui::NotificationTypeAlert;
+    static constexpr unsigned kAllNotificationTypes = ui::NotificationTypeBadge | ui::NotificationTypeSound |
+                                                      ui::NotificationTypeAlert;
 
     AppDelegate();
     ~AppDelegate() override;

@@ -3,16 +3,18 @@
 #include <functional>
 
 #include "platform/foundation/Dispatch.h"
-#include "platform/net/Http.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/image/ViewImageLoading.h"
+#include "platform/net/Http.h"
 
 namespace avatar {
 
 namespace {
 
 void setImage(ui::ImageView& view, const net::ImagePtr& image) { view.setImage(image); }
-void setImage(ui::Button& button, const net::ImagePtr& image) { button.setImageForState(image, ui::ControlStateNormal); }
+void setImage(ui::Button& button, const net::ImagePtr& image) {
+    button.setImageForState(image, ui::ControlStateNormal);
+}
 
 void load(ui::ImageView& view, const std::string& url, const net::ImagePtr& placeholder,
           net::ImageCompletion completion) {
@@ -50,7 +52,8 @@ void fetch(const std::shared_ptr<View>& view, const std::string& url, const net:
     fnd::globalQueue().async([weak, url, placeholder] {
         net::ImagePtr downloaded;
         if (auto bytes = net::HttpClient::download(url, kTimeout))
-            if (auto image = net::decodeImage(*bytes)) downloaded = std::make_shared<const ui::Image>(std::move(*image));
+            if (auto image = net::decodeImage(*bytes))
+                downloaded = std::make_shared<const ui::Image>(std::move(*image));
         if (!downloaded) return;
         fnd::mainQueue().async([weak, url, placeholder, downloaded] {
             if (auto v = weak.lock()) showDownloaded(v, url, placeholder, downloaded);

@@ -50,7 +50,8 @@ void BaseViewController::viewDidLoad() {
     auto settings = std::make_shared<ui::Button>(ui::Rect{0, 0, 32, 32});
     settings->setBackgroundImageForState(ui::Image::named(kSetImage), ui::ControlStateNormal);
     settings->setAccessibilityLabel(kSettingLabel);
-    settings->addTarget(this, [this](ui::Control&) { setButtonClicked(); }, ui::ControlEventTouchUpInside);
+    settings->addTarget(
+        this, [this](ui::Control&) { setButtonClicked(); }, ui::ControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(settings));
 
     headImage_ = std::make_shared<ui::ImageView>(ui::Rect{6, 2, 40, 40});
@@ -63,10 +64,18 @@ void BaseViewController::viewDidLoad() {
     setTitle(navTitle());
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    weekObserver_ = center.addObserver(notification::kJiaoXueZhou, screenkit::bound(*this, [](BaseViewController& s, const fnd::Notification&) { s.updateNavTitle(); }), fnd::Delivery::MainQueue);
-    headObserver_ = center.addObserver(notification::kHeadImageChanged, screenkit::bound(*this, [](BaseViewController& s, const fnd::Notification&) { s.reloadHeadImage(); }), fnd::Delivery::MainQueue);
-    timeObserver_ = center.addObserver(ui::kApplicationSignificantTimeChangeNotification,
-                                       screenkit::bound(*this, [](BaseViewController& s, const fnd::Notification&) { s.updateNavTitle(); }), fnd::Delivery::MainQueue);
+    weekObserver_ = center.addObserver(
+        notification::kJiaoXueZhou,
+        screenkit::bound(*this, [](BaseViewController& s, const fnd::Notification&) { s.updateNavTitle(); }),
+        fnd::Delivery::MainQueue);
+    headObserver_ = center.addObserver(
+        notification::kHeadImageChanged,
+        screenkit::bound(*this, [](BaseViewController& s, const fnd::Notification&) { s.reloadHeadImage(); }),
+        fnd::Delivery::MainQueue);
+    timeObserver_ = center.addObserver(
+        ui::kApplicationSignificantTimeChangeNotification,
+        screenkit::bound(*this, [](BaseViewController& s, const fnd::Notification&) { s.updateNavTitle(); }),
+        fnd::Delivery::MainQueue);
 }
 
 void BaseViewController::setButtonClicked() {
@@ -86,9 +95,7 @@ int BaseViewController::myWeekday(const std::string& name) {
     return 1;
 }
 
-std::string BaseViewController::today() {
-    return fnd::DateFormatter("yyyy-MM-dd").format(fnd::Clock::current().now());
-}
+std::string BaseViewController::today() { return fnd::DateFormatter("yyyy-MM-dd").format(fnd::Clock::current().now()); }
 
 std::string BaseViewController::navTitle() const {
     const auto app = AppDelegate::sharedAppDelegate();

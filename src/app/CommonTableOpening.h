@@ -31,8 +31,8 @@ inline constexpr CommonList kSec{"mySec", ""};
 inline constexpr CommonList kSelectedCourses{scenes::kSelectedCourses, "已选课程"};
 inline constexpr CommonList kSelectedProjects{scenes::kSelectedProjects, "已报名项目"};
 
-inline constexpr CommonList kAll[] = {kStudyState, kNextTermLessons, kDirectory,       kExams,
-                                      kMarks,      kSec,             kSelectedCourses, kSelectedProjects};
+inline constexpr CommonList kAll[] = {kStudyState, kNextTermLessons, kDirectory,       kExams, kMarks,
+                                      kSec,        kSelectedCourses, kSelectedProjects};
 
 // The list of that name, or null.
 inline const CommonList* named(std::string_view name) {

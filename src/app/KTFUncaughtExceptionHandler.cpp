@@ -45,8 +45,8 @@ std::string join(const std::vector<std::string>& lines) {
                     AppException(demangle(typeid(e).name()), e.what(), AppException::captureCallStack(2)));
             } catch (...) {
                 const std::type_info* type = abi::__cxa_current_exception_type();
-                UncaughtExceptionHandler(AppException(type ? demangle(type->name()) : "unknown", "",
-                                                      AppException::captureCallStack(2)));
+                UncaughtExceptionHandler(
+                    AppException(type ? demangle(type->name()) : "unknown", "", AppException::captureCallStack(2)));
             }
         }
     }

@@ -7,8 +7,8 @@
 namespace screenkit {
 
 LoadMoreFooter::Look LoadMoreFooter::green(double height, std::optional<double> fontSize) {
-    return Look{.height = height, .fontSize = fontSize, .color = pelxThemeGreenColor(),
-                .highlighted = pelxThemeBlueColor()};
+    return Look{
+        .height = height, .fontSize = fontSize, .color = pelxThemeGreenColor(), .highlighted = pelxThemeBlueColor()};
 }
 
 LoadMoreFooter::Look LoadMoreFooter::grey(double height) {
@@ -43,9 +43,9 @@ void LoadMoreFooter::say(const char* title, bool loading) {
 }
 
 void LoadMoreFooter::say(PageOutcome outcome) {
-    say(outcome == PageOutcome::Failed  ? kPageFailedTitle
+    say(outcome == PageOutcome::Failed                   ? kPageFailedTitle
         : outcome == PageOutcome::Ended && titles_.ended ? titles_.ended
-                                        : titles_.more,
+                                                         : titles_.more,
         false);
 }
 

@@ -139,23 +139,24 @@ ui::LocalNotification MainTabbarViewController::dailyReminder(const std::optiona
 void MainTabbarViewController::startLocationFix() {
     locationManager_ = std::make_unique<device::LocationManager>();
     geocoder_ = std::make_unique<device::Geocoder>();
-    locationManager_->setUpdateHandler(screenkit::bound(*this, [](MainTabbarViewController& s,
-                                                                  const device::Location& location,
-                                                                  const std::optional<device::Location>&) {
-        s.locationManager_->stopUpdatingLocation();
-        s.geocoder_->reverseGeocodeLocation(location, [](const std::vector<device::Placemark>& marks,
-                                                         const std::optional<std::string>& error) {
-            if (error) {
-                fnd::Log::line("failed with error: " + *error);
-                return;
-            }
-            if (marks.empty()) return;
-            const auto state = marks.front().addressDictionary.find("State");
-            auto& defaults = fnd::UserDefaults::standard();
-            defaults.set(kCurrentCityKey, state != marks.front().addressDictionary.end() ? state->second : fnd::Value());
-            defaults.synchronize();
-        });
-    }));
+    locationManager_->setUpdateHandler(screenkit::bound(
+        *this,
+        [](MainTabbarViewController& s, const device::Location& location, const std::optional<device::Location>&) {
+            s.locationManager_->stopUpdatingLocation();
+            s.geocoder_->reverseGeocodeLocation(
+                location, [](const std::vector<device::Placemark>& marks, const std::optional<std::string>& error) {
+                    if (error) {
+                        fnd::Log::line("failed with error: " + *error);
+                        return;
+                    }
+                    if (marks.empty()) return;
+                    const auto state = marks.front().addressDictionary.find("State");
+                    auto& defaults = fnd::UserDefaults::standard();
+                    defaults.set(kCurrentCityKey,
+                                 state != marks.front().addressDictionary.end() ? state->second : fnd::Value());
+                    defaults.synchronize();
+                });
+        }));
     locationManager_->setFailureHandler([](const device::LocationError& error) {
         if (error.code == device::LocationError::Code::Denied)
             std::make_shared<ui::AlertView>("", kLocationOff, nullptr, kOkButton)->show();
@@ -167,11 +168,19 @@ void MainTabbarViewController::viewWillAppear(bool animated) {
     ui::TabBarController::viewWillAppear(animated);
     auto& center = fnd::NotificationCenter::defaultCenter();
     observers_.clear();
-    for (const char* name : {notification::kReceiveGroupMsg, notification::kReceiveHeadlineMsg, notification::kReceiveSchoolNotify})
-        observers_.push_back(center.addObserver(name, screenkit::bound(*this, [](MainTabbarViewController& s, const fnd::Notification& n) { s.reserviceMsg(n); }), fnd::Delivery::MainQueue));
+    for (const char* name :
+         {notification::kReceiveGroupMsg, notification::kReceiveHeadlineMsg, notification::kReceiveSchoolNotify})
+        observers_.push_back(center.addObserver(
+            name,
+            screenkit::bound(*this, [](MainTabbarViewController& s, const fnd::Notification& n) { s.reserviceMsg(n); }),
+            fnd::Delivery::MainQueue));
     for (const char* name : kConnectionNotifications)
-        observers_.push_back(center.addObserver(name, [](const fnd::Notification&) {}, fnd::Delivery::MainQueue));
-    evaluationObserver_ = center.addObserver(notification::kEvaluationJump, screenkit::bound(*this, [](MainTabbarViewController& s, const fnd::Notification&) { s.selectedTabbarIndex(); }), fnd::Delivery::MainQueue);
+        observers_.push_back(center.addObserver(
+            name, [](const fnd::Notification&) {}, fnd::Delivery::MainQueue));
+    evaluationObserver_ = center.addObserver(
+        notification::kEvaluationJump,
+        screenkit::bound(*this, [](MainTabbarViewController& s, const fnd::Notification&) { s.selectedTabbarIndex(); }),
+        fnd::Delivery::MainQueue);
 }
 
 void MainTabbarViewController::viewDidAppear(bool animated) {
@@ -200,23 +209,25 @@ void MainTabbarViewController::tabBarDidSelectItem(ui::TabBar& bar, ui::TabBarIt
 void MainTabbarViewController::badgeTab(int index) {
     if (currentSelectedItemIndex_ == static_cast<unsigned long>(index)) return;
     const auto& items = tabBar()->items();
-    if (index < static_cast<int>(items.size())) items[static_cast<std::size_t>(index)]->setBadgeValue(std::string(kBadgeNew));
+    if (index < static_cast<int>(items.size()))
+        items[static_cast<std::size_t>(index)]->setBadgeValue(std::string(kBadgeNew));
 }
 
 void MainTabbarViewController::reserviceMsg(const fnd::Notification& note) {
-    if (note.name == notification::kReceiveSchoolNotify)
-        badgeTab(2);
-    else if (note.name == notification::kReceiveGroupMsg || note.name == notification::kReceiveHeadlineMsg)
-        badgeTab(3);
+    if (note.name == notification::kReceiveSchoolNotify) badgeTab(2);
+    else if (note.name == notification::kReceiveGroupMsg || note.name == notification::kReceiveHeadlineMsg) badgeTab(3);
 }
 
 void MainTabbarViewController::selectedTabbarIndex() {
     currentSelectedItemIndex_ = 4;
     setSelectedIndex(4);
-    evaluationTimer_ = screenkit::afterDelay(*this, kEvaluationPushDelay, [](MainTabbarViewController& s) { s.btypess(); });
+    evaluationTimer_ = screenkit::afterDelay(*this, kEvaluationPushDelay,
+                                             [](MainTabbarViewController& s) { s.btypess(); });
 }
 
-void MainTabbarViewController::btypess() { fnd::NotificationCenter::defaultCenter().post(notification::kEvaluationPush); }
+void MainTabbarViewController::btypess() {
+    fnd::NotificationCenter::defaultCenter().post(notification::kEvaluationPush);
+}
 
 void MainTabbarViewController::checkUpdate() {
     const auto offer = serviceHelper->main().versionUpdateNew();

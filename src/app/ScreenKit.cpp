@@ -30,7 +30,9 @@ bool chatConnected() {
     return app && app->isXmppConnected();
 }
 
-void showNetworkIndicator(bool shown) { ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(shown); }
+void showNetworkIndicator(bool shown) {
+    ui::Application::sharedApplication().setNetworkActivityIndicatorVisible(shown);
+}
 
 double screenWidth() { return ui::Screen::mainScreen().bounds().width(); }
 double screenHeight() { return ui::Screen::mainScreen().bounds().height(); }
@@ -102,10 +104,10 @@ bool isBlank(char32_t c) {
 // Belongs to the character before it (a mark, a selector, a joiner).
 bool extendsTheOneBefore(char32_t c) {
     switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK)) {
-        case U_GCB_EXTEND:
-        case U_GCB_ZWJ:
-        case U_GCB_SPACING_MARK: return true;
-        default: return false;
+    case U_GCB_EXTEND:
+    case U_GCB_ZWJ:
+    case U_GCB_SPACING_MARK: return true;
+    default: return false;
     }
 }
 
@@ -237,8 +239,8 @@ void keepEmptyListPicture(ui::TableView& table, bool empty, const std::string& i
         picture->setFrame({centredIn->x() + (centredIn->width() - size.width) * 0.5,
                            centredIn->y() + (centredIn->height() - size.height) * 0.5, size.width, size.height});
     else
-        picture->setFrame({(table.bounds().width() - size.width) * 0.5,
-                           (table.bounds().height() - size.height) * 0.25, size.width, size.height});
+        picture->setFrame({(table.bounds().width() - size.width) * 0.5, (table.bounds().height() - size.height) * 0.25,
+                           size.width, size.height});
     table.addSubview(picture);
 }
 

@@ -133,7 +133,9 @@ std::string schoolTextOr(std::string_view text, const std::string& otherwise);
 // What a screen tells the student when a call of the facade failed, in its own words.
 struct FailureTexts {
     FailureTexts(std::string title, std::string refused, std::string noAnswer, std::string unexplained = {})
-        : title(std::move(title)), refused(std::move(refused)), noAnswer(std::move(noAnswer)),
+        : title(std::move(title)),
+          refused(std::move(refused)),
+          noAnswer(std::move(noAnswer)),
           unexplained(std::move(unexplained)) {}
 
     std::string title;        // the alert's

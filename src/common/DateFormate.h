@@ -14,7 +14,7 @@ public:
     // The current moment written with the pattern ("yyyyMMddHHmmss", "yyyy-MM-dd 00:00:00").
     static std::string GetCurrentTime(const std::string& pattern);
 
-    static bool IsAM(std::uint64_t hour);         // hour below 12
+    static bool IsAM(std::uint64_t hour);             // hour below 12
     static std::int32_t GetHH12(std::uint64_t hour);  // above 12: minus 12; 0 and 12 stay
 
     static std::string GetString_ddMMMyyyy(fnd::WallTime t);  // 05-Mar-2015

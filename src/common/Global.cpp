@@ -49,15 +49,9 @@ struct ModelName {
 };
 
 constexpr ModelName kModels[] = {
-    {"iPhone2,1", "iPhone 3GS"},
-    {"iPhone3,1", "iPhone 4"},
-    {"iPhone3,3", "iPhone4 CDMA版(iPhone4(vz))"},
-    {"iPhone4,1", "iPhone 4S"},
-    {"iPhone5,1", "iPhone 5"},
-    {"iPhone5,2", "iPhone 5"},
-    {"iPad1,1", "iPad"},
-    {"iPad2,1", "iPad2"},
-    {"iPad2,2", "iPad2"},
+    {"iPhone2,1", "iPhone 3GS"}, {"iPhone3,1", "iPhone 4"}, {"iPhone3,3", "iPhone4 CDMA版(iPhone4(vz))"},
+    {"iPhone4,1", "iPhone 4S"},  {"iPhone5,1", "iPhone 5"}, {"iPhone5,2", "iPhone 5"},
+    {"iPad1,1", "iPad"},         {"iPad2,1", "iPad2"},      {"iPad2,2", "iPad2"},
     {"iPad2,3", "iPad2"},
 };
 

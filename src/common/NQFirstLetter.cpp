@@ -98,9 +98,7 @@ char NQFirstLetter::sortSectionTitle(const std::string& text) {
     const std::u16string units = common::toUtf16(text);
     if (units.empty()) return '#';
     char c = '#';
-    if (isAsciiLetter(units[0]))
-        c = static_cast<char>(units[0]);
-    else if (const char letter = firstLetterOf(units[0]))
-        c = letter;
+    if (isAsciiLetter(units[0])) c = static_cast<char>(units[0]);
+    else if (const char letter = firstLetterOf(units[0])) c = letter;
     return c > '_' ? static_cast<char>(c - 32) : c;
 }

@@ -10,8 +10,9 @@ namespace {
 // A label the server did not write as a text (a number, null) has no first character.
 EvaluationCriterion::Kind kindOf(const fnd::Value& firstOption) {
     const std::string* label = firstOption["mc"].text();
-    return label && !label->empty() && (*label)[0] >= '0' && (*label)[0] <= '9' ? EvaluationCriterion::Kind::Score
-                                                                                 : EvaluationCriterion::Kind::SingleChoice;
+    return label && !label->empty() && (*label)[0] >= '0' && (*label)[0] <= '9'
+               ? EvaluationCriterion::Kind::Score
+               : EvaluationCriterion::Kind::SingleChoice;
 }
 
 std::string withTypedSeparatorsReplaced(const std::string& typed) {

@@ -164,11 +164,11 @@ Reply<std::vector<SummaryItem>> NewsCalls::getStudyState() {
 }
 
 // Free classrooms: the user id and the building.
-#define CLASSROOM_WRAPPER(method, op)                                                       \
-    Reply<std::vector<FreeRoom>> NewsCalls::method(const Text& building) {                 \
-        auto request = forUser<PELXNewsService_##op>(umcid());                              \
-        request->jsmc = building;                                                           \
-        return NEWS_RECORDS(FreeRoom, op, request);                                         \
+#define CLASSROOM_WRAPPER(method, op)                                      \
+    Reply<std::vector<FreeRoom>> NewsCalls::method(const Text& building) { \
+        auto request = forUser<PELXNewsService_##op>(umcid());             \
+        request->jsmc = building;                                          \
+        return NEWS_RECORDS(FreeRoom, op, request);                        \
     }
 CLASSROOM_WRAPPER(getClassroomMorningOfJsmc, ClassroomMorning)
 CLASSROOM_WRAPPER(getClassRoomAfternoonOfJsmc, ClassroomAfternoon)
@@ -219,8 +219,10 @@ Reply<std::vector<ClassLesson>> NewsCalls::ketDianMingGetScheduList() {
     return NEWS_RECORDS(ClassLesson, GetDmScheduList, forUser<PELXNewsService_GetDmScheduList>(userText(umcid())));
 }
 
-Reply<std::string> NewsCalls::ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
-    const Text& kcid, const Text& bid, const Text& weeknum, const Text& week, const Text& jieci, const Text& xnxq) {
+Reply<std::string> NewsCalls::ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(const Text& kcid, const Text& bid,
+                                                                                    const Text& weeknum,
+                                                                                    const Text& week, const Text& jieci,
+                                                                                    const Text& xnxq) {
     auto request = forUser<PELXNewsService_DmStuGetState>(userText(umcid()));
     request->kcid = kcid;
     request->bid = bid;
@@ -235,7 +237,9 @@ Reply<void> NewsCalls::ketDianMingCheckin_stuOfAuthcodeQdztid(const Text& authco
     auto request = forUser<PELXNewsService_Checkin_stu>(userText(umcid()));
     request->authcode = authcode;
     request->qdztid = qdztid;
-    return acceptedIfItHolds(NEWS_REPLY(Checkin_stu, request), kSucceeded).then([](const std::string&) { return Done{}; });
+    return acceptedIfItHolds(NEWS_REPLY(Checkin_stu, request), kSucceeded).then([](const std::string&) {
+        return Done{};
+    });
 }
 
 Reply<std::vector<Lecture>> NewsCalls::jiangZGetJzlb() {
@@ -253,7 +257,9 @@ Reply<void> NewsCalls::jiangZJz_checkinOfAuthcodeQdztid(const Text& authcode, co
     auto request = forUser<PELXNewsService_jz_checkin>(userText(umcid()));
     request->authcode = authcode;
     request->qdztid = qdztid;
-    return acceptedIfItHolds(NEWS_REPLY(jz_checkin, request), kSucceeded).then([](const std::string&) { return Done{}; });
+    return acceptedIfItHolds(NEWS_REPLY(jz_checkin, request), kSucceeded).then([](const std::string&) {
+        return Done{};
+    });
 }
 
 Reply<std::vector<ClassLesson>> NewsCalls::KetKaoshiGetKsScheduList() {

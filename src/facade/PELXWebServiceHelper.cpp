@@ -107,7 +107,7 @@ void PELXWebServiceHelper::setAlertPresenter(std::shared_ptr<AlertPresenter> pre
 // The parts read the session through the facade.
 // clang-format off: the formatter takes the trailing return type for an arrow.
 #define PELX_PART_FIELD(name, Name, Type) \
-    auto FacadePart::name() const -> Type { return facade_.name(); }
+    auto FacadePart::name() const->Type { return facade_.name(); }
 PELX_SESSION_FIELDS(PELX_PART_FIELD)
 #undef PELX_PART_FIELD
 // clang-format on

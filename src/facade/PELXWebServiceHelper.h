@@ -55,8 +55,8 @@ public:
     ~PELXWebServiceHelper();
 
     // The session's fields: mcid() / setMcid(...), one pair per field.
-#define PELX_SESSION_FORWARDERS(name, Name, Type)             \
-    Type name() const { return session_.name(); }            \
+#define PELX_SESSION_FORWARDERS(name, Name, Type) \
+    Type name() const { return session_.name(); } \
     void set##Name(Type value) { session_.set##Name(std::move(value)); }
     PELX_SESSION_FIELDS(PELX_SESSION_FORWARDERS)
 #undef PELX_SESSION_FORWARDERS

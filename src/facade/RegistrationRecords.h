@@ -31,14 +31,20 @@ struct SelectionOverview {
 // Which list a page belongs to: the operation and the "type" and "xklb" it is asked with,
 // and what the list offers to do with one of its rows.
 struct RegistrationList {
-    enum class Kind { SelectedCourses, StageCourses, RestudyRegistrations, OpenRestudyCourses,
-                      GradeExamRegistrations, OpenGradeExams };
+    enum class Kind {
+        SelectedCourses,
+        StageCourses,
+        RestudyRegistrations,
+        OpenRestudyCourses,
+        GradeExamRegistrations,
+        OpenGradeExams
+    };
     Kind kind;
-    const char* operation;  // "Kxkc" or "Yxkc"
-    const char* type;       // "9", "10", "11"
-    const char* xklb;       // nullptr for stage courses: the stage's id is sent
-    const char* action;     // the operation of the row action
-    const char* actionType; // its "type" for a withdrawal ("Xkbm_tx"), else nullptr
+    const char* operation;   // "Kxkc" or "Yxkc"
+    const char* type;        // "9", "10", "11"
+    const char* xklb;        // nullptr for stage courses: the stage's id is sent
+    const char* action;      // the operation of the row action
+    const char* actionType;  // its "type" for a withdrawal ("Xkbm_tx"), else nullptr
 
     static const RegistrationList& of(Kind kind);
 };
@@ -48,9 +54,9 @@ struct RegistrationList {
 struct RegistrationRow {
     std::string kcmc, zxs, xf, jsxm, skdd, sj, kcsx, xnxq, xklb, xkjd, bmsj, skdjmc, cxfy;
     std::optional<std::string> kcid, id, xsid, sfkt;
-    std::string xxrsText, xzrsText;              // the counts as the school wrote them, to show
+    std::string xxrsText, xzrsText;             // the counts as the school wrote them, to show
     std::int64_t xxrs = 0, xzrs = 0, clfs = 0;  // integer values (0 without digits)
-    std::int64_t jfkz = 0;                       // texts or numbers alike
+    std::int64_t jfkz = 0;                      // texts or numbers alike
     double qfje = 0;
 
     // A selected course may be dropped unless its "sfkt" is the text "0".

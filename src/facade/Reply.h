@@ -18,9 +18,9 @@
 
 // Why no answer came.
 enum class NoAnswer : unsigned char {
-    NotReached,    // no address yet (before a login), no connection, the connection dropped
-    TimedOut,      // nothing came within the binding's time-out
-    Unreadable,    // an HTTP error, a SOAP fault, or an answer that is not what the operation returns
+    NotReached,  // no address yet (before a login), no connection, the connection dropped
+    TimedOut,    // nothing came within the binding's time-out
+    Unreadable,  // an HTTP error, a SOAP fault, or an answer that is not what the operation returns
     // The operation answered its text, but the text is not the document the service speaks
     // (a JSON service's text that is no JSON object with a member). Most screens take it as
     // no answer; some read it as an answer of their own kind.
@@ -60,8 +60,7 @@ public:
     Reply(NoAnswer why) : state_(std::in_place_index<2>, why) {}
     // The failure of another call, carried on (a reply built from another one).
     template <class U>
-        requires(!std::is_same_v<U, T>)
-    static Reply failureOf(const Reply<U>& other) {
+    requires(!std::is_same_v<U, T>) static Reply failureOf(const Reply<U>& other) {
         assert(!other.answered());
         if (other.refused()) return other.refusal();
         return *other.noAnswer();

@@ -105,7 +105,10 @@ SchoolLogin::Answer SchoolLogin::answerOf(const std::shared_ptr<Record>& r) {
     a.umcid = StudentSession::idOf(r->umcid);
     a.isinformation = r->isinformation;
     a.ismail = r->ismail;
-    if constexpr (requires { r->xmppip; r->hksq; }) {
+    if constexpr (requires {
+                      r->xmppip;
+                      r->hksq;
+                  }) {
         a.xmppip = r->xmppip;
         a.hksq = r->hksq;
     }
@@ -168,22 +171,20 @@ LoginOutcome SchoolLogin::finish(const std::optional<Answer>& answer, Kind kind,
     LoginOutcome outcome;
     outcome.result = LoginOutcome::Result::Accepted;
     switch (integerOf(answer->isinformation)) {
-        case 1:
-            session_.setIsInfomation(1.0);
-            if (integerOf(answer->ismail) == 0) {
-                StudentSession::Text address = session_.mailAddress();
-                if (!address) {
-                    address = std::string();
-                    session_.setMailAddress(address);
-                }
-                outcome.mailToVerify = *address;
+    case 1:
+        session_.setIsInfomation(1.0);
+        if (integerOf(answer->ismail) == 0) {
+            StudentSession::Text address = session_.mailAddress();
+            if (!address) {
+                address = std::string();
+                session_.setMailAddress(address);
             }
-            break;
-        case 0:
-            session_.setIsInfomation(0.0);
-            break;
-        default:  // any other state leaves the profile flag as it was
-            break;
+            outcome.mailToVerify = *address;
+        }
+        break;
+    case 0: session_.setIsInfomation(0.0); break;
+    default:  // any other state leaves the profile flag as it was
+        break;
     }
 
     session_.setLoginpass(password);

@@ -39,8 +39,7 @@ public:
     static constexpr const char* kWifiNo = "false";
     static constexpr const char* kLoginFailedTitle = "登录失败";
     static constexpr const char* kNoServerMessage = "无法连接服务器。";
-    static constexpr const char* kWrongClientMessage =
-        "身份验证失败。教师请使用教师版登录，学生请使用学生版登录。";
+    static constexpr const char* kWrongClientMessage = "身份验证失败。教师请使用教师版登录，学生请使用学生版登录。";
     static constexpr const char* kWrongPasswordMessage = "账号或密码错误";
     static constexpr const char* kNoServerMessageStaff = "无法连接服务器！";
     static constexpr const char* kWrongPasswordMessageStaff = "用户名或密码不正确！";

@@ -8,8 +8,8 @@
 // A course of a course-selection list ("Prog_XK"): texts only, its selection number "xkkh"
 // and the credit "xf" among them.
 struct ElectiveCourse {
-    std::optional<std::string> xkkh, kcmc, kcdm, jsxm, sksj, skdd, xf, zxs, qssjz, rs, yl, kcgs, kcxz, xqbs, kkxy,
-        xzdx, mxdx, xfxz, kxkg, txkg;
+    std::optional<std::string> xkkh, kcmc, kcdm, jsxm, sksj, skdd, xf, zxs, qssjz, rs, yl, kcgs, kcxz, xqbs, kkxy, xzdx,
+        mxdx, xfxz, kxkg, txkg;
 };
 
 // A project of the project registration ("Prog"): its name, id and description, and three

@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "facade/Reply.h"
-#include "soap/evaluation/documents/ResultDocument.h"
 #include "soap/core/SoapBinding.h"
 #include "soap/core/SoapRecord.h"
 #include "soap/core/SoapValue.h"
 #include "soap/core/XsdBoolean.h"
+#include "soap/evaluation/documents/ResultDocument.h"
 
 class PELXNewsService;
 
@@ -81,7 +81,7 @@ struct ResultValue<std::shared_ptr<R>> {
 // The result field of the part; a part without it is no answer the operation gives.
 template <class Response, class Field>
 Reply<typename ResultValue<Field>::type> resultOf(const Reply<std::shared_ptr<Response>>& part,
-                                                   Field Response::*field) {
+                                                  Field Response::*field) {
     return part.then([field](const std::shared_ptr<Response>& p) -> Reply<typename ResultValue<Field>::type> {
         const Field& result = (*p).*field;
         if (!result) return NoAnswer::Unreadable;

@@ -26,14 +26,22 @@ struct SessionKey {
     KeyKind kind;
 };
 constexpr SessionKey kLoadOrder[] = {
-    {"loginname", KeyKind::Text},        {"loginpass", KeyKind::Text},
-    {"autologin", KeyKind::Text},        {"loginusername", KeyKind::Text},
-    {"mcid", KeyKind::Number},           {"umcid", KeyKind::Number},
-    {"bname", KeyKind::Text},            {"xhsid", KeyKind::Text},
-    {"xmppip", KeyKind::Text},           {"hksq", KeyKind::Text},
-    {"PELXBmServiceUrl", KeyKind::Text}, {"PELXMainServiceUrl_Key", KeyKind::Text},
-    {"PELXMainServiceUrl_ORCL", KeyKind::Text}, {"PELXMutualServiceUrl", KeyKind::Text},
-    {"PELXNewsServiceUrl_Key", KeyKind::Text},  {"PELXEvaluationUrl", KeyKind::Text},
+    {"loginname", KeyKind::Text},
+    {"loginpass", KeyKind::Text},
+    {"autologin", KeyKind::Text},
+    {"loginusername", KeyKind::Text},
+    {"mcid", KeyKind::Number},
+    {"umcid", KeyKind::Number},
+    {"bname", KeyKind::Text},
+    {"xhsid", KeyKind::Text},
+    {"xmppip", KeyKind::Text},
+    {"hksq", KeyKind::Text},
+    {"PELXBmServiceUrl", KeyKind::Text},
+    {"PELXMainServiceUrl_Key", KeyKind::Text},
+    {"PELXMainServiceUrl_ORCL", KeyKind::Text},
+    {"PELXMutualServiceUrl", KeyKind::Text},
+    {"PELXNewsServiceUrl_Key", KeyKind::Text},
+    {"PELXEvaluationUrl", KeyKind::Text},
 };
 
 // The session field that a key of "data.plist" holds.
@@ -70,13 +78,12 @@ public:
     }
     void remember(const std::string& password) {
         if (password.empty()) return;
-        std::call_once(registered_, [this] {
-            fnd::Log::addMasker([this](std::string line) { return mask(std::move(line)); });
-        });
+        std::call_once(registered_,
+                       [this] { fnd::Log::addMasker([this](std::string line) { return mask(std::move(line)); }); });
         const std::string wire = soap::wireText(password);
         std::lock_guard lock(mutex_);
-        for (const std::string& form : {password, markup(password, false), markup(password, true), wire,
-                                        markup(wire, false)})
+        for (const std::string& form :
+             {password, markup(password, false), markup(password, true), wire, markup(wire, false)})
             if (std::find(forms_.begin(), forms_.end(), form) == forms_.end()) forms_.push_back(form);
         // Longest first, so that a password inside another's escaped form is not half-masked.
         std::sort(forms_.begin(), forms_.end(),
@@ -125,7 +132,7 @@ void maskIfPassword(std::string_view field, const StudentSession::Text& value) {
 // clang-format off: the trailing return type keeps the field types unqualified, and the
 // formatter takes it for an arrow.
 #define PELX_SESSION_ACCESSOR_DEFS(name, Name, Type) \
-    auto StudentSession::name() const -> Type {      \
+    auto StudentSession::name() const->Type {        \
         std::lock_guard lock(mutex_);                \
         return s_.name;                              \
     }                                                \
@@ -195,10 +202,8 @@ void StudentSession::save() {
         }
     }
     auto& secrets = device::SecretStore::shared();
-    if (now.loginpass)
-        secrets.setSecret(kPasswordSecretName, *now.loginpass);
-    else
-        secrets.removeSecret(kPasswordSecretName);
+    if (now.loginpass) secrets.setSecret(kPasswordSecretName, *now.loginpass);
+    else secrets.removeSecret(kPasswordSecretName);
     std::string error;
     if (!fnd::writePropertyList(dataFilePath(), fnd::Value(dict), &error, kSessionFileMode))
         fnd::Log::line("saveUserData: " + error);
@@ -228,12 +233,10 @@ bool StudentSession::load() {
                 // Held as a real: read with the same guard as the login answer's number.
                 *idField(s_, k.key) = stored.isNumber() ? idOf(stored.real()) : std::nullopt;
             } else if (std::string_view(k.key) == kPasswordSecretName) {
-                if (oldPassword.isText())
-                    s_.loginpass = *oldPassword.text();
+                if (oldPassword.isText()) s_.loginpass = *oldPassword.text();
                 else if (file && file->isMap())
                     s_.loginpass = device::SecretStore::shared().secret(kPasswordSecretName);
-                else
-                    s_.loginpass.reset();
+                else s_.loginpass.reset();
             } else {
                 *textField(s_, k.key) = stored.isText() ? Text(*stored.text()) : std::nullopt;
             }

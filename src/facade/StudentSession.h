@@ -22,35 +22,35 @@ public:
     using Id = std::optional<std::int64_t>;   // nullopt: unset
 
     // Session fields: (member, capitalised name for the setter, type).
-#define PELX_SESSION_FIELDS(F)                        \
-    F(mcid, Mcid, Id)                                 \
-    F(umcid, Umcid, Id)                               \
-    F(xhsid, Xhsid, Text)                             \
-    F(xmppip, Xmppip, Text)                           \
-    F(hksq, Hksq, Text)                               \
-    F(umas, Umas, Text)                               \
-    F(bname, Bname, Text)                             \
-    F(mailAddress, MailAddress, Text)                 \
-    F(loginname, Loginname, Text)                     \
-    F(loginpass, Loginpass, Text)                     \
-    F(autologin, Autologin, Text)                     \
-    F(deviceToken, DeviceToken, Text)                 \
-    F(loginusername, Loginusername, Text)             \
-    F(online, Online, bool)                           \
-    F(logined, Logined, bool)                         \
-    F(isWifi, IsWifi, bool)                           \
-    F(inIMTab, InIMTab, unsigned long)                \
-    F(newGroupMsgTomcid, NewGroupMsgTomcid, unsigned long) \
+#define PELX_SESSION_FIELDS(F)                                   \
+    F(mcid, Mcid, Id)                                            \
+    F(umcid, Umcid, Id)                                          \
+    F(xhsid, Xhsid, Text)                                        \
+    F(xmppip, Xmppip, Text)                                      \
+    F(hksq, Hksq, Text)                                          \
+    F(umas, Umas, Text)                                          \
+    F(bname, Bname, Text)                                        \
+    F(mailAddress, MailAddress, Text)                            \
+    F(loginname, Loginname, Text)                                \
+    F(loginpass, Loginpass, Text)                                \
+    F(autologin, Autologin, Text)                                \
+    F(deviceToken, DeviceToken, Text)                            \
+    F(loginusername, Loginusername, Text)                        \
+    F(online, Online, bool)                                      \
+    F(logined, Logined, bool)                                    \
+    F(isWifi, IsWifi, bool)                                      \
+    F(inIMTab, InIMTab, unsigned long)                           \
+    F(newGroupMsgTomcid, NewGroupMsgTomcid, unsigned long)       \
     F(newPersonalMsgTomcid, NewPersonalMsgTomcid, unsigned long) \
-    F(newSchoolMsg, NewSchoolMsg, unsigned long)      \
-    F(PELXNewsServiceUrl_Key, PELXNewsServiceUrl_Key, Text) \
-    F(PELXBmServiceUrl, PELXBmServiceUrl, Text)       \
-    F(PELXMainServiceUrl_M, PELXMainServiceUrl_M, Text) \
-    F(PELXMainServiceUrl_Key, PELXMainServiceUrl_Key, Text) \
-    F(PELXMainServiceUrl_ORCL, PELXMainServiceUrl_ORCL, Text) \
-    F(PELXMutualServiceUrl, PELXMutualServiceUrl, Text) \
-    F(PELXEvaluationUrl, PELXEvaluationUrl, Text)     \
-    F(hostIp, HostIp, Text)                           \
+    F(newSchoolMsg, NewSchoolMsg, unsigned long)                 \
+    F(PELXNewsServiceUrl_Key, PELXNewsServiceUrl_Key, Text)      \
+    F(PELXBmServiceUrl, PELXBmServiceUrl, Text)                  \
+    F(PELXMainServiceUrl_M, PELXMainServiceUrl_M, Text)          \
+    F(PELXMainServiceUrl_Key, PELXMainServiceUrl_Key, Text)      \
+    F(PELXMainServiceUrl_ORCL, PELXMainServiceUrl_ORCL, Text)    \
+    F(PELXMutualServiceUrl, PELXMutualServiceUrl, Text)          \
+    F(PELXEvaluationUrl, PELXEvaluationUrl, Text)                \
+    F(hostIp, HostIp, Text)                                      \
     F(isInfomation, IsInfomation, Number)
 
     // A copy of the whole session, taken under the lock.

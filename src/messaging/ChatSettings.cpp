@@ -42,7 +42,8 @@ std::vector<std::string> trustedSenders() {
     std::size_t start = 0;
     while (start <= list.size()) {
         const auto comma = list.find(',', start);
-        const std::string entry = trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const std::string entry = trim(
+            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         if (!entry.empty()) out.push_back(lowered(entry));
         if (comma == std::string::npos) break;
         start = comma + 1;

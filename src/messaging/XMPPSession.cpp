@@ -27,9 +27,7 @@ void post(const char* name) { XMPPXmlManager::postOnMain(name); }
 
 // The server ended the stream because another login took over the resource or the
 // account is not allowed: a new attempt would only repeat it.
-bool endsForGood(const xmpp::Element& error) {
-    return error.child("conflict") || error.child("not-authorized");
-}
+bool endsForGood(const xmpp::Element& error) { return error.child("conflict") || error.child("not-authorized"); }
 
 // A stanza's console line: whole up to a few kilobytes, else its start and its size (a
 // batch of thousands of messages comes as one stanza).
@@ -191,8 +189,8 @@ std::size_t XMPPSession::storeReceivedBeforeEnd(double seconds) {
     pending_.clear();
     // The end takes them all in its own steps: nothing is dispatched beside it.
     dispatching_ = true;
-    const std::size_t left =
-        XMPPXmlManager::storeBeforeEnd(deadline, std::move(messages), [this](const xmpp::Element& m) { dispatchMessage(m); });
+    const std::size_t left = XMPPXmlManager::storeBeforeEnd(deadline, std::move(messages),
+                                                            [this](const xmpp::Element& m) { dispatchMessage(m); });
     dispatching_ = false;
     return left;
 }
@@ -277,9 +275,7 @@ std::function<void()> XMPPSession::batchEnd(bool announce) {
     };
 }
 
-void XMPPSession::streamDidReceiveIQ(xmpp::Stream&, const xmpp::Element& iq) {
-    XMPPXmlManager::receiveGroupMember(iq);
-}
+void XMPPSession::streamDidReceiveIQ(xmpp::Stream&, const xmpp::Element& iq) { XMPPXmlManager::receiveGroupMember(iq); }
 
 void XMPPSession::streamDidReceiveError(xmpp::Stream&, const xmpp::Element& error) {
     if (endsForGood(error)) noAutoReconnect_ = true;
@@ -337,7 +333,8 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message) {
     const bool serverOnly = type == M::kTypeWebChat || type == M::kTypeReceipt || type == M::kTypeOffline ||
                             type == M::kTypeGroupList || type == M::kTypeHistory || type == M::kTypeNegative;
     if (serverOnly && !ChatSettings::isTrustedSender(message.attributeValue("from"))) {
-        fnd::Log::line("xmpp: dropped " + type + " from untrusted sender " + consoleLine(message.attributeValue("from")));
+        fnd::Log::line("xmpp: dropped " + type + " from untrusted sender " +
+                       consoleLine(message.attributeValue("from")));
         return;
     }
 

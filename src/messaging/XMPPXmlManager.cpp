@@ -154,8 +154,8 @@ void XMPPXmlManager::sendGroupHistoryRequest(std::int64_t groupid, const std::st
     Element m = message(kTypeGroupChat);
     m.setAttribute("id", xmpp::newMessageId());
     m.setAttribute("to", roomAddress(groupid));
-    m.addChild(Element("subject", std::to_string(groupid) + "/" + start + "/" + std::to_string(count) + "/" +
-                                      kTypeHistory));
+    m.addChild(
+        Element("subject", std::to_string(groupid) + "/" + start + "/" + std::to_string(count) + "/" + kTypeHistory));
     send(m);
 }
 

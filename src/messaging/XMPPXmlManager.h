@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/xmpp/Element.h"
 #include "store/records/GroupMsgXMPP.h"
 #include "store/records/HeadLineXMPP.h"
-#include "platform/xmpp/Element.h"
 
 class XMPPXmlManager {
 public:
@@ -54,7 +54,7 @@ public:
     static constexpr std::size_t kBatchStep = 200;
 
     // --- addresses ---
-    static std::string userAddress(std::int64_t umcid);  // "1001@<domain>"
+    static std::string userAddress(std::int64_t umcid);    // "1001@<domain>"
     static std::string roomAddress(std::int64_t groupid);  // "12@group.<domain>"
     // The own bare address ("" without a user id).
     static std::string ownAddress();

@@ -8,9 +8,6 @@
 #include "messaging/ChatSettings.h"
 #include "messaging/XMPPSession.h"
 #include "messaging/XMPPXmlManager.h"
-#include "store/records/GroupMemberXMPP.h"
-#include "store/records/GroupXMPP.h"
-#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Json.h"
@@ -23,6 +20,9 @@
 #include "store/SessionStore.h"
 #include "store/SqliteConnection.h"
 #include "store/StoreStatement.h"
+#include "store/records/GroupMemberXMPP.h"
+#include "store/records/GroupXMPP.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 using fnd::Value;
 using fnd::ValueMap;
@@ -618,8 +618,8 @@ struct BatchSteps {
 
     void finish() {
         if (unreadable > 0 || coalesced.dropped > 0)
-            fnd::Log::line("chat: of the batch's " + std::to_string(size) + " messages, " +
-                           std::to_string(unreadable) + " could not be read and " + std::to_string(coalesced.dropped) +
+            fnd::Log::line("chat: of the batch's " + std::to_string(size) + " messages, " + std::to_string(unreadable) +
+                           " could not be read and " + std::to_string(coalesced.dropped) +
                            " were dropped for their sender or a missing id");
         // At an orderly end nobody is told any more.
         if (XMPPXmlManager::endingBy_) {
@@ -629,10 +629,8 @@ struct BatchSteps {
         // A history answer is announced last, once the rest is.
         bool historyDone = history;
         for (const std::string& name : coalesced.posts) {
-            if (name == notification::kExpansion7Message)
-                historyDone = true;
-            else
-                fnd::NotificationCenter::defaultCenter().post(name);
+            if (name == notification::kExpansion7Message) historyDone = true;
+            else fnd::NotificationCenter::defaultCenter().post(name);
         }
         if (coalesced.sound) XMPPXmlManager::playMsgSound();
         if (historyDone) fnd::NotificationCenter::defaultCenter().post(notification::kExpansion7Message);
@@ -741,8 +739,7 @@ void XMPPXmlManager::sendGroupMsgFaild(const GroupMsgXMPP& message) {
     const std::int64_t own = ownUmcid();
     inOneTransaction([&](DBManager& db) {
         // The store marks it failed only while it is still unsent.
-        db.updategroupMsg(
-            {.groupid = message.groupid, .msgid = message.msgid.value_or(""), .groupMsgState = 2});
+        db.updategroupMsg({.groupid = message.groupid, .msgid = message.msgid.value_or(""), .groupMsgState = 2});
         if (!db.queryRecentContactIsExistUmcidType(message.groupid, own, kRecentTypeGroup).empty()) {
             db.updateRecentContactTypeIsNewMessage(
                 {.toumcid = message.groupid, .umcid = own, .sendtime = message.sendtime}, kRecentTypeGroup, false);

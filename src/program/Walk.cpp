@@ -8,11 +8,11 @@
 #include <map>
 #include <sstream>
 
+#include "app/Scenes.h"
 #include "platform/driver/UiDriver.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
-#include "app/Scenes.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBar.h"
@@ -21,13 +21,13 @@ namespace walk {
 
 namespace {
 
-constexpr double kLook = 0.05;         // seconds between looks at the screen
-constexpr int kSettledLooks = 6;       // unchanged looks in a row: the screen has settled
-constexpr double kSettleLimit = 10;    // a screen that keeps moving is acted on after this
+constexpr double kLook = 0.05;       // seconds between looks at the screen
+constexpr int kSettledLooks = 6;     // unchanged looks in a row: the screen has settled
+constexpr double kSettleLimit = 10;  // a screen that keeps moving is acted on after this
 // A step whose target is not there yet looks again on the next settled screen for this
 // long: a load that is slow to answer (a loaded machine) leaves a settled screen without it.
 constexpr double kFindLimit = 5;
-constexpr double kPullDistance = 80;   // past every pull-to-refresh threshold
+constexpr double kPullDistance = 80;  // past every pull-to-refresh threshold
 constexpr const char* kOverlayInTheWay = "an alert or action sheet is in the way (press one of its buttons)";
 
 struct Syntax {
@@ -223,7 +223,9 @@ bool Walk::drawnAsBefore(bool marked) {
         reported_ = true;
         std::fprintf(stderr, "campus: %s: the screen changed without being marked for display (before line %d)\n",
                      fileName_.c_str(),
-                     next_ < steps_.size() ? steps_[next_].line : steps_.empty() ? 0 : steps_.back().line);
+                     next_ < steps_.size() ? steps_[next_].line
+                     : steps_.empty()      ? 0
+                                           : steps_.back().line);
     }
     previous_ = std::move(frame);
     return false;
@@ -361,8 +363,8 @@ std::optional<std::string> Walk::run(const Step& step) {
     case StepKind::Open: {
         const auto nav = frontmostController<ui::NavigationController>(root);
         if (!nav) return "no navigation stack on screen";
-        auto screen = ui::Storyboard::storyboardWithName(scenes::kStoryboard)
-                          ->instantiateViewControllerWithIdentifier(step.text);
+        auto screen =
+            ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(step.text);
         if (!screen) return "no scene " + quoted(step.text);
         if (auto top = nav->topViewController())
             for (const auto& handOver : handOvers())
@@ -372,9 +374,7 @@ std::optional<std::string> Walk::run(const Step& step) {
         nav->pushViewControllerAnimated(screen, true);
         return std::nullopt;
     }
-    case StepKind::Wait:
-        waitUntil_ = fnd::Clock::current().monotonic() + fnd::toDuration(step.x);
-        return std::nullopt;
+    case StepKind::Wait: waitUntil_ = fnd::Clock::current().monotonic() + fnd::toDuration(step.x); return std::nullopt;
     case StepKind::Snapshot: {
         const std::string path = (std::filesystem::path(snapshotDir_) / (step.text + ".png")).string();
         if (!render::writePNG(root, path)) return "cannot write " + path;

@@ -48,9 +48,9 @@ enum class StepKind { Tab, Tap, Row, Back, Type, Return, Press, Pull, Open, Scro
 struct Step {
     int line = 0;
     StepKind kind = StepKind::Wait;
-    std::string text;    // tap, type, press, open, snapshot
+    std::string text;      // tap, type, press, open, snapshot
     std::string argument;  // open: what the scene is handed, if anything
-    double x = 0, y = 0;  // tab (x), row (section x, row y), scroll (dx, dy), wait (x seconds)
+    double x = 0, y = 0;   // tab (x), row (section x, row y), scroll (dx, dy), wait (x seconds)
 };
 
 // What a scene takes from `open IDENTIFIER ARGUMENT`: hands the argument to the new screen
@@ -67,9 +67,8 @@ public:
     // Reads and checks the walk at path (every line, the scenes it opens, a folder for
     // its snapshots: snapshotDir, else the folder of snapshotFile; made when missing).
     // Null with *error naming the file and the line when it cannot be played.
-    static std::unique_ptr<Walk> load(const std::string& path, std::string snapshotDir,
-                                      const std::string& snapshotFile, std::function<void(int)> finished,
-                                      std::string* error);
+    static std::unique_ptr<Walk> load(const std::string& path, std::string snapshotDir, const std::string& snapshotFile,
+                                      std::function<void(int)> finished, std::string* error);
 
     // finished(code) runs once: 0 after the last step and a settled screen, 3 when a step
     // found nothing to act on (the reason, naming the line, is printed first).

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/AppDelegate.h"
+#include "app/Scenes.h"
 #include "messaging/XMPPSession.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Paths.h"
@@ -18,7 +19,6 @@
 #include "platform/map/OfflineProvider.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
-#include "app/Scenes.h"
 #include "platform/ui/Window.h"
 #include "platform/web/Engine.h"
 #include "platform/window/DesktopWindow.h"
@@ -160,7 +160,8 @@ int main(int argc, char** argv) {
             if (value.empty()) return usageError("--snapshot needs a file name");
             snapshotPath = value;
         } else if (option == "--scale") {
-            if (value != "1" && value != "2" && value != "3") return usageError("--scale is 1, 2 or 3, not \"" + value + "\"");
+            if (value != "1" && value != "2" && value != "3")
+                return usageError("--scale is 1, 2 or 3, not \"" + value + "\"");
             scale = value[0] - '0';
         } else if (option == "--frame-times") {
             frameTimesPath = value;
@@ -206,11 +207,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<walk::Walk> walker;
     if (!walkPath.empty()) {
         std::string error;
-        walker = walk::Walk::load(walkPath, snapshotDir, snapshotPath, [&](int code) {
-            walkCode = code;
-            // In a window the student goes on from where the walk ended.
-            if (code != 0 || !desktop) end();
-        }, &error);
+        walker = walk::Walk::load(
+            walkPath, snapshotDir, snapshotPath,
+            [&](int code) {
+                walkCode = code;
+                // In a window the student goes on from where the walk ended.
+                if (code != 0 || !desktop) end();
+            },
+            &error);
         if (!walker) {
             std::fprintf(stderr, "campus: %s\n", error.c_str());
             return 2;

@@ -281,8 +281,7 @@ bool DBManager::tableHasCurrentColumns(const std::string& table) {
         at = end + 1;
     }
     std::vector<std::string> stored;
-    for (const DBRow& column : rows("PRAGMA table_info(" + table + ")"))
-        stored.push_back(column.at("name").textOr());
+    for (const DBRow& column : rows("PRAGMA table_info(" + table + ")")) stored.push_back(column.at("name").textOr());
     return stored == expected;
 }
 
@@ -381,9 +380,7 @@ DBRows DBManager::selectFromTable(const std::string& table) {
     return rows("SELECT * FROM " + table);
 }
 
-void DBManager::sqliteExecute(const std::string& statement) {
-    run(statement);
-}
+void DBManager::sqliteExecute(const std::string& statement) { run(statement); }
 
 DBRows DBManager::selectFromTableForKEY(const std::string& table, const std::string& time) {
     if (!StoreSchema::isKnownTable(table)) {
@@ -462,7 +459,8 @@ void DBManager::saveClickNumByKey(const std::string& key) {
         if (it == first.end()) return false;
         const std::string* current = it->second.text();
         const std::string value = (current && !current->empty()) ? *current + "|" + stamp : stamp;
-        return db.execute(std::string("UPDATE ") + StoreSchema::kClickOne + " SET " + key + " = ?", {fnd::Value(value)});
+        return db.execute(std::string("UPDATE ") + StoreSchema::kClickOne + " SET " + key + " = ?",
+                          {fnd::Value(value)});
     });
 }
 

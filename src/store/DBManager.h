@@ -80,13 +80,11 @@ public:
     fnd::ValueList selectFromTableLimitOffset(const std::string& table, int limit, int offset);
 
     // --- cache rows: one service answer, one JSON row per record ---
-    void insertContentTableContentTime(const std::string& table, const std::string& content,
-                                       const std::string& time);
+    void insertContentTableContentTime(const std::string& table, const std::string& content, const std::string& time);
     // One fetch's rows replace the table's rows in one transaction, so no reader sees a
     // half-filled table; a fetch without rows keeps the old rows and their time. (A fetch a
     // student's session started writes through SessionStore.)
-    void replaceCacheRows(const std::string& table, const std::vector<std::string>& contents,
-                          const std::string& time);
+    void replaceCacheRows(const std::string& table, const std::vector<std::string>& contents, const std::string& time);
 
     // --- click records ---
     void saveClickNumByKey(const std::string& key);

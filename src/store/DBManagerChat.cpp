@@ -112,7 +112,8 @@ void DBManager::replaceGroupListUmcid(const std::vector<GroupXMPP>& groups, std:
                db.execute(std::string(kLatestGroups) +
                               "INSERT INTO T_RECENT_CONTACT (toumcid, content, name, umcid, sendtime, type, btype,"
                               " mynickname, newmsgcount) SELECT gid, intr, groupname, ?1, '', " +
-                              group + ", btype, mynickname, 0 FROM latest WHERE NOT EXISTS (SELECT 1 FROM"
+                              group +
+                              ", btype, mynickname, 0 FROM latest WHERE NOT EXISTS (SELECT 1 FROM"
                               " T_RECENT_CONTACT AS r WHERE r.toumcid = latest.gid AND r.type = " +
                               group + " AND r.umcid = ?1)",
                           {user});
@@ -144,8 +145,8 @@ void DBManager::updategroupMsg(const GroupMsgUpdate& u) {
         .set(column<M>("timeorder"), u.timeOrder)
         .set(column<M>("groupmsgState"), u.groupMsgState)
         .set(column<M>("msgState"), u.msgState);
-    const std::string sql =
-        messageUpdate(StoreSchema::kGroupMsg, set, column<M>("groupmsgState"), u.groupMsgState, u.msgid, bound);
+    const std::string sql = messageUpdate(StoreSchema::kGroupMsg, set, column<M>("groupmsgState"), u.groupMsgState,
+                                          u.msgid, bound);
     if (sql.empty()) return;
     readThenWrite([&](SqliteConnection& db) {
         const auto stored = db.query("SELECT 1 FROM T_GROUP_MSG WHERE groupid = ? LIMIT 1", {Value(u.groupid)});
@@ -176,23 +177,22 @@ std::vector<GroupMsgXMPP> DBManager::queryGroupMessage(std::int64_t groupid) {
     return records(
         "SELECT * FROM  (SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND (msgState IS NULL OR msgState <> 0)"
         " ORDER BY timeorder desc,dataid desc limit 20) ORDER BY timeorder,dataid",
-        {Value(groupid)}, storetable::withoutTexts<GroupMsgXMPP>(),
-                   storetable::NullText::Unset);
+        {Value(groupid)}, storetable::withoutTexts<GroupMsgXMPP>(), storetable::NullText::Unset);
 }
 
 std::vector<GroupMsgXMPP> DBManager::queryGroupMessageBydataId(const std::string& dataid) {
-    return records("SELECT * FROM T_GROUP_MSG WHERE dataid = ?", {Value(dataid)}, storetable::withoutTexts<GroupMsgXMPP>(),
-                   storetable::NullText::Unset);
+    return records("SELECT * FROM T_GROUP_MSG WHERE dataid = ?", {Value(dataid)},
+                   storetable::withoutTexts<GroupMsgXMPP>(), storetable::NullText::Unset);
 }
 
 std::vector<GroupMsgXMPP> DBManager::queryGroupMessageByGroupidDataid(std::int64_t groupid, const std::string& dataid) {
-    return records("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND dataid = ?", {Value(groupid), Value(dataid)}, storetable::withoutTexts<GroupMsgXMPP>(),
-                   storetable::NullText::Unset);
+    return records("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND dataid = ?", {Value(groupid), Value(dataid)},
+                   storetable::withoutTexts<GroupMsgXMPP>(), storetable::NullText::Unset);
 }
 
 std::vector<GroupMsgXMPP> DBManager::querySendGroupMessageDataId(std::int64_t groupid) {
-    return records("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND sendstate = 1", {Value(groupid)}, storetable::withoutTexts<GroupMsgXMPP>(),
-                   storetable::NullText::Unset);
+    return records("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND sendstate = 1", {Value(groupid)},
+                   storetable::withoutTexts<GroupMsgXMPP>(), storetable::NullText::Unset);
 }
 
 std::vector<GroupMsgXMPP> DBManager::queryALLGroupMessage() {
@@ -203,9 +203,10 @@ std::vector<GroupMsgXMPP> DBManager::queryALLGroupMessage() {
 std::vector<GroupMsgXMPP> DBManager::queryGroupMsgFromGroupByCurrentIdAndNextId(std::int64_t groupid,
                                                                                 std::int64_t upper,
                                                                                 std::int64_t lower) {
-    return records("SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND dataid < ?  AND dataid >=? ORDER BY timeorder,dataid",
-                {Value(groupid), Value(upper), Value(lower)}, storetable::withoutTexts<GroupMsgXMPP>(),
-                   storetable::NullText::Unset);
+    return records(
+        "SELECT * FROM T_GROUP_MSG WHERE groupid = ? AND dataid < ?  AND dataid >=? ORDER BY timeorder,dataid",
+        {Value(groupid), Value(upper), Value(lower)}, storetable::withoutTexts<GroupMsgXMPP>(),
+        storetable::NullText::Unset);
 }
 
 // ---------------------------------------------------------------- T_PERSON
@@ -258,7 +259,8 @@ void DBManager::updateHeadLineMsg(const HeadLineUpdate& u) {
 }
 
 void DBManager::deleteHeadLineMsgByMsgid(std::int64_t umcid, const std::string& msgid) {
-    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ? AND (umcid = ?2 OR umcidsender = ?2)", {Value(msgid), Value(umcid)});
+    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ? AND (umcid = ?2 OR umcidsender = ?2)",
+        {Value(msgid), Value(umcid)});
 }
 
 void DBManager::deleteHeadLineMsgWithSomeOne(std::int64_t umcid, std::int64_t partner) {
@@ -270,10 +272,10 @@ std::vector<HeadLineXMPP> DBManager::queryHeadLineOtherLimitOffset(std::int64_t 
                                                                    int limit, int offset) {
     // Several messages in one second: the row id keeps them in the order they came, within
     // a page and across its edge.
-    return records("SELECT * FROM T_HEADLINE_MSG WHERE rowid IN (SELECT rowid FROM T_HEADLINE_MSG WHERE umcid=? OR "
-                "umcidsender=? ORDER BY timeorder DESC, rowid DESC limit ? offset ?) ORDER BY timeorder, rowid",
-                   {Value(recipient), Value(sender), Value(limit), Value(offset)}, HeadLineXMPP{},
-                   storetable::NullText::Unset);
+    return records(
+        "SELECT * FROM T_HEADLINE_MSG WHERE rowid IN (SELECT rowid FROM T_HEADLINE_MSG WHERE umcid=? OR "
+        "umcidsender=? ORDER BY timeorder DESC, rowid DESC limit ? offset ?) ORDER BY timeorder, rowid",
+        {Value(recipient), Value(sender), Value(limit), Value(offset)}, HeadLineXMPP{}, storetable::NullText::Unset);
 }
 
 std::vector<HeadLineXMPP> DBManager::queryHeadLineByMsgID(const std::string& msgid) {
@@ -343,8 +345,8 @@ void DBManager::insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(
 namespace {
 
 std::int64_t storedNewMessageCount(SqliteConnection& db, const Value& toumcid, const Value& umcid, std::int64_t type) {
-    SqliteStatement counts =
-        db.prepare("SELECT newmsgcount FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?");
+    SqliteStatement counts = db.prepare(
+        "SELECT newmsgcount FROM T_RECENT_CONTACT WHERE  toumcid = ? AND umcid = ? AND type = ?");
     if (!counts || !counts.bind(1, toumcid) || !counts.bind(2, umcid) || !counts.bindInteger(3, type)) return 0;
     std::int64_t last = 0;  // of the last row
     while (counts.step()) last = counts.column(0).integer().value_or(0);
@@ -354,7 +356,7 @@ std::int64_t storedNewMessageCount(SqliteConnection& db, const Value& toumcid, c
 }  // namespace
 
 std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactUpdate& update, std::int64_t type,
-                                                              bool isNewMessage) {
+                                                            bool isNewMessage) {
     using C = RecentContact;
     const Value to(update.toumcid), user(update.umcid);
     std::int64_t count = update.newmsgcount.value_or(0);
@@ -376,7 +378,8 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
         // the list (the text of a list is its elements' texts joined by ", " in brackets).
         std::string first, list = "[";
         for (DBRow& row : *found) {
-            if (auto words = row.find(std::string(Assignments::kWordsColumn)); words != row.end() && words->second.text())
+            if (auto words = row.find(std::string(Assignments::kWordsColumn));
+                words != row.end() && words->second.text())
                 words->second = Value(fnd::charactersMark(*words->second.text()));
             std::string text = Value(std::move(row)).debugString();
             if (list.size() > 1) list += ", ";

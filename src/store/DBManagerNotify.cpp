@@ -1,6 +1,6 @@
 // School notifications, their (unused) reply table, school news and grades.
-#include "platform/foundation/Log.h"
 #include "store/DBManager.h"
+#include "platform/foundation/Log.h"
 #include "store/StoreStatement.h"
 #include "store/records/SchoolNotifyRows.h"
 
@@ -34,16 +34,15 @@ void DBManager::updateSchoolNotifyTable(const SchoolNotifyXMPP& n) {
     if (n.spno.value_or("").empty()) {
         values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("conid")));
         values.push_back(umcid);
-        updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET " + set +
-                                 " WHERE (spno IS NULL OR spno = '') and conid = ? and umcid = ?",
-                             values);
+        updateTableWithArray(
+            "UPDATE T_SCHOOL_NOTIFY SET " + set + " WHERE (spno IS NULL OR spno = '') and conid = ? and umcid = ?",
+            values);
         return;
     }
     values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("spno")));
     values.push_back(storetable::columnValue(n, columnIndex<SchoolNotifyXMPP>("conid")));
     values.push_back(umcid);
-    updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET " + set + " WHERE spno = ? and conid = ? and umcid = ?",
-                         values);
+    updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET " + set + " WHERE spno = ? and conid = ? and umcid = ?", values);
 }
 
 bool DBManager::updateSchoolNotifyTable(const SessionToken& session, const SchoolNotifyXMPP& notify) {
@@ -132,7 +131,7 @@ void DBManager::updateSchoolNewsWithNewsId(std::int64_t newsId) {
 void DBManager::insertStudentMark(const PelxStudentMarkModel& m) {
     // Every column, an absent field as NULL; not logged.
     const storetable::RecordInsert<PelxStudentMarkModel> insert(StoreSchema::kStudentMarksSelect, m, {},
-                                                                 storetable::Columns::Every);
+                                                                storetable::Columns::Every);
     inDatabase([&](SqliteConnection& db) {
         SqliteStatement statement = db.prepare(insert.statement());
         if (statement && insert.bind(statement)) statement.run();

@@ -67,23 +67,17 @@ bool SqliteStatement::bindText(int index, std::string_view value) {
 bool SqliteStatement::bind(int index, const fnd::Value& v) {
     switch (v.kind()) {
     case fnd::Value::Kind::Absent:
-    case fnd::Value::Kind::Null:
-        return bindNull(index);
-    case fnd::Value::Kind::Text:
-        return bindText(index, *v.text());
-    case fnd::Value::Kind::Integer:
-        return bindInteger(index, *v.integer());
-    case fnd::Value::Kind::Real:
-        return bindReal(index, *v.real());
-    case fnd::Value::Kind::Boolean:
-        return bindInteger(index, *v.boolean() ? 1 : 0);
+    case fnd::Value::Kind::Null: return bindNull(index);
+    case fnd::Value::Kind::Text: return bindText(index, *v.text());
+    case fnd::Value::Kind::Integer: return bindInteger(index, *v.integer());
+    case fnd::Value::Kind::Real: return bindReal(index, *v.real());
+    case fnd::Value::Kind::Boolean: return bindInteger(index, *v.boolean() ? 1 : 0);
     case fnd::Value::Kind::Bytes: {
         const fnd::Bytes* b = v.bytes();
         return sqlite3_bind_blob64(stmt_, index, b->data(), b->size(), SQLITE_STATIC) == SQLITE_OK;
     }
     case fnd::Value::Kind::List:
-    case fnd::Value::Kind::Map:
-        break;
+    case fnd::Value::Kind::Map: break;
     }
     return false;
 }
@@ -91,8 +85,8 @@ bool SqliteStatement::bind(int index, const fnd::Value& v) {
 bool SqliteStatement::bindAll(const fnd::ValueList& values, std::string* error) {
     const int expected = parameterCount();
     if (expected != static_cast<int>(values.size())) {
-        setError(error, "statement takes " + std::to_string(expected) + " values, given " +
-                            std::to_string(values.size()));
+        setError(error,
+                 "statement takes " + std::to_string(expected) + " values, given " + std::to_string(values.size()));
         return false;
     }
     for (int i = 0; i < expected; ++i) {
@@ -123,19 +117,15 @@ int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
 
 fnd::Value SqliteStatement::column(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER:
-        return fnd::Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
-    case SQLITE_FLOAT:
-        return fnd::Value(sqlite3_column_double(stmt_, i));
-    case SQLITE_TEXT:
-        return fnd::Value(std::string(*textColumn(i)));
+    case SQLITE_INTEGER: return fnd::Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt_, i)));
+    case SQLITE_FLOAT: return fnd::Value(sqlite3_column_double(stmt_, i));
+    case SQLITE_TEXT: return fnd::Value(std::string(*textColumn(i)));
     case SQLITE_BLOB: {
         const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, i));
         const int n = sqlite3_column_bytes(stmt_, i);
         return fnd::Value(fnd::Bytes(p, p + n));
     }
-    default:
-        return fnd::Value::null();
+    default: return fnd::Value::null();
     }
 }
 
@@ -214,7 +204,8 @@ std::optional<std::string> SqliteConnection::damage(const std::string& path) {
     // The look leaves the files as they were: no checkpoint, no journal removed on closing.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Reading the schema checks the header and that the file holds every page it says it has.
-    const bool leftOpen = ::access((path + "-wal").c_str(), F_OK) == 0 || ::access((path + "-journal").c_str(), F_OK) == 0;
+    const bool leftOpen = ::access((path + "-wal").c_str(), F_OK) == 0 ||
+                          ::access((path + "-journal").c_str(), F_OK) == 0;
     sqlite3_stmt* check = nullptr;
     int rc = sqlite3_prepare_v2(db, leftOpen ? "PRAGMA quick_check" : "SELECT 'ok' FROM sqlite_master LIMIT 1", -1,
                                 &check, nullptr);
@@ -290,8 +281,7 @@ bool SqliteConnection::execute(std::string_view sql, const fnd::ValueList& value
     return statement && statement.bindAll(values, error) && statement.run(error);
 }
 
-std::optional<DBRows> SqliteConnection::query(std::string_view sql, const fnd::ValueList& values,
-                                              std::string* error) {
+std::optional<DBRows> SqliteConnection::query(std::string_view sql, const fnd::ValueList& values, std::string* error) {
     SqliteStatement statement = prepare(sql, error);
     if (!statement || !statement.bindAll(values, error)) return std::nullopt;
     return statement.rows(error);

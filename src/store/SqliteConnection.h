@@ -52,7 +52,7 @@ public:
 
     int columnCount() const;
     std::string_view columnName(int index) const;  // from 0; "" when there is none
-    fnd::Value column(int index) const;  // from 0
+    fnd::Value column(int index) const;            // from 0
     // A text column's characters, valid until the next step; nothing for another kind.
     std::optional<std::string_view> textColumn(int index) const;
     std::optional<std::int64_t> integerColumn(int index) const;
@@ -96,8 +96,7 @@ public:
     // Runs one statement to its end, rows discarded. false (and *error) on failure.
     bool execute(std::string_view sql, const fnd::ValueList& values = {}, std::string* error = nullptr);
     // Runs one query; nullopt when the statement failed.
-    std::optional<DBRows> query(std::string_view sql, const fnd::ValueList& values = {},
-                                std::string* error = nullptr);
+    std::optional<DBRows> query(std::string_view sql, const fnd::ValueList& values = {}, std::string* error = nullptr);
 
     bool inTransaction() const;
     sqlite3* handle() const { return db_; }

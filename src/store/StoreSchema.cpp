@@ -49,10 +49,27 @@ const std::array<TableDefinition, 22>& tableList() {
 }
 
 constexpr std::array<const char*, 21> kEmptiedOnLogout = {
-    kTeacherSchedule, kNextTermLesson, kExam,         kMark,         kStudyState,     kStudentJcxx,
-    kSchoolNews,      kSec,            kDeptPhone,    kTodayList,    kGroup,          kGroupMsg,
-    kPerson,          kHeadlineMsg,    kSchoolNotify, kSchoolReply,  kGroupMsgNew,    kHeadlineNew,
-    kRecentContact,   kTeacherScheduleNext, kStudentMarksSelect,
+    kTeacherSchedule,
+    kNextTermLesson,
+    kExam,
+    kMark,
+    kStudyState,
+    kStudentJcxx,
+    kSchoolNews,
+    kSec,
+    kDeptPhone,
+    kTodayList,
+    kGroup,
+    kGroupMsg,
+    kPerson,
+    kHeadlineMsg,
+    kSchoolNotify,
+    kSchoolReply,
+    kGroupMsgNew,
+    kHeadlineNew,
+    kRecentContact,
+    kTeacherScheduleNext,
+    kStudentMarksSelect,
 };
 
 }  // namespace

@@ -59,8 +59,8 @@ inline constexpr const char* kSchoolNotifyFormat = storetable::kCreationFormat<S
 inline constexpr const char* kSchoolReplyFormat =
     "CREATE TABLE IF NOT EXISTS %@(umcid integer,content text,sendtime text,conid text)";
 // The news table alone has a space before its parenthesis.
-inline constexpr auto kSchoolNewsFormatText =
-    storetable::creationFormat<PelxSchoolNewsModel>("CREATE TABLE IF NOT EXISTS %@ (");
+inline constexpr auto kSchoolNewsFormatText = storetable::creationFormat<PelxSchoolNewsModel>(
+    "CREATE TABLE IF NOT EXISTS %@ (");
 inline constexpr const char* kSchoolNewsFormat = kSchoolNewsFormatText.data();
 inline constexpr const char* kStudentMarksFormat = storetable::kCreationFormat<PelxStudentMarkModel>.data();
 

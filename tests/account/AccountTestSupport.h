@@ -23,8 +23,8 @@ inline const std::string kOrclPath = "/ORCL/PELXMainService.asmx";
 // A main-service answer whose result element holds inner.
 inline testsupport::Answer mainAnswer(const std::string& operation, const std::string& inner) {
     return testsupport::Answer::ok(
-        testsupport::soap11Answer(operation, "<" + operation + "Result>" + inner + "</" + operation + "Result>"),
-        shelltest::kSoap11Type)
+               testsupport::soap11Answer(operation, "<" + operation + "Result>" + inner + "</" + operation + "Result>"),
+               shelltest::kSoap11Type)
         .forOperation(operation);
 }
 

@@ -42,7 +42,7 @@ TEST_F(AvatarUploadTest, TheAvatarGoesUpAsAJpegOf200By200AndTheOldOneIsForgotten
     cache.storeImage(std::make_shared<ui::Image>(4, 4), key);
     int posts = 0;
     auto token = fnd::NotificationCenter::defaultCenter().addObserver(notification::kHeadImageChanged,
-                                                                     [&](const fnd::Notification&) { ++posts; });
+                                                                      [&](const fnd::Notification&) { ++posts; });
 
     server.enqueueFor(kOrclPath, saved(false));
     EXPECT_FALSE(AvatarUpload::upload(facade->main(), picked));

@@ -2,9 +2,9 @@
 #include "account/PelxModifyMailViewController.h"
 #include "account/PelxModifyPasswordViewController.h"
 #include "account/PelxModifyPhoneViewController.h"
+#include "app/Scenes.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/ImageView.h"
-#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 
 using accounttest::AccountTest;
@@ -37,7 +37,8 @@ protected:
         if (!ui::test::tapText(ui.window(), "提交")) return "<no submit>";
         const std::string text = overlayText(form->view());
         const auto hud = ui::ProgressHUD::HUDForView(form->view());
-        icon = hud && hud->customView() ? std::dynamic_pointer_cast<ui::ImageView>(hud->customView())->image()->name : "";
+        icon = hud && hud->customView() ? std::dynamic_pointer_cast<ui::ImageView>(hud->customView())->image()->name
+                                        : "";
         ui::test::advance(1.0);
         return text;
     }
@@ -68,7 +69,8 @@ TEST_F(ChangeScreensTest, EachFormHasItsFieldsAndStartsInTheFirst) {
         ASSERT_TRUE(open<PelxModifyViewController>(c.scene));
         EXPECT_EQ(form->title(), c.title);
         const double heights[] = {20, 45, 0, 45, 0, 45};
-        for (int row = 0; row < 6; ++row) EXPECT_EQ(form->tableView()->rectForRowAtIndexPath({0, row}).height(), heights[row]);
+        for (int row = 0; row < 6; ++row)
+            EXPECT_EQ(form->tableView()->rectForRowAtIndexPath({0, row}).height(), heights[row]);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(form->field(i)->placeholder(), c.placeholders[static_cast<std::size_t>(i)]);
             EXPECT_EQ(form->field(i)->isSecureTextEntry(), c.secure[static_cast<std::size_t>(i)]);

@@ -3,11 +3,11 @@
 #include "AccountTestSupport.h"
 #include "account/AboutViewController.h"
 #include "account/SuggestionViewController.h"
+#include "app/Scenes.h"
 #include "common/AppException.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
-#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "support/facade/FacadeTestSupport.h"
 

@@ -15,7 +15,8 @@ using testsupport::Answer;
 namespace {
 
 const std::string kAnswer =
-    "<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid><isinformation>1</isinformation><ismail>1</ismail>"
+    "<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid><isinformation>1</isinformation><ismail>1</"
+    "ismail>"
     "<sid>2026000101</sid><username>张三</username><xmppip>chat.school.example</xmppip><hksq>1</hksq>";
 
 class LoginScreenTest : public ShellTest {
@@ -52,9 +53,7 @@ protected:
         return ui::test::findReachable<ui::Button>(login->view(), words);
     }
     std::shared_ptr<ui::Button> loginButton() { return button("登录"); }
-    bool tabsShown() const {
-        return login->m_vctrMain() && login->m_vctrMain()->view()->superview() == login->view();
-    }
+    bool tabsShown() const { return login->m_vctrMain() && login->m_vctrMain()->view()->superview() == login->view(); }
     std::shared_ptr<ui::ProgressHUD> overlay() const { return ui::ProgressHUD::HUDForView(login->view()); }
     bool sessionFileExists() const { return std::filesystem::exists(facade->dataFilePath()); }
     void fillIn(const std::string& account, const std::string& password) {
@@ -109,8 +108,7 @@ TEST_F(LoginScreenTest, AFailedAutomaticLoginKeepsTheSessionUnlessTheServerRefus
         EXPECT_EQ(alerts()[0]->message(), c.message);
         EXPECT_FALSE(tabsShown());
         EXPECT_EQ(sessionFileExists(), c.kept);
-        EXPECT_EQ(device::SecretStore::shared().secret(PELXWebServiceHelper::kPasswordSecretName).has_value(),
-                  c.kept);
+        EXPECT_EQ(device::SecretStore::shared().secret(PELXWebServiceHelper::kPasswordSecretName).has_value(), c.kept);
         EXPECT_EQ(facade->autologin(), c.kept ? "YES" : "NO");
         // The next start tries again by itself, as long as the session was kept.
         facade = PELXWebServiceHelper::alloc();
@@ -208,9 +206,10 @@ TEST_F(LoginScreenTest, IncompleteProfileOpensProfileCompletionFirst) {
     show();
     fillIn("20260001", "pw123456");
     // Neither 0 nor 1: in a fresh process the profile state stays unset.
-    server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(
-        "<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid><isinformation>7</isinformation>"),
-        facadetest::kSoap12Type));
+    server.enqueueFor(kLoginPath,
+                      Answer::ok(facadetest::loginAnswer("<bname>http://jw.school.example/</bname><bid>12</"
+                                                         "bid><umcid>345</umcid><isinformation>7</isinformation>"),
+                                 facadetest::kSoap12Type));
     facade->setIsInfomation(std::nullopt);
     ui::test::tap(loginButton());
     ui::test::advance(0.1);
@@ -228,7 +227,7 @@ TEST_F(LoginScreenTest, IncompleteProfileOpensProfileCompletionFirst) {
 TEST_F(LoginScreenTest, RefusedLoginForgetsTheSessionAndEmptiesThePassword) {
     savedSession("YES");
     app->setIsNetConnected(false);
-    show();  // offline start: tabs over the form
+    show();                                              // offline start: tabs over the form
     login->m_vctrMain()->view()->removeFromSuperview();  // as a logout does
 
     fillIn("20260001", "wrong");
@@ -286,8 +285,8 @@ TEST_F(LoginScreenTest, TheVisibilitySwitchAnswersATapAndADragWhereItShows) {
         bool masked;
     };
     // A tap flips it; a drag pushes the thumb: to the left end shows, to the right hides.
-    for (const Touch& t : {Touch{0, false}, Touch{0, true}, Touch{-30, false}, Touch{-30, false}, Touch{30, true},
-                           Touch{30, true}}) {
+    for (const Touch& t :
+         {Touch{0, false}, Touch{0, true}, Touch{-30, false}, Touch{-30, false}, Touch{30, true}, Touch{30, true}}) {
         SCOPED_TRACE(t.dx);
         ui::test::Touch finger(login->view(), ui::test::Touch::InWindow{at});
         ASSERT_TRUE(finger.active());

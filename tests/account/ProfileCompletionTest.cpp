@@ -33,7 +33,8 @@ protected:
             ADD_FAILURE() << "no profile; alert: " << lastAlert() << "; tabs: " << tabsShown();
             return nullptr;
         }
-        profile = std::dynamic_pointer_cast<PelxCompleteInfoViewController>(login->m_navSelfInfo()->topViewController());
+        profile = std::dynamic_pointer_cast<PelxCompleteInfoViewController>(
+            login->m_navSelfInfo()->topViewController());
         ui.window()->layoutIfNeeded();
         return profile;
     }
@@ -75,7 +76,8 @@ TEST_F(ProfileCompletionTest, ALoginThatAsksForTheProfileOpensIt) {
         EXPECT_TRUE(ui::test::findReachable(ui.window(), words)) << words;
     EXPECT_TRUE(ui::test::findViewWithText(profile->view(), "*为必填项，请填写真实的邮箱和手机号码，以便您找回密码。"));
     const double heights[] = {15, 100, 45, 0, 45, 0, 45, 15, 45};
-    for (int row = 0; row < 9; ++row) EXPECT_EQ(profile->tableView()->rectForRowAtIndexPath({0, row}).height(), heights[row]);
+    for (int row = 0; row < 9; ++row)
+        EXPECT_EQ(profile->tableView()->rectForRowAtIndexPath({0, row}).height(), heights[row]);
     EXPECT_EQ(clickRow().size(), 72u);
     EXPECT_EQ(clicks("s_school_loginverifystudent_B"), 1u);  // the profile records nothing
 }

@@ -4,14 +4,14 @@
 #include "AccountTestSupport.h"
 #include "account/SettingViewController.h"
 #include "account/SuggestionViewController.h"
+#include "app/MainTabbarViewController.h"
 #include "facade/MainCalls.h"
+#include "platform/device/SecretStore.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/image/ImageCache.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ImageSwitch.h"
-#include "platform/device/SecretStore.h"
-#include "app/MainTabbarViewController.h"
 #include "store/SettingHelper.h"
 #include "support/render/ImageCompare.h"
 
@@ -66,12 +66,18 @@ TEST_F(SettingScreenTest, TheRowsTheirTextsAndHeights) {
         const char* accessory;  // "switch", "arrow" or ""
     };
     const RowCase rows[] = {
-        {0, "新消息声音提醒", 44, "switch"},     {1, "2G/3G自动加载图片", 44, "switch"},
-        {2, "秘书提醒", 44, "switch"},           {3, "", 20, ""},
-        {4, "修改密码", 44, "arrow"},            {5, "修改手机号码", 44, "arrow"},
-        {6, "修改邮箱地址", 44, "arrow"},        {7, "", 20, ""},
-        {8, "意见反馈", 44, "arrow"},            {9, "喜欢我，去给个评价吧", 44, "arrow"},
-        {10, "关于栖木学苑 2.0.0", 44, "arrow"}, {11, "清除缓存数据", 50, ""},
+        {0, "新消息声音提醒", 44, "switch"},
+        {1, "2G/3G自动加载图片", 44, "switch"},
+        {2, "秘书提醒", 44, "switch"},
+        {3, "", 20, ""},
+        {4, "修改密码", 44, "arrow"},
+        {5, "修改手机号码", 44, "arrow"},
+        {6, "修改邮箱地址", 44, "arrow"},
+        {7, "", 20, ""},
+        {8, "意见反馈", 44, "arrow"},
+        {9, "喜欢我，去给个评价吧", 44, "arrow"},
+        {10, "关于栖木学苑 2.0.0", 44, "arrow"},
+        {11, "清除缓存数据", 50, ""},
     };
     auto table = settings->tableView();
     ASSERT_EQ(table->numberOfRowsInSection(0), 12);
@@ -83,7 +89,7 @@ TEST_F(SettingScreenTest, TheRowsTheirTextsAndHeights) {
         ASSERT_TRUE(c);
         EXPECT_EQ(c->textLabel()->text(), r.text);
         const std::string accessory = std::dynamic_pointer_cast<ui::ImageSwitch>(c->accessoryView()) ? "switch"
-                                      : c->accessoryView()                                          ? "arrow"
+                                      : c->accessoryView()                                           ? "arrow"
                                                                                                      : "";
         EXPECT_EQ(accessory, r.accessory);
     }
@@ -175,7 +181,8 @@ TEST_F(SettingScreenTest, TheAccountRowsAnswerWithThePortalMessageAndTheBlankRow
         int row;
         const char* clickKey;
     };
-    for (const PortalCase& c : {PortalCase{4, nullptr}, PortalCase{5, "s_set_modifyphone"}, PortalCase{6, "s_set_modifymail"}}) {
+    for (const PortalCase& c :
+         {PortalCase{4, nullptr}, PortalCase{5, "s_set_modifyphone"}, PortalCase{6, "s_set_modifymail"}}) {
         SCOPED_TRACE(c.row);
         ui::AlertView::clearShownAlerts();
         ASSERT_TRUE(tapRow(c.row));
@@ -346,8 +353,8 @@ TEST_F(SettingScreenTest, TheHeaderShowsTheAvatarTheSchoolHas) {
 TEST_F(SettingScreenTest, APickedAvatarIsShownUploadedAndAnnounced) {
     show();
     int announced = 0;
-    auto token = fnd::NotificationCenter::defaultCenter().addObserver(
-        "headImageChanged", [&](const fnd::Notification&) { ++announced; });
+    auto token = fnd::NotificationCenter::defaultCenter().addObserver("headImageChanged",
+                                                                      [&](const fnd::Notification&) { ++announced; });
     const std::string key = facade->main().headImageKey();
     auto& cache = net::ImageCache::shared();
     auto picked = std::make_shared<ui::Image>(640, 480);
@@ -357,8 +364,8 @@ TEST_F(SettingScreenTest, APickedAvatarIsShownUploadedAndAnnounced) {
         int announced;
         bool cacheKept;
     };
-    for (const UploadCase& c : {UploadCase{"false", "提示 / 头像上传失败", 0, true},
-                                UploadCase{"true", "提示 / 头像上传成功", 1, false}}) {
+    for (const UploadCase& c :
+         {UploadCase{"false", "提示 / 头像上传失败", 0, true}, UploadCase{"true", "提示 / 头像上传成功", 1, false}}) {
         SCOPED_TRACE(c.answer);
         cache.storeImage(std::make_shared<ui::Image>(2, 2), key);
         server.enqueueFor(accounttest::kOrclPath, accounttest::mainAnswer("saveFileOfPic", c.answer));

@@ -27,10 +27,11 @@ TEST_F(ShellTest, ColdStartWithASavedSessionReachesTheTabsAndRunsTheDailyChain) 
     store().updateClickTableTime("2026-03-01 07:00:00");
     store().saveClickNumByKey("s_school_news");
 
-    server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(
-                                                 "<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid>"
-                                                 "<isinformation>1</isinformation><username>张三</username>"),
-                                             facadetest::kSoap12Type));
+    server.enqueueFor(
+        kLoginPath,
+        Answer::ok(facadetest::loginAnswer("<bname>http://jw.school.example/</bname><bid>12</bid><umcid>345</umcid>"
+                                           "<isinformation>1</isinformation><username>张三</username>"),
+                   facadetest::kSoap12Type));
     server.enqueueFor(kMainServicePath, versionAnswer({}));
     server.enqueueFor(kMainServicePath, clickAnswer(true));
 

@@ -3,11 +3,11 @@
 #include <iterator>
 
 #include "app/AccountLogout.h"
-#include "support/facade/FacadeTestSupport.h"
 #include "platform/image/ImageCache.h"
 #include "platform/ui/Application.h"
 #include "store/DBManager.h"
 #include "store/SettingHelper.h"
+#include "support/facade/FacadeTestSupport.h"
 
 using facadetest::FacadeTest;
 
@@ -108,8 +108,9 @@ TEST_F(AccountLogoutTest, CancellingTheProfileCompletionKeepsTheRemindersAndTheS
 // (the store, its write-ahead journal and index, the session and settings files, the
 // pictures) holds a byte of what the store and the session held.
 TEST_F(AccountLogoutTest, AfterLogoutNoFileOfTheDocumentsFolderHoldsTheStudentsData) {
-    const std::string name = "林晓雨", privateMessage = "周五下午三点到办公室来一趟", groupMessage = "小组作业改到周三交",
-                      course = "离散数学荣誉课程", phone = "0571-86914433", newsTitle = "图书馆夜间开放试行通知";
+    const std::string name = "林晓雨", privateMessage = "周五下午三点到办公室来一趟",
+                      groupMessage = "小组作业改到周三交", course = "离散数学荣誉课程", phone = "0571-86914433",
+                      newsTitle = "图书馆夜间开放试行通知";
     facade->setLoginusername(name);
     facade->saveUserData();
     DBManager& store = *DBManager::sharedInstance();

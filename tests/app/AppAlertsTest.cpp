@@ -75,8 +75,7 @@ TEST_F(AppAlertsTest, NoNetworkBannerSlidesInWaitsAndSlidesOut) {
     EXPECT_EQ(banner->imageEdgeInsets(), (ui::EdgeInsets{0, 260, 0, 5}));
     ASSERT_TRUE(banner->backgroundImageForState(ui::ControlStateNormal));
     EXPECT_EQ(banner->backgroundImageForState(ui::ControlStateNormal)->name, "night_alert_subscribe_btn.png");
-    EXPECT_EQ(banner->backgroundImageForState(ui::ControlStateHighlighted)->name,
-              "night_alert_subscribe_btn_hl.png");
+    EXPECT_EQ(banner->backgroundImageForState(ui::ControlStateHighlighted)->name, "night_alert_subscribe_btn_hl.png");
     EXPECT_EQ(banner->imageForState(ui::ControlStateNormal)->name, "toast_close.png");
 
     const ui::Rect shown{ui::Point{5, 5}, ui::Size{310, 45}};
@@ -155,7 +154,6 @@ TEST_F(AppAlertsTest, ReconnectWithoutAUserLeavesTheStreamDown) {
     drive::advance(0.3);
     EXPECT_EQ(chat->calls, (std::vector<std::string>{"teardownStream"}));
 }
-
 
 TEST_F(AppAlertsTest, AReconnectAnsweredAfterItsFacadeHasGoneDoesNothing) {
     facade->setUmcid(345);

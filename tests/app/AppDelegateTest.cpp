@@ -100,7 +100,8 @@ TEST_F(AppDelegateTest, LaunchRunsItsStepsInOrderAndConnectsNoChat) {
     ui::test::runUntilIdle();
     EXPECT_EQ(application.remoteRegistrationCount(), 1);
     EXPECT_EQ(facade->deviceToken(), "0fa07c");
-    EXPECT_EQ(fnd::UserDefaults::standard().object(AppDelegate::kFirstNotiResignKey).text() ? "set" : "unset", std::string("set"));
+    EXPECT_EQ(fnd::UserDefaults::standard().object(AppDelegate::kFirstNotiResignKey).text() ? "set" : "unset",
+              std::string("set"));
     EXPECT_TRUE(chat->calls.empty());
 }
 
@@ -140,9 +141,9 @@ TEST_F(AppDelegateTest, PushOffWarningOnlyAfterATokenWasOnceReceived) {
         osVersion = c.os;
         app = std::make_shared<AppDelegate>();
         if (c.resignedBefore)
-            fnd::UserDefaults::standard().set(AppDelegate::kFirstNotiResignKey, fnd::Value(std::string("FirstNotiResign")));
-        else
-            fnd::UserDefaults::standard().remove(AppDelegate::kFirstNotiResignKey);
+            fnd::UserDefaults::standard().set(AppDelegate::kFirstNotiResignKey,
+                                              fnd::Value(std::string("FirstNotiResign")));
+        else fnd::UserDefaults::standard().remove(AppDelegate::kFirstNotiResignKey);
         if (c.registered) registeredBefore();
         ui::Application::sharedApplication().setPushScript({});
 
@@ -199,7 +200,7 @@ TEST_F(AppDelegateTest, EveryRouteChangeSetsTheFlagAndAnnouncesIt) {
     ASSERT_TRUE(launch());
     int announced = 0;
     auto token = fnd::NotificationCenter::defaultCenter().addObserver("XMPPStateChange",
-                                                                       [&](const fnd::Notification&) { ++announced; });
+                                                                      [&](const fnd::Notification&) { ++announced; });
     route->setStatus(net::NetworkStatus::NotReachable);
     ui::test::runUntilIdle();
     EXPECT_FALSE(app->isNetConnected());

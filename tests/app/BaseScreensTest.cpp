@@ -16,9 +16,7 @@ using shelltest::ShellTest;
 
 namespace {
 
-fnd::WallTime at(const std::string& text) {
-    return *fnd::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text);
-}
+fnd::WallTime at(const std::string& text) { return *fnd::DateFormatter("yyyy-MM-dd HH:mm:ss").parse(text); }
 
 // Lets the worker pool and the main queue finish what a real-time transfer started.
 template <class Pred>

@@ -27,8 +27,8 @@ TEST(DocumentsFiles, EveryFileTheProgramCreatesThereIsTheUsersOnly) {
     DBManager store(fnd::Paths::inDocuments("teacherCache.sqlite"));
     store.saveClickNumByKey("s_set");  // the write-ahead journal and its index appear beside it
     SettingHelper settings(fnd::Paths::inDocuments(SettingHelper::kFileName));
-    settings.sound();            // written with the defaults
-    settings.setSound(false);    // written again
+    settings.sound();          // written with the defaults
+    settings.setSound(false);  // written again
     UncaughtExceptionHandler(AppException("E", "reason", std::vector<std::string>{}));
     net::ImageCache(fnd::Paths::caches() + "/ImageCache").storeImageData("picture bytes", nullptr, "http://x/a.png");
 

@@ -3,9 +3,9 @@
 
 #include "app/BaseViewController.h"
 #include "app/MainTabbarViewController.h"
+#include "app/Scenes.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
-#include "app/Scenes.h"
 #include "support/app/ShellTestSupport.h"
 
 using shelltest::clickAnswer;
@@ -36,7 +36,9 @@ protected:
         store().ClearClickTable();
         store().updateClickTableTime(fnd::DateFormatter("yyyy-MM-dd HH:mm:ss").format(start));
     }
-    std::string badge(int i) const { return tabs->tabBar()->items()[static_cast<std::size_t>(i)]->badgeValue().value_or("-"); }
+    std::string badge(int i) const {
+        return tabs->tabBar()->items()[static_cast<std::size_t>(i)]->badgeValue().value_or("-");
+    }
     void post(const char* name) {
         fnd::NotificationCenter::defaultCenter().post(name);
         ui::test::runUntilIdle();
@@ -53,7 +55,8 @@ TEST_F(MainTabbarTest, FiveStacksOfPlainBaseScreens) {
     ASSERT_TRUE(open());
     ASSERT_EQ(tabs->viewControllers().size(), 5u);
     for (int i = 0; i < 5; ++i) {
-        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[static_cast<std::size_t>(i)]);
+        auto nav = std::dynamic_pointer_cast<ui::NavigationController>(
+            tabs->viewControllers()[static_cast<std::size_t>(i)]);
         ASSERT_TRUE(nav);
         EXPECT_TRUE(std::dynamic_pointer_cast<BaseViewController>(nav->topViewController()));
         EXPECT_EQ(tabs->tabBar()->items()[static_cast<std::size_t>(i)]->title(),
@@ -91,9 +94,8 @@ TEST_F(MainTabbarTest, NewArrivalsBadgeTheirTabUnlessItIsTheSelectedOne) {
         bool badged;
     };
     const Case cases[] = {
-        {0, "ReceiveSchoolNotify", 2, true}, {2, "ReceiveSchoolNotify", 2, false},
-        {0, "ReceiveGroupMsg", 3, true},     {3, "ReceiveGroupMsg", 3, false},
-        {1, "ReceiveHeadlineMsg", 3, true},  {3, "ReceiveHeadlineMsg", 3, false},
+        {0, "ReceiveSchoolNotify", 2, true}, {2, "ReceiveSchoolNotify", 2, false}, {0, "ReceiveGroupMsg", 3, true},
+        {3, "ReceiveGroupMsg", 3, false},    {1, "ReceiveHeadlineMsg", 3, true},   {3, "ReceiveHeadlineMsg", 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.notification) + " on tab " + std::to_string(c.selected));
@@ -110,7 +112,7 @@ TEST_F(MainTabbarTest, EvaluationJumpSelectsServicesAndPostsHalfASecondLater) {
     ASSERT_TRUE(open());
     int pushes = 0;
     auto token = fnd::NotificationCenter::defaultCenter().addObserver("EvaluationPush",
-                                                                       [&](const fnd::Notification&) { ++pushes; });
+                                                                      [&](const fnd::Notification&) { ++pushes; });
     const auto before = clickRow();
     post("EvaluationJump");
     EXPECT_EQ(tabs->selectedIndex(), 4);
@@ -214,8 +216,7 @@ TEST_F(MainTabbarTest, EachFormOfVersionAnswer) {
         periodStartedAgo(100000);
         if (std::string(c.name) == "no answer")
             server.enqueueFor(kMainServicePath, testsupport::Answer::withStatus(500));
-        else
-            server.enqueueFor(kMainServicePath, versionAnswer(c.items));
+        else server.enqueueFor(kMainServicePath, versionAnswer(c.items));
         if (c.uploads) server.enqueueFor(kMainServicePath, clickAnswer(false));
         open();
         if (c.buttons) {
@@ -260,7 +261,9 @@ TEST_F(MainTabbarTest, TheClickRecordIsUploadedOnlyWhenMoreThanADayOld) {
         bool uploads;
     };
     const Case cases[] = {
-        {"fresh placeholder", -1, false}, {"an hour", 3600, false}, {"exactly a day", 86400, false},
+        {"fresh placeholder", -1, false},
+        {"an hour", 3600, false},
+        {"exactly a day", 86400, false},
         {"a day and a second", 86401, true},
     };
     for (const Case& c : cases) {
@@ -326,7 +329,8 @@ TEST_F(MainTabbarTest, OneLocationFixForTheCurrentRegion) {
     EXPECT_EQ(*fnd::UserDefaults::standard().object("currentCity").text(), "湖北省");
 
     // Location switched off for the program.
-    device::LocationManager::setScript({device::LocationScript::Outcome::Failure, {}, {device::LocationError::Code::Denied, "denied"}});
+    device::LocationManager::setScript(
+        {device::LocationScript::Outcome::Failure, {}, {device::LocationError::Code::Denied, "denied"}});
     open();
     ui::test::runUntilIdle();
     ASSERT_FALSE(alerts().empty());

@@ -19,8 +19,10 @@ struct Fixture {
         env.show(tabs);
         nav->pushViewControllerAnimated(screen, false);
         ui::test::runUntilIdle();
-        screen->navigationItem()->setLeftBarButtonItem(std::make_shared<ui::BarButtonItem>("l", ui::BarButtonItemStyle::Plain));
-        screen->navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>("r", ui::BarButtonItemStyle::Plain));
+        screen->navigationItem()->setLeftBarButtonItem(
+            std::make_shared<ui::BarButtonItem>("l", ui::BarButtonItemStyle::Plain));
+        screen->navigationItem()->setRightBarButtonItem(
+            std::make_shared<ui::BarButtonItem>("r", ui::BarButtonItemStyle::Plain));
     }
     bool locked() const {
         const auto& item = screen->navigationItem();

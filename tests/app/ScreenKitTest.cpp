@@ -33,9 +33,15 @@ TEST(ScreenKit, LeadingIntegerIsThePlatformsReadingForEveryKindOfText) {
         std::int64_t value;
     };
     const Case cases[] = {
-        {std::nullopt, 0},          {"", 0},          {"12|3", 12},
-        {"  -7x", -7},              {"\n12", 12},     {"\t\r 40", 40},
-        {"abc", 0},                 {"+5", 5},        {"99999999999999999999", INT64_MAX},
+        {std::nullopt, 0},
+        {"", 0},
+        {"12|3", 12},
+        {"  -7x", -7},
+        {"\n12", 12},
+        {"\t\r 40", 40},
+        {"abc", 0},
+        {"+5", 5},
+        {"99999999999999999999", INT64_MAX},
         {"-99999999999999999999", INT64_MIN},
     };
     for (const auto& c : cases) {
@@ -150,17 +156,21 @@ TEST(ScreenKit, APushTitlesTheScreenAndHidesTheTabBarAndAListFillsTheWidthAboveI
 }
 
 TEST(ScreenKit, TheSchoolsTextLosesWhatWouldHideOrReorderItAndStaysShort) {
-    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // joined by U+200D
+    const std::string family =
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";  // joined by U+200D
     const std::string thumb = "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD";  // a thumb and its skin tone, one character
     struct Case {
         std::string text, shown;
     };
     const Case cases[] = {
-        {"已\xE2\x80\x8D满", "已满"},                                    // a joiner between two ideographs
-        {family, family},                                                // one between pictographs holds them together
-        {"\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5", "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5"},  // and after a selector
-        {"a\x1B[1;31mb\xC2\x9B" "2Jc\x1BMd", "abcd"},                   // control sequences, the one-character CSI, an escape
-        {"a\x1B]2;title\x1B\\b", "ab"},                                  // an operating-system command to its terminator
+        {"已\xE2\x80\x8D满", "已满"},  // a joiner between two ideographs
+        {family, family},              // one between pictographs holds them together
+        {"\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5",
+         "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x94\xA5"},  // and after a selector
+        {"a\x1B[1;31mb\xC2\x9B"
+         "2Jc\x1BMd",
+         "abcd"},                        // control sequences, the one-character CSI, an escape
+        {"a\x1B]2;title\x1B\\b", "ab"},  // an operating-system command to its terminator
         {"\xE2\x81\xA6x\xE2\x81\xA9\xEF\xBB\xBF\xE2\x80\x8Fy\x7F", "xy"},  // isolates, the BOM, a mark, DEL
         {"a\rb\r\nc\td", "a\nb\nc d"},
         {"\xE3\x80\x80 \n 空白 \n", "空白"},
@@ -282,7 +292,8 @@ TEST(ScreenKit, APullOfflineEitherSaysSoAndClosesOrLoadsFromTheStore) {
         auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, 320, 400});
         screen->view()->addSubview(table);
         int loads = 0;
-        screenkit::PullToRefresh pull(*screen, [&] { ++loads; }, screenkit::PullToRefresh::Trigger::OnRelease, offline);
+        screenkit::PullToRefresh pull(
+            *screen, [&] { ++loads; }, screenkit::PullToRefresh::Trigger::OnRelease, offline);
         pull.attachTo(table);
         pull.zebRefreshTableHeaderDidTriggerRefresh(*pull.header());
         EXPECT_TRUE(pull.isRefreshing());
@@ -304,13 +315,14 @@ TEST(ScreenKit, LaterCallsRunWhileTheScreenLivesAndNeverAfter) {
         std::vector<std::string> ran;
         auto timer = screenkit::afterDelay(*screen, 0.5, [&](ui::ViewController&) { ran.push_back("timer"); });
         screenkit::later(*screen, [&](ui::ViewController&) { ran.push_back("post"); });
-        auto observer = screenkit::bound(*screen, [&](ui::ViewController&, int n) { ran.push_back(std::to_string(n)); });
+        auto observer = screenkit::bound(*screen,
+                                         [&](ui::ViewController&, int n) { ran.push_back(std::to_string(n)); });
         if (!screenStays) screen.reset();
         observer(3);
         ui::test::advance(1.0);
         std::sort(ran.begin(), ran.end());
-        const std::vector<std::string> expected =
-            screenStays ? std::vector<std::string>{"3", "post", "timer"} : std::vector<std::string>{};
+        const std::vector<std::string> expected = screenStays ? std::vector<std::string>{"3", "post", "timer"}
+                                                              : std::vector<std::string>{};
         EXPECT_EQ(ran, expected) << screenStays;
     }
 }

@@ -23,8 +23,10 @@ TEST_F(DateFormateTest, TwelveHourClock) {
     struct Case {
         int hour, minute;
         const char* expected;
-    } cases[] = {{0, 5, "0:05 AM"}, {11, 59, "11:59 AM"}, {12, 30, "12:30 PM"}, {13, 0, "1:00 PM"}, {23, 9, "11:09 PM"}};
-    for (const Case& c : cases) EXPECT_EQ(DateFormate::GetString_hhmmAMPM(local(2015, 3, 5, c.hour, c.minute)), c.expected);
+    } cases[] = {
+        {0, 5, "0:05 AM"}, {11, 59, "11:59 AM"}, {12, 30, "12:30 PM"}, {13, 0, "1:00 PM"}, {23, 9, "11:09 PM"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DateFormate::GetString_hhmmAMPM(local(2015, 3, 5, c.hour, c.minute)), c.expected);
     EXPECT_EQ(DateFormate::GetHH12(0), 0);
     EXPECT_EQ(DateFormate::GetHH12(12), 12);
     EXPECT_EQ(DateFormate::GetHH12(13), 1);
@@ -97,9 +99,12 @@ TEST_F(DateFormateTest, TodayIsWrittenHeute) {
 
 TEST_F(DateFormateTest, ZoneShiftUsesTodaysOffset) {
     // Without summer time the text comes back unchanged.
-    EXPECT_EQ(DateFormate::BuildStringTimeByZoneTimeZone("2015-07-01 12:00:00", "Asia/Shanghai"), "2015-07-01 12:00:00");
+    EXPECT_EQ(DateFormate::BuildStringTimeByZoneTimeZone("2015-07-01 12:00:00", "Asia/Shanghai"),
+              "2015-07-01 12:00:00");
     // Berlin is at +01:00 now (March 2); a July text is read at +02:00 and moved by +01:00.
-    EXPECT_EQ(DateFormate::BuildStringTimeByZoneTimeZone("2015-07-01 12:00:00", "Europe/Berlin"), "2015-07-01 11:00:00");
-    EXPECT_EQ(DateFormate::BuildStringTimeByZoneTimeZone("2015-01-01 12:00:00", "Europe/Berlin"), "2015-01-01 12:00:00");
+    EXPECT_EQ(DateFormate::BuildStringTimeByZoneTimeZone("2015-07-01 12:00:00", "Europe/Berlin"),
+              "2015-07-01 11:00:00");
+    EXPECT_EQ(DateFormate::BuildStringTimeByZoneTimeZone("2015-01-01 12:00:00", "Europe/Berlin"),
+              "2015-01-01 12:00:00");
     EXPECT_EQ(DateFormate::BuildStringTimeByZoneTimeZone("2015-07-01", "Europe/Berlin"), std::nullopt);
 }

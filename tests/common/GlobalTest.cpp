@@ -29,7 +29,8 @@ TEST_F(GlobalTest, CheckNetWorkSetsTheWifiFlagFromTheRoute) {
     struct Case {
         S status;
         bool reachable, wifi;
-    } cases[] = {{S::ReachableViaWiFi, true, true}, {S::ReachableViaWWAN, true, false}, {S::NotReachable, false, false}};
+    } cases[] = {
+        {S::ReachableViaWiFi, true, true}, {S::ReachableViaWWAN, true, false}, {S::NotReachable, false, false}};
     net::ScopedScriptedReachability reachability(S::NotReachable);
     for (const Case& c : cases) {
         // Only the check host's route counts.
@@ -43,10 +44,17 @@ TEST_F(GlobalTest, CheckNetWorkSetsTheWifiFlagFromTheRoute) {
 
 TEST_F(GlobalTest, DeviceModelNames) {
     const std::pair<std::string, std::string> cases[] = {
-        {"iPhone2,1", "iPhone 3GS"}, {"iPhone3,1", "iPhone 4"}, {"iPhone3,3", "iPhone4 CDMA版(iPhone4(vz))"},
-        {"iPhone4,1", "iPhone 4S"},  {"iPhone5,1", "iPhone 5"}, {"iPhone5,2", "iPhone 5"},
-        {"iPad1,1", "iPad"},         {"iPad2,3", "iPad2"},      {"iPhone7,2", "iPhone7,2"},
-        {"iphone4,1", "iphone4,1"},  {"", ""},
+        {"iPhone2,1", "iPhone 3GS"},
+        {"iPhone3,1", "iPhone 4"},
+        {"iPhone3,3", "iPhone4 CDMA版(iPhone4(vz))"},
+        {"iPhone4,1", "iPhone 4S"},
+        {"iPhone5,1", "iPhone 5"},
+        {"iPhone5,2", "iPhone 5"},
+        {"iPad1,1", "iPad"},
+        {"iPad2,3", "iPad2"},
+        {"iPhone7,2", "iPhone7,2"},
+        {"iphone4,1", "iphone4,1"},
+        {"", ""},
     };
     for (const auto& [identifier, model] : cases) {
         Global::setMachineIdentifierSource([id = identifier] { return id; });

@@ -5,8 +5,8 @@
 namespace {
 
 ui::Color rgbFloat(int r, int g, int b) {
-    return ui::Color{static_cast<double>(r / 255.0f), static_cast<double>(g / 255.0f),
-                     static_cast<double>(b / 255.0f), 1.0};
+    return ui::Color{static_cast<double>(r / 255.0f), static_cast<double>(g / 255.0f), static_cast<double>(b / 255.0f),
+                     1.0};
 }
 
 }  // namespace
@@ -33,14 +33,22 @@ TEST(HexStringToColor, Palette) {
         ui::Color (*colour)();
         ui::Color expected;
     } palette[] = {
-        {pelxThemeColor, rgbFloat(0x8c, 0xbf, 0x3a)},        {pelxThemeGreenColor, rgbFloat(0x8c, 0xbf, 0x3a)},
-        {pelxThemeBlueColor, rgbFloat(0x58, 0xb3, 0xdd)},    {pelxThemeYellowColor, rgbFloat(0xff, 0xc9, 0x27)},
-        {pelxNaviColor, rgbFloat(255, 255, 255)},           {pelxTextHighColor, rgbFloat(0x33, 0x33, 0x33)},
-        {pelxTextCenterColor, rgbFloat(0x66, 0x66, 0x66)},   {pelxTextLowColor, rgbFloat(0x99, 0x99, 0x99)},
-        {pelxThemeBackgroundColor, rgbFloat(0xf8, 0xf8, 0xf8)}, {pelxThemeLineColor, rgbFloat(0xdf, 0xe0, 0xde)},
-        {pelxZhouCiBackgroundColor, rgbFloat(0xd3, 0xe7, 0xb5)}, {pelxXinXiCenterColor, rgbFloat(0xf9, 0xf8, 0xf6)},
-        {pelxSettingHeaderGreenColor, rgbFloat(0x80, 0xb8, 0x25)}, {pelxLowGrayColor, rgbFloat(0xe3, 0xe3, 0xe3)},
-        {pelxBackgroundColor, ui::Color{1, 1, 1, 1}},        {pelxThemeGrayBackgroundColor, rgbFloat(245, 245, 245)},
+        {pelxThemeColor, rgbFloat(0x8c, 0xbf, 0x3a)},
+        {pelxThemeGreenColor, rgbFloat(0x8c, 0xbf, 0x3a)},
+        {pelxThemeBlueColor, rgbFloat(0x58, 0xb3, 0xdd)},
+        {pelxThemeYellowColor, rgbFloat(0xff, 0xc9, 0x27)},
+        {pelxNaviColor, rgbFloat(255, 255, 255)},
+        {pelxTextHighColor, rgbFloat(0x33, 0x33, 0x33)},
+        {pelxTextCenterColor, rgbFloat(0x66, 0x66, 0x66)},
+        {pelxTextLowColor, rgbFloat(0x99, 0x99, 0x99)},
+        {pelxThemeBackgroundColor, rgbFloat(0xf8, 0xf8, 0xf8)},
+        {pelxThemeLineColor, rgbFloat(0xdf, 0xe0, 0xde)},
+        {pelxZhouCiBackgroundColor, rgbFloat(0xd3, 0xe7, 0xb5)},
+        {pelxXinXiCenterColor, rgbFloat(0xf9, 0xf8, 0xf6)},
+        {pelxSettingHeaderGreenColor, rgbFloat(0x80, 0xb8, 0x25)},
+        {pelxLowGrayColor, rgbFloat(0xe3, 0xe3, 0xe3)},
+        {pelxBackgroundColor, ui::Color{1, 1, 1, 1}},
+        {pelxThemeGrayBackgroundColor, rgbFloat(245, 245, 245)},
     };
     for (const Entry& e : palette) EXPECT_EQ(e.colour(), e.expected);
     EXPECT_FLOAT_EQ(static_cast<float>(pelxThemeGrayBackgroundColor().red), 0.9607843f);

@@ -7,10 +7,16 @@
 
 TEST(NQFirstLetter, FirstLetters) {
     const std::pair<std::string, std::string> cases[] = {
-        {"张三", "zs"},         {"张三abc", "zs a b c"}, {"张三 abc", "zs # a b c"}, {"Anna", "A n n a"},
-        {"1号", "#h"},          {"王小明", "wxm"},        {"Zoe", "Z o e"},           {"", ""},
+        {"张三", "zs"},
+        {"张三abc", "zs a b c"},
+        {"张三 abc", "zs # a b c"},
+        {"Anna", "A n n a"},
+        {"1号", "#h"},
+        {"王小明", "wxm"},
+        {"Zoe", "Z o e"},
+        {"", ""},
         {"曾单解仇区朴查", "zsxqopz"},  // surname readings
-        {"䷿龦", "# #"},        // U+4DFF and U+9FA6, just outside the table
+        {"䷿龦", "# #"},                // U+4DFF and U+9FA6, just outside the table
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(NQFirstLetter::firstLetters(text), expected) << text;
     EXPECT_EQ(NQFirstLetter::firstLetterUsingSeperateChineseString(" ", "张三abc"), "zs a b c");
@@ -24,11 +30,14 @@ TEST(NQFirstLetter, FirstLetterIsTheFirstItem) {
 
 TEST(NQFirstLetter, PinyinWalksGb18030Bytes) {
     const std::pair<std::string, std::string> cases[] = {
-        {"张三", "ZHANGSAN"}, {"张三abc", "ZHANGSANABC"}, {"李 Anna", "LI ANNA"}, {"1号", "1HAO"},
+        {"张三", "ZHANGSAN"},
+        {"张三abc", "ZHANGSANABC"},
+        {"李 Anna", "LI ANNA"},
+        {"1号", "1HAO"},
         {"a`{|}~", "A@[\\]^"},       // bytes 0x60..0x7F are lowered by 0x20
         {"王小明", "WANGXIAOMING"},  // level-1 runs
         {"亍兀", "CHUWU"},           // level-2 codes
-        {"😀", "96"},                // a four-byte character leaves its two digit bytes
+        {"😀", "96"},                 // a four-byte character leaves its two digit bytes
         {"丂", "@"},                 // GBK 0x81 0x40: the lead is skipped, 0x40 kept
         {"仭张", ""},                // GBK 0x81 0xA1: 0xA1 pairs with the next lead (a symbol code)
         {"，", ""},                  // a GB2312 symbol row
@@ -50,7 +59,8 @@ TEST(NQFirstLetterTables, FirstLetterTable) {
     EXPECT_EQ(std::string(nqtables::kFirstLetters).size(), 20902u);
     const std::pair<char32_t, char> telling[] = {{U'一', 'y'}, {U'丁', 'd'}, {U'三', 's'}, {U'张', 'z'},
                                                  {U'王', 'w'}, {U'阿', 'a'}, {U'龥', 'y'}};
-    for (const auto& [c, letter] : telling) EXPECT_EQ(NQFirstLetter::firstLetterOf(c), letter) << std::hex << static_cast<unsigned>(c);
+    for (const auto& [c, letter] : telling)
+        EXPECT_EQ(NQFirstLetter::firstLetterOf(c), letter) << std::hex << static_cast<unsigned>(c);
     EXPECT_EQ(NQFirstLetter::firstLetterOf(0x4DFF), '\0');
     EXPECT_EQ(NQFirstLetter::firstLetterOf(0x9FA6), '\0');
     for (char c : std::string(nqtables::kFirstLetters))
@@ -77,8 +87,8 @@ TEST(NQFirstLetterTables, LevelOneRunsCoverTheAreaInSyllableOrder) {
     struct Telling {
         int first, last;
         const char* syllable;
-    } telling[] = {{1601, 1602, "A"},    {1603, 1615, "AI"},   {1616, 1624, "AN"},      {1625, 1627, "ANG"},
-                   {1690, 1712, "BAO"},  {3269, 3308, "LI"},   {4093, 4102, "SAN"},     {4584, 4593, "WANG"},
+    } telling[] = {{1601, 1602, "A"},     {1603, 1615, "AI"}, {1616, 1624, "AN"},  {1625, 1627, "ANG"},
+                   {1690, 1712, "BAO"},   {3269, 3308, "LI"}, {4093, 4102, "SAN"}, {4584, 4593, "WANG"},
                    {5333, 5347, "ZHANG"}, {5582, 5589, "ZUO"}};
     for (const Telling& t : telling) {
         EXPECT_EQ(NQFirstLetter::syllableOfCode(t.first), t.syllable);

@@ -38,9 +38,9 @@ TEST(StringBuilder, CutByPositionsCountsUtf16Units) {
         int start, end;
         std::string text, expected;
     } cases[] = {
-        {2, 3, "2015-05", "15"},    {-1, 4, "2015-05", "2015"}, {5, -1, "2015-05", "05"},
-        {-1, -1, "2015-05", ""},    {1, 2, "张三李四", "三李"}, {0, 1, "😀a", "😀"},
-        {5, 20, "2015-05", "05"},   {4, 2, "2015-05", ""},      {-1, 0, "abc", ""},
+        {2, 3, "2015-05", "15"},  {-1, 4, "2015-05", "2015"}, {5, -1, "2015-05", "05"},
+        {-1, -1, "2015-05", ""},  {1, 2, "张三李四", "三李"}, {0, 1, "😀a", "😀"},
+        {5, 20, "2015-05", "05"}, {4, 2, "2015-05", ""},      {-1, 0, "abc", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringBuilder::buildStringByStartIndexEndIndexFromString(c.start, c.end, c.text), c.expected)

@@ -47,8 +47,8 @@ TEST(EvaluationDocuments, CourseListMarksEvaluatedRowsAndKeepsTheExplanation) {
     EXPECT_EQ(first.jssj, "2026-12-20");
     EXPECT_EQ(first.pj09id, "900");
     EXPECT_FALSE(list->rows[1].evaluated());
-    EXPECT_EQ(list->rows[1].pj01id, "6");       // a number is its decimal text
-    EXPECT_FALSE(list->rows[1].pj0502id);       // null stays missing, never "(null)"
+    EXPECT_EQ(list->rows[1].pj01id, "6");  // a number is its decimal text
+    EXPECT_FALSE(list->rows[1].pj0502id);  // null stays missing, never "(null)"
     EXPECT_FALSE(list->rows[2].evaluated());
 
     auto noRows = readJxpcCourseList(documentOf(R"("jplbs":null,"str":"说明")"));
@@ -90,7 +90,7 @@ TEST(EvaluationDocuments, SubmissionTexts) {
     ASSERT_TRUE(EvaluationForm::choose(form->scoreCriteria[0], 3));
     EXPECT_FALSE(EvaluationForm::choose(form->choiceCriteria[0], 2));  // no identifier to send
     EXPECT_FALSE(EvaluationForm::choose(form->choiceCriteria[0], 9));
-    ASSERT_TRUE(EvaluationForm::choose(form->choiceCriteria[0], 1));   // an empty identifier
+    ASSERT_TRUE(EvaluationForm::choose(form->choiceCriteria[0], 1));  // an empty identifier
     ASSERT_TRUE(EvaluationForm::choose(form->choiceCriteria[1], 0));
     EXPECT_EQ(form->str_pj0601(), "4,7,,12");
 

@@ -22,9 +22,9 @@ namespace {
 const std::string kJxpcPath = "/KEY/PELXJxpcService.asmx";
 const std::string kSecondPath = "/PELXJxpcWebServiceNew/PelxJxpcWebService.asmx";
 Answer rowsAnswer(const std::string& op, const std::string& rows) {
-    return Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12, op, "<" + op + "Result>" + rows + "</" + op +
-                                                                             "Result>"),
-                      kSoap12Type);
+    return Answer::ok(
+        testsupport::soapAnswer(soap::SoapVersion::Soap12, op, "<" + op + "Result>" + rows + "</" + op + "Result>"),
+        kSoap12Type);
 }
 
 class EvaluationWrappersTest : public FacadeTest {
@@ -45,13 +45,17 @@ const std::vector<TextWrapperCase>& unreachedTextCases() {
     static const std::vector<TextWrapperCase> cases = {
         {"JxpcKplb", [](H& h) { return h.unreached().JxpcKplb().asOptional(); }, {"umcid=345"}},
         {"JxpcPjkclb", [](H& h) { return h.unreached().JxpcPjkclb().asOptional(); }, {"umcid=345"}},
-        {"JxpcPjjg", [](H& h) { return h.unreached().JxpcPjjgOfxnxq(std::string("2026-1")).asOptional(); },
+        {"JxpcPjjg",
+         [](H& h) { return h.unreached().JxpcPjjgOfxnxq(std::string("2026-1")).asOptional(); },
          {"umcid=345", "xnxq=2026-1"}},
-        {"JxpcPjjgjskc", [](H& h) { return h.unreached().JxpcPjjgjskcOfxnxq(std::string("2026-1")).asOptional(); },
+        {"JxpcPjjgjskc",
+         [](H& h) { return h.unreached().JxpcPjjgjskcOfxnxq(std::string("2026-1")).asOptional(); },
          {"umcid=345", "xnxq=2026-1"}},
-        {"JxpcPjzbmxlb", [](H& h) { return h.unreached().JxpcPjzbmxlbOfpj06id(std::string("6")).asOptional(); },
+        {"JxpcPjzbmxlb",
+         [](H& h) { return h.unreached().JxpcPjzbmxlbOfpj06id(std::string("6")).asOptional(); },
          {"umcid=345", "pj06id=6"}},
-        {"JxpcPjmx", [](H& h) { return h.unreached().JxpcPjmxOfpj11id(std::string("11")).asOptional(); },
+        {"JxpcPjmx",
+         [](H& h) { return h.unreached().JxpcPjmxOfpj11id(std::string("11")).asOptional(); },
          {"umcid=345", "pj11id=11"}},
         {"Jxpcxnjy", [](H& h) { return h.unreached().Jxpcxnjy().asOptional(); }, {}},
     };
@@ -99,8 +103,10 @@ TEST_F(EvaluationWrappersTest, ScreenCallsReadTheDocumentIntoTheirRecord) {
              return r ? r->rows.at(0).kcmc + " " + r->rows.at(0).pj09id.value_or("?") + " " + r->explanation
                       : replyWord(r);
          },
-         "数据结构 901 请客观评价", {"umcid=345"}},
-        {"JxpcPjzblb", R"({"resHea":{"ErrorCode":"SUCCESS"},)" + criteria + "}",
+         "数据结构 901 请客观评价",
+         {"umcid=345"}},
+        {"JxpcPjzblb",
+         R"({"resHea":{"ErrorCode":"SUCCESS"},)" + criteria + "}",
          [](H& h) {
              const auto r = h.evaluation().JxpcPjzblbOfpj01idPj0502id(std::string("5"), std::string("31"));
              return r ? std::to_string(r->form.scoreCriteria.size()) + " criteria " +
@@ -108,21 +114,25 @@ TEST_F(EvaluationWrappersTest, ScreenCallsReadTheDocumentIntoTheirRecord) {
                             (r->promptsListed ? "listed" : "unlisted")
                       : replyWord(r);
          },
-         "1 criteria listed, prompts unlisted", {"umcid=345", "pj01id=5", "pj0502id=31"}},
-        {"JxpcSubmit", R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":"评教提交成功"},"str":"x"})",
+         "1 criteria listed, prompts unlisted",
+         {"umcid=345", "pj01id=5", "pj0502id=31"}},
+        {"JxpcSubmit",
+         R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":"评教提交成功"},"str":"x"})",
          [](H& h) {
-             const auto r = h.evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7,9,12"),
-                                                                   std::string("3#ok,4#"));
+             const auto r = h.evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(
+                 std::string("900"), std::string("7,9,12"), std::string("3#ok,4#"));
              return r ? *r : replyWord(r);
          },
-         "评教提交成功", {"umcid=345", "pj09id=900", "str_pj0601=7,9,12", "str_pj03=3#ok,4#"}},
+         "评教提交成功",
+         {"umcid=345", "pj09id=900", "str_pj0601=7,9,12", "str_pj03=3#ok,4#"}},
         {"JxpcXsck",
          R"({"resHea":{"ErrorCode":"SUCCESS"},"pjzbs":[{"pjzbbh":"总体","pjzbmc":"满意"}],"xsjy":{"jylb":"建议","xsjy":"多讲例题"}})",
          [](H& h) {
              const auto r = h.evaluation().JxpcXsckOfpj09id(std::string("900"));
              return r ? r->rows.at(0).pjzbmc + " " + (r->suggestion ? r->suggestion->xsjy : "-") : replyWord(r);
          },
-         "满意 多讲例题", {"umcid=345", "pj09id=900"}},
+         "满意 多讲例题",
+         {"umcid=345", "pj09id=900"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
@@ -162,8 +172,8 @@ TEST_F(EvaluationWrappersTest, TheSubmissionsReplySaysWhatCameBack) {
     };
     for (const auto& c : cases) {
         server.enqueueFor(kJxpcPath, c.answer);
-        const auto reply = facade->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(std::string("900"), std::string("7"),
-                                                                        std::string("3#"));
+        const auto reply = facade->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(
+            std::string("900"), std::string("7"), std::string("3#"));
         EXPECT_EQ(replyWord(reply), c.reply) << c.name;
         EXPECT_EQ(reply.valueOr("-"), c.reply == "answered" ? "提交成功" : "-") << c.name;
     }
@@ -185,8 +195,9 @@ TEST_F(EvaluationWrappersTest, FirstServiceAddressIsMadeAtEachCallAndNeedsALogin
 }
 
 TEST_F(EvaluationWrappersTest, SecondServiceNamesTheStudentAndReturnsRows) {
-    const std::string rows = "<Evaluation_result><id>1</id><jxb_code>J1</jxb_code><lesson_code>MA101</lesson_code>"
-                             "</Evaluation_result><Evaluation_result><id>2</id></Evaluation_result>";
+    const std::string rows =
+        "<Evaluation_result><id>1</id><jxb_code>J1</jxb_code><lesson_code>MA101</lesson_code>"
+        "</Evaluation_result><Evaluation_result><id>2</id></Evaluation_result>";
     auto lesson = std::make_shared<JXPC_Evaluation_result>();
     lesson->jxb_code = "J1";
     lesson->lesson_code = "MA101";
@@ -197,10 +208,14 @@ TEST_F(EvaluationWrappersTest, SecondServiceNamesTheStudentAndReturnsRows) {
     };
     const Case cases[] = {
         {"App_EvaluationLessonsList", [](H& h) { return h.unreached().getNotEvaluationLessons(); }, {"xh=20260001"}},
-        {"App_EvaluationTeachersList", [&](H& h) { return h.unreached().getNotEvaluationTeacherOfLesson(lesson); },
+        {"App_EvaluationTeachersList",
+         [&](H& h) { return h.unreached().getNotEvaluationTeacherOfLesson(lesson); },
          {"jxb_code=J1", "lesson_code=MA101", "student_xh=20260001"}},
-        {"App_AlreadyEvaluationLessonsList", [](H& h) { return h.unreached().getAlreadyEvaluationLessons(); }, {"xh=20260001"}},
-        {"App_AlreadyEvaluationTeacherList", [&](H& h) { return h.unreached().getAlreadyEvaluationTeacherOfLesson(lesson); },
+        {"App_AlreadyEvaluationLessonsList",
+         [](H& h) { return h.unreached().getAlreadyEvaluationLessons(); },
+         {"xh=20260001"}},
+        {"App_AlreadyEvaluationTeacherList",
+         [&](H& h) { return h.unreached().getAlreadyEvaluationTeacherOfLesson(lesson); },
          {"xh=20260001", "lesson_code=MA101"}},
     };
     for (const auto& c : cases) {
@@ -235,11 +250,11 @@ TEST_F(EvaluationWrappersTest, SecondServiceSubmissionFillsFromTheDictionaryAndR
     server.enqueueFor(kSecondPath, Answer::ok(testsupport::soapFault(soap::SoapVersion::Soap12, "x"), kSoap12Type));
     server.enqueueFor(kSecondPath, Answer::withStatus(404, "<html/>", "text/html"));
     EXPECT_EQ(facade->unreached().uploadEvaluationDataOfInfoDic({{"lessonCode", "MA101"},
-                                                     {"teacherGh", "T01"},
-                                                     {"index1Option", "A"},
-                                                     {"index5Option", "E"},
-                                                     {"remark", "好"},
-                                                     {"unknown", "x"}}),
+                                                                 {"teacherGh", "T01"},
+                                                                 {"index1Option", "A"},
+                                                                 {"index5Option", "E"},
+                                                                 {"remark", "好"},
+                                                                 {"unknown", "x"}}),
               Reply<std::string>("评价成功"));
     EXPECT_EQ(facade->unreached().uploadEvaluationDataOfInfoDic({}).noAnswer(), NoAnswer::Unreadable);  // a fault
     facade->setXhsid(std::nullopt);
@@ -248,8 +263,8 @@ TEST_F(EvaluationWrappersTest, SecondServiceSubmissionFillsFromTheDictionaryAndR
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(sentOperation(requests[0].body, "JXPC").fields,
-              (std::vector<std::string>{"lesson_code=MA101", "teacher_gh=T01", "student_xh=20260001",
-                                        "index1_option=A", "index5_option=E", "remark=&#x597D;"}));
+              (std::vector<std::string>{"lesson_code=MA101", "teacher_gh=T01", "student_xh=20260001", "index1_option=A",
+                                        "index5_option=E", "remark=&#x597D;"}));
     EXPECT_EQ(sentOperation(requests[1].body, "JXPC").fields, std::vector<std::string>{"student_xh=20260001"});
     EXPECT_TRUE(sentOperation(requests[2].body, "JXPC").fields.empty());
 

@@ -6,9 +6,9 @@
 
 #include "facade/NewsCalls.h"
 #include "facade/UnreachedCalls.h"
-#include "support/facade/FacadeTestSupport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/facade/FacadeTestSupport.h"
 
 using facadetest::FacadeTest;
 using facadetest::kLoginPath;
@@ -68,12 +68,11 @@ TEST_F(FacadeTest, SuccessfulLoginFillsTheSessionAndDerivesTheServiceAddresses) 
     ASSERT_EQ(server.requestCount(), 1u);
     const auto request = server.requests().at(0);
     EXPECT_EQ(request.requestLine, "POST " + kLoginPath + " HTTP/1.1");
-    for (const char* element :
-         {"<PELXMainServiceV2:loginname>20260001</PELXMainServiceV2:loginname>",
-          "<PELXMainServiceV2:loginpass>pw123456</PELXMainServiceV2:loginpass>",
-          "<PELXMainServiceV2:tec>iphone</PELXMainServiceV2:tec>",
-          "<PELXMainServiceV2:logininfo>iPhone 4S|ture|7.1|</PELXMainServiceV2:logininfo>",
-          "<PELXMainServiceV2:strbak/>"})
+    for (const char* element : {"<PELXMainServiceV2:loginname>20260001</PELXMainServiceV2:loginname>",
+                                "<PELXMainServiceV2:loginpass>pw123456</PELXMainServiceV2:loginpass>",
+                                "<PELXMainServiceV2:tec>iphone</PELXMainServiceV2:tec>",
+                                "<PELXMainServiceV2:logininfo>iPhone 4S|ture|7.1|</PELXMainServiceV2:logininfo>",
+                                "<PELXMainServiceV2:strbak/>"})
         EXPECT_NE(request.body.find(element), std::string::npos) << element << "\n" << request.body;
 }
 
@@ -150,7 +149,7 @@ TEST_F(FacadeTest, IdsAreReadOnceAtTheLoginAndOnlyWholeNumbersADoubleHoldsCount)
     // in the session file.
     ASSERT_TRUE(loginWith("<bname>" + server.url("/") + "</bname><bid>12</bid><umcid>" + kLargest + "</umcid>"));
     server.clearRequests();
-    facade->news().getTodayList();             // the record declares a number
+    facade->news().getTodayList();              // the record declares a number
     facade->news().ketDianMingGetScheduList();  // ... a text
     ASSERT_EQ(server.requestCount(), 2u);
     for (const auto& request : server.requests())
@@ -193,9 +192,8 @@ TEST_F(FacadeTest, UnverifiedMailIsNoticedAndTheLoginGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
-        const LoginOutcome outcome =
-            loginOutcome("<bname>http://h/</bname><bid>3</bid><umcid>4</umcid><isinformation>1</isinformation>" +
-                         c.fields);
+        const LoginOutcome outcome = loginOutcome(
+            "<bname>http://h/</bname><bid>3</bid><umcid>4</umcid><isinformation>1</isinformation>" + c.fields);
         ASSERT_TRUE(outcome.accepted());
         EXPECT_FALSE(outcome.completeProfile);
         EXPECT_EQ(outcome.notice(), (std::pair<std::string, std::string>{"提示", c.message}));
@@ -213,9 +211,9 @@ TEST_F(FacadeTest, ProfileFlagFollowsTheAnswerAndKeepsItsValueForUnknownStates) 
     } steps[] = {{"2", std::nullopt, true}, {"1", 1.0, false}, {"7", 1.0, false}, {"0", 0.0, true}, {"7", 0.0, true}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.state);
-        const LoginOutcome outcome =
-            loginOutcome(std::string("<bid>3</bid><umcid>4</umcid><ismail>1</ismail><isinformation>") + step.state +
-                         "</isinformation>");
+        const LoginOutcome outcome = loginOutcome(
+            std::string("<bid>3</bid><umcid>4</umcid><ismail>1</ismail><isinformation>") + step.state +
+            "</isinformation>");
         ASSERT_TRUE(outcome.accepted());
         EXPECT_EQ(facade->isInfomation(), step.flag);
         EXPECT_EQ(outcome.completeProfile, step.completeProfile);
@@ -383,8 +381,8 @@ TEST_F(FacadeTest, ATokenIsRefusedOnceItsSessionEndsOrAnotherStudentsBegins) {
 
 TEST_F(FacadeTest, PasswordInAnOldSessionFileMovesToTheSecretStore) {
     const std::string path = facade->dataFilePath();
-    fnd::ValueMap old{{"loginname", "20260001"}, {"loginpass", "old&pw"}, {"umcid", 345.0},
-                      {"mcid", 12.0}, {"autologin", "YES"}};
+    fnd::ValueMap old{
+        {"loginname", "20260001"}, {"loginpass", "old&pw"}, {"umcid", 345.0}, {"mcid", 12.0}, {"autologin", "YES"}};
     ASSERT_TRUE(fnd::writePropertyList(path, fnd::Value(old), nullptr, 0644));
 
     ASSERT_TRUE(facade->loadUserData());
@@ -411,7 +409,7 @@ TEST_F(FacadeTest, NoConsoleLineShowsThePassword) {
     fnd::Log::line("typed: " + password);  // any line, not only the SOAP engine's
     EXPECT_FALSE(log.joined().empty());
     for (const std::string& form : {std::string("Sec<r&t>99"), std::string("Sec&lt;r&amp;t&gt;99"),
-                                   std::string("Sec&amp;lt;r&amp;t&amp;gt;99"), std::string("Sec&lt;r&t&gt;99")})
+                                    std::string("Sec&amp;lt;r&amp;t&amp;gt;99"), std::string("Sec&lt;r&t&gt;99")})
         EXPECT_FALSE(log.contains(form)) << form << "\n" << log.joined();
 }
 

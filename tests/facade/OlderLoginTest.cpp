@@ -82,10 +82,12 @@ TEST_F(FacadeTest, DeviceTokenGoesToTheMainServiceWithTheAccountId) {
 
     // The last part of the operation's kind holds the school's word.
     const std::string twoParts = testsupport::soap11Answer(
-        "modifyApns_iphoneid_B", "<modifyApns_iphoneid_BResult>true</modifyApns_iphoneid_BResult>"
-                                 "</modifyApns_iphoneid_BResponse><modifyApns_iphoneid_BResponse xmlns=\"" +
-            std::string(soap::kServiceNamespaceURI) + "\">"
-                                 "<modifyApns_iphoneid_BResult>false</modifyApns_iphoneid_BResult>");
+        "modifyApns_iphoneid_B",
+        "<modifyApns_iphoneid_BResult>true</modifyApns_iphoneid_BResult>"
+        "</modifyApns_iphoneid_BResponse><modifyApns_iphoneid_BResponse xmlns=\"" +
+            std::string(soap::kServiceNamespaceURI) +
+            "\">"
+            "<modifyApns_iphoneid_BResult>false</modifyApns_iphoneid_BResult>");
     server.enqueueFor(kMainPath, Answer::ok(twoParts, "text/xml"));
     EXPECT_TRUE(facade->unreached().sendDeviceToken("0a1b2c").refused());
     server.enqueueFor(kMainPath, Answer::withStatus(500));

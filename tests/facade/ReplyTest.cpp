@@ -73,7 +73,9 @@ TEST(Reply, AJsonResultDocumentIsReadAsTheSchoolsVerdict) {
         {R"({"resHea":{"ErrorCode":"SUCCESS"},"str":"好"})", std::string("好")},
     };
     for (const auto& c : cases) {
-        const auto read = documentOf(std::string(c.text)).then([](const ResultDocument& d) { return d.str().value_or(""); });
+        const auto read = documentOf(std::string(c.text)).then([](const ResultDocument& d) {
+            return d.str().value_or("");
+        });
         EXPECT_EQ(read, c.expected) << c.text;
     }
     EXPECT_EQ(documentOf(NoAnswer::TimedOut).noAnswer(), NoAnswer::TimedOut);

@@ -43,12 +43,13 @@ TEST(RegistrationDocuments, ArrearsCheck) {
         const char* qfje;  // nullptr: none
         bool blocked;
     } cases[] = {
-        {R"("1")", R"("0")", false},  {R"("1")", R"("12.5")", true}, {R"("0")", R"("12.5")", false},
-        {R"("1")", nullptr, false},   {"1", "12.5", true},           {R"("1")", R"("-3")", false},
+        {R"("1")", R"("0")", false},     {R"("1")", R"("12.5")", true}, {R"("0")", R"("12.5")", false},
+        {R"("1")", nullptr, false},      {"1", "12.5", true},           {R"("1")", R"("-3")", false},
         {R"(" 1 ")", R"("0.01")", true},
     };
     for (const auto& c : cases) {
-        std::string row = R"({"kcmc":"x","jfkz":)" + std::string(c.jfkz) + (c.qfje ? std::string(R"(,"qfje":)") + c.qfje : "") + "}";
+        std::string row = R"({"kcmc":"x","jfkz":)" + std::string(c.jfkz) +
+                          (c.qfje ? std::string(R"(,"qfje":)") + c.qfje : "") + "}";
         SCOPED_TRACE(row);
         auto page = readRegistrationPage(success(R"("kcs":[)" + row + "]"));
         ASSERT_TRUE(page && page->rows.size() == 1);

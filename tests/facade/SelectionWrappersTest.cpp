@@ -62,7 +62,8 @@ void expectSelectionWrappers(testsupport::FakeHttpServer& server, H& facade, con
         server.clearRequests();
         server.enqueueFor(path, facadetest::textAnswer(c.operation, facadetest::kDocument));
         server.enqueueFor(path, facadetest::textAnswer(c.operation, facadetest::kFailureDocument));
-        server.enqueueFor(path, Answer::withStatus(500, testsupport::soapFault(soap::SoapVersion::Soap11, "x"), "text/xml"));
+        server.enqueueFor(path,
+                          Answer::withStatus(500, testsupport::soapFault(soap::SoapVersion::Soap11, "x"), "text/xml"));
         EXPECT_EQ(c.call(facade), Reply<std::string>(c.shownOnSuccess));
         EXPECT_EQ(c.call(facade), Reply<std::string>(Refusal{"不在规定时间内"}));
         EXPECT_EQ(c.call(facade), Reply<std::string>(NoAnswer::Unreadable));
@@ -90,20 +91,35 @@ protected:
 TEST_F(SelectionWrappersTest, RegistrationCallsGoToBnameWithTheirFieldsInOrder) {
     const std::vector<SelectionCase> cases = {
         {"Xk_xfyq", [](H& h) { return shown(h.registration().Xk_xfyq()); }, {"umcid=1234"}, "read"},
-        {"Kxkc", [](H& h) { return shown(h.registration().KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), 2, 20)); },
-         {"umcid=1234", "type=9", "xklb=301", "pagenow=2", "pagesize=20"}, "ok"},
-        {"Yxkc", [](H& h) { return shown(h.registration().YxkcOftypeXklbPagenowPagesize(T("9"), std::nullopt, 1, 20)); },
-         {"umcid=1234", "type=9", "pagenow=1", "pagesize=20"}, "ok"},  // a missing value is left out
+        {"Kxkc",
+         [](H& h) { return shown(h.registration().KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), 2, 20)); },
+         {"umcid=1234", "type=9", "xklb=301", "pagenow=2", "pagesize=20"},
+         "ok"},
+        {"Yxkc",
+         [](H& h) { return shown(h.registration().YxkcOftypeXklbPagenowPagesize(T("9"), std::nullopt, 1, 20)); },
+         {"umcid=1234", "type=9", "pagenow=1", "pagesize=20"},
+         "ok"},  // a missing value is left out
         {"Xk_xktj",
-         [](H& h) { return shown(h.registration().Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(T("x1"), T("301"), T("88"), 35, 40, 1)); },
-         {"umcid=1234", "xsid=x1", "xkjdid=301", "kxkcid=88", "yx=35", "xx=40", "clfs=1"}, "ok"},
-        {"Xkbm_tx", [](H& h) { return shown(h.registration().Xk_kctxOfkcidTypeSfkt(T("K1"), T("9"), 1)); },
-         {"umcid=1234", "type=9", "kcid=K1", "sfkt=1"}, "ok"},
-        {"Cxbm_tjxq", [](H& h) { return shown(h.registration().Cxbm_tjxqOfIdBmzt(T("77"), T("1"))); },
-         {"umcid=1234", "id=77", "bmzt=1"}, "ok"},
+         [](H& h) {
+             return shown(h.registration().Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(T("x1"), T("301"), T("88"), 35, 40, 1));
+         },
+         {"umcid=1234", "xsid=x1", "xkjdid=301", "kxkcid=88", "yx=35", "xx=40", "clfs=1"},
+         "ok"},
+        {"Xkbm_tx",
+         [](H& h) { return shown(h.registration().Xk_kctxOfkcidTypeSfkt(T("K1"), T("9"), 1)); },
+         {"umcid=1234", "type=9", "kcid=K1", "sfkt=1"},
+         "ok"},
+        {"Cxbm_tjxq",
+         [](H& h) { return shown(h.registration().Cxbm_tjxqOfIdBmzt(T("77"), T("1"))); },
+         {"umcid=1234", "id=77", "bmzt=1"},
+         "ok"},
         {"kjbm_tjxq",
-         [](H& h) { return shown(h.registration().kjbm_tjxqOfsjidXsidKslxPxlxLxdh(T("5"), T("x2"), T("xx"), T("xx"), T("13800000000"))); },
-         {"umcid=1234", "sjid=5", "xsid=x2", "kslx=xx", "pxlx=xx", "lxdh=13800000000"}, "ok"},
+         [](H& h) {
+             return shown(
+                 h.registration().kjbm_tjxqOfsjidXsidKslxPxlxLxdh(T("5"), T("x2"), T("xx"), T("xx"), T("13800000000")));
+         },
+         {"umcid=1234", "sjid=5", "xsid=x2", "kslx=xx", "pxlx=xx", "lxdh=13800000000"},
+         "ok"},
     };
     expectSelectionWrappers(server, *facade, kXkbmPath, "Xkbm", cases);
 }
@@ -113,34 +129,43 @@ TEST_F(SelectionWrappersTest, DeferralCallsGoToBnameWithTheirFieldsInOrder) {
         {"Hksq_hdmcshzt", [](H& h) { return shown(h.deferral().Hksq_hdmcshzt()); }, {"umcid=1234", "xnxq="}, "read"},
         {"Hkdq_Kclb",
          [](H& h) {
-             return shown(h.deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 2, 20));
+             return shown(h.deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""),
+                                                                                  T("可申请"), 2, 20));
          },
-         {"umcid=1234", "xnxq=2026-1", "cjid=C7", "dmmc=&#x53EF;&#x7533;&#x8BF7;", "kcmc=", "pagenow=2",
-          "pagesize=20"}, "read"},
-        {"Hkdq_Tjsq", [](H& h) { return shown(h.deferral().Hkdq_TjsqOfksqidHkyy(T("Q1"), T("sick"))); },
-         {"umcid=1234", "ksqid=Q1", "hkyy=sick"}, "ok"},
+         {"umcid=1234", "xnxq=2026-1", "cjid=C7", "dmmc=&#x53EF;&#x7533;&#x8BF7;", "kcmc=", "pagenow=2", "pagesize=20"},
+         "read"},
+        {"Hkdq_Tjsq",
+         [](H& h) { return shown(h.deferral().Hkdq_TjsqOfksqidHkyy(T("Q1"), T("sick"))); },
+         {"umcid=1234", "ksqid=Q1", "hkyy=sick"},
+         "ok"},
         {"Hkdq_DelDss",
          [](H& h) {
-             return shown(h.deferral().Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(T("Q1"), T("2026-1"), T("sick"),
-                                                                                 T("s"), T("c"), T("C7"), 1, 20));
+             return shown(h.deferral().Hkdq_DelDssOfksqidXnxqHkyyDmmcKcmcCjidPagenowPagesize(
+                 T("Q1"), T("2026-1"), T("sick"), T("s"), T("c"), T("C7"), 1, 20));
          },
-         {"umcid=1234", "ksqid=Q1", "xnxq=2026-1", "cjid=C7", "dmmc=s", "kcmc=c", "pagenow=1", "pagesize=20"}, "read"},
+         {"umcid=1234", "ksqid=Q1", "xnxq=2026-1", "cjid=C7", "dmmc=s", "kcmc=c", "pagenow=1", "pagesize=20"},
+         "read"},
     };
     expectSelectionWrappers(server, *facade, kHksqPath, "PELXHksqService", cases);
 }
 
 TEST_F(SelectionWrappersTest, APageBelowOneIsNeverAskedFor) {
-    EXPECT_EQ(facade->registration().KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), 0, 20).noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->registration().YxkcOftypeXklbPagenowPagesize(T("9"), T("20"), -1, 20).noAnswer(), NoAnswer::NotReached);
-    EXPECT_EQ(facade->deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("t"), T("c"), T(""), T("s"), 0, 20).noAnswer(),
+    EXPECT_EQ(facade->registration().KxkcOftypeXklbPagenowPagesize(T("9"), T("301"), 0, 20).noAnswer(),
               NoAnswer::NotReached);
+    EXPECT_EQ(facade->registration().YxkcOftypeXklbPagenowPagesize(T("9"), T("20"), -1, 20).noAnswer(),
+              NoAnswer::NotReached);
+    EXPECT_EQ(
+        facade->deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("t"), T("c"), T(""), T("s"), 0, 20).noAnswer(),
+        NoAnswer::NotReached);
     EXPECT_EQ(facade->projects().viewProjectList(0).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(SelectionWrappersTest, ProjectsComeAsTheyAreAndASubmissionNeedsOnlyItsAnswer) {
-    const std::string projects = "<Prog><lname>机器人竞赛</lname><lid>L7</lid></Prog><Prog><describe>d</describe></Prog>";
-    server.enqueueFor(kBmPath, recordAnswer("studentBMView", "<studentBMViewResult>" + projects + "</studentBMViewResult>"));
+    const std::string projects =
+        "<Prog><lname>机器人竞赛</lname><lid>L7</lid></Prog><Prog><describe>d</describe></Prog>";
+    server.enqueueFor(kBmPath,
+                      recordAnswer("studentBMView", "<studentBMViewResult>" + projects + "</studentBMViewResult>"));
     server.enqueueFor(kBmPath, recordAnswer("studentBMOK", "<studentBMOKResult/>"));
     server.enqueueFor(kBmPath, recordAnswer("studentBMDO", ""));
     server.enqueueFor(kBmPath, fault12());
@@ -168,16 +193,20 @@ TEST_F(SelectionWrappersTest, ProjectsComeAsTheyAreAndASubmissionNeedsOnlyItsAns
 }
 
 TEST_F(SelectionWrappersTest, CourseSelectionListsLoseRowsWithoutASelectionNumber) {
-    const std::string rows = "<Prog_XK><xkkh>2</xkkh><kcmc>a</kcmc></Prog_XK><Prog_XK><kcmc>b</kcmc></Prog_XK>"
-                             "<Prog_XK><xkkh></xkkh><kcmc>c</kcmc></Prog_XK><Prog_XK><xkkh>0</xkkh><kcmc>d</kcmc></Prog_XK>";
+    const std::string rows =
+        "<Prog_XK><xkkh>2</xkkh><kcmc>a</kcmc></Prog_XK><Prog_XK><kcmc>b</kcmc></Prog_XK>"
+        "<Prog_XK><xkkh></xkkh><kcmc>c</kcmc></Prog_XK><Prog_XK><xkkh>0</xkkh><kcmc>d</kcmc></Prog_XK>";
     const struct {
         const char* operation;
         std::function<Reply<std::vector<ElectiveCourse>>(H&)> call;
         std::vector<std::string> fields;
     } cases[] = {
-        {"XK_GetTykCourseTo", [](H& h) { return h.unreached().getNotSelectCourses(T("1")); }, {"xh=20260001", "pagenum=1"}},
+        {"XK_GetTykCourseTo",
+         [](H& h) { return h.unreached().getNotSelectCourses(T("1")); },
+         {"xh=20260001", "pagenum=1"}},
         {"XK_GetTykCourseOk", [](H& h) { return h.unreached().getYesSelectCourses(); }, {"xh=20260001"}},
-        {"XK_GetXxkCourseTo", [](H& h) { return h.unreached().getXXNotSelectCoursesDay(T("2"), T("3")); },
+        {"XK_GetXxkCourseTo",
+         [](H& h) { return h.unreached().getXXNotSelectCoursesDay(T("2"), T("3")); },
          {"xh=20260001", "week=3", "pagenum=2"}},
         {"XK_GetXxkCourseOk", [](H& h) { return h.unreached().getXXYesSelectCourses(); }, {"xh=20260001"}},
     };
@@ -186,8 +215,8 @@ TEST_F(SelectionWrappersTest, CourseSelectionListsLoseRowsWithoutASelectionNumbe
         const std::string op = c.operation;
         server.clearRequests();
         server.enqueueFor(kMutualPath, recordAnswer(op, "<" + op + "Result>" + rows + "</" + op + "Result>"));
-        server.enqueueFor(kMutualPath, recordAnswer(op, "<" + op + "Result><Prog_XK><kcmc>b</kcmc></Prog_XK></" + op +
-                                                            "Result>"));
+        server.enqueueFor(kMutualPath,
+                          recordAnswer(op, "<" + op + "Result><Prog_XK><kcmc>b</kcmc></Prog_XK></" + op + "Result>"));
         server.enqueueFor(kMutualPath, recordAnswer(op, ""));
         const auto kept = c.call(*facade);
         ASSERT_TRUE(kept);
@@ -208,11 +237,18 @@ TEST_F(SelectionWrappersTest, CourseSelectionTextsAndTheCallsThatSendNothing) {
         std::function<Reply<std::string>(H&)> call;
         std::vector<std::string> fields;
     } cases[] = {
-        {"XK_TykCourseDo", [](H& h) { return h.unreached().submitSelectCoursesOfCourseId(T("2")); }, {"xh=20260001", "xkkh=2"}},
-        {"XK_TykCourseExDo", [](H& h) { return h.unreached().deleteSelectCoursesOfCourseId(T("2")); }, {"xh=20260001", "xkkh=2"}},
-        {"XK_XxkCourseDo", [](H& h) { return h.unreached().submitXXSelectCoursesOfCourseId(T("2,3")); },
+        {"XK_TykCourseDo",
+         [](H& h) { return h.unreached().submitSelectCoursesOfCourseId(T("2")); },
+         {"xh=20260001", "xkkh=2"}},
+        {"XK_TykCourseExDo",
+         [](H& h) { return h.unreached().deleteSelectCoursesOfCourseId(T("2")); },
+         {"xh=20260001", "xkkh=2"}},
+        {"XK_XxkCourseDo",
+         [](H& h) { return h.unreached().submitXXSelectCoursesOfCourseId(T("2,3")); },
          {"xh=20260001", "xkkhlbox=2,3"}},
-        {"XK_XxkCourseExDo", [](H& h) { return h.unreached().deleteXXSelectCoursesOfCourseId(T("3")); }, {"xh=20260001", "xkkh=3"}},
+        {"XK_XxkCourseExDo",
+         [](H& h) { return h.unreached().deleteXXSelectCoursesOfCourseId(T("3")); },
+         {"xh=20260001", "xkkh=3"}},
         {"XK_GETKCJJ", [](H& h) { return h.unreached().showXXSelectCoursesInfoOfkcdm(T("GX01")); }, {"kcdm=GX01"}},
     };
     for (const auto& c : cases) {
@@ -282,7 +318,8 @@ TEST_F(SelectionWrappersTest, AnswersReachTheConsoleWithReasonsPhoneNumbersAndSu
         server.enqueueFor("/KEY/PELXJxpcService.asmx", facadetest::textAnswer("JxpcXsck", wire(result)));
         fnd::LogCapture log;
         // What the screens read is unchanged.
-        const auto page = facade->deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""), T("可申请"), 1, 20);
+        const auto page = facade->deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(T("2026-1"), T("C7"), T(""),
+                                                                                        T("可申请"), 1, 20);
         ASSERT_TRUE(page);
         ASSERT_EQ(page->rows.size(), 3u);
         EXPECT_EQ(page->rows[1].kcmc, "线性代数");

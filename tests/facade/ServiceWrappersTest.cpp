@@ -7,7 +7,6 @@
 
 #include "facade/MainCalls.h"
 #include "facade/NewsCalls.h"
-#include "support/facade/FacadeTestSupport.h"
 #include "facade/NewsRecords.h"
 #include "facade/UnreachedCalls.h"
 #include "platform/foundation/Dispatch.h"
@@ -20,6 +19,7 @@
 #include "soap/news/PELXNewsServiceRecords.h"
 #include "store/DBManager.h"
 #include "store/StoreSchema.h"
+#include "support/facade/FacadeTestSupport.h"
 #include "support/soap/ServiceClientTesting.h"
 
 using facadetest::FacadeTest;
@@ -66,14 +66,17 @@ TEST_F(WrappersTest, TheFirstResponsePartIsTakenAndEveryCallHasItsOwnBinding) {
     const std::string twoParts =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-        "<GetTodayListResponse xmlns=\"" + kNamespace + "\">" +
-        rows("GetTodayList", "<PublicStruct><Lesson>first</Lesson></PublicStruct>"
-                             "<PublicStruct><Lesson>second</Lesson></PublicStruct>") +
+        "<GetTodayListResponse xmlns=\"" +
+        kNamespace + "\">" +
+        rows("GetTodayList",
+             "<PublicStruct><Lesson>first</Lesson></PublicStruct>"
+             "<PublicStruct><Lesson>second</Lesson></PublicStruct>") +
         "</GetTodayListResponse><GetTodayListResponse xmlns=\"" + kNamespace + "\">" +
         rows("GetTodayList", "<PublicStruct><Lesson>other</Lesson></PublicStruct>") +
         "</GetTodayListResponse></soap:Body></soap:Envelope>";
     server.enqueueFor(kNewsPath, Answer::ok(twoParts, kSoap11Type).delay(0.1));
-    server.enqueueFor(kMainPath, soapOk("ververifynew_B", "<ververifynew_BResult><string>v</string></ververifynew_BResult>"));
+    server.enqueueFor(kMainPath,
+                      soapOk("ververifynew_B", "<ververifynew_BResult><string>v</string></ververifynew_BResult>"));
     // A second call started while the first waits (the wait runs the main run loop) has a
     // binding of its own and does not disturb the first.
     std::optional<Reply<std::vector<std::string>>> nested;
@@ -151,7 +154,8 @@ TEST_F(WrappersTest, AFailedCallSaysWhyNoAnswerCame) {
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
         "<faultcode>soap:Server</faultcode><faultstring>boom</faultstring></soap:Fault></soap:Body></soap:Envelope>";
-    const Answer counts = soapOk("getPelxSmsRecv", "<getPelxSmsRecvResult><Subcount>1|2</Subcount></getPelxSmsRecvResult>");
+    const Answer counts = soapOk("getPelxSmsRecv",
+                                 "<getPelxSmsRecvResult><Subcount>1|2</Subcount></getPelxSmsRecvResult>");
     struct Case {
         const char* name;
         Answer answer;
@@ -242,126 +246,291 @@ TEST_F(WrappersTest, EachWrapperSendsItsOperationToItsAddressWithItsFieldsInOrde
     const H::Text a{"A1"};
     const std::vector<Case> cases = {
         {"getScheduleList", [](H& h) { h.news().getScheduleList(); }, kNewsPath, news, "GetScheduleList", user},
-        {"getScheduleListOfWeekType 1", [](H& h) { h.news().getScheduleListOfWeekType(1); }, kNewsPath, news,
-         "GetScheduleList", {"umcid=345", "type=1"}},
-        {"getScheduleListOfWeekType 0", [](H& h) { h.news().getScheduleListOfWeekType(0); }, kNewsPath, news,
-         "GetScheduleList", {"umcid=345", "type=0"}},
+        {"getScheduleListOfWeekType 1",
+         [](H& h) { h.news().getScheduleListOfWeekType(1); },
+         kNewsPath,
+         news,
+         "GetScheduleList",
+         {"umcid=345", "type=1"}},
+        {"getScheduleListOfWeekType 0",
+         [](H& h) { h.news().getScheduleListOfWeekType(0); },
+         kNewsPath,
+         news,
+         "GetScheduleList",
+         {"umcid=345", "type=0"}},
         {"getTodayList", [](H& h) { h.news().getTodayList(); }, kNewsPath, news, "GetTodayList", user},
-        {"getNewsWithNews_idAndTopnum", [](H& h) { h.news().getNewsWithNews_idAndTopnum(7, 20); }, kNewsPath, news,
-         "GetNewsList", {"news_id=7", "topnum=20"}},
+        {"getNewsWithNews_idAndTopnum",
+         [](H& h) { h.news().getNewsWithNews_idAndTopnum(7, 20); },
+         kNewsPath,
+         news,
+         "GetNewsList",
+         {"news_id=7", "topnum=20"}},
         {"getMark", [](H& h) { h.news().getMark(); }, kNewsPath, news, "Mark", user},
         {"getExamList", [](H& h) { h.news().getExamList(); }, kNewsPath, news, "Exam", user},
         {"getSec", [](H& h) { h.news().getSec(); }, kNewsPath, news, "Sec", user},
         {"getNexttermyLesson", [](H& h) { h.news().getNexttermyLesson(); }, kNewsPath, news, "NexttermyLesson", user},
         {"getStudyState", [](H& h) { h.news().getStudyState(); }, kNewsPath, news, "StudyState", user},
-        {"morning", [&](H& h) { h.news().getClassroomMorningOfJsmc(a); }, kNewsPath, news, "ClassroomMorning",
+        {"morning",
+         [&](H& h) { h.news().getClassroomMorningOfJsmc(a); },
+         kNewsPath,
+         news,
+         "ClassroomMorning",
          {"umcid=345", "jsmc=A1"}},
-        {"afternoon", [&](H& h) { h.news().getClassRoomAfternoonOfJsmc(a); }, kNewsPath, news, "ClassroomAfternoon",
+        {"afternoon",
+         [&](H& h) { h.news().getClassRoomAfternoonOfJsmc(a); },
+         kNewsPath,
+         news,
+         "ClassroomAfternoon",
          {"umcid=345", "jsmc=A1"}},
-        {"night", [&](H& h) { h.news().getClassroomNightOfJsmc(a); }, kNewsPath, news, "ClassroomNight",
+        {"night",
+         [&](H& h) { h.news().getClassroomNightOfJsmc(a); },
+         kNewsPath,
+         news,
+         "ClassroomNight",
          {"umcid=345", "jsmc=A1"}},
-        {"day", [&](H& h) { h.news().getClassroomDayOfJsmc(a); }, kNewsPath, news, "ClassroomDay", {"umcid=345", "jsmc=A1"}},
-        {"next lesson", [&](H& h) { h.news().getClassroomNextlesoonOfJsmc(a); }, kNewsPath, news, "ClassroomNextlesoon",
+        {"day",
+         [&](H& h) { h.news().getClassroomDayOfJsmc(a); },
+         kNewsPath,
+         news,
+         "ClassroomDay",
          {"umcid=345", "jsmc=A1"}},
-        {"next day", [&](H& h) { h.news().getClassroomnextDayOfJsmc(a); }, kNewsPath, news, "ClassroomNextday",
+        {"next lesson",
+         [&](H& h) { h.news().getClassroomNextlesoonOfJsmc(a); },
+         kNewsPath,
+         news,
+         "ClassroomNextlesoon",
          {"umcid=345", "jsmc=A1"}},
-        {"getDeptPhoneByPage_S", [](H& h) { h.news().getDeptPhoneByPage_S(2); }, kNewsPath, news, "GetDeptPhoneByPage_S",
+        {"next day",
+         [&](H& h) { h.news().getClassroomnextDayOfJsmc(a); },
+         kNewsPath,
+         news,
+         "ClassroomNextday",
+         {"umcid=345", "jsmc=A1"}},
+        {"getDeptPhoneByPage_S",
+         [](H& h) { h.news().getDeptPhoneByPage_S(2); },
+         kNewsPath,
+         news,
+         "GetDeptPhoneByPage_S",
          {"umcid=345", "page=2"}},
-        {"getNewsDetailWithNewsId", [](H& h) { h.unreached().getNewsDetailWithNewsId(9.0); }, kNewsPath, news, "GetNewsDetail",
+        {"getNewsDetailWithNewsId",
+         [](H& h) { h.unreached().getNewsDetailWithNewsId(9.0); },
+         kNewsPath,
+         news,
+         "GetNewsDetail",
          {"newsid=9"}},
-        {"getLessonProgressListOfKcid", [](H& h) { h.news().getLessonProgressListOfKcid(std::string("K1")); }, kNewsPath,
-         news, "GetLessonProgressList", {"kcid=K1"}},
-        {"studentAllTermMarkList", [](H& h) { h.news().studentAllTermMarkList(); }, kNewsPath, news, "GetMyGrades", user},
-        {"ketDianMingGetScheduList", [](H& h) { h.news().ketDianMingGetScheduList(); }, kNewsPath, news, "GetDmScheduList",
+        {"getLessonProgressListOfKcid",
+         [](H& h) { h.news().getLessonProgressListOfKcid(std::string("K1")); },
+         kNewsPath,
+         news,
+         "GetLessonProgressList",
+         {"kcid=K1"}},
+        {"studentAllTermMarkList", [](H& h) { h.news().studentAllTermMarkList(); }, kNewsPath, news, "GetMyGrades",
          user},
+        {"ketDianMingGetScheduList", [](H& h) { h.news().ketDianMingGetScheduList(); }, kNewsPath, news,
+         "GetDmScheduList", user},
         {"roll-call state",
          [](H& h) {
-             h.news().ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(std::string("k"), std::nullopt, std::string("5"),
-                                                                           std::string("3"), std::string("1-2"),
-                                                                           std::string("2026-1"));
+             h.news().ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(std::string("k"), std::nullopt,
+                                                                            std::string("5"), std::string("3"),
+                                                                            std::string("1-2"), std::string("2026-1"));
          },
-         kNewsPath, news, "DmStuGetState",
+         kNewsPath,
+         news,
+         "DmStuGetState",
          {"umcid=345", "kcid=k", "weeknum=5", "week=3", "jieci=1-2", "xnxq=2026-1"}},  // a nil bid stays out
         {"roll-call check-in",
-         [](H& h) { h.news().ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("q9")); }, kNewsPath,
-         news, "Checkin_stu", {"authcode=1234", "qdztid=q9", "umcid=345"}},
+         [](H& h) { h.news().ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("1234"), std::string("q9")); },
+         kNewsPath,
+         news,
+         "Checkin_stu",
+         {"authcode=1234", "qdztid=q9", "umcid=345"}},
         {"jiangZGetJzlb", [](H& h) { h.news().jiangZGetJzlb(); }, kNewsPath, news, "GetJzlb", user},
-        {"lecture state", [](H& h) { h.news().jiangZJzStuGetStateOfJzbh(std::string("j7")); }, kNewsPath, news,
-         "JzStuGetState", {"umcid=345", "jzbh=j7"}},
-        {"lecture check-in", [](H& h) { h.news().jiangZJz_checkinOfAuthcodeQdztid(std::string("55"), std::string("q1")); },
-         kNewsPath, news, "jz_checkin", {"authcode=55", "qdztid=q1", "umcid=345"}},
-        {"KetKaoshiGetKsScheduList", [](H& h) { h.news().KetKaoshiGetKsScheduList(); }, kNewsPath, news, "GetKsScheduList",
-         user},
-        {"paper list", [](H& h) { h.news().KetKaoshiKsStuPaperlistOfJxbcode(std::string("b1")); }, kNewsPath, news,
-         "KsStuPaperlist", {"umcid=345", "jxbcode=b1"}},
-        {"subject list", [](H& h) { h.news().KetKaoshiKsStuSubjectlistOfPaperid(std::string("p1")); }, kNewsPath, news,
-         "KsStuSubjectlist", {"umcid=345", "paperid=p1"}},
+        {"lecture state",
+         [](H& h) { h.news().jiangZJzStuGetStateOfJzbh(std::string("j7")); },
+         kNewsPath,
+         news,
+         "JzStuGetState",
+         {"umcid=345", "jzbh=j7"}},
+        {"lecture check-in",
+         [](H& h) { h.news().jiangZJz_checkinOfAuthcodeQdztid(std::string("55"), std::string("q1")); },
+         kNewsPath,
+         news,
+         "jz_checkin",
+         {"authcode=55", "qdztid=q1", "umcid=345"}},
+        {"KetKaoshiGetKsScheduList", [](H& h) { h.news().KetKaoshiGetKsScheduList(); }, kNewsPath, news,
+         "GetKsScheduList", user},
+        {"paper list",
+         [](H& h) { h.news().KetKaoshiKsStuPaperlistOfJxbcode(std::string("b1")); },
+         kNewsPath,
+         news,
+         "KsStuPaperlist",
+         {"umcid=345", "jxbcode=b1"}},
+        {"subject list",
+         [](H& h) { h.news().KetKaoshiKsStuSubjectlistOfPaperid(std::string("p1")); },
+         kNewsPath,
+         news,
+         "KsStuSubjectlist",
+         {"umcid=345", "paperid=p1"}},
         {"answer commit",
          [](H& h) {
-             h.news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("v1"), std::string("1:A"), std::string("p1"));
+             h.news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("v1"), std::string("1:A"),
+                                                                  std::string("p1"));
          },
-         kNewsPath, news, "KsStuAnswerCommit", {"ps=1:A", "umcid=345", "verifycode=v1", "id=p1"}},
+         kNewsPath,
+         news,
+         "KsStuAnswerCommit",
+         {"ps=1:A", "umcid=345", "verifycode=v1", "id=p1"}},
         {"avatar",
          [](H& h) { h.main().uploadHeadImageWithBinDataAndFileName(std::string("QUJD"), std::string("345.jpg")); },
-         kOrclPath, main, "saveFileOfPic", {"binData=QUJD", "fileName=345.jpg", "mcid=345"}},
-        {"savePelxSmsRecv", [](H& h) { h.main().savePelxSmsRecvVlause(5.0, std::string("A")); }, kOrclPath, main,
-         "savePelxSmsRecv", {"id=5", "mcid=345", "value=A"}},
+         kOrclPath,
+         main,
+         "saveFileOfPic",
+         {"binData=QUJD", "fileName=345.jpg", "mcid=345"}},
+        {"savePelxSmsRecv",
+         [](H& h) { h.main().savePelxSmsRecvVlause(5.0, std::string("A")); },
+         kOrclPath,
+         main,
+         "savePelxSmsRecv",
+         {"id=5", "mcid=345", "value=A"}},
         {"getPelxSmsRecv", [](H& h) { h.main().getPelxSmsRecv(5.0); }, kOrclPath, main, "getPelxSmsRecv", {"id=5"}},
-        {"viewDepartmentPhone", [](H& h) { h.unreached().viewDepartmentPhone(); }, kOrclPath, main, "getDeptPhone_S",
+        {"viewDepartmentPhone",
+         [](H& h) { h.unreached().viewDepartmentPhone(); },
+         kOrclPath,
+         main,
+         "getDeptPhone_S",
          {"mcid=345"}},
-        {"downLoadFileOfPic", [](H& h) { h.unreached().downLoadFileOfPic(); }, kOrclPath, main, "downLoadFileOfPic",
+        {"downLoadFileOfPic",
+         [](H& h) { h.unreached().downLoadFileOfPic(); },
+         kOrclPath,
+         main,
+         "downLoadFileOfPic",
          {"mcid=345"}},
         {"replyMessage",
          [](H& h) {
              h.unreached().replyMessagePhonenoDestaddrTime(std::string("hi"), std::string("138"), std::string("d"),
-                                               std::string("t"));
+                                                           std::string("t"));
          },
-         kOrclPath, main, "contentinsert_school",
+         kOrclPath,
+         main,
+         "contentinsert_school",
          {"content=hi", "mcid=345", "tomcid=-101", "sendtime=t", "phoneno=138", "destaddr=d", "msgcontent=hi"}},
-        {"addOpinion", [](H& h) { h.main().addOpinion(std::string("good")); }, kMainPath, main, "AddOpinion_B",
+        {"addOpinion",
+         [](H& h) { h.main().addOpinion(std::string("good")); },
+         kMainPath,
+         main,
+         "AddOpinion_B",
          {"mcid=12", "opinioncontent=good"}},
-        {"versionUpdateNew", [](H& h) { h.main().versionUpdateNew(); }, kMainPath, main, "ververify_B",
+        {"versionUpdateNew",
+         [](H& h) { h.main().versionUpdateNew(); },
+         kMainPath,
+         main,
+         "ververify_B",
          {"type=pelxstudent", "tec=iphone", "ver=8", "mcid=345"}},
-        {"password", [](H& h) { h.main().modifyPassworkdNewPassword(std::string("old1"), std::string("new2")); },
-         kMainPath, main, "pelxverifymod_B",
+        {"password",
+         [](H& h) { h.main().modifyPassworkdNewPassword(std::string("old1"), std::string("new2")); },
+         kMainPath,
+         main,
+         "pelxverifymod_B",
          {"tgname=20260001", "tgpass=old1", "tgnamenew=20260001", "tgpassnew=new2", "mcid=12"}},
         {"profile without QQ",
-         [](H& h) { h.main().submitSelInfoPhoneQQ(std::string("m@x"), std::string("138"), std::nullopt); }, kMainPath,
-         main, "InformationInsert_B",
-         {"mid=12", "mphone=138", "mail=m@x", "qq= ", "informationbak1=", "informationbak2=", "informationbak3=",
-          "informationbak4=", "isinformation=1"}},
+         [](H& h) { h.main().submitSelInfoPhoneQQ(std::string("m@x"), std::string("138"), std::nullopt); },
+         kMainPath,
+         main,
+         "InformationInsert_B",
+         {"mid=12", "mphone=138", "mail=m@x",
+          "qq= ", "informationbak1=", "informationbak2=", "informationbak3=", "informationbak4=", "isinformation=1"}},
         {"profile with QQ",
          [](H& h) { h.main().submitSelInfoPhoneQQ(std::string("m@x"), std::string("138"), std::string("777")); },
-         kMainPath, main, "InformationInsert_B",
-         {"mid=12", "mphone=138", "mail=m@x", "qq=777", "informationbak1=", "informationbak2=", "informationbak3=",
-          "informationbak4=", "isinformation=1"}},
-        {"mail", [](H& h) { h.main().modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")); },
-         kMainPath, main, "InformationMailUpdate_B", {"mid=12", "newmail=n@x", "pass=pw"}},
-        {"phone", [](H& h) { h.main().modifyPhoneNumPassword(std::string("139"), std::string("pw")); }, kMainPath, main,
-         "InformationPhoneUpdate_B", {"mid=12", "oldmphone=", "newmphone=139", "pass=pw"}},
-        {"modifyIntr", [](H& h) { h.unreached().modifyIntr(std::string("hello")); }, kMainPath, main, "ModifyIntrByMcid_B",
+         kMainPath,
+         main,
+         "InformationInsert_B",
+         {"mid=12", "mphone=138", "mail=m@x", "qq=777",
+          "informationbak1=", "informationbak2=", "informationbak3=", "informationbak4=", "isinformation=1"}},
+        {"mail",
+         [](H& h) { h.main().modifyMailNewMailPassWord(std::nullopt, std::string("n@x"), std::string("pw")); },
+         kMainPath,
+         main,
+         "InformationMailUpdate_B",
+         {"mid=12", "newmail=n@x", "pass=pw"}},
+        {"phone",
+         [](H& h) { h.main().modifyPhoneNumPassword(std::string("139"), std::string("pw")); },
+         kMainPath,
+         main,
+         "InformationPhoneUpdate_B",
+         {"mid=12", "oldmphone=", "newmphone=139", "pass=pw"}},
+        {"modifyIntr",
+         [](H& h) { h.unreached().modifyIntr(std::string("hello")); },
+         kMainPath,
+         main,
+         "ModifyIntrByMcid_B",
          {"mcid=12", "intr=hello"}},
-        {"versionUpdate", [](H& h) { h.unreached().versionUpdate(); }, kMainPath, main, "ververifynew_B",
+        {"versionUpdate",
+         [](H& h) { h.unreached().versionUpdate(); },
+         kMainPath,
+         main,
+         "ververifynew_B",
          {"type=pelxstudent", "tec=iphone", "ver=8"}},
-        {"viewWeather", [](H& h) { h.unreached().viewWeather(std::string("Beijing")); }, kMainPath, main, "viewWeather",
+        {"viewWeather",
+         [](H& h) { h.unreached().viewWeather(std::string("Beijing")); },
+         kMainPath,
+         main,
+         "viewWeather",
          {"city=Beijing"}},
-        {"viewContent", [](H& h) { h.unreached().viewContent(std::string("studystate")); }, kKeyPath, main, "viewContent",
+        {"viewContent",
+         [](H& h) { h.unreached().viewContent(std::string("studystate")); },
+         kKeyPath,
+         main,
+         "viewContent",
          {"mcid=345", "key=studystate"}},
-        {"viewContentMcid", [](H& h) { h.unreached().viewContentMcid(std::string("x"), 99.0); }, kKeyPath, main, "viewContent",
+        {"viewContentMcid",
+         [](H& h) { h.unreached().viewContentMcid(std::string("x"), 99.0); },
+         kKeyPath,
+         main,
+         "viewContent",
          {"mcid=345", "key=x"}},
-        {"getStudyViewContent", [](H& h) { h.unreached().getStudyViewContent(77.0); }, kKeyPath, main, "viewContent",
+        {"getStudyViewContent",
+         [](H& h) { h.unreached().getStudyViewContent(77.0); },
+         kKeyPath,
+         main,
+         "viewContent",
          {"mcid=77", "key=studystate"}},
-        {"getAllClaimedClass", [](H& h) { h.unreached().getAllClaimedClass(); }, kKeyPath, main, "GetAllData", {"mcid=345"}},
-        {"deleteClaimedClass", [](H& h) { h.unreached().deleteClaimedClassSchoolIP(std::string("c"), std::string("ip")); },
-         kKeyPath, main, "Delete", {"mcid=345", "classid=c", "uip=ip"}},
-        {"getAcedemyClasses", [](H& h) { h.unreached().getAcedemyClassesPage(std::string("x"), 3); }, kKeyPath, main,
-         "GetBjByXy", {"xydm=x", "page=3"}},
-        {"submitClaimedClass", [](H& h) { h.unreached().submitClaimedClass(std::string("o")); }, kKeyPath, main, "Insert",
+        {"getAllClaimedClass",
+         [](H& h) { h.unreached().getAllClaimedClass(); },
+         kKeyPath,
+         main,
+         "GetAllData",
+         {"mcid=345"}},
+        {"deleteClaimedClass",
+         [](H& h) { h.unreached().deleteClaimedClassSchoolIP(std::string("c"), std::string("ip")); },
+         kKeyPath,
+         main,
+         "Delete",
+         {"mcid=345", "classid=c", "uip=ip"}},
+        {"getAcedemyClasses",
+         [](H& h) { h.unreached().getAcedemyClassesPage(std::string("x"), 3); },
+         kKeyPath,
+         main,
+         "GetBjByXy",
+         {"xydm=x", "page=3"}},
+        {"submitClaimedClass",
+         [](H& h) { h.unreached().submitClaimedClass(std::string("o")); },
+         kKeyPath,
+         main,
+         "Insert",
          {"obj_str=o"}},
         {"getClaimedClass", [](H& h) { h.unreached().getClaimedClass(); }, kKeyPath, main, "GetHas", {"mcid=345"}},
-        {"getClassInfo", [](H& h) { h.unreached().getClassInfo(std::string("b")); }, kKeyPath, main, "GetStudyState", {"bjdm=b"}},
-        {"searchStudents", [](H& h) { h.unreached().searchStudentsContentPage(std::string("1"), std::string("Li"), 2); },
-         kKeyPath, main, "SearchStudentByPage", {"mcid=345", "type=1", "xh_or_xm=Li", "page=2"}},
+        {"getClassInfo",
+         [](H& h) { h.unreached().getClassInfo(std::string("b")); },
+         kKeyPath,
+         main,
+         "GetStudyState",
+         {"bjdm=b"}},
+        {"searchStudents",
+         [](H& h) { h.unreached().searchStudentsContentPage(std::string("1"), std::string("Li"), 2); },
+         kKeyPath,
+         main,
+         "SearchStudentByPage",
+         {"mcid=345", "type=1", "xh_or_xm=Li", "page=2"}},
     };
     server.setDefault(Answer::withStatus(500));
     for (const auto& c : cases) {
@@ -398,8 +567,10 @@ TEST_F(WrappersTest, AHundredThousandRowAnswerKeepsTheFirstRowsAndLogsAFewKiloby
     structs.reserve(16 << 20);
     for (int i = 0; i < 100000; ++i) {
         const std::string n = std::to_string(i);
-        structs += "<PublicStruct><Extend1>K" + n + "</Extend1><Lesson>高等数学 " + n + "</Lesson><Teacher>王老师</Teacher>"
-                   "<Classroom>A-" + n + "</Classroom><Id>在读</Id></PublicStruct>";
+        structs += "<PublicStruct><Extend1>K" + n + "</Extend1><Lesson>高等数学 " + n +
+                   "</Lesson><Teacher>王老师</Teacher>"
+                   "<Classroom>A-" +
+                   n + "</Classroom><Id>在读</Id></PublicStruct>";
     }
     const std::string answer = soap11Answer("StudyState", rows("StudyState", structs));
     ASSERT_GT(answer.size(), 15u << 20);
@@ -411,8 +582,9 @@ TEST_F(WrappersTest, AHundredThousandRowAnswerKeepsTheFirstRowsAndLogsAFewKiloby
     ASSERT_EQ(result->size(), soap::kMaxListItems);
     EXPECT_EQ(result->front().label, "K0");
     EXPECT_EQ(result->back().label, "K" + std::to_string(soap::kMaxListItems - 1));
-    EXPECT_TRUE(log.contains("PELXNewsService_ArrayOfPublicStruct: the answer lists 100000 items; the first 5000 "
-                             "are kept"));
+    EXPECT_TRUE(
+        log.contains("PELXNewsService_ArrayOfPublicStruct: the answer lists 100000 items; the first 5000 "
+                     "are kept"));
     EXPECT_TRUE(log.contains(" bytes in all, the first "));
     EXPECT_LT(log.joined().size(), 16u * 1024) << log.joined().substr(0, 1000);
 }
@@ -429,12 +601,20 @@ TEST_F(WrappersTest, RowsReadIntoTheirRecordsColumnByColumn) {
         "<Extend2>e2</Extend2><Extend3>e3</Extend3><Extend4>e4</Extend4><Extend5>e5</Extend5><Extend6>e6</Extend6>"
         "<Extend7>e7</Extend7><Extend8>e8</Extend8><Extend9>e9</Extend9><Extend10>e10</Extend10>"
         "<Extend11>e11</Extend11><Extend12>e12</Extend12><Extend13>e13</Extend13></PublicStruct>";
-    const auto one = [&](const char* operation) { server.enqueueFor(kNewsPath, soapOk(operation, rows(operation, allColumns))); };
+    const auto one = [&](const char* operation) {
+        server.enqueueFor(kNewsPath, soapOk(operation, rows(operation, allColumns)));
+    };
 
     one("GetTodayList");
     TodayItem today;
-    static_cast<TimetableCourse&>(today) = {.courseId = "k", .name = "l", .teacher = "te", .teacherId = "e3",
-                                            .classroom = "c", .begins = "b", .weeks = "wn", .groupId = "bi",
+    static_cast<TimetableCourse&>(today) = {.courseId = "k",
+                                            .name = "l",
+                                            .teacher = "te",
+                                            .teacherId = "e3",
+                                            .classroom = "c",
+                                            .begins = "b",
+                                            .weeks = "wn",
+                                            .groupId = "bi",
                                             .groupName = "bn"};
     today.ends = "e", today.day = "3", today.rescheduledFrom = "e1", today.rescheduleNote = "e2";
     EXPECT_EQ(facade->news().getTodayList().valueOr({}), std::vector<TodayItem>{today});
@@ -458,10 +638,10 @@ TEST_F(WrappersTest, RowsReadIntoTheirRecordsColumnByColumn) {
     ASSERT_EQ(marks->size(), 2u);
     const PelxStudentMarkModel& mark = marks->front();
     const std::pair<std::optional<std::string>, std::optional<std::string>> fields[] = {
-        {mark.courseName, "e2"},     {mark.courseMark, "e3"},    {mark.courseTermCode, "e4"},
-        {mark.courseYear, "e5"},     {mark.courseTerm, "e6"},    {mark.coureID, "e7"},
-        {mark.courseEnName, "e8"},   {mark.courseXingZhi, "e9"}, {mark.courseXuefen, "e10"},
-        {mark.coureBeiZhu, "e11"},   {mark.courseType, std::nullopt}, {mark.dateString, std::nullopt},
+        {mark.courseName, "e2"},   {mark.courseMark, "e3"},         {mark.courseTermCode, "e4"},
+        {mark.courseYear, "e5"},   {mark.courseTerm, "e6"},         {mark.coureID, "e7"},
+        {mark.courseEnName, "e8"}, {mark.courseXingZhi, "e9"},      {mark.courseXuefen, "e10"},
+        {mark.coureBeiZhu, "e11"}, {mark.courseType, std::nullopt}, {mark.dateString, std::nullopt},
     };
     for (const auto& [value, expected] : fields) EXPECT_EQ(value, expected);
     EXPECT_EQ(marks->back().courseName, "");
@@ -526,7 +706,7 @@ TEST_F(WrappersTest, NewsRowsBecomeUnreadNewsItems) {
 // any other message is the refusal's reason.
 TEST_F(WrappersTest, CheckInCodesAndMessagesAreReadOnceAsRefusalsOrAnswers) {
     struct Case {
-        const char* text;         // the result element's text; null: an empty element
+        const char* text;          // the result element's text; null: an empty element
         std::optional<long> code;  // refused with it, or answered with the text
     };
     const Case states[] = {{"-1", NewsCalls::kCheckInNotStarted},
@@ -577,8 +757,8 @@ TEST_F(WrappersTest, CheckInCodesAndMessagesAreReadOnceAsRefusalsOrAnswers) {
         server.enqueueFor(kNewsPath, element("jz_checkin", message));
         expect(facade->news().jiangZJz_checkinOfAuthcodeQdztid(std::string("1234"), std::string("JQ1")));
         server.enqueueFor(kNewsPath, element("KsStuAnswerCommit", message));
-        const auto quiz = facade->news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("1234"),
-                                                                                      std::string("7.A|"), std::string("P1"));
+        const auto quiz = facade->news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(
+            std::string("1234"), std::string("7.A|"), std::string("P1"));
         expect(quiz);
         if (yes) {
             EXPECT_EQ(*quiz, message);  // the quiz shows the school's words of a yes too
@@ -587,14 +767,17 @@ TEST_F(WrappersTest, CheckInCodesAndMessagesAreReadOnceAsRefusalsOrAnswers) {
 }
 
 TEST_F(WrappersTest, ExamsWithoutTheirNameAreDroppedAndTheRestKeepTheirOrder) {
-    server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Extend2>a</Extend2><Extend1>x</Extend1></PublicStruct>"
-                                                             "<PublicStruct><Extend2>b</Extend2></PublicStruct>"
-                                                             "<PublicStruct><Extend2>c</Extend2><Extend1></Extend1></PublicStruct>"
-                                                             "<PublicStruct><Extend2>d</Extend2><Extend1>y</Extend1></PublicStruct>")));
+    server.enqueueFor(kNewsPath,
+                      soapOk("Exam", rows("Exam",
+                                          "<PublicStruct><Extend2>a</Extend2><Extend1>x</Extend1></PublicStruct>"
+                                          "<PublicStruct><Extend2>b</Extend2></PublicStruct>"
+                                          "<PublicStruct><Extend2>c</Extend2><Extend1></Extend1></PublicStruct>"
+                                          "<PublicStruct><Extend2>d</Extend2><Extend1>y</Extend1></PublicStruct>")));
     server.enqueueFor(kNewsPath, soapOk("Exam", rows("Exam", "<PublicStruct><Extend2>b</Extend2></PublicStruct>")));
     const auto kept = facade->news().getExamList();
     ASSERT_TRUE(kept);
-    EXPECT_EQ(*kept, (std::vector<ExamArrangement>{{.exam = "x", .arrangement = "a"}, {.exam = "y", .arrangement = "d"}}));
+    EXPECT_EQ(*kept,
+              (std::vector<ExamArrangement>{{.exam = "x", .arrangement = "a"}, {.exam = "y", .arrangement = "d"}}));
 
     const auto none = facade->news().getExamList();
     ASSERT_TRUE(none);  // an empty list, not nothing
@@ -605,10 +788,11 @@ TEST_F(WrappersTest, IncompleteMainServiceItemsAreDropped) {
     server.enqueueFor(kOrclPath, soapOk("getDeptPhone_S", rows("getDeptPhone_S",
                                                                "<GroupName><bname>a</bname><bid>1</bid></GroupName>"
                                                                "<GroupName><bname>b</bname></GroupName>")));
-    server.enqueueFor(kKeyPath, soapOk("GetHas", rows("GetHas", "<Obj><obj_dm>1</obj_dm><obj_mc>A</obj_mc></Obj>"
-                                                                "<Obj><obj_dm>2</obj_dm></Obj><Obj><obj_mc>C</obj_mc></Obj>")));
-    server.enqueueFor(kKeyPath, soapOk("SearchStudentByPage",
-                                       rows("SearchStudentByPage", "<Prog><lname>n</lname><lid>1</lid><ch>0</ch></Prog>"
+    server.enqueueFor(kKeyPath, soapOk("GetHas", rows("GetHas",
+                                                      "<Obj><obj_dm>1</obj_dm><obj_mc>A</obj_mc></Obj>"
+                                                      "<Obj><obj_dm>2</obj_dm></Obj><Obj><obj_mc>C</obj_mc></Obj>")));
+    server.enqueueFor(kKeyPath, soapOk("SearchStudentByPage", rows("SearchStudentByPage",
+                                                                   "<Prog><lname>n</lname><lid>1</lid><ch>0</ch></Prog>"
                                                                    "<Prog><lname>m</lname><lid>2</lid></Prog>")));
     auto unreached = facade->unreached();
     const auto groups = unreached.viewDepartmentPhone();
@@ -656,9 +840,13 @@ TEST_F(WrappersTest, WeatherItemsBecomeDisplayLines) {
     server.enqueueFor(kMainPath, soapOk("viewWeather", "<viewWeatherResult>" + items + "</viewWeatherResult>"));
     const auto lines = facade->unreached().viewWeather(std::string("Beijing"));
     ASSERT_TRUE(lines);
-    const std::vector<std::string> expected = {
-        "所在城市: i1", "i10", "今日天气: i6 气温: i5 风力: i7", "明日天气: i13 气温: i12 风力: i14",
-        "后天天气: i18 气温: i17 风力: i19", "line1", "line2"};
+    const std::vector<std::string> expected = {"所在城市: i1",
+                                               "i10",
+                                               "今日天气: i6 气温: i5 风力: i7",
+                                               "明日天气: i13 气温: i12 风力: i14",
+                                               "后天天气: i18 气温: i17 风力: i19",
+                                               "line1",
+                                               "line2"};
     EXPECT_EQ(*lines, expected);
     EXPECT_TRUE(PELXWebServiceHelper::Unreached::reformatWeather({"a", "b"}).empty());
 }
@@ -716,22 +904,26 @@ TEST_F(WrappersTest, AccountAnswersReadAsTypedReplies) {
 
     // The counts of a notification's answer; a record without them, and a receipt's
     // record, which never has them.
-    server.enqueueFor(kOrclPath, soapOk("getPelxSmsRecv", "<getPelxSmsRecvResult><Id>5</Id><Subcount>1|2</Subcount>"
-                                                          "</getPelxSmsRecvResult>"));
+    server.enqueueFor(kOrclPath, soapOk("getPelxSmsRecv",
+                                        "<getPelxSmsRecvResult><Id>5</Id><Subcount>1|2</Subcount>"
+                                        "</getPelxSmsRecvResult>"));
     EXPECT_EQ(facade->main().getPelxSmsRecv(5.0), Reply<std::string>("1|2"));
     server.enqueueFor(kOrclPath, soapOk("getPelxSmsRecv", "<getPelxSmsRecvResult><Id>5</Id></getPelxSmsRecvResult>"));
     EXPECT_EQ(facade->main().getPelxSmsRecv(5.0).noAnswer(), NoAnswer::Unreadable);
-    server.enqueueFor(kOrclPath, soapOk("savePelxSmsRecv", "<savePelxSmsRecvResult><Id>5</Id></savePelxSmsRecvResult>"));
+    server.enqueueFor(kOrclPath,
+                      soapOk("savePelxSmsRecv", "<savePelxSmsRecvResult><Id>5</Id></savePelxSmsRecvResult>"));
     EXPECT_TRUE(facade->main().savePelxSmsRecvVlause(5.0, std::string(" ")));
 
     // The version check offers a version only in a list of four or five items.
     auto versions = [](const std::string& items) {
         return soapOk("ververify_B", "<ververify_BResult>" + items + "</ververify_BResult>");
     };
-    server.enqueueFor(kMainPath, versions("<string>2.1</string><string>new</string><string>True</string><string>x</string>"));
+    server.enqueueFor(kMainPath,
+                      versions("<string>2.1</string><string>new</string><string>True</string><string>x</string>"));
     EXPECT_EQ(facade->main().versionUpdateNew(), Reply<std::optional<NewVersion>>(NewVersion{"2.1", "new", true}));
-    server.enqueueFor(kMainPath, versions("<string>2.1</string><string>new</string><string>no</string><string>x</string>"
-                                          "<string>y</string>"));
+    server.enqueueFor(kMainPath,
+                      versions("<string>2.1</string><string>new</string><string>no</string><string>x</string>"
+                               "<string>y</string>"));
     EXPECT_EQ(facade->main().versionUpdateNew(), Reply<std::optional<NewVersion>>(NewVersion{"2.1", "new", false}));
     server.enqueueFor(kMainPath, versions("<string>8</string><string>已是最新版本</string><string>False</string>"));
     EXPECT_EQ(facade->main().versionUpdateNew(), Reply<std::optional<NewVersion>>(std::nullopt));
@@ -781,13 +973,14 @@ TEST_F(ClickUploadTest, TheTextFollowsTheColumnOrderOfARealRow) {
     EXPECT_TRUE(facade->main().submitClickRecord());
     ASSERT_EQ(server.requestCount(), 1u);
     const auto fields = sentOperation(server.requests().at(0).body, "PELXMainService").fields;
-    EXPECT_EQ(fields, (std::vector<std::string>{"str=" + expected, "mcid=12", "type=pelxstudent", "tec=iphone",
-                                                 "ver=2.0.0"}));
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{"str=" + expected, "mcid=12", "type=pelxstudent", "tec=iphone", "ver=2.0.0"}));
 }
 
 TEST_F(ClickUploadTest, AnEmptyRowSendsAnEmptyTextAndAMissingAccountSendsZero) {
     facade->setMcid(std::nullopt);
-    server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", "<insertFunctionrecords_BResult>false</insertFunctionrecords_BResult>"));
+    server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B",
+                                        "<insertFunctionrecords_BResult>false</insertFunctionrecords_BResult>"));
     EXPECT_FALSE(facade->main().submitClickRecord());
     const auto fields = sentOperation(server.requests().at(0).body, "PELXMainService").fields;
     ASSERT_GE(fields.size(), 2u);
@@ -807,7 +1000,10 @@ TEST_F(ClickUploadTest, AfterATrueAnswerOnlyTheUploadedStampsAreCleared) {
     store->saveClickNumByKey("s_school_news");
     clock->advance(5);
     // Recorded while the upload waits for its answer (the call runs the main run loop).
-    fnd::mainQueue().async([this] { store->saveClickNumByKey("s_set"); store->saveClickNumByKey("s_school_mark"); });
+    fnd::mainQueue().async([this] {
+        store->saveClickNumByKey("s_set");
+        store->saveClickNumByKey("s_school_mark");
+    });
     server.enqueueFor(kMainPath, soapOk("insertFunctionrecords_B", kTrue).delay(0.05));
     DBRow sent;
     ASSERT_TRUE(facade->main().submitClickRecord(&sent));

@@ -180,7 +180,8 @@ TEST_F(ChatServerTest, TwoGroupsWithTheSameMessageNumbersKeepEveryMessage) {
     rooms.send(roomMessage(21300, 2, "收到"));
     fnd::ValueList items;
     for (int n : {1, 2})
-        items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(roomMessage(21301, n, "课程群" + std::to_string(n)).xml())}}));
+        items.push_back(fnd::Value(
+            fnd::ValueMap{{"stanza", fnd::Value(roomMessage(21301, n, "课程群" + std::to_string(n)).xml())}}));
     xmpp::Element history("message");
     history.setAttribute("type", "expansion7");
     history.setAttribute("from", server->groupDomain());
@@ -220,7 +221,8 @@ TEST_F(ChatServerTest, ANewGroupsFirstMessageStaysUnreadAfterTheGroupListItAsked
     list.setAttribute("type", "expansion6");
     list.setAttribute("from", server->groupDomain());
     list.setAttribute("to", student);
-    list.addChild(xmpp::Element("body", "[{\"roomId\":77,\"roomName\":\"软件工程\",\"username\":\"李雷\",\"btype\":1}]"));
+    list.addChild(
+        xmpp::Element("body", "[{\"roomId\":77,\"roomName\":\"软件工程\",\"username\":\"李雷\",\"btype\":1}]"));
     rooms.send(list);
     DBManager& store = *DBManager::sharedInstance();
     ASSERT_TRUE(waitFor([&] {
@@ -243,15 +245,18 @@ TEST_F(ChatServerTest, AStanzaWhoseTextIsNotUtf8IsRefusedAlone) {
                body + "</body></message>";
     };
     const std::string refused[] = {
-        chat("\xE9\x99/U1", "x"),                     // a character cut short
-        chat("王五/V1", "a\xC0\xAF"),                 // an overlong form
-        chat("\xC0\xAF/V2", "x"),                     // ... in the subject, which holds the id
-        chat("王五/V3", "\xF8\x88\x80\x80\x80"),     // a five-byte form
-        chat("王五/V4", "a\x01" "b"),                  // a control character
+        chat("\xE9\x99/U1", "x"),                 // a character cut short
+        chat("王五/V1", "a\xC0\xAF"),             // an overlong form
+        chat("\xC0\xAF/V2", "x"),                 // ... in the subject, which holds the id
+        chat("王五/V3", "\xF8\x88\x80\x80\x80"),  // a five-byte form
+        chat("王五/V4",
+             "a\x01"
+             "b"),  // a control character
         "<message type='groupchat' id='V5\xFF' from='12@group." + d + "/王五/2002/5'" + to() +
             "><subject>王五/V5</subject><body>b</body></message>",
-        "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>王五/V6</subject><body>x</body>"
-            "<x\xC1y/></message>",                     // in a name
+        "<message type='chat' from='2002@" + d + "/r'" + to() +
+            "><subject>王五/V6</subject><body>x</body>"
+            "<x\xC1y/></message>",  // in a name
     };
     std::string words;
     for (int i = 0; i < 20000; ++i) words += "汉";
@@ -328,9 +333,10 @@ TEST_F(ChatServerTest, AnOrderlyEndStoresEveryMessageReceived) {
     constexpr int kOffline = 1000, kChat = 1000, kRoom = 200;
     fnd::ValueList items;
     for (int i = 0; i < kOffline; ++i)
-        items.push_back(fnd::Value(fnd::ValueMap{
-            {"stanza", fnd::Value("<message type='chat' from='346@" + d + "' to='1001@" + d + "'><subject>李四/o" +
-                                  std::to_string(i) + "</subject><body>离线" + std::to_string(i) + "</body></message>")}}));
+        items.push_back(fnd::Value(
+            fnd::ValueMap{{"stanza", fnd::Value("<message type='chat' from='346@" + d + "' to='1001@" + d +
+                                                "'><subject>李四/o" + std::to_string(i) + "</subject><body>离线" +
+                                                std::to_string(i) + "</body></message>")}}));
     xmpp::Element batch("message");
     batch.setAttribute("type", "expansion5");
     batch.setAttribute("from", d);
@@ -350,7 +356,8 @@ TEST_F(ChatServerTest, AnOrderlyEndStoresEveryMessageReceived) {
     fnd::LogCapture log;
     EXPECT_EQ(session->storeReceivedBeforeEnd(60), 0u);
     EXPECT_FALSE(session->isXmppConnected());
-    EXPECT_EQ(store.queryHeadLineOtherLimitOffset(346, 346, 2 * kOffline, 0).size(), static_cast<std::size_t>(kOffline));
+    EXPECT_EQ(store.queryHeadLineOtherLimitOffset(346, 346, 2 * kOffline, 0).size(),
+              static_cast<std::size_t>(kOffline));
     EXPECT_EQ(store.queryHeadLineOtherLimitOffset(347, 347, 2 * kChat, 0).size(), static_cast<std::size_t>(kChat));
     std::size_t room = 0;
     for (int i = 1; i <= kRoom; ++i) room += store.queryGroupMessageByGroupidDataid(21300, std::to_string(i)).size();
@@ -375,8 +382,10 @@ TEST_F(ChatServerTest, TheLastMessageBeforeATeardownArrives) {
 TEST_F(ChatServerTest, AStanzaBeyondTheLimitsEndsTheChatWithOneLine) {
     std::string deep = "<message type='chat' from='2002@campus.test/r'" + to() + ">";
     for (int i = 0; i < 300000; ++i) deep += "<a>";
-    const std::string endless = "<message type='chat' from='2002@campus.test/r'" + to() + "><subject>王五/E1</subject>"
-                                "<body>" + std::string(3 << 20, 'x');
+    const std::string endless = "<message type='chat' from='2002@campus.test/r'" + to() +
+                                "><subject>王五/E1</subject>"
+                                "<body>" +
+                                std::string(3 << 20, 'x');
     struct Case {
         const char* what;
         std::string bytes;
@@ -414,7 +423,8 @@ TEST_F(ChatServerTest, AMalformedStanzaIsToldByItsPlaceAndMarkupNeverByTheWords)
     for (int i = 0; i < 40; ++i)
         bytes += "<message type='chat'" + from + to() + "><subject>王五/M" + std::to_string(i) + "</subject><body>第" +
                  std::to_string(i) + "条：今晚的口令是 swordfish，别告诉别人</body></message>";
-    bytes += "<message type='chat'" + from + to() + "><subject>王五/M40</subject><body>银行卡密码 hunter2</body></mesage>";
+    bytes += "<message type='chat'" + from + to() +
+             "><subject>王五/M40</subject><body>银行卡密码 hunter2</body></mesage>";
     fnd::LogCapture log;
     sendRaw(bytes);
     ASSERT_TRUE(waitFor([&] { return !session->isXmppConnected(); }));
@@ -437,14 +447,14 @@ TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
         const char* what;
         std::string stanza;
     } forged[] = {
-        {"a user of another domain", "<message type='chat' from='1@evil.example/x'" + to() +
-                                         "><subject>a/F1</subject><body>x</body></message>"},
+        {"a user of another domain",
+         "<message type='chat' from='1@evil.example/x'" + to() + "><subject>a/F1</subject><body>x</body></message>"},
         {"to another student", "<message type='chat' from='2002@" + d + "/r' to='999@" + d +
                                    "'><subject>a/F2</subject><body>x</body></message>"},
         {"a room that is not one", "<message type='groupchat' id='F3' from='12@evil.example/王五/2002/3'" + to() +
                                        "><subject>王五/F3</subject><body>b</body></message>"},
-        {"a notice from a user of the group domain", "<message type='webchat' from='evil@group." + d + "'" + to() +
-                                                          "><body>{\"conid\":9}</body></message>"},
+        {"a notice from a user of the group domain",
+         "<message type='webchat' from='evil@group." + d + "'" + to() + "><body>{\"conid\":9}</body></message>"},
         {"a notice that is no JSON object",
          "<message type='webchat' from='group." + d + "'" + to() + "><body>nope</body></message>"},
         {"the student's own address", "<message type='chat' from='1001@" + d + "/pc'" + to() +

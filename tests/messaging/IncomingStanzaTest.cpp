@@ -183,8 +183,8 @@ TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
     drain();
     EXPECT_EQ(store().queryHeadLineOtherLimitOffset(2002, 2002, 10, 0).size(), 2u);
     EXPECT_EQ(store().queryRecentContactIsExistUmcidType(2002, 1001, 113).at(0).newmsgcount, 2);
-    EXPECT_EQ(sentXml(), (Events{receipt, "<message type=\"expansion3\"><body>H3</body><to>1001</to></message>",
-                                 receipt}));
+    EXPECT_EQ(sentXml(),
+              (Events{receipt, "<message type=\"expansion3\"><body>H3</body><to>1001</to></message>", receipt}));
     EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg"}));
 }
 
@@ -207,8 +207,9 @@ TEST_F(IncomingStanzaTest, GroupMessagesOwnEchoesDuplicatesAndNewGroups) {
     clock->advance(1);  // the conversation row takes only newer texts
     XMPPXmlManager::receiveGroupMsg(parse(groupMessage("G2", "王五/G2", "2002", "502", "second")));
     XMPPXmlManager::receiveGroupMsg(parse(groupMessage("G3", "a/b/G3", "2002", "503")));  // three parts
-    XMPPXmlManager::receiveGroupMsg(parse(
-        "<message type='groupchat' id='G4' from='12@group.campus.test/王五/2002'><subject>王五/G4</subject></message>"));
+    XMPPXmlManager::receiveGroupMsg(
+        parse("<message type='groupchat' id='G4' "
+              "from='12@group.campus.test/王五/2002'><subject>王五/G4</subject></message>"));
     drain();
 
     auto rows = store().queryGroupMessage(12);
@@ -240,8 +241,9 @@ TEST_F(IncomingStanzaTest, GroupMessagesOwnEchoesDuplicatesAndNewGroups) {
 
 TEST_F(IncomingStanzaTest, EachGroupIsNumberedOnItsOwn) {
     auto message = [](int group, const std::string& id, const std::string& seq, const std::string& body) {
-        return "<message type='groupchat' id='" + id + "' from='" + std::to_string(group) + "@group.campus.test/王五/2002/" +
-               seq + "'><subject>王五/" + id + "</subject><body>" + body + "</body></message>";
+        return "<message type='groupchat' id='" + id + "' from='" + std::to_string(group) +
+               "@group.campus.test/王五/2002/" + seq + "'><subject>王五/" + id + "</subject><body>" + body +
+               "</body></message>";
     };
     deliver(message(12, "a1", "501", "twelve"));
     deliver(message(12, "a2", "777", "twelve again"));
@@ -262,10 +264,12 @@ TEST_F(IncomingStanzaTest, EachGroupIsNumberedOnItsOwn) {
 // sort key of a message from the year 9999, a group message delayed since the year 1, and
 // the age of an own message stamped the year 1, which the unsent check takes as failed.
 TEST_F(IncomingStanzaTest, FarDatesAreHeldToTheClocksEnds) {
-    deliver("<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H9</subject>"
-            "<body>x</body><createDate>9999-12-31 23:59:59</createDate></message>");
-    deliver("<message type='groupchat' id='G9' from='12@group.campus.test/王五/2002/509'><subject>王五/G9</subject>"
-            "<body>y</body><delay xmlns='urn:xmpp:delay' stamp='0001-01-01T00:00:00Z'/></message>");
+    deliver(
+        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H9</subject>"
+        "<body>x</body><createDate>9999-12-31 23:59:59</createDate></message>");
+    deliver(
+        "<message type='groupchat' id='G9' from='12@group.campus.test/王五/2002/509'><subject>王五/G9</subject>"
+        "<body>y</body><delay xmlns='urn:xmpp:delay' stamp='0001-01-01T00:00:00Z'/></message>");
     const auto one = store().queryHeadLineByMsgID("H9");
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].sendtime, "9999-12-31 23:59:59");  // the text as it came
@@ -281,10 +285,12 @@ TEST_F(IncomingStanzaTest, FarDatesAreHeldToTheClocksEnds) {
 }
 
 TEST_F(IncomingStanzaTest, GroupListReplacesTheGroupsOnlyWhenItIsAList) {
-    auto list = [](const std::string& body) { return parse("<message type='expansion6'><body>" + body + "</body></message>"); };
-    XMPPXmlManager::receiveGroupList(list(
-        "[{\"roomId\":\"12\",\"roomName\":\"软件1班\",\"username\":\"小李\",\"btype\":1},"
-        "{\"roomId\":13,\"roomName\":\"软件2班\",\"btype\":\"2\"}, 5]"));
+    auto list = [](const std::string& body) {
+        return parse("<message type='expansion6'><body>" + body + "</body></message>");
+    };
+    XMPPXmlManager::receiveGroupList(
+        list("[{\"roomId\":\"12\",\"roomName\":\"软件1班\",\"username\":\"小李\",\"btype\":1},"
+             "{\"roomId\":13,\"roomName\":\"软件2班\",\"btype\":\"2\"}, 5]"));
     EXPECT_EQ(store().queryGroup(1001).size(), 2u);
     auto recent = store().queryRecentContactIsExistUmcidType(12, 1001, 112);
     ASSERT_EQ(recent.size(), 1u);
@@ -319,51 +325,61 @@ TEST_F(IncomingStanzaTest, GroupListReplacesTheGroupsOnlyWhenItIsAList) {
 // Each handler's store steps go in as one: a crash leaves the store as it was before the
 // stanza or as it is after, never half a group list or a message without its entry.
 TEST_F(IncomingStanzaTest, EachStanzaChangesTheStoreAllAtOnce) {
-    XMPPXmlManager::receiveGroupList(parse(
-        "<message type='expansion6'><body>[{\"roomId\":12,\"roomName\":\"a\"},{\"roomId\":13,\"roomName\":\"b\"}]"
-        "</body></message>"));
+    XMPPXmlManager::receiveGroupList(
+        parse("<message type='expansion6'><body>[{\"roomId\":12,\"roomName\":\"a\"},{\"roomId\":13,\"roomName\":\"b\"}]"
+              "</body></message>"));
     XMPPXmlManager::receiveGroupMember(parse(
         "<iq type='result' from='12@group.campus.test' id='m'><query xmlns='http://jabber.org/protocol/muc#admin'>"
         "<item jid='2002@campus.test' nick='王五'/><item jid='3003@campus.test' nick='赵六'/></query></iq>"));
     drain();
 
-    const std::string groups = "SELECT (SELECT group_concat(groupid) FROM (SELECT groupid FROM T_GROUP ORDER BY 1))"
-                               " || '|' || (SELECT group_concat(toumcid) FROM (SELECT toumcid FROM"
-                               " T_RECENT_CONTACT WHERE type = 112 ORDER BY 1))";
-    const std::string headline = "SELECT (SELECT count(*) FROM T_HEADLINE_MSG) || ',' || (SELECT count(*) FROM"
-                                 " T_HEADLINE_NEW) || ',' || (SELECT count(*) FROM T_RECENT_CONTACT WHERE type = 113)";
-    const std::string group = "SELECT (SELECT count(*) FROM T_GROUP_MSG) || ',' || (SELECT count(*) FROM"
-                              " T_GROUPMSG_NEW) || ',' || (SELECT count(*) FROM T_RECENT_CONTACT WHERE"
-                              " toumcid = 12 AND type = 112)";
-    const std::string members = "SELECT group_concat(umcid) FROM (SELECT umcid FROM T_PERSON WHERE groupid = 12"
-                                " ORDER BY 1)";
+    const std::string groups =
+        "SELECT (SELECT group_concat(groupid) FROM (SELECT groupid FROM T_GROUP ORDER BY 1))"
+        " || '|' || (SELECT group_concat(toumcid) FROM (SELECT toumcid FROM"
+        " T_RECENT_CONTACT WHERE type = 112 ORDER BY 1))";
+    const std::string headline =
+        "SELECT (SELECT count(*) FROM T_HEADLINE_MSG) || ',' || (SELECT count(*) FROM"
+        " T_HEADLINE_NEW) || ',' || (SELECT count(*) FROM T_RECENT_CONTACT WHERE type = 113)";
+    const std::string group =
+        "SELECT (SELECT count(*) FROM T_GROUP_MSG) || ',' || (SELECT count(*) FROM"
+        " T_GROUPMSG_NEW) || ',' || (SELECT count(*) FROM T_RECENT_CONTACT WHERE"
+        " toumcid = 12 AND type = 112)";
+    const std::string members =
+        "SELECT group_concat(umcid) FROM (SELECT umcid FROM T_PERSON WHERE groupid = 12"
+        " ORDER BY 1)";
     struct Case {
         const char* what;
         std::string query;
         std::function<void()> action;
         std::set<std::string> states;  // before and after
     } cases[] = {
-        {"group list", groups,
+        {"group list",
+         groups,
          [] {
-             XMPPXmlManager::receiveGroupList(parse("<message type='expansion6'><body>[{\"roomId\":13,\"roomName\":"
-                                                    "\"b\"},{\"roomId\":14,\"roomName\":\"c\"}]</body></message>"));
+             XMPPXmlManager::receiveGroupList(
+                 parse("<message type='expansion6'><body>[{\"roomId\":13,\"roomName\":"
+                       "\"b\"},{\"roomId\":14,\"roomName\":\"c\"}]</body></message>"));
          },
          {"12,13|12,13", "13,14|13,14"}},
-        {"one-to-one message", headline,
+        {"one-to-one message",
+         headline,
          [] {
-             XMPPXmlManager::receiveHeadlineMsg(parse("<message type='chat' from='2002@campus.test' to='1001@campus.test'>"
-                                                      "<subject>王五/H1</subject><body>a</body></message>"));
+             XMPPXmlManager::receiveHeadlineMsg(
+                 parse("<message type='chat' from='2002@campus.test' to='1001@campus.test'>"
+                       "<subject>王五/H1</subject><body>a</body></message>"));
          },
          {"0,0,0", "1,1,1"}},
-        {"group message", group,
+        {"group message",
+         group,
          [] { XMPPXmlManager::receiveGroupMsg(parse(groupMessage("G1", "王五/G1", "2002", "501"))); },
          {"0,0,0", "1,1,1"}},
-        {"member list", members,
+        {"member list",
+         members,
          [] {
-             XMPPXmlManager::receiveGroupMember(parse(
-                 "<iq type='result' from='12@group.campus.test' id='n'><query "
-                 "xmlns='http://jabber.org/protocol/muc#admin'><item jid='4004@campus.test' nick='钱七'/>"
-                 "<item jid='5005@campus.test' nick='孙八'/></query></iq>"));
+             XMPPXmlManager::receiveGroupMember(
+                 parse("<iq type='result' from='12@group.campus.test' id='n'><query "
+                       "xmlns='http://jabber.org/protocol/muc#admin'><item jid='4004@campus.test' nick='钱七'/>"
+                       "<item jid='5005@campus.test' nick='孙八'/></query></iq>"));
          },
          {"2002,3003", "4004,5005"}},
     };
@@ -371,24 +387,25 @@ TEST_F(IncomingStanzaTest, EachStanzaChangesTheStoreAllAtOnce) {
 }
 
 TEST_F(IncomingStanzaTest, MemberListOnlyFromARoomsResult) {
-    const std::string query = "<query xmlns='http://jabber.org/protocol/muc#admin'>"
-                              "<item affiliation='member' jid='2002@campus.test' nick='王五'/>"
-                              "<item affiliation='member' jid='1001@campus.test' nick='李雷'/>"
-                              "<item affiliation='member' jid='3003@campus.test/x' nick='赵六'/></query>";
+    const std::string query =
+        "<query xmlns='http://jabber.org/protocol/muc#admin'>"
+        "<item affiliation='member' jid='2002@campus.test' nick='王五'/>"
+        "<item affiliation='member' jid='1001@campus.test' nick='李雷'/>"
+        "<item affiliation='member' jid='3003@campus.test/x' nick='赵六'/></query>";
     // Not a result, not from a room, a stranger's server: nothing.
-    for (const std::string& head :
-         {std::string("<iq type='error' from='12@group.campus.test' id='a'>"),
-          std::string("<iq type='result' from='12@campus.test' id='a'>"),
-          std::string("<iq type='result' from='group.campus.test' id='a'>"),
-          std::string("<iq type='set' from='12@group.campus.test' id='a'>"),
-          std::string("<iq type='result' from='12@group.evil.example' id='a'>")}) {
+    for (const std::string& head : {std::string("<iq type='error' from='12@group.campus.test' id='a'>"),
+                                    std::string("<iq type='result' from='12@campus.test' id='a'>"),
+                                    std::string("<iq type='result' from='group.campus.test' id='a'>"),
+                                    std::string("<iq type='set' from='12@group.campus.test' id='a'>"),
+                                    std::string("<iq type='result' from='12@group.evil.example' id='a'>")}) {
         XMPPXmlManager::receiveGroupMember(parse(head + query + "</iq>"));
     }
     drain();
     EXPECT_TRUE(store().queryGroupMember(12).empty());
     EXPECT_TRUE(rec.events().empty());
 
-    XMPPXmlManager::receiveGroupMember(parse("<iq type='result' from='12@group.campus.test' id='a'>" + query + "</iq>"));
+    XMPPXmlManager::receiveGroupMember(
+        parse("<iq type='result' from='12@group.campus.test' id='a'>" + query + "</iq>"));
     drain();
     const auto members = store().queryGroupMember(12);
     ASSERT_EQ(members.size(), 2u);  // not the user
@@ -406,9 +423,7 @@ TEST_F(IncomingStanzaTest, MemberListOnlyFromARoomsResult) {
 }
 
 TEST_F(IncomingStanzaTest, OfflineAndHistoryBatchesSkipWhatDoesNotParse) {
-    auto item = [](const std::string& xml) {
-        return fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(xml)}});
-    };
+    auto item = [](const std::string& xml) { return fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(xml)}}); };
     fnd::ValueList items = {
         item("<message type='chat' from='2002@campus.test' to='1001@campus.test'><subject>王五/H1</subject>"
              "<body>a</body></message>"),
@@ -464,19 +479,22 @@ TEST_F(IncomingStanzaTest, ALargeOfflineBatchIsStoredInStepsWhileTheLoopTurns) {
     fnd::ValueList items;
     for (std::size_t i = 0; i < kMessages; ++i) {
         const std::string id = "B" + std::to_string(i);
-        const std::string xml = i % 2 == 0
-            ? "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" + id +
-                  "</subject><body>第" + std::to_string(i) + "条</body><createDate>2026-03-01 10:00:00</createDate>"
-                  "</message>"
-            : "<message type='groupchat' id='" + id + "' from='12@group.campus.test/王五/2002/" + std::to_string(i) +
-                  "'><subject>王五/" + id + "</subject><body>b</body></message>";
+        const std::string xml =
+            i % 2 == 0 ? "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" + id +
+                             "</subject><body>第" + std::to_string(i) +
+                             "条</body><createDate>2026-03-01 10:00:00</createDate>"
+                             "</message>"
+                       : "<message type='groupchat' id='" + id + "' from='12@group.campus.test/王五/2002/" +
+                             std::to_string(i) + "'><subject>王五/" + id + "</subject><body>b</body></message>";
         items.push_back(Value(fnd::ValueMap{{"stanza", Value(xml)}}));
     }
     xmpp::Element batch("message");
     batch.setAttribute("type", "expansion5");
     batch.setAttribute("from", "campus.test");
     batch.addChild(xmpp::Element("body", fnd::toJson(Value(items))));
-    auto stored = [&] { return store().selectFromTable("T_HEADLINE_MSG").size() + store().selectFromTable("T_GROUP_MSG").size(); };
+    auto stored = [&] {
+        return store().selectFromTable("T_HEADLINE_MSG").size() + store().selectFromTable("T_GROUP_MSG").size();
+    };
     auto receipts = [&] {
         std::size_t n = 0;
         for (const auto& m : stream().sentMessages()) n += m.attributeValue("type") == "expansion3";
@@ -493,8 +511,9 @@ TEST_F(IncomingStanzaTest, ALargeOfflineBatchIsStoredInStepsWhileTheLoopTurns) {
     EXPECT_LT(first, kMessages);
     EXPECT_EQ(first % XMPPXmlManager::kBatchStep, 0u);
     EXPECT_EQ(receipts(), first / 2);  // a step's receipts go once it is stored
-    ASSERT_TRUE(stream().receiveXml("<message type='chat' from='3003@campus.test/r' to='1001@campus.test'>"
-                                    "<subject>赵六/LIVE</subject><body>live</body></message>"));
+    ASSERT_TRUE(
+        stream().receiveXml("<message type='chat' from='3003@campus.test/r' to='1001@campus.test'>"
+                            "<subject>赵六/LIVE</subject><body>live</body></message>"));
     clock->advance(0.5);
     ASSERT_TRUE(storedWhenTheTimerFired);
     EXPECT_EQ(*storedWhenTheTimerFired, first);
@@ -605,7 +624,8 @@ TEST_F(IncomingStanzaTest, AnOrderlyEndStoresWhatWasReceivedWithinItsTime) {
                "</subject><body>" + id + "</body></message>";
     };
     fnd::ValueList items;
-    for (int i = 0; i < 1000; ++i) items.push_back(Value(fnd::ValueMap{{"stanza", Value(chat("B" + std::to_string(i)))}}));
+    for (int i = 0; i < 1000; ++i)
+        items.push_back(Value(fnd::ValueMap{{"stanza", Value(chat("B" + std::to_string(i)))}}));
     xmpp::Element batch("message");
     batch.setAttribute("type", "expansion5");
     batch.setAttribute("from", "campus.test");
@@ -673,12 +693,13 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedW
          "<body>b</body></message>"},
         {"a notice from a user of the group domain",
          "<message type='webchat' from='evil@group.campus.test'><body>{\"conid\":9}</body></message>"},
-        {"a notice from a room", "<message type='webchat' from='12@group.campus.test/x'><body>{\"conid\":9}</body></message>"},
-        {"a notice that is no JSON object", "<message type='webchat' from='group.campus.test'><body>nope</body></message>"},
+        {"a notice from a room",
+         "<message type='webchat' from='12@group.campus.test/x'><body>{\"conid\":9}</body></message>"},
+        {"a notice that is no JSON object",
+         "<message type='webchat' from='group.campus.test'><body>nope</body></message>"},
         {"a receipt from a user of the group domain",
          "<message type='expansion3' from='evil@group.campus.test'><body>H7</body></message>"},
-        {"a batch from a user",
-         "<message type='expansion5' from='2002@campus.test/r'><body>[]</body></message>"},
+        {"a batch from a user", "<message type='expansion5' from='2002@campus.test/r'><body>[]</body></message>"},
         {"a one-to-one message without a subject",
          "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><body>x</body></message>"},
         {"a one-to-one message whose subject names no id",
@@ -714,10 +735,12 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedW
     // What may come: a room message whose address has exactly its parts, the student's id
     // among them, is the student's own (sent before this login); notices from the server
     // and from its group service.
-    deliver("<message type='chat' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/OK1</subject>"
-            "<body>x</body></message>");
-    deliver("<message type='groupchat' id='OK2' from='12@group.campus.test/李雷/1001/509'><subject>李雷/OK2</subject>"
-            "<body>b</body></message>");
+    deliver(
+        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/OK1</subject>"
+        "<body>x</body></message>");
+    deliver(
+        "<message type='groupchat' id='OK2' from='12@group.campus.test/李雷/1001/509'><subject>李雷/OK2</subject>"
+        "<body>b</body></message>");
     deliver("<message type='webchat' from='group.campus.test'><body>{\"conid\":10}</body></message>");
     deliver("<message type='webchat' from='campus.test'><body>{\"conid\":11}</body></message>");
     EXPECT_EQ(store().queryHeadLineByMsgID("OK1").size(), 1u);
@@ -754,8 +777,8 @@ TEST_F(IncomingStanzaTest, UnsentCheckFailsOnlyWhatIsOlderThanFiveSecondsAndStil
     ownGroupMessage("NEW-G", "2026-03-02 07:59:56");  // 4 s
     ownHeadline("OLD-H", "2026-03-02 07:59:54");
     store().insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(2002, std::string("mine"), std::string("王五"),
-                                                                        std::string("2026-03-02 07:59:54"), 1001, 113,
-                                                                        -2, std::nullopt);
+                                                                         std::string("2026-03-02 07:59:54"), 1001, 113,
+                                                                         -2, std::nullopt);
     fnd::UserDefaults::standard().set("check", Value(true));
     XMPPXmlManager::checkSendMessageState();
     drain();
@@ -764,8 +787,8 @@ TEST_F(IncomingStanzaTest, UnsentCheckFailsOnlyWhatIsOlderThanFiveSecondsAndStil
     EXPECT_EQ(store().queryGroupMessageBydataId("NEW-G")[0].groupMsgState, 0);
     EXPECT_EQ(store().queryHeadLineByMsgID("OLD-H")[0].headLineState, 2);
     EXPECT_TRUE(fnd::UserDefaults::standard().boolean("check"));
-    EXPECT_EQ(rec.events(), (Events{"ReceiveGroupNormal", "RecentChanged", "ReceiveHeadlineMsg",
-                                    "checkMessageSendState"}));
+    EXPECT_EQ(rec.events(),
+              (Events{"ReceiveGroupNormal", "RecentChanged", "ReceiveHeadlineMsg", "checkMessageSendState"}));
 
     // A receipt that lands first is not overwritten by a late failure marker.
     ownHeadline("LATE-H", "2026-03-02 07:59:50");

@@ -29,11 +29,22 @@
 
 namespace chattest {
 
-inline const std::vector<std::string> kObserved = {
-    "kXMPPConnecttingNotification", "kXMPPConnectedNotification", "kXMPPDisConnectingNotification",
-    "XMPPStateChange", "kXMPPMessageReceivingNotification", "kXMPPMessageReceivedNotification", "XMPPIsOnline",
-    "ReceiveSchoolNotify", "ReceiveHeadlineMsg", "ReceiveGroupMsg", "ReceiveGroupNormal", "RecentChanged",
-    "GetGroupListOver", "GetGroupMemberOver", "expansion7Message", "checkMessageSendState"};
+inline const std::vector<std::string> kObserved = {"kXMPPConnecttingNotification",
+                                                   "kXMPPConnectedNotification",
+                                                   "kXMPPDisConnectingNotification",
+                                                   "XMPPStateChange",
+                                                   "kXMPPMessageReceivingNotification",
+                                                   "kXMPPMessageReceivedNotification",
+                                                   "XMPPIsOnline",
+                                                   "ReceiveSchoolNotify",
+                                                   "ReceiveHeadlineMsg",
+                                                   "ReceiveGroupMsg",
+                                                   "ReceiveGroupNormal",
+                                                   "RecentChanged",
+                                                   "GetGroupListOver",
+                                                   "GetGroupMemberOver",
+                                                   "expansion7Message",
+                                                   "checkMessageSendState"};
 
 class Recorder {
 public:

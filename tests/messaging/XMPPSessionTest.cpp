@@ -39,8 +39,8 @@ TEST_F(XMPPSessionTest, ConnectsAuthenticatesAndGoesOnlineInOrder) {
 
     stream().acceptAuthentication();
     drain();
-    EXPECT_EQ(rec.events(), (Events{"kXMPPConnecttingNotification", "kXMPPConnectedNotification",
-                                    "XMPPStateChange", "kXMPPMessageReceivingNotification", "XMPPIsOnline"}));
+    EXPECT_EQ(rec.events(), (Events{"kXMPPConnecttingNotification", "kXMPPConnectedNotification", "XMPPStateChange",
+                                    "kXMPPMessageReceivingNotification", "XMPPIsOnline"}));
     EXPECT_EQ(sentTypes(), (Events{"presence", "expansion6", "expansion5"}));
     EXPECT_TRUE(stream().pingRunning());
     EXPECT_EQ(stream().pingInterval(), 30.0);
@@ -107,8 +107,8 @@ TEST_F(XMPPSessionTest, ALostConnectionIsReconnectedAtOnceButAtMostEveryTenSecon
     drain();
     ASSERT_EQ(created->size(), 2u);  // a new stream, connecting
     EXPECT_TRUE(stream().connectCalled());
-    EXPECT_EQ(rec.events(), (Events{"kXMPPDisConnectingNotification", "XMPPStateChange",
-                                    "kXMPPConnecttingNotification"}));
+    EXPECT_EQ(rec.events(),
+              (Events{"kXMPPDisConnectingNotification", "XMPPStateChange", "kXMPPConnecttingNotification"}));
 
     // The new one is dropped again at once: the next attempt waits for the interval.
     stream().acceptConnection();
@@ -139,19 +139,21 @@ TEST_F(XMPPSessionTest, NoAutomaticReconnectAfterRefusalsOrWithoutAUser) {
          }},
         {"conflict",
          [](ChatTest&, xmpp::FakeStream& s) {
-             s.receiveXml("<stream:error xmlns:stream='http://etherx.jabber.org/streams'><conflict "
-                          "xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>");
+             s.receiveXml(
+                 "<stream:error xmlns:stream='http://etherx.jabber.org/streams'><conflict "
+                 "xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>");
          }},
         {"not-authorized",
          [](ChatTest&, xmpp::FakeStream& s) {
-             s.receiveXml("<stream:error xmlns:stream='http://etherx.jabber.org/streams'><not-authorized "
-                          "xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>");
+             s.receiveXml(
+                 "<stream:error xmlns:stream='http://etherx.jabber.org/streams'><not-authorized "
+                 "xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>");
          }},
         // The server sent a stanza too deep or too large: it would only send it again.
         {"limits exceeded",
          [](ChatTest&, xmpp::FakeStream& s) {
-             s.dropConnection({xmpp::DisconnectReason::LimitExceeded,
-                               "the server sent a stanza nested deeper than 64 elements"});
+             s.dropConnection(
+                 {xmpp::DisconnectReason::LimitExceeded, "the server sent a stanza nested deeper than 64 elements"});
          }},
     };
     for (const auto& c : cases) {
@@ -185,8 +187,8 @@ TEST_F(XMPPSessionTest, AnAttemptThatNeverConnectsIsNotRepeated) {
     clock->advance(10);
     drain();
     EXPECT_EQ(created->size(), 1u);
-    EXPECT_EQ(rec.events(), (Events{"kXMPPConnecttingNotification", "kXMPPDisConnectingNotification",
-                                    "XMPPStateChange"}));
+    EXPECT_EQ(rec.events(),
+              (Events{"kXMPPConnecttingNotification", "kXMPPDisConnectingNotification", "XMPPStateChange"}));
 }
 
 TEST_F(XMPPSessionTest, TeardownIsSilentAndLeavesTheSessionNotConnected) {
@@ -208,8 +210,10 @@ TEST_F(XMPPSessionTest, TeardownIsSilentAndLeavesTheSessionNotConnected) {
 TEST_F(XMPPSessionTest, MessagesReadBeforeATeardownAreStoredAfterIt) {
     online();
     for (const char* id : {"T1", "T2"})
-        ASSERT_TRUE(stream().receiveXml(std::string("<message type='chat' from='2002@campus.test/r' to='1001@campus.test'>"
-                                                    "<subject>王五/") + id + "</subject><body>x</body></message>"));
+        ASSERT_TRUE(
+            stream().receiveXml(std::string("<message type='chat' from='2002@campus.test/r' to='1001@campus.test'>"
+                                            "<subject>王五/") +
+                                id + "</subject><body>x</body></message>"));
     session->teardownStream();
     drain();
     const auto stored = store().queryHeadLineOtherLimitOffset(2002, 2002, 10, 0);
@@ -240,8 +244,9 @@ TEST_F(XMPPSessionTest, DispatchesEveryTypeToItsHandlerWithTheSoundWhereMarked) 
          {"ReceiveHeadlineMsg", "sound:newmail.wav"}},
         {"<message type='groupchat' id='G1' from='" + room + "501'><subject>王五/G1</subject><body>b</body></message>",
          {"ReceiveGroupMsg", "sound:newmail.wav"}},
-        {"<message type='groupchat' id='OWN-1' from='" + room + "502'><subject>李雷/OWN-1</subject><body>b</body>"
-         "</message>",
+        {"<message type='groupchat' id='OWN-1' from='" + room +
+             "502'><subject>李雷/OWN-1</subject><body>b</body>"
+             "</message>",
          {"ReceiveGroupNormal"}},
         {"<message type='groupchat' from='" + room + "503'><subject>王五/G3</subject><body>b</body></message>", {}},
         {"<message type='webchat' from='campus.test'><body>{\"conid\":7}</body></message>",
@@ -313,8 +318,9 @@ TEST_F(XMPPSessionTest, TheConsoleShowsHowLongAMessageIsNotWhatItSays) {
 TEST_F(XMPPSessionTest, NoSoundWhenTheSettingIsOff) {
     online();
     SettingHelper::sharedInstance()->setSound(false);
-    deliver("<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H1</subject>"
-            "<body>hi</body></message>");
+    deliver(
+        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H1</subject>"
+        "<body>hi</body></message>");
     EXPECT_EQ(rec.events(), Events{"ReceiveHeadlineMsg"});
 }
 

@@ -44,11 +44,12 @@ std::string offlineBatch(const std::string& domain, const std::string& student, 
     items.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        const std::string stanza =
-            i % 10 != 0 ? "<message type='chat' from='346@" + domain + "' to='" + student + "@" + domain +
-                              "'><subject>李四/c" + n + "</subject><body>" + n + "</body></message>"
-                        : "<message type='groupchat' id='b" + n + "' from='21300@group." + domain + "/李四/346/" + n +
-                              "'><subject>李四/b" + n + "</subject><body>" + n + "</body></message>";
+        const std::string stanza = i % 10 != 0 ? "<message type='chat' from='346@" + domain + "' to='" + student + "@" +
+                                                     domain + "'><subject>李四/c" + n + "</subject><body>" + n +
+                                                     "</body></message>"
+                                               : "<message type='groupchat' id='b" + n + "' from='21300@group." +
+                                                     domain + "/李四/346/" + n + "'><subject>李四/b" + n +
+                                                     "</subject><body>" + n + "</body></message>";
         items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(stanza)}}));
     }
     xmpp::Element batch("message");
@@ -84,8 +85,10 @@ TEST(ProgramExit, EndsOnTimeWhileAHugeOfflineBatchIsStored) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     writeFile(dir + "/settings.json", school.settingsJSON(chat.get()));
-    const fnd::ValueMap session{{"loginname", fnd::Value(data.loginname)}, {"loginpass", fnd::Value(data.password)},
-                                {"autologin", fnd::Value("YES")}, {"umcid", fnd::Value(345.0)}};
+    const fnd::ValueMap session{{"loginname", fnd::Value(data.loginname)},
+                                {"loginpass", fnd::Value(data.password)},
+                                {"autologin", fnd::Value("YES")},
+                                {"umcid", fnd::Value(345.0)}};
     ASSERT_TRUE(fnd::writePropertyList(dir + "/data.plist", fnd::Value(session), nullptr, 0600));
     const std::string batch = offlineBatch(chat->domain(), data.umcid(), 50000);
 
@@ -107,7 +110,7 @@ TEST(ProgramExit, EndsOnTimeWhileAHugeOfflineBatchIsStored) {
     harness->teardown();
 
     ASSERT_TRUE(asked && sentAt < kExitAfter - 2) << "the chat was not online in time (" << sentAt << " s)\n"
-                                                   << outcome.err;
+                                                  << outcome.err;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err.find("did not end in time"), std::string::npos) << outcome.err;
     // The end may take up to three seconds more to store what the chat received.
@@ -123,7 +126,8 @@ TEST(ProgramExit, EndsOnTimeWhileAHugeOfflineBatchIsStored) {
         notStored = std::stoul(outcome.err.substr(start, at - start));
     }
     DBManager store(dir + "/" + StoreSchema::kDatabaseFileName);
-    const std::size_t stored = store.selectFromTable("T_HEADLINE_MSG").size() + store.selectFromTable("T_GROUP_MSG").size();
+    const std::size_t stored = store.selectFromTable("T_HEADLINE_MSG").size() +
+                               store.selectFromTable("T_GROUP_MSG").size();
     EXPECT_EQ(stored + notStored, 50000u) << outcome.err.substr(0, 4000);
 }
 

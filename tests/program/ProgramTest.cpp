@@ -66,10 +66,12 @@ std::string savedSession(const std::string& name, const testsupport::FakeHttpSer
     const std::string dir = fnd::Paths::documents() + "/" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    writeFile(dir + "/settings.json", "{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" +
-                                          school.hostAndPort() + "\"}");
-    const fnd::ValueMap session{{"loginname", fnd::Value("20260001")}, {"autologin", fnd::Value("YES")},
-                                {"mcid", fnd::Value(12.0)}, {"umcid", fnd::Value(345.0)}};
+    writeFile(dir + "/settings.json",
+              "{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" + school.hostAndPort() + "\"}");
+    const fnd::ValueMap session{{"loginname", fnd::Value("20260001")},
+                                {"autologin", fnd::Value("YES")},
+                                {"mcid", fnd::Value(12.0)},
+                                {"umcid", fnd::Value(345.0)}};
     EXPECT_TRUE(fnd::writePropertyList(dir + "/data.plist", fnd::Value(session), nullptr, 0600));
     return dir;
 }
@@ -102,7 +104,8 @@ TEST(ProgramExit, EndsCleanlyWhileABackgroundLoadWaitsOrReads) {
     for (int i = 0; i < 5000; ++i) {
         const std::string n = std::to_string(i);
         structs += "<PublicStruct><Kcid>K" + n + "</Kcid><Lesson>高等数学 " + n +
-                   "</Lesson><Teacher>王老师</Teacher><Classroom>A-" + n + "</Classroom><Begintime>08:00</Begintime>"
+                   "</Lesson><Teacher>王老师</Teacher><Classroom>A-" + n +
+                   "</Classroom><Begintime>08:00</Begintime>"
                    "<Endtime>09:40</Endtime></PublicStruct>";
     }
     const std::string lessons =
@@ -115,15 +118,20 @@ TEST(ProgramExit, EndsCleanlyWhileABackgroundLoadWaitsOrReads) {
         SCOPED_TRACE(answerDelay);
         testsupport::FakeHttpServer school;
         school.setDefault(testsupport::Answer::withStatus(404));
-        school.enqueueFor("/PELXWebService/PELXMainServiceV2.asmx",
-                          testsupport::Answer::ok(
-                              "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                              "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                              "<loginverifystudent_V2Response xmlns=\"" + kNamespace + "\"><loginverifystudent_V2Result>"
-                              "<bname>" + school.url("/") + "</bname><bid>12</bid><umcid>345</umcid>"
-                              "<isinformation>1</isinformation><ismail>1</ismail><username>张三</username>"
-                              "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>",
-                              "application/soap+xml; charset=utf-8"));
+        school.enqueueFor(
+            "/PELXWebService/PELXMainServiceV2.asmx",
+            testsupport::Answer::ok(
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                "<loginverifystudent_V2Response xmlns=\"" +
+                    kNamespace +
+                    "\"><loginverifystudent_V2Result>"
+                    "<bname>" +
+                    school.url("/") +
+                    "</bname><bid>12</bid><umcid>345</umcid>"
+                    "<isinformation>1</isinformation><ismail>1</ismail><username>张三</username>"
+                    "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>",
+                "application/soap+xml; charset=utf-8"));
         // The day's list takes it; the week's load beside it is refused at once.
         school.enqueueFor(kNewsPath, testsupport::Answer::ok(lessons, "text/xml; charset=utf-8")
                                          .delay(answerDelay)

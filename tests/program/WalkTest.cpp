@@ -70,9 +70,13 @@ TEST(WalkTest, EveryKindOfStepAgainstTheLocalSchool) {
         "row 0 7\n"
         "press 确定\n"
         "tap 输入您的账号\n"
-        "type " + data.loginname + "\n"
+        "type " +
+        data.loginname +
+        "\n"
         "return\n"
-        "type " + data.password + "\n"
+        "type " +
+        data.password +
+        "\n"
         "return\n"
         "\n"
         "# the tabs\n"
@@ -125,13 +129,23 @@ TEST(WalkTest, AMalformedWalkIsRefusedWithCodeTwoBeforeAnythingRuns) {
         std::string badLine, line;
     };
     const Case cases[] = {
-        {"jump 3", "line 2"},        {"tab first", "line 2"},    {"tab -1", "line 2"},
-        {"row 1", "line 2"},         {"back now", "line 2"},     {"wait soon", "line 2"},
-        {"wait -1", "line 2"},       {"scroll 10", "line 2"},    {"scroll 1 x", "line 2"},
-        {"tap", "line 2"},           {"open two words", "line 2"}, {"snapshot ../out", "line 2"},
-        {"snapshot a b", "line 2"},  {"open NoSuchScene", "line 2"},
+        {"jump 3", "line 2"},
+        {"tab first", "line 2"},
+        {"tab -1", "line 2"},
+        {"row 1", "line 2"},
+        {"back now", "line 2"},
+        {"wait soon", "line 2"},
+        {"wait -1", "line 2"},
+        {"scroll 10", "line 2"},
+        {"scroll 1 x", "line 2"},
+        {"tap", "line 2"},
+        {"open two words", "line 2"},
+        {"snapshot ../out", "line 2"},
+        {"snapshot a b", "line 2"},
+        {"open NoSuchScene", "line 2"},
         // Only a scene whose openers hand it something takes an argument, and only one.
-        {"open PelxLoginViewController schoolTelphone", "line 2"}, {"open commonTable a b", "line 2"},
+        {"open PelxLoginViewController schoolTelphone", "line 2"},
+        {"open commonTable a b", "line 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.badLine);

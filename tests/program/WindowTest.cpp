@@ -46,7 +46,7 @@ constexpr double kTabBarY = 568 - 49.0 / 2;
 ui::Point tab(int index) { return ui::Point{32 + 64.0 * index, kTabBarY}; }  // five tabs of 64 points
 constexpr int kNewsTab = 1, kConversationsTab = 3;
 constexpr ui::Point kSecondNewsRow{160, 300};
-constexpr ui::Point kFaceKey{33, 568 - 22};  // the emoticon key at the left of a chat's input bar
+constexpr ui::Point kFaceKey{33, 568 - 22};              // the emoticon key at the left of a chat's input bar
 constexpr double kListTop = 64, kListBottom = 568 - 49;  // under the navigation bar, above the tabs
 
 // A window's place on the display, in pixels.
@@ -99,8 +99,10 @@ public:
 
     ::testing::AssertionResult start() {
         if (!display_->ok()) return ::testing::AssertionFailure() << display_->error();
-        std::vector<std::string> argv{"env", "DISPLAY=" + display_->name(), CAMPUS_PROGRAM, "--window",
-                                      "--config", dir_ + "/settings.json", "--documents", dir_ + "/documents",
+        std::vector<std::string> argv{"env",          "DISPLAY=" + display_->name(),
+                                      CAMPUS_PROGRAM, "--window",
+                                      "--config",     dir_ + "/settings.json",
+                                      "--documents",  dir_ + "/documents",
                                       "--exit-after", "300"};
         std::istringstream more(extra_);
         for (std::string word; more >> word;) argv.push_back(word);
@@ -175,7 +177,9 @@ public:
         display_->xdotool({"click", "1"});
         settledWhen([&](const ui::Image& now) { return !before || rows(now) != rows(*before); }, 10);
     }
-    void clickField(ui::Point p) const { clickFieldPixel(static_cast<int>(p.x * scale_), static_cast<int>(p.y * scale_)); }
+    void clickField(ui::Point p) const {
+        clickFieldPixel(static_cast<int>(p.x * scale_), static_cast<int>(p.y * scale_));
+    }
     // Sizes the window as a student dragging its corner would.
     bool resize(int width, int height) const {
         return display_->xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)});
@@ -196,7 +200,7 @@ public:
         for (int i = 1; i <= steps; ++i) {
             std::this_thread::sleep_for(20ms);
             display_->xdotool({"mousemove", "--window", window_, pixels(from.x + (to.x - from.x) * i / steps),
-                              pixels(from.y + (to.y - from.y) * i / steps)});
+                               pixels(from.y + (to.y - from.y) * i / steps)});
         }
         std::this_thread::sleep_for(300ms);
         display_->xdotool({"mouseup", "1"});
@@ -254,7 +258,8 @@ std::string withCharactersRead(const std::string& xml) {
         const auto end = xml.find(';', i);
         if (xml.compare(i, 2, "&#") == 0 && end != std::string::npos) {
             const bool hex = xml[i + 2] == 'x';
-            const char32_t c = static_cast<char32_t>(std::stoul(xml.substr(i + (hex ? 3 : 2), end - i), nullptr, hex ? 16 : 10));
+            const char32_t c = static_cast<char32_t>(
+                std::stoul(xml.substr(i + (hex ? 3 : 2), end - i), nullptr, hex ? 16 : 10));
             out += ui::encodeUtf8(std::u32string(1, c));
             i = end + 1;
         } else {
@@ -341,9 +346,11 @@ TEST(WindowTest, TheShowPasswordSwitchAnswersAClickAndADrag) {
     ASSERT_FALSE(clear.empty());
     EXPECT_NE(clear, masked);
     // Its thumb pushed to the right end hides the password again, to the left shows it.
-    run.drag(ui::Point{kPasswordSwitch.x - 12, kPasswordSwitch.y}, ui::Point{kPasswordSwitch.x + 18, kPasswordSwitch.y});
+    run.drag(ui::Point{kPasswordSwitch.x - 12, kPasswordSwitch.y},
+             ui::Point{kPasswordSwitch.x + 18, kPasswordSwitch.y});
     EXPECT_EQ(row(), masked);
-    run.drag(ui::Point{kPasswordSwitch.x + 12, kPasswordSwitch.y}, ui::Point{kPasswordSwitch.x - 18, kPasswordSwitch.y});
+    run.drag(ui::Point{kPasswordSwitch.x + 12, kPasswordSwitch.y},
+             ui::Point{kPasswordSwitch.x - 18, kPasswordSwitch.y});
     EXPECT_EQ(row(), clear);
 }
 
@@ -403,7 +410,8 @@ TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsS
     const auto after = run.settled();
     ASSERT_TRUE(after);
     const double moved = 140;
-    EXPECT_EQ(band(*after, kListTop + 20, kListBottom - moved - 20), band(*before, kListTop + 20 + moved, kListBottom - 20));
+    EXPECT_EQ(band(*after, kListTop + 20, kListBottom - moved - 20),
+              band(*before, kListTop + 20 + moved, kListBottom - 20));
     EXPECT_NE(band(*after, kListTop + 20, kListBottom - 20), band(*before, kListTop + 20, kListBottom - 20));
 
     // Back to the top, then pulled down well past it: the list asks the school again.
@@ -452,7 +460,8 @@ TEST(WindowTest, AResizedWindowTakesClicksWhereItDrawsTheScreen) {
     const double s = 1000.0 / 568;
     const int left = (900 - static_cast<int>(std::lround(320 * s))) / 2;
     const auto pixelAt = [&](ui::Point p) {
-        return std::pair<int, int>{left + static_cast<int>(std::lround(p.x * s)), static_cast<int>(std::lround(p.y * s))};
+        return std::pair<int, int>{left + static_cast<int>(std::lround(p.x * s)),
+                                   static_cast<int>(std::lround(p.y * s))};
     };
     // White at the sides (the screen's picture between them is the next test's).
     const auto white = [&](int x, int y) {
@@ -504,7 +513,8 @@ int messageState(const std::string& store, const std::string& text) {
     while (std::chrono::steady_clock::now() < deadline) {
         if (fs::exists(run.dir() + "/" + done + ".png")) return ::testing::AssertionSuccess();
         if (const auto status = run.exitStatus(0.2))
-            return ::testing::AssertionFailure() << "the walk ended with " << *status << ": " << slurp(run.dir() + "/campus.log");
+            return ::testing::AssertionFailure()
+                   << "the walk ended with " << *status << ": " << slurp(run.dir() + "/campus.log");
     }
     return ::testing::AssertionFailure() << "the walk did not finish: " << slurp(run.dir() + "/campus.log");
 }
@@ -522,8 +532,8 @@ TEST(WindowTest, AMessageToAnOfflineClassmateIsKeptAndShownToHimAtHisLogin) {
     {
         WindowRun run(school.settingsJSON(chat.get()), walkArgs);
         run.saveSession(data);
-        programtest::writeFile(fnd::Paths::documents() + "/walk.txt", "tab 3\nwait 1\ntap 李四\ntap 输入消息\ntype " + text +
-                                                                       "\ntap 发送\nwait 1\nsnapshot sent\n");
+        programtest::writeFile(fnd::Paths::documents() + "/walk.txt", "tab 3\nwait 1\ntap 李四\ntap 输入消息\ntype " +
+                                                                          text + "\ntap 发送\nwait 1\nsnapshot sent\n");
         ASSERT_TRUE(run.start());
         ASSERT_TRUE(playWalk(run, "sent"));
         EXPECT_NE(chat->log().find("campus: kept a chat message for 346 until they log in"), std::string::npos)
@@ -555,7 +565,9 @@ TEST(WindowTest, AMessageToAnOfflineClassmateIsKeptAndShownToHimAtHisLogin) {
 }
 
 // The account field's text starts after its 26-point icon, at x 20 + 26, in 15.1-point type.
-double accountTextX(const std::string& before) { return 46 + ui::TextMetrics::widthOf(before, ui::Font::systemFont(15.1)); }
+double accountTextX(const std::string& before) {
+    return 46 + ui::TextMetrics::widthOf(before, ui::Font::systemFont(15.1));
+}
 
 TEST(WindowTest, AFieldEditsAsOnADesktopAndKeysAnswerTheAlert) {
     const auto data = localschool::sampleData();
@@ -572,10 +584,10 @@ TEST(WindowTest, AFieldEditsAsOnADesktopAndKeysAnswerTheAlert) {
     run.key("End");
     run.key("ctrl+v");  // abcdefdef
     run.click(ui::Point{accountTextX("abc"), kAccountField.y});
-    run.type("X");  // abcXdefdef: the caret stood where the click was
+    run.type("X");                       // abcXdefdef: the caret stood where the click was
     std::this_thread::sleep_for(700ms);  // no double click with the drag's press
     run.drag(ui::Point{accountTextX("") + 1, kAccountField.y}, ui::Point{accountTextX("abcX"), kAccountField.y}, 4);
-    run.type("Z");  // Zdefdef: typing replaced what the drag selected
+    run.type("Z");   // Zdefdef: typing replaced what the drag selected
     run.key("Tab");  // on to the password field
     run.type("mima");
     run.key("Return");
@@ -662,8 +674,8 @@ TEST(WindowTest, WithTwoWindowsKeysGoWhereOneClickedAndCtrlQWorksAfterTheOtherCl
     ASSERT_TRUE(his.settled());
     const Area a = hers.geometry(), b = his.geometry();
     EXPECT_EQ(b.height, 768);
-    EXPECT_TRUE(b.x >= a.x + a.width || b.x + b.width <= a.x) << "hers at " << a.x << "+" << a.width << ", his at "
-                                                              << b.x << "+" << b.width;
+    EXPECT_TRUE(b.x >= a.x + a.width || b.x + b.width <= a.x)
+        << "hers at " << a.x << "+" << a.width << ", his at " << b.x << "+" << b.width;
 
     const auto logIn = [](WindowRun& run, const localschool::SampleData& who) {
         run.clickField(kAccountField);

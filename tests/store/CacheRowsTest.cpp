@@ -55,7 +55,8 @@ TEST(NewsRecordsStored, ExactBytesForNumbersTextsAndEscapes) {
 TEST(NewsRecordsStored, RecordsComeBackAsTheyWentAndOlderRowsReadByTheirColumns) {
     CourseTableRow lesson;
     lesson.week = "2", lesson.periods = "", lesson.schoolYear = "2025-2026-2";
-    for (const std::string name : {"say \"hi\"", "C:\\dir\\x", "line1\nline2\r\n", "a/b</script>", "\b\f\x01", "星期一"}) {
+    for (const std::string name :
+         {"say \"hi\"", "C:\\dir\\x", "line1\nline2\r\n", "a/b</script>", "\b\f\x01", "星期一"}) {
         lesson.name = name;
         EXPECT_EQ(newsRecordFromStored<CourseTableRow>(stored(lesson)), lesson) << name;
     }
@@ -85,10 +86,10 @@ TEST(NewsRecordsStored, AnAnswerLogsItsFieldsOnceAndHowManyRowsItHad) {
     group.name = "教务处";
     const std::vector<DirectoryGroup> groups(500, group);
     EXPECT_EQ(cachedTexts(groups).size(), 500u);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"bname T@\"NSString\",&,N,V_bname\n",
-                                                     "bid T@\"NSNumber\",&,N,V_bid\n",
-                                                     "intr T@\"NSString\",&,N,V_intr\n",
-                                                     "JSONAutoSerializer: 500 rows of PELXNewsService_GroupName"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"bname T@\"NSString\",&,N,V_bname\n", "bid T@\"NSNumber\",&,N,V_bid\n",
+                                        "intr T@\"NSString\",&,N,V_intr\n",
+                                        "JSONAutoSerializer: 500 rows of PELXNewsService_GroupName"}));
     fnd::LogCapture none;
     EXPECT_TRUE(cachedTexts(std::vector<SummaryItem>{}).empty());
     EXPECT_EQ(none.lines(), std::vector<std::string>{"JSONAutoSerializer: 0 rows"});

@@ -185,8 +185,9 @@ TEST_F(ChatTablesTest, GroupMessageUpdatesNeedAStoredGroupAndTakeOnlyTheirColumn
 
 TEST_F(ChatTablesTest, ChatRowsReadBackWithNullTextsUnset) {
     // What an older version or another writer may leave: NULL where the records write "".
-    store.sqliteExecute("INSERT INTO T_GROUP_MSG (groupid, dataid, msgid, timeorder, sendstate, msgState) "
-                        "VALUES (7, 12, 'm12', 20260302080000, 1, 1)");
+    store.sqliteExecute(
+        "INSERT INTO T_GROUP_MSG (groupid, dataid, msgid, timeorder, sendstate, msgState) "
+        "VALUES (7, 12, 'm12', 20260302080000, 1, 1)");
     store.sqliteExecute("INSERT INTO T_PERSON (umcid, groupid) VALUES (31, 7)");
     store.sqliteExecute("INSERT INTO T_RECENT_CONTACT (toumcid, umcid, type) VALUES (7, 1, 112)");
     store.sqliteExecute("INSERT INTO T_GROUP (groupid, umcid) VALUES ('7', 1)");
@@ -223,7 +224,8 @@ TEST_F(ChatTablesTest, AFailureMarkNeverOverwritesAConfirmation) {
     groupMessage(7, "a", 1, 0, "confirmed");
     groupMessage(7, "b", 2, 0, "unsent");
     store.updategroupMsg({.groupid = 7, .msgid = "confirmed", .groupMsgState = 1});
-    for (const char* id : {"confirmed", "unsent"}) store.updategroupMsg({.groupid = 7, .msgid = id, .groupMsgState = 2});
+    for (const char* id : {"confirmed", "unsent"})
+        store.updategroupMsg({.groupid = 7, .msgid = id, .groupMsgState = 2});
     const DBRows rows = store.selectFromTable("T_GROUP_MSG");
     EXPECT_EQ(rows[0].at("groupmsgState"), Value(1));
     EXPECT_EQ(rows[1].at("groupmsgState"), Value(2));
@@ -253,16 +255,14 @@ TEST_F(ChatTablesTest, ConversationRowTakesOnlyNewerMessages) {
         bool contentChanges;
     };
     const Case cases[] = {
-        {"2026-03-02 10:00:00", "2026-03-02 09:59:59", false},
-        {"2026-03-02 10:00:00", "2026-03-02 10:00:00", false},
-        {"2026-03-02 10:00:00", "2026-03-02 10:00:01", true},
-        {"", "2026-03-01 00:00:00", true},
+        {"2026-03-02 10:00:00", "2026-03-02 09:59:59", false}, {"2026-03-02 10:00:00", "2026-03-02 10:00:00", false},
+        {"2026-03-02 10:00:00", "2026-03-02 10:00:01", true},  {"", "2026-03-01 00:00:00", true},
         {"2026-03-02 10:00:00", "not a time", true},
     };
     for (const Case& c : cases) {
         store.deleteTable("T_RECENT_CONTACT");
-        store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(5, "old", "Old name", c.stored, 1, 113,
-                                                                         -2, std::nullopt);
+        store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(5, "old", "Old name", c.stored, 1, 113, -2,
+                                                                           std::nullopt);
         store.updateRecentContactTypeIsNewMessage({.toumcid = 5,
                                                    .umcid = 1,
                                                    .content = "it's new",
@@ -281,12 +281,11 @@ TEST_F(ChatTablesTest, ConversationRowTakesOnlyNewerMessages) {
 TEST(SendTimes, ReadTheWayTheFullDateParserReadsThem) {
     // The usual shape is read without ICU; the answer must be ICU's all the same.
     const fnd::DateFormatter icu("yyyy-MM-dd HH:mm:ss", "en_US_POSIX", "UTC");
-    for (const char* text : {"2026-03-02 08:00:00", "1970-01-01 00:00:00", "2024-02-29 23:59:59",
-                             "2000-02-29 12:00:00", "2100-02-29 00:00:00", "2026-04-31 00:00:00",
-                             "2026-13-01 00:00:00", "2026-00-10 00:00:00", "2026-03-00 00:00:00",
-                             "2026-03-02 24:00:00", "2026-03-02 08:60:00", "2026-03-02 08:00:60",
-                             "2199-12-31 23:59:59", "1899-12-31 23:59:59", "2026-3-2 8:00:00",
-                             "2026-03-02 08:00:00 ", "2026-03-02T08:00:00", "", "not a time"}) {
+    for (const char* text : {"2026-03-02 08:00:00", "1970-01-01 00:00:00", "2024-02-29 23:59:59", "2000-02-29 12:00:00",
+                             "2100-02-29 00:00:00", "2026-04-31 00:00:00", "2026-13-01 00:00:00", "2026-00-10 00:00:00",
+                             "2026-03-00 00:00:00", "2026-03-02 24:00:00", "2026-03-02 08:60:00", "2026-03-02 08:00:60",
+                             "2199-12-31 23:59:59", "1899-12-31 23:59:59", "2026-3-2 8:00:00", "2026-03-02 08:00:00 ",
+                             "2026-03-02T08:00:00", "", "not a time"}) {
         const auto parsed = icu.parse(text);
         const std::optional<std::int64_t> expected =
             parsed ? std::optional(std::chrono::floor<std::chrono::seconds>(parsed->time_since_epoch()).count())
@@ -311,8 +310,8 @@ TEST_F(ChatTablesTest, UnreadCountRisesByOneOrResets) {
 
 TEST_F(ChatTablesTest, AConversationUpdateLogsTheRowsTheRowAndTheMapWithoutTheWords) {
     for (std::int64_t user : {1, 2})
-        store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(5, "old \"text\"", "Name", "", user, 113,
-                                                                         -2, std::nullopt);
+        store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(5, "old \"text\"", "Name", "", user, 113, -2,
+                                                                           std::nullopt);
     const DBRows rows = store.selectFromTable("T_RECENT_CONTACT");
     fnd::LogCapture log;
     store.updateRecentContactTypeIsNewMessage(
@@ -320,20 +319,20 @@ TEST_F(ChatTablesTest, AConversationUpdateLogsTheRowsTheRowAndTheMapWithoutTheWo
     // The last message's words show only by their length.
     DBRows shownRows = rows;
     for (DBRow& row : shownRows) row["content"] = Value("[10 characters]");
-    EXPECT_EQ(log.lines(),
-              (std::vector<std::string>{Value(fnd::ValueList(shownRows.begin(), shownRows.end())).debugString(),
-                                        "===" + Value(shownRows[0]).debugString(),
-                                        "=== SET newmsgcount = ?,content = ?,name = ? " +
-                                            Value(fnd::ValueList{Value(std::int64_t{3}), Value("[7 characters]"),
-                                                                 Value("New")})
-                                                .debugString()}));
+    EXPECT_EQ(
+        log.lines(),
+        (std::vector<std::string>{
+            Value(fnd::ValueList(shownRows.begin(), shownRows.end())).debugString(),
+            "===" + Value(shownRows[0]).debugString(),
+            "=== SET newmsgcount = ?,content = ?,name = ? " +
+                Value(fnd::ValueList{Value(std::int64_t{3}), Value("[7 characters]"), Value("New")}).debugString()}));
     EXPECT_FALSE(log.contains("old")) << log.joined();
 }
 
 TEST_F(ChatTablesTest, RemovedGroupsLoseTheirConversationsButPeopleStay) {
     auto add = [&](std::int64_t to, std::int64_t user, std::int64_t type) {
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(to, std::nullopt, std::nullopt, "", user,
-                                                                         type, std::nullopt, std::nullopt);
+                                                                           type, std::nullopt, std::nullopt);
     };
     add(7, 1, 112);
     add(8, 1, 112);
@@ -363,8 +362,8 @@ TEST_F(ChatTablesTest, RemovedGroupsLoseTheirConversationsButPeopleStay) {
 TEST_F(ChatTablesTest, AGroupListReplacesTheGroupsAndTheirConversations) {
     auto add = [&](std::int64_t to, std::int64_t user, std::int64_t type, const char* name, std::int64_t unread) {
         store.insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(to, std::string("last words"),
-                                                                         std::string(name), "2026-03-01 08:00:00",
-                                                                         user, type, 5, std::string("old nick"));
+                                                                           std::string(name), "2026-03-01 08:00:00",
+                                                                           user, type, 5, std::string("old nick"));
         store.updateRecentContactTypeIsNewMessage({.toumcid = to, .umcid = user, .newmsgcount = unread}, type, false);
     };
     add(7, 1, 112, "gone", 2);
@@ -379,9 +378,10 @@ TEST_F(ChatTablesTest, AGroupListReplacesTheGroupsAndTheirConversations) {
         g.btype = 1;
         return g;
     };
-    store.replaceGroupListUmcid({group(8, std::string("first name"), std::nullopt), group(9, std::string("new"), std::string("me")),
-                                 group(8, std::string("kept, renamed"), std::nullopt)},
-                                1);
+    store.replaceGroupListUmcid(
+        {group(8, std::string("first name"), std::nullopt), group(9, std::string("new"), std::string("me")),
+         group(8, std::string("kept, renamed"), std::nullopt)},
+        1);
 
     EXPECT_EQ(store.queryGroup(1).size(), 3u);  // as listed
     EXPECT_TRUE(store.queryRecentContactIsExistUmcidType(7, 1, 112).empty());
@@ -419,9 +419,9 @@ TEST_F(ChatTablesTest, ConversationsAndGroupsAreLookedUpByIndex) {
         });
         return detail;
     };
-    for (const char* sql : {"SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = 8 AND umcid = 1 AND type = 112",
-                            "SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = 8 AND type = 112",
-                            "SELECT * FROM T_GROUP WHERE umcid = 1"})
+    for (const char* sql :
+         {"SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = 8 AND umcid = 1 AND type = 112",
+          "SELECT * FROM T_RECENT_CONTACT WHERE  toumcid = 8 AND type = 112", "SELECT * FROM T_GROUP WHERE umcid = 1"})
         EXPECT_NE(plan(sql).find("USING INDEX"), std::string::npos) << sql << ": " << plan(sql);
 }
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "DieDuring.h"
 #include "platform/foundation/Clock.h"
 #include "store/DBManager.h"
-#include "DieDuring.h"
 #include "support/store/TempDir.h"
 
 namespace {
@@ -146,9 +146,9 @@ TEST_F(ClickRecordTest, ClearingAfterAnUploadKeepsTheStampsRecordedSince) {
     store.saveClickNumByKey("s_school_news");
     const DBRow sent = store.selectFromTable("T_CLICK_ONE").front();
     clock->advance(7);
-    store.saveClickNumByKey("s_set");         // after the upload read the row
+    store.saveClickNumByKey("s_set");  // after the upload read the row
     store.saveClickNumByKey("s_interflow");
-    store.insertClickTable("");               // a later launch's placeholder
+    store.insertClickTable("");  // a later launch's placeholder
 
     store.ClearUploadedClicks(sent);
     const DBRows rows = store.selectFromTable("T_CLICK_ONE");

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "DieDuring.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
-#include "DieDuring.h"
 #include "store/StoreIndexes.h"
 #include "store/StoreSchema.h"
 #include "support/store/TempDir.h"
@@ -30,28 +30,77 @@ using fnd::Value;
 // The schema as it must appear on disk (SQLite keeps the statement without
 // "IF NOT EXISTS"). Written out here, not taken from the code, to catch a drifted letter.
 std::string clickTableSql() {
-    const char* keys[] = {
-        "s_school_loginverifystudent_B", "s_school_schedule", "s_school_news", "s_school_notice", "s_interflow",
-        "s_school_mycollege", "s_school_schedule_today", "s_school_schedule_timetable",
-        "s_school_schedule_today_to_information", "s_school_schedule_timetable_to_information",
-        "s_school_course_information_to_group", "s_school_course_information_to_personal", "s_school_news_click",
-        "s_school_notice_notice_all", "s_school_notice_notice_notify", "s_school_notice_notice_survey",
-        "s_school_notice_notice_vote", "s_school_notice_notice_lecture", "s_school_notice_notice_exercise",
-        "s_school_notice_notice_all_to_reply", "s_school_notice_notice_notify_to_reply",
-        "s_school_notice_notice_survey_to_reply", "s_school_notice_notice_vote_to_reply",
-        "s_school_notice_notice_lecture_to_reply", "s_school_notice_notice_exercise_to_reply",
-        "s_school_notice_reply_choice", "s_school_notice_reply_choice_send", "s_school_notice_reply_all",
-        "s_school_notice_reply_all_send", "s_interflow_to_group", "s_interflow_to_personal",
-        "s_interflow_group_member", "s_interflow_group_send", "s_interflow_group_mic",
-        "s_interflow_group_member_to_personal", "s_interflow_personal_send", "s_interflow_personal_refresh",
-        "s_interflow_personal_mic", "s_school_sec", "s_school_studystate", "s_school_nexttermylesson",
-        "s_school_mark", "s_school_exam", "s_school_classroomnextlesoon", "s_school_classroomday",
-        "s_school_classroommorning", "s_school_classroomafternoon", "s_school_classroomnight",
-        "s_school_classroomnextday", "s_school_bm", "s_school_xk", "s_school_getdeptphonebypage_s",
-        "s_school_where", "s_school_goschool", "s_school_bus", "s_school_food", "s_school_shopping",
-        "s_school_peripheralleisure", "s_set", "s_set_avatar", "s_set_modifyphone", "s_set_feedback",
-        "s_set_notice", "s_set_cancellation", "s_set_exit", "s_set_modifypassword", "s_set_modifymail",
-        "s_set_about", "s_set_clearcache", "s_set_sound", "s_set_download"};
+    const char* keys[] = {"s_school_loginverifystudent_B",
+                          "s_school_schedule",
+                          "s_school_news",
+                          "s_school_notice",
+                          "s_interflow",
+                          "s_school_mycollege",
+                          "s_school_schedule_today",
+                          "s_school_schedule_timetable",
+                          "s_school_schedule_today_to_information",
+                          "s_school_schedule_timetable_to_information",
+                          "s_school_course_information_to_group",
+                          "s_school_course_information_to_personal",
+                          "s_school_news_click",
+                          "s_school_notice_notice_all",
+                          "s_school_notice_notice_notify",
+                          "s_school_notice_notice_survey",
+                          "s_school_notice_notice_vote",
+                          "s_school_notice_notice_lecture",
+                          "s_school_notice_notice_exercise",
+                          "s_school_notice_notice_all_to_reply",
+                          "s_school_notice_notice_notify_to_reply",
+                          "s_school_notice_notice_survey_to_reply",
+                          "s_school_notice_notice_vote_to_reply",
+                          "s_school_notice_notice_lecture_to_reply",
+                          "s_school_notice_notice_exercise_to_reply",
+                          "s_school_notice_reply_choice",
+                          "s_school_notice_reply_choice_send",
+                          "s_school_notice_reply_all",
+                          "s_school_notice_reply_all_send",
+                          "s_interflow_to_group",
+                          "s_interflow_to_personal",
+                          "s_interflow_group_member",
+                          "s_interflow_group_send",
+                          "s_interflow_group_mic",
+                          "s_interflow_group_member_to_personal",
+                          "s_interflow_personal_send",
+                          "s_interflow_personal_refresh",
+                          "s_interflow_personal_mic",
+                          "s_school_sec",
+                          "s_school_studystate",
+                          "s_school_nexttermylesson",
+                          "s_school_mark",
+                          "s_school_exam",
+                          "s_school_classroomnextlesoon",
+                          "s_school_classroomday",
+                          "s_school_classroommorning",
+                          "s_school_classroomafternoon",
+                          "s_school_classroomnight",
+                          "s_school_classroomnextday",
+                          "s_school_bm",
+                          "s_school_xk",
+                          "s_school_getdeptphonebypage_s",
+                          "s_school_where",
+                          "s_school_goschool",
+                          "s_school_bus",
+                          "s_school_food",
+                          "s_school_shopping",
+                          "s_school_peripheralleisure",
+                          "s_set",
+                          "s_set_avatar",
+                          "s_set_modifyphone",
+                          "s_set_feedback",
+                          "s_set_notice",
+                          "s_set_cancellation",
+                          "s_set_exit",
+                          "s_set_modifypassword",
+                          "s_set_modifymail",
+                          "s_set_about",
+                          "s_set_clearcache",
+                          "s_set_sound",
+                          "s_set_download"};
     static_assert(sizeof(keys) / sizeof(keys[0]) == 71);
     std::string sql = "CREATE TABLE T_CLICK_ONE(";
     for (const char* k : keys) sql += std::string(k) + " text,";
@@ -126,10 +175,13 @@ TEST_F(DBManagerTest, FirstUseCreatesTheExactSchemaAndOnePlaceholderClickRow) {
         EXPECT_EQ(master[i].at("sql"), Value(expected[i].second)) << expected[i].first;
     }
     // Besides the tables only the lookup indexes, no trigger.
-    DBRows others = rawQuery(path, "SELECT type, name, tbl_name FROM sqlite_master WHERE type != 'table' ORDER BY name");
+    DBRows others = rawQuery(path,
+                             "SELECT type, name, tbl_name FROM sqlite_master WHERE type != 'table' ORDER BY name");
     std::vector<std::string> seen, wanted;
-    for (const DBRow& r : others) seen.push_back(r.at("type").textOr() + " " + r.at("name").textOr() + " on " + r.at("tbl_name").textOr());
-    for (const auto& index : StoreSchema::indexes()) wanted.push_back(std::string("index ") + index.name + " on " + index.table);
+    for (const DBRow& r : others)
+        seen.push_back(r.at("type").textOr() + " " + r.at("name").textOr() + " on " + r.at("tbl_name").textOr());
+    for (const auto& index : StoreSchema::indexes())
+        wanted.push_back(std::string("index ") + index.name + " on " + index.table);
     std::sort(wanted.begin(), wanted.end());
     EXPECT_EQ(seen, wanted);
 
@@ -253,9 +305,8 @@ TEST_F(DBManagerTest, DeleteAllTableIsAtomicWhenTheProcessDiesHalfway) {
     {
         DBManager store(path);
         for (const char* table : {"T_TEACHER_SCHEDUlE", "T_GROUP", "STUDENT_MARKS_SELECT"})
-            store.inDatabase([&](SqliteConnection& db) {
-                db.execute(std::string("INSERT INTO ") + table + " DEFAULT VALUES");
-            });
+            store.inDatabase(
+                [&](SqliteConnection& db) { db.execute(std::string("INSERT INTO ") + table + " DEFAULT VALUES"); });
     }
     store_test::dieDuring(path, "DELETE FROM T_GROUP_MSG", [](DBManager& store) { store.deleteAllTable(); });
     for (const char* table : {"T_TEACHER_SCHEDUlE", "T_GROUP", "STUDENT_MARKS_SELECT"})
@@ -355,7 +406,8 @@ TEST_F(DBManagerTest, ConnectionUsedOutsideTheQueueAborts) {
     DBManager store(path);
     SqliteConnection* kept = nullptr;
     store.inDatabase([&](SqliteConnection& db) { kept = &db; });
-    EXPECT_DEATH(kept->query("SELECT * FROM T_EXAM"), "thread check failed: SqliteConnection used off its own sequence");
+    EXPECT_DEATH(kept->query("SELECT * FROM T_EXAM"),
+                 "thread check failed: SqliteConnection used off its own sequence");
 }
 
 TEST_F(DBManagerTest, OperationsInsideATransactionJoinItAndRollBackWithIt) {
@@ -467,7 +519,8 @@ TEST_F(DBManagerTest, ADamagedFileIsMovedAsideAndAFreshStoreTakesItsPlace) {
         EXPECT_EQ(store.selectFromTable("T_CLICK_ONE").size(), 1u);
         store.insertToTableWithArray("INSERT INTO T_EXAM (content) VALUES (?)", {Value("new")});
         EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1u);
-        EXPECT_EQ(rawQuery(file, "SELECT count(*) AS n FROM sqlite_master WHERE type='table'").at(0).at("n"), Value(22));
+        EXPECT_EQ(rawQuery(file, "SELECT count(*) AS n FROM sqlite_master WHERE type='table'").at(0).at("n"),
+                  Value(22));
     }
 }
 
@@ -519,9 +572,8 @@ TEST_F(DBManagerTest, TransactionRollsBackWhenTheBodyFails) {
     });
     EXPECT_FALSE(committed);
     EXPECT_TRUE(store.selectFromTable("T_EXAM").empty());
-    EXPECT_TRUE(store.inTransaction([](SqliteConnection& db) {
-        return db.execute("INSERT INTO T_EXAM (content) VALUES (?)", {Value("b")});
-    }));
+    EXPECT_TRUE(store.inTransaction(
+        [](SqliteConnection& db) { return db.execute("INSERT INTO T_EXAM (content) VALUES (?)", {Value("b")}); }));
     EXPECT_EQ(store.selectFromTable("T_EXAM").size(), 1u);
 }
 

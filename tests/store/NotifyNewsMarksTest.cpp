@@ -49,8 +49,9 @@ TEST_F(NotifyNewsMarksTest, NotificationsAreReadByColumnNameWhateverOrderTheStor
     // As another version may have left the table: its columns in another order, one more,
     // most of them missing.
     store.sqliteExecute("DROP TABLE T_SCHOOL_NOTIFY");
-    store.sqliteExecute("CREATE TABLE T_SCHOOL_NOTIFY(state intger, extra text, spname text, umcid intger, "
-                        "title text, conid text, content text)");
+    store.sqliteExecute(
+        "CREATE TABLE T_SCHOOL_NOTIFY(state intger, extra text, spname text, umcid intger, "
+        "title text, conid text, content text)");
     store.sqliteExecute("INSERT INTO T_SCHOOL_NOTIFY VALUES (1, 'x', '讲座', 7, '标题', '15', NULL)");
     for (const auto& read : {store.querySchoolNotify(7), store.querySchoolNotifyOfKind(7, "讲座")}) {
         ASSERT_EQ(read.size(), 1u);

@@ -21,7 +21,9 @@ using fnd::Value;
 
 class QueryPlanTest : public ::testing::Test {
 protected:
-    QueryPlanTest() { fnd::Log::setSink([](const std::string&) {}); }
+    QueryPlanTest() {
+        fnd::Log::setSink([](const std::string&) {});
+    }
     ~QueryPlanTest() override { fnd::Log::setSink(nullptr); }
 
     campus_test::TempDir dir;

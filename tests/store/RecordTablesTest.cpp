@@ -31,21 +31,36 @@ protected:
 
 TEST_F(RecordTablesTest, RecordsReadBackAsTheyWereWritten) {
     // The group id is held as a number and stored as text; the user id is no member.
-    const GroupXMPP group{.groupid = 42, .groupname = "软件1班", .btype = 3, .intr = "it's", .newmsgflag = 1,
-                          .myNickName = "me"};
+    const GroupXMPP group{
+        .groupid = 42, .groupname = "软件1班", .btype = 3, .intr = "it's", .newmsgflag = 1, .myNickName = "me"};
     store.insertGroupTableUmcid(group, 9);
     EXPECT_EQ(only<GroupXMPP>(store.queryGroup(9)), group);
 
     // Numeric text in the integer column dataid comes back as a number, read as its digits.
-    const GroupMsgXMPP message{.groupid = 7, .dataid = "123", .msgid = "m-1", .sendtime = "2026-03-02 08:00:00",
-                               .type = 0, .content = "见\"你\"", .groupMsgState = 2, .sendOrReceive = 1,
-                               .receivecount = "[3/40]", .timeOrder = 20260302080000.0, .senderid = 31,
-                               .senderName = "张三", .msgState = 0};
+    const GroupMsgXMPP message{.groupid = 7,
+                               .dataid = "123",
+                               .msgid = "m-1",
+                               .sendtime = "2026-03-02 08:00:00",
+                               .type = 0,
+                               .content = "见\"你\"",
+                               .groupMsgState = 2,
+                               .sendOrReceive = 1,
+                               .receivecount = "[3/40]",
+                               .timeOrder = 20260302080000.0,
+                               .senderid = 31,
+                               .senderName = "张三",
+                               .msgState = 0};
     store.insertGroupMsgTable(message);
     EXPECT_EQ(only<GroupMsgXMPP>(store.queryGroupMessageBydataId("123")), message);
 
-    const HeadLineXMPP headline{.umcid = 1, .umcidsender = 2, .msgid = "h-1", .sendtime = "2026-03-02 08:00:00",
-                                .username = "李四", .content = "hi", .headLineState = 1, .sendOrReceive = 0,
+    const HeadLineXMPP headline{.umcid = 1,
+                                .umcidsender = 2,
+                                .msgid = "h-1",
+                                .sendtime = "2026-03-02 08:00:00",
+                                .username = "李四",
+                                .content = "hi",
+                                .headLineState = 1,
+                                .sendOrReceive = 0,
                                 .timeOrder = 20260302080000.0};
     store.insertHeadLineMsgTable(headline);
     EXPECT_EQ(only<HeadLineXMPP>(store.queryHeadLineByMsgID("h-1")), headline);
@@ -60,23 +75,37 @@ TEST_F(RecordTablesTest, RecordsReadBackAsTheyWereWritten) {
     SchoolNotifyXMPP::forEachColumn(notify, [&](const storetable::Column& column, auto& field) {
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, std::optional<std::string>>)
             field = std::string(column.name) + " 的值";
-        else if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, std::int64_t>)
-            field = ++i;
+        else if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, std::int64_t>) field = ++i;
     });
     notify.umcid = 5;
     store.insertSchoolNotifyTable(notify);
     EXPECT_EQ(only<SchoolNotifyXMPP>(store.querySchoolNotify(5)), notify);
 
-    const PelxSchoolNewsModel news{.newsId = 12, .kcid = "k", .newsBigImage = "b", .newsDate = "d",
-                                   .newsDescription = "s", .newsImage = "i", .newsPublishDate = "p",
-                                   .newsTitle = "t", .newsUrl = "u", .hasImage = "0", .hasRead = true};
+    const PelxSchoolNewsModel news{.newsId = 12,
+                                   .kcid = "k",
+                                   .newsBigImage = "b",
+                                   .newsDate = "d",
+                                   .newsDescription = "s",
+                                   .newsImage = "i",
+                                   .newsPublishDate = "p",
+                                   .newsTitle = "t",
+                                   .newsUrl = "u",
+                                   .hasImage = "0",
+                                   .hasRead = true};
     store.insertSchoolNews(news);
     EXPECT_EQ(store.querySchoolNewsByNewsId(12).at(0), news);
 
-    const PelxStudentMarkModel mark{.courseName = "高等数学", .courseType = "一", .courseMark = "85",
-                                    .courseTermCode = "1", .courseYear = "2025", .courseTerm = "秋",
-                                    .dateString = "2026-03-02 08:00:00", .courseEnName = "Calculus",
-                                    .courseXingZhi = "必修", .courseXuefen = "4", .coureBeiZhu = "",
+    const PelxStudentMarkModel mark{.courseName = "高等数学",
+                                    .courseType = "一",
+                                    .courseMark = "85",
+                                    .courseTermCode = "1",
+                                    .courseYear = "2025",
+                                    .courseTerm = "秋",
+                                    .dateString = "2026-03-02 08:00:00",
+                                    .courseEnName = "Calculus",
+                                    .courseXingZhi = "必修",
+                                    .courseXuefen = "4",
+                                    .coureBeiZhu = "",
                                     .coureID = "C-1"};
     store.insertStudentMark(mark);
     EXPECT_EQ(only<PelxStudentMarkModel>(store.selectMarksFromTableForKEY("STUDENT_MARKS_SELECT", "一")), mark);
@@ -98,9 +127,19 @@ TEST_F(RecordTablesTest, AStoredNullTextReadsAsUnsetAndAMissingColumnKeepsTheIni
 // The inserts name their columns in their own orders (the group message's differs from
 // its table's), only those with a value, and as logged; each still lands in its column.
 TEST_F(RecordTablesTest, InsertsNameTheirSetColumnsInTheirOwnOrder) {
-    const GroupMsgXMPP message{.groupid = 7, .dataid = "8", .msgid = "m", .sendtime = "t", .type = 1, .content = "c",
-                               .groupMsgState = 2, .sendOrReceive = 1, .receivecount = "[1/2]", .timeOrder = 3.5,
-                               .senderid = 31, .senderName = "s", .msgState = 0};
+    const GroupMsgXMPP message{.groupid = 7,
+                               .dataid = "8",
+                               .msgid = "m",
+                               .sendtime = "t",
+                               .type = 1,
+                               .content = "c",
+                               .groupMsgState = 2,
+                               .sendOrReceive = 1,
+                               .receivecount = "[1/2]",
+                               .timeOrder = 3.5,
+                               .senderid = 31,
+                               .senderName = "s",
+                               .msgState = 0};
     struct Case {
         std::function<void()> insert;
         std::string statement;

@@ -51,7 +51,9 @@ protected:
     }
 
     // The store as work started with the token sees it (not owned here: the fixture's).
-    SessionStore bound(const SessionToken& t) { return {std::shared_ptr<DBManager>(std::shared_ptr<DBManager>(), &store), t}; }
+    SessionStore bound(const SessionToken& t) {
+        return {std::shared_ptr<DBManager>(std::shared_ptr<DBManager>(), &store), t};
+    }
 
     // The writes background work makes, each through the store it was started with; true
     // when it wrote.

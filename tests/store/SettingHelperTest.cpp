@@ -27,10 +27,9 @@ protected:
 TEST_F(SettingHelperTest, AFreshInstallationReadsTheDefaultsAndWritesTheFile) {
     EXPECT_NE(::access(path.c_str(), F_OK), 0);
     EXPECT_TRUE(settings.sound());
-    EXPECT_EQ(onDisk(), (fnd::ValueMap{{"sound", Value(true)},
-                                       {"image", Value(true)},
-                                       {"sec", Value(false)},
-                                       {"secTime", Value("7:30")}}));
+    EXPECT_EQ(onDisk(),
+              (fnd::ValueMap{
+                  {"sound", Value(true)}, {"image", Value(true)}, {"sec", Value(false)}, {"secTime", Value("7:30")}}));
     EXPECT_TRUE(settings.loadImage());
     EXPECT_FALSE(settings.sec());
     EXPECT_EQ(settings.secTime(), "7:30");
@@ -94,7 +93,8 @@ TEST_F(SettingHelperTest, AnUnreadableFileReadsAsDefaultsAndASetterRepairsIt) {
 }
 
 TEST_F(SettingHelperTest, KeysOfTheWrongKindReadAsOffOrNone) {
-    fnd::writePropertyList(path, Value(fnd::ValueMap{{"sound", Value("yes")}, {"image", Value(1)}, {"secTime", Value(730)}}));
+    fnd::writePropertyList(path,
+                           Value(fnd::ValueMap{{"sound", Value("yes")}, {"image", Value(1)}, {"secTime", Value(730)}}));
     EXPECT_FALSE(settings.sound());
     EXPECT_TRUE(settings.loadImage());  // a number counts
     EXPECT_FALSE(settings.sec());       // missing

@@ -186,7 +186,8 @@ void dialogButton(cairo_t* cr) {  // 129 by 25
 // The green header (320 by 80): a few pale rings on the theme green.
 void formHeader(cairo_t* cr) {
     fillRect(cr, 0, 0, 320, 80, hex(kThemeGreen));
-    for (const auto& [x, y, r] : {std::tuple{34.0, 70.0, 40.0}, std::tuple{290.0, 6.0, 34.0}, std::tuple{250.0, 86.0, 22.0}})
+    for (const auto& [x, y, r] :
+         {std::tuple{34.0, 70.0, 40.0}, std::tuple{290.0, 6.0, 34.0}, std::tuple{250.0, 86.0, 22.0}})
         strokeCircle(cr, x, y, r, 6, hex(kWhite, 0.12));
 }
 
@@ -269,9 +270,7 @@ void cardIcon(cairo_t* cr, char kind) {
         strokeLine(cr, 1.5, 7.5, 4, 10.5, 1.6, g);
         strokeLine(cr, 4, 10.5, 8.5, 4.5, 1.6, g);
         break;
-    default:
-        fillCircle(cr, 5, 7.5, 2.2, g);
-        break;
+    default: fillCircle(cr, 5, 7.5, 2.2, g); break;
     }
 }
 
@@ -343,7 +342,8 @@ std::vector<Picture> academicPictures() {
         {"cell_info_new", 10, 15, [](cairo_t* cr) { cardIcon(cr, 'i'); }},
         {"cell_select_no", 25, 25, [](cairo_t* cr) { cardTick(cr, false); }},
         {"cell_select_yes", 25, 25, [](cairo_t* cr) { cardTick(cr, true); }},
-        {"cellDistance", 290, 15, [](cairo_t* cr) {
+        {"cellDistance", 290, 15,
+         [](cairo_t* cr) {
              fillRect(cr, 0, 0, 290, 15, hex(kBackground));
              fillRect(cr, 0, 0, 290, 0.5, hex(kLine));
          }},

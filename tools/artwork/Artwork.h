@@ -11,8 +11,8 @@
 namespace artwork {
 
 struct Picture {
-    std::string name;  // the file's stem, written as "<name>@2x.png"
-    double width = 0, height = 0;  // points
+    std::string name;                    // the file's stem, written as "<name>@2x.png"
+    double width = 0, height = 0;        // points
     std::function<void(cairo_t*)> draw;  // in points, on a clear canvas
 };
 

@@ -234,7 +234,8 @@ std::vector<Picture> noticesPictures() {
         {"CheckBox-Unselected", 17, 17, [](cairo_t* cr) { checkBox(cr, false); }},
         {"CheckBox-selected", 17, 17, [](cairo_t* cr) { checkBox(cr, true); }},
         {"button_submit", 150, 35, [](cairo_t* cr) { readButton(cr, kThemeGreen, "提交"); }},
-        {"cell_mark_back", 34, 16, [](cairo_t* cr) {
+        {"cell_mark_back", 34, 16,
+         [](cairo_t* cr) {
              fillRect(cr, 0, 0, 34, 16, hex(kOrange), 3);
              centredText(cr, "回执", 9.5, true, 17, 8, hex(kWhite));
          }},

@@ -13,7 +13,9 @@ Rgb hex(const char* text, double alpha) {
     std::string s(text);
     if (!s.empty() && s[0] == '#') s.erase(0, 1);
     if (s.size() != 6) throw std::invalid_argument("not a colour: " + std::string(text));
-    auto part = [&](int i) { return std::strtol(s.substr(static_cast<std::size_t>(i) * 2, 2).c_str(), nullptr, 16) / 255.0; };
+    auto part = [&](int i) {
+        return std::strtol(s.substr(static_cast<std::size_t>(i) * 2, 2).c_str(), nullptr, 16) / 255.0;
+    };
     return Rgb{part(0), part(1), part(2), alpha};
 }
 
@@ -49,8 +51,8 @@ void strokePolyline(cairo_t* cr, std::initializer_list<std::pair<double, double>
     strokeRound(cr, c, width);
 }
 
-void roundedRectCorners(cairo_t* cr, double x, double y, double w, double h, double radius, bool topLeft,
-                        bool topRight, bool bottomRight, bool bottomLeft) {
+void roundedRectCorners(cairo_t* cr, double x, double y, double w, double h, double radius, bool topLeft, bool topRight,
+                        bool bottomRight, bool bottomLeft) {
     radius = std::min({radius, w / 2, h / 2});
     auto corner = [&](bool round, double cx, double cy, double from, double px, double py) {
         if (round && radius > 0) cairo_arc(cr, cx, cy, radius, from, from + M_PI / 2);

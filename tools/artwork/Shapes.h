@@ -37,8 +37,8 @@ inline const char* const kAccentOrange = "#f5a623";
 void setColour(cairo_t* cr, Rgb c);
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double radius);
 // A rectangle with only some corners rounded.
-void roundedRectCorners(cairo_t* cr, double x, double y, double w, double h, double radius, bool topLeft,
-                        bool topRight, bool bottomRight, bool bottomLeft);
+void roundedRectCorners(cairo_t* cr, double x, double y, double w, double h, double radius, bool topLeft, bool topRight,
+                        bool bottomRight, bool bottomLeft);
 void fillRect(cairo_t* cr, double x, double y, double w, double h, Rgb c, double radius = 0);
 void circle(cairo_t* cr, double cx, double cy, double r);
 void fillCircle(cairo_t* cr, double cx, double cy, double r, Rgb c);

@@ -109,7 +109,8 @@ std::vector<Picture> timetablePictures() {
         // The small timetable row's line (stretched down the row) and the progress panel's
         // closing button.
         {"benzhoukechen3", 4, 44, [](cairo_t* cr) { fillRect(cr, 0, 0, 4, 44, hex(kWeekGreen)); }},
-        {"ok", 96, 34, [](cairo_t* cr) {
+        {"ok", 96, 34,
+         [](cairo_t* cr) {
              fillRect(cr, 0, 0, 96, 34, hex(kThemeGreen), 6);
              centredText(cr, "确定", 16, true, 48, 17, hex(kWhite));
          }},

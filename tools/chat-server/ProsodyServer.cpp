@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/xmpp/Stanza.h"
 #include "chat-server/Process.h"
+#include "platform/xmpp/Stanza.h"
 
 namespace chatserver {
 namespace {
@@ -31,9 +31,25 @@ std::string readText(const std::string& path) {
 
 // An EC key and certificate: quick to make, and what both TLS ends speak.
 bool makeCa(const std::string& dir, const std::string& name, const std::string& cn, std::string* out) {
-    return runProgram({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                       "-nodes", "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".crt", "-days",
-                       "30", "-subj", "/CN=" + cn, "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+    return runProgram({"openssl",
+                       "req",
+                       "-x509",
+                       "-newkey",
+                       "ec",
+                       "-pkeyopt",
+                       "ec_paramgen_curve:prime256v1",
+                       "-nodes",
+                       "-keyout",
+                       dir + "/" + name + ".key",
+                       "-out",
+                       dir + "/" + name + ".crt",
+                       "-days",
+                       "30",
+                       "-subj",
+                       "/CN=" + cn,
+                       "-addext",
+                       "basicConstraints=critical,CA:TRUE",
+                       "-addext",
                        "keyUsage=critical,keyCertSign,cRLSign"},
                       out) == 0;
 }
@@ -85,8 +101,8 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
     std::string out;
     if (!makeCa(dir_, "ca", "Campus Test CA", &out)) return fail("openssl (CA)", out);
     if (!makeCa(dir_, "other-ca", "Unrelated CA", &out)) return fail("openssl (other CA)", out);
-    if (runProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                    "-keyout", dir_ + "/server.key", "-out", dir_ + "/server.csr", "-subj",
+    if (runProgram({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                    dir_ + "/server.key", "-out", dir_ + "/server.csr", "-subj",
                     "/CN=" + (options.certificateName.empty() ? domain_ : options.certificateName)},
                    &out) != 0)
         return fail("openssl (request)", out);
@@ -130,10 +146,9 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
                                             : "modules_disabled = { \"s2s\", \"offline\" }\n")
             << "ssl = { key = \"" << dir_ << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
             << (options.harnessComponent ? "campus_harness_jid = " + luaString(groupDomain()) + "\n"
-                : options.harnessClient      ? "campus_harness_jid = " + luaString(harnessJid()) + "\n"
-                                             : "")
-            << noticesOption(options.schoolNotices)
-            << "VirtualHost \"" << domain_ << "\"\n"
+                : options.harnessClient  ? "campus_harness_jid = " + luaString(harnessJid()) + "\n"
+                                         : "")
+            << noticesOption(options.schoolNotices) << "VirtualHost \"" << domain_ << "\"\n"
             << "Component \"" << groupDomain() << "\"\n"
             << "    component_secret = \"" << componentSecret_ << "\"\n";
 
@@ -147,7 +162,8 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
     std::vector<std::string> said(options.accounts.size());
     auto registerOne = [&](std::size_t i) {
         const Account& a = options.accounts[i];
-        registered[i] = runProgram({"prosodyctl", "--config", config_, "register", a.user, domain_, a.password}, &said[i]);
+        registered[i] = runProgram({"prosodyctl", "--config", config_, "register", a.user, domain_, a.password},
+                                   &said[i]);
     };
     if (!options.accounts.empty()) registerOne(0);
     {

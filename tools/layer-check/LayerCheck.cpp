@@ -213,8 +213,7 @@ std::vector<std::string> checkTree(const fs::path& root) {
             const std::string target = ownerOf(headerRelative, all);
             if (target == layer || allowed[layer].count(target)) continue;
             errors.push_back(where + "includes " + generic(headerRelative) + " of layer " +
-                             (target.empty() ? std::string("(none)") : target) + ", which " + layer +
-                             " may not use");
+                             (target.empty() ? std::string("(none)") : target) + ", which " + layer + " may not use");
         }
     }
     std::sort(errors.begin(), errors.end());

@@ -37,15 +37,15 @@ bool endsWith(const std::string& s, const std::string& end) {
 
 std::string envelope(bool soap12, const std::string& inner) {
     return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") +
-           (soap12 ? kSoap12Namespace : kSoap11Namespace) + "\"><soap:Body>" + inner +
-           "</soap:Body></soap:Envelope>";
+           (soap12 ? kSoap12Namespace : kSoap11Namespace) + "\"><soap:Body>" + inner + "</soap:Body></soap:Envelope>";
 }
 
 std::string faultXML(bool soap12, const std::string& reason) {
     const std::string text = escapedTwice(reason);
     if (soap12)
         return "<soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason>"
-               "<soap:Text xml:lang=\"zh\">" + text + "</soap:Text></soap:Reason></soap:Fault>";
+               "<soap:Text xml:lang=\"zh\">" +
+               text + "</soap:Text></soap:Reason></soap:Fault>";
     return "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>" + text + "</faultstring></soap:Fault>";
 }
 
@@ -67,11 +67,11 @@ const Service* serviceFor(const std::vector<Service>& services, const Request& r
     if (found.size() > 1) {
         const std::string path = lower(request.path());
         narrow([&](const Service* s) {
-            return std::any_of(s->paths.begin(), s->paths.end(), [&](const auto& p) { return endsWith(path, lower(p)); });
+            return std::any_of(s->paths.begin(), s->paths.end(),
+                               [&](const auto& p) { return endsWith(path, lower(p)); });
         });
     }
-    if (found.size() > 1)
-        narrow([&](const Service* s) { return (s->soap == Soap::V12) == request.soap12(); });
+    if (found.size() > 1) narrow([&](const Service* s) { return (s->soap == Soap::V12) == request.soap12(); });
     return found.empty() ? nullptr : found.front();
 }
 
@@ -195,10 +195,15 @@ bool LocalSchool::waitForOperation(const std::string& operation, double seconds,
 void writeSavedSession(const std::string& documents, const SampleData& data) {
     std::ofstream(documents + "/data.plist")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>loginname</key><string>" << data.loginname << "</string>"
-           "<key>loginpass</key><string>" << data.password << "</string>"
+           "<key>loginname</key><string>"
+        << data.loginname
+        << "</string>"
+           "<key>loginpass</key><string>"
+        << data.password
+        << "</string>"
            "<key>autologin</key><string>YES</string>"
-           "<key>umcid</key><real>" << data.umcid() << "</real></dict></plist>\n";
+           "<key>umcid</key><real>"
+        << data.umcid() << "</real></dict></plist>\n";
 }
 
 ChatServerPtr startChat(const SampleData& data, std::string* error) {
@@ -272,8 +277,9 @@ void LocalSchool::handle(int fd) {
     const std::string body = in.substr(headEnd + 4, length);
     const Reply reply = replyTo(services_, method, path, body, data_, baseURL(), memory_);
     const std::string out = "HTTP/1.1 " + std::to_string(reply.status) + (reply.status == 200 ? " OK" : " Error") +
-                            "\r\nContent-Type: " + reply.contentType + "\r\nContent-Length: " +
-                            std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+                            "\r\nContent-Type: " + reply.contentType +
+                            "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                            "\r\nConnection: close\r\n\r\n" + reply.body;
     for (std::size_t sent = 0; sent < out.size();) {
         const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) return;

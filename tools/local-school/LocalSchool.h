@@ -25,9 +25,9 @@ namespace localschool {
 
 // The one student of the sample school, shared by every service.
 struct SampleData {
-    std::string loginname, password;  // the one student who may log in
-    Row login;                        // the login answer's fields ("bname" is set by the server)
-    std::string chatPassword;         // every chat account's password
+    std::string loginname, password;         // the one student who may log in
+    Row login;                               // the login answer's fields ("bname" is set by the server)
+    std::string chatPassword;                // every chat account's password
     std::vector<std::string> schoolNotices;  // "webchat" bodies sent after the chat login
     // The codes the teacher shows in class, which the student types to check in.
     std::string rollCallCode, lectureCode, quizCode;

@@ -31,12 +31,13 @@ struct Notice {
 // the survey's and the vote's options are the main service's.
 const Notice kNotices[] = {
     // Older ones, still open: a notice asking for a receipt, a survey and a vote.
-    {"997", "通知", "寒假图书馆开放时间", "寒假期间图书馆每天8:30至17:00开放，借还书请走东门，阅览室暂停开放。", "图书馆", 98,
-     "3", ""},
-    {"998", "调研", "校园网使用情况调查", "为改善宿舍区网络服务，网络中心想了解同学们晚间上网的感受，请选择最符合的一项。",
-     "网络中心", 96, "0", "1|很流畅#2|基本够用#3|经常卡顿", "", 96, 120},
-    {"999", "投票", "最受欢迎学生社团评选", "一年一度的最受欢迎学生社团评选开始啦，可以选择多个你喜欢的社团。", "校学生会",
-     94, "1", "1|摄影协会#2|街舞社#3|书法社#4|天文社", "", 94, 72},
+    {"997", "通知", "寒假图书馆开放时间", "寒假期间图书馆每天8:30至17:00开放，借还书请走东门，阅览室暂停开放。",
+     "图书馆", 98, "3", ""},
+    {"998", "调研", "校园网使用情况调查",
+     "为改善宿舍区网络服务，网络中心想了解同学们晚间上网的感受，请选择最符合的一项。", "网络中心", 96, "0",
+     "1|很流畅#2|基本够用#3|经常卡顿", "", 96, 120},
+    {"999", "投票", "最受欢迎学生社团评选", "一年一度的最受欢迎学生社团评选开始啦，可以选择多个你喜欢的社团。",
+     "校学生会", 94, "1", "1|摄影协会#2|街舞社#3|书法社#4|天文社", "", 94, 72},
     {"1001", "通知", "期末考试安排", "各位同学：本学期期末考试安排已发布，请按时参加考试。", "教务处", 72, "0", ""},
     {"1002", "调研", "学生食堂满意度调查",
      "为进一步提升餐饮服务质量，后勤服务中心开展本学期食堂满意度调查，请同学们如实选择。", "后勤服务中心", 26, "0",
@@ -57,21 +58,28 @@ std::vector<std::string> schoolNotices(const Today& today) {
     std::vector<std::string> bodies;
     for (const auto& n : kNotices) {
         const bool timed = n.beganHoursAgo || n.endsInHours;
-        nlohmann::ordered_json notice = {
-            {"conid", n.conid},          {"content", n.content},
-            {"sendtime", at(-n.sentHoursAgo)},
-            {"phoneno", ""},             {"spno", std::string("2026") + n.conid},
-            {"spname", n.spname},        {"msgType", "1"},
-            {"begintime", at(-(timed ? n.beganHoursAgo : n.sentHoursAgo))},
-            {"endtime", timed ? at(n.endsInHours) : ""},
-            {"classroom", n.place},      {"source", n.source},
-            {"host", timed ? n.source : ""},
-            {"answerif", *n.answerinfo ? "1" : "0"},
-            {"multif", n.multif},        {"title", n.title},
-            {"answerinfo", n.answerinfo},
-            {"expire", "0"},             {"media", ""},
-            {"path", ""},                {"replycontent", ""},
-            {"state", "0"},              {"type", "1"}};
+        nlohmann::ordered_json notice = {{"conid", n.conid},
+                                         {"content", n.content},
+                                         {"sendtime", at(-n.sentHoursAgo)},
+                                         {"phoneno", ""},
+                                         {"spno", std::string("2026") + n.conid},
+                                         {"spname", n.spname},
+                                         {"msgType", "1"},
+                                         {"begintime", at(-(timed ? n.beganHoursAgo : n.sentHoursAgo))},
+                                         {"endtime", timed ? at(n.endsInHours) : ""},
+                                         {"classroom", n.place},
+                                         {"source", n.source},
+                                         {"host", timed ? n.source : ""},
+                                         {"answerif", *n.answerinfo ? "1" : "0"},
+                                         {"multif", n.multif},
+                                         {"title", n.title},
+                                         {"answerinfo", n.answerinfo},
+                                         {"expire", "0"},
+                                         {"media", ""},
+                                         {"path", ""},
+                                         {"replycontent", ""},
+                                         {"state", "0"},
+                                         {"type", "1"}};
         bodies.push_back(notice.dump());
     }
     return bodies;
@@ -83,9 +91,9 @@ SampleData sampleData() {
     SampleData d;
     d.loginname = "20260001";
     d.password = "demo1234";
-    d.login = {{"bid", "12"},           {"umcid", "345"},     {"intr", "欢迎使用校园信息"},
-               {"isinformation", "0"},  {"ismail", "1"},      {"mail", "student@school.example"},
-               {"sid", "2026000101"},   {"username", "张三"}, {"xmppip", "127.0.0.1"},
+    d.login = {{"bid", "12"},          {"umcid", "345"},     {"intr", "欢迎使用校园信息"},
+               {"isinformation", "0"}, {"ismail", "1"},      {"mail", "student@school.example"},
+               {"sid", "2026000101"},  {"username", "张三"}, {"xmppip", "127.0.0.1"},
                {"hksq", "1"}};
     d.chatPassword = "pluto";
     d.rollCallCode = "6208";
@@ -114,7 +122,8 @@ void SampleData::completeProfile() {
 }
 
 Row loginAnswer(const Call& call) {
-    if (call.request.text("loginname") != call.student.loginname || call.request.text("loginpass") != call.student.password)
+    if (call.request.text("loginname") != call.student.loginname ||
+        call.request.text("loginpass") != call.student.password)
         return {{"bid", "0"}};
     Row fields{{"bname", call.baseURL}};
     fields.insert(fields.end(), call.student.login.begin(), call.student.login.end());

@@ -51,11 +51,17 @@ struct Group {
 
 const std::vector<Group>& groups() {
     static const std::vector<Group> g = {
-        {0, "校园公告", 3, {kOffice, kStudent},
+        {0,
+         "校园公告",
+         3,
+         {kOffice, kStudent},
          {{kOffice, 2880, "本学期选课系统将于下周一开放，请同学们留意教务通知。"},
           {kOffice, 600, "图书馆本周六照常开放，开放时间8:00-22:00。"}},
          false},
-        {21300, "计科2班", 0, {kLi, kWang, kZhao, kChen, kStudent},
+        {21300,
+         "计科2班",
+         0,
+         {kLi, kWang, kZhao, kChen, kStudent},
          {{kLi, 720, "早上好，今天第三节课换教室了吗？"},
           {kWang, 715, "换到教二105了f012"},
           {kZhao, 700, "收到，谢谢"},
@@ -69,7 +75,10 @@ const std::vector<Group>& groups() {
           {kChen, 80, "我去！f001"},
           {kLi, 42, "那就周六上午九点，图书馆门口见f015"}},
          true},
-        {21301, "数据结构（计科2班）", 1, {kTeacherChen, kLi, kWang, kZhao, kChen, kStudent},
+        {21301,
+         "数据结构（计科2班）",
+         1,
+         {kTeacherChen, kLi, kWang, kZhao, kChen, kStudent},
          {{kTeacherChen, 1500, "同学们，第三章的习题答案已经发到课程群文件里了。"},
           {kWang, 1490, "谢谢老师f012"},
           {kTeacherChen, 200, "本周五的实验课改在教二机房301，请带好实验报告。"},
@@ -77,7 +86,10 @@ const std::vector<Group>& groups() {
           {kTeacherChen, 185, "打印即可，封面写清楚学号f000"},
           {kLi, 180, "好的，谢谢老师f001"}},
          false},
-        {21303, "概率论与数理统计（计科1-2班）", 1, {kTeacherWang, kLi, kChen, kStudent},
+        {21303,
+         "概率论与数理统计（计科1-2班）",
+         1,
+         {kTeacherWang, kLi, kChen, kStudent},
          {{kTeacherWang, 1440, "下周二随堂小测，范围是第二章。"}, {kChen, 1430, "收到f009"}},
          false},
     };
@@ -122,21 +134,21 @@ struct SchoolChat::State {
         std::vector<Line> lines;  // number i + 1
     };
 
-    explicit State(const chatserver::ProsodyServer& server) : domain(server.domain()), groupDomain(server.groupDomain()) {
+    explicit State(const chatserver::ProsodyServer& server)
+        : domain(server.domain()), groupDomain(server.groupDomain()) {
         const fnd::WallTime now = fnd::Clock::current().now();
         for (const Group& g : groups()) {
             Room& room = rooms[g.id];
             room.id = g.id;
             int n = 0;
             for (const Said& s : g.history)
-                room.lines.push_back(Line{s.who.umcid, s.who.nick, "school-" + std::to_string(g.id) + "-" + std::to_string(++n),
-                                          s.text, now - std::chrono::minutes(s.minutesAgo)});
+                room.lines.push_back(Line{s.who.umcid, s.who.nick,
+                                          "school-" + std::to_string(g.id) + "-" + std::to_string(++n), s.text,
+                                          now - std::chrono::minutes(s.minutesAgo)});
         }
-        component = std::make_unique<chatserver::Component>(server.groupDomain(), server.componentPort(),
-                                                            server.componentSecret(),
-                                                            [this](chatserver::Component& c, const xmpp::Element& e) {
-                                                                handle(c, e);
-                                                            });
+        component = std::make_unique<chatserver::Component>(
+            server.groupDomain(), server.componentPort(), server.componentSecret(),
+            [this](chatserver::Component& c, const xmpp::Element& e) { handle(c, e); });
     }
 
     std::string roomAddress(int id) const { return std::to_string(id) + "@" + groupDomain; }
@@ -157,7 +169,10 @@ struct SchoolChat::State {
         m.setAttribute("from", roomAddress(room.id) + "/" + l.nick + "/" + l.senderId + "/" + std::to_string(number));
         m.addChild(xmpp::Element("subject", l.nick + "/" + l.msgid));
         m.addChild(xmpp::Element("body", l.text));
-        if (delayed) m.addChild(xmpp::Element("delay")).setAttribute("xmlns", xmpp::kNamespaceDelay).setAttribute("stamp", stamp(l.when));
+        if (delayed)
+            m.addChild(xmpp::Element("delay"))
+                .setAttribute("xmlns", xmpp::kNamespaceDelay)
+                .setAttribute("stamp", stamp(l.when));
         return m;
     }
 
@@ -189,8 +204,7 @@ struct SchoolChat::State {
             const std::string subject = e.childText("subject").value_or("");
             if (!e.childText("body") && subject.size() > 11 && subject.ends_with("/expansion7"))
                 answerHistory(out, from, rooms[roomId], subject);
-            else if (e.childText("body"))
-                numberAndEcho(out, e, rooms[roomId]);
+            else if (e.childText("body")) numberAndEcho(out, e, rooms[roomId]);
         } else if (e.name() == "message" && to == groupDomain) {
             // The students' to-less requests.
             if (type == "expansion6") answerGroupList(out, from);
@@ -201,7 +215,9 @@ struct SchoolChat::State {
     void answerGroupList(chatserver::Component& out, const std::string& to) {
         nlohmann::json list = nlohmann::json::array();
         for (const Group& g : groups())
-            list.push_back({{"roomId", std::to_string(g.id)}, {"roomName", g.name}, {"username", kStudent.nick},
+            list.push_back({{"roomId", std::to_string(g.id)},
+                            {"roomName", g.name},
+                            {"username", kStudent.nick},
                             {"btype", std::to_string(g.btype)}});
         xmpp::Element m("message");
         m.setAttribute("type", "expansion6");
@@ -244,7 +260,8 @@ struct SchoolChat::State {
 
     // "<group>/<start>/<count>/expansion7": the latest `count` (start 0), `count` from
     // `start` on, or (a negative count) those below `start`.
-    void answerHistory(chatserver::Component& out, const std::string& to, const Room& room, const std::string& subject) {
+    void answerHistory(chatserver::Component& out, const std::string& to, const Room& room,
+                       const std::string& subject) {
         const auto firstSlash = subject.find('/');
         const auto secondSlash = subject.find('/', firstSlash + 1);
         const auto thirdSlash = subject.find('/', secondSlash + 1);

@@ -22,7 +22,8 @@ constexpr std::string_view kSoap12Namespace = "http://www.w3.org/2003/05/soap-en
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-    for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
 }
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -32,11 +33,11 @@ std::string escapeOnce(std::string_view s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
         }
     }
     return out;
@@ -58,9 +59,9 @@ std::string decodeXml(std::string_view s) {
         else if (name == "quot") out += '"';
         else if (name == "apos") out += '\'';
         else if (name.size() > 1 && name[0] == '#')
-            out += ui::encodeUtf8(std::u32string(1, static_cast<char32_t>(std::strtoul(
-                                      std::string(name.substr(name[1] == 'x' ? 2 : 1)).c_str(), nullptr,
-                                      name[1] == 'x' ? 16 : 10))));
+            out += ui::encodeUtf8(std::u32string(
+                1, static_cast<char32_t>(std::strtoul(std::string(name.substr(name[1] == 'x' ? 2 : 1)).c_str(), nullptr,
+                                                      name[1] == 'x' ? 16 : 10))));
         else {
             out += s[i];
             continue;
@@ -85,8 +86,7 @@ std::optional<Tag> nextTag(const std::string& s, std::size_t from) {
         if (close == std::string::npos) return std::nullopt;
         Tag tag{at, close + 1, {}, s[at + 1] == '/', s[close - 1] == '/'};
         auto nameBegin = at + (tag.closing ? 2 : 1), nameEnd = nameBegin;
-        while (nameEnd < close && !std::isspace(static_cast<unsigned char>(s[nameEnd])) && s[nameEnd] != '/')
-            ++nameEnd;
+        while (nameEnd < close && !std::isspace(static_cast<unsigned char>(s[nameEnd])) && s[nameEnd] != '/') ++nameEnd;
         tag.local = s.substr(nameBegin, nameEnd - nameBegin);
         if (const auto colon = tag.local.find(':'); colon != std::string::npos) tag.local.erase(0, colon + 1);
         return tag;
@@ -180,7 +180,7 @@ std::string picture(int width, int height, unsigned seed) {
     // A drawn campus scene: a sky in two calm colours, the sun, a school building with its
     // windows and two green hills; where the sun and the hills lie follows the seed.
     static const unsigned char kSky[][3] = {{52, 152, 219}, {26, 188, 156}, {155, 89, 182}, {241, 196, 15},
-                                            {230, 126, 34}, {52, 73, 94},   {231, 76, 60}, {46, 134, 193}};
+                                            {230, 126, 34}, {52, 73, 94},   {231, 76, 60},  {46, 134, 193}};
     const auto* from = kSky[seed % 8];
     const auto* to = kSky[(seed / 8 + seed + 3) % 8];
     const double sunX = width * (0.15 + 0.7 * ((seed * 37) % 100) / 100.0), sunY = height * 0.28;

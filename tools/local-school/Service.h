@@ -60,7 +60,7 @@ public:
     static Result boolean(bool value);
     static Result record(const Row& fields);
     static Result strings(const std::vector<std::string>& items);  // "string" items
-    static Result none();                                           // the response element alone
+    static Result none();                                          // the response element alone
     // Any inside, written as it stands (nested records: build it with elementOf).
     static Result xml(std::string inside);
     static Result fault(std::string_view reason);

@@ -29,8 +29,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--no-chat") {
             chat = false;
         } else if (arg == "--help") {
-            std::cout << "usage: local-school [--port N] [--settings FILE] [--classmate-settings FILE] [--requests FILE] "
-                         "[--no-chat]\n";
+            std::cout
+                << "usage: local-school [--port N] [--settings FILE] [--classmate-settings FILE] [--requests FILE] "
+                   "[--no-chat]\n";
             return 0;
         } else {
             std::cerr << "local-school: unknown option " << arg << " (try --help)\n";
@@ -80,8 +81,8 @@ int main(int argc, char** argv) {
                   << "main service:  " << school.baseURL() << "PelxWebService/PELXMainService.asmx\n"
                   << "news service:  " << school.baseURL() << "key/PELXNewsService.asmx\n"
                   << "account:       " << data.loginname << " / " << data.password << "\n"
-                  << "class codes:   roll call " << data.rollCallCode << ", lecture " << data.lectureCode
-                  << ", quiz " << data.quizCode << "\n";
+                  << "class codes:   roll call " << data.rollCallCode << ", lecture " << data.lectureCode << ", quiz "
+                  << data.quizCode << "\n";
         if (chatServer)
             std::cout << "chat server:   127.0.0.1:" << chatServer->c2sPort() << " (domain " << chatServer->domain()
                       << "; the school notifications after each chat login)\n";

@@ -223,8 +223,7 @@ std::optional<ui::Image> readXwd(const std::string& bytes) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const unsigned char* p = row + std::size_t(x) * step;
             std::uint32_t v = 0;
-            for (int k = 0; k < step; ++k)
-                v |= std::uint32_t(p[k]) << (8 * (byteOrder == 0 ? k : step - 1 - k));
+            for (int k = 0; k < step; ++k) v |= std::uint32_t(p[k]) << (8 * (byteOrder == 0 ? k : step - 1 - k));
             std::uint8_t* out = img.rgba.data() + (std::size_t(y) * width + x) * 4;
             out[0] = static_cast<std::uint8_t>((v & redMask) >> shiftOf(redMask));
             out[1] = static_cast<std::uint8_t>((v & greenMask) >> shiftOf(greenMask));

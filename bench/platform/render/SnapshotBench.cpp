@@ -78,7 +78,8 @@ void WriteLoginScreenPNG(benchmark::State& state) {
     std::string png;
     for (auto _ : state) benchmark::DoNotOptimize(png = encode(picture));
     const auto back = net::decodeImage(png);
-    if (!back || back->width != picture.width || back->rgba != picture.rgba) state.SkipWithError("the PNG does not give back the drawn pixels");
+    if (!back || back->width != picture.width || back->rgba != picture.rgba)
+        state.SkipWithError("the PNG does not give back the drawn pixels");
     state.counters["KiB"] = static_cast<double>(png.size()) / 1024;
 }
 BENCHMARK(WriteLoginScreenPNG<twoPassDefaultPNG>)->Name("WriteLoginScreenPNG/before")->Unit(benchmark::kMillisecond);

@@ -43,12 +43,15 @@ std::string article() {
             html += "<img src=\"" + std::to_string(section / 3) +
                     ".png\" width=\"292\" height=\"146\"><p class=\"caption\">图为活动现场（党委宣传部 摄）</p>";
         for (int p = 0; p < 4; ++p)
-            html += "<p>为期两周的科技文化节今日开幕，共设学术报告、创新作品展、科普讲座、创客马拉松等八个板块，"
-                    "吸引了全校两万余名师生参与。The festival opens today with talks, exhibitions and workshops "
-                    "for every college. 各学院请按照安排组织学生参加，并做好宣传和记录工作。</p>";
-        html += "<table><tr><th>时间</th><th>内容</th><th>地点</th></tr><tr><td>周一</td><td>开幕式</td>"
-                "<td>图书馆报告厅</td></tr><tr><td>周三</td><td>作品展</td><td>学生活动中心</td></tr></table>"
-                "<p>详情请见<a href=\"" + std::to_string(section + 2) + ".html\">下一篇</a>。</p>";
+            html +=
+                "<p>为期两周的科技文化节今日开幕，共设学术报告、创新作品展、科普讲座、创客马拉松等八个板块，"
+                "吸引了全校两万余名师生参与。The festival opens today with talks, exhibitions and workshops "
+                "for every college. 各学院请按照安排组织学生参加，并做好宣传和记录工作。</p>";
+        html +=
+            "<table><tr><th>时间</th><th>内容</th><th>地点</th></tr><tr><td>周一</td><td>开幕式</td>"
+            "<td>图书馆报告厅</td></tr><tr><td>周三</td><td>作品展</td><td>学生活动中心</td></tr></table>"
+            "<p>详情请见<a href=\"" +
+            std::to_string(section + 2) + ".html\">下一篇</a>。</p>";
     }
     return html + "</body></html>";
 }
@@ -63,12 +66,14 @@ std::string repeat(const std::string& s, std::size_t n) {
 // An ordinary long article: some 40,000 characters of text, 300 pictures (in the cache) and
 // a table of 300 rows.
 std::string longArticle() {
-    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                       "content=\"width=device-width\"><style>td{border:1px solid #ccc;padding:3px}</style></head><body>";
+    std::string html =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+        "content=\"width=device-width\"><style>td{border:1px solid #ccc;padding:3px}</style></head><body>";
     for (int i = 0; i < 300; ++i)
-        html += "<p>第" + std::to_string(i) + "段：学校召开本学期工作会议，部署教学、科研与学生工作，要求各单位抓好落实。"
-                "The meeting set out the term's work.</p><img src=\"" + std::to_string(10 + i) +
-                ".png\" width=\"292\" height=\"146\">";
+        html += "<p>第" + std::to_string(i) +
+                "段：学校召开本学期工作会议，部署教学、科研与学生工作，要求各单位抓好落实。"
+                "The meeting set out the term's work.</p><img src=\"" +
+                std::to_string(10 + i) + ".png\" width=\"292\" height=\"146\">";
     html += "<table>";
     for (int r = 0; r < 300; ++r)
         html += "<tr><td>" + std::to_string(r) + "</td><td>计算机学院</td><td>优秀</td><td>2026-05-01</td></tr>";
@@ -92,7 +97,8 @@ const std::vector<HostilePage>& pages() {
         out.push_back({"tables-20-deep", repeat("<table><tr><td>", 20) + "字" + repeat("</td></tr></table>", 20)});
         out.push_back({"tables-100-deep", repeat("<table><tr><td>", 100) + "字" + repeat("</td></tr></table>", 100)});
         out.push_back({"colspan-2147483647", "<table><tr><td colspan=\"2147483647\">字</td></tr></table>"});
-        out.push_back({"rules-over-elements", "<style>" + rules + "</style>" + repeat("<div><span>字</span></div>", 30000)});
+        out.push_back(
+            {"rules-over-elements", "<style>" + rules + "</style>" + repeat("<div><span>字</span></div>", 30000)});
         out.push_back({"spans-100000", "<p>" + repeat("<span>w</span>", 100000) + "</p>"});
         return out;
     }();

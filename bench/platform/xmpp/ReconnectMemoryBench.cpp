@@ -11,8 +11,8 @@
 #include "chat-server/ProsodyServer.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/xmpp/Stream.h"
-#include "support/xmpp/RecordingDelegate.h"
 #include "support/xmpp/ProsodyClient.h"
+#include "support/xmpp/RecordingDelegate.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ bool connectionCycle(const xmpp::ConnectOptions& options) {
     if (!stream->connect(options)) return false;
     if (!waitFor([&] { return rec.has("connect") || rec.has("disconnect"); }) || !rec.has("connect")) return false;
     stream->authenticate("pluto");
-    const bool online =
-        waitFor([&] { return rec.has("authenticate") || rec.has("not-authenticate"); }) && rec.has("authenticate");
+    const bool online = waitFor([&] { return rec.has("authenticate") || rec.has("not-authenticate"); }) &&
+                        rec.has("authenticate");
     stream->teardown();
     return online;
 }

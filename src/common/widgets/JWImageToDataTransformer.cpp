@@ -12,8 +12,8 @@ std::optional<fnd::Bytes> JWImageToDataTransformer::transformedValue(const ui::I
 }
 
 ui::ImagePtr JWImageToDataTransformer::reverseTransformedValue(const fnd::Bytes& bytes) const {
-    std::optional<ui::Image> image =
-        net::decodeImage(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::optional<ui::Image> image = net::decodeImage(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!image) return nullptr;
     return std::make_shared<const ui::Image>(std::move(*image));
 }

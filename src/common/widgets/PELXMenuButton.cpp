@@ -23,8 +23,8 @@ void PELXMenuButton::setSpotlightGradientRef(std::shared_ptr<const PELXSpotlight
 }
 
 std::shared_ptr<const PELXSpotlightGradient> PELXMenuButton::newSpotlightGradient() {
-    return std::make_shared<const PELXSpotlightGradient>(PELXSpotlightGradient{
-        {{0, ui::Color{0, 0, 0, 0.55}}, {1, ui::Color{0, 0, 0, 0}}}});
+    return std::make_shared<const PELXSpotlightGradient>(
+        PELXSpotlightGradient{{{0, ui::Color{0, 0, 0, 0.55}}, {1, ui::Color{0, 0, 0, 0}}}});
 }
 
 void PELXMenuButton::touchDown() {

@@ -6,7 +6,9 @@
 #include "platform/ui/ImageView.h"
 
 VQDropdownView::VQDropdownView(ui::Rect frame, ui::Rect superViewFrame)
-    : ui::View(frame), startViewBounds_(ui::Rect(0, 0, frame.width(), frame.height())), superViewBounds_(superViewFrame) {
+    : ui::View(frame),
+      startViewBounds_(ui::Rect(0, 0, frame.width(), frame.height())),
+      superViewBounds_(superViewFrame) {
     const double w = frame.width(), h = frame.height();
     setBackgroundColor(ui::Color::clear());
 

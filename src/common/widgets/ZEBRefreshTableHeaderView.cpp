@@ -119,10 +119,8 @@ void ZEBRefreshTableHeaderView::zebRefreshScrollViewDidScroll(ui::ScrollView& sc
     }
     if (!scrollView.isDragging()) return;
     const bool loading = delegateIsLoading();
-    if (state_ == ZEBPullRefreshPulling && y > -kTriggerDistance && y < 0 && !loading)
-        setState(ZEBPullRefreshNormal);
-    else if (state_ == ZEBPullRefreshNormal && y < -kTriggerDistance && !loading)
-        setState(ZEBPullRefreshPulling);
+    if (state_ == ZEBPullRefreshPulling && y > -kTriggerDistance && y < 0 && !loading) setState(ZEBPullRefreshNormal);
+    else if (state_ == ZEBPullRefreshNormal && y < -kTriggerDistance && !loading) setState(ZEBPullRefreshPulling);
     if (scrollView.contentInset().top != 0) setTopInset(scrollView, 0);
 }
 

@@ -1,9 +1,9 @@
 #include "messaging/screens/ChatScreens.h"
 
+#include "app/Scenes.h"
 #include "messaging/screens/ContactTableViewController.h"
 #include "messaging/screens/IMMainTableViewController.h"
 #include "messaging/screens/MessageTableViewController.h"
-#include "app/Scenes.h"
 
 namespace chatscreens {
 

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "app/ProgressOverlay.h"
-#include "common/widgets/HexStringToColor.h"
-#include "common/Notifications.h"
-#include "messaging/XMPPXmlManager.h"
 #include "app/ChatOpening.h"
-#include "messaging/screens/RecentCommon.h"
+#include "app/ProgressOverlay.h"
+#include "app/Scenes.h"
+#include "common/Notifications.h"
+#include "common/widgets/HexStringToColor.h"
+#include "messaging/XMPPXmlManager.h"
 #include "messaging/screens/ChatState.h"
+#include "messaging/screens/RecentCommon.h"
 #include "messaging/screens/RecentListCell.h"
 #include "platform/foundation/Predicate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/IndexedCollation.h"
-#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -65,7 +65,8 @@ std::vector<GroupMemberXMPP> ContactTableViewController::membersMatching(const s
     std::vector<GroupMemberXMPP> out;
     const std::string pattern = "*" + text + "*";
     for (const auto& m : members)
-        if (fnd::likeMatches(m.information.value_or(""), pattern, {.caseInsensitive = true, .diacriticInsensitive = true}))
+        if (fnd::likeMatches(m.information.value_or(""), pattern,
+                             {.caseInsensitive = true, .diacriticInsensitive = true}))
             out.push_back(m);
     return out;
 }
@@ -97,12 +98,15 @@ void ContactTableViewController::viewDidLoad() {
 
     memberObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
         notification::kGetGroupMemberOver,
-        screenkit::bound(*this, [](ContactTableViewController& s, const fnd::Notification&) {
-            if (!s.group_) return;
-            // An answer that left this group without members is not asked again by itself.
-            s.answeredEmpty_ = s.m_dbSingleton->queryGroupMember(static_cast<std::int32_t>(s.group_->groupid)).empty();
-            s.updateView();
-        }),
+        screenkit::bound(
+            *this,
+            [](ContactTableViewController& s, const fnd::Notification&) {
+                if (!s.group_) return;
+                // An answer that left this group without members is not asked again by itself.
+                s.answeredEmpty_ =
+                    s.m_dbSingleton->queryGroupMember(static_cast<std::int32_t>(s.group_->groupid)).empty();
+                s.updateView();
+            }),
         fnd::Delivery::MainQueue);
     sholudLoad_ = true;
     showIndicator(true);
@@ -196,7 +200,7 @@ std::vector<std::string> ContactTableViewController::sectionIndexTitlesForTableV
 }
 
 int ContactTableViewController::tableViewSectionForSectionIndexTitleAtIndex(ui::TableView&, const std::string& title,
-                                                                           int index) {
+                                                                            int index) {
     if (title == ui::kTableViewIndexSearch) {
         scrollTableViewToSearchBarAnimated(false);
         return -1;

@@ -13,8 +13,6 @@
 #include "app/RowsTableScreen.h"
 #include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
-#include "store/records/GroupMemberXMPP.h"
-#include "store/records/GroupXMPP.h"
 #include "messaging/screens/ChatRoom.h"
 #include "messaging/screens/RecentListCell.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -23,6 +21,8 @@
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchDisplayController.h"
 #include "store/SqliteConnection.h"
+#include "store/records/GroupMemberXMPP.h"
+#include "store/records/GroupXMPP.h"
 
 class ContactTableViewController
     : public RowsTableScreen<TableViewBaseViewController, ui::ListRows<GroupMemberXMPP, RecentListCell>>,
@@ -71,10 +71,10 @@ public:
     // Search.
     void searchDisplayControllerWillBeginSearch(ui::SearchDisplayController&) override;
     bool searchDisplayControllerShouldReloadTableForSearchString(ui::SearchDisplayController&,
-                                                                  const std::string& text) override;
+                                                                 const std::string& text) override;
     void searchDisplayControllerDidEndSearch(ui::SearchDisplayController&) override;
     void searchDisplayControllerWillShowSearchResultsTableView(ui::SearchDisplayController&,
-                                                                ui::TableView& table) override;
+                                                               ui::TableView& table) override;
 
     const std::vector<GroupMemberXMPP>& contents() const { return contents_; }
     // The members by letter; none before any came.
@@ -105,5 +105,5 @@ private:
     bool answeredEmpty_ = false;
     fnd::ObserverToken memberObserver_;
     screenkit::PullToRefresh pull_{*this, [this] { updateContact(); }, screenkit::PullToRefresh::Trigger::OnRelease,
-                                 screenkit::PullToRefresh::Offline::Load};
+                                   screenkit::PullToRefresh::Offline::Load};
 };

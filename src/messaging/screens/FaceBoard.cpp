@@ -64,8 +64,7 @@ void FaceBoard::init() {
         auto button = std::make_shared<FaceButton>();
         button->setButtonIndex(i);
         button->addTarget(
-            this, [this](ui::Control& c) { faceButton(static_cast<FaceButton&>(c)); },
-            ui::ControlEventTouchUpInside);
+            this, [this](ui::Control& c) { faceButton(static_cast<FaceButton&>(c)); }, ui::ControlEventTouchUpInside);
         button->setFrame({(m / 20) * kPageWidth + (m % 5) * 60.0 + 6, (m / 5) * 44.0 + 8, 60, 44});
         const std::string picture = FaceCodes::pictureName(m);
         button->setImageForState(ui::Image::named(picture), ui::ControlStateNormal);
@@ -88,7 +87,8 @@ void FaceBoard::init() {
     deleteButton_->setTitleColorForState(ui::Color::clear(), ui::ControlStateNormal);
     deleteButton_->setImageForState(ui::Image::named(kDeleteImage), ui::ControlStateNormal);
     deleteButton_->setImageForState(ui::Image::named(kDeleteSelectedImage), ui::ControlStateSelected);
-    deleteButton_->addTarget(this, [this](ui::Control&) { backFace(); }, ui::ControlEventTouchUpInside);
+    deleteButton_->addTarget(
+        this, [this](ui::Control&) { backFace(); }, ui::ControlEventTouchUpInside);
     deleteButton_->setFrame({272, 182, 38, 28});
     addSubview(deleteButton_);
 }
@@ -110,10 +110,8 @@ void FaceBoard::faceButton(FaceButton& button) {
 std::string FaceBoard::textAfterDelete(const std::string& text) {
     std::u32string t = ui::decodeUtf8(text);
     if (t.empty()) return text;
-    if (t.size() < 4 || t[t.size() - 4] != U'f')
-        t.pop_back();
-    else
-        t.erase(t.rfind(U'f'));
+    if (t.size() < 4 || t[t.size() - 4] != U'f') t.pop_back();
+    else t.erase(t.rfind(U'f'));
     return ui::encodeUtf8(t);
 }
 

@@ -149,8 +149,8 @@ void IMMainTableViewController::viewDidLoad() {
     pull_.attachTo(tableView_, ui::Rect{0, -f.height(), f.width(), f.height()});
 
     tabBarItem()->setTitle(kTitle);
-    for (const char* name : {notification::kReceiveHeadlineMsg, notification::kGetGroupListOver,
-                             notification::kRecentChanged})
+    for (const char* name :
+         {notification::kReceiveHeadlineMsg, notification::kGetGroupListOver, notification::kRecentChanged})
         observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
             name,
             screenkit::bound(*this, [](IMMainTableViewController& s, const fnd::Notification&) { s.updateView(); }),
@@ -172,10 +172,8 @@ void IMMainTableViewController::viewDidAppear(bool animated) {
     BaseViewController::viewDidAppear(animated);
     m_dbSingleton->saveClickNumByKey(kAppearKey);
     tableView_->reloadData();
-    if (screenkit::chatConnected())
-        tableView_->setTableHeaderView(nullptr);
-    else
-        AppAlerts::showNetDisconnetAlertInView(view());
+    if (screenkit::chatConnected()) tableView_->setTableHeaderView(nullptr);
+    else AppAlerts::showNetDisconnetAlertInView(view());
 }
 
 // ---------------------------------------------------------------- rebuild
@@ -284,17 +282,16 @@ void IMMainTableViewController::handleLongPress(ui::GestureRecognizer& recognize
         sheet = std::make_shared<ui::ActionSheet>("", this, kCancel, kClear);
         sheet->setTag(kGroupSheetTag);
     } else if (row.type == RecentCommon::kPersonConversation) {
-        sheet = std::make_shared<ui::ActionSheet>("", this, kCancel, kClear, std::vector<std::string>{kDeleteConversation});
+        sheet = std::make_shared<ui::ActionSheet>("", this, kCancel, kClear,
+                                                  std::vector<std::string>{kDeleteConversation});
         sheet->setTag(kPersonSheetTag);
     } else {
         return;
     }
     // The conversation pressed is the one acted on, whatever the list shows meanwhile.
     pressed_ = row;
-    if (auto tabs = tabBarController())
-        sheet->showFromTabBar(tabs->tabBar());
-    else
-        sheet->showInView(view());
+    if (auto tabs = tabBarController()) sheet->showFromTabBar(tabs->tabBar());
+    else sheet->showInView(view());
 }
 
 void IMMainTableViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
@@ -319,9 +316,7 @@ void IMMainTableViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet&
 
 // ---------------------------------------------------------------- pull to refresh
 
-void IMMainTableViewController::scrollViewDidScroll(ui::ScrollView& sv) {
-    pull_.scrolled(sv);
-}
+void IMMainTableViewController::scrollViewDidScroll(ui::ScrollView& sv) { pull_.scrolled(sv); }
 
 void IMMainTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
     pull_.endedDragging(sv);

@@ -15,13 +15,13 @@
 #include "app/MainTabbarViewController.h"
 #include "app/ScreenKit.h"
 #include "messaging/screens/RecentCommon.h"
+#include "messaging/screens/RecentListCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
-#include "messaging/screens/RecentListCell.h"
 #include "store/SqliteConnection.h"
 
 class IMMainTableViewController : public BaseViewController,
@@ -91,5 +91,5 @@ private:
     fnd::ObserverToken groupMsgObserver_;
     std::vector<fnd::ObserverToken> observers_;
     screenkit::PullToRefresh pull_{*this, [this] { updateGroup(); }, screenkit::PullToRefresh::Trigger::OnRelease,
-                                 screenkit::PullToRefresh::Offline::Load};
+                                   screenkit::PullToRefresh::Offline::Load};
 };

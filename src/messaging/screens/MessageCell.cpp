@@ -11,9 +11,7 @@ namespace {
 constexpr ui::EdgeInsets kBubbleCaps{19, 16, 19, 16};
 }
 
-MessageCell::MessageCell() : ui::TableViewCell(ui::TableViewCellStyle::Subtitle, kIdentifier) {
-    loadCell();
-}
+MessageCell::MessageCell() : ui::TableViewCell(ui::TableViewCellStyle::Subtitle, kIdentifier) { loadCell(); }
 
 double MessageCell::getHeightFromMessageModelIsShowTimeIsGroupChat(const MsgContent&, bool showTime, bool) {
     return showTime ? kTimeTop : kNoTimeTop;
@@ -66,7 +64,8 @@ void MessageCell::loadCell() {
     failedMark_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
     failedMark_->setImageForState(ui::Image::named(kSendFailed), ui::ControlStateNormal);
     failedMark_->setAccessibilityLabel(kSendFailedLabel);
-    failedMark_->addTarget(this, [this](ui::Control&) { resendMessage(); }, ui::ControlEventTouchUpInside);
+    failedMark_->addTarget(
+        this, [this](ui::Control&) { resendMessage(); }, ui::ControlEventTouchUpInside);
     content->addSubview(failedMark_);
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "messaging/screens/MsgContent.h"
 #include "messaging/screens/MessageView.h"
+#include "messaging/screens/MsgContent.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -45,15 +45,27 @@ public:
     static double rowHeight(double contentHeight, bool showTime);
 
     const MsgContent& messageModel() const { return messageModel_; }
-    void setMessageModel(MsgContent m) { messageModel_ = std::move(m); setNeedsLayout(); }
+    void setMessageModel(MsgContent m) {
+        messageModel_ = std::move(m);
+        setNeedsLayout();
+    }
     bool isShowTime() const { return isShowTime_; }
-    void setshowtime(bool show) { isShowTime_ = show; setNeedsLayout(); }
+    void setshowtime(bool show) {
+        isShowTime_ = show;
+        setNeedsLayout();
+    }
     bool isGroupChat() const { return isGroupChat_; }
     void setGroupChat(bool group) { isGroupChat_ = group; }
     const std::vector<std::string>& msgArray() const { return msgArray_; }
-    void setMsgArray(std::vector<std::string> pieces) { msgArray_ = std::move(pieces); setNeedsLayout(); }
+    void setMsgArray(std::vector<std::string> pieces) {
+        msgArray_ = std::move(pieces);
+        setNeedsLayout();
+    }
     ui::Size txtSize() const { return txtSize_; }
-    void setTxtSize(ui::Size size) { txtSize_ = size; setNeedsLayout(); }
+    void setTxtSize(ui::Size size) {
+        txtSize_ = size;
+        setNeedsLayout();
+    }
     std::shared_ptr<MessageCellDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(MessageCellDelegate* d) { delegate_.reset(d); }
     bool isSender() const { return isSender_; }

@@ -43,10 +43,8 @@ MsgContent groupContent(const GroupMsgXMPP& row) {
     m.timeOrder = row.timeOrder;
     if (row.senderid) m.sender = std::to_string(*row.senderid);
     m.senderName = row.senderName;
-    if (m.senderName)
-        m.content = shortName(*m.senderName) + ":" + row.content.value_or("");
-    else
-        m.content = row.content;
+    if (m.senderName) m.content = shortName(*m.senderName) + ":" + row.content.value_or("");
+    else m.content = row.content;
     return m;
 }
 
@@ -131,7 +129,8 @@ void MessageTableViewController::buildInputBar() {
     faceButton_ = std::make_shared<ui::Button>(ui::Rect{9, 0, 33, 33}, ui::ButtonType::Custom);
     faceButton_->setImageForState(ui::Image::named(kFaceKeyImage), ui::ControlStateNormal);
     faceButton_->setAccessibilityLabel(kFaceKeyLabel);
-    faceButton_->addTarget(this, [this](ui::Control&) { clickFaceMessage(); }, ui::ControlEventTouchUpInside);
+    faceButton_->addTarget(
+        this, [this](ui::Control&) { clickFaceMessage(); }, ui::ControlEventTouchUpInside);
 
     textField_ = std::make_shared<ui::TextField>(ui::Rect{70, 9, 190, 33});
     textField_->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
@@ -147,7 +146,8 @@ void MessageTableViewController::buildInputBar() {
     sendButton_->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateNormal);
     sendButton_->setTitleColorForState(pelxThemeGreenColor(), ui::ControlStateHighlighted);
     sendButton_->setBackgroundImageForState(ui::Image::named(kSendBackground), ui::ControlStateNormal);
-    sendButton_->addTarget(this, [this](ui::Control&) { clickSendMessage(); }, ui::ControlEventTouchUpInside);
+    sendButton_->addTarget(
+        this, [this](ui::Control&) { clickSendMessage(); }, ui::ControlEventTouchUpInside);
 
     auto flexible = [] { return std::make_shared<ui::BarButtonItem>(ui::BarButtonSystemItem::FlexibleSpace); };
     setToolbarItems({flexible(), std::make_shared<ui::BarButtonItem>(faceButton_), flexible(),
@@ -185,12 +185,12 @@ void MessageTableViewController::viewDidAppear(bool animated) {
     }
 
     auto on = [&](const char* name, auto action) {
-        observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(
-            name, screenkit::bound(*this, action), fnd::Delivery::MainQueue));
+        observers_.push_back(fnd::NotificationCenter::defaultCenter().addObserver(name, screenkit::bound(*this, action),
+                                                                                  fnd::Delivery::MainQueue));
     };
-    for (const char* name : {notification::kReceiveHeadlineMsg, notification::kReceiveGroupMsg,
-                             notification::kReceiveGroupNormal, notification::kReceiveGroupMsgCount,
-                             notification::kCheckMessageSendState})
+    for (const char* name :
+         {notification::kReceiveHeadlineMsg, notification::kReceiveGroupMsg, notification::kReceiveGroupNormal,
+          notification::kReceiveGroupMsgCount, notification::kCheckMessageSendState})
         on(name, [](MessageTableViewController& s, const fnd::Notification&) { s.updateView(); });
     on(notification::kExpansion7Message,
        [](MessageTableViewController& s, const fnd::Notification&) { s.receiveExpansion7Message(); });
@@ -234,8 +234,8 @@ void MessageTableViewController::updateView() {
         for (const auto& row : m_dbSingleton->queryHeadLineOtherLimitOffset(partner, partner, kPageSize, 0))
             rows.push_back(headlineContent(row, partner));
         contents_ = std::move(rows);
-        m_dbSingleton->setGroupMemberLastMsgUmcid(contents_.empty() ? std::string() : contents_.back().content.value_or(""),
-                                                  partner);
+        m_dbSingleton->setGroupMemberLastMsgUmcid(
+            contents_.empty() ? std::string() : contents_.back().content.value_or(""), partner);
     } else if (groupType_ == kGroup && m_group_) {
         m_dbSingleton->deleteGroupMsgNewByUmcidGroupid(chatscreens::userId(), groupId());
         pagedDownTo_.reset();
@@ -315,8 +315,8 @@ void MessageTableViewController::getIMHistoryByPage() {
         }
         currentMessageId_ = cursor;
         const std::int64_t gid = room_ ? room_->groupid() : groupId();
-        const auto rows =
-            m_dbSingleton->queryGroupMsgFromGroupByCurrentIdAndNextId(gid, leadingInteger(cursor), lowerBound(cursor));
+        const auto rows = m_dbSingleton->queryGroupMsgFromGroupByCurrentIdAndNextId(gid, leadingInteger(cursor),
+                                                                                    lowerBound(cursor));
         if (rows.size() <= 9 && screenkit::chatConnected()) {
             XMPPXmlManager::sendGroupHistoryRequest(gid, cursor, step);
             return;
@@ -370,10 +370,8 @@ void MessageTableViewController::endPull() {
 }
 
 void MessageTableViewController::loadEarlier() {
-    if (groupType_ == kGroup)
-        getIMHistoryByPage();
-    else
-        getP2PMessage();
+    if (groupType_ == kGroup) getIMHistoryByPage();
+    else getP2PMessage();
 }
 
 // ---------------------------------------------------------------- the room
@@ -485,10 +483,8 @@ void MessageTableViewController::sendMessage(const std::string& text) {
 
 void MessageTableViewController::messageCellResendFaildMessage(const MsgContent& message) {
     if (message.deleteId) {
-        if (groupType_ == kGroup)
-            m_dbSingleton->deleteGroupMsgByGroupidDataid(groupId(), *message.deleteId);
-        else
-            m_dbSingleton->deleteHeadLineMsgByMsgid(chatscreens::userId(), *message.deleteId);
+        if (groupType_ == kGroup) m_dbSingleton->deleteGroupMsgByGroupidDataid(groupId(), *message.deleteId);
+        else m_dbSingleton->deleteHeadLineMsgByMsgid(chatscreens::userId(), *message.deleteId);
     }
     sendMessage(message.content.value_or(""));
 }
@@ -525,10 +521,8 @@ void MessageTableViewController::handleLongPress(ui::GestureRecognizer& recogniz
     selectedRow_ = static_cast<std::size_t>(ip->row);
     pressed_ = contents_[selectedRow_];
     auto sheet = std::make_shared<ui::ActionSheet>("", this, kCancel, kDelete, std::vector<std::string>{kCopy});
-    if (auto tabs = tabBarController())
-        sheet->showFromTabBar(tabs->tabBar());
-    else
-        sheet->showInView(view());
+    if (auto tabs = tabBarController()) sheet->showFromTabBar(tabs->tabBar());
+    else sheet->showInView(view());
 }
 
 void MessageTableViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet& sheet, int buttonIndex) {
@@ -610,7 +604,8 @@ void MessageTableViewController::faceBoardClick(ui::Button& key) {
 }
 
 void MessageTableViewController::showFaceKeyFor(bool panelUp) {
-    faceButton_->setImageForState(ui::Image::named(panelUp ? kKeyboardKeyImage : kFaceKeyImage), ui::ControlStateNormal);
+    faceButton_->setImageForState(ui::Image::named(panelUp ? kKeyboardKeyImage : kFaceKeyImage),
+                                  ui::ControlStateNormal);
     isFaceBoardClick_ = panelUp;
 }
 
@@ -657,8 +652,8 @@ void MessageTableViewController::scrollViewForKeyboardUp(const fnd::Notification
             // as it lifts the bar: the list ends above it, so its newest message stays in view.
             setListFoot(up ? info.frameEnd.height() : 0);
             if (!contents_.empty())
-                table->scrollToRowAtIndexPath({0, static_cast<int>(contents_.size()) - 1}, ui::TableViewScrollPosition::Top,
-                                              false);
+                table->scrollToRowAtIndexPath({0, static_cast<int>(contents_.size()) - 1},
+                                              ui::TableViewScrollPosition::Top, false);
             if (!bar) return;
             if (originToolBarY_ == 0) {
                 originTableViewY_ = view()->frame().y();
@@ -714,14 +709,15 @@ int MessageTableViewController::tableViewNumberOfRowsInSection(ui::TableView&, i
 }
 
 std::optional<double> MessageTableViewController::tableViewHeightForRowAtIndexPath(ui::TableView&,
-                                                                                    const ui::IndexPath& ip) {
+                                                                                   const ui::IndexPath& ip) {
     if (ip.row < 0 || ip.row >= static_cast<int>(contents_.size())) return std::nullopt;
     return MessageCell::rowHeight(getContentSize(ip).height, showsTime(ip.row));
 }
 
 ui::TableViewCellPtr MessageTableViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                               const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<MessageCell>(table.dequeueReusableCellWithIdentifier(MessageCell::kIdentifier));
+                                                                                const ui::IndexPath& ip) {
+    auto cell = std::dynamic_pointer_cast<MessageCell>(
+        table.dequeueReusableCellWithIdentifier(MessageCell::kIdentifier));
     if (!cell) {
         cell = std::make_shared<MessageCell>();
         cell->setDelegate(this);
@@ -744,9 +740,7 @@ ui::TableViewCellPtr MessageTableViewController::tableViewCellForRowAtIndexPath(
 
 // ---------------------------------------------------------------- pull to refresh
 
-void MessageTableViewController::scrollViewDidScroll(ui::ScrollView& sv) {
-    pull_.scrolled(sv);
-}
+void MessageTableViewController::scrollViewDidScroll(ui::ScrollView& sv) { pull_.scrolled(sv); }
 
 void MessageTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
     pull_.endedDragging(sv);

@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/ChatOpening.h"
 #include "app/ScreenKit.h"
 #include "app/TableViewBaseViewController.h"
-#include "app/ChatOpening.h"
-#include "store/records/GroupMemberXMPP.h"
-#include "store/records/GroupXMPP.h"
-#include "messaging/screens/MsgContent.h"
 #include "messaging/screens/ChatRoom.h"
 #include "messaging/screens/FaceBoard.h"
 #include "messaging/screens/MessageCell.h"
+#include "messaging/screens/MsgContent.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActionSheet.h"
@@ -29,6 +27,8 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "store/SqliteConnection.h"
+#include "store/records/GroupMemberXMPP.h"
+#include "store/records/GroupXMPP.h"
 
 class MessageTableViewController : public TableViewBaseViewController,
                                    public ChatOpening,
@@ -50,7 +50,7 @@ public:
     static constexpr const char* kOwnLastMessagePrefix = "我:";  // the group's row after an own message
     static constexpr const char* kFaceKeyImage = "shishengjiaoliuemoj.png";
     static constexpr const char* kKeyboardKeyImage = "shishengjiaoliu2.png";
-    static constexpr const char* kFaceKeyLabel = "表情";  // the emoticon key's words
+    static constexpr const char* kFaceKeyLabel = "表情";    // the emoticon key's words
     static constexpr const char* kFieldLabel = "输入消息";  // the text field's words
     static constexpr const char* kFieldBackground = "input_text_bg.png";
     static constexpr const char* kSendBackground = "shishengjiaoliu4.png";
@@ -193,9 +193,9 @@ private:
     std::shared_ptr<FaceBoard> faceBoard_;
     bool keyboardUp_ = false;
     double originTableViewY_ = 0, originToolBarY_ = 0;
-    bool isFirstShowKeyboard_ = true, isButtonClicked_ = false, isKeyboardShowing_ = false,
-         isSystemBoardShow_ = false, isFaceBoardClick_ = false;
+    bool isFirstShowKeyboard_ = true, isButtonClicked_ = false, isKeyboardShowing_ = false, isSystemBoardShow_ = false,
+         isFaceBoardClick_ = false;
     std::vector<fnd::ObserverToken> observers_;
     screenkit::PullToRefresh pull_{*this, [this] { loadEarlier(); }, screenkit::PullToRefresh::Trigger::OnRelease,
-                                 screenkit::PullToRefresh::Offline::Load};
+                                   screenkit::PullToRefresh::Offline::Load};
 };

@@ -11,7 +11,9 @@
 
 namespace {
 
-double charWidth(char32_t c) { return std::min(ui::TextMetrics::advance(c, MessageView::font()), MessageView::kMaxCharWidth); }
+double charWidth(char32_t c) {
+    return std::min(ui::TextMetrics::advance(c, MessageView::font()), MessageView::kMaxCharWidth);
+}
 
 // The picture of an emoticon piece, when the piece is one and its picture can be had.
 ui::ImagePtr facePicture(const std::string& piece) {
@@ -55,8 +57,9 @@ ui::Point setOut(const std::vector<std::string>& pieces, Face face, Character ch
 }  // namespace
 
 ui::Size MessageView::measure(const std::vector<std::string>& pieces) {
-    const ui::Point end = setOut(pieces, [](const ui::ImagePtr&, const std::string&, double, double) {},
-                                 [](char32_t, double, double, double) {});
+    const ui::Point end = setOut(
+        pieces, [](const ui::ImagePtr&, const std::string&, double, double) {},
+        [](char32_t, double, double, double) {});
     const bool multiLine = end.y > kStartY;
     return ui::Size{multiLine ? kMultiLineWidth : end.x + 16, end.y + 32};
 }
@@ -72,7 +75,8 @@ void MessageView::showMessage(std::vector<std::string> pieces) {
     double runX = 0, runY = 0, runEnd = 0;
     auto flush = [&] {
         if (run.empty()) return;
-        auto label = std::make_shared<ui::Label>(ui::Rect{runX, runY, runEnd - runX + 1, ui::TextMetrics::lineHeight(font())});
+        auto label = std::make_shared<ui::Label>(
+            ui::Rect{runX, runY, runEnd - runX + 1, ui::TextMetrics::lineHeight(font())});
         label->setFont(font());
         label->setTextColor(pelxTextHighColor());
         label->setBackgroundColor(std::nullopt);

@@ -42,7 +42,8 @@ RecentListCell::RecentListCell(ui::TableViewCellStyle style, std::string reuseId
     timeLable_->setAutoresizingMask(ui::AutoresizingFlexibleRightMargin);
 
     bageView_ = std::make_shared<ui::ImageView>();
-    if (auto badge = ui::Image::named(kBadgeSmall)) bageView_->setImage(badge->stretchableImageWithLeftCapWidthTopCapHeight(5, 5));
+    if (auto badge = ui::Image::named(kBadgeSmall))
+        bageView_->setImage(badge->stretchableImageWithLeftCapWidthTopCapHeight(5, 5));
     bageNumber_ = std::make_shared<ui::Label>();
     bageNumber_->setFont(ui::Font::boldSystemFont(12));
     bageNumber_->setTextColor(ui::Color::white());

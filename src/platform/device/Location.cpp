@@ -127,10 +127,8 @@ void Geocoder::reverseGeocodeLocation(const Location& location, Completion compl
     }
     if (!s || !completion) return;
     fnd::mainQueue().async([s, completion] {
-        if (s->fails)
-            completion({}, s->error);
-        else
-            completion(s->placemarks, std::nullopt);
+        if (s->fails) completion({}, s->error);
+        else completion(s->placemarks, std::nullopt);
     });
 }
 

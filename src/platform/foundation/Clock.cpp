@@ -176,9 +176,7 @@ ScopedManualClock::ScopedManualClock(WallTime start, std::string zone)
 
 ScopedManualClock::~ScopedManualClock() { Clock::install(nullptr); }
 
-double secondsSince1970(WallTime t) {
-    return std::chrono::duration<double>(t.time_since_epoch()).count();
-}
+double secondsSince1970(WallTime t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 WallTime fromSecondsSince1970(double s) {
     s = std::isnan(s) ? 0.0 : std::clamp(s, -kWallTimeLimitSeconds, kWallTimeLimitSeconds);

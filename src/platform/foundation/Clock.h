@@ -65,7 +65,7 @@ public:
     // kClockChangedNotification on the default notification centre.
     void setNow(WallTime t);
     void setTimeZone(std::string zone);
-    static WallTime defaultStart();      // 2026-03-02 08:00:00 +08:00 (a Monday)
+    static WallTime defaultStart();  // 2026-03-02 08:00:00 +08:00 (a Monday)
 
 private:
     struct State;
@@ -75,8 +75,7 @@ private:
 // Installs a ManualClock for a scope (tests).
 class ScopedManualClock {
 public:
-    explicit ScopedManualClock(WallTime start = ManualClock::defaultStart(),
-                               std::string zone = "Asia/Shanghai");
+    explicit ScopedManualClock(WallTime start = ManualClock::defaultStart(), std::string zone = "Asia/Shanghai");
     ~ScopedManualClock();
     ManualClock& operator*() { return *clock_; }
     ManualClock* operator->() { return clock_.get(); }

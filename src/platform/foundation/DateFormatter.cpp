@@ -71,7 +71,8 @@ DateFormatter::DateFormatter(std::string pattern, std::string locale, std::strin
     impl_->zone = std::move(zone);
 }
 
-DateFormatter::DateFormatter(const DateFormatter& other) : DateFormatter(other.impl_->pattern, other.impl_->locale, other.impl_->zone) {}
+DateFormatter::DateFormatter(const DateFormatter& other)
+    : DateFormatter(other.impl_->pattern, other.impl_->locale, other.impl_->zone) {}
 
 DateFormatter& DateFormatter::operator=(const DateFormatter& other) {
     if (this != &other) impl_ = DateFormatter(other).impl_;

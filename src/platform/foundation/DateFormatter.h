@@ -29,8 +29,8 @@ public:
     std::optional<WallTime> parse(const std::string& text) const;
 
     // Short date and time styles of the locale (for "last updated" lines).
-    static std::string formatStyled(WallTime t, bool shortDate, bool shortTime,
-                                    std::string locale = "zh_CN", std::string zone = "");
+    static std::string formatStyled(WallTime t, bool shortDate, bool shortTime, std::string locale = "zh_CN",
+                                    std::string zone = "");
 
     struct Impl;
 

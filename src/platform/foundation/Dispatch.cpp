@@ -16,9 +16,7 @@
 namespace fnd {
 
 namespace {
-void runLogged(const Task& task, const std::string& label) {
-    detail::runReportingExceptions(task, "queue " + label);
-}
+void runLogged(const Task& task, const std::string& label) { detail::runReportingExceptions(task, "queue " + label); }
 
 // One thread whose run loop holds the delays of the queues that have no loop of their own.
 RunLoop& timerLoop() {
@@ -263,8 +261,7 @@ void SerialQueue::async(Task task) {
 }
 
 void SerialQueue::sync(const Task& task) {
-    if (isCurrent())
-        throw std::logic_error("SerialQueue::sync called from inside queue \"" + impl_->label + "\"");
+    if (isCurrent()) throw std::logic_error("SerialQueue::sync called from inside queue \"" + impl_->label + "\"");
     {
         std::unique_lock lock(impl_->mutex);
         if (impl_->items.empty() && !impl_->busy) {

@@ -87,26 +87,26 @@ private:
 
 json toJsonValue(const Value& v) {
     switch (v.kind()) {
-        case Value::Kind::Absent:
-        case Value::Kind::Null: return nullptr;
-        case Value::Kind::Text: return *v.text();
-        case Value::Kind::Integer: return *v.integer();
-        case Value::Kind::Real: return *v.real();
-        case Value::Kind::Boolean: return *v.boolean();
-        case Value::Kind::Bytes: return base64Encode(*v.bytes());
-        case Value::Kind::List: {
-            json a = json::array();
-            for (const auto& e : *v.list()) a.push_back(toJsonValue(e));
-            return a;
+    case Value::Kind::Absent:
+    case Value::Kind::Null: return nullptr;
+    case Value::Kind::Text: return *v.text();
+    case Value::Kind::Integer: return *v.integer();
+    case Value::Kind::Real: return *v.real();
+    case Value::Kind::Boolean: return *v.boolean();
+    case Value::Kind::Bytes: return base64Encode(*v.bytes());
+    case Value::Kind::List: {
+        json a = json::array();
+        for (const auto& e : *v.list()) a.push_back(toJsonValue(e));
+        return a;
+    }
+    case Value::Kind::Map: {
+        json o = json::object();
+        for (const auto& [k, e] : *v.map()) {
+            if (e.isAbsent()) continue;
+            o[k] = toJsonValue(e);
         }
-        case Value::Kind::Map: {
-            json o = json::object();
-            for (const auto& [k, e] : *v.map()) {
-                if (e.isAbsent()) continue;
-                o[k] = toJsonValue(e);
-            }
-            return o;
-        }
+        return o;
+    }
     }
     return nullptr;
 }
@@ -122,8 +122,9 @@ std::optional<Value> parseJson(std::string_view text, std::string* error) {
     }
     if (ok) return std::move(builder.root);
     if (error) {
-        *error = builder.tooDeep ? "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels"
-                                 : builder.error.empty() ? std::string("malformed JSON") : builder.error;
+        *error = builder.tooDeep         ? "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels"
+                 : builder.error.empty() ? std::string("malformed JSON")
+                                         : builder.error;
     }
     return std::nullopt;
 }

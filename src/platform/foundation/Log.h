@@ -2,9 +2,9 @@
 // The console lines: one logger, capturable by tests, with masking hooks so that
 // secrets never reach the output.
 #include <functional>
-#include <string>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 

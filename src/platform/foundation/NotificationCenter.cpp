@@ -49,9 +49,7 @@ struct ObserverToken::Impl {
         std::unique_lock lock(mutex);
         alive = false;
         const auto self = std::this_thread::get_id();
-        cv.wait(lock, [&] {
-            return std::all_of(calling.begin(), calling.end(), [&](auto id) { return id == self; });
-        });
+        cv.wait(lock, [&] { return std::all_of(calling.begin(), calling.end(), [&](auto id) { return id == self; }); });
     }
 };
 

@@ -82,10 +82,8 @@ std::string Paths::resources() {
     auto& s = pathState();
     std::lock_guard lock(s.mutex);
     if (s.resources.empty()) {
-        if (const char* r = std::getenv("CAMPUS_RESOURCES"); r && *r)
-            s.resources = r;
-        else
-            s.resources = CAMPUS_RESOURCE_DIR;
+        if (const char* r = std::getenv("CAMPUS_RESOURCES"); r && *r) s.resources = r;
+        else s.resources = CAMPUS_RESOURCE_DIR;
     }
     return s.resources;
 }

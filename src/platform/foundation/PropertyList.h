@@ -14,8 +14,7 @@ std::optional<Value> parsePropertyList(const std::string& bytes, std::string* er
 
 // XML property list, written to a temporary file in the same folder and renamed over the
 // target, so a failed write leaves the old file whole. mode: file permissions.
-bool writePropertyList(const std::string& path, const Value& value, std::string* error = nullptr,
-                       unsigned mode = 0644);
+bool writePropertyList(const std::string& path, const Value& value, std::string* error = nullptr, unsigned mode = 0644);
 std::string toPropertyListXml(const Value& value);
 
 }  // namespace fnd

@@ -286,8 +286,7 @@ RunLoop& RunLoop::main() {
 
 bool RunLoop::isMainThread() {
     // Asking does not make the caller the main thread; only main() does that.
-    return gMainLoop.load(std::memory_order_acquire) != nullptr &&
-           gMainThread.load() == std::this_thread::get_id();
+    return gMainLoop.load(std::memory_order_acquire) != nullptr && gMainThread.load() == std::this_thread::get_id();
 }
 
 bool RunLoop::hasMainThread() { return gMainLoop.load(std::memory_order_acquire) != nullptr; }
@@ -306,7 +305,7 @@ TimerToken RunLoop::addTimer(double intervalSeconds, bool repeats, Task task) {
     t->loop = impl_;
     t->repeats = repeats;
     t->interval = repeats && !(intervalSeconds >= kMinRepeatInterval) ? kMinRepeatInterval
-                                                                        : std::max(0.0, intervalSeconds);
+                                                                      : std::max(0.0, intervalSeconds);
     t->task = std::move(task);
     const MonoTime due = Clock::current().monotonic() + toDuration(t->interval);
     {
@@ -355,10 +354,8 @@ bool RunLoop::runUntil(const std::function<bool()>& pred, MonoTime deadline) {
         // only someone advancing it (which wakes us) or posted work can end the wait, and
         // the slice merely bounds a missed wake-up.
         RealClock::time_point until;
-        if (clock.isManual())
-            until = RealClock::now() + std::chrono::milliseconds(50);
-        else
-            until = RealClock::now() + (deadline - now);
+        if (clock.isManual()) until = RealClock::now() + std::chrono::milliseconds(50);
+        else until = RealClock::now() + (deadline - now);
         impl_->wait(until);
     }
 }
@@ -399,7 +396,6 @@ int RunLoop::nestingDepth() const { return impl_->depth.load(); }
 // ---- for the manual clock
 
 namespace detail {
-
 
 std::optional<MonoTime> nextTimerDueOnCurrentLoop() {
     auto& impl = RunLoopAccess::of(RunLoop::current());

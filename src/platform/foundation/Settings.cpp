@@ -10,15 +10,15 @@ namespace fnd {
 namespace {
 const char* kindName(Value::Kind k) {
     switch (k) {
-        case Value::Kind::Absent: return "absent";
-        case Value::Kind::Null: return "null";
-        case Value::Kind::Text: return "text";
-        case Value::Kind::Integer: return "integer";
-        case Value::Kind::Real: return "number";
-        case Value::Kind::Boolean: return "boolean";
-        case Value::Kind::Bytes: return "bytes";
-        case Value::Kind::List: return "list";
-        case Value::Kind::Map: return "object";
+    case Value::Kind::Absent: return "absent";
+    case Value::Kind::Null: return "null";
+    case Value::Kind::Text: return "text";
+    case Value::Kind::Integer: return "integer";
+    case Value::Kind::Real: return "number";
+    case Value::Kind::Boolean: return "boolean";
+    case Value::Kind::Bytes: return "bytes";
+    case Value::Kind::List: return "list";
+    case Value::Kind::Map: return "object";
     }
     return "?";
 }

@@ -15,9 +15,7 @@ void threadCheckFailed(const char* what, const char* rule, const char* file, int
     std::abort();
 }
 
-bool calledOnMainThread() {
-    return RunLoop::isMainThread() || !RunLoop::hasMainThread();
-}
+bool calledOnMainThread() { return RunLoop::isMainThread() || !RunLoop::hasMainThread(); }
 
 bool SequenceChecker::calledOnValidSequence() const {
     const void* queue = detail::innermostSerialQueue();

@@ -46,10 +46,10 @@ private:
         }                                                                                       \
     } while (0)
 
-#define FND_CHECK_SEQUENCE(checker, what)                                                      \
-    do {                                                                                       \
-        if constexpr (::fnd::kThreadChecks) {                                                  \
-            if (!(checker).calledOnValidSequence())                                            \
+#define FND_CHECK_SEQUENCE(checker, what)                                                        \
+    do {                                                                                         \
+        if constexpr (::fnd::kThreadChecks) {                                                    \
+            if (!(checker).calledOnValidSequence())                                              \
                 ::fnd::threadCheckFailed(what, "used off its own sequence", __FILE__, __LINE__); \
-        }                                                                                      \
+        }                                                                                        \
     } while (0)

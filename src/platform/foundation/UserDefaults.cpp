@@ -58,10 +58,8 @@ double UserDefaults::real(const std::string& key) const {
 void UserDefaults::set(const std::string& key, Value value) {
     std::lock_guard lock(mutex_);
     ensureLoaded();
-    if (value.isAbsent() || value.isNull())
-        values_.erase(key);
-    else
-        values_[key] = std::move(value);
+    if (value.isAbsent() || value.isNull()) values_.erase(key);
+    else values_[key] = std::move(value);
     // Saved at once: a change is never lost to a crash or an early exit.
     writeValues(path_, values_);
 }

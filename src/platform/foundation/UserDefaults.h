@@ -11,9 +11,9 @@ class UserDefaults {
 public:
     static UserDefaults& standard();  // loads <preferences>/defaults.plist on first use
 
-    Value object(const std::string& key) const;  // absent when unset
+    Value object(const std::string& key) const;        // absent when unset
     std::string string(const std::string& key) const;  // "" unless a text
-    bool boolean(const std::string& key) const;         // false unless true / non-zero
+    bool boolean(const std::string& key) const;        // false unless true / non-zero
     double real(const std::string& key) const;
     void set(const std::string& key, Value value);  // absent or null removes the key (a property list holds no null)
     void remove(const std::string& key);

@@ -21,11 +21,11 @@ void appendQuoted(std::string& out, const std::string& s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char* escaped = nullptr;
         switch (s[i]) {
-            case '"': escaped = "\\\""; break;
-            case '\\': escaped = "\\\\"; break;
-            case '\n': escaped = "\\n"; break;
-            case '\t': escaped = "\\t"; break;
-            default: continue;
+        case '"': escaped = "\\\""; break;
+        case '\\': escaped = "\\\\"; break;
+        case '\n': escaped = "\\n"; break;
+        case '\t': escaped = "\\t"; break;
+        default: continue;
         }
         out.append(s, plain, i - plain);
         out += escaped;
@@ -37,58 +37,58 @@ void appendQuoted(std::string& out, const std::string& s) {
 
 void debugInto(std::string& out, const Value& v) {
     switch (v.kind()) {
-        case Value::Kind::Absent: out += "<absent>"; break;
-        case Value::Kind::Null: out += "null"; break;
-        case Value::Kind::Text: appendQuoted(out, *v.text()); break;
-        case Value::Kind::Integer: out += std::to_string(*v.integer()); break;
-        case Value::Kind::Real: {
-            std::ostringstream os;
-            os.precision(17);
-            os << *v.real();
-            out += os.str();
-            break;
+    case Value::Kind::Absent: out += "<absent>"; break;
+    case Value::Kind::Null: out += "null"; break;
+    case Value::Kind::Text: appendQuoted(out, *v.text()); break;
+    case Value::Kind::Integer: out += std::to_string(*v.integer()); break;
+    case Value::Kind::Real: {
+        std::ostringstream os;
+        os.precision(17);
+        os << *v.real();
+        out += os.str();
+        break;
+    }
+    case Value::Kind::Boolean: out += *v.boolean() ? "true" : "false"; break;
+    case Value::Kind::Bytes: out += "<" + std::to_string(v.bytes()->size()) + " bytes>"; break;
+    case Value::Kind::List: {
+        out += '[';
+        bool first = true;
+        for (const auto& e : *v.list()) {
+            if (!first) out += ", ";
+            first = false;
+            debugInto(out, e);
         }
-        case Value::Kind::Boolean: out += *v.boolean() ? "true" : "false"; break;
-        case Value::Kind::Bytes: out += "<" + std::to_string(v.bytes()->size()) + " bytes>"; break;
-        case Value::Kind::List: {
-            out += '[';
-            bool first = true;
-            for (const auto& e : *v.list()) {
-                if (!first) out += ", ";
-                first = false;
-                debugInto(out, e);
-            }
-            out += ']';
-            break;
+        out += ']';
+        break;
+    }
+    case Value::Kind::Map: {
+        out += '{';
+        bool first = true;
+        for (const auto& [k, e] : *v.map()) {
+            if (!first) out += ", ";
+            first = false;
+            appendQuoted(out, k);
+            out += ": ";
+            debugInto(out, e);
         }
-        case Value::Kind::Map: {
-            out += '{';
-            bool first = true;
-            for (const auto& [k, e] : *v.map()) {
-                if (!first) out += ", ";
-                first = false;
-                appendQuoted(out, k);
-                out += ": ";
-                debugInto(out, e);
-            }
-            out += '}';
-            break;
-        }
+        out += '}';
+        break;
+    }
     }
 }
 }  // namespace
 
 Value::Kind Value::kind() const {
     switch (data_.index()) {
-        case 0: return Kind::Absent;
-        case 1: return Kind::Null;
-        case 2: return Kind::Text;
-        case 3: return Kind::Integer;
-        case 4: return Kind::Real;
-        case 5: return Kind::Boolean;
-        case 6: return Kind::Bytes;
-        case 7: return Kind::List;
-        default: return Kind::Map;
+    case 0: return Kind::Absent;
+    case 1: return Kind::Null;
+    case 2: return Kind::Text;
+    case 3: return Kind::Integer;
+    case 4: return Kind::Real;
+    case 5: return Kind::Boolean;
+    case 6: return Kind::Bytes;
+    case 7: return Kind::List;
+    default: return Kind::Map;
     }
 }
 
@@ -98,8 +98,7 @@ std::optional<std::int64_t> Value::integer() const {
     if (auto p = std::get_if<std::int64_t>(&data_)) return *p;
     if (auto p = std::get_if<double>(&data_)) {
         // Out-of-range and NaN reals have no integer value (the cast would be undefined).
-        if (!std::isfinite(*p) || *p >= 9223372036854775808.0 || *p < -9223372036854775808.0)
-            return std::nullopt;
+        if (!std::isfinite(*p) || *p >= 9223372036854775808.0 || *p < -9223372036854775808.0) return std::nullopt;
         return static_cast<std::int64_t>(*p);
     }
     if (auto p = std::get_if<bool>(&data_)) return *p ? 1 : 0;
@@ -181,11 +180,11 @@ bool Value::operator==(const Value& other) const {
         return false;
     }
     switch (a) {
-        case Kind::Absent:
-        case Kind::Null: return true;
-        case Kind::List: return list() == other.list() || *list() == *other.list();
-        case Kind::Map: return map() == other.map() || *map() == *other.map();
-        default: return data_ == other.data_;
+    case Kind::Absent:
+    case Kind::Null: return true;
+    case Kind::List: return list() == other.list() || *list() == *other.list();
+    case Kind::Map: return map() == other.map() || *map() == *other.map();
+    default: return data_ == other.data_;
     }
 }
 

@@ -29,7 +29,11 @@ public:
 
     Value() = default;  // absent
     static Value absent() { return Value(); }
-    static Value null() { Value v; v.data_ = NullMarker{}; return v; }
+    static Value null() {
+        Value v;
+        v.data_ = NullMarker{};
+        return v;
+    }
 
     Value(std::string s) : data_(std::move(s)) {}
     Value(std::string_view s) : data_(std::string(s)) {}
@@ -56,9 +60,9 @@ public:
 
     // Typed access: nullptr / nullopt when the value is of another kind.
     const std::string* text() const;
-    std::optional<std::int64_t> integer() const;   // integers; reals truncated; booleans 0/1
-    std::optional<double> real() const;            // integers and reals
-    std::optional<bool> boolean() const;           // booleans; numbers != 0
+    std::optional<std::int64_t> integer() const;  // integers; reals truncated; booleans 0/1
+    std::optional<double> real() const;           // integers and reals
+    std::optional<bool> boolean() const;          // booleans; numbers != 0
     const fnd::Bytes* bytes() const;
     const ValueList* list() const;
     const ValueMap* map() const;

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "platform/foundation/Paths.h"
-#include "platform/net/Http.h"
 #include "platform/image/ImageCodec.h"
+#include "platform/net/Http.h"
 #include "platform/net/Sha256.h"
 
 namespace net {

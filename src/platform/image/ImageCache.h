@@ -93,8 +93,7 @@ public:
     // either way. A cache hit applies at once. Cancelled (nothing called) when the token
     // goes.
     [[nodiscard]] ImageLoadToken loadImage(const std::string& url, ImagePtr placeholder,
-                                           std::function<void(ImagePtr)> apply,
-                                           ImageCompletion completion = {},
+                                           std::function<void(ImagePtr)> apply, ImageCompletion completion = {},
                                            ImageLoadOptions options = ImageLoadOptions::Default);
 
     // Idle time-out of the downloads.

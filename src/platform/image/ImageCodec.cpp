@@ -103,7 +103,8 @@ bool encodeJPEGInto(const ui::Image& image, int quality, unsigned char** buffer,
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        auto* row = const_cast<JSAMPROW>(image.rgba.data() + static_cast<std::size_t>(info.next_scanline) * image.width * 4);
+        auto* row = const_cast<JSAMPROW>(image.rgba.data() +
+                                         static_cast<std::size_t>(info.next_scanline) * image.width * 4);
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -238,7 +239,9 @@ ui::Image scaleImage(const ui::Image& image, int width, int height) {
             if (total <= 0) continue;
             const double alpha = acc[3] / total;
             for (int c = 0; c < 3; ++c)
-                q[c] = alpha > 0 ? static_cast<std::uint8_t>(std::clamp(std::lround(acc[c] / total / (alpha / 255.0)), 0L, 255L)) : 0;
+                q[c] = alpha > 0 ? static_cast<std::uint8_t>(
+                                       std::clamp(std::lround(acc[c] / total / (alpha / 255.0)), 0L, 255L))
+                                 : 0;
             q[3] = static_cast<std::uint8_t>(std::clamp(std::lround(alpha), 0L, 255L));
         }
     }

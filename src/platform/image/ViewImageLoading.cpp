@@ -54,13 +54,12 @@ void setImageWithURL(ui::ImageView& view, const std::string& url, ImagePtr place
 
 void setImageWithURLForState(ui::Button& button, const std::string& url, unsigned state, ImagePtr placeholder,
                              ImageCompletion completion, ImageLoadOptions options, ImageManager& manager) {
-    load(button, "image." + std::to_string(state), url, std::move(placeholder), std::move(completion), options,
-         manager, [state](ui::Button& b, ImagePtr image) { b.setImageForState(std::move(image), state); });
+    load(button, "image." + std::to_string(state), url, std::move(placeholder), std::move(completion), options, manager,
+         [state](ui::Button& b, ImagePtr image) { b.setImageForState(std::move(image), state); });
 }
 
-void setBackgroundImageWithURLForState(ui::Button& button, const std::string& url, unsigned state,
-                                       ImagePtr placeholder, ImageCompletion completion, ImageLoadOptions options,
-                                       ImageManager& manager) {
+void setBackgroundImageWithURLForState(ui::Button& button, const std::string& url, unsigned state, ImagePtr placeholder,
+                                       ImageCompletion completion, ImageLoadOptions options, ImageManager& manager) {
     load(button, "background." + std::to_string(state), url, std::move(placeholder), std::move(completion), options,
          manager, [state](ui::Button& b, ImagePtr image) { b.setBackgroundImageForState(std::move(image), state); });
 }

@@ -15,9 +15,8 @@ void setImageWithURL(ui::ImageView& view, const std::string& url, ImagePtr place
                      ImageCompletion completion = {}, ImageLoadOptions options = ImageLoadOptions::Default,
                      ImageManager& manager = ImageManager::shared());
 
-void setImageWithURLForState(ui::Button& button, const std::string& url, unsigned state,
-                             ImagePtr placeholder = nullptr, ImageCompletion completion = {},
-                             ImageLoadOptions options = ImageLoadOptions::Default,
+void setImageWithURLForState(ui::Button& button, const std::string& url, unsigned state, ImagePtr placeholder = nullptr,
+                             ImageCompletion completion = {}, ImageLoadOptions options = ImageLoadOptions::Default,
                              ImageManager& manager = ImageManager::shared());
 
 void setBackgroundImageWithURLForState(ui::Button& button, const std::string& url, unsigned state,

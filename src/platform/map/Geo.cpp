@@ -34,8 +34,7 @@ bool isValidCoordinate(Coordinate c) {
 }
 
 bool isValidMapPoint(MapPoint p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= 0 && p.x <= kWorldSize && p.y >= 0 &&
-           p.y <= kWorldSize;
+    return std::isfinite(p.x) && std::isfinite(p.y) && p.x >= 0 && p.x <= kWorldSize && p.y >= 0 && p.y <= kWorldSize;
 }
 
 std::optional<Coordinate> coordinateFromTexts(std::string_view latitude, std::string_view longitude) {
@@ -83,8 +82,7 @@ double metersBetweenCoordinates(Coordinate a, Coordinate b) {
 
 double initialBearing(Coordinate from, Coordinate to) {
     double s12 = 0, azi1 = 0, azi2 = 0;
-    GeographicLib::Geodesic::WGS84().Inverse(from.latitude, from.longitude, to.latitude, to.longitude, s12, azi1,
-                                             azi2);
+    GeographicLib::Geodesic::WGS84().Inverse(from.latitude, from.longitude, to.latitude, to.longitude, s12, azi1, azi2);
     return azi1;
 }
 

@@ -87,8 +87,7 @@ CoordinateRegion MapView::region() const {
     const ui::Rect b = bounds();
     const Coordinate topLeft = convertPointToCoordinate({b.minX(), b.minY()});
     const Coordinate bottomRight = convertPointToCoordinate({b.maxX(), b.maxY()});
-    return {centerCoordinate(),
-            {topLeft.latitude - bottomRight.latitude, bottomRight.longitude - topLeft.longitude}};
+    return {centerCoordinate(), {topLeft.latitude - bottomRight.latitude, bottomRight.longitude - topLeft.longitude}};
 }
 
 CoordinateRegion MapView::regionThatFits(const CoordinateRegion& r) const {
@@ -308,8 +307,8 @@ void MapView::placeMarker(AnnotationView& view) const {
     const ui::Point at = convertCoordinateToPoint(a ? a->coordinate() : Coordinate{});
     const ui::Size size = view.frame().size;
     const ui::Point offset = view.centerOffset();
-    view.setFrame(ui::Rect(at.x - size.width / 2 + offset.x, at.y - size.height / 2 + offset.y, size.width,
-                           size.height));
+    view.setFrame(
+        ui::Rect(at.x - size.width / 2 + offset.x, at.y - size.height / 2 + offset.y, size.width, size.height));
 }
 
 void MapView::placeMarkers() {

@@ -15,8 +15,8 @@ using detail::trim;
 
 bool isIPAddress(const std::string& host) {
     if (host.find(':') != std::string::npos) return true;
-    return !host.empty() && std::all_of(host.begin(), host.end(),
-                                        [](unsigned char c) { return std::isdigit(c) || c == '.'; });
+    return !host.empty() &&
+           std::all_of(host.begin(), host.end(), [](unsigned char c) { return std::isdigit(c) || c == '.'; });
 }
 
 bool domainMatches(const std::string& host, const std::string& domain) {
@@ -125,7 +125,8 @@ std::vector<Cookie> cookiesFromSetCookieFields(const std::vector<std::string>& v
         for (std::size_t i = 1; i < items.size(); ++i) {
             auto aeq = items[i].find('=');
             std::string name = lower(trim(std::string_view(items[i]).substr(0, aeq)));
-            std::string value = aeq == std::string::npos ? std::string() : trim(std::string_view(items[i]).substr(aeq + 1));
+            std::string value = aeq == std::string::npos ? std::string()
+                                                         : trim(std::string_view(items[i]).substr(aeq + 1));
             if (name == "domain" && !value.empty()) {
                 std::string d = lower(value[0] == '.' ? value.substr(1) : value);
                 if (!domainMatches(parts->host, d)) valid = false;

@@ -26,8 +26,7 @@ struct Cookie {
 
 // The cookies that the Set-Cookie fields of an answer from url set (invalid ones skipped,
 // as are ones for a domain the url's host does not belong to).
-std::vector<Cookie> cookiesFromSetCookieFields(const std::vector<std::string>& setCookieValues,
-                                               const std::string& url);
+std::vector<Cookie> cookiesFromSetCookieFields(const std::vector<std::string>& setCookieValues, const std::string& url);
 
 // "a=1; b=2" for a "Cookie" field; empty for no cookies.
 std::string cookieHeaderValue(const std::vector<Cookie>& cookies);

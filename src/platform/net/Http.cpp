@@ -41,25 +41,18 @@ HttpError errorFromCurl(CURLcode rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
         return urlError(kURLErrorCannotFindHost, "A server with the specified hostname could not be found.");
-    case CURLE_COULDNT_CONNECT:
-        return urlError(kURLErrorCannotConnectToHost, "Could not connect to the server.");
-    case CURLE_OPERATION_TIMEDOUT:
-        return timedOut();
+    case CURLE_COULDNT_CONNECT: return urlError(kURLErrorCannotConnectToHost, "Could not connect to the server.");
+    case CURLE_OPERATION_TIMEDOUT: return timedOut();
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM:
-        return urlError(kURLErrorNetworkConnectionLost, "The network connection was lost.");
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return urlError(kURLErrorUnsupportedURL, "unsupported URL");
-    case CURLE_URL_MALFORMAT:
-        return urlError(kURLErrorBadURL, "bad URL");
-    case CURLE_TOO_MANY_REDIRECTS:
-        return urlError(kURLErrorTooManyRedirects, "too many HTTP redirects");
-    case CURLE_FILESIZE_EXCEEDED:
-        return urlError(kURLErrorDataLengthExceedsMaximum, "resource exceeds maximum size");
+    case CURLE_HTTP2_STREAM: return urlError(kURLErrorNetworkConnectionLost, "The network connection was lost.");
+    case CURLE_UNSUPPORTED_PROTOCOL: return urlError(kURLErrorUnsupportedURL, "unsupported URL");
+    case CURLE_URL_MALFORMAT: return urlError(kURLErrorBadURL, "bad URL");
+    case CURLE_TOO_MANY_REDIRECTS: return urlError(kURLErrorTooManyRedirects, "too many HTTP redirects");
+    case CURLE_FILESIZE_EXCEEDED: return urlError(kURLErrorDataLengthExceedsMaximum, "resource exceeds maximum size");
     case CURLE_PEER_FAILED_VERIFICATION:
         return urlError(kURLErrorServerCertificateUntrusted, "The certificate for this server is invalid.");
     case CURLE_SSL_CONNECT_ERROR:
@@ -68,10 +61,8 @@ HttpError errorFromCurl(CURLcode rc) {
     case CURLE_SSL_CACERT_BADFILE:
         return urlError(kURLErrorSecureConnectionFailed,
                         "An SSL error has occurred and a secure connection to the server cannot be made.");
-    case CURLE_WEIRD_SERVER_REPLY:
-        return urlError(kURLErrorBadServerResponse, "bad server response");
-    default:
-        return urlError(kURLErrorUnknown, curl_easy_strerror(rc));
+    case CURLE_WEIRD_SERVER_REPLY: return urlError(kURLErrorBadServerResponse, "bad server response");
+    default: return urlError(kURLErrorUnknown, curl_easy_strerror(rc));
     }
 }
 
@@ -87,23 +78,63 @@ std::string HttpError::toString() const {
 
 std::string reasonPhrase(int status) {
     static const std::map<int, const char*> phrases = {
-        {100, "Continue"}, {101, "Switching Protocols"}, {102, "Processing"}, {103, "Early Hints"},
-        {200, "OK"}, {201, "Created"}, {202, "Accepted"}, {203, "Non-Authoritative Information"},
-        {204, "No Content"}, {205, "Reset Content"}, {206, "Partial Content"}, {207, "Multi-Status"},
-        {300, "Multiple Choices"}, {301, "Moved Permanently"}, {302, "Found"}, {303, "See Other"},
-        {304, "Not Modified"}, {305, "Use Proxy"}, {307, "Temporary Redirect"}, {308, "Permanent Redirect"},
-        {400, "Bad Request"}, {401, "Unauthorized"}, {402, "Payment Required"}, {403, "Forbidden"},
-        {404, "Not Found"}, {405, "Method Not Allowed"}, {406, "Not Acceptable"},
-        {407, "Proxy Authentication Required"}, {408, "Request Timeout"}, {409, "Conflict"}, {410, "Gone"},
-        {411, "Length Required"}, {412, "Precondition Failed"}, {413, "Content Too Large"},
-        {414, "URI Too Long"}, {415, "Unsupported Media Type"}, {416, "Range Not Satisfiable"},
-        {417, "Expectation Failed"}, {421, "Misdirected Request"}, {422, "Unprocessable Content"},
-        {423, "Locked"}, {424, "Failed Dependency"}, {426, "Upgrade Required"}, {428, "Precondition Required"},
-        {429, "Too Many Requests"}, {431, "Request Header Fields Too Large"},
-        {451, "Unavailable For Legal Reasons"}, {500, "Internal Server Error"}, {501, "Not Implemented"},
-        {502, "Bad Gateway"}, {503, "Service Unavailable"}, {504, "Gateway Timeout"},
-        {505, "HTTP Version Not Supported"}, {506, "Variant Also Negotiates"}, {507, "Insufficient Storage"},
-        {508, "Loop Detected"}, {511, "Network Authentication Required"},
+        {100, "Continue"},
+        {101, "Switching Protocols"},
+        {102, "Processing"},
+        {103, "Early Hints"},
+        {200, "OK"},
+        {201, "Created"},
+        {202, "Accepted"},
+        {203, "Non-Authoritative Information"},
+        {204, "No Content"},
+        {205, "Reset Content"},
+        {206, "Partial Content"},
+        {207, "Multi-Status"},
+        {300, "Multiple Choices"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {303, "See Other"},
+        {304, "Not Modified"},
+        {305, "Use Proxy"},
+        {307, "Temporary Redirect"},
+        {308, "Permanent Redirect"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {402, "Payment Required"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {406, "Not Acceptable"},
+        {407, "Proxy Authentication Required"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {410, "Gone"},
+        {411, "Length Required"},
+        {412, "Precondition Failed"},
+        {413, "Content Too Large"},
+        {414, "URI Too Long"},
+        {415, "Unsupported Media Type"},
+        {416, "Range Not Satisfiable"},
+        {417, "Expectation Failed"},
+        {421, "Misdirected Request"},
+        {422, "Unprocessable Content"},
+        {423, "Locked"},
+        {424, "Failed Dependency"},
+        {426, "Upgrade Required"},
+        {428, "Precondition Required"},
+        {429, "Too Many Requests"},
+        {431, "Request Header Fields Too Large"},
+        {451, "Unavailable For Legal Reasons"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+        {505, "HTTP Version Not Supported"},
+        {506, "Variant Also Negotiates"},
+        {507, "Insufficient Storage"},
+        {508, "Loop Detected"},
+        {511, "Network Authentication Required"},
     };
     auto it = phrases.find(status);
     return it == phrases.end() ? "Unknown" : it->second;
@@ -262,8 +293,7 @@ struct HttpConnection::Impl : std::enable_shared_from_this<HttpConnection::Impl>
             if (!self || self->finished || !self->transfer) return;
             const double timeout = self->request.timeoutSeconds;
             const auto last = std::chrono::steady_clock::duration(self->transfer->lastActivity.load());
-            const double idle =
-                fnd::Seconds(fnd::Clock::current().monotonic().time_since_epoch() - last).count();
+            const double idle = fnd::Seconds(fnd::Clock::current().monotonic().time_since_epoch() - last).count();
             if (idle >= timeout) {
                 self->fail(timedOut());
             } else {
@@ -605,8 +635,7 @@ std::optional<std::string> HttpClient::download(const std::string& url, double t
     }
     if (result.response && result.response->statusCode >= 400) {
         if (error)
-            *error = HttpError{kURLErrorDomain, kURLErrorBadServerResponse,
-                               reasonPhrase(result.response->statusCode)};
+            *error = HttpError{kURLErrorDomain, kURLErrorBadServerResponse, reasonPhrase(result.response->statusCode)};
         return std::nullopt;
     }
     return std::move(result.body);

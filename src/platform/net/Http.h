@@ -85,7 +85,7 @@ struct HttpRequest {
     // Sent in this order. A "Host" field of the caller's takes the place of the transport's
     // own (which otherwise comes first); "Content-Length" is made exact.
     HeaderFields headers;
-    std::string body;      // bytes
+    std::string body;              // bytes
     double timeoutSeconds = 60.0;  // idle time-out: fails when no byte moved for this long
     // The whole exchange fails as timed out after this long; 0: kDeadlineIdleTimeOuts idle
     // time-outs.
@@ -114,10 +114,10 @@ struct HttpRequest {
 
 // The answer head.
 struct HttpResponse {
-    std::string url;     // the final URL
-    int statusCode = 0;  // 0 when the answer had no HTTP status
-    HeaderFields headers;  // in the order received
-    std::string mimeType;  // Content-Type without parameters, lower-case ("text/xml")
+    std::string url;               // the final URL
+    int statusCode = 0;            // 0 when the answer had no HTTP status
+    HeaderFields headers;          // in the order received
+    std::string mimeType;          // Content-Type without parameters, lower-case ("text/xml")
     std::string textEncodingName;  // the charset parameter, if any
     long long expectedContentLength = -1;
     std::vector<Cookie> cookies;  // the cookies this head sets for its URL

@@ -28,8 +28,7 @@ bool hasDefaultRoute() {
         std::istringstream in(line);
         std::string destination, prefix, src, srcPrefix, nextHop, metric, ref, use, flags, iface;
         in >> destination >> prefix >> src >> srcPrefix >> nextHop >> metric >> ref >> use >> flags >> iface;
-        if (iface != "lo" && prefix == "00" && destination == std::string(32, '0') &&
-            nextHop != std::string(32, '0'))
+        if (iface != "lo" && prefix == "00" && destination == std::string(32, '0') && nextHop != std::string(32, '0'))
             return true;
     }
     return false;

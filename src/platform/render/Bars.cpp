@@ -44,8 +44,8 @@ void TreePainter::drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, u
     const auto& disabled = item.disabledTitleTextAttributes();
     const bool ownDisabledLook = !item.isEnabled() && disabled;
     const auto& attrs = ownDisabledLook ? *disabled : item.titleTextAttributes();
-    TextStyle st{itemFont(item), attrs.textColor.value_or(item.tintColor().value_or(tint)),
-                 ui::TextAlignment::Center, attrs.shadowColor, attrs.shadowOffset.value_or(ui::Size{0, -1})};
+    TextStyle st{itemFont(item), attrs.textColor.value_or(item.tintColor().value_or(tint)), ui::TextAlignment::Center,
+                 attrs.shadowColor, attrs.shadowOffset.value_or(ui::Size{0, -1})};
     if (!item.isEnabled() && !ownDisabledLook) st.color.alpha *= 0.35;
     p_.drawLines({itemTitle(item)}, st, ui::Rect(x, bar.y(), w, bar.height()));
 }
@@ -54,11 +54,13 @@ void TreePainter::drawNavigationBar(ui::NavigationBar& bar, ui::Rect b) {
     // A bar just under the status bar colours the status bar too, as the phone does.
     ui::Rect fill = b;
     if (bar.frame().y() == ui::Screen::kStatusBarHeight)
-        fill = ui::Rect(b.x(), b.y() - ui::Screen::kStatusBarHeight, b.width(), b.height() + ui::Screen::kStatusBarHeight);
+        fill = ui::Rect(b.x(), b.y() - ui::Screen::kStatusBarHeight, b.width(),
+                        b.height() + ui::Screen::kStatusBarHeight);
     if (auto img = bar.backgroundImageForBarMetrics(ui::BarMetrics::Default)) p_.drawImage(img, b);
     else if (auto tint = bar.barTintColor()) p_.fillRect(fill, *tint);
     else if (!bar.backgroundColor()) p_.fillRect(fill, palette::kBar);
-    if (!bar.shadowImage()) p_.line(ui::Point{b.x(), b.maxY() - 0.25}, ui::Point{b.maxX(), b.maxY() - 0.25}, palette::kBarLine);
+    if (!bar.shadowImage())
+        p_.line(ui::Point{b.x(), b.maxY() - 0.25}, ui::Point{b.maxX(), b.maxY() - 0.25}, palette::kBarLine);
 
     if (!bar.topItem()) return;
     // A title view stands in no view tree, so no layout pass reaches it but this one.
@@ -75,7 +77,8 @@ void TreePainter::drawNavigationBar(ui::NavigationBar& bar, ui::Rect b) {
         cairo_set_line_width(cr, 2.5);
         cairo_stroke(cr);
         if (!l.backTitle.empty())
-            p_.drawLines({l.backTitle}, TextStyle{barItemFont(), tint}, ui::Rect(left + 18, b.y(), b.width() / 3, b.height()));
+            p_.drawLines({l.backTitle}, TextStyle{barItemFont(), tint},
+                         ui::Rect(left + 18, b.y(), b.width() / 3, b.height()));
     }
     for (const auto* items : {&l.left, &l.right})
         for (const auto& slot : *items) drawBarItem(*slot.item, slot.frame.x(), b, tint);
@@ -95,7 +98,8 @@ void TreePainter::drawTabBar(ui::TabBar& bar, ui::Rect b) {
     if (const auto& img = bar.backgroundImage()) p_.drawImage(img, b);
     else if (auto tint = bar.barTintColor()) p_.fillRect(b, *tint);
     else if (!bar.backgroundColor()) p_.fillRect(b, palette::kBar);
-    if (!bar.backgroundImage()) p_.line(ui::Point{b.x(), b.y() + 0.25}, ui::Point{b.maxX(), b.y() + 0.25}, palette::kBarLine);
+    if (!bar.backgroundImage())
+        p_.line(ui::Point{b.x(), b.y() + 0.25}, ui::Point{b.maxX(), b.y() + 0.25}, palette::kBarLine);
 
     const auto& items = bar.items();
     if (items.empty()) return;
@@ -122,7 +126,8 @@ void TreePainter::drawTabBar(ui::TabBar& bar, ui::Rect b) {
             else p_.drawTinted(img, r, tint);
         }
         if (hasTitle) {
-            auto attrs = item->titleTextAttributesForState(isSelected ? ui::ControlStateSelected : ui::ControlStateNormal);
+            auto attrs = item->titleTextAttributesForState(isSelected ? ui::ControlStateSelected
+                                                                      : ui::ControlStateNormal);
             TextStyle st{ui::Font::systemFont(10), tint, ui::TextAlignment::Center};
             if (attrs) {
                 st.font = attrs->font.value_or(st.font);
@@ -152,7 +157,8 @@ void TreePainter::drawToolbar(ui::Toolbar& bar, ui::Rect b) {
     else if (auto tint = bar.barTintColor()) p_.fillRect(b, *tint);
     else if (black) p_.fillRect(b, ui::Color{0, 0, 0, bar.isTranslucent() ? 0.85 : 1});
     else if (!bar.backgroundColor()) p_.fillRect(b, palette::kBar);
-    if (!background && !black) p_.line(ui::Point{b.x(), b.y() + 0.25}, ui::Point{b.maxX(), b.y() + 0.25}, palette::kBarLine);
+    if (!background && !black)
+        p_.line(ui::Point{b.x(), b.y() + 0.25}, ui::Point{b.maxX(), b.y() + 0.25}, palette::kBarLine);
 
     // Items with a custom view are subviews the kit places; the others are drawn centred
     // in the slots the kit's layout gives them.

@@ -2,13 +2,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/render/TreePainter.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/render/TreePainter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/DatePicker.h"
-#include "platform/ui/PickerView.h"
 #include "platform/ui/ImageSwitch.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
@@ -65,13 +65,14 @@ void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
         if (!field.placeholder().empty()) {
             TextStyle ph = st;
             ph.color = palette::kPlaceholderText;
-            p_.drawLines({ui::TextMetrics::truncate(field.placeholder(), st.font, box.width(),
-                                                    editing ? ui::LineBreakMode::TruncatingHead
-                                                            : ui::LineBreakMode::TruncatingTail)},
+            p_.drawLines({ui::TextMetrics::truncate(
+                             field.placeholder(), st.font, box.width(),
+                             editing ? ui::LineBreakMode::TruncatingHead : ui::LineBreakMode::TruncatingTail)},
                          ph, box);
         }
     } else if (!editing) {
-        p_.drawLines({ui::TextMetrics::truncate(text, st.font, box.width(), ui::LineBreakMode::TruncatingTail)}, st, box);
+        p_.drawLines({ui::TextMetrics::truncate(text, st.font, box.width(), ui::LineBreakMode::TruncatingTail)}, st,
+                     box);
     } else {
         // While editing the whole line is drawn where the field scrolled it, cut at the text rect.
         const ui::Rect line = field.editingLineRect();
@@ -108,8 +109,9 @@ void TreePainter::drawTextView(ui::TextView& view, ui::Rect) {
         for (const ui::Rect& r : view.selectionRects())
             p_.fillRect(r, selectionColor(view.tintColor().value_or(palette::kTint)));
     // The stored text keeps its lines; what an input method composes is laid out afresh.
-    const std::vector<std::string> lines =
-        marked.empty() ? view.displayedLines() : ui::TextMetrics::lines(text, st.font, width, ui::LineBreakMode::WordWrap);
+    const std::vector<std::string> lines = marked.empty() ? view.displayedLines()
+                                                          : ui::TextMetrics::lines(text, st.font, width,
+                                                                                   ui::LineBreakMode::WordWrap);
     double lh = ui::TextMetrics::lineHeight(st.font);
     const ui::Rect box(in.left + 5, in.top, width, lh * static_cast<double>(lines.size()));
     p_.drawLines(lines, st, box);
@@ -285,7 +287,7 @@ void TreePainter::drawActivityIndicator(ui::ActivityIndicatorView& ai, ui::Rect 
     if (!ai.isAnimating() && ai.hidesWhenStopped()) return;
     bool large = ai.style() == ui::ActivityIndicatorStyle::WhiteLarge;
     ui::Color c = ai.color().value_or(ai.style() == ui::ActivityIndicatorStyle::Gray ? ui::Color::rgb(153, 153, 153)
-                                                                                      : ui::Color::white());
+                                                                                     : ui::Color::white());
     drawSpinner(ui::Point{b.midX(), b.midY()}, large ? 18.5 : 10, c);
 }
 
@@ -322,7 +324,8 @@ void TreePainter::drawProgressHUD(ui::ProgressHUD& hud, ui::Rect b) {
     double y = box.y() + margin;
     if (hud.mode() == ui::ProgressHUDMode::CustomView && hud.customView()) {
         drawView(*hud.customView(), ui::Point{box.midX() - indicator.width / 2, y});
-    } else if (hud.mode() == ui::ProgressHUDMode::Determinate || hud.mode() == ui::ProgressHUDMode::AnnularDeterminate) {
+    } else if (hud.mode() == ui::ProgressHUDMode::Determinate ||
+               hud.mode() == ui::ProgressHUDMode::AnnularDeterminate) {
         cairo_t* cr = p_.cr();
         ui::Point c{box.midX(), y + indicator.height / 2};
         cairo_new_sub_path(cr);
@@ -344,7 +347,8 @@ void TreePainter::drawProgressHUD(ui::ProgressHUD& hud, ui::Rect b) {
         y += lh;
     }
     if (!detailLines.empty())
-        p_.drawLines(detailLines, details, ui::Rect(box.x(), y + 4, box.width(), dlh * static_cast<double>(detailLines.size())));
+        p_.drawLines(detailLines, details,
+                     ui::Rect(box.x(), y + 4, box.width(), dlh * static_cast<double>(detailLines.size())));
 }
 
 }  // namespace render::detail

@@ -101,9 +101,9 @@ AlertLayout alertLayout(const ui::AlertView& alert, ui::Size screen) {
     const double top = l.box.maxY() - kOverlayRow * rows;
     for (std::size_t k = 0; k < order.size(); ++k) {
         const double kk = static_cast<double>(k);
-        l.buttons.push_back(OverlayButton{
-            order[k], l.sideBySide ? ui::Rect(l.box.x() + width / 2 * kk, top, width / 2, kOverlayRow)
-                                   : ui::Rect(l.box.x(), top + kOverlayRow * kk, width, kOverlayRow)});
+        l.buttons.push_back(
+            OverlayButton{order[k], l.sideBySide ? ui::Rect(l.box.x() + width / 2 * kk, top, width / 2, kOverlayRow)
+                                                 : ui::Rect(l.box.x(), top + kOverlayRow * kk, width, kOverlayRow)});
     }
     return l;
 }

@@ -36,7 +36,7 @@ AlertLayout alertLayout(const ui::AlertView& alert, ui::Size screen);
 struct ActionSheetLayout {
     std::vector<std::string> titleLines;
     double titleHeight = 0;
-    ui::Rect group;                      // the title and the buttons but cancel; empty: none
+    ui::Rect group;  // the title and the buttons but cancel; empty: none
     std::optional<OverlayButton> cancel;
     std::vector<OverlayButton> buttons;  // the group's buttons, top down
 };
@@ -50,8 +50,8 @@ struct NavigationBarLayout {
     std::optional<ui::Rect> backButton;  // the arrow and its title
     std::string backTitle;               // as shown (cut to fit)
     std::vector<Item> left, right;
-    std::optional<ui::Rect> titleView;   // where the top item's title view is drawn
-    std::optional<ui::Rect> title;       // or its title
+    std::optional<ui::Rect> titleView;  // where the top item's title view is drawn
+    std::optional<ui::Rect> title;      // or its title
     std::string titleText;
 };
 NavigationBarLayout navigationBarLayout(const ui::NavigationBar& bar, ui::Rect bounds);

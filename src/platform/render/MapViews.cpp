@@ -50,7 +50,8 @@ void TreePainter::drawMapGround(mapkit::MapView& map, ui::Rect b) {
     if (std::isfinite(topLeft.x) && std::isfinite(topLeft.y) && std::isfinite(apart) && apart >= 1) {
         cairo_set_line_width(cr, 1);
         setSource(cr, kGrid);
-        const double firstX = std::floor(topLeft.x / spacing) * spacing, firstY = std::floor(topLeft.y / spacing) * spacing;
+        const double firstX = std::floor(topLeft.x / spacing) * spacing,
+                     firstY = std::floor(topLeft.y / spacing) * spacing;
         for (int i = 0, lines = static_cast<int>(b.width() / apart) + 2; i < lines; ++i) {
             const double at = map.pointForMapPoint({firstX + i * spacing, topLeft.y}).x;
             if (!(at <= b.maxX())) break;

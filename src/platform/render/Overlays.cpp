@@ -58,7 +58,8 @@ void TreePainter::drawActionSheet(ui::ActionSheet& sheet, ui::Size screen) {
                          ui::Rect(l.group.x() + 15, l.group.y(), l.group.width() - 30, l.titleHeight));
         for (std::size_t k = 0; k < l.buttons.size(); ++k) {
             const ui::Rect r = l.buttons[k].frame;
-            if (k > 0 || !l.titleLines.empty()) p_.line(ui::Point{r.x(), r.y()}, ui::Point{r.maxX(), r.y()}, palette::kSeparator);
+            if (k > 0 || !l.titleLines.empty())
+                p_.line(ui::Point{r.x(), r.y()}, ui::Point{r.maxX(), r.y()}, palette::kSeparator);
             button(l.buttons[k]);
         }
     }

@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 
-
 #include "platform/image/ImageCodec.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/PreparedPictures.h"
@@ -78,8 +77,7 @@ double pixelsPerPoint(const ui::Image& img, cairo_surface_t* s) {
 void drawPart(cairo_t* cr, cairo_surface_t* surface, ui::Rect src, ui::Rect dst, bool asMask,
               double tilePointsPerPixel = 0) {
     if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) return;
-    cairo_surface_t* part =
-        cairo_surface_create_for_rectangle(surface, src.x(), src.y(), src.width(), src.height());
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, src.x(), src.y(), src.width(), src.height());
     cairo_save(cr);
     cairo_rectangle(cr, dst.x(), dst.y(), dst.width(), dst.height());
     cairo_clip(cr);
@@ -102,8 +100,8 @@ void drawPart(cairo_t* cr, cairo_surface_t* surface, ui::Rect src, ui::Rect dst,
 
 // A resizable image: the corners keep their size, the edges and the middle stretch or
 // repeat.
-void drawNineParts(cairo_t* cr, cairo_surface_t* surface, double ppp, ui::EdgeInsets caps, ui::Rect dst,
-                   bool tile, bool asMask) {
+void drawNineParts(cairo_t* cr, cairo_surface_t* surface, double ppp, ui::EdgeInsets caps, ui::Rect dst, bool tile,
+                   bool asMask) {
     double sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
     double l = std::max(0.0, caps.left), r = std::max(0.0, caps.right);
     double t = std::max(0.0, caps.top), b = std::max(0.0, caps.bottom);
@@ -280,9 +278,7 @@ ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode) {
     return ui::Rect(x, y, iw, ih);
 }
 
-Painter::Painter(cairo_t* cr) : cr_(cr) {
-    fontOptions_ = cairo_font_options_copy(fontOptions());
-}
+Painter::Painter(cairo_t* cr) : cr_(cr) { fontOptions_ = cairo_font_options_copy(fontOptions()); }
 
 PangoLayout* Painter::layout() {
     if (!layout_) {
@@ -436,7 +432,8 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
 void Painter::drawLine(std::string_view line, const TextStyle& style, double x, double top) {
     const double baselineY = baselineFor(style.font, top, ui::TextMetrics::lineHeight(style.font));
     if (style.shadowColor)
-        drawGlyphs(line, style.font, *style.shadowColor, x + style.shadowOffset.width, baselineY + style.shadowOffset.height);
+        drawGlyphs(line, style.font, *style.shadowColor, x + style.shadowOffset.width,
+                   baselineY + style.shadowOffset.height);
     drawGlyphs(line, style.font, style.color, x, baselineY);
 }
 

@@ -31,9 +31,9 @@ std::optional<DeviceRect> deviceRectOf(cairo_t* cr, ui::Rect r);
 // device size. Two keys alike give the same pixels.
 struct PictureKey {
     const cairo_surface_t* source = nullptr;
-    int width = 0, height = 0;       // the device size
+    int width = 0, height = 0;                        // the device size
     double left = 0, top = 0, right = 0, bottom = 0;  // caps in device pixels (nine parts)
-    double tile = 0;                 // device pixels per source pixel of a repeating middle
+    double tile = 0;                                  // device pixels per source pixel of a repeating middle
     bool nineParts = false;
     auto operator<=>(const PictureKey&) const = default;
 };

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <bit>
-#include <typeinfo>
 #include <cmath>
 #include <fstream>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
-#include "platform/map/MapView.h"
 #include "platform/image/ImageCodec.h"
+#include "platform/map/MapView.h"
 #include "platform/render/ContentPainters.h"
 #include "platform/render/TreePainter.h"
 #include "platform/ui/ActionSheet.h"
@@ -19,12 +19,12 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
-#include "platform/ui/PickerView.h"
 #include "platform/ui/ImageSwitch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/PickerView.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/Screen.h"
@@ -83,8 +83,8 @@ std::optional<ui::Rect> drawnExtent(const ui::View& v, int depth = 0) {
         const auto inner = drawnExtent(*sub, depth + 1);
         if (!inner) return std::nullopt;
         const ui::Rect f = sub->frame();
-        extent = unite(extent, ui::Rect(inner->x() + f.x() - b.x(), inner->y() + f.y() - b.y(), inner->width(),
-                                        inner->height()));
+        extent = unite(
+            extent, ui::Rect(inner->x() + f.x() - b.x(), inner->y() + f.y() - b.y(), inner->width(), inner->height()));
     }
     return extent;
 }
@@ -247,13 +247,10 @@ void TreePainter::drawRichTextLabel(ui::RichTextLabel& l, ui::Rect b) {
 }
 
 void TreePainter::drawCellBackground(ui::TableViewCell& cell, ui::Rect b) {
-    if (!(cell.isSelected() || cell.isHighlighted()) ||
-        cell.selectionStyle() == ui::TableViewCellSelectionStyle::None)
+    if (!(cell.isSelected() || cell.isHighlighted()) || cell.selectionStyle() == ui::TableViewCellSelectionStyle::None)
         return;
-    if (const auto& sel = cell.selectedBackgroundView(); sel && !sel->frame().isEmpty())
-        drawView(*sel, b.origin);
-    else
-        p_.fillRect(b, palette::kSelectedCell);
+    if (const auto& sel = cell.selectedBackgroundView(); sel && !sel->frame().isEmpty()) drawView(*sel, b.origin);
+    else p_.fillRect(b, palette::kSelectedCell);
 }
 
 void TreePainter::drawCellAccessory(ui::TableViewCell& cell, ui::Rect b) {
@@ -301,7 +298,8 @@ void TreePainter::drawTableDecorations(ui::TableView& table, ui::Rect b) {
             if (!cell || cell->isHidden()) continue;
             ui::Rect f = cell->frame();
             double y = f.maxY() - 0.25;
-            p_.line(ui::Point{f.x() + table.separatorInset().left, y}, ui::Point{f.maxX() - table.separatorInset().right, y}, c);
+            p_.line(ui::Point{f.x() + table.separatorInset().left, y},
+                    ui::Point{f.maxX() - table.separatorInset().right, y}, c);
         }
     }
     // Section titles that no header view replaces.

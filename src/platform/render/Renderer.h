@@ -16,9 +16,9 @@ namespace render {
 inline constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
 
 struct Options {
-    double scale = 0;                  // pixels per point; 0: the main screen's scale
-    std::optional<ui::Size> size;      // canvas in points; default: the main screen's size
-    bool overlays = true;              // draw the alerts and action sheets on show
+    double scale = 0;              // pixels per point; 0: the main screen's scale
+    std::optional<ui::Size> size;  // canvas in points; default: the main screen's size
+    bool overlays = true;          // draw the alerts and action sheets on show
     // Leave out what opaque views drawn later cover; off, every view is drawn whole (the
     // same picture, which tests compare against).
     bool skipCovered = true;

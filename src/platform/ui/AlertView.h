@@ -29,8 +29,8 @@ enum class AlertViewStyle { Default, SecureTextInput, PlainTextInput, LoginAndPa
 class AlertView : public View {
 public:
     // cancelButtonTitle empty: no cancel button.
-    AlertView(std::string title, std::string message, AlertViewDelegate* delegate,
-              std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles = {});
+    AlertView(std::string title, std::string message, AlertViewDelegate* delegate, std::string cancelButtonTitle,
+              std::vector<std::string> otherButtonTitles = {});
 
     const std::string& title() const { return title_; }
     void setTitle(std::string t) { display::change(title_, std::move(t)); }

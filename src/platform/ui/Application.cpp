@@ -112,7 +112,8 @@ void Application::stop() { fnd::RunLoop::main().stop(); }
 
 void Application::setKeyWindow(const std::shared_ptr<Window>& w) {
     keyWindow_.reset(w.get());
-    if (w && std::none_of(windows_.begin(), windows_.end(), [&](const Weak<Window>& x) { return x.address() == w.get(); }))
+    if (w &&
+        std::none_of(windows_.begin(), windows_.end(), [&](const Weak<Window>& x) { return x.address() == w.get(); }))
         windows_.emplace_back(w.get());
 }
 

@@ -98,7 +98,9 @@ ImagePtr Toolbar::backgroundImage(BarPosition position, BarMetrics metrics) cons
 std::vector<Toolbar::ItemSlot> Toolbar::itemSlots() const {
     // Fixed widths first; flexible spaces share what is left.
     const double margin = 12, gap = 10;
-    auto flexible = [](const BarButtonItemPtr& i) { return i && i->systemItem() == BarButtonSystemItem::FlexibleSpace; };
+    auto flexible = [](const BarButtonItemPtr& i) {
+        return i && i->systemItem() == BarButtonSystemItem::FlexibleSpace;
+    };
     std::vector<ItemSlot> slots;
     int flexibles = 0;
     double used = 0;
@@ -155,7 +157,9 @@ void NavigationItem::setLeftBarButtonItem(BarButtonItemPtr item, bool) {
     if (item) left_.push_back(std::move(item));
 }
 
-void NavigationItem::setLeftBarButtonItems(std::vector<BarButtonItemPtr> items, bool) { display::change(left_, std::move(items)); }
+void NavigationItem::setLeftBarButtonItems(std::vector<BarButtonItemPtr> items, bool) {
+    display::change(left_, std::move(items));
+}
 
 void NavigationItem::setRightBarButtonItem(BarButtonItemPtr item, bool) {
     display::mark();
@@ -163,7 +167,9 @@ void NavigationItem::setRightBarButtonItem(BarButtonItemPtr item, bool) {
     if (item) right_.push_back(std::move(item));
 }
 
-void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItemPtr> items, bool) { display::change(right_, std::move(items)); }
+void NavigationItem::setRightBarButtonItems(std::vector<BarButtonItemPtr> items, bool) {
+    display::change(right_, std::move(items));
+}
 
 void NavigationItem::setHidesBackButton(bool h, bool) { display::change(hidesBack_, h); }
 

@@ -17,8 +17,7 @@ Button::Button(Rect frame, ButtonType type) : Control(frame), type_(type) {
     addSubview(titleLabel_);
     if (type == ButtonType::System || type == ButtonType::RoundedRect)
         titleColors_[ControlStateNormal] = Color::rgb(0, 122, 255);
-    else
-        titleColors_[ControlStateNormal] = Color::white();
+    else titleColors_[ControlStateNormal] = Color::white();
     refresh();
 }
 
@@ -120,8 +119,8 @@ void Button::layoutSubviews() {
     case ContentHorizontalAlignment::Right: x = content.maxX() - total; break;
     default: x = content.x() + (content.width() - total) / 2; break;
     }
-    imageView_->setFrame(insetRect(Rect(x, content.y() + (content.height() - img.height) / 2, img.width, img.height),
-                                   imageInsets_));
+    imageView_->setFrame(
+        insetRect(Rect(x, content.y() + (content.height() - img.height) / 2, img.width, img.height), imageInsets_));
     titleLabel_->setFrame(insetRect(
         Rect(x + img.width, content.y() + (content.height() - txt.height) / 2, txt.width, txt.height), titleInsets_));
 }

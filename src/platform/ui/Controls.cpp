@@ -145,8 +145,8 @@ void SegmentedControl::touchesEndedInside() {
 
 DatePicker::DatePicker() : Control(Rect(0, 0, 320, 216)), date_(fnd::Clock::current().now()) {}
 
-DatePicker::DatePicker(Rect frame) : Control(Rect(frame.x(), frame.y(), frame.width(), 216)),
-                                     date_(fnd::Clock::current().now()) {}
+DatePicker::DatePicker(Rect frame)
+    : Control(Rect(frame.x(), frame.y(), frame.width(), 216)), date_(fnd::Clock::current().now()) {}
 
 void DatePicker::userPickDate(fnd::WallTime d) {
     display::mark();
@@ -156,7 +156,9 @@ void DatePicker::userPickDate(fnd::WallTime d) {
     sendActionsForControlEvents(ControlEventValueChanged);
 }
 
-int DatePicker::numberOfWheels() const { return mode_ == DatePickerMode::Time || mode_ == DatePickerMode::CountDownTimer ? 2 : 3; }
+int DatePicker::numberOfWheels() const {
+    return mode_ == DatePickerMode::Time || mode_ == DatePickerMode::CountDownTimer ? 2 : 3;
+}
 
 void DatePicker::userTurnWheel(int wheel, int rows) {
     if (rows == 0 || wheel < 0 || wheel >= numberOfWheels()) return;

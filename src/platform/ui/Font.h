@@ -15,7 +15,7 @@ struct Font {
     static Font systemFont(double size) { return Font{kSystemFontName, size}; }
     static Font boldSystemFont(double size) { return Font{kBoldSystemFontName, size}; }
     static Font named(std::string name, double size) { return Font{std::move(name), size}; }
-    bool isBold() const;  // a bold face by its name ("-Bold", "Bold", "Heavy", "Black")
+    bool isBold() const;        // a bold face by its name ("-Bold", "Bold", "Heavy", "Black")
     double lineHeight() const;  // same as TextMetrics::lineHeight(*this)
     bool operator==(const Font&) const = default;
 };

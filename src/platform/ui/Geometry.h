@@ -37,8 +37,8 @@ struct Rect {
     bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
     bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
     bool intersects(const Rect& r) const {
-        return !isEmpty() && !r.isEmpty() && minX() < r.maxX() && r.minX() < maxX() &&
-               minY() < r.maxY() && r.minY() < maxY();
+        return !isEmpty() && !r.isEmpty() && minX() < r.maxX() && r.minX() < maxX() && minY() < r.maxY() &&
+               r.minY() < maxY();
     }
     Rect offsetBy(double dx, double dy) const { return Rect(origin.x + dx, origin.y + dy, size.width, size.height); }
     Rect insetBy(double dx, double dy) const {
@@ -53,8 +53,7 @@ struct EdgeInsets {
 };
 
 inline Rect insetRect(const Rect& r, const EdgeInsets& in) {
-    return Rect(r.x() + in.left, r.y() + in.top, r.width() - in.left - in.right,
-                r.height() - in.top - in.bottom);
+    return Rect(r.x() + in.left, r.y() + in.top, r.width() - in.left - in.right, r.height() - in.top - in.bottom);
 }
 
 // A 2-D affine transform (a b c d tx ty, as on the phone). Views keep the rotation angle
@@ -70,8 +69,8 @@ struct AffineTransform {
     static AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
     static AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
     AffineTransform concat(const AffineTransform& t) const {
-        return {a * t.a + b * t.c, a * t.b + b * t.d, c * t.a + d * t.c, c * t.b + d * t.d,
-                tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+        return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+                c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
     }
     double angle() const { return std::atan2(b, a); }
     bool isIdentity() const { return *this == AffineTransform{}; }
@@ -80,7 +79,9 @@ struct AffineTransform {
 
 // Readable test output.
 inline std::ostream& operator<<(std::ostream& os, const Point& p) { return os << "(" << p.x << ", " << p.y << ")"; }
-inline std::ostream& operator<<(std::ostream& os, const Size& s) { return os << "(" << s.width << " x " << s.height << ")"; }
+inline std::ostream& operator<<(std::ostream& os, const Size& s) {
+    return os << "(" << s.width << " x " << s.height << ")";
+}
 inline std::ostream& operator<<(std::ostream& os, const Rect& r) { return os << r.origin << " " << r.size; }
 
 }  // namespace ui

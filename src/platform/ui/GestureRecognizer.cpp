@@ -137,8 +137,10 @@ void SwipeGestureRecognizer::touchEnded(Point p) {
     if (state() != GestureState::Possible) return;
     double dx = p.x - start_.x, dy = p.y - start_.y;
     unsigned dir = 0;
-    if (std::fabs(dx) >= 50 && std::fabs(dy) <= std::fabs(dx) / 2) dir = dx > 0 ? SwipeDirectionRight : SwipeDirectionLeft;
-    else if (std::fabs(dy) >= 50 && std::fabs(dx) <= std::fabs(dy) / 2) dir = dy > 0 ? SwipeDirectionDown : SwipeDirectionUp;
+    if (std::fabs(dx) >= 50 && std::fabs(dy) <= std::fabs(dx) / 2)
+        dir = dx > 0 ? SwipeDirectionRight : SwipeDirectionLeft;
+    else if (std::fabs(dy) >= 50 && std::fabs(dx) <= std::fabs(dy) / 2)
+        dir = dy > 0 ? SwipeDirectionDown : SwipeDirectionUp;
     setState((dir & direction_) ? GestureState::Ended : GestureState::Failed);
 }
 

@@ -56,8 +56,11 @@ void GridView::computeLayout() {
     Rect b = bounds();
     double usableW = b.width() - minInsets_.left - minInsets_.right;
     double usableH = b.height() - minInsets_.top - minInsets_.bottom;
-    cols_ = item_.width > 0 ? std::max(1, static_cast<int>(std::floor((usableW + spacing_) / (item_.width + spacing_)))) : 1;
-    rows_ = item_.height > 0 ? std::max(1, static_cast<int>(std::floor((usableH + spacing_) / (item_.height + spacing_)))) : 1;
+    cols_ = item_.width > 0 ? std::max(1, static_cast<int>(std::floor((usableW + spacing_) / (item_.width + spacing_))))
+                            : 1;
+    rows_ = item_.height > 0
+                ? std::max(1, static_cast<int>(std::floor((usableH + spacing_) / (item_.height + spacing_))))
+                : 1;
     double gridW = cols_ * item_.width + (cols_ - 1) * spacing_;
     if (strategy_ == GridLayoutStrategy::HorizontalPagedLTR) {
         int perPage = cols_ * rows_;

@@ -32,8 +32,7 @@ struct Image {
     bool resizable = false;
 
     Image() = default;
-    Image(int w, int h, double s = 1.0)
-        : width(w), height(h), scale(s), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+    Image(int w, int h, double s = 1.0) : width(w), height(h), scale(s), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
 
     bool empty() const { return width <= 0 || height <= 0; }
     bool hasPixels() const { return !empty() && rgba.size() == static_cast<std::size_t>(width) * height * 4; }
@@ -60,8 +59,7 @@ struct Image {
     static void clearNamedCache();
 
     // Copies with cap insets (the pixels are shared by value semantics of the copy).
-    ImagePtr resizableImageWithCapInsets(EdgeInsets insets,
-                                         ImageResizingMode mode = ImageResizingMode::Tile) const;
+    ImagePtr resizableImageWithCapInsets(EdgeInsets insets, ImageResizingMode mode = ImageResizingMode::Tile) const;
     // The older stretchable form: left and top caps; right = width - left - 1, bottom alike.
     ImagePtr stretchableImageWithLeftCapWidthTopCapHeight(int left, int top) const;
 };

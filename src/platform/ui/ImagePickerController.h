@@ -30,8 +30,7 @@ enum class ImagePickerSourceType { PhotoLibrary, Camera, SavedPhotosAlbum };
 
 class ImagePickerControllerDelegate : public virtual Object {
 public:
-    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController&,
-                                                                    const ImagePickerInfo&) {}
+    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController&, const ImagePickerInfo&) {}
     virtual void imagePickerControllerDidCancel(ImagePickerController&) {}
 };
 

@@ -21,7 +21,7 @@ inline constexpr const char* kKeyboardAnimationDurationUserInfoKey = "UIKeyboard
 inline constexpr const char* kKeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
 
 struct KeyboardInfo {
-    Rect frameBegin;    // screen coordinates
+    Rect frameBegin;  // screen coordinates
     Rect frameEnd;
     double animationDuration = 0.25;
     int animationCurve = 7;

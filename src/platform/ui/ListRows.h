@@ -124,10 +124,8 @@ private:
         if (make_) return make_(table, identifier);
         if constexpr (std::is_constructible_v<Cell, TableViewCellStyle, std::string>)
             return std::make_shared<Cell>(style_, identifier);
-        else if constexpr (std::is_default_constructible_v<Cell>)
-            return std::make_shared<Cell>();
-        else
-            return nullptr;
+        else if constexpr (std::is_default_constructible_v<Cell>) return std::make_shared<Cell>();
+        else return nullptr;
     }
 
     std::vector<Items> sections_ = std::vector<Items>(1);

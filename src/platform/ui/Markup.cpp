@@ -130,10 +130,8 @@ std::vector<TextRun> parseMarkup(std::string_view markup, const Font& font, Colo
     auto emit = [&](std::string_view piece) {
         if (piece.empty()) return;
         const Style& now = styles.back();
-        if (!runs.empty() && runs.back().font == now.font && runs.back().color == now.color)
-            runs.back().text += piece;
-        else
-            runs.push_back(TextRun{std::string(piece), now.font, now.color});
+        if (!runs.empty() && runs.back().font == now.font && runs.back().color == now.color) runs.back().text += piece;
+        else runs.push_back(TextRun{std::string(piece), now.font, now.color});
     };
     std::size_t i = 0;
     while (i < markup.size()) {

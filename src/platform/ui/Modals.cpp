@@ -29,8 +29,8 @@ int indexOf(const std::vector<std::string>& buttons, const std::string& title) {
 
 // ---- AlertView
 
-AlertView::AlertView(std::string title, std::string message, AlertViewDelegate* delegate,
-                     std::string cancelButtonTitle, std::vector<std::string> otherButtonTitles)
+AlertView::AlertView(std::string title, std::string message, AlertViewDelegate* delegate, std::string cancelButtonTitle,
+                     std::vector<std::string> otherButtonTitles)
     : View(Screen::mainScreen().bounds()), title_(std::move(title)), message_(std::move(message)) {
     delegate_.reset(delegate);
     if (!cancelButtonTitle.empty()) {
@@ -69,7 +69,8 @@ void AlertView::setAlertViewStyle(AlertViewStyle s) {
     int n = s == AlertViewStyle::Default ? 0 : s == AlertViewStyle::LoginAndPasswordInput ? 2 : 1;
     for (int i = 0; i < n; ++i) {
         auto f = std::make_shared<TextField>(Rect(0, 0, 260, 30));
-        f->setSecureTextEntry(s == AlertViewStyle::SecureTextInput || (s == AlertViewStyle::LoginAndPasswordInput && i == 1));
+        f->setSecureTextEntry(s == AlertViewStyle::SecureTextInput ||
+                              (s == AlertViewStyle::LoginAndPasswordInput && i == 1));
         fields_.push_back(f);
         addSubview(f);
     }

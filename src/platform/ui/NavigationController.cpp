@@ -28,7 +28,8 @@ const TabBarItemPtr& NavigationController::tabBarItem() {
 void NavigationController::loadView() {
     auto v = std::make_shared<ContainerView>(Screen::mainScreen().bounds(), [self = Weak<NavigationController>(this)] {
         if (auto nav = self.lock())
-            if (auto top = nav->topViewController(); top && top->isViewLoaded()) top->view()->setFrame(nav->contentFrame());
+            if (auto top = nav->topViewController(); top && top->isViewLoaded())
+                top->view()->setFrame(nav->contentFrame());
     });
     v->setBackgroundColor(Color::white());
     setView(v);
@@ -58,7 +59,8 @@ const std::shared_ptr<NavigationBar>& NavigationController::navigationBar() {
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
     barHidden_ = hidden;
     if (bar_) bar_->setHidden(hidden);
-    if (auto top = topViewController(); top && top->isViewLoaded() && isViewLoaded()) top->view()->setFrame(contentFrame());
+    if (auto top = topViewController(); top && top->isViewLoaded() && isViewLoaded())
+        top->view()->setFrame(contentFrame());
 }
 
 Rect NavigationController::contentFrame() const {
@@ -83,7 +85,8 @@ void NavigationController::setToolbarHiddenAnimated(bool hidden, bool) {
             toolbar_->layoutIfNeeded();  // the items take their places before anyone touches them
         }
     }
-    if (auto top = topViewController(); top && top->isViewLoaded() && isViewLoaded()) top->view()->setFrame(contentFrame());
+    if (auto top = topViewController(); top && top->isViewLoaded() && isViewLoaded())
+        top->view()->setFrame(contentFrame());
 }
 
 ViewControllerPtr NavigationController::visibleViewController() const {
@@ -105,7 +108,8 @@ void NavigationController::syncBar() {
 
 void NavigationController::updateBottomBar() {
     if (auto tab = tabBarController()) tab->updateTabBarVisibility();
-    if (auto top = topViewController(); top && top->isViewLoaded() && isViewLoaded()) top->view()->setFrame(contentFrame());
+    if (auto top = topViewController(); top && top->isViewLoaded() && isViewLoaded())
+        top->view()->setFrame(contentFrame());
 }
 
 std::vector<ViewControllerPtr> NavigationController::appearanceChildren() const {
@@ -114,7 +118,7 @@ std::vector<ViewControllerPtr> NavigationController::appearanceChildren() const 
 }
 
 void NavigationController::transition(const ViewControllerPtr& from, const ViewControllerPtr& to, bool animated,
-                                       std::vector<ViewControllerPtr> removed) {
+                                      std::vector<ViewControllerPtr> removed) {
     bool onScreen = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
     bool settled = appearance() == Appearance::Appeared;
     auto delegate = delegate_.lock();
@@ -139,7 +143,8 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
             r->removeFromParentViewController();
         }
         nav->transitioning_ = false;
-        if (auto d = nav->delegate_.lock(); d && to) d->navigationControllerDidShowViewControllerAnimated(*nav, *to, animated);
+        if (auto d = nav->delegate_.lock(); d && to)
+            d->navigationControllerDidShowViewControllerAnimated(*nav, *to, animated);
     };
     if (animated) {
         transitioning_ = true;

@@ -57,7 +57,10 @@ public:
     void loadView() override;
     // The root screen's item unless this container has its own.
     const TabBarItemPtr& tabBarItem() override;
-    void setOwnTabBarItem(TabBarItemPtr item) { ownTabItem_ = true; setTabBarItem(std::move(item)); }
+    void setOwnTabBarItem(TabBarItemPtr item) {
+        ownTabItem_ = true;
+        setTabBarItem(std::move(item));
+    }
 
     // The frame a screen's view gets below the bar and above the tool bar (when shown).
     Rect contentFrame() const;

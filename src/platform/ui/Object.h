@@ -53,7 +53,7 @@ public:
         if (auto owner = self.lock()) return std::shared_ptr<T>(owner, ptr_);
         bool everShared = self.owner_before(std::weak_ptr<const Object>{}) ||
                           std::weak_ptr<const Object>{}.owner_before(self);
-        if (everShared) return {};  // its last owner let go: destruction is under way
+        if (everShared) return {};                              // its last owner let go: destruction is under way
         return std::shared_ptr<T>(std::shared_ptr<T>(), ptr_);  // not shared-owned
     }
     T* get() const { return lock().get(); }

@@ -11,11 +11,23 @@ class Pasteboard {
 public:
     static Pasteboard& generalPasteboard();
     std::optional<std::string> string() const { return string_; }
-    void setString(std::string s) { string_ = std::move(s); image_.reset(); ++changeCount_; }
+    void setString(std::string s) {
+        string_ = std::move(s);
+        image_.reset();
+        ++changeCount_;
+    }
     ImagePtr image() const { return image_; }
-    void setImage(ImagePtr i) { image_ = std::move(i); string_.reset(); ++changeCount_; }
+    void setImage(ImagePtr i) {
+        image_ = std::move(i);
+        string_.reset();
+        ++changeCount_;
+    }
     int changeCount() const { return changeCount_; }
-    void clear() { string_.reset(); image_.reset(); ++changeCount_; }
+    void clear() {
+        string_.reset();
+        image_.reset();
+        ++changeCount_;
+    }
 
 private:
     std::optional<std::string> string_;

@@ -67,7 +67,8 @@ std::string PickerView::displayedText() const {
         auto d = delegate_.lock();
         if (!d) break;
         if (!text.empty()) text += ' ';
-        text += d->pickerViewTitleForRowForComponent(const_cast<PickerView&>(*this), selected_[static_cast<std::size_t>(c)], c)
+        text += d->pickerViewTitleForRowForComponent(const_cast<PickerView&>(*this),
+                                                     selected_[static_cast<std::size_t>(c)], c)
                     .value_or("");
     }
     return text;

@@ -156,8 +156,8 @@ void ScrollView::endDraggingWithVelocity(Point velocity) {
     const Point now = contentOffset();
     const double speed = std::hypot(velocity.x, velocity.y);
     const bool outside = clamp(now) != now;
-    const bool willDecelerate =
-        outside || (paging_ ? nearestPageOffset(now) != now || speed >= kPageFlickSpeed : speed >= kFlickSpeed);
+    const bool willDecelerate = outside || (paging_ ? nearestPageOffset(now) != now || speed >= kPageFlickSpeed
+                                                    : speed >= kFlickSpeed);
     if (auto d = delegate_.lock()) d->scrollViewDidEndDraggingWillDecelerate(*this, willDecelerate);
     dragging_ = false;
     if (!willDecelerate) return;
@@ -177,7 +177,9 @@ void ScrollView::decelerate(Point velocity) {
         auto page = [](double offset, double size, double v) {
             if (size <= 0) return offset;
             const double at = offset / size;
-            return size * (v >= kPageFlickSpeed ? std::ceil(at) : v <= -kPageFlickSpeed ? std::floor(at) : std::round(at));
+            return size * (v >= kPageFlickSpeed    ? std::ceil(at)
+                           : v <= -kPageFlickSpeed ? std::floor(at)
+                                                   : std::round(at));
         };
         settle(clamp(Point{page(now.x, b.width(), velocity.x), page(now.y, b.height(), velocity.y)}));
     } else {

@@ -16,9 +16,12 @@ SearchBar::SearchBar(Rect frame) : View(frame) {
     field_->setAutoresizingMask(AutoresizingFlexibleWidth);
     field_->setReturnKeyType(ReturnKeyType::Search);
     field_->setDelegate(this);
-    field_->addTarget(this, [this](Control&) {
-        if (auto d = delegate_.lock()) d->searchBarTextDidChange(*this, field_->text());
-    }, ControlEventEditingChanged);
+    field_->addTarget(
+        this,
+        [this](Control&) {
+            if (auto d = delegate_.lock()) d->searchBarTextDidChange(*this, field_->text());
+        },
+        ControlEventEditingChanged);
     addSubview(field_);
 }
 

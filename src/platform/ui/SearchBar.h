@@ -20,9 +20,7 @@ public:
     virtual bool searchBarShouldEndEditing(SearchBar&) { return true; }
     virtual void searchBarTextDidEndEditing(SearchBar&) {}
     virtual void searchBarTextDidChange(SearchBar&, const std::string& /*searchText*/) {}
-    virtual bool searchBarShouldChangeTextInRangeReplacementText(SearchBar&, Range, const std::string&) {
-        return true;
-    }
+    virtual bool searchBarShouldChangeTextInRangeReplacementText(SearchBar&, Range, const std::string&) { return true; }
     virtual void searchBarSearchButtonClicked(SearchBar&) {}
     virtual void searchBarCancelButtonClicked(SearchBar&) {}
 };
@@ -80,8 +78,7 @@ private:
     void textFieldDidBeginEditing(TextField&) override;
     bool textFieldShouldEndEditing(TextField&) override;
     void textFieldDidEndEditing(TextField&) override;
-    bool textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range,
-                                                                 const std::string&) override;
+    bool textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range, const std::string&) override;
     bool textFieldShouldReturn(TextField&) override;
 
     std::shared_ptr<TextField> field_;

@@ -23,8 +23,7 @@ public:
     virtual void searchDisplayControllerDidEndSearch(SearchDisplayController&) {}
     virtual void searchDisplayControllerWillShowSearchResultsTableView(SearchDisplayController&, TableView&) {}
     // Whether the results are to be reloaded for the new text.
-    virtual bool searchDisplayControllerShouldReloadTableForSearchString(SearchDisplayController&,
-                                                                          const std::string&) {
+    virtual bool searchDisplayControllerShouldReloadTableForSearchString(SearchDisplayController&, const std::string&) {
         return true;
     }
 };

@@ -12,7 +12,8 @@ TabBarController::TabBarController() = default;
 void TabBarController::loadView() {
     auto v = std::make_shared<ContainerView>(Screen::mainScreen().bounds(), [self = Weak<TabBarController>(this)] {
         if (auto tabs = self.lock())
-            if (auto vc = tabs->selectedViewController(); vc && vc->isViewLoaded()) vc->view()->setFrame(tabs->contentFrame());
+            if (auto vc = tabs->selectedViewController(); vc && vc->isViewLoaded())
+                vc->view()->setFrame(tabs->contentFrame());
     });
     v->setBackgroundColor(Color::white());
     setView(v);
@@ -143,7 +144,8 @@ Rect TabBarController::contentFrame() const {
 void TabBarController::updateTabBarVisibility() {
     bool hidden = isTabBarHidden();
     if (tabBar_) tabBar_->setHidden(hidden);
-    if (auto vc = selectedViewController(); vc && vc->isViewLoaded() && isViewLoaded()) vc->view()->setFrame(contentFrame());
+    if (auto vc = selectedViewController(); vc && vc->isViewLoaded() && isViewLoaded())
+        vc->view()->setFrame(contentFrame());
 }
 
 std::vector<ViewControllerPtr> TabBarController::appearanceChildren() const {

@@ -9,7 +9,8 @@
 namespace ui {
 
 TableView::TableView(Rect frame, TableViewStyle style)
-    : ScrollView(frame), style_(style),
+    : ScrollView(frame),
+      style_(style),
       headerHeight_(style == TableViewStyle::Plain ? 22 : 35),
       footerHeight_(style == TableViewStyle::Plain ? 22 : 17) {
     setBackgroundColor(style == TableViewStyle::Plain ? Color::white() : Color::rgb(239, 239, 244));
@@ -200,7 +201,8 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) const {
     if (ip.section < 0 || ip.section >= static_cast<int>(sections_.size())) return Rect();
     const Section& s = sections_[static_cast<std::size_t>(ip.section)];
     if (ip.row < 0 || ip.row >= s.rows) return Rect();
-    return Rect(0, s.rowTops[static_cast<std::size_t>(ip.row)], bounds().width(), s.heights[static_cast<std::size_t>(ip.row)]);
+    return Rect(0, s.rowTops[static_cast<std::size_t>(ip.row)], bounds().width(),
+                s.heights[static_cast<std::size_t>(ip.row)]);
 }
 
 Rect TableView::rectForSection(int section) const {
@@ -457,7 +459,8 @@ bool TableView::userTapSectionIndexTitle(int index) {
     if (index < 0 || index >= static_cast<int>(indexTitles_.size())) return false;
     auto ds = dataSource_.lock();
     if (!ds) return false;
-    int section = ds->tableViewSectionForSectionIndexTitleAtIndex(*this, indexTitles_[static_cast<std::size_t>(index)], index);
+    int section = ds->tableViewSectionForSectionIndexTitleAtIndex(*this, indexTitles_[static_cast<std::size_t>(index)],
+                                                                  index);
     if (section < 0 || section >= static_cast<int>(sections_.size())) return false;
     Point p = contentOffset();
     p.y = sections_[static_cast<std::size_t>(section)].top;

@@ -40,12 +40,10 @@ public:
     // Titles of the section index at the right edge; none: no index.
     virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView&) { return {}; }
     // The section to show for an index title; default: the same position.
-    virtual int tableViewSectionForSectionIndexTitleAtIndex(TableView&, const std::string&, int index) {
-        return index;
-    }
+    virtual int tableViewSectionForSectionIndexTitleAtIndex(TableView&, const std::string&, int index) { return index; }
     virtual bool tableViewCanEditRowAtIndexPath(TableView&, const IndexPath&) { return false; }
-    virtual void tableViewCommitEditingStyleForRowAtIndexPath(TableView&, TableViewCellEditingStyle,
-                                                              const IndexPath&) {}
+    virtual void tableViewCommitEditingStyleForRowAtIndexPath(TableView&, TableViewCellEditingStyle, const IndexPath&) {
+    }
 };
 
 // Answers left at nullopt / null fall back to the table's own values.
@@ -60,16 +58,14 @@ public:
     virtual ViewPtr tableViewViewForFooterInSection(TableView&, int) { return nullptr; }
     virtual void tableViewWillDisplayCellForRowAtIndexPath(TableView&, TableViewCell&, const IndexPath&) {}
     // Return another path to select that row instead, or nullopt to refuse.
-    virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView&, const IndexPath& ip) {
-        return ip;
-    }
+    virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView&, const IndexPath& ip) { return ip; }
     virtual void tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath&) {}
     virtual void tableViewDidDeselectRowAtIndexPath(TableView&, const IndexPath&) {}
     virtual TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(TableView&, const IndexPath&) {
         return TableViewCellEditingStyle::Delete;
     }
-    virtual std::optional<std::string> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(
-        TableView&, const IndexPath&) {
+    virtual std::optional<std::string> tableViewTitleForDeleteConfirmationButtonForRowAtIndexPath(TableView&,
+                                                                                                  const IndexPath&) {
         return std::nullopt;
     }
     virtual void tableViewAccessoryButtonTappedForRowWithIndexPath(TableView&, const IndexPath&) {}
@@ -102,8 +98,7 @@ public:
     // ForIndexPath form; the plain form returns null when the pool is empty and nothing
     // is registered.
     TableViewCellPtr dequeueReusableCellWithIdentifier(const std::string& identifier);
-    TableViewCellPtr dequeueReusableCellWithIdentifierForIndexPath(const std::string& identifier,
-                                                                   const IndexPath& ip);
+    TableViewCellPtr dequeueReusableCellWithIdentifierForIndexPath(const std::string& identifier, const IndexPath& ip);
     void registerNibForCellReuseIdentifier(const std::string& nibName, const std::string& identifier);
     void registerCellFactoryForReuseIdentifier(std::function<TableViewCellPtr()> factory,
                                                const std::string& identifier);

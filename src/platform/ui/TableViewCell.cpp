@@ -33,7 +33,7 @@ std::shared_ptr<Label> TableViewCell::detailTextLabel() {
         detailTextLabel_->setBackgroundColor(std::nullopt);
         detailTextLabel_->setFont(Font::systemFont(style_ == TableViewCellStyle::Subtitle ? 12 : 17));
         detailTextLabel_->setTextColor(style_ == TableViewCellStyle::Value1 ? Color::rgb(142, 142, 147)
-                                                                             : Color::black());
+                                                                            : Color::black());
         detailTextLabel_->setHighlightedTextColor(Color::white());
         contentView_->addSubview(detailTextLabel_);
         setNeedsLayout();
@@ -83,19 +83,18 @@ void TableViewCell::setHighlightedAnimated(bool highlighted, bool) {
     for (const auto& i : findViews<ImageView>(contentView_)) i->setHighlighted(show);
 }
 
-void TableViewCell::setFrame(Rect frame) {
-    View::setFrame(frame);
-}
+void TableViewCell::setFrame(Rect frame) { View::setFrame(frame); }
 
 void TableViewCell::layoutSubviews() {
-    double accessoryWidth = accessoryView_ ? accessoryView_->frame().width() + 15
+    double accessoryWidth = accessoryView_                                       ? accessoryView_->frame().width() + 15
                             : accessoryType_ != TableViewCellAccessoryType::None ? 33
-                                                                                  : 0;
+                                                                                 : 0;
     Rect b = bounds();
     contentView_->setFrame(Rect(0, 0, b.width() - accessoryWidth, b.height()));
     if (accessoryView_) {
         Rect a = accessoryView_->frame();
-        accessoryView_->setFrame(Rect(b.width() - a.width() - 15, (b.height() - a.height()) / 2, a.width(), a.height()));
+        accessoryView_->setFrame(
+            Rect(b.width() - a.width() - 15, (b.height() - a.height()) / 2, a.width(), a.height()));
     }
     if (backgroundView_) backgroundView_->setFrame(b);
     double x = 15;

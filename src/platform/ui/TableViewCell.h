@@ -17,8 +17,7 @@ enum class TableViewCellEditingStyle { None, Delete, Insert };
 
 class TableViewCell : public View {
 public:
-    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default,
-                           std::string reuseIdentifier = {});
+    explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
     ~TableViewCell() override;
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }

@@ -21,8 +21,7 @@ public:
     virtual bool textFieldShouldEndEditing(TextField&) { return true; }
     virtual void textFieldDidEndEditing(TextField&) {}
     // range: UTF-16 units of the current text that the replacement is to take.
-    virtual bool textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range,
-                                                                         const std::string&) {
+    virtual bool textFieldShouldChangeCharactersInRangeReplacementString(TextField&, Range, const std::string&) {
         return true;
     }
     virtual bool textFieldShouldClear(TextField&) { return true; }

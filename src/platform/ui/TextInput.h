@@ -10,8 +10,17 @@
 namespace ui {
 
 enum class KeyboardType {
-    Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad,
-    NamePhonePad, EmailAddress, DecimalPad, Twitter, WebSearch,
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress,
+    DecimalPad,
+    Twitter,
+    WebSearch,
 };
 enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
 enum class KeyboardAppearance { Default, Dark, Light };

@@ -120,7 +120,9 @@ constexpr double kCaretRoom = 2;
 
 }  // namespace
 
-Range TextSelection::range() const { return Range{std::min(anchor, caret), anchor > caret ? anchor - caret : caret - anchor}; }
+Range TextSelection::range() const {
+    return Range{std::min(anchor, caret), anchor > caret ? anchor - caret : caret - anchor};
+}
 
 TextSelection TextSelection::clamped(std::size_t units) const {
     return TextSelection{std::min(anchor, units), std::min(caret, units)};
@@ -275,7 +277,8 @@ Rect TextField::textRect() const {
         }
     }
     if (dynamic_cast<const SearchBar*>(superview().get())) left = 26;  // the magnifier's room
-    if (leftView_ && !leftView_->isHidden() && showsSideView(leftMode_)) left = std::max(left, leftView_->frame().width());
+    if (leftView_ && !leftView_->isHidden() && showsSideView(leftMode_))
+        left = std::max(left, leftView_->frame().width());
     if (rightView_ && !rightView_->isHidden() && showsSideView(rightMode_))
         right = std::max(right, rightView_->frame().width());
     return Rect(b.x() + left, b.y(), std::max(0.0, b.width() - left - right), b.height());
@@ -286,9 +289,7 @@ double TextField::widthUpTo(std::size_t position) const {
     return stops.back().x;
 }
 
-double TextField::lineWidth() const {
-    return widthUpTo(utf16Length(text_)) + TextMetrics::widthOf(marked_, font_);
-}
+double TextField::lineWidth() const { return widthUpTo(utf16Length(text_)) + TextMetrics::widthOf(marked_, font_); }
 
 double TextField::caretX() const { return widthUpTo(caretPosition()) + TextMetrics::widthOf(marked_, font_); }
 
@@ -305,7 +306,8 @@ double TextField::scrollOffset() const {
 Rect TextField::editingLineRect() const {
     const Rect box = textRect();
     const double width = lineWidth();
-    const double x = width <= box.width() ? alignedX(alignment_, box.x(), box.width(), width) : box.x() - scrollOffset();
+    const double x = width <= box.width() ? alignedX(alignment_, box.x(), box.width(), width)
+                                          : box.x() - scrollOffset();
     return Rect(x, box.y(), width, box.height());
 }
 
@@ -490,7 +492,9 @@ void TextView::selectWordAt(std::size_t position) { select(TextSelection::word(t
 
 void TextView::selectAll() { select(TextSelection{0, utf16Length(text_)}); }
 
-std::string TextView::selectedText() const { return substringUtf16(text_, selection_.clamped(utf16Length(text_)).range()); }
+std::string TextView::selectedText() const {
+    return substringUtf16(text_, selection_.clamped(utf16Length(text_)).range());
+}
 
 void TextView::setDelegate(TextViewDelegate* d) {
     delegate_.reset(d);
@@ -561,8 +565,9 @@ bool TextView::deleteBackward() {
 Size TextView::sizeThatFits(Size size) const {
     double w = size.width > 0 ? size.width : bounds().width();
     const double room = std::max(0.0, w - 10 - textInset_.left - textInset_.right);
-    Size s = text_.empty() ? Size{0, 0}
-                           : TextMetrics::measureLines(lines_.lines(text_, font_, room, LineBreakMode::WordWrap), font_, room);
+    Size s = text_.empty()
+                 ? Size{0, 0}
+                 : TextMetrics::measureLines(lines_.lines(text_, font_, room, LineBreakMode::WordWrap), font_, room);
     return Size{w, s.height + textInset_.top + textInset_.bottom};
 }
 
@@ -582,7 +587,10 @@ namespace {
 // A text laid out in a text view's container: its lines, and where a position stands.
 struct ViewLines {
     ViewLines(std::string text, const Font& font, const Rect& container, TextAlignment alignment)
-        : text(std::move(text)), font(font), box(container), alignment(alignment),
+        : text(std::move(text)),
+          font(font),
+          box(container),
+          alignment(alignment),
           ranges(TextMetrics::lineRanges(this->text, font, container.width())),
           lineHeight(TextMetrics::lineHeight(font)) {}
 
@@ -601,9 +609,7 @@ struct ViewLines {
         if (r + 1 < ranges.size() && s.size() > 1 && s.back().at == ranges[r + 1].location) s.pop_back();
         return stopAt(s, x - left(r), false);
     }
-    double left(std::size_t r) const {
-        return alignedX(alignment, box.x(), box.width(), stops(r).back().x);
-    }
+    double left(std::size_t r) const { return alignedX(alignment, box.x(), box.width(), stops(r).back().x); }
     double top(std::size_t r) const { return box.y() + lineHeight * static_cast<double>(r); }
     // The x of a position on its line.
     double x(std::size_t r, std::size_t position) const {
@@ -633,7 +639,8 @@ void TextView::fitContent() {
         lines = displayedLines().size();
     } else {
         const std::size_t caret = std::min(selection_.caret, utf16Length(text_));
-        lines = TextMetrics::lineRanges(replaceUtf16Range(text_, Range{caret, 0}, marked_), font_, containerRect().width())
+        lines = TextMetrics::lineRanges(replaceUtf16Range(text_, Range{caret, 0}, marked_), font_,
+                                        containerRect().width())
                     .size();
     }
     const double height = TextMetrics::lineHeight(font_) * static_cast<double>(std::max<std::size_t>(lines, 1));
@@ -659,8 +666,9 @@ void TextView::moveCaretByLines(int lines, bool extend) {
     const double column = column_.value_or(l.x(row, from));
     const long to = static_cast<long>(row) + lines;
     const std::size_t position = to < 0 ? 0
-                                 : to >= static_cast<long>(l.ranges.size()) ? units
-                                                                             : l.nearest(static_cast<std::size_t>(to), column);
+                                 : to >= static_cast<long>(l.ranges.size())
+                                     ? units
+                                     : l.nearest(static_cast<std::size_t>(to), column);
     select(extend ? TextSelection{s.anchor, position} : TextSelection::at(position));
     column_ = column;
 }

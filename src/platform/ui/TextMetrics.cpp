@@ -22,8 +22,8 @@ double faceAdvance(char32_t c) {
     thread_local const fontadvances::Run* last = kRuns;
     if (c < last->first || c > last->last) {
         const fontadvances::Run* end = kRuns + fontadvances::kRunCount;
-        const fontadvances::Run* run =
-            std::upper_bound(kRuns, end, c, [](char32_t v, const fontadvances::Run& r) { return v < r.first; });
+        const fontadvances::Run* run = std::upper_bound(
+            kRuns, end, c, [](char32_t v, const fontadvances::Run& r) { return v < r.first; });
         if (run == kRuns || c > (--run)->last) return -1;
         last = run;
     }
@@ -184,7 +184,9 @@ private:
     // An ideograph after an ideograph or a closing mark: no rule holds such a pair together
     // (UAX #14 LB31), so the most common end of a CJK line needs no walk through the rules.
     static bool alwaysParted(char32_t before, char32_t after) {
-        const auto lineClass = [](char32_t c) { return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK); };
+        const auto lineClass = [](char32_t c) {
+            return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK);
+        };
         if (lineClass(after) != U_LB_IDEOGRAPHIC) return false;
         const auto b = lineClass(before);
         return b == U_LB_IDEOGRAPHIC || b == U_LB_CLOSE_PUNCTUATION;
@@ -392,14 +394,12 @@ std::vector<RunLine> TextMetrics::lines(const std::vector<TextRun>& runs, double
     return out;
 }
 
-Size TextMetrics::measure(std::string_view utf8, const Font& font, double maxWidth, int maxLines,
-                          LineBreakMode mode) {
+Size TextMetrics::measure(std::string_view utf8, const Font& font, double maxWidth, int maxLines, LineBreakMode mode) {
     if (utf8.empty()) return Size{0, 0};
     return measureLines(lines(utf8, font, maxWidth, mode), font, maxWidth, maxLines);
 }
 
-Size TextMetrics::measureLines(const std::vector<std::string>& lines, const Font& font, double maxWidth,
-                               int maxLines) {
+Size TextMetrics::measureLines(const std::vector<std::string>& lines, const Font& font, double maxWidth, int maxLines) {
     std::size_t shown = lines.size();
     if (maxLines > 0) shown = std::min(shown, static_cast<std::size_t>(maxLines));
     double w = 0;
@@ -408,8 +408,7 @@ Size TextMetrics::measureLines(const std::vector<std::string>& lines, const Font
     return Size{std::ceil(w), lineHeight(font) * static_cast<double>(shown)};
 }
 
-Size TextMetrics::sizeWithFontConstrainedToSize(std::string_view utf8, const Font& font, Size box,
-                                                LineBreakMode mode) {
+Size TextMetrics::sizeWithFontConstrainedToSize(std::string_view utf8, const Font& font, Size box, LineBreakMode mode) {
     Size s = measure(utf8, font, box.width, 0, mode);
     if (box.height > 0 && s.height > box.height) {
         double lh = lineHeight(font);
@@ -453,7 +452,8 @@ std::string TextMetrics::truncate(std::string_view utf8, const Font& font, doubl
     std::size_t head = 0, tail = 0;
     while (head + tail < t.size()) {
         bool takeHead = head <= tail;
-        double w = widthOfRange(0, head + (takeHead ? 1 : 0)) + widthOfRange(t.size() - tail - (takeHead ? 0 : 1), t.size());
+        double w = widthOfRange(0, head + (takeHead ? 1 : 0)) +
+                   widthOfRange(t.size() - tail - (takeHead ? 0 : 1), t.size());
         if (w > room) break;
         takeHead ? ++head : ++tail;
     }
@@ -491,7 +491,10 @@ std::u32string decodeUtf8(std::string_view s) {
         bool ok = true;
         for (int k = 1; k < n; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 2) { ok = false; break; }
+            if ((cc >> 6) != 2) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok) {

@@ -64,20 +64,20 @@ public:
     // The same lines as UTF-16 ranges of the text (what a caret or a selection is placed by);
     // the text "" is one empty line.
     static std::vector<Range> lineRanges(std::string_view utf8, const Font& font, double maxWidth,
-                                                LineBreakMode mode = LineBreakMode::WordWrap);
+                                         LineBreakMode mode = LineBreakMode::WordWrap);
     // Rich text broken into lines within maxWidth (<= 0: no limit) by word wrap, each
     // character measured in its run's font.
     static std::vector<RunLine> lines(const std::vector<TextRun>& runs, double maxWidth);
     // Size of the text in a box maxWidth wide (<= 0: unbounded), at most maxLines lines
     // (0: no limit). Width is the widest line; height is lines × line height, rounded up.
-    static Size measure(std::string_view utf8, const Font& font, double maxWidth = 0,
-                        int maxLines = 0, LineBreakMode mode = LineBreakMode::WordWrap);
+    static Size measure(std::string_view utf8, const Font& font, double maxWidth = 0, int maxLines = 0,
+                        LineBreakMode mode = LineBreakMode::WordWrap);
     // Size of text already broken into lines, measured as `measure` does.
     static Size measureLines(const std::vector<std::string>& lines, const Font& font, double maxWidth = 0,
                              int maxLines = 0);
     // The phone's sizeWithFont:constrainedToSize:lineBreakMode: (height capped by the box).
-    static Size sizeWithFontConstrainedToSize(std::string_view utf8, const Font& font,
-                                              Size box, LineBreakMode mode = LineBreakMode::WordWrap);
+    static Size sizeWithFontConstrainedToSize(std::string_view utf8, const Font& font, Size box,
+                                              LineBreakMode mode = LineBreakMode::WordWrap);
     // One line cut to maxWidth with an ellipsis "…" as the mode says.
     static std::string truncate(std::string_view utf8, const Font& font, double maxWidth,
                                 LineBreakMode mode = LineBreakMode::TruncatingTail);

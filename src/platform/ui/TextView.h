@@ -21,9 +21,7 @@ public:
     virtual void textViewDidBeginEditing(TextView&) {}
     virtual bool textViewShouldEndEditing(TextView&) { return true; }
     virtual void textViewDidEndEditing(TextView&) {}
-    virtual bool textViewShouldChangeTextInRangeReplacementText(TextView&, Range, const std::string&) {
-        return true;
-    }
+    virtual bool textViewShouldChangeTextInRangeReplacementText(TextView&, Range, const std::string&) { return true; }
     virtual void textViewDidChange(TextView&) {}
     virtual void textViewDidChangeSelection(TextView&) {}
 };

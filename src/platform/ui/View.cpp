@@ -64,13 +64,15 @@ void View::boundsSizeChanged(Size old) {
         unsigned m = s->autoresizingMask_;
         if (m == AutoresizingNone) continue;
         Rect f = s->frame_;
-        auto share = [](double delta, bool a, bool b, bool c, double va, double vb, double vc, double& oa,
-                        double& ob) {
+        auto share = [](double delta, bool a, bool b, bool c, double va, double vb, double vc, double& oa, double& ob) {
             // Split delta among the flexible parts in proportion to their sizes (equal when
             // all are zero); oa / ob get the parts of the first margin and the size.
             double total = (a ? va : 0) + (b ? vb : 0) + (c ? vc : 0);
             int n = int(a) + int(b) + int(c);
-            if (n == 0) { oa = ob = 0; return; }
+            if (n == 0) {
+                oa = ob = 0;
+                return;
+            }
             if (total <= 0) {
                 oa = a ? delta / n : 0;
                 ob = b ? delta / n : 0;
@@ -301,9 +303,7 @@ Point View::convertPointFromView(Point p, const View* from) const {
     return p;
 }
 
-Rect View::convertRectToView(Rect r, const View* to) const {
-    return Rect(convertPointToView(r.origin, to), r.size);
-}
+Rect View::convertRectToView(Rect r, const View* to) const { return Rect(convertPointToView(r.origin, to), r.size); }
 
 Rect View::convertRectFromView(Rect r, const View* from) const {
     return Rect(convertPointFromView(r.origin, from), r.size);

@@ -22,8 +22,19 @@ class GestureRecognizer;
 using ViewPtr = std::shared_ptr<View>;
 
 enum class ContentMode {
-    ScaleToFill, ScaleAspectFit, ScaleAspectFill, Redraw, Center,
-    Top, Bottom, Left, Right, TopLeft, TopRight, BottomLeft, BottomRight,
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
 };
 
 enum AutoresizingMask : unsigned {
@@ -143,7 +154,10 @@ public:
     // A layout pass is waiting for the end of the run-loop turn.
     static bool isLayoutPending();
     virtual void layoutSubviews() {}
-    virtual Size sizeThatFits(Size size) const { return frame_.size; (void)size; }
+    virtual Size sizeThatFits(Size size) const {
+        return frame_.size;
+        (void)size;
+    }
     void sizeToFit();
     // Marks the screen for drawing (ui::display); views that draw from state of their own
     // call it when that state changes.
@@ -209,8 +223,7 @@ public:
     static void animateWithDuration(double duration, const AnimationBlock& animations,
                                     AnimationCompletion completion = {});
     static void animateWithDurationDelayOptions(double duration, double delay, unsigned options,
-                                                const AnimationBlock& animations,
-                                                AnimationCompletion completion = {});
+                                                const AnimationBlock& animations, AnimationCompletion completion = {});
     static void transitionWithView(const ViewPtr& view, double duration, unsigned options,
                                    const AnimationBlock& animations, AnimationCompletion completion = {});
     static const std::vector<AnimationRecord>& animationLog();

@@ -152,7 +152,9 @@ void WebView::finished(int generation, std::optional<Error> error) {
     else d->webViewDidFinishLoad(*this);
 }
 
-void WebView::loadRequest(const URLRequest& request) { start(Entry{request, std::nullopt}, WebViewNavigationType::Other, true); }
+void WebView::loadRequest(const URLRequest& request) {
+    start(Entry{request, std::nullopt}, WebViewNavigationType::Other, true);
+}
 
 void WebView::loadHTMLStringBaseURL(const std::string& html, const std::string& baseURL) {
     start(Entry{URLRequest{baseURL.empty() ? "about:blank" : baseURL}, html}, WebViewNavigationType::Other, true);

@@ -33,8 +33,7 @@ enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Relo
 
 class WebViewDelegate : public virtual Object {
 public:
-    virtual bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const URLRequest&,
-                                                                  WebViewNavigationType) {
+    virtual bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const URLRequest&, WebViewNavigationType) {
         return true;
     }
     virtual void webViewDidStartLoad(WebView&) {}

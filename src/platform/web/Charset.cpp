@@ -65,7 +65,8 @@ std::string charsetOf(std::string_view bytes, const std::string& headerCharset) 
     const std::string l = lower(head);
     for (std::size_t at = l.find("<meta"); at != std::string::npos; at = l.find("<meta", at + 5)) {
         const std::size_t end = l.find('>', at);
-        std::string found = charsetIn(std::string_view(l).substr(at, end == std::string::npos ? std::string::npos : end - at));
+        std::string found = charsetIn(
+            std::string_view(l).substr(at, end == std::string::npos ? std::string::npos : end - at));
         if (!found.empty()) return found;
     }
     return "utf-8";
@@ -96,8 +97,8 @@ std::string decodeText(std::string_view bytes, const std::string& charset) {
     UChar* pivotTarget = pivot;
     while (true) {
         status = U_ZERO_ERROR;
-        ucnv_convertEx(to.get(), from.get(), &target, out.data() + out.size(), &source, sourceEnd, pivot,
-                       &pivotSource, &pivotTarget, pivot + 1024, false, true, &status);
+        ucnv_convertEx(to.get(), from.get(), &target, out.data() + out.size(), &source, sourceEnd, pivot, &pivotSource,
+                       &pivotTarget, pivot + 1024, false, true, &status);
         if (status != U_BUFFER_OVERFLOW_ERROR) break;
         const std::size_t used = static_cast<std::size_t>(target - out.data());
         out.resize(out.size() * 2);

@@ -67,8 +67,8 @@ std::size_t firstPartEnd(const std::string& html) {
     }
     if (best == 0) return 0;
     const std::string_view before(html.data(), best);
-    for (auto [open, close] : {std::pair{"<script", "</script"}, std::pair{"<style", "</style"}, std::pair{"<!--", "-->"},
-                               std::pair{"<textarea", "</textarea"}}) {
+    for (auto [open, close] : {std::pair{"<script", "</script"}, std::pair{"<style", "</style"},
+                               std::pair{"<!--", "-->"}, std::pair{"<textarea", "</textarea"}}) {
         const std::size_t o = before.rfind(open);
         if (o != std::string_view::npos && before.find(close, o) == std::string_view::npos) return 0;
     }
@@ -178,8 +178,9 @@ void PageEngine::load(const ui::URLRequest& request, Done done) {
     // Only the web: any other scheme (a script, this device's files) fails as an address
     // that cannot be loaded.
     if (!isWebAddress(request.url)) {
-        finishLater(request.url.empty() || schemeOf(request.url).empty() ? urlError(net::kURLErrorBadURL, "bad URL")
-                                                                          : urlError(net::kURLErrorUnsupportedURL, "unsupported URL"));
+        finishLater(request.url.empty() || schemeOf(request.url).empty()
+                        ? urlError(net::kURLErrorBadURL, "bad URL")
+                        : urlError(net::kURLErrorUnsupportedURL, "unsupported URL"));
         return;
     }
     if (!hasHost(request.url)) {
@@ -434,9 +435,10 @@ void PageEngine::loadPicture(const std::string& url) {
     if (pictureLoads_.count(url) || arrived_.count(url)) return;
     std::weak_ptr<int> alive = alive_;
     ++picturesLoading_;
-    auto token = pictures_.loadImage(url, nullptr, {}, [this, alive](net::ImagePtr image, const std::string&, const std::string& u) {
-        if (!alive.expired()) pictureCame(u, std::move(image));
-    });
+    auto token = pictures_.loadImage(url, nullptr, {},
+                                     [this, alive](net::ImagePtr image, const std::string&, const std::string& u) {
+                                         if (!alive.expired()) pictureCame(u, std::move(image));
+                                     });
     pictureLoads_[url] = std::move(token);
 }
 

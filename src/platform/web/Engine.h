@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/net/Http.h"
 #include "platform/image/ImageCache.h"
+#include "platform/net/Http.h"
 #include "platform/ui/WebView.h"
 #include "platform/web/Page.h"
 

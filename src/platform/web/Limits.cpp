@@ -24,8 +24,8 @@ bool oneOf(const std::string& name, std::initializer_list<const char*> names) {
 
 // Elements that never hold anything.
 bool isVoid(const std::string& name) {
-    return oneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
-                        "source", "track", "wbr", "keygen", "basefont", "bgsound", "frame"});
+    return oneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+                        "track", "wbr", "keygen", "basefont", "bgsound", "frame"});
 }
 
 // Elements whose text runs to their end tag, markup unread.
@@ -35,9 +35,9 @@ bool isRawText(const std::string& name) {
 
 // Inline elements, which an implied end looks past.
 bool isPhrasing(const std::string& name) {
-    return oneOf(name, {"a", "abbr", "b", "bdi", "bdo", "big", "cite", "code", "dfn", "em", "font", "i", "kbd",
-                        "mark", "nobr", "q", "s", "samp", "small", "span", "strike", "strong", "sub", "sup", "tt",
-                        "u", "var", "label", "time", "data"});
+    return oneOf(name, {"a",      "abbr",   "b",   "bdi",  "bdo",  "big", "cite", "code",  "dfn",   "em",
+                        "font",   "i",      "kbd", "mark", "nobr", "q",   "s",    "samp",  "small", "span",
+                        "strike", "strong", "sub", "sup",  "tt",   "u",   "var",  "label", "time",  "data"});
 }
 
 // The open element a start tag ends without an end tag (a new paragraph ends the open one,
@@ -54,7 +54,8 @@ std::optional<std::size_t> impliedEnd(const std::string& name, const std::vector
     else if (name == "option" || name == "optgroup") closes = {"option", "optgroup"}, reach = Reach::Phrasing;
     else if (name == "td" || name == "th") closes = {"td", "th"}, reach = Reach::Cell;
     else if (name == "tr") closes = {"tr"}, reach = Reach::Row;
-    else if (name == "thead" || name == "tbody" || name == "tfoot") closes = {"thead", "tbody", "tfoot"}, reach = Reach::Section;
+    else if (name == "thead" || name == "tbody" || name == "tfoot")
+        closes = {"thead", "tbody", "tfoot"}, reach = Reach::Section;
     else if (name == "table") closes = {"table"}, reach = Reach::Table;  // a table in a table's rows, not in a cell
     else return std::nullopt;
     const bool anyOpen = std::any_of(closes.begin(), closes.end(), [&](const char* n) {
@@ -143,7 +144,7 @@ std::string withNumericReferences(std::string_view text) {
             unsigned long code = 0;
             const std::size_t digits = j;
             while (j < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[j])) != 0
-                                            : std::isdigit(static_cast<unsigned char>(text[j])) != 0)) {
+                                           : std::isdigit(static_cast<unsigned char>(text[j])) != 0)) {
                 const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[j])));
                 if (code < 0x110000)
                     code = code * (hex ? 16 : 10) + static_cast<unsigned long>(c <= '9' ? c - '0' : c - 'a' + 10);
@@ -197,7 +198,8 @@ void clampSpans(const std::string& name, std::string_view tag, std::size_t at, s
         if (!value || value->first == std::string_view::npos) continue;
         const std::string_view written = tag.substr(value->first, value->second);
         const auto n = nonNegativeInteger(withNumericReferences(written));
-        const long long taken = !n || (*n == 0 && rule.least > 0) ? rule.fallback : std::clamp(*n, rule.least, rule.most);
+        const long long taken = !n || (*n == 0 && rule.least > 0) ? rule.fallback
+                                                                  : std::clamp(*n, rule.least, rule.most);
         std::string text = std::to_string(taken);
         if (text != written) fixes.push_back({at + value->first, value->second, std::move(text)});
     }
@@ -218,7 +220,8 @@ ui::Error pageError(PageErrorCode code) {
                 "The page's style sheets have more than " + std::to_string(kMaxStyleRules) + " rules"};
     case kPageContentNotShown: return {kPageErrorDomain, code, "The page's content cannot be shown"};
     case kPageTablesTooDeep:
-        return {kPageErrorDomain, code, "The page nests its tables more than " + std::to_string(kMaxTableDepth) + " deep"};
+        return {kPageErrorDomain, code,
+                "The page nests its tables more than " + std::to_string(kMaxTableDepth) + " deep"};
     case kPageTooSlow: {
         const PageBudget budget;
         return {kPageErrorDomain, code,
@@ -357,7 +360,8 @@ PageSurvey surveyPage(std::string_view html) {
                 if (close == std::string_view::npos || lower(html.substr(close + 2, name.size())) == name) break;
                 close += 2;
             }
-            const std::string_view text = html.substr(i, close == std::string_view::npos ? std::string_view::npos : close - i);
+            const std::string_view text = html.substr(
+                i, close == std::string_view::npos ? std::string_view::npos : close - i);
             if (name == "style") rules += countStyleRules(text);
             else if (name != "script") nodes += wordsIn(text);
             i = close == std::string_view::npos ? html.size() : close;

@@ -105,9 +105,29 @@ bool breaksAround(char32_t c) {
 // Punctuation that never starts a line: it stays with what comes before.
 bool closesPhrase(char32_t c) {
     switch (c) {
-    case U'，': case U'。': case U'、': case U'；': case U'：': case U'？': case U'！': case U'）': case U'》':
-    case U'」': case U'』': case U'”': case U'’': case U'】': case U'…': case U'·': case ',': case '.':
-    case ';': case ':': case '!': case '?': case ')': return true;
+    case U'，':
+    case U'。':
+    case U'、':
+    case U'；':
+    case U'：':
+    case U'？':
+    case U'！':
+    case U'）':
+    case U'》':
+    case U'」':
+    case U'』':
+    case U'”':
+    case U'’':
+    case U'】':
+    case U'…':
+    case U'·':
+    case ',':
+    case '.':
+    case ';':
+    case ':':
+    case '!':
+    case '?':
+    case ')': return true;
     default: return false;
     }
 }
@@ -388,7 +408,8 @@ private:
 
 // The element the engine would make for a tag, watched. A list item stays the engine's
 // own (its class is not one to derive from); what it holds is watched.
-std::shared_ptr<litehtml::element> watchedElement(const std::string& tag, const std::shared_ptr<litehtml::document>& doc,
+std::shared_ptr<litehtml::element> watchedElement(const std::string& tag,
+                                                  const std::shared_ptr<litehtml::document>& doc,
                                                   const Checks& checks) {
     using namespace litehtml;
     if (tag == "li") return nullptr;
@@ -457,9 +478,7 @@ public:
         }
     }
 
-    Font* font(litehtml::uint_ptr h) const {
-        return h > 0 && h <= fonts_.size() ? fonts_[h - 1].get() : nullptr;
-    }
+    Font* font(litehtml::uint_ptr h) const { return h > 0 && h <= fonts_.size() ? fonts_[h - 1].get() : nullptr; }
 
     // ---- litehtml::document_container
 
@@ -554,7 +573,8 @@ public:
                 cairo_line_to(cr, pos.right(), y);
                 cairo_stroke(cr);
             };
-            if (f->decoration & litehtml::font_decoration_underline) rule(baseline + std::max(1.0, f->descent / 2.0) + 0.5);
+            if (f->decoration & litehtml::font_decoration_underline)
+                rule(baseline + std::max(1.0, f->descent / 2.0) + 0.5);
             if (f->decoration & litehtml::font_decoration_linethrough) rule(baseline - f->xHeight / 2.0 + 0.5);
             if (f->decoration & litehtml::font_decoration_overline) rule(pos.y + 0.5);
         }
@@ -648,19 +668,21 @@ public:
             const double sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
             const double w = bg.image_size.width, h = bg.image_size.height;
             // A picture that repeats along one side only stays in its band on the other.
-            if (bg.repeat == litehtml::background_repeat_repeat_x || bg.repeat == litehtml::background_repeat_no_repeat) {
+            if (bg.repeat == litehtml::background_repeat_repeat_x ||
+                bg.repeat == litehtml::background_repeat_no_repeat) {
                 cairo_rectangle(cr, -kFar, bg.position_y, 2 * kFar, h);
                 cairo_clip(cr);
             }
-            if (bg.repeat == litehtml::background_repeat_repeat_y || bg.repeat == litehtml::background_repeat_no_repeat) {
+            if (bg.repeat == litehtml::background_repeat_repeat_y ||
+                bg.repeat == litehtml::background_repeat_no_repeat) {
                 cairo_rectangle(cr, bg.position_x, -kFar, w, 2 * kFar);
                 cairo_clip(cr);
             }
             cairo_translate(cr, bg.position_x, bg.position_y);
             cairo_scale(cr, w / sw, h / sh);
             cairo_pattern_t* pattern = cairo_pattern_create_for_surface(s);
-            cairo_pattern_set_extend(pattern, bg.repeat == litehtml::background_repeat_no_repeat ? CAIRO_EXTEND_PAD
-                                                                                                  : CAIRO_EXTEND_REPEAT);
+            cairo_pattern_set_extend(
+                pattern, bg.repeat == litehtml::background_repeat_no_repeat ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_REPEAT);
             cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
             cairo_set_source(cr, pattern);
             cairo_paint(cr);
@@ -1035,7 +1057,9 @@ namespace {
 // The budget that the page's elements and container ask while it is in use.
 class UsingBudget {
 public:
-    UsingBudget(Checks& checks, Budget* given) : checks_(checks), budget_(given ? *given : own_) { checks_.budget = &budget_; }
+    UsingBudget(Checks& checks, Budget* given) : checks_(checks), budget_(given ? *given : own_) {
+        checks_.budget = &budget_;
+    }
     ~UsingBudget() { checks_.budget = nullptr; }
     UsingBudget(const UsingBudget&) = delete;
     UsingBudget& operator=(const UsingBudget&) = delete;
@@ -1184,8 +1208,7 @@ bool Page::pictureArrived(const std::string& url, net::ImagePtr image) {
     auto& pictures = impl_->container->pictures_;
     auto it = pictures.find(url);
     if (it == pictures.end()) return false;
-    if (image && (!image->hasPixels() ||
-                  static_cast<long long>(image->width) * image->height > kMaxPicturePixels))
+    if (image && (!image->hasPixels() || static_cast<long long>(image->width) * image->height > kMaxPicturePixels))
         image = nullptr;
     if (image && image == it->second.image) return false;
     it->second.image = image;

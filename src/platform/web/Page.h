@@ -64,11 +64,10 @@ public:
     // by their absolute addresses (and the survey of its markup, when already made). An
     // error when the page passes a cap or its budget (a budget of its own when none is
     // given).
-    static std::variant<std::unique_ptr<Page>, ui::Error> make(const std::string& html, const std::string& url,
-                                                               PictureSource* pictures,
-                                                               const std::map<std::string, std::string>& styleSheets = {},
-                                                               const PageSurvey* survey = nullptr,
-                                                               Budget* budget = nullptr);
+    static std::variant<std::unique_ptr<Page>, ui::Error> make(
+        const std::string& html, const std::string& url, PictureSource* pictures,
+        const std::map<std::string, std::string>& styleSheets = {}, const PageSurvey* survey = nullptr,
+        Budget* budget = nullptr);
     ~Page();
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;

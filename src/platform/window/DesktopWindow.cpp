@@ -186,8 +186,7 @@ std::optional<Placement> windowTitled(::Display* display, ::Window own, const st
         XWindowAttributes a{};
         ::Window child = 0;
         int x = 0, y = 0;
-        if (!XGetWindowAttributes(display, w, &a) ||
-            !XTranslateCoordinates(display, w, a.root, 0, 0, &x, &y, &child))
+        if (!XGetWindowAttributes(display, w, &a) || !XTranslateCoordinates(display, w, a.root, 0, 0, &x, &y, &child))
             return;
         found = Placement{x, y, a.width, a.height};
     };
@@ -244,7 +243,8 @@ struct DesktopWindow::Sdl : Surface {
 #if defined(SDL_VIDEO_DRIVER_X11)
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 || managerRuns(info.info.x11.display))
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+            managerRuns(info.info.x11.display))
             return;
         x11 = info.info.x11.display;
         xwindow = info.info.x11.window;
@@ -326,7 +326,8 @@ struct DesktopWindow::Sdl : Surface {
         direct = sameLayout(s->format);
         if (direct) {
             if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-            auto* origin = static_cast<unsigned char*>(s->pixels) + static_cast<std::ptrdiff_t>(fit.y) * s->pitch + fit.x * 4;
+            auto* origin = static_cast<unsigned char*>(s->pixels) + static_cast<std::ptrdiff_t>(fit.y) * s->pitch +
+                           fit.x * 4;
             return render::Pixels{origin, fit.width, fit.height, s->pitch};
         }
         if (own && (own->w != fit.width || own->h != fit.height)) {
@@ -427,12 +428,10 @@ DesktopWindow::DesktopWindow(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {
     // input method opens where it is wanted.
     SDL_StopTextInput();
     auto& center = fnd::NotificationCenter::defaultCenter();
-    sdl_->keyboardShown = center.addObserver(ui::kKeyboardWillShowNotification, [this](const fnd::Notification&) {
-        followFocus();
-    });
-    sdl_->keyboardHidden = center.addObserver(ui::kKeyboardWillHideNotification, [this](const fnd::Notification&) {
-        followFocus();
-    });
+    sdl_->keyboardShown = center.addObserver(ui::kKeyboardWillShowNotification,
+                                             [this](const fnd::Notification&) { followFocus(); });
+    sdl_->keyboardHidden = center.addObserver(ui::kKeyboardWillHideNotification,
+                                              [this](const fnd::Notification&) { followFocus(); });
     const int fd = displayConnection(sdl_->window);
     if (fd >= 0) {
         std::weak_ptr<bool> alive = alive_;
@@ -488,9 +487,7 @@ void DesktopWindow::pump() {
         Input in;
         ui::Point at{};
         switch (e.type) {
-        case SDL_QUIT:
-            close();
-            continue;
+        case SDL_QUIT: close(); continue;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                 close();
@@ -508,9 +505,7 @@ void DesktopWindow::pump() {
                 frames_->frame(true);
             }
             continue;
-        case SDL_SYSWMEVENT:
-            sdl_->displayEvent(e.syswm.msg);
-            continue;
+        case SDL_SYSWMEVENT: sdl_->displayEvent(e.syswm.msg); continue;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.type == SDL_MOUSEBUTTONDOWN) sdl_->takeKeyboard();

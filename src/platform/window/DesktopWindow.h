@@ -30,12 +30,12 @@ class Keys;
 struct Input {
     enum class Kind { Down, Move, Up, Wheel, Text, Compose, Key, SelectAll, Copy, Cut, Paste };
     Kind kind = Kind::Move;
-    double x = 0, y = 0;   // points (Down, Move, Up, Wheel's position)
-    double dx = 0, dy = 0; // wheel steps
-    std::string text;      // Text, Compose
-    int key = 0;           // Key: a Keys::Key
-    int clicks = 1;        // Down: the count of a quick series of clicks
-    bool shift = false;    // Down, Key: Shift held
+    double x = 0, y = 0;    // points (Down, Move, Up, Wheel's position)
+    double dx = 0, dy = 0;  // wheel steps
+    std::string text;       // Text, Compose
+    int key = 0;            // Key: a Keys::Key
+    int clicks = 1;         // Down: the count of a quick series of clicks
+    bool shift = false;     // Down, Key: Shift held
 };
 
 class DesktopWindow {

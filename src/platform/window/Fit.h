@@ -8,7 +8,7 @@
 namespace window {
 
 struct Fit {
-    double scale = 1;                       // pixels a point
+    double scale = 1;                         // pixels a point
     int x = 0, y = 0, width = 0, height = 0;  // the picture in the window, in pixels
 
     // The screen of `points` in a window of width × height pixels. The picture's size is the

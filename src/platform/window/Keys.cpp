@@ -59,7 +59,8 @@ std::vector<ui::ViewPtr> reachableInputs() {
         const auto* field = dynamic_cast<const ui::TextField*>(v.get());
         const auto* text = dynamic_cast<const ui::TextView*>(v.get());
         const bool takesText = (field && field->isEnabled()) || (text && text->isEditable());
-        if (takesText && ui::driver::isReachable(v)) placed.push_back(Placed{v, v->convertRectToView(v->bounds(), nullptr)});
+        if (takesText && ui::driver::isReachable(v))
+            placed.push_back(Placed{v, v->convertRectToView(v->bounds(), nullptr)});
     }
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
         const double ay = std::round(a.frame.y()), by = std::round(b.frame.y());
@@ -132,9 +133,7 @@ bool Keys::answerOverlay(Key key) {
     if (const auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty()) {
         const auto& alert = alerts.back();
         switch (key) {
-        case Key::Return:
-            alert->pressButtonAtIndex(alert->defaultButtonIndex());
-            return true;
+        case Key::Return: alert->pressButtonAtIndex(alert->defaultButtonIndex()); return true;
         case Key::Escape:
             if (alert->cancelButtonIndex() >= 0) alert->pressButtonAtIndex(alert->cancelButtonIndex());
             return true;
@@ -153,7 +152,8 @@ bool Keys::answerOverlay(Key key) {
     // A sheet takes Return (its first action, the top button) and Escape (its cancel button).
     if (const auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
         const auto& sheet = sheets.back();
-        if (key == Key::Escape && sheet->cancelButtonIndex() >= 0) sheet->pressButtonAtIndex(sheet->cancelButtonIndex());
+        if (key == Key::Escape && sheet->cancelButtonIndex() >= 0)
+            sheet->pressButtonAtIndex(sheet->cancelButtonIndex());
         if (key == Key::Return) {
             int first = 0;
             while (first < sheet->numberOfButtons() && first == sheet->cancelButtonIndex()) ++first;

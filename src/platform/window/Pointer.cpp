@@ -63,7 +63,8 @@ std::function<void()> pressButton(const std::shared_ptr<Overlay>& overlay, int i
 // The text input a press on the view edits: a text field (not its side views) or a text view.
 ui::ViewPtr textInputAt(const ui::ViewPtr& hit) {
     if (auto field = std::dynamic_pointer_cast<ui::TextField>(hit)) return field->isEnabled() ? hit : nullptr;
-    if (auto view = std::dynamic_pointer_cast<ui::TextView>(hit)) return view->canBecomeFirstResponder() ? hit : nullptr;
+    if (auto view = std::dynamic_pointer_cast<ui::TextView>(hit))
+        return view->canBecomeFirstResponder() ? hit : nullptr;
     return nullptr;
 }
 
@@ -216,7 +217,9 @@ bool Pointer::downOnBar(const ui::ViewPtr& hit, ui::Point p) {
         const ui::Rect frame = inWindow(*bar);
         const ui::Point at = bar->convertPointFromView(p, nullptr);
         const render::NavigationBarLayout l = render::navigationBarLayout(*bar, bar->bounds());
-        auto toWindow = [&](ui::Rect r) { return ui::Rect(r.x() - bar->bounds().x() + frame.x(), frame.y(), r.width(), frame.height()); };
+        auto toWindow = [&](ui::Rect r) {
+            return ui::Rect(r.x() - bar->bounds().x() + frame.x(), frame.y(), r.width(), frame.height());
+        };
         std::weak_ptr<ui::NavigationBar> weakBar = bar;
         if (l.backButton) {
             // The back button takes the bar's edge too, as a thumb would.
@@ -273,7 +276,8 @@ bool Pointer::downOnBar(const ui::ViewPtr& hit, ui::Point p) {
             if (!item || item->customView() || item->systemItem() == ui::BarButtonSystemItem::FlexibleSpace ||
                 item->systemItem() == ui::BarButtonSystemItem::FixedSpace)
                 continue;
-            const ui::Rect slot(bar->bounds().x() + slots[k].x, bar->bounds().y(), slots[k].width, bar->bounds().height());
+            const ui::Rect slot(bar->bounds().x() + slots[k].x, bar->bounds().y(), slots[k].width,
+                                bar->bounds().height());
             if (!slot.contains(at)) continue;
             std::weak_ptr<ui::BarButtonItem> weakItem = item;
             return pressOn(bar->convertRectToView(slot, nullptr), [weakItem] {
@@ -316,9 +320,9 @@ void Pointer::startTouch(const ui::ViewPtr& root, ui::Point p, const ui::ViewPtr
         return;
     }
     if (auto date = datePicker_.lock(); date && date->isEnabled()) {
-        column_ = std::clamp(
-            static_cast<int>(date->convertPointFromView(p, nullptr).x / (date->bounds().width() / date->numberOfWheels())),
-            0, date->numberOfWheels() - 1);
+        column_ = std::clamp(static_cast<int>(date->convertPointFromView(p, nullptr).x /
+                                              (date->bounds().width() / date->numberOfWheels())),
+                             0, date->numberOfWheels() - 1);
         startRow_ = 0;
         mode_ = Mode::Touch;
         return;
@@ -392,7 +396,8 @@ bool Pointer::startDrag(ui::Point p) {
         // The content follows from where the press left its slop behind, without a jump
         // however far the first move went.
         const double moved = std::hypot(p.x - start_.x, p.y - start_.y);
-        dragAnchor_ = ui::Point{start_.x + (p.x - start_.x) * kSlop / moved, start_.y + (p.y - start_.y) * kSlop / moved};
+        dragAnchor_ = ui::Point{start_.x + (p.x - start_.x) * kSlop / moved,
+                                start_.y + (p.y - start_.y) * kSlop / moved};
         dragOrigin_ = sv->contentOffset();
         mode_ = Mode::Drag;
         samples_.clear();
@@ -470,7 +475,8 @@ void Pointer::up(ui::Point p) {
         if (auto date = datePicker_.lock()) {
             if (!turning_) {
                 const double y = date->convertPointFromView(p, nullptr).y;
-                date->userTurnWheel(column_, static_cast<int>(std::lround((y - date->bounds().midY()) / ui::DatePicker::kRowHeight)));
+                date->userTurnWheel(
+                    column_, static_cast<int>(std::lround((y - date->bounds().midY()) / ui::DatePicker::kRowHeight)));
             }
             break;
         }

@@ -9,8 +9,7 @@
 namespace xmpp {
 
 bool Element::hasAttribute(std::string_view name) const {
-    return std::any_of(attributes_.begin(), attributes_.end(),
-                       [&](const Attribute& a) { return a.first == name; });
+    return std::any_of(attributes_.begin(), attributes_.end(), [&](const Attribute& a) { return a.first == name; });
 }
 
 std::optional<std::string> Element::attribute(std::string_view name) const {
@@ -73,14 +72,14 @@ namespace {
 void escapeInto(std::string& out, std::string_view s, bool attribute) {
     for (char ch : s) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += attribute ? "&quot;" : "\""; break;
-            case '\r': out += "&#13;"; break;
-            case '\n': out += attribute ? "&#10;" : "\n"; break;
-            case '\t': out += attribute ? "&#9;" : "\t"; break;
-            default: out += ch;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += attribute ? "&quot;" : "\""; break;
+        case '\r': out += "&#13;"; break;
+        case '\n': out += attribute ? "&#10;" : "\n"; break;
+        case '\t': out += attribute ? "&#9;" : "\t"; break;
+        default: out += ch;
         }
     }
 }
@@ -124,8 +123,7 @@ Element convert(xmlNodePtr node) {
         e.setAttribute(std::move(key), ns->href ? reinterpret_cast<const char*>(ns->href) : "");
     }
     for (xmlAttrPtr a = node->properties; a; a = a->next) {
-        std::unique_ptr<xmlChar, void (*)(void*)> value(xmlNodeListGetString(node->doc, a->children, 1),
-                                                       xmlFree);
+        std::unique_ptr<xmlChar, void (*)(void*)> value(xmlNodeListGetString(node->doc, a->children, 1), xmlFree);
         e.setAttribute(qualified(a->ns, a->name), value ? reinterpret_cast<const char*>(value.get()) : "");
     }
     std::string text;
@@ -167,8 +165,7 @@ std::optional<Element> Element::parse(std::string_view xml, std::string* error) 
     ctxt->_private = nullptr;
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
-        xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, options),
-        xmlFreeDoc);
+        xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, options), xmlFreeDoc);
     if (ctxt->_private) return fail("DOCTYPE not allowed");
     if (!doc || !ctxt->wellFormed) {
         const xmlError* err = xmlCtxtGetLastError(ctxt.get());

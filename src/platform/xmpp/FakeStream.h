@@ -52,9 +52,9 @@ public:
     void setRefuseConnect(bool refuse) { refuseConnect_ = refuse; }
     // On (the default) every ping is answered at once; off, pings time out.
     void setAnswersPings(bool answers) { answersPings_ = answers; }
-    void acceptConnection();        // did connect
-    void acceptAuthentication();    // did authenticate (needs a prior authenticate())
-    void rejectAuthentication();    // did not authenticate; stays connected
+    void acceptConnection();      // did connect
+    void acceptAuthentication();  // did authenticate (needs a prior authenticate())
+    void rejectAuthentication();  // did not authenticate; stays connected
     // Delivers a stanza by its name: message, iq, presence, or a stream error
     // ("stream:error", which then also ends the stream). Room self-presences also
     // report to the room's delegate.

@@ -15,8 +15,8 @@
 #include <gloox/connectiontcpclient.h>
 #include <gloox/jid.h>
 #include <gloox/loghandler.h>
-#include <gloox/rostermanager.h>
 #include <gloox/rosterlistener.h>
+#include <gloox/rostermanager.h>
 #include <gloox/tag.h>
 
 #include <fcntl.h>
@@ -110,7 +110,9 @@ class TimedTcpConnection : public gloox::ConnectionTCPClient {
 public:
     TimedTcpConnection(gloox::ConnectionDataHandler* handler, const gloox::LogSink& log, const std::string& host,
                        int port, double timeoutSeconds, const std::atomic<bool>& cancel, SocketHandle& handle)
-        : gloox::ConnectionTCPClient(handler, log, host, port), timeout_(timeoutSeconds), cancel_(cancel),
+        : gloox::ConnectionTCPClient(handler, log, host, port),
+          timeout_(timeoutSeconds),
+          cancel_(cancel),
           handle_(handle) {}
     ~TimedTcpConnection() override { handle_.clear(); }
 
@@ -237,11 +239,9 @@ public:
             return false;
         };
         if (started_.exchange(true)) return fail("stream already used");
-        if (options.host.empty() || options.user.empty() || options.domain.empty())
-            return fail("incomplete address");
+        if (options.host.empty() || options.user.empty() || options.domain.empty()) return fail("incomplete address");
         gloox::JID jid;
-        if (!jid.setJID(options.user + "@" + options.domain +
-                        (options.resource.empty() ? "" : "/" + options.resource)))
+        if (!jid.setJID(options.user + "@" + options.domain + (options.resource.empty() ? "" : "/" + options.resource)))
             return fail("address rejected by string preparation");
         options_ = options;
         {
@@ -596,7 +596,8 @@ private:
         if (timedOut || connectTimedOut_) error = {DisconnectReason::ConnectTimeout, "connect timed out"};
         if (certificateRejected_) error = {DisconnectReason::CertificateRejected, "server certificate rejected"};
         if (bindFailed_) error = {DisconnectReason::ResourceBindFailed, "resource binding failed"};
-        if (guard_.verdict() != StanzaGuard::Verdict::Pass) error = {DisconnectReason::LimitExceeded, guard_.describe()};
+        if (guard_.verdict() != StanzaGuard::Verdict::Pass)
+            error = {DisconnectReason::LimitExceeded, guard_.describe()};
         // Once the delegate was told of the connection, it reports the loss itself.
         if (!stop_ && !toldConnected_) fnd::Log::line("xmpp: disconnected: " + error.description);
         hub_->post([error](StreamDelegate& d, Stream& s) { d.streamDidDisconnect(s, error); });
@@ -604,18 +605,18 @@ private:
 
     DisconnectError describe(gloox::ConnectionError e) const {
         switch (e) {
-            case gloox::ConnStreamError: {
-                std::string text = client_ ? client_->streamErrorText() : std::string();
-                return {DisconnectReason::StreamError, text.empty() ? "stream error" : "stream error: " + text};
-            }
-            case gloox::ConnConnectionRefused: return {DisconnectReason::ConnectionRefused, "connection refused"};
-            case gloox::ConnDnsError: return {DisconnectReason::HostNotFound, "host not found"};
-            case gloox::ConnTlsFailed: return {DisconnectReason::TlsFailed, "TLS handshake failed"};
-            case gloox::ConnTlsNotAvailable: return {DisconnectReason::TlsFailed, "server offers no TLS"};
-            case gloox::ConnStreamClosed: return {DisconnectReason::ConnectionLost, "connection closed by the server"};
-            case gloox::ConnIoError: return {DisconnectReason::ConnectionLost, "connection lost"};
-            case gloox::ConnParseError: return {DisconnectReason::ConnectionLost, "unreadable data from the server"};
-            default: return {DisconnectReason::Other, "disconnected (" + std::to_string(static_cast<int>(e)) + ")"};
+        case gloox::ConnStreamError: {
+            std::string text = client_ ? client_->streamErrorText() : std::string();
+            return {DisconnectReason::StreamError, text.empty() ? "stream error" : "stream error: " + text};
+        }
+        case gloox::ConnConnectionRefused: return {DisconnectReason::ConnectionRefused, "connection refused"};
+        case gloox::ConnDnsError: return {DisconnectReason::HostNotFound, "host not found"};
+        case gloox::ConnTlsFailed: return {DisconnectReason::TlsFailed, "TLS handshake failed"};
+        case gloox::ConnTlsNotAvailable: return {DisconnectReason::TlsFailed, "server offers no TLS"};
+        case gloox::ConnStreamClosed: return {DisconnectReason::ConnectionLost, "connection closed by the server"};
+        case gloox::ConnIoError: return {DisconnectReason::ConnectionLost, "connection lost"};
+        case gloox::ConnParseError: return {DisconnectReason::ConnectionLost, "unreadable data from the server"};
+        default: return {DisconnectReason::Other, "disconnected (" + std::to_string(static_cast<int>(e)) + ")"};
         }
     }
 

@@ -42,10 +42,8 @@ std::optional<std::string> markDroppedBytes(std::string_view bytes) {
     std::string out(bytes.begin(), first);
     out.reserve(bytes.size() + 2 * kNeverUtf8.size());
     for (auto it = first; it != bytes.end(); ++it) {
-        if (droppedByGloox(*it))
-            out += kNeverUtf8;
-        else
-            out += *it;
+        if (droppedByGloox(*it)) out += kNeverUtf8;
+        else out += *it;
     }
     return out;
 }
@@ -70,12 +68,9 @@ Element fromTag(const gloox::Tag& tag) {
 gloox::Tag* toTag(const Element& e) {
     auto* t = new gloox::Tag(e.name());
     for (const auto& [k, v] : e.attributes()) {
-        if (k == "xmlns")
-            t->setXmlns(v);
-        else if (k.rfind("xmlns:", 0) == 0)
-            t->setXmlns(v, k.substr(6));
-        else
-            t->addAttribute(k, v);
+        if (k == "xmlns") t->setXmlns(v);
+        else if (k.rfind("xmlns:", 0) == 0) t->setXmlns(v, k.substr(6));
+        else t->addAttribute(k, v);
     }
     if (!e.text().empty()) t->setCData(e.text());
     for (const auto& c : e.children()) t->addChild(toTag(c));

@@ -25,9 +25,8 @@ std::string newMessageId() {
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
     char out[37];
-    std::snprintf(out, sizeof out, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X",
-                  b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
-                  b[14], b[15]);
+    std::snprintf(out, sizeof out, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0], b[1],
+                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     return out;
 }
 
@@ -58,8 +57,7 @@ std::optional<fnd::WallTime> parseXmppDateTime(const std::string& s) {
         pos = 8;
     }
     if (pos + 9 > s.size() || s[pos] != 'T' || s[pos + 3] != ':' || s[pos + 6] != ':') return std::nullopt;
-    if (!digits(s, pos + 1, 2, h) || !digits(s, pos + 4, 2, mi) || !digits(s, pos + 7, 2, sec))
-        return std::nullopt;
+    if (!digits(s, pos + 1, 2, h) || !digits(s, pos + 4, 2, mi) || !digits(s, pos + 7, 2, sec)) return std::nullopt;
     pos += 9;
     double fraction = 0;
     if (pos < s.size() && s[pos] == '.') {
@@ -104,8 +102,7 @@ std::optional<fnd::WallTime> delayedDeliveryTime(const Element& stanza) {
 }
 
 std::string maskSecrets(std::string xml) {
-    static const std::regex pattern(
-        R"((<(auth|response|challenge|success|password)\b[^>]*>)[^<]*(</\2>))");
+    static const std::regex pattern(R"((<(auth|response|challenge|success|password)\b[^>]*>)[^<]*(</\2>))");
     return std::regex_replace(xml, pattern, "$1***$3");
 }
 
@@ -156,7 +153,8 @@ std::string maskedExcerpt(std::string_view bytes, std::size_t at) {
                 continue;
             }
             stop = nameFrom(i);
-            if (stop == i || stop + 1 >= end || bytes[stop] != '=' || (bytes[stop + 1] != '\'' && bytes[stop + 1] != '"')) {
+            if (stop == i || stop + 1 >= end || bytes[stop] != '=' ||
+                (bytes[stop + 1] != '\'' && bytes[stop + 1] != '"')) {
                 markup = false;
                 break;
             }

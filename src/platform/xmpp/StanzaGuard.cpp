@@ -26,104 +26,104 @@ StanzaGuard::Verdict StanzaGuard::feed(std::string_view bytes) {
         }
         if (c == ';') entity_ = false;
         switch (state_) {
-            case State::Text:
-                if (c == '<') {
-                    if (depth_ == 0 && !inStanza_) {
-                        inStanza_ = true;
-                        bytes_ = 1;
-                        limit_ = limits_.maxBytes;
-                    }
-                    state_ = State::Open;
-                } else if (c == '&') {
-                    openEntity();
+        case State::Text:
+            if (c == '<') {
+                if (depth_ == 0 && !inStanza_) {
+                    inStanza_ = true;
+                    bytes_ = 1;
+                    limit_ = limits_.maxBytes;
                 }
-                break;
-            case State::Open:
-                if (isSpace(c)) break;
-                last_ = beforeLast_ = 0;
-                name_.clear();
-                if (c == '/') {
-                    state_ = State::EndTag;
-                } else if (c == '!') {
-                    state_ = State::Cdata;
-                } else {
-                    // "<?" too: the parser takes "<?name ...>" for an element like any
-                    // other; only "<?xml ...?>" opens none.
-                    state_ = State::StartName;
-                    declaration_ = c == '?';
-                    if (!declaration_) name_ += c;
-                    slash_ = false;
-                    equals_ = false;
-                    question_ = false;
-                    rootTag_ = depth_ == 0;
-                    if (rootTag_) {
-                        rootType_.clear();
-                        streamNs_.clear();
-                    }
+                state_ = State::Open;
+            } else if (c == '&') {
+                openEntity();
+            }
+            break;
+        case State::Open:
+            if (isSpace(c)) break;
+            last_ = beforeLast_ = 0;
+            name_.clear();
+            if (c == '/') {
+                state_ = State::EndTag;
+            } else if (c == '!') {
+                state_ = State::Cdata;
+            } else {
+                // "<?" too: the parser takes "<?name ...>" for an element like any
+                // other; only "<?xml ...?>" opens none.
+                state_ = State::StartName;
+                declaration_ = c == '?';
+                if (!declaration_) name_ += c;
+                slash_ = false;
+                equals_ = false;
+                question_ = false;
+                rootTag_ = depth_ == 0;
+                if (rootTag_) {
+                    rootType_.clear();
+                    streamNs_.clear();
                 }
-                break;
-            case State::StartName:
-                if (c == '>') {
-                    startTagDone(false);
-                } else if (isSpace(c) || c == '/') {
-                    state_ = State::InTag;
-                    slash_ = c == '/';
-                    attribute_.clear();
-                } else {
-                    keep(name_, c, kKept);
-                }
-                break;
-            case State::InTag:
-                if (c == '>') {
-                    startTagDone(slash_);
-                } else if (c == '/') {
-                    slash_ = true;
-                } else if (c == '=') {
-                    equals_ = true;
-                    question_ = false;
-                } else if ((c == '"' || c == '\'') && equals_) {
-                    // Only after '=' does a quote open a value; before it, the parser
-                    // reads it as part of a name.
-                    quote_ = c;
-                    equals_ = false;
-                    state_ = State::Value;
-                    if (rootTag_ && attribute_ == "xmlns:stream") streamNs_.clear();  // the last one counts
-                } else if (isSpace(c)) {
-                    // between a name and its value
-                } else {
-                    // Anything after a '/' but its '>' makes no self-closed tag: counting
-                    // the element as open can only overstate the depth.
-                    if (slash_ || attributeDone_) attribute_.clear();
-                    slash_ = false;
-                    equals_ = false;
-                    attributeDone_ = false;
-                    question_ = c == '?';
-                    keep(attribute_, c, kKept);
-                }
-                break;
-            case State::Value:
-                // As gloox reads them: a double quote ends either kind of value.
-                if (c == '"' || c == quote_) {
-                    state_ = State::InTag;
-                    attributeDone_ = true;
-                } else if (c == '&') {
-                    openEntity();
-                } else if (rootTag_ && attribute_ == "type") {
-                    keep(rootType_, c, kKept);
-                } else if (rootTag_ && attribute_ == "xmlns:stream") {
-                    keep(streamNs_, c, sizeof kStreamsNs);
-                }
-                break;
-            case State::EndTag:
-                if (c == '>') {
-                    endTagDone();
-                } else if (!isSpace(c)) {
-                    keep(name_, c, kKept);
-                }
-                break;
-            case State::Cdata:
-                if (c == '>' && last_ == ']' && beforeLast_ == ']') state_ = State::Text;
-                break;
+            }
+            break;
+        case State::StartName:
+            if (c == '>') {
+                startTagDone(false);
+            } else if (isSpace(c) || c == '/') {
+                state_ = State::InTag;
+                slash_ = c == '/';
+                attribute_.clear();
+            } else {
+                keep(name_, c, kKept);
+            }
+            break;
+        case State::InTag:
+            if (c == '>') {
+                startTagDone(slash_);
+            } else if (c == '/') {
+                slash_ = true;
+            } else if (c == '=') {
+                equals_ = true;
+                question_ = false;
+            } else if ((c == '"' || c == '\'') && equals_) {
+                // Only after '=' does a quote open a value; before it, the parser
+                // reads it as part of a name.
+                quote_ = c;
+                equals_ = false;
+                state_ = State::Value;
+                if (rootTag_ && attribute_ == "xmlns:stream") streamNs_.clear();  // the last one counts
+            } else if (isSpace(c)) {
+                // between a name and its value
+            } else {
+                // Anything after a '/' but its '>' makes no self-closed tag: counting
+                // the element as open can only overstate the depth.
+                if (slash_ || attributeDone_) attribute_.clear();
+                slash_ = false;
+                equals_ = false;
+                attributeDone_ = false;
+                question_ = c == '?';
+                keep(attribute_, c, kKept);
+            }
+            break;
+        case State::Value:
+            // As gloox reads them: a double quote ends either kind of value.
+            if (c == '"' || c == quote_) {
+                state_ = State::InTag;
+                attributeDone_ = true;
+            } else if (c == '&') {
+                openEntity();
+            } else if (rootTag_ && attribute_ == "type") {
+                keep(rootType_, c, kKept);
+            } else if (rootTag_ && attribute_ == "xmlns:stream") {
+                keep(streamNs_, c, sizeof kStreamsNs);
+            }
+            break;
+        case State::EndTag:
+            if (c == '>') {
+                endTagDone();
+            } else if (!isSpace(c)) {
+                keep(name_, c, kKept);
+            }
+            break;
+        case State::Cdata:
+            if (c == '>' && last_ == ']' && beforeLast_ == ']') state_ = State::Text;
+            break;
         }
         beforeLast_ = last_;
         last_ = c;
@@ -191,10 +191,10 @@ void StanzaGuard::fail(Verdict v) { verdict_ = v; }
 
 std::string StanzaGuard::describe() const {
     switch (verdict_) {
-        case Verdict::Pass: return {};
-        case Verdict::TooDeep:
-            return "the server sent a stanza nested deeper than " + std::to_string(limits_.maxDepth) + " elements";
-        case Verdict::TooLarge: return "the server sent a stanza larger than " + mebibytes(limit_);
+    case Verdict::Pass: return {};
+    case Verdict::TooDeep:
+        return "the server sent a stanza nested deeper than " + std::to_string(limits_.maxDepth) + " elements";
+    case Verdict::TooLarge: return "the server sent a stanza larger than " + mebibytes(limit_);
     }
     return {};
 }

@@ -40,13 +40,13 @@ public:
 
 private:
     enum class State {
-        Text,        // character data (or nothing, between stanzas)
-        Open,        // after '<', before anything but white space
-        StartName,   // the name of a start tag
-        InTag,       // attributes of a start tag
-        Value,       // a quoted attribute value
-        EndTag,      // after "</", to '>'
-        Cdata,       // after "<!", to "]]>"
+        Text,       // character data (or nothing, between stanzas)
+        Open,       // after '<', before anything but white space
+        StartName,  // the name of a start tag
+        InTag,      // attributes of a start tag
+        Value,      // a quoted attribute value
+        EndTag,     // after "</", to '>'
+        Cdata,      // after "<!", to "]]>"
     };
 
     void startTagDone(bool selfClosed);
@@ -63,21 +63,21 @@ private:
     bool entity_ = false;    // a '&' waiting for its ';'
     std::size_t bytes_ = 0;
     std::size_t limit_ = 0;
-    bool slash_ = false;     // a '/' in the current tag, waiting for its '>'
-    bool equals_ = false;    // a '=' in the current tag, waiting for its value
+    bool slash_ = false;        // a '/' in the current tag, waiting for its '>'
+    bool equals_ = false;       // a '=' in the current tag, waiting for its value
     bool declaration_ = false;  // the current tag began "<?"
-    bool question_ = false;  // its last mark was a '?' (as in "?>")
+    bool question_ = false;     // its last mark was a '?' (as in "?>")
     char quote_ = 0;
     char last_ = 0, beforeLast_ = 0;  // for "?>" and "]]>"
     // Only what decides a limit is kept of names and values, and only this long.
     static constexpr std::size_t kKept = 24;
-    std::string name_;       // the current tag's name
-    std::string attribute_;  // the current attribute's name
+    std::string name_;            // the current tag's name
+    std::string attribute_;       // the current attribute's name
     bool attributeDone_ = false;  // its value was read: a name that follows is the next one's
-    std::string rootType_;   // the "type" of the stanza's own element
+    std::string rootType_;        // the "type" of the stanza's own element
     static constexpr char kStreamsNs[] = "http://etherx.jabber.org/streams";
-    std::string streamNs_;   // its "xmlns:stream"
-    bool rootTag_ = false;   // the current start tag is a stanza's own element
+    std::string streamNs_;  // its "xmlns:stream"
+    bool rootTag_ = false;  // the current start tag is a stanza's own element
 };
 
 }  // namespace xmpp

@@ -19,9 +19,9 @@
 // also none that was already queued; the messages among them are kept for
 // takeUndeliveredMessages(). An online stream first sends what was queued before
 // the teardown and ends the stream in order, waiting a short while (about a second at
-// most) for the server to end its side, so that a last message is not lost. A delegate (or ping or room delegate) that goes away
-// removes itself first with setDelegate(nullptr) / stopPing() / removeRoomDelegate(),
-// or tears the stream down.
+// most) for the server to end its side, so that a last message is not lost. A delegate (or ping or room delegate) that
+// goes away removes itself first with setDelegate(nullptr) / stopPing() / removeRoomDelegate(), or tears the stream
+// down.
 //
 // Keep-alive ping (XEP-0199, addressed to the server): startPing() sends a ping every
 // interval; its callbacks are posted to the global worker pool. A ping not answered
@@ -51,12 +51,12 @@ namespace xmpp {
 class Stream;
 
 struct ConnectOptions {
-    std::string host;                 // where to connect (name or address)
+    std::string host;  // where to connect (name or address)
     int port = 5222;
-    std::string user;                 // the local part of the address (the user id)
-    std::string domain;               // the chat domain
+    std::string user;    // the local part of the address (the user id)
+    std::string domain;  // the chat domain
     std::string resource;
-    double connectTimeout = 10.0;     // seconds until did-connect, else the attempt ends
+    double connectTimeout = 10.0;  // seconds until did-connect, else the attempt ends
     // Trust: the system's CA bundle plus this optional PEM file; the certificate's name is
     // checked against `domain`.
     std::string caFile;
@@ -65,15 +65,15 @@ struct ConnectOptions {
 };
 
 enum class DisconnectReason {
-    ConnectTimeout,       // nothing connected within the time-out
-    ConnectionRefused,    // the host refused or could not be reached
+    ConnectTimeout,     // nothing connected within the time-out
+    ConnectionRefused,  // the host refused or could not be reached
     HostNotFound,
     TlsFailed,            // no STARTTLS, or the handshake failed
     CertificateRejected,  // the server's certificate is not trusted or not for the domain
     StreamError,          // the server ended the stream with an error
     ConnectionLost,       // the connection broke or the server closed it
     ResourceBindFailed,
-    LimitExceeded,        // the server sent a stanza nested too deeply or too large
+    LimitExceeded,  // the server sent a stanza nested too deeply or too large
     Other,
 };
 
@@ -132,8 +132,7 @@ public:
     // Sends one stanza as it is built (any element, any type, any child).
     virtual void send(const Element& stanza) = 0;
 
-    virtual void startPing(PingDelegate* delegate, double intervalSeconds = 30.0,
-                           double timeoutSeconds = 5.0) = 0;
+    virtual void startPing(PingDelegate* delegate, double intervalSeconds = 30.0, double timeoutSeconds = 5.0) = 0;
     virtual void stopPing() = 0;
 
     virtual void joinRoom(const std::string& roomJid, const std::string& nickname, RoomDelegate* delegate) = 0;

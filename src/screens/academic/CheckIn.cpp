@@ -20,9 +20,8 @@ const Lecture& lectureOf(const CheckInRow& row) { return std::get<Lecture>(row);
 
 template <class Record>
 Reply<std::vector<CheckInRow>> rowsOf(const Reply<std::vector<Record>>& answer) {
-    return answer.then([](const std::vector<Record>& records) {
-        return std::vector<CheckInRow>(records.begin(), records.end());
-    });
+    return answer.then(
+        [](const std::vector<Record>& records) { return std::vector<CheckInRow>(records.begin(), records.end()); });
 }
 
 std::string lectureLine(const CheckInRow& row) {

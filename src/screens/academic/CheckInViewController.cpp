@@ -14,9 +14,7 @@ namespace {
 
 constexpr const char* kAlertTitle = "提示";
 
-void alert(const std::string& message) {
-    screenkit::showAlert(kAlertTitle, message);
-}
+void alert(const std::string& message) { screenkit::showAlert(kAlertTitle, message); }
 
 }  // namespace
 
@@ -35,7 +33,8 @@ void CheckInListViewController::viewDidLoad() {
     auto refreshButton = std::make_shared<ui::Button>(ui::Rect{0, 0, 25, 25});
     refreshButton->setImageForState(ui::Image::named(kRefreshImage), ui::ControlStateNormal);
     refreshButton->setAccessibilityLabel(kRefreshLabel);
-    refreshButton->addTarget(this, [this](ui::Control&) { refresh(); }, ui::ControlEventTouchUpInside);
+    refreshButton->addTarget(
+        this, [this](ui::Control&) { refresh(); }, ui::ControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(refreshButton));
 }
 
@@ -53,9 +52,9 @@ void CheckInListViewController::viewDidAppear(bool animated) {
     // Only an empty list loads: coming back from a detail keeps the rows as they were. A
     // first load without any answer leaves no list, and then only the button loads.
     if (vqScheduList_ && vqScheduList_->empty()) {
-        vqScheduList_ =
-            screenkit::underOverlay(*this, kind_.loadingLabel, [&] { return kind_.list(serviceHelper->news()); })
-                .asOptional();
+        vqScheduList_ = screenkit::underOverlay(*this, kind_.loadingLabel, [&] {
+                            return kind_.list(serviceHelper->news());
+                        }).asOptional();
     }
     if (vqScheduList_ && !vqScheduList_->empty()) showRows();
     else screenkit::showListPicture(*table_, academic::kNoDataPicture);
@@ -99,8 +98,8 @@ void CheckInListViewController::rowTapped(const ui::IndexPath& ip, const academi
         alert(kNotInTime);
         return;
     }
-    const auto answer =
-        screenkit::underOverlay(*this, kQueryLabel, [&] { return kind_.queryState(serviceHelper->news(), row); });
+    const auto answer = screenkit::underOverlay(*this, kQueryLabel,
+                                                [&] { return kind_.queryState(serviceHelper->news(), row); });
     if (const auto refusal = kind_.stateRefusal(answer)) {
         alert(*refusal);
         return;
@@ -186,7 +185,8 @@ void CheckInDetailController::buildFooter(double w) {
     submitButton_->setTitleForState(std::string(kSubmitTitle), ui::ControlStateNormal);
     submitButton_->setTitleColorForState(ui::Color::white(), ui::ControlStateNormal);
     submitButton_->setTitleColorForState(pelxThemeYellowColor(), ui::ControlStateHighlighted);
-    submitButton_->addTarget(this, [this](ui::Control&) { submit(); }, ui::ControlEventTouchUpInside);
+    submitButton_->addTarget(
+        this, [this](ui::Control&) { submit(); }, ui::ControlEventTouchUpInside);
     footer->addSubview(submitButton_);
 
     tableView()->setTableFooterView(footer);
@@ -214,8 +214,8 @@ void CheckInDetailController::submit() {
         alert(kNoCheckInId);
         return;
     }
-    const auto answer =
-        screenkit::underOverlay(*this, kSubmitting, [&] { return (serviceHelper->news().*kind_.checkIn)(code, id); });
+    const auto answer = screenkit::underOverlay(*this, kSubmitting,
+                                                [&] { return (serviceHelper->news().*kind_.checkIn)(code, id); });
     if (answer) {
         showSuccess();
         // The token goes with the screen: a detail already gone is not popped.

@@ -32,8 +32,8 @@ std::shared_ptr<ui::Label> wrappingLabel(double size) {
 CourseChoice CourseChoice::ofCourse(const ElectiveCourse& row) {
     using academic::shown;
     using fnd::leadingInteger;
-    return {shown(row.kcmc), shown(row.kcgs), leadingInteger(row.xkkh), leadingInteger(row.txkg), shown(row.txkg),
-            shown(row.kcxz)};
+    return {shown(row.kcmc),          shown(row.kcgs), leadingInteger(row.xkkh),
+            leadingInteger(row.txkg), shown(row.txkg), shown(row.kcxz)};
 }
 
 CourseChoice CourseChoice::ofProject(const ProjectEntry& row) {
@@ -56,7 +56,8 @@ void CourseSelectionCell::loadCell() {
     selectedMark_ = std::make_shared<ui::ImageView>();
     contentView()->addSubview(selectedMark_);
     const auto ground = ui::Image::named(kBackground);
-    backgroundImage_ = std::make_shared<ui::ImageView>(ground ? ground->resizableImageWithCapInsets({5, 5, 5, 5}, ui::ImageResizingMode::Stretch) : nullptr);
+    backgroundImage_ = std::make_shared<ui::ImageView>(
+        ground ? ground->resizableImageWithCapInsets({5, 5, 5, 5}, ui::ImageResizingMode::Stretch) : nullptr);
     setBackgroundView(backgroundImage_);
 }
 

@@ -91,9 +91,11 @@ CourseTableViewController::CourseTableViewController() : RowsTableScreen(ui::Tab
     rows().setReuseIdentifier(kCellIdentifier);
     rows().setConfigure([this](CourseSelectionCell& cell, const CourseChoice& row, int r) {
         cell.setCourseModel(row);
-        cell.setIsSelected(static_cast<std::size_t>(r) < lineSelected_.size() && lineSelected_[static_cast<std::size_t>(r)]);
+        cell.setIsSelected(static_cast<std::size_t>(r) < lineSelected_.size() &&
+                           lineSelected_[static_cast<std::size_t>(r)]);
     });
-    rows().setRowHeight([](const CourseChoice& row, int) { return CourseSelectionCell::getHegithFromCourseModel(row); });
+    rows().setRowHeight(
+        [](const CourseChoice& row, int) { return CourseSelectionCell::getHegithFromCourseModel(row); });
     rows().setTap([this](CourseChoice&, int r) { tapRow(static_cast<std::size_t>(r)); });
 }
 
@@ -106,8 +108,9 @@ void CourseTableViewController::viewDidLoad() {
 
     auto table = tableView();
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    rightButton_ = std::make_shared<ui::BarButtonItem>("", ui::BarButtonItemStyle::Bordered, this,
-                                                       screenkit::bound(*this, [](CourseTableViewController& s, ui::BarButtonItem&) { s.rightBarButtonClicked(); }));
+    rightButton_ = std::make_shared<ui::BarButtonItem>(
+        "", ui::BarButtonItemStyle::Bordered, this,
+        screenkit::bound(*this, [](CourseTableViewController& s, ui::BarButtonItem&) { s.rightBarButtonClicked(); }));
     navigationItem()->setRightBarButtonItem(rightButton_);
     updateRightButton(false);
     view()->setBackgroundColor(pelxBackgroundColor());
@@ -247,9 +250,7 @@ void CourseTableViewController::rightBarButtonClicked() {
 
 // ---- pull to refresh
 
-void CourseTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    pull_.scrolled(scrollView);
-}
+void CourseTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) { pull_.scrolled(scrollView); }
 
 void CourseTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool) {
     pull_.endedDragging(scrollView);

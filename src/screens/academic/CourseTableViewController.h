@@ -84,7 +84,6 @@ public:
     // The footer's action: the next page.
     void loadFooterData();
 
-
     const std::vector<CourseChoice>& contents() const { return rows().items(); }
     const std::vector<bool>& lineSelected() const { return lineSelected_; }
     // The page the next load-more asks for, and whether the last one has come.

@@ -12,10 +12,10 @@ constexpr const char* kLetters[] = {"A", "B", "C", "D"};
 std::string valueOf(QuestionKind kind, int row) {
     if (row < 0 || row >= optionRowCount(kind)) return {};
     switch (kind) {
-        case QuestionKind::TrueFalse: return row == 0 ? kTrue : kFalse;
-        case QuestionKind::Single:
-        case QuestionKind::Multiple: return kLetters[row];
-        case QuestionKind::Other: break;
+    case QuestionKind::TrueFalse: return row == 0 ? kTrue : kFalse;
+    case QuestionKind::Single:
+    case QuestionKind::Multiple: return kLetters[row];
+    case QuestionKind::Other: break;
     }
     return {};
 }
@@ -78,15 +78,15 @@ QuizAnswers::Sheet QuizAnswers::sheetFor(const std::vector<QuizQuestion>& questi
             return sheet;
         }
         switch (questionKind(questions[i].type)) {
-            case QuestionKind::Single:
-            case QuestionKind::TrueFalse: sheet.text += fill("%@.%@|", {id, found->second}); break;
-            case QuestionKind::Multiple: {
-                std::string letters;
-                for (const char letter : found->second) letters += fill("%@,", {std::string(1, letter)});
-                sheet.text += fill("%@.%@|", {id, letters});
-                break;
-            }
-            case QuestionKind::Other: break;
+        case QuestionKind::Single:
+        case QuestionKind::TrueFalse: sheet.text += fill("%@.%@|", {id, found->second}); break;
+        case QuestionKind::Multiple: {
+            std::string letters;
+            for (const char letter : found->second) letters += fill("%@,", {std::string(1, letter)});
+            sheet.text += fill("%@.%@|", {id, letters});
+            break;
+        }
+        case QuestionKind::Other: break;
         }
     }
     return sheet;

@@ -34,7 +34,7 @@ public:
     std::optional<std::string> answerFor(const std::string& id) const;
 
     struct Sheet {
-        std::string text;  // the answer text, when every question has an answer
+        std::string text;    // the answer text, when every question has an answer
         int unanswered = 0;  // else the number (from 1) of the first question without one
     };
     Sheet sheetFor(const std::vector<QuizQuestion>& questions) const;

@@ -41,7 +41,8 @@ std::shared_ptr<ui::Button> stripButton(ui::Rect frame, const char* title) {
 }  // namespace
 
 VQHuanKaoViewController::VQHuanKaoViewController()
-    : refresh_(*this, [this] { loadHKHeaderData(); }, screenkit::PullToRefresh::Trigger::OnRelease) {
+    : refresh_(
+          *this, [this] { loadHKHeaderData(); }, screenkit::PullToRefresh::Trigger::OnRelease) {
     setRows(formRows());
 }
 
@@ -55,7 +56,8 @@ void VQHuanKaoViewController::viewDidLoad() {
     query->setBackgroundColor(pelxThemeGreenColor());
     query->setTitleForState(std::string(kQuery), ui::ControlStateNormal);
     query->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateHighlighted);
-    query->addTarget(this, [this](ui::Control&) { searchBtnClick(); }, ui::ControlEventTouchUpInside);
+    query->addTarget(
+        this, [this](ui::Control&) { searchBtnClick(); }, ui::ControlEventTouchUpInside);
     table->setTableFooterView(query);
     refresh_.attachTo(table);
 
@@ -72,10 +74,12 @@ void VQHuanKaoViewController::viewDidLoad() {
     title->setBackgroundColor(pelxThemeYellowColor());
     strip_->addSubview(title);
     auto cancel = stripButton({0, 0, w / 3, 40}, kCancel);
-    cancel->addTarget(this, [this](ui::Control&) { pCancel(); }, ui::ControlEventTouchUpInside);
+    cancel->addTarget(
+        this, [this](ui::Control&) { pCancel(); }, ui::ControlEventTouchUpInside);
     strip_->addSubview(cancel);
     auto ok = stripButton({2 * w / 3, 0, w / 3, 40}, kOk);
-    ok->addTarget(this, [this](ui::Control&) { pOK(); }, ui::ControlEventTouchUpInside);
+    ok->addTarget(
+        this, [this](ui::Control&) { pOK(); }, ui::ControlEventTouchUpInside);
     strip_->addSubview(ok);
     picker_ = std::make_shared<ui::PickerView>(ui::Rect{0, 40, w, kStripHeight - 40});
     picker_->setTag(kPickerTag);
@@ -158,17 +162,16 @@ std::vector<ui::Row> VQHuanKaoViewController::formRows() {
                     button->setTitleForState(buttonTitle(row), ui::ControlStateNormal);
             }};
     };
-    const auto courseRow = ui::Row{
-        .kind = formCell(2, ui::TableViewCellAccessoryType::None,
-                         [this](ui::TableViewCell& cell, ui::Rect place) {
-                             courseField_ = std::make_shared<ui::TextField>(place);
-                             courseField_->setTag(kCourseTag);
-                             courseField_->setPlaceholder(kCoursePlaceholder);
-                             courseField_->setFont(ui::Font::systemFont(15));
-                             courseField_->setDelegate(this);
-                             cell.contentView()->addSubview(courseField_);
-                         }),
-        .height = kRowHeight};
+    const auto courseRow = ui::Row{.kind = formCell(2, ui::TableViewCellAccessoryType::None,
+                                                    [this](ui::TableViewCell& cell, ui::Rect place) {
+                                                        courseField_ = std::make_shared<ui::TextField>(place);
+                                                        courseField_->setTag(kCourseTag);
+                                                        courseField_->setPlaceholder(kCoursePlaceholder);
+                                                        courseField_->setFont(ui::Font::systemFont(15));
+                                                        courseField_->setDelegate(this);
+                                                        cell.contentView()->addSubview(courseField_);
+                                                    }),
+                                   .height = kRowHeight};
     return {choiceRow(0, ui::TableViewCellAccessoryType::None),
             choiceRow(1, ui::TableViewCellAccessoryType::DisclosureIndicator), courseRow,
             choiceRow(3, ui::TableViewCellAccessoryType::DisclosureIndicator)};

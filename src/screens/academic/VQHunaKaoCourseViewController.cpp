@@ -36,7 +36,8 @@ bool headerMissing(const Reply<T>& reply) {
 }  // namespace
 
 VQHunaKaoCourseViewController::VQHunaKaoCourseViewController()
-    : refresh_(*this, [this] { loadHKHeaderData(); }, screenkit::PullToRefresh::Trigger::OnRelease) {
+    : refresh_(
+          *this, [this] { loadHKHeaderData(); }, screenkit::PullToRefresh::Trigger::OnRelease) {
     setConfigure([](VQHuanKaoCourseCell& cell, const DeferralCourseRow& row, int) {
         cell.setBackgroundColor(ui::Color::clear());
         for (int i = 1; i <= 3; ++i) cell.iconsImageView(i)->setImage(ui::Image::named("xkjiaofeizhuangtai.png"));
@@ -100,8 +101,8 @@ void VQHunaKaoCourseViewController::tapRow(const DeferralCourseRow& row, int pos
         reason->setTitle(kReasonTitle);
         if (auto nav = navigationController()) nav->pushViewControllerAnimated(reason, true);
     } else if (stateId_ == kOnRecordCode) {
-        auto alert = std::make_shared<ui::AlertView>(screenkit::schoolText(row.kcmc), screenkit::schoolText(shown(row.hkyy)),
-                                                     this, kCancel,
+        auto alert = std::make_shared<ui::AlertView>(screenkit::schoolText(row.kcmc),
+                                                     screenkit::schoolText(shown(row.hkyy)), this, kCancel,
                                                      std::vector<std::string>{kSend, kDelete});
         alert->setTag(kAlertTagBase + position);
         rowAlert_ = alert;
@@ -215,9 +216,11 @@ void VQHuanKaoResonViewController::viewDidLoad() {
     send->titleLabel()->setFont(ui::Font::systemFont(15));
     send->setTitleColorForState(pelxThemeGreenColor(), ui::ControlStateNormal);
     send->setTitleColorForState(pelxThemeBlueColor(), ui::ControlStateHighlighted);
-    send->addTarget(this, [this](ui::Control&) { editMsgDetails(); }, ui::ControlEventTouchUpInside);
+    send->addTarget(
+        this, [this](ui::Control&) { editMsgDetails(); }, ui::ControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(send));
-    view()->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(this, [this](ui::GestureRecognizer&) { tapDismiss(); }));
+    view()->addGestureRecognizer(
+        std::make_shared<ui::TapGestureRecognizer>(this, [this](ui::GestureRecognizer&) { tapDismiss(); }));
 }
 
 void VQHuanKaoResonViewController::tapDismiss() { view()->endEditing(true); }

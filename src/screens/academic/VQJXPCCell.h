@@ -12,7 +12,8 @@ class VQJXPCCell : public ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "VQJXPCCell";
 
-    explicit VQJXPCCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default, std::string reuseIdentifier = {});
+    explicit VQJXPCCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
+                        std::string reuseIdentifier = {});
     void awakeFromNib() override;
     void layoutSubviews() override;
 
@@ -37,7 +38,8 @@ class VQJXPCJGCell : public ui::TableViewCell {
 public:
     static constexpr const char* kNibName = "VQJXPCJGCell";
 
-    explicit VQJXPCJGCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default, std::string reuseIdentifier = {});
+    explicit VQJXPCJGCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
+                          std::string reuseIdentifier = {});
     void awakeFromNib() override;
     void layoutSubviews() override;
 

@@ -10,7 +10,8 @@
 #include "screens/academic/VQJXPCCell.h"
 
 VQJXPCJGViewController::VQJXPCJGViewController()
-    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {
+    : refresh_(
+          *this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {
     setRows({});  // one empty section until the answer
 }
 
@@ -53,7 +54,8 @@ void VQJXPCJGViewController::viewDidLoad() {
 
 void VQJXPCJGViewController::viewWillAppear(bool animated) {
     NormalBaseViewController::viewWillAppear(animated);
-    appearTimer_ = screenkit::afterDelay(*this, kAppearLoadDelay, [](VQJXPCJGViewController& s) { s.xsLoadHeaderData(); });
+    appearTimer_ = screenkit::afterDelay(*this, kAppearLoadDelay,
+                                         [](VQJXPCJGViewController& s) { s.xsLoadHeaderData(); });
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, false);
 }
 
@@ -110,17 +112,18 @@ void VQJXPCJGViewController::showRows() {
     if (suggestion_)
         rows.push_back({.kind = ui::reusedCell("Cell2", ui::TableViewCellStyle::Subtitle),
                         .height = [this] { return suggestionHeight(); },
-                        .configure = [s = *suggestion_](ui::TableViewCell& cell) {
-                            cell.textLabel()->setNumberOfLines(0);
-                            cell.textLabel()->setFont(ui::Font::systemFont(15));
-                            cell.textLabel()->setTextColor(pelxTextCenterColor());
-                            cell.detailTextLabel()->setNumberOfLines(0);
-                            cell.detailTextLabel()->setFont(ui::Font::systemFont(14));
-                            cell.detailTextLabel()->setTextColor(pelxTextCenterColor());
-                            cell.setBackgroundColor(ui::Color::clear());
-                            cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-                            cell.textLabel()->setText(s.jylb);
-                            cell.detailTextLabel()->setText(s.xsjy.empty() ? kNone : s.xsjy);
-                        }});
+                        .configure =
+                            [s = *suggestion_](ui::TableViewCell& cell) {
+                                cell.textLabel()->setNumberOfLines(0);
+                                cell.textLabel()->setFont(ui::Font::systemFont(15));
+                                cell.textLabel()->setTextColor(pelxTextCenterColor());
+                                cell.detailTextLabel()->setNumberOfLines(0);
+                                cell.detailTextLabel()->setFont(ui::Font::systemFont(14));
+                                cell.detailTextLabel()->setTextColor(pelxTextCenterColor());
+                                cell.setBackgroundColor(ui::Color::clear());
+                                cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+                                cell.textLabel()->setText(s.jylb);
+                                cell.detailTextLabel()->setText(s.xsjy.empty() ? kNone : s.xsjy);
+                            }});
     setRows(std::move(rows));
 }

@@ -24,7 +24,8 @@ public:
         prompt->setFont(ui::Font::systemFont(14));
         text = std::make_shared<ui::TextView>();
         text->setBackgroundColor(hexStringToColor("#F5F5F5"));
-        for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{background, prompt, text}) contentView()->addSubview(v);
+        for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{background, prompt, text})
+            contentView()->addSubview(v);
     }
     void layoutSubviews() override {
         ui::TableViewCell::layoutSubviews();
@@ -42,7 +43,8 @@ public:
 }  // namespace
 
 VQJXPCPJViewController::VQJXPCPJViewController()
-    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {
+    : refresh_(
+          *this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {
     setRows({});  // one empty section until the form arrives
 }
 
@@ -71,7 +73,8 @@ void VQJXPCPJViewController::viewDidLoad() {
     };
     line({0, 10, w, 20}, lessonsDicts_.kcmc, ui::Font::systemFont(17), ui::Color::white());
     line({0, 35, w, 20}, academic::fill("教师:%@", {lessonsDicts_.skjs}), ui::Font::systemFont(15), ui::Color::white());
-    headerDetailLabel_ = line({0, 60, w, 17}, academic::shown(pjExplain_), ui::Font::boldSystemFont(13), ui::Color::rgb(255, 0, 0));
+    headerDetailLabel_ = line({0, 60, w, 17}, academic::shown(pjExplain_), ui::Font::boldSystemFont(13),
+                              ui::Color::rgb(255, 0, 0));
     table->setTableHeaderView(header);
 
     footerView_ = std::make_shared<ui::View>(ui::Rect{0, 0, w, 30});
@@ -88,7 +91,8 @@ void VQJXPCPJViewController::viewDidLoad() {
     submit->setTitleForState(std::string(kSubmit), ui::ControlStateNormal);
     submit->setTitleColorForState(ui::Color::white(), ui::ControlStateNormal);
     submit->titleLabel()->setFont(ui::Font::systemFont(14));
-    submit->addTarget(this, [this](ui::Control&) { submited(); }, ui::ControlEventTouchUpInside);
+    submit->addTarget(
+        this, [this](ui::Control&) { submited(); }, ui::ControlEventTouchUpInside);
     footerView_->addSubview(submit);
 
     refresh_.attachTo(table);
@@ -121,14 +125,16 @@ void VQJXPCPJViewController::reloadData(const Reply<ListedEvaluationForm>& reply
     // Nothing at all changes nothing; any text the school answered, even one that is no
     // document, sets every score row back to its default.
     if (reply.noAnswer() && *reply.noAnswer() != NoAnswer::NotADocument) return;
-    for (auto& criterion : form_.scoreCriteria) criterion.chosen = EvaluationForm::scorePreset(criterion.options.size());
+    for (auto& criterion : form_.scoreCriteria)
+        criterion.chosen = EvaluationForm::scorePreset(criterion.options.size());
     bool tookCriteria = false;
     if (reply) {
         EvaluationForm fresh = reply->form;
         if (reply->criteriaListed) {
             // Choices made stay with their place, as the choice rows keep their cells.
             for (std::size_t i = 0; i < fresh.choiceCriteria.size() && i < form_.choiceCriteria.size(); ++i)
-                if (const auto chosen = form_.choiceCriteria[i].chosen; chosen && *chosen < fresh.choiceCriteria[i].options.size())
+                if (const auto chosen = form_.choiceCriteria[i].chosen;
+                    chosen && *chosen < fresh.choiceCriteria[i].options.size())
                     fresh.choiceCriteria[i].chosen = chosen;
             form_.scoreCriteria = std::move(fresh.scoreCriteria);
             form_.choiceCriteria = std::move(fresh.choiceCriteria);
@@ -157,22 +163,24 @@ void VQJXPCPJViewController::showRows() {
                             cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
                             cell.titleLabel()->setText(criterion.pjzbmc);
                             const std::size_t level = criterion.chosen.value_or(0);
-                            cell.valueLabel()->setText(level < criterion.options.size() ? criterion.options[level].mc : "");
+                            cell.valueLabel()->setText(level < criterion.options.size() ? criterion.options[level].mc
+                                                                                        : "");
                         })});
     // Each choice row keeps a cell of its own, which holds the option picked.
     for (std::size_t i = 0; i < choiceCount(); ++i) {
         const EvaluationCriterion& criterion = form_.choiceCriteria[i];
-        rows.push_back({.kind = ui::reusedCell<VQPKPSPingJiaKFCell>("Cells" + std::to_string(scoreCount() + i)),
-                        .height = 50 + VQPKPSPingJiaKFCell::kOptionHeight * static_cast<double>(criterion.options.size()),
-                        .configure = ui::cellAs<VQPKPSPingJiaKFCell>([this, i](VQPKPSPingJiaKFCell& cell) {
-                            const EvaluationCriterion& criterion = form_.choiceCriteria[i];
-                            cell.setDelegate(this);
-                            cell.setBackgroundColor(pelxThemeBackgroundColor());
-                            cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-                            cell.setCellID(static_cast<std::int64_t>(i));
-                            cell.setItemsArray(criterion.options);
-                            cell.titleLabel()->setText(criterion.pjzbmc);
-                        })});
+        rows.push_back(
+            {.kind = ui::reusedCell<VQPKPSPingJiaKFCell>("Cells" + std::to_string(scoreCount() + i)),
+             .height = 50 + VQPKPSPingJiaKFCell::kOptionHeight * static_cast<double>(criterion.options.size()),
+             .configure = ui::cellAs<VQPKPSPingJiaKFCell>([this, i](VQPKPSPingJiaKFCell& cell) {
+                 const EvaluationCriterion& criterion = form_.choiceCriteria[i];
+                 cell.setDelegate(this);
+                 cell.setBackgroundColor(pelxThemeBackgroundColor());
+                 cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+                 cell.setCellID(static_cast<std::int64_t>(i));
+                 cell.setItemsArray(criterion.options);
+                 cell.titleLabel()->setText(criterion.pjzbmc);
+             })});
     }
     for (std::size_t i = 0; i < form_.prompts.size(); ++i) {
         const auto row = static_cast<long>(scoreCount() + choiceCount() + i);

@@ -11,7 +11,8 @@
 using academic::fill;
 
 VQJXPCViewController::VQJXPCViewController()
-    : refresh_(*this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {
+    : refresh_(
+          *this, [this] { xsLoadHeaderData(); }, screenkit::PullToRefresh::Trigger::WhilePulling) {
     setNib([](VQJXPCCell& cell) {
         cell.setBackgroundColor(ui::Color::clear());
         cell.setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -56,7 +57,8 @@ void VQJXPCViewController::viewDidAppear(bool animated) {
 }
 
 void VQJXPCViewController::refreshList() {
-    refreshTimer_ = screenkit::afterDelay(*this, kRefreshListDelay, [](VQJXPCViewController& s) { s.xsLoadHeaderData(); });
+    refreshTimer_ = screenkit::afterDelay(*this, kRefreshListDelay,
+                                          [](VQJXPCViewController& s) { s.xsLoadHeaderData(); });
 }
 
 void VQJXPCViewController::xsLoadHeaderData() {

@@ -26,7 +26,8 @@ QuestionKind kindOf(const QuizQuestion& question) { return academic::questionKin
 
 // The format with its number place filled.
 std::string withNumber(std::string format, std::string_view place, long number) {
-    if (const auto at = format.find(place); at != std::string::npos) format.replace(at, place.size(), std::to_string(number));
+    if (const auto at = format.find(place); at != std::string::npos)
+        format.replace(at, place.size(), std::to_string(number));
     return format;
 }
 
@@ -42,8 +43,8 @@ VQKtKaoshiDetailController::VQKtKaoshiDetailController() : TableViewBaseViewCont
 
 void VQKtKaoshiDetailController::loadView() {
     screenRect_ = ui::Screen::mainScreen().bounds();
-    auto table = std::make_shared<ui::TableView>(
-        ui::Rect{0, 0, screenRect_.width(), screenRect_.height() - 20 - 49}, ui::TableViewStyle::Plain);
+    auto table = std::make_shared<ui::TableView>(ui::Rect{0, 0, screenRect_.width(), screenRect_.height() - 20 - 49},
+                                                 ui::TableViewStyle::Plain);
     table->setDataSource(this);
     table->setDelegate(this);
     setTableView(table);
@@ -83,7 +84,8 @@ void VQKtKaoshiDetailController::viewDidLoad() {
     button->setTitleForState(kSubmit, ui::ControlStateNormal);
     button->setTitleColorForState(ui::Color::white(), ui::ControlStateNormal);
     button->setTitleColorForState(pelxThemeYellowColor(), ui::ControlStateHighlighted);
-    button->addTarget(this, [this](ui::Control&) { submit(); }, ui::ControlEventTouchUpInside);
+    button->addTarget(
+        this, [this](ui::Control&) { submit(); }, ui::ControlEventTouchUpInside);
     footer->addSubview(button);
     table->setTableFooterView(footer);
 }
@@ -127,8 +129,7 @@ int VQKtKaoshiDetailController::tableViewNumberOfRowsInSection(ui::TableView&, i
     return question ? academic::optionRowCount(kindOf(*question)) : 0;
 }
 
-std::optional<double> VQKtKaoshiDetailController::tableViewHeightForHeaderInSection(ui::TableView& table,
-                                                                                    int section) {
+std::optional<double> VQKtKaoshiDetailController::tableViewHeightForHeaderInSection(ui::TableView& table, int section) {
     const double h = ui::TextMetrics::measure(headerTitle(section), kHeaderFont, table.bounds().width() - 20).height;
     return h + 2;
 }
@@ -151,7 +152,7 @@ ui::ViewPtr VQKtKaoshiDetailController::tableViewViewForHeaderInSection(ui::Tabl
 }
 
 std::optional<double> VQKtKaoshiDetailController::tableViewHeightForRowAtIndexPath(ui::TableView& table,
-                                                                                  const ui::IndexPath& ip) {
+                                                                                   const ui::IndexPath& ip) {
     const auto* question = questionAt(ip.section);
     if (!question) return 0.0;
     if (kindOf(*question) == QuestionKind::TrueFalse) return kOptionMinHeight;
@@ -163,7 +164,7 @@ std::optional<double> VQKtKaoshiDetailController::tableViewHeightForRowAtIndexPa
 }
 
 ui::TableViewCellPtr VQKtKaoshiDetailController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                               const ui::IndexPath& ip) {
+                                                                                const ui::IndexPath& ip) {
     // The rows of one question share a pool; cells never pass to another question.
     const std::string identifier = "Cell" + std::to_string(ip.section);
     auto cell = std::dynamic_pointer_cast<VQKtKaoshiRadioCell>(table.dequeueReusableCellWithIdentifier(identifier));

@@ -11,8 +11,7 @@
 #include "platform/ui/TableView.h"
 #include "screens/academic/VQKtKaoshiPaperCell.h"
 
-class VQKtKaoshiPaperController : public NormalBaseViewController,
-                                  public ui::ListRows<QuizPaper, VQKtKaoshiPaperCell> {
+class VQKtKaoshiPaperController : public NormalBaseViewController, public ui::ListRows<QuizPaper, VQKtKaoshiPaperCell> {
 public:
     static constexpr const char* kLoading = "试卷载入中...";
     static constexpr const char* kNoData = "暂无相关数据";

@@ -46,7 +46,8 @@ void VQKtKaoshiViewController::viewDidLoad() {
     auto button = std::make_shared<ui::Button>(ui::Rect{0, 0, 25, 25});
     button->setBackgroundImageForState(ui::Image::named(kRefreshImage), ui::ControlStateNormal);
     button->setAccessibilityLabel(kRefreshLabel);
-    button->addTarget(this, [this](ui::Control&) { refresh(); }, ui::ControlEventTouchUpInside);
+    button->addTarget(
+        this, [this](ui::Control&) { refresh(); }, ui::ControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(button));
 }
 

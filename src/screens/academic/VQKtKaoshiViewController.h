@@ -12,9 +12,7 @@
 #include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 
-class VQKtKaoshiViewController
-    : public NormalBaseViewController,
-      public ui::ListRows<ClassLesson> {
+class VQKtKaoshiViewController : public NormalBaseViewController, public ui::ListRows<ClassLesson> {
 public:
     static constexpr const char* kLoading = "课程读取中...";
     static constexpr const char* kPapersTitle = "考试试卷";

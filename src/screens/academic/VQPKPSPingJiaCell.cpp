@@ -23,13 +23,15 @@ VQPKPSPingJiaCell::VQPKPSPingJiaCell(ui::TableViewCellStyle style, std::string r
         l->setBackgroundColor(ui::Color::clear());
         VQPKPSBgView_->addSubview(l);
     }
-    const auto button = [this](long tag, const char* image, const char* words, void (VQPKPSPingJiaCell::*action)(ui::Button&)) {
+    const auto button = [this](long tag, const char* image, const char* words,
+                               void (VQPKPSPingJiaCell::*action)(ui::Button&)) {
         auto b = std::make_shared<ui::Button>();
         b->setTag(tag);
         b->setImageForState(ui::Image::named(image), ui::ControlStateNormal);
         b->setAccessibilityLabel(words);
-        b->addTarget(this, [this, action](ui::Control& c) { (this->*action)(static_cast<ui::Button&>(c)); },
-                     ui::ControlEventTouchUpInside);
+        b->addTarget(
+            this, [this, action](ui::Control& c) { (this->*action)(static_cast<ui::Button&>(c)); },
+            ui::ControlEventTouchUpInside);
         VQPKPSBgView_->addSubview(b);
         return b;
     };
@@ -104,7 +106,8 @@ int VQPKPSPingJiaKFCell::tableViewNumberOfRowsInSection(ui::TableView&, int) {
     return static_cast<int>(itemsArray_.size());
 }
 
-ui::TableViewCellPtr VQPKPSPingJiaKFCell::tableViewCellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
+ui::TableViewCellPtr VQPKPSPingJiaKFCell::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                         const ui::IndexPath& ip) {
     // A cell of its own per option, so that each keeps its one button.
     const std::string identifier = "Cell" + std::to_string(ip.row);
     auto cell = table.dequeueReusableCellWithIdentifier(identifier);
@@ -123,8 +126,8 @@ ui::TableViewCellPtr VQPKPSPingJiaKFCell::tableViewCellForRowAtIndexPath(ui::Tab
         button->setTag(ip.row + 1);
         button->setImageForState(ui::Image::named("vqpingjiagou.png"), ui::ControlStateNormal);
         button->setImageForState(ui::Image::named("vqpingjiagou1.png"), ui::ControlStateSelected);
-        button->addTarget(this, [this](ui::Control& c) { btnClick(static_cast<ui::Button&>(c)); },
-                          ui::ControlEventTouchUpInside);
+        button->addTarget(
+            this, [this](ui::Control& c) { btnClick(static_cast<ui::Button&>(c)); }, ui::ControlEventTouchUpInside);
         content->addSubview(button);
         // The second option starts chosen, once, when its button is made.
         if (selectIDArray_.size() <= row) selectIDArray_.resize(row + 1, false);

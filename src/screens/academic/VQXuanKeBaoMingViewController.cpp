@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kStageIcons[] = {"vqxuanke11.png", "vqxuanke8.png", "vqxuanke3.png", "vqxuanke2.png",
+const char* const kStageIcons[] = {"vqxuanke11.png", "vqxuanke8.png", "vqxuanke3.png",  "vqxuanke2.png",
                                    "vqxuanke7.png",  "vqxuanke6.png", "vqxuanke10.png", "vqxuanke9.png"};
 
 // The two rows of a registration kind, and the detail kind each opens.
@@ -53,7 +53,8 @@ VQXuanKeBaoMingViewController::VQXuanKeBaoMingViewController() {
 void VQXuanKeBaoMingViewController::viewDidLoad() {
     NormalBaseViewController::viewDidLoad();
     view()->setBackgroundColor(pelxThemeBackgroundColor());
-    typesTableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, screenkit::screenWidth(), screenkit::listHeight()});
+    typesTableView_ = std::make_shared<ui::TableView>(
+        ui::Rect{0, 0, screenkit::screenWidth(), screenkit::listHeight()});
     typesTableView_->setDataSource(this);
     typesTableView_->setDelegate(this);
     typesTableView_->setTableFooterView(std::make_shared<ui::View>());
@@ -118,9 +119,9 @@ void VQXuanKeBaoMingViewController::alertShow() {
         screenkit::showAlert("提示", kCreditFailed);
         return;
     }
-    screenkit::showAlert(kCreditTitle,
-                        academic::fill(kCreditFormat, {credits->yxgxxf, credits->gxxf, credits->yxzxxf, credits->zxxf}),
-                        kCreditButtonTitle);
+    screenkit::showAlert(
+        kCreditTitle, academic::fill(kCreditFormat, {credits->yxgxxf, credits->gxxf, credits->yxzxxf, credits->zxxf}),
+        kCreditButtonTitle);
 }
 
 void VQXuanKeBaoMingViewController::showRows() {
@@ -128,7 +129,8 @@ void VQXuanKeBaoMingViewController::showRows() {
 }
 
 void VQXuanKeBaoMingViewController::openRow(std::size_t row) {
-    if (auto selected = typesTableView_->indexPathForSelectedRow()) typesTableView_->deselectRowAtIndexPath(*selected, true);
+    if (auto selected = typesTableView_->indexPathForSelectedRow())
+        typesTableView_->deselectRowAtIndexPath(*selected, true);
     if (row >= items().size()) return;
     auto detail = std::make_shared<VQXuanKeDetailViewController>();
     const Entry entry = items()[row];
@@ -156,7 +158,8 @@ VQXuankeBaomingCell::VQXuankeBaomingCell(ui::TableViewCellStyle style, std::stri
     titleLabel_->setTextColor(pelxTextCenterColor());
     arrow_ = std::make_shared<ui::ImageView>(ui::Image::named("xkarrow.png"));
     line_ = std::make_shared<ui::ImageView>(ui::Image::named("xkbackground_topline.png"));
-    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{background_, headerImageView_, titleLabel_, arrow_, line_})
+    for (const ui::ViewPtr& v :
+         std::initializer_list<ui::ViewPtr>{background_, headerImageView_, titleLabel_, arrow_, line_})
         addSubview(v);
 }
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/NormalBaseViewController.h"
-#include "platform/ui/ListRows.h"
 #include "facade/AcademicRecords.h"
 #include "facade/Reply.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/TableView.h"
 
 // A row of the entry: its text, and for a stage the stage it opens.
@@ -27,7 +27,8 @@ public:
     static constexpr const char* kChosenCourses = "已选课程";
     static constexpr const char* kCreditButton = "学分要求";
     static constexpr const char* kCreditTitle = "学分要求";
-    static constexpr const char* kCreditFormat = "要求公选学分：%@分  已选学分：%@分\n要求指选学分：%@分  已选学分：%@分";
+    static constexpr const char* kCreditFormat =
+        "要求公选学分：%@分  已选学分：%@分\n要求指选学分：%@分  已选学分：%@分";
     static constexpr const char* kCreditButtonTitle = "我知道了";
     static constexpr const char* kWaitLabel = "请稍等~";
     static constexpr const char* kCreditFailed = "获取选课须知失败，请稍后再试～";
@@ -69,7 +70,8 @@ private:
 // The entry's own row cell: made by no screen (the list shows the platform's subtitle cells).
 class VQXuankeBaomingCell : public ui::TableViewCell {
 public:
-    VQXuankeBaomingCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default, std::string reuseIdentifier = {});
+    VQXuankeBaomingCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,
+                        std::string reuseIdentifier = {});
     void layoutSubviews() override;
 
     const std::shared_ptr<ui::ImageView>& headerImageView() const { return headerImageView_; }

@@ -42,7 +42,8 @@ using Detail = VQXuanKeDetailViewController;
 const Detail::Kind kKinds[] = {
     {Detail::kSelectedCourses, List::SelectedCourses, nullptr, Card::Selection, 188, RowTap::Confirm, "确认退选?"},
     {Detail::kStageCourses, List::StageCourses, nullptr, Card::Selection, 212, RowTap::ArrearsThenConfirm, "确认提交?"},
-    {Detail::kRestudyRegistrations, List::RestudyRegistrations, "1", Card::Restudy, 90, RowTap::Confirm, "确认退选报名?"},
+    {Detail::kRestudyRegistrations, List::RestudyRegistrations, "1", Card::Restudy, 90, RowTap::Confirm,
+     "确认退选报名?"},
     {Detail::kOpenRestudy, List::OpenRestudyCourses, "1", Card::Restudy, 110, RowTap::Confirm, "确认提交报名?"},
     {Detail::kGradeExamRegistrations, List::GradeExamRegistrations, "1", Card::GradeExam, 90, RowTap::Confirm,
      "确认退选考级报名?"},
@@ -159,7 +160,8 @@ void VQXuanKeDetailViewController::loadMoreData() {
 
 // The list's overlay stays while its page comes: it locks the screen as the wait did.
 void VQXuanKeDetailViewController::showOverlay() {
-    if (!ui::ProgressHUD::HUDForView(view())) ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoading, true);
+    if (!ui::ProgressHUD::HUDForView(view()))
+        ProgressOverlay::showHUDAddedToViewControllerLabelAnimated(*this, kLoading, true);
 }
 
 void VQXuanKeDetailViewController::reloadData(screenkit::PageAsk ask, const Reply<Page<RegistrationRow>>& page) {
@@ -184,9 +186,12 @@ void VQXuanKeDetailViewController::refreshHeaderView() {
     if (xkTypes_ != kStageCourses || items().empty()) return;
     table_->setTableHeaderView(tbHeaderView_);
     const RegistrationRow& first = items().front();
-    if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(111))) l->setText(fill("学年学期:%@", {first.xnxq}));
-    if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(112))) l->setText(fill("选课阶段:%@", {first.xkjd}));
-    if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(113))) l->setText(fill("选课时间:%@", {first.sj}));
+    if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(111)))
+        l->setText(fill("学年学期:%@", {first.xnxq}));
+    if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(112)))
+        l->setText(fill("选课阶段:%@", {first.xkjd}));
+    if (auto l = std::dynamic_pointer_cast<ui::Label>(tbHeaderView_->viewWithTag(113)))
+        l->setText(fill("选课时间:%@", {first.sj}));
 }
 
 void VQXuanKeDetailViewController::fillCell(ui::TableViewCell& tableCell, const RegistrationRow& row) const {
@@ -285,7 +290,8 @@ void VQXuanKeDetailViewController::alertViewClickedButtonAtIndex(ui::AlertView& 
         return;
     }
     if (alert.tag() == kSuccessAlertTag && buttonIndex != 1) {
-        reloadTimer_ = screenkit::afterDelay(*this, kReloadDelay, [](VQXuanKeDetailViewController& s) { s.refreshData(); });
+        reloadTimer_ = screenkit::afterDelay(*this, kReloadDelay,
+                                             [](VQXuanKeDetailViewController& s) { s.refreshData(); });
     }
 }
 
@@ -366,8 +372,8 @@ void VQXuanKeDetailViewController::initWithAlertView() {
     phoneField_->setDelegate(this);
     xkAlertView_->addSubview(phoneField_);
     const double buttonWidth = (w - 4) / 2;
-    for (const auto& [label, tag, x] : {std::tuple{kCancel, kPhoneCancelTag, 2.0},
-                                        std::tuple{kSubmit, kPhoneSubmitTag, (w - 2) / 2}}) {
+    for (const auto& [label, tag, x] :
+         {std::tuple{kCancel, kPhoneCancelTag, 2.0}, std::tuple{kSubmit, kPhoneSubmitTag, (w - 2) / 2}}) {
         auto button = std::make_shared<ui::Button>(ui::Rect{x, h - 27, buttonWidth, 25});
         button->setTag(tag);
         button->setTitleForState(std::string(label), ui::ControlStateNormal);
@@ -376,8 +382,8 @@ void VQXuanKeDetailViewController::initWithAlertView() {
         button->titleLabel()->setFont(ui::Font::systemFont(15));
         button->setBackgroundImageForState(ui::Image::named("xksousuo-bg.png"), ui::ControlStateNormal);
         button->setBackgroundImageForState(ui::Image::named("xksousuo-bg.png"), ui::ControlStateHighlighted);
-        button->addTarget(this, [this](ui::Control& c) { alertDismiss(static_cast<ui::Button&>(c)); },
-                          ui::ControlEventTouchUpInside);
+        button->addTarget(
+            this, [this](ui::Control& c) { alertDismiss(static_cast<ui::Button&>(c)); }, ui::ControlEventTouchUpInside);
         xkAlertView_->addSubview(button);
     }
     showPhoneDialog(false);

@@ -26,8 +26,8 @@ class VQXuanKeDetailViewController : public NormalBaseViewController,
                                      public ui::AlertViewDelegate,
                                      public ui::TextFieldDelegate {
 public:
-    static constexpr std::int64_t kSelectedCourses = 0, kStageCourses = 2, kRestudyRegistrations = 3,
-                                  kOpenRestudy = 5, kGradeExamRegistrations = 6, kOpenGradeExams = 8;
+    static constexpr std::int64_t kSelectedCourses = 0, kStageCourses = 2, kRestudyRegistrations = 3, kOpenRestudy = 5,
+                                  kGradeExamRegistrations = 6, kOpenGradeExams = 8;
     static constexpr int kPageSize = RegistrationPage::kPageSize;
     static constexpr const char* kMore = "点击加载更多...";
     static constexpr const char* kNoMore = "无更多课程…";

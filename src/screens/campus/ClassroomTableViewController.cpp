@@ -65,8 +65,8 @@ void ClassroomTableViewController::viewDidLoad() {
     headerView_->addSubview(searchButton_);
 
     const double H = ui::Screen::mainScreen().bounds().height();
-    classroomTableView_ =
-        std::make_shared<ui::TableView>(ui::Rect{0, 50, W, H - 20 - 44 - 50}, ui::TableViewStyle::Plain);
+    classroomTableView_ = std::make_shared<ui::TableView>(ui::Rect{0, 50, W, H - 20 - 44 - 50},
+                                                          ui::TableViewStyle::Plain);
     classroomTableView_->setBackgroundColor(pelxThemeBackgroundColor());
     classroomTableView_->setTableFooterView(std::make_shared<ui::View>());  // no separators below the last row
     classroomTableView_->setDataSource(this);

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Scenes.h"
 #include "app/NormalBaseViewController.h"
+#include "app/Scenes.h"
 #include "common/widgets/VQDropdownView.h"
 #include "facade/NewsCalls.h"
 #include "platform/ui/Button.h"

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr double kGap = 2;          // between title and detail, stacked
-constexpr double kSideGap = 10;     // between title and detail, side by side
+constexpr double kGap = 2;           // between title and detail, stacked
+constexpr double kSideGap = 10;      // between title and detail, side by side
 constexpr double kTitleShare = 0.4;  // of the width, when both need more than one line
 
 double heightIn(const ui::Label& label, double width) { return label.sizeThatFits({width, 0}).height; }

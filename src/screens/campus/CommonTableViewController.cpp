@@ -58,10 +58,14 @@ enum class RowLook { StudyState, Exam, NextTerm, Score, Sec, Classroom, Director
 
 RowLook lookOf(const std::string& identifier) {
     static const std::pair<const char*, RowLook> kLooks[] = {
-        {lists::kStudyState.name, RowLook::StudyState},  {lists::kExams.name, RowLook::Exam},
-        {lists::kNextTermLessons.name, RowLook::NextTerm}, {lists::kMarks.name, RowLook::Score},
-        {lists::kSec.name, RowLook::Sec},                 {lists::kDirectory.name, RowLook::Directory},
-        {lists::kSelectedCourses.name, RowLook::Course},  {lists::kSelectedProjects.name, RowLook::Project},
+        {lists::kStudyState.name, RowLook::StudyState},
+        {lists::kExams.name, RowLook::Exam},
+        {lists::kNextTermLessons.name, RowLook::NextTerm},
+        {lists::kMarks.name, RowLook::Score},
+        {lists::kSec.name, RowLook::Sec},
+        {lists::kDirectory.name, RowLook::Directory},
+        {lists::kSelectedCourses.name, RowLook::Course},
+        {lists::kSelectedProjects.name, RowLook::Project},
     };
     for (const auto& [name, look] : kLooks)
         if (identifier == name) return look;
@@ -96,7 +100,9 @@ std::vector<CommonTableRow> rowsOf(const std::vector<Record>& records) {
 }
 
 template <class Record>
-constexpr bool kKeptInCache = requires { Record::layout(); };
+constexpr bool kKeptInCache = requires {
+    Record::layout();
+};
 
 // An answer of the school: its rows, and the texts a cache table keeps of its records.
 struct Fetched {
@@ -261,9 +267,8 @@ void CommonTableViewController::viewDidLoad() {
     table->setBackgroundColor(pelxBackgroundColor());
     const ui::Rect f = table->frame();
     pull_.attachTo(table, ui::Rect{f.x(), -f.height(), f.width(), f.height()});
-    pager_.make(*this, [](CommonTableViewController& s, screenkit::PageAsk ask, const Reply<Page<CommonTableRow>>& page) {
-        s.showDirectoryPage(ask, page);
-    });
+    pager_.make(*this, [](CommonTableViewController& s, screenkit::PageAsk ask,
+                          const Reply<Page<CommonTableRow>>& page) { s.showDirectoryPage(ask, page); });
 }
 
 void CommonTableViewController::viewWillAppear(bool animated) {
@@ -295,7 +300,8 @@ std::vector<CommonTableRow> CommonTableViewController::storedContents(const std:
     const Mode* mode = modeOf(identifier_);
     if (!mode) return {};
     std::vector<std::string> texts;
-    for (const auto& row : m_dbSingleton->selectFromTable(table)) texts.push_back(row.count("content") ? row.at("content").textOr() : "");
+    for (const auto& row : m_dbSingleton->selectFromTable(table))
+        texts.push_back(row.count("content") ? row.at("content").textOr() : "");
     return keptRows(mode->source, texts);
 }
 
@@ -473,13 +479,28 @@ ui::TableViewCellPtr CommonTableViewController::makeCell(const std::string& iden
     auto title = cell->textLabel();
     auto detail = look == RowLook::Sec || look == RowLook::Placeholder ? nullptr : cell->detailTextLabel();
     switch (look) {
-    case RowLook::StudyState: setUpLabel(title, 17, 1, false); setUpLabel(detail, 15, 0, true); break;
-    case RowLook::Exam: setUpLabel(title, 17, 1, false); setUpLabel(detail, 0, 0, true); break;
+    case RowLook::StudyState:
+        setUpLabel(title, 17, 1, false);
+        setUpLabel(detail, 15, 0, true);
+        break;
+    case RowLook::Exam:
+        setUpLabel(title, 17, 1, false);
+        setUpLabel(detail, 0, 0, true);
+        break;
     case RowLook::NextTerm: setUpLabel(title, 17, 0, true); break;
-    case RowLook::Score: setUpLabel(title, 17, 0, true); setUpLabel(detail, 15, 1, false); break;
-    case RowLook::Classroom: setUpLabel(title, 17, 0, false); setUpLabel(detail, 15, 0, false); break;
+    case RowLook::Score:
+        setUpLabel(title, 17, 0, true);
+        setUpLabel(detail, 15, 1, false);
+        break;
+    case RowLook::Classroom:
+        setUpLabel(title, 17, 0, false);
+        setUpLabel(detail, 15, 0, false);
+        break;
     case RowLook::Course:
-    case RowLook::Project: setUpLabel(title, 17, 0, true); setUpLabel(detail, 15, 0, true); break;
+    case RowLook::Project:
+        setUpLabel(title, 17, 0, true);
+        setUpLabel(detail, 15, 0, true);
+        break;
     default: setUpLabel(title, 17, 1, false); break;
     }
     return cell;
@@ -527,10 +548,9 @@ bool CommonTableViewController::totalsShown() const {
 }
 
 std::string CommonTableViewController::totalsLineOf(const std::string& identifier,
-                                                   const std::vector<CommonTableRow>& rows) {
+                                                    const std::vector<CommonTableRow>& rows) {
     switch (lookOf(identifier)) {
-    case RowLook::Course:
-        return totalsText(kCourseTotalsFormat, rows.size(), totalText(calculateTotalCredit(rows)));
+    case RowLook::Course: return totalsText(kCourseTotalsFormat, rows.size(), totalText(calculateTotalCredit(rows)));
     case RowLook::Project:
         // A project row holds no fee: each counts 0.
         return totalsText(kProjectTotalsFormat, rows.size(), totalText(0));
@@ -558,9 +578,7 @@ std::optional<double> CommonTableViewController::tableViewHeightForFooterInSecti
     return totalsShown() ? kFooterHeight : 0;
 }
 
-void CommonTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
-    pull_.scrolled(scrollView);
-}
+void CommonTableViewController::scrollViewDidScroll(ui::ScrollView& scrollView) { pull_.scrolled(scrollView); }
 
 void CommonTableViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool) {
     pull_.endedDragging(scrollView);

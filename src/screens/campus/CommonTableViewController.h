@@ -57,15 +57,27 @@ public:
 
     // The sources of the lists, one per facade call.
     enum class Source {
-        SelectedCourses, SelectedProjects, ClassroomNext, ClassroomDay, ClassroomMorning, ClassroomAfternoon,
-        ClassroomNight, ClassroomTomorrow, Directory, NextTermLessons, Exams, Marks, StudyState, Sec,
+        SelectedCourses,
+        SelectedProjects,
+        ClassroomNext,
+        ClassroomDay,
+        ClassroomMorning,
+        ClassroomAfternoon,
+        ClassroomNight,
+        ClassroomTomorrow,
+        Directory,
+        NextTermLessons,
+        Exams,
+        Marks,
+        StudyState,
+        Sec,
     };
     struct Mode {
         const char* name;
-        bool prefix;         // the identifier need only begin with the name
+        bool prefix;  // the identifier need only begin with the name
         Source source;
-        const char* table;   // the cache table; none: the list is asked for every time
-        double lifetime;     // seconds a cache is young enough
+        const char* table;  // the cache table; none: the list is asked for every time
+        double lifetime;    // seconds a cache is young enough
     };
     // The mode an identifier selects: the first row of the table it matches, or none.
     static const Mode* modeOf(const std::string& identifier);
@@ -136,8 +148,9 @@ private:
     double rowHeight(const CommonTableRow& row) const;
     bool totalsShown() const;
 
-    screenkit::LoadMoreFooter footer_{{kLoadMoreTitle, kNoMoreTitle},
-                                      {.height = 40, .color = pelxThemeGreenColor(), .titleInsets = ui::EdgeInsets{-10, 0, 0, 0}}};
+    screenkit::LoadMoreFooter footer_{
+        {kLoadMoreTitle, kNoMoreTitle},
+        {.height = 40, .color = pelxThemeGreenColor(), .titleInsets = ui::EdgeInsets{-10, 0, 0, 0}}};
     // The directory's pages, in the background: the first (which the cache keeps) at a load
     // that finds the cache old and at a pull, the next at the footer's tap.
     screenkit::Pager<CommonTableRow> pager_{footer_};
@@ -145,5 +158,5 @@ private:
     std::string phoneNum_;
     std::string identifier_, subIdentifier_;
     screenkit::PullToRefresh pull_{*this, [this] { refreshCommon(); }, screenkit::PullToRefresh::Trigger::OnRelease,
-                                 screenkit::PullToRefresh::Offline::Load};
+                                   screenkit::PullToRefresh::Offline::Load};
 };

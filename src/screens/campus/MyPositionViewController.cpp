@@ -50,7 +50,9 @@ void MyPositionViewController::viewWillDisappear(bool animated) {
     setDragBack(*this, true);
 }
 
-void MyPositionViewController::zoomLevelEx(ui::Control& key) { mapscreens::zoomLevelEx(*vqMapView_, key, contentView_); }
+void MyPositionViewController::zoomLevelEx(ui::Control& key) {
+    mapscreens::zoomLevelEx(*vqMapView_, key, contentView_);
+}
 
 void MyPositionViewController::willStartLocatingUser(mapkit::LocationService&) { fnd::Log::line("start locate"); }
 

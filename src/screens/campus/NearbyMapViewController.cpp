@@ -1,7 +1,7 @@
 #include "screens/campus/NearbyMapViewController.h"
 
-#include "platform/foundation/Log.h"
 #include "app/ScreenKit.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/campus/MapScreenSupport.h"
 
@@ -41,9 +41,9 @@ void NearbyMapViewController::viewDidLoad() {
         arrow->setImageForState(nullptr, ui::ControlStateNormal);
     }
     const auto zoom = [this](ui::Control& key) { zoomLevelEx(key); };
-    for (const auto& key : {previous, next,
-                            mapKey({262, H - 270, 55, 36}, "zoomin.png", kZoomInTag, kZoomInLabel, this, zoom),
-                            mapKey({262, H - 200, 55, 36}, "zoomout.png", kZoomOutTag, kZoomOutLabel, this, zoom)})
+    for (const auto& key :
+         {previous, next, mapKey({262, H - 270, 55, 36}, "zoomin.png", kZoomInTag, kZoomInLabel, this, zoom),
+          mapKey({262, H - 200, 55, 36}, "zoomout.png", kZoomOutTag, kZoomOutLabel, this, zoom)})
         view()->addSubview(key);
 }
 

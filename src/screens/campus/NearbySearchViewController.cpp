@@ -58,8 +58,10 @@ NearbyCell::NearbyCell(ui::TableViewCellStyle style, std::string reuseIdentifier
     distanceLabel_ = textLabelForType(1, bounds());
     addressLabel_ = textLabelForType(2, bounds());
     backgroundImageView_ = std::make_shared<ui::ImageView>(
-        ui::Image::named("nearby_cell_bg.png")->resizableImageWithCapInsets({2, 2, 2, 2}, ui::ImageResizingMode::Stretch));
-    vSeparatelineView_ = std::make_shared<ui::ImageView>(ui::Image::named("nearby_SearchResult_SeparatorLine_Vertical.png"));
+        ui::Image::named("nearby_cell_bg.png")
+            ->resizableImageWithCapInsets({2, 2, 2, 2}, ui::ImageResizingMode::Stretch));
+    vSeparatelineView_ = std::make_shared<ui::ImageView>(
+        ui::Image::named("nearby_SearchResult_SeparatorLine_Vertical.png"));
     hSeparatelineImageView_ = std::make_shared<ui::ImageView>(ui::Image::named("nearby_cell_separator.png"));
 
     phoneButton_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
@@ -69,7 +71,8 @@ NearbyCell::NearbyCell(ui::TableViewCellStyle style, std::string reuseIdentifier
     phoneButton_->setTitleColorForState(ui::Color::black(), ui::ControlStateNormal);
     phoneButton_->titleLabel()->setFont(ui::Font::systemFont(13));
     phoneButton_->setShowsTouchWhenHighlighted(true);
-    phoneButton_->addTarget(this, [this](ui::Control&) { phoneCall(); }, ui::ControlEventTouchUpInside);
+    phoneButton_->addTarget(
+        this, [this](ui::Control&) { phoneCall(); }, ui::ControlEventTouchUpInside);
     phoneButton_->setEnabled(false);
 
     // Made as a way to the route, and never placed: the row itself opens the map.
@@ -78,11 +81,12 @@ NearbyCell::NearbyCell(ui::TableViewCellStyle style, std::string reuseIdentifier
     mapButton_->setImageForState(ui::Image::named("POICell_GoThere_Background.png"), ui::ControlStateNormal);
     mapButton_->setTitleColorForState(ui::Color::black(), ui::ControlStateNormal);
     mapButton_->titleLabel()->setFont(ui::Font::systemFont(13));
-    mapButton_->addTarget(this, [this](ui::Control&) { searchLine(); }, ui::ControlEventTouchUpInside);
+    mapButton_->addTarget(
+        this, [this](ui::Control&) { searchLine(); }, ui::ControlEventTouchUpInside);
 
-    for (const ui::ViewPtr& v : {ui::ViewPtr(backgroundImageView_), ui::ViewPtr(nameLabel_), ui::ViewPtr(distanceLabel_),
-                                 ui::ViewPtr(addressLabel_), ui::ViewPtr(phoneButton_),
-                                 ui::ViewPtr(hSeparatelineImageView_)})
+    for (const ui::ViewPtr& v :
+         {ui::ViewPtr(backgroundImageView_), ui::ViewPtr(nameLabel_), ui::ViewPtr(distanceLabel_),
+          ui::ViewPtr(addressLabel_), ui::ViewPtr(phoneButton_), ui::ViewPtr(hSeparatelineImageView_)})
         contentView()->addSubview(v);
 }
 
@@ -90,10 +94,10 @@ std::shared_ptr<ui::RichTextLabel> NearbyCell::textLabelForType(std::int32_t typ
     const double W = frame.width();
     ui::Rect at;
     switch (type) {
-        case 0: at = {15, 15, W - 75, 300}; break;
-        case 1: at = {W - 55, 20, 50, 100}; break;
-        case 2: at = {20, 10, W - 40, 300}; break;
-        default: return nullptr;
+    case 0: at = {15, 15, W - 75, 300}; break;
+    case 1: at = {W - 55, 20, 50, 100}; break;
+    case 2: at = {20, 10, W - 40, 300}; break;
+    default: return nullptr;
     }
     auto label = std::make_shared<ui::RichTextLabel>(at);
     label->setBackgroundColor(std::nullopt);
@@ -283,9 +287,8 @@ void NearbySearchViewController::updateToolbarItems() {
     backBarButtonItem()->setEnabled(currentPage_ != 0);
     forwardBarButtonItem()->setEnabled(currentPage_ + 1 < totalPage_);
     setToolbarItems({space(ui::BarButtonSystemItem::FixedSpace), backBarButtonItem(),
-                     space(ui::BarButtonSystemItem::FlexibleSpace), page,
-                     space(ui::BarButtonSystemItem::FlexibleSpace), forwardBarButtonItem(),
-                     space(ui::BarButtonSystemItem::FixedSpace)},
+                     space(ui::BarButtonSystemItem::FlexibleSpace), page, space(ui::BarButtonSystemItem::FlexibleSpace),
+                     forwardBarButtonItem(), space(ui::BarButtonSystemItem::FixedSpace)},
                     true);
 }
 
@@ -316,8 +319,8 @@ const NearbySearchViewController::RowRecord& NearbySearchViewController::rowReco
         record.address = "<font size=15 color='#737373'>" + ui::escapeMarkup(place.address) + "</font>";
     record.phone = place.phone;
     record.location = place.pt;
-    record.distance =
-        stringFromCLLocationDistance(mapkit::metersBetweenCoordinates(myLocation_.value_or(mapkit::Coordinate{}), place.pt));
+    record.distance = stringFromCLLocationDistance(
+        mapkit::metersBetweenCoordinates(myLocation_.value_or(mapkit::Coordinate{}), place.pt));
     return reUseDataSource_[key] = std::move(record);
 }
 

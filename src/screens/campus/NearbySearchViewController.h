@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/NearbySearchOpening.h"
 #include "app/NormalBaseViewController.h"
 #include "common/widgets/PELXNavgationMenuView.h"
 #include "platform/map/Location.h"
@@ -21,7 +22,6 @@
 #include "platform/ui/RichTextLabel.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
-#include "app/NearbySearchOpening.h"
 
 // A row of the list.
 class NearbyCell : public ui::TableViewCell {

@@ -73,19 +73,50 @@ const std::vector<QOVCollegeViewController::Item>& QOVCollegeViewController::all
 bool QOVCollegeViewController::isDeferralItem(const Item& item) { return &item == &allItems()[12]; }
 
 const std::vector<std::string>& QOVCollegeViewController::clickKeyArray() {
-    static const std::vector<std::string> keys{
-        "s_school_sec",   "s_school_mark", "s_school_nexttermylesson", "s_school_xk",          "s_school_bm",
-        "s_school_studystate", "s_school_classroom", "s_school_exam", "s_school_schoolphone", "map_myPosition",
-        "map_goSchool",   "map_busLine",   "map_food",                 "map_shop",             "map_happy",
-        "JXPJ",           "KZXK",          "CXBM",                     "KJBM",                 "HK"};
+    static const std::vector<std::string> keys{"s_school_sec",
+                                               "s_school_mark",
+                                               "s_school_nexttermylesson",
+                                               "s_school_xk",
+                                               "s_school_bm",
+                                               "s_school_studystate",
+                                               "s_school_classroom",
+                                               "s_school_exam",
+                                               "s_school_schoolphone",
+                                               "map_myPosition",
+                                               "map_goSchool",
+                                               "map_busLine",
+                                               "map_food",
+                                               "map_shop",
+                                               "map_happy",
+                                               "JXPJ",
+                                               "KZXK",
+                                               "CXBM",
+                                               "KJBM",
+                                               "HK"};
     return keys;
 }
 
 const std::vector<std::string>& QOVCollegeViewController::IdentifierArray() {
-    static const std::vector<std::string> ids{
-        lists::kStudyState.name, lists::kNextTermLessons.name, "KTDM", lists::kMarks.name, lists::kExams.name, "KTKS",
-        "classRoom", lists::kDirectory.name, "JZQDmyPosition", "goSchool", "busLine", "nearbyFood", "nearbyShop",
-        "nearbyHappy", "JXPJ", "KZXK", "CXBM", "KJBM", "HK", "HK"};
+    static const std::vector<std::string> ids{lists::kStudyState.name,
+                                              lists::kNextTermLessons.name,
+                                              "KTDM",
+                                              lists::kMarks.name,
+                                              lists::kExams.name,
+                                              "KTKS",
+                                              "classRoom",
+                                              lists::kDirectory.name,
+                                              "JZQDmyPosition",
+                                              "goSchool",
+                                              "busLine",
+                                              "nearbyFood",
+                                              "nearbyShop",
+                                              "nearbyHappy",
+                                              "JXPJ",
+                                              "KZXK",
+                                              "CXBM",
+                                              "KJBM",
+                                              "HK",
+                                              "HK"};
     return ids;
 }
 
@@ -128,7 +159,8 @@ void QOVCollegeViewController::viewWillAppear(bool animated) {
     BaseViewController::viewWillAppear(animated);
     if (auto nav = navigationController()) nav->setNavigationBarHidden(false, animated);
     evaluationObserver_ = fnd::NotificationCenter::defaultCenter().addObserver(
-        notification::kEvaluationPush, screenkit::bound(*this, [](QOVCollegeViewController& s, const fnd::Notification&) { s.startEvalue(); }),
+        notification::kEvaluationPush,
+        screenkit::bound(*this, [](QOVCollegeViewController& s, const fnd::Notification&) { s.startEvalue(); }),
         fnd::Delivery::MainQueue);
 }
 
@@ -138,7 +170,7 @@ void QOVCollegeViewController::viewDidAppear(bool animated) {
     if (!grid) return;
     grid->layoutIfNeeded();
     pageControl_->setNumberOfPages(static_cast<int>(std::floor(grid->contentSize().width / kPageWidth)));
-    pageControl_->setPageIndicatorTintColor(ui::Color::rgb(211, 211, 211));  // light grey
+    pageControl_->setPageIndicatorTintColor(ui::Color::rgb(211, 211, 211));   // light grey
     pageControl_->setCurrentPageIndicatorTintColor(ui::Color{1, 0.5, 0, 1});  // orange
     pageControl_->setCurrentPage(0);
     pageControl_->setHidesForSinglePage(true);
@@ -176,9 +208,7 @@ const std::vector<std::string>& QOVCollegeViewController::titleArray() {
     return titleArray_;
 }
 
-int QOVCollegeViewController::numberOfItemsInGridView(ui::GridView&) {
-    return static_cast<int>(pictureArray().size());
-}
+int QOVCollegeViewController::numberOfItemsInGridView(ui::GridView&) { return static_cast<int>(pictureArray().size()); }
 
 ui::GridViewCellPtr QOVCollegeViewController::gridViewCellForItemAtIndex(ui::GridView& grid, int index) {
     auto cell = std::dynamic_pointer_cast<QOVGridCell>(grid.dequeueReusableCell());

@@ -52,8 +52,8 @@ public:
     struct Item {
         const char* title;
         const char* icon;
-        const char* scene;        // the storyboard identifier of its screen
-        const char* screenTitle;  // the pushed screen's title; empty: none set (a list gives its own)
+        const char* scene;          // the storyboard identifier of its screen
+        const char* screenTitle;    // the pushed screen's title; empty: none set (a list gives its own)
         const char* list = "";      // the cached list's mode ("commonTable" only)
         const char* category = "";  // the nearby search's kind ("NearbySearch" only)
     };

@@ -16,8 +16,8 @@ struct Kind {
     const char* icon;  // in the facility's bundle
 };
 constexpr Kind kKinds[] = {
-    {"start_node", "images/route_start.png"}, {"end_node", "images/route_end.png"},
-    {"bus_node", "images/route_bus.png"},     {"rail_node", "images/route_rail.png"},
+    {"start_node", "images/route_start.png"},     {"end_node", "images/route_end.png"},
+    {"bus_node", "images/route_bus.png"},         {"rail_node", "images/route_rail.png"},
     {"route_node", "images/route_direction.png"}, {"waypoint_node", "images/route_waypoint.png"},
 };
 constexpr std::int32_t kStart = 0, kEnd = 1, kRail = 3, kLastKind = 5;
@@ -128,7 +128,8 @@ void RouteDrawing::step(mapkit::MapView& map, std::int32_t by) {
 }
 
 bool RouteDrawing::didSelect(mapkit::AnnotationView& view) {
-    const auto it = std::find_if(viewsArray_.begin(), viewsArray_.end(), [&](const auto& v) { return v.get() == &view; });
+    const auto it = std::find_if(viewsArray_.begin(), viewsArray_.end(),
+                                 [&](const auto& v) { return v.get() == &view; });
     if (it == viewsArray_.end()) return false;
     if (isBtnClick_) isBtnClick_ = false;
     else viewsIndex_ = static_cast<std::int32_t>(it - viewsArray_.begin());

@@ -84,8 +84,8 @@ void TransitRouteViewController::viewDidLoad() {
     auto startSearch = button({0.75 * W + 10, 10, W / 4 - 10, 25}, kSearchTitle, kStartSearchTag, search);
     if (placesStartSearch()) header->addSubview(startSearch);
     header->addSubview(button({0.75 * W + 10, 40, W / 4 - 10, 25}, kSearchTitle, kSchoolSearchTag, search));
-    header->addSubview(button({W / 2 + 10, 70, W / 2 - 20, 25}, kPlanTitle, kPlanTag,
-                              [this](ui::Control&) { routeBusLines(); }));
+    header->addSubview(
+        button({W / 2 + 10, 70, W / 2 - 20, 25}, kPlanTitle, kPlanTag, [this](ui::Control&) { routeBusLines(); }));
 
     const auto zoom = [this](ui::Control& key) { zoomLevelEx(key); };
     contentView_->addSubview(mapKey({W - 45, H - 200, 40, 40}, "zoomin.png", kZoomInTag, kZoomInLabel, this, zoom));
@@ -184,8 +184,7 @@ void TransitRouteViewController::mapViewDidSelectAnnotationView(mapkit::MapView&
     choosePlace(*view.annotation());
 }
 
-void TransitRouteViewController::didUpdateUserLocation(mapkit::LocationService&,
-                                                       const mapkit::UserLocation& location) {
+void TransitRouteViewController::didUpdateUserLocation(mapkit::LocationService&, const mapkit::UserLocation& location) {
     vqMapView_->updateLocationData(location);
     hideOverlay(*this);
     if (!location.location) return;

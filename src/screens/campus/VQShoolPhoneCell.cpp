@@ -33,9 +33,8 @@ VQShoolPhoneCell::VQShoolPhoneCell(ui::TableViewCellStyle style, std::string reu
     callButton_ = std::make_shared<ui::Button>(ui::Rect{C - 55, 6, 50, 50});
     callButton_->setImageForState(ui::Image::named(kCallImage), ui::ControlStateNormal);
     callButton_->setAccessibilityLabel(kCallLabel);
-    callButton_->addAction(
-        screenkit::bound(*this, [](VQShoolPhoneCell& s, ui::Control&) { s.callPhone(); }),
-        ui::ControlEventTouchUpInside);
+    callButton_->addAction(screenkit::bound(*this, [](VQShoolPhoneCell& s, ui::Control&) { s.callPhone(); }),
+                           ui::ControlEventTouchUpInside);
 
     for (const ui::ViewPtr& v : {ui::ViewPtr(phoneNameLabel_), ui::ViewPtr(phoneNumberImageView_),
                                  ui::ViewPtr(phoneNumberLabel_), ui::ViewPtr(callButton_)})

@@ -51,8 +51,8 @@ NoticeCell::NoticeCell(ui::TableViewCellStyle style, std::string reuseIdentifier
     n_contentLabel_ = std::make_shared<ui::Label>();
     msgNewImage_ = std::make_shared<ui::ImageView>(ui::Image::named("notice_new.png"));
     responseImage_ = std::make_shared<ui::ImageView>(ui::Image::named("notice_reply.png"));
-    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{n_timeLabel_, n_headImage_, n_contentLabel_,
-                                                                    msgNewImage_, responseImage_})
+    for (const ui::ViewPtr& v :
+         std::initializer_list<ui::ViewPtr>{n_timeLabel_, n_headImage_, n_contentLabel_, msgNewImage_, responseImage_})
         contentView()->addSubview(v);
 }
 

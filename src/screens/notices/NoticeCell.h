@@ -5,10 +5,10 @@
 #include <memory>
 #include <optional>
 
-#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 class NoticeCell : public ui::TableViewCell {
 public:

@@ -17,8 +17,8 @@ const std::vector<std::string>& NoticeItemViewController::kinds() {
 }
 
 const std::vector<std::string>& NoticeItemViewController::clickKeys() {
-    static const std::vector<std::string> k{"s_school_notice_notice_all",    "s_school_notice_notice_notify",
-                                            "s_school_notice_notice_survey", "s_school_notice_notice_vote",
+    static const std::vector<std::string> k{"s_school_notice_notice_all",     "s_school_notice_notice_notify",
+                                            "s_school_notice_notice_survey",  "s_school_notice_notice_vote",
                                             "s_school_notice_notice_lecture", "s_school_notice_notice_exercise"};
     return k;
 }
@@ -94,8 +94,9 @@ void NoticeItemViewController::updateNotice() {
     auto& notices = rows().items();
     notices.clear();
     const std::int64_t umcid = serviceHelper->umcid().value_or(0);
-    const std::string* kind =
-        pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size()) ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)] : nullptr;
+    const std::string* kind = pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size())
+                                  ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)]
+                                  : nullptr;
     // A page of one kind asks the store for that kind only.
     if (kind) notices = m_dbSingleton->querySchoolNotifyOfKind(umcid, *kind);
     else if (pageNum_ == 0) notices = m_dbSingleton->querySchoolNotify(umcid);
@@ -128,9 +129,7 @@ void NoticeItemViewController::open(SchoolNotifyXMPP& record) {
     m_dbSingleton->updateSchoolNotifyTable(record);
 }
 
-void NoticeItemViewController::scrollViewDidScroll(ui::ScrollView& sv) {
-    pull_.scrolled(sv);
-}
+void NoticeItemViewController::scrollViewDidScroll(ui::ScrollView& sv) { pull_.scrolled(sv); }
 
 void NoticeItemViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
     pull_.endedDragging(sv);

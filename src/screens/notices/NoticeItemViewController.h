@@ -70,5 +70,5 @@ private:
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
     fnd::ObserverToken noticeObserver_;
     screenkit::PullToRefresh pull_{*this, [this] { updateNotice(); }, screenkit::PullToRefresh::Trigger::OnRelease,
-                                 screenkit::PullToRefresh::Offline::Load};
+                                   screenkit::PullToRefresh::Offline::Load};
 };

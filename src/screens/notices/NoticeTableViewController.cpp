@@ -42,8 +42,9 @@ void NoticeTableViewController::viewDidLoad() {
                                            ui::ControlStateNormal);
         button->setBackgroundImageForState(ui::Image::named(std::string("benzhouzhibiao6_") + side + ".png"),
                                            ui::ControlStateSelected);
-        button->addTarget(this, [this](ui::Control& c) { buttonClicked(static_cast<ui::Button&>(c)); },
-                          ui::ControlEventTouchUpInside);
+        button->addTarget(
+            this, [this](ui::Control& c) { buttonClicked(static_cast<ui::Button&>(c)); },
+            ui::ControlEventTouchUpInside);
         view()->addSubview(button);
         buttonArray_.push_back(button);
     }

@@ -15,7 +15,8 @@ std::vector<std::string> answerItems(const std::string& text) {
 }
 
 bool listsOptions(const std::string& answerinfo) {
-    return !answerinfo.empty() && answerinfo.find('#') != std::string::npos && answerinfo.find('|') != std::string::npos;
+    return !answerinfo.empty() && answerinfo.find('#') != std::string::npos &&
+           answerinfo.find('|') != std::string::npos;
 }
 
 std::vector<double> answerCounts(const std::string& text) {

@@ -11,8 +11,8 @@
 #include "app/ScreenKit.h"
 #include "facade/MainCalls.h"
 #include "facade/PELXWebServiceHelper.h"
-#include "store/records/SchoolNotifyXMPP.h"
 #include "store/SessionStore.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 namespace notifyanswers {
 
@@ -44,8 +44,7 @@ void fetchCounts(Screen& screen, std::shared_ptr<PELXWebServiceHelper> facade, c
     const std::int64_t id = notifyId(notify);
     const SessionToken session = facade->sessionToken();
     screenkit::loadInBackground(
-        screen,
-        [facade = std::move(facade), id] { return facade->main().getPelxSmsRecv(id).asOptional(); },
+        screen, [facade = std::move(facade), id] { return facade->main().getPelxSmsRecv(id).asOptional(); },
         [apply = std::move(apply), session](Screen& s, std::optional<std::string> counts) mutable {
             apply(s, std::move(counts), session);
         });

@@ -67,7 +67,7 @@ double NotifyScreen::showTime(ui::Rect storyboardFrame, double measureWidth, dou
 std::shared_ptr<ui::Label> NotifyScreen::textLabelAt(ui::Point origin, double fontSize) {
     const std::string content = notify_.content.value_or("");
     const ui::Size size = ui::TextMetrics::sizeWithFontConstrainedToSize(content, ui::Font::systemFont(fontSize),
-                                                                          {206, 1000}, ui::LineBreakMode::CharWrap);
+                                                                         {206, 1000}, ui::LineBreakMode::CharWrap);
     auto label = valueLabel({origin.x, origin.y, 206, size.height});
     label->setText(content);
     label->setLineBreakMode(ui::LineBreakMode::CharWrap);
@@ -81,8 +81,8 @@ void NotifyScreen::addReceiptButton(double below) {
     readButton_->setBackgroundImageForState(ui::Image::named("button_read_n.png"), ui::ControlStateNormal);
     readButton_->setBackgroundImageForState(ui::Image::named("button_read_y.png"), ui::ControlStateDisabled);
     readButton_->setAccessibilityLabel(kReadLabel);
-    readButton_->addTarget(this, [this](ui::Control& c) { hasRead(static_cast<ui::Button&>(c)); },
-                           ui::ControlEventTouchUpInside);
+    readButton_->addTarget(
+        this, [this](ui::Control& c) { hasRead(static_cast<ui::Button&>(c)); }, ui::ControlEventTouchUpInside);
     if (notify_.expire == 1) readButton_->setEnabled(false);
     view()->addSubview(readButton_);
 }

@@ -10,9 +10,9 @@
 
 #include "app/NormalBaseViewController.h"
 #include "app/NotifyOpening.h"
-#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 class NotifyScreen : public NormalBaseViewController, public NotifyOpening, public NotifyShowing {
 public:
@@ -48,8 +48,7 @@ protected:
     // else "begin到\nend", the text measured in system 15 at measureWidth (word wrapping).
     // Both-times labels become `width` wide and the measured height plus `extraHeight`,
     // keeping their origin or, with keepCentre, their centre. Gives the height of the text.
-    double showTime(ui::Rect storyboardFrame, double measureWidth, double width, double extraHeight,
-                    bool keepCentre);
+    double showTime(ui::Rect storyboardFrame, double measureWidth, double width, double extraHeight, bool keepCentre);
     // The text label at its storyboard origin: 206 wide, as high as the text measured in
     // system `fontSize` (character wrapping, at most 1000 high).
     std::shared_ptr<ui::Label> textLabelAt(ui::Point origin, double fontSize);

@@ -59,11 +59,11 @@ PelxNotifyCell::PelxNotifyCell(ui::TableViewCellStyle style, std::string reuseId
     checkButton_->setImageForState(ui::Image::named("notify_vote_normal.png"), ui::ControlStateNormal);
     checkButton_->setImageForState(ui::Image::named("notify_vote_selected.png"), ui::ControlStateSelected);
     checkButton_->setImageForState(ui::Image::named("notify_vote_disable.png"), ui::ControlStateDisabled);
-    checkButton_->addTarget(this, [this](ui::Control& c) { checkClicked(static_cast<ui::Button&>(c)); },
-                            ui::ControlEventTouchUpInside);
+    checkButton_->addTarget(
+        this, [this](ui::Control& c) { checkClicked(static_cast<ui::Button&>(c)); }, ui::ControlEventTouchUpInside);
     voteItemView_ = std::make_shared<ui::View>();
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{label1_, label2_, label3_, imageView1_, imageView2_,
-                                                                    checkButton_, voteItemView_})
+                                                                   checkButton_, voteItemView_})
         contentView()->addSubview(v);
 }
 
@@ -120,7 +120,7 @@ void PelxNotifyCell::layOutLabelled(const char* icon, const char* caption, const
 void PelxNotifyCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{label1_, label2_, label3_, imageView1_, imageView2_,
-                                                                    checkButton_, voteItemView_})
+                                                                   checkButton_, voteItemView_})
         v->setHidden(true);
     label1_->setText("");
     label2_->setText("");
@@ -194,10 +194,8 @@ void PelxNotifyCell::layoutSubviews() {
         imageView1_->setFrame({10, 5, icon.width, icon.height});
         label1_->setFrame({imageView1_->frame().maxX() + 10, 25, 250, 21});
         label1_->setFont(ui::Font::boldSystemFont(17));
-        if (notifyType == 1 || notifyType == 2)
-            label1_->setText((multif ? kMultipleFormat : kSingleFormat) + title);
-        else
-            label1_->setText(title);
+        if (notifyType == 1 || notifyType == 2) label1_->setText((multif ? kMultipleFormat : kSingleFormat) + title);
+        else label1_->setText(title);
         imageView2_->setImage(ui::Image::named("vq_noticeline_xinxi.png")->resizableImageWithCapInsets({0, 0, 0, 0}));
         imageView2_->setFrame({10, 49, 300, 2});
         break;

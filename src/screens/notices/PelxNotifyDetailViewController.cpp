@@ -1,8 +1,8 @@
 #include "screens/notices/PelxNotifyDetailViewController.h"
 
 #include "app/ScreenKit.h"
-#include "common/widgets/HexStringToColor.h"
 #include "common/Notifications.h"
+#include "common/widgets/HexStringToColor.h"
 #include "facade/MainCalls.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "screens/notices/NotifyAnswers.h"
@@ -27,8 +27,7 @@ const char* receiptClickKey(int type) {
 
 }  // namespace
 
-PelxNotifyDetailViewController::PelxNotifyDetailViewController(ui::TableViewStyle style)
-    : RowsTableScreen(style) {
+PelxNotifyDetailViewController::PelxNotifyDetailViewController(ui::TableViewStyle style) : RowsTableScreen(style) {
     setRows({});  // one empty section until the record is resolved
 }
 
@@ -79,13 +78,13 @@ void PelxNotifyDetailViewController::resolveNotify() {
 }
 
 void PelxNotifyDetailViewController::loadCounts() {
-    notifyanswers::fetchCounts(*this, serviceHelper, notify_,
-                               [](PelxNotifyDetailViewController& s, std::optional<std::string> counts,
-                                  const SessionToken& session) {
-                                   notifyanswers::takeCounts(SessionStore(s.m_dbSingleton, session), s.notify_, counts);
-                                   s.resolveNotify();
-                                   s.tableView()->reloadData();
-                               });
+    notifyanswers::fetchCounts(
+        *this, serviceHelper, notify_,
+        [](PelxNotifyDetailViewController& s, std::optional<std::string> counts, const SessionToken& session) {
+            notifyanswers::takeCounts(SessionStore(s.m_dbSingleton, session), s.notify_, counts);
+            s.resolveNotify();
+            s.tableView()->reloadData();
+        });
 }
 
 int PelxNotifyDetailViewController::rowKind(int row) const {
@@ -95,7 +94,8 @@ int PelxNotifyDetailViewController::rowKind(int row) const {
         return notify_.expire == 1 ? PelxNotifyCell::kResult : PelxNotifyCell::kChoice;
     }
     switch (notifyType_) {
-    case kNotice: return row == 1 ? PelxNotifyCell::kSource : row == 2 ? PelxNotifyCell::kTime : PelxNotifyCell::kContent;
+    case kNotice:
+        return row == 1 ? PelxNotifyCell::kSource : row == 2 ? PelxNotifyCell::kTime : PelxNotifyCell::kContent;
     case kSurvey:
     case kVote: return row == 1 ? PelxNotifyCell::kTime : PelxNotifyCell::kContent;
     case kLecture:
@@ -157,8 +157,8 @@ void PelxNotifyDetailViewController::showRows() {
     setRows(std::move(rows));
 }
 
-void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row, int kind,
-                                               const PelxNotifyCell::Params& p, std::int64_t total) {
+void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row, int kind, const PelxNotifyCell::Params& p,
+                                               std::int64_t total) {
     cell.cellType = kind;
     cell.notifyType = notifyType_;
     cell.block = nullptr;
@@ -186,9 +186,8 @@ void PelxNotifyDetailViewController::configure(PelxNotifyCell& cell, int row, in
         cell.selectItemTitle = selectItems_[static_cast<std::size_t>(i)];
         const auto mark = mySelected_.find(i);
         cell.checked = mark != mySelected_.end() && mark->second;
-        cell.block = screenkit::bound(*this, [i](PelxNotifyDetailViewController& s, std::int64_t, bool shown) {
-            s.choiceTapped(i, shown);
-        });
+        cell.block = screenkit::bound(
+            *this, [i](PelxNotifyDetailViewController& s, std::int64_t, bool shown) { s.choiceTapped(i, shown); });
         break;
     }
     case PelxNotifyCell::kResult: {
@@ -246,8 +245,8 @@ ui::ViewPtr PelxNotifyDetailViewController::tableViewViewForFooterInSection(ui::
     }
     button->setTitleForState(title, ui::ControlStateNormal);
     button->setEnabled(enabled);
-    button->addTarget(this, [this](ui::Control& c) { sunmit(static_cast<ui::Button&>(c)); },
-                      ui::ControlEventTouchUpInside);
+    button->addTarget(
+        this, [this](ui::Control& c) { sunmit(static_cast<ui::Button&>(c)); }, ui::ControlEventTouchUpInside);
     footer->addSubview(button);
     footerButton_ = button;
     return footer;

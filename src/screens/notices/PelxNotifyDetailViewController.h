@@ -14,10 +14,10 @@
 #include "app/NotifyOpening.h"
 #include "app/RowsTableScreen.h"
 #include "app/TableViewBaseViewController.h"
-#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/ui/Button.h"
 #include "screens/notices/NotifyAnswers.h"
 #include "screens/notices/PelxNotifyCell.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 class PelxNotifyDetailViewController : public RowsTableScreen<TableViewBaseViewController>, public NotifyShowing {
 public:

@@ -2,12 +2,12 @@
 
 #include <cctype>
 
-#include "platform/net/NetworkReachability.h"
 #include "platform/image/ViewImageLoading.h"
+#include "platform/net/NetworkReachability.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMetrics.h"
-#include "store/records/SchoolNotifyRows.h"
 #include "store/SettingHelper.h"
+#include "store/records/SchoolNotifyRows.h"
 
 namespace {
 
@@ -33,11 +33,11 @@ PelxSchoolNewsCell::PelxSchoolNewsCell(ui::TableViewCellStyle style, std::string
     newsKindLabel_->setFont(ui::Font::systemFont(13));
     for (const auto& l : {newsContentLabel_, newsTimeLabel_, newsKindLabel_}) l->setBackgroundColor(ui::Color::clear());
     newsTimeImage_ = std::make_shared<ui::ImageView>(ui::Image::named("news_time_icon.png"));
-    separator_ = std::make_shared<ui::ImageView>(ui::Image::named("sep_line.png")->resizableImageWithCapInsets(
-        {0, 0, 0, 0}, ui::ImageResizingMode::Stretch));
-    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{newsImage_, newsTitleLabel_, newsContentLabel_,
-                                                                    newsTimeImage_, newsTimeLabel_, newsKindLabel_,
-                                                                    separator_})
+    separator_ = std::make_shared<ui::ImageView>(
+        ui::Image::named("sep_line.png")->resizableImageWithCapInsets({0, 0, 0, 0}, ui::ImageResizingMode::Stretch));
+    for (const ui::ViewPtr& v :
+         std::initializer_list<ui::ViewPtr>{newsImage_, newsTitleLabel_, newsContentLabel_, newsTimeImage_,
+                                            newsTimeLabel_, newsKindLabel_, separator_})
         contentView()->addSubview(v);
     setSelectedBackgroundView(std::make_shared<ui::ImageView>(
         ui::Image::named("cell-press.png")->resizableImageWithCapInsets({5, 5, 5, 5}, ui::ImageResizingMode::Stretch)));
@@ -98,8 +98,8 @@ void PelxSchoolNewsCell::layoutSubviews() {
     };
 
     if (isTopNews_) {
-        for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{newsContentLabel_, newsTimeLabel_,
-                                                                        newsKindLabel_, newsTimeImage_})
+        for (const ui::ViewPtr& v :
+             std::initializer_list<ui::ViewPtr>{newsContentLabel_, newsTimeLabel_, newsKindLabel_, newsTimeImage_})
             v->setHidden(true);
         newsImage_->setHidden(false);
         picture(model_.newsBigImage.value_or(""), kTopPlaceholder);
@@ -110,15 +110,15 @@ void PelxSchoolNewsCell::layoutSubviews() {
         newsTitleLabel_->setLineBreakMode(ui::LineBreakMode::CharWrap);
         newsTitleLabel_->setTextColor(ui::Color::white());
         newsTitleLabel_->setBackgroundColor(ui::Color::white(0, 0.2));
-        const double h = ui::TextMetrics::sizeWithFontConstrainedToSize(newsTitleLabel_->text(), newsTitleLabel_->font(),
-                                                                         {308, 1000}, ui::LineBreakMode::CharWrap)
+        const double h = ui::TextMetrics::sizeWithFontConstrainedToSize(
+                             newsTitleLabel_->text(), newsTitleLabel_->font(), {308, 1000}, ui::LineBreakMode::CharWrap)
                              .height;
         newsTitleLabel_->setFrame({6, 175 - h, 308, h + 5});
         return;
     }
 
-    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{newsContentLabel_, newsTimeLabel_, newsKindLabel_,
-                                                                    newsTimeImage_})
+    for (const ui::ViewPtr& v :
+         std::initializer_list<ui::ViewPtr>{newsContentLabel_, newsTimeLabel_, newsKindLabel_, newsTimeImage_})
         v->setHidden(false);
     newsTitleLabel_->layer().cornerRadius = 0;
     newsTitleLabel_->setBackgroundColor(ui::Color::clear());
@@ -127,7 +127,8 @@ void PelxSchoolNewsCell::layoutSubviews() {
     newsTitleLabel_->setFrame({7, 5, 308, 21});
     const bool read = model_.hasRead.value_or(false);
     newsTitleLabel_->setTextColor(read ? kLightGray : ui::Color::black());
-    for (const auto& l : {newsContentLabel_, newsTimeLabel_, newsKindLabel_}) l->setTextColor(read ? kLightGray : kNewsDarkGray);
+    for (const auto& l : {newsContentLabel_, newsTimeLabel_, newsKindLabel_})
+        l->setTextColor(read ? kLightGray : kNewsDarkGray);
     newsKindLabel_->setText(model_.kcid.value_or(""));
     newsTimeLabel_->setText(timeText(model_.newsPublishDate.value_or(""), newsTimeLabel_->font(), kTimeWidth));
     if (model_.hasImage.value_or("") == "0") {

@@ -43,8 +43,9 @@ void PollScreen::showSelectedItem() {
             button->setImageForState(ui::Image::named(multiple ? kCheckBoxOff : kRadioOff), ui::ControlStateNormal);
             button->setImageForState(ui::Image::named(multiple ? kCheckBoxOn : kRadioOn), ui::ControlStateSelected);
             button->setAccessibilityLabel(kOptionLabel + std::to_string(i + 1));
-            button->addTarget(this, [this](ui::Control& c) { itemSelected(static_cast<ui::Button&>(c)); },
-                              ui::ControlEventTouchUpInside);
+            button->addTarget(
+                this, [this](ui::Control& c) { itemSelected(static_cast<ui::Button&>(c)); },
+                ui::ControlEventTouchUpInside);
             if (single && i == 0) button->setSelected(true);
             view()->addSubview(button);
             items_.push_back(button);
@@ -56,8 +57,8 @@ void PollScreen::showSelectedItem() {
     submitButton_ = std::make_shared<ui::Button>(ui::Rect{85, 340, 150, 35});
     submitButton_->setBackgroundImageForState(ui::Image::named(kSubmitImage), ui::ControlStateNormal);
     submitButton_->setAccessibilityLabel(kSubmitLabel);
-    submitButton_->addTarget(this, [this](ui::Control& c) { submit(static_cast<ui::Button&>(c)); },
-                             ui::ControlEventTouchUpInside);
+    submitButton_->addTarget(
+        this, [this](ui::Control& c) { submit(static_cast<ui::Button&>(c)); }, ui::ControlEventTouchUpInside);
     view()->addSubview(submitButton_);
 }
 
@@ -113,8 +114,8 @@ void PollScreen::showResult() {
     resultView_.reset();
     const ui::Rect text = contentLabel_->frame();
     const double h = ui::TextMetrics::sizeWithFontConstrainedToSize(notify_.content.value_or(""),
-                                                                     ui::Font::systemFont(15), {text.width(), 1000},
-                                                                     ui::LineBreakMode::CharWrap)
+                                                                    ui::Font::systemFont(15), {text.width(), 1000},
+                                                                    ui::LineBreakMode::CharWrap)
                          .height;
     const ui::Point origin{text.minX(), text.minY() + h + 15};
     indicator_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
@@ -126,20 +127,21 @@ void PollScreen::showResult() {
         presentResult(origin);  // the counts stored last
         return;
     }
-    notifyanswers::fetchCounts(*this, serviceHelper, notify_,
-                               [showing, origin](PollScreen& s, std::optional<std::string> counts,
-                                                 const SessionToken& session) {
-                                   if (s.showing_ != showing) return;
-                                   notifyanswers::takeCounts(SessionStore(s.m_dbSingleton, session), s.notify_, counts);
-                                   s.presentResult(origin);
-                               });
+    notifyanswers::fetchCounts(
+        *this, serviceHelper, notify_,
+        [showing, origin](PollScreen& s, std::optional<std::string> counts, const SessionToken& session) {
+            if (s.showing_ != showing) return;
+            notifyanswers::takeCounts(SessionStore(s.m_dbSingleton, session), s.notify_, counts);
+            s.presentResult(origin);
+        });
 }
 
 void PollScreen::presentResult(ui::Point origin) {
     tallies_ = notifyanswers::answerCounts(notify_.replycontent.value_or(""));
     optionNames_.clear();
     const auto texts = notifyanswers::answerItems(notify_.answerinfo.value_or(""));
-    for (std::size_t i = 0; i < texts.size(); ++i) optionNames_.push_back(std::to_string(i + 1) + kNameFormat + texts[i]);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        optionNames_.push_back(std::to_string(i + 1) + kNameFormat + texts[i]);
     resultView_ = std::make_shared<ResultView>(tallies_, optionNames_, ui::Rect{origin.x, origin.y, 20, 21});
     indicator_->stopAnimating();
     indicator_->removeFromSuperview();

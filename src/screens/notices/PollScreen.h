@@ -85,8 +85,8 @@ private:
 
 class TouPiaoViewController : public PollScreen {
 public:
-    static constexpr Twin kTwin{scenes::kTouPiao, 206, 180, true, "s_school_notice_notice_vote_to_reply",
-                                "s_school_notice_reply_choice_send"};
+    static constexpr Twin kTwin{
+        scenes::kTouPiao, 206, 180, true, "s_school_notice_notice_vote_to_reply", "s_school_notice_reply_choice_send"};
     TouPiaoViewController() : PollScreen(kTwin) {}
 };
 

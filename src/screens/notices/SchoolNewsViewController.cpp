@@ -26,8 +26,10 @@ void storeNew(const SchoolNewsViewController::News& news, const SessionStore& st
 
 }  // namespace
 
-Reply<Page<PelxSchoolNewsModel>> SchoolNewsViewController::getNewsDataIsHeader(
-    bool header, std::int64_t cursor, int shownRows, PELXWebServiceHelper& facade, const SessionStore& store) {
+Reply<Page<PelxSchoolNewsModel>> SchoolNewsViewController::getNewsDataIsHeader(bool header, std::int64_t cursor,
+                                                                               int shownRows,
+                                                                               PELXWebServiceHelper& facade,
+                                                                               const SessionStore& store) {
     // The rows shown come from the store; whether more can come is the school's page's word.
     const auto fromStore = [&store](int offset, bool more) -> Reply<Page<PelxSchoolNewsModel>> {
         return Page<PelxSchoolNewsModel>{store.querySchoolNewsOrderByIdLimitOffset(kPageSize, offset), more, {}};
@@ -120,9 +122,8 @@ void SchoolNewsViewController::loadFooterData() {
     auto facade = serviceHelper;
     const SessionStore store(m_dbSingleton, facade->sessionToken());
     // One load of more rows at a time, offline too: the same page twice would show twice.
-    const bool asked = pager_.next([facade, store, cursor, shown](int) {
-        return getNewsDataIsHeader(false, cursor, shown, *facade, store);
-    });
+    const bool asked = pager_.next(
+        [facade, store, cursor, shown](int) { return getNewsDataIsHeader(false, cursor, shown, *facade, store); });
     if (asked && !screenkit::online()) {
         // The banner shows and the footer is back at once; the store may still hold more.
         footer_.showMore();

@@ -31,8 +31,8 @@ void VQNewsWebViewController::viewDidLoad() {
 }
 
 bool VQNewsWebViewController::webViewShouldStartLoadWithRequestNavigationType(ui::WebView&,
-                                                                             const ui::URLRequest& request,
-                                                                             ui::WebViewNavigationType) {
+                                                                              const ui::URLRequest& request,
+                                                                              ui::WebViewNavigationType) {
     // Scripts, local files and other schemes are not news pages.
     if (!isWebAddress(request.url)) return false;
     if (activity_) activity_->startAnimating();

@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 class VQNoticeCell : public ui::TableViewCell {
 public:

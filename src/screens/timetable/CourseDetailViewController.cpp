@@ -34,7 +34,8 @@ std::shared_ptr<ui::Label> CourseDetailViewController::label(ui::Rect frame, dou
 std::shared_ptr<ui::Button> CourseDetailViewController::button(double y, const char* title,
                                                                void (CourseDetailViewController::*action)()) {
     auto b = entryButton({kLineLeft, y, kLineWidth, 45}, title);
-    b->addTarget(this, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEventTouchUpInside);
+    b->addTarget(
+        this, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEventTouchUpInside);
     view()->addSubview(b);
     return b;
 }
@@ -80,8 +81,7 @@ void CourseDetailViewController::viewDidLoad() {
     c_GroupName_->setHidden(true);
 
     button(kButtonTop, kGroupButtonTitle, &CourseDetailViewController::chatWithStr);
-    button(kButtonTop + kButtonPitch, kTeacherButtonTitle,
-           &CourseDetailViewController::askTeacher);
+    button(kButtonTop + kButtonPitch, kTeacherButtonTitle, &CourseDetailViewController::askTeacher);
     button(kButtonTop + 2 * kButtonPitch, kPanelTitle, &CourseDetailViewController::detailBtnClicked);
     // The teacher's name at the end of the ask button.
     teacherName_ = label({kLineLeft + 125, kButtonTop + kButtonPitch + 12, 120, 21}, 15);
@@ -112,8 +112,8 @@ std::string CourseDetailViewController::progressText(const CourseChapter& chapte
 
 double CourseDetailViewController::progressRowHeight(const CourseChapter& chapter) {
     // Measured on all three lines, whichever of them the chapter shows.
-    const std::string text =
-        "第" + orEmpty(chapter.number) + "章\n" + orEmpty(chapter.content) + "\n结束时间:" + orEmpty(chapter.ends);
+    const std::string text = "第" + orEmpty(chapter.number) + "章\n" + orEmpty(chapter.content) +
+                             "\n结束时间:" + orEmpty(chapter.ends);
     return ui::TextMetrics::sizeWithFontConstrainedToSize(text, ui::Font::systemFont(17), {kPanelWidth, 100000},
                                                           ui::LineBreakMode::CharWrap)
                .height +
@@ -146,7 +146,8 @@ void CourseDetailViewController::showPanel() {
     detailBgView_->setCenter(window->center());
     window->addSubview(detailBgView_);
 
-    detailTable_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, kPanelWidth, kPanelTableHeight}, ui::TableViewStyle::Plain);
+    detailTable_ = std::make_shared<ui::TableView>(ui::Rect{0, 0, kPanelWidth, kPanelTableHeight},
+                                                   ui::TableViewStyle::Plain);
     detailTable_->setDataSource(this);
     detailTable_->setDelegate(this);
     auto header = std::make_shared<ui::Label>(ui::Rect{0, 0, kPanelWidth, 30});
@@ -172,13 +173,15 @@ void CourseDetailViewController::showPanel() {
     detailBgView_->addSubview(detailTable_);
     detailTable_->reloadData();
 
-    auto ok = std::make_shared<ui::Button>(ui::Rect{0, kPanelTableHeight, kPanelWidth, kPanelHeight - kPanelTableHeight});
+    auto ok = std::make_shared<ui::Button>(
+        ui::Rect{0, kPanelTableHeight, kPanelWidth, kPanelHeight - kPanelTableHeight});
     ok->setBackgroundColor(ui::Color::white());
     ok->setImageForState(ui::Image::named(kOkImage), ui::ControlStateNormal);
     ok->setTitleColorForState(ui::Color::white(), ui::ControlStateNormal);
     ok->setTitleColorForState(ui::Color::rgb(0, 0, 255), ui::ControlStateHighlighted);
     ok->setAccessibilityLabel(kOkLabel);
-    ok->addTarget(this, [this](ui::Control&) { detailRemove(); }, ui::ControlEventTouchUpInside);
+    ok->addTarget(
+        this, [this](ui::Control&) { detailRemove(); }, ui::ControlEventTouchUpInside);
     detailBgView_->addSubview(ok);
 }
 

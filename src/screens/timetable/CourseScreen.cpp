@@ -92,8 +92,7 @@ void CourseScreen::chatWithTeacher() {
     }
     screen->setTitle(member.cname.value_or(""));
     const auto umcid = serviceHelper ? serviceHelper->umcid() : std::nullopt;
-    if (m_dbSingleton)
-        m_dbSingleton->deleteHeadLineNewByUmcidToumcid(umcid.value_or(0), member.umcid);
+    if (m_dbSingleton) m_dbSingleton->deleteHeadLineNewByUmcidToumcid(umcid.value_or(0), member.umcid);
     push(screen);
     if (m_dbSingleton) m_dbSingleton->saveClickNumByKey(kTeacherClickKey);
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/NormalBaseViewController.h"
-#include "platform/ui/Button.h"
 #include "facade/NewsRecords.h"
+#include "platform/ui/Button.h"
 
 class CourseScreen : public NormalBaseViewController {
 public:

@@ -93,8 +93,8 @@ private:
     int currentIndex_ = 0, lastIndex_ = 0;
     std::shared_ptr<ui::ScrollView> scrollViews_;
     std::shared_ptr<ui::TableView> markTableView_;
-    std::vector<std::shared_ptr<ui::TableView>> pages_;  // by page
+    std::vector<std::shared_ptr<ui::TableView>> pages_;     // by page
     std::vector<std::unique_ptr<ui::TableRows>> pageRows_;  // by page: each page table's rows
-    std::vector<std::shared_ptr<ui::Button>> buttons_;   // by term
+    std::vector<std::shared_ptr<ui::Button>> buttons_;      // by term
     std::shared_ptr<ui::ImageView> notiveLinew_;
 };

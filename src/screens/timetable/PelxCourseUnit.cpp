@@ -14,7 +14,8 @@ const char* const kWeekdayColours[] = {"#DAA653", "#E394AB", "#F87389", "#7FB4CF
 
 PelxCourseUnit::PelxCourseUnit(ui::Rect frame) : ui::View(frame) {
     setUserInteractionEnabled(true);
-    auto tap = std::make_shared<ui::TapGestureRecognizer>(this, screenkit::bound(*this, [](PelxCourseUnit& s, ui::GestureRecognizer&) { s.cellClicked(); }));
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(
+        this, screenkit::bound(*this, [](PelxCourseUnit& s, ui::GestureRecognizer&) { s.cellClicked(); }));
     tap->setNumberOfTapsRequired(1);
     addGestureRecognizer(tap);
     titleLabel_ = std::make_shared<ui::Label>();
@@ -39,8 +40,7 @@ ui::Rect PelxCourseUnit::frameFor(const CourseTableRow& row) {
     const auto w = static_cast<double>(newsNumber(row.week));
     const auto o = static_cast<double>(newsNumber(row.firstPeriod));
     const auto e = static_cast<double>(newsNumber(row.periods));
-    return {(w - 1) * kDayWidth + kNumberColumn + 2, (o - 1) * kPeriodHeight + 2, kDayWidth - 4,
-            e * kPeriodHeight - 4};
+    return {(w - 1) * kDayWidth + kNumberColumn + 2, (o - 1) * kPeriodHeight + 2, kDayWidth - 4, e * kPeriodHeight - 4};
 }
 
 const char* PelxCourseUnit::colourOf(std::int64_t weekday) {
@@ -83,7 +83,8 @@ void PelxCourseUnit::cellClicked() {
 PelxCourseCell::PelxCourseCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
     setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    headLabel_ = std::make_shared<ui::Label>(ui::Rect{0, 0, PelxCourseUnit::kNumberColumn, PelxCourseUnit::kPeriodHeight});
+    headLabel_ = std::make_shared<ui::Label>(
+        ui::Rect{0, 0, PelxCourseUnit::kNumberColumn, PelxCourseUnit::kPeriodHeight});
     headLabel_->setNumberOfLines(0);
     headLabel_->setLineBreakMode(ui::LineBreakMode::CharWrap);
     headLabel_->setTextAlignment(ui::TextAlignment::Center);
@@ -91,8 +92,8 @@ PelxCourseCell::PelxCourseCell(ui::TableViewCellStyle style, std::string reuseId
     headLabel_->setTextColor(pelxThemeGreenColor());
     contentView()->addSubview(headLabel_);
     // The stroke from (19, 45) to (320, 45), one point wide.
-    bottomLine_ = std::make_shared<ui::View>(ui::Rect{PelxCourseUnit::kNumberColumn, PelxCourseUnit::kPeriodHeight - 1.5,
-                                                      320 - PelxCourseUnit::kNumberColumn, 1});
+    bottomLine_ = std::make_shared<ui::View>(ui::Rect{
+        PelxCourseUnit::kNumberColumn, PelxCourseUnit::kPeriodHeight - 1.5, 320 - PelxCourseUnit::kNumberColumn, 1});
     contentView()->addSubview(bottomLine_);
 }
 
@@ -114,4 +115,6 @@ void PelxCourseCell::prepareForReuse() {
     headLabel_->setBackgroundColor(ui::Color::white());
 }
 
-void PelxCourseCell::setSelectedAnimated(bool, bool animated) { ui::TableViewCell::setSelectedAnimated(false, animated); }
+void PelxCourseCell::setSelectedAnimated(bool, bool animated) {
+    ui::TableViewCell::setSelectedAnimated(false, animated);
+}

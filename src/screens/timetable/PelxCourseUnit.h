@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "facade/NewsRecords.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
-#include "facade/NewsRecords.h"
 
 class PelxCourseUnit;
 

@@ -17,12 +17,12 @@ namespace timetable {
 
 struct CacheRule {
     std::string table;
-    double lifetime = 0;          // seconds; older is stale
-    bool weekly = false;          // also stale in another calendar week (weeks start on Monday)
-    bool daily = false;           // also stale on another calendar day
-    bool force = false;           // fetch whatever the age (a pull-to-refresh)
-    bool fetchWhenStale = true;   // false: a stale cache stays as it is (offline)
-    std::string stamp;            // the time written with the rows of a fetch
+    double lifetime = 0;         // seconds; older is stale
+    bool weekly = false;         // also stale in another calendar week (weeks start on Monday)
+    bool daily = false;          // also stale on another calendar day
+    bool force = false;          // fetch whatever the age (a pull-to-refresh)
+    bool fetchWhenStale = true;  // false: a stale cache stays as it is (offline)
+    std::string stamp;           // the time written with the rows of a fetch
 };
 
 // Brings the table up to date by the rule, with the stored texts of an answer's rows (none

@@ -90,8 +90,8 @@ void ScheduleCell::layoutSubviews() {
     const double textWidth = b.width() - kCellTextLeft - 2 * arrow.width - kCellTextLeft;
     contextLabel_->setFrame({kCellTextLeft, 7, textWidth, 21});
     contentLabel_->setFrame({kCellTextLeft, 30, textWidth, 16});
-    accessImage_->setFrame({b.width() - kCellTextLeft - arrow.width, (b.height() - arrow.height) / 2, arrow.width,
-                            arrow.height});
+    accessImage_->setFrame(
+        {b.width() - kCellTextLeft - arrow.width, (b.height() - arrow.height) / 2, arrow.width, arrow.height});
 }
 
 // ---- a lecture or an activity
@@ -116,9 +116,9 @@ void ScheduleNoticeCell::setNotify(const SchoolNotifyXMPP& notify) {
     timeBand()->setText(notify.begintime.value_or(""));
     contentLabel_->setText(notify.title.value_or(""));
     const std::string kind = notify.spname.value_or("");
-    icon()->setImage(kind == "讲座" ? ui::Image::named(kLectureIcon)
+    icon()->setImage(kind == "讲座"         ? ui::Image::named(kLectureIcon)
                      : kind == "会议及活动" ? ui::Image::named(kActivityIcon)
-                                         : nullptr);
+                                            : nullptr);
     msgNewImage_->setHidden(notify.state == 1);
     responseImage_->setHidden(notify.multif != 3);
     setNeedsLayout();

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "store/records/SchoolNotifyXMPP.h"
+#include "facade/NewsRecords.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TableViewCell.h"
-#include "facade/NewsRecords.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 class TimelineCell : public ui::TableViewCell {
 public:

@@ -9,8 +9,8 @@ ScheduleViewCell::ScheduleViewCell(ui::TableViewCellStyle style, std::string reu
     courseNameLabel_ = std::make_shared<ui::Label>();
     courseContentLabel_ = std::make_shared<ui::Label>();
     courseStateLabel_ = std::make_shared<ui::Label>();
-    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{leftLineImageView_, leftIconImageView_, courseNameLabel_,
-                                                                    courseContentLabel_, courseStateLabel_})
+    for (const ui::ViewPtr& v : std::initializer_list<ui::ViewPtr>{
+             leftLineImageView_, leftIconImageView_, courseNameLabel_, courseContentLabel_, courseStateLabel_})
         contentView()->addSubview(v);
 }
 

@@ -63,8 +63,9 @@ void ScheduleViewController::loadMyNav() {
         button->setBackgroundImageForState(stretched(spec.selectedImage), ui::ControlStateSelected);
         button->setTag(tag);
         button->setSelected(tag == 0);
-        button->addTarget(this, [this](ui::Control& sender) { titleButtonClicked(static_cast<ui::Button&>(sender)); },
-                          ui::ControlEventTouchUpInside);
+        button->addTarget(
+            this, [this](ui::Control& sender) { titleButtonClicked(static_cast<ui::Button&>(sender)); },
+            ui::ControlEventTouchUpInside);
         view()->addSubview(button);
         *buttons[tag] = button;
     }

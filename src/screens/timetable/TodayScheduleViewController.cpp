@@ -44,7 +44,8 @@ void TodayScheduleViewController::viewDidLoad() {
     pull_.attachTo(tableView_, ui::Rect{0, -(H - 164), W, H - 164});
 
     auto& center = fnd::NotificationCenter::defaultCenter();
-    const auto reload = screenkit::bound(*this, [](TodayScheduleViewController& s, const fnd::Notification&) { s.receiveNotification(); });
+    const auto reload = screenkit::bound(
+        *this, [](TodayScheduleViewController& s, const fnd::Notification&) { s.receiveNotification(); });
     notifyObserver_ = center.addObserver(notification::kReceiveSchoolNotify, reload, fnd::Delivery::MainQueue);
     updateDataSource();
     timeObserver_ = center.addObserver(ui::kApplicationSignificantTimeChangeNotification, reload,
@@ -204,9 +205,7 @@ void TodayScheduleViewController::openNotify(const SchoolNotifyXMPP& tapped) {
 
 // ---- pull-to-refresh
 
-void TodayScheduleViewController::scrollViewDidScroll(ui::ScrollView& sv) {
-    pull_.scrolled(sv);
-}
+void TodayScheduleViewController::scrollViewDidScroll(ui::ScrollView& sv) { pull_.scrolled(sv); }
 
 void TodayScheduleViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool) {
     pull_.endedDragging(sv);

@@ -14,17 +14,16 @@
 #include "app/NormalBaseViewController.h"
 #include "app/ScreenKit.h"
 #include "facade/NewsRecords.h"
-#include "store/SessionStore.h"
-#include "store/records/SchoolNotifyXMPP.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
+#include "store/SessionStore.h"
+#include "store/records/SchoolNotifyXMPP.h"
 
 class NewsCalls;
 
-class TodayScheduleViewController : public NormalBaseViewController,
-                                    public ui::TableRows {
+class TodayScheduleViewController : public NormalBaseViewController, public ui::TableRows {
 public:
     static constexpr const char* kCacheTable = "T_TODAYLIST";
     static constexpr double kCacheLifetime = 86400;
@@ -49,11 +48,10 @@ public:
     // The cached items of the day, fetched first when the cache is empty, from another day,
     // or `forced`; a fetch is stored only while the store's session is the live one.
     // Blocks the calling thread during the fetch.
-    static std::vector<TodayItem> getTodayListData(const SessionStore& store, NewsCalls& news,
-                                                   const std::string& table, double lifetime, bool forced);
+    static std::vector<TodayItem> getTodayListData(const SessionStore& store, NewsCalls& news, const std::string& table,
+                                                   double lifetime, bool forced);
     // The user's stored lectures and activities going on at `now`, in store order.
-    static std::vector<SchoolNotifyXMPP> updateNotice(const SessionStore& store, std::int64_t umcid,
-                                                      fnd::WallTime now);
+    static std::vector<SchoolNotifyXMPP> updateNotice(const SessionStore& store, std::int64_t umcid, fnd::WallTime now);
     // Begun less than a day ago and not yet ended; a time that cannot be read hides it.
     static bool isNoticeShowTime(const SchoolNotifyXMPP& notify, fnd::WallTime now);
 

@@ -42,9 +42,9 @@ void VQCourseDetailViewController::viewDidLoad() {
 
     // The arrangement: the lines of the times, room and weeks it has.
     anPaiContentStr_.clear();
-    for (const auto& [text, label] : {std::pair{&dataSourse_.begins, kBeginFormat},
-                                      std::pair{&dataSourse_.classroom, kRoomFormat},
-                                      std::pair{&dataSourse_.weeks, kWeeksFormat}})
+    for (const auto& [text, label] :
+         {std::pair{&dataSourse_.begins, kBeginFormat}, std::pair{&dataSourse_.classroom, kRoomFormat},
+          std::pair{&dataSourse_.weeks, kWeeksFormat}})
         if (!text->value_or("").empty()) anPaiContentStr_ += label + **text + "\n";
 
     buildHeader(W);
@@ -61,7 +61,8 @@ void VQCourseDetailViewController::buildHeader(double width) {
 
     const auto button = [&](double y, const char* title, void (VQCourseDetailViewController::*action)()) {
         auto b = entryButton({10, y, white->frame().width() - 20, 45}, title);
-        b->addTarget(this, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEventTouchUpInside);
+        b->addTarget(
+            this, [this, action](ui::Control&) { (this->*action)(); }, ui::ControlEventTouchUpInside);
         white->addSubview(b);
         return b;
     };
@@ -78,19 +79,19 @@ void VQCourseDetailViewController::buildHeader(double width) {
 }
 
 std::vector<ui::Row> VQCourseDetailViewController::detailRows() {
-    const std::string contents[] = {dataSourse_.name.value_or(""), dataSourse_.teacher.value_or(""),
-                                    anPaiContentStr_};
+    const std::string contents[] = {dataSourse_.name.value_or(""), dataSourse_.teacher.value_or(""), anPaiContentStr_};
     std::vector<ui::Row> rows;
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         ui::Row row;
         row.kind = ui::reusedCell<VQCourseDetailCell>("Cell" + std::to_string(i), ui::TableViewCellStyle::Value1);
         row.height = kRowHeight;
-        row.configure = ui::cellAs<VQCourseDetailCell>([detail = kRows[i], content = contents[i]](VQCourseDetailCell& c) {
-            c.cellImageStr = detail.icon;
-            c.titleStr = detail.title;
-            c.contentStr = content;
-            c.setNeedsLayout();
-        });
+        row.configure = ui::cellAs<VQCourseDetailCell>(
+            [detail = kRows[i], content = contents[i]](VQCourseDetailCell& c) {
+                c.cellImageStr = detail.icon;
+                c.titleStr = detail.title;
+                c.contentStr = content;
+                c.setNeedsLayout();
+            });
         rows.push_back(std::move(row));
     }
     rows.back().height = [this] { return arrangementRowHeight(); };

@@ -23,7 +23,8 @@ std::shared_ptr<ui::ImageView> icon(const char* name) {
 }
 
 // Shows a line's icon and label with the text at their frames, or collapses both.
-void placeLine(ui::ImageView& icon, ui::Label& label, const std::string& text, ui::Rect iconFrame, ui::Rect labelFrame) {
+void placeLine(ui::ImageView& icon, ui::Label& label, const std::string& text, ui::Rect iconFrame,
+               ui::Rect labelFrame) {
     const bool shown = !text.empty();
     icon.setHidden(!shown);
     label.setHidden(!shown);
@@ -57,10 +58,10 @@ VQMarkCell::VQMarkCell(ui::TableViewCellStyle style, std::string reuseIdentifier
     enNameImageView_->setHidden(true);
     enNameLabel_->setHidden(true);
     beizhuLabel_->setHidden(true);
-    for (const ui::ViewPtr& v :
-         {ui::ViewPtr(courseNameLabel_), ui::ViewPtr(idImageView_), ui::ViewPtr(idLabel_), ui::ViewPtr(enNameImageView_),
-          ui::ViewPtr(enNameLabel_), ui::ViewPtr(xueFenImageView_), ui::ViewPtr(xueFenLabel_), ui::ViewPtr(typeImageView_),
-          ui::ViewPtr(typeLabel_), ui::ViewPtr(markLabel_), ui::ViewPtr(beizhuLabel_)})
+    for (const ui::ViewPtr& v : {ui::ViewPtr(courseNameLabel_), ui::ViewPtr(idImageView_), ui::ViewPtr(idLabel_),
+                                 ui::ViewPtr(enNameImageView_), ui::ViewPtr(enNameLabel_),
+                                 ui::ViewPtr(xueFenImageView_), ui::ViewPtr(xueFenLabel_), ui::ViewPtr(typeImageView_),
+                                 ui::ViewPtr(typeLabel_), ui::ViewPtr(markLabel_), ui::ViewPtr(beizhuLabel_)})
         cardView_->addSubview(v);
 }
 

@@ -21,8 +21,8 @@ public:
     static constexpr double kMarkSize = 30;
     static constexpr double kLongMarkSize = 24;
     static constexpr std::size_t kLongMark = 5;  // characters from which the mark is set smaller
-    static constexpr double kMarkColumn = 60;  // from the card's right edge to the mark's left
-    static constexpr double kCardInset = 5;    // what every line keeps from the card's edges
+    static constexpr double kMarkColumn = 60;    // from the card's right edge to the mark's left
+    static constexpr double kCardInset = 5;      // what every line keeps from the card's edges
     static constexpr double kMarkWidth = kMarkColumn - kCardInset, kMarkHeight = 60;
     static constexpr double kLeastMarkSize = 12;  // smaller is no longer read at a glance
 

@@ -93,8 +93,8 @@ void WeekScheduleViewController::loadCourseTable() {
 }
 
 std::vector<CourseTableRow> WeekScheduleViewController::getScheduleData(const SessionStore& store, NewsCalls& news,
-                                                                         const Week& week, double lifetime,
-                                                                         bool online) {
+                                                                        const Week& week, double lifetime,
+                                                                        bool online) {
     timetable::CacheRule rule;
     rule.table = week.cacheTable;
     rule.lifetime = lifetime;
@@ -141,7 +141,7 @@ int WeekScheduleViewController::rowCount() {
 // ---- the grid
 
 ui::TableViewCellPtr WeekScheduleViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                               const ui::IndexPath& ip) {
+                                                                                const ui::IndexPath& ip) {
     auto cell = std::dynamic_pointer_cast<PelxCourseCell>(table.dequeueReusableCellWithIdentifier(kReuseIdentifier));
     if (!cell) cell = std::make_shared<PelxCourseCell>(ui::TableViewCellStyle::Subtitle, kReuseIdentifier);
     cell->setIndex(ip.row + 1);

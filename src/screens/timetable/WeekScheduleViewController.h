@@ -47,8 +47,8 @@ public:
     void loadCourseTable();
     // The cache's rows after bringing it up to date; a fetch is stored only while the
     // store's session is the live one. Blocks the calling thread for a fetch.
-    static std::vector<CourseTableRow> getScheduleData(const SessionStore& store, NewsCalls& news,
-                                                       const Week& week, double lifetime, bool online);
+    static std::vector<CourseTableRow> getScheduleData(const SessionStore& store, NewsCalls& news, const Week& week,
+                                                       double lifetime, bool online);
     // Places the lesson blocks of the rows (and takes the term calendar from its row).
     void rebuild(const std::vector<CourseTableRow>& rows);
     // The application's period count, or 13 when it gives none.

@@ -33,13 +33,13 @@ struct NoListedOperations {
 
 // One traits type per binding: the record prefix, the binding's class name (which also
 // names its error domains), the SOAP version, the default time-out and the log policy.
-#define SOAP_X_TRAITS(Name, Prefix, Version, Timeout, Policy)                   \
-    struct Name##Traits : ::soap::NoListedOperations {                          \
-        static constexpr std::string_view servicePrefix = Prefix;               \
-        static constexpr std::string_view bindingName = #Name;                  \
+#define SOAP_X_TRAITS(Name, Prefix, Version, Timeout, Policy)                        \
+    struct Name##Traits : ::soap::NoListedOperations {                               \
+        static constexpr std::string_view servicePrefix = Prefix;                    \
+        static constexpr std::string_view bindingName = #Name;                       \
         static constexpr ::soap::SoapVersion version = ::soap::SoapVersion::Version; \
-        static constexpr double defaultTimeout = Timeout;                       \
-        static constexpr ::soap::LogPolicy logPolicy = ::soap::LogPolicy::Policy; \
+        static constexpr double defaultTimeout = Timeout;                            \
+        static constexpr ::soap::LogPolicy logPolicy = ::soap::LogPolicy::Policy;    \
     };
 
 SOAP_X_TRAITS(PELXMainServiceV2SoapBinding, "PELXMainServiceV2", Soap12, 10.0, All)

@@ -18,8 +18,7 @@ bool samePrefix(const xmlNs* a, const xmlNs* b) {
 
 }  // namespace
 
-ParsedAnswer parseAnswer(std::string_view bytes, std::string_view responseElement,
-                         const ResponseDecoder& decode) {
+ParsedAnswer parseAnswer(std::string_view bytes, std::string_view responseElement, const ResponseDecoder& decode) {
     ParsedAnswer result;
     DocumentFault fault = DocumentFault::None;
     XmlDocPtr doc = parseDocument(bytes, &fault);

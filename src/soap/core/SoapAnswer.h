@@ -24,7 +24,6 @@ struct ParsedAnswer {
 // Walks the children of the root: for every Body (any namespace), its element children
 // named responseElement become decode(child), and Faults whose prefix is the Body's (both
 // with a namespace) become SoapFaultRecords; a later Body replaces an earlier one's list.
-ParsedAnswer parseAnswer(std::string_view bytes, std::string_view responseElement,
-                         const ResponseDecoder& decode);
+ParsedAnswer parseAnswer(std::string_view bytes, std::string_view responseElement, const ResponseDecoder& decode);
 
 }  // namespace soap

@@ -15,8 +15,7 @@
 namespace soap {
 namespace {
 
-const fnd::SettingKey kUserAgent{"soap.userAgent", "CampusSoap",
-                                 "User-Agent product token of every SOAP request"};
+const fnd::SettingKey kUserAgent{"soap.userAgent", "CampusSoap", "User-Agent product token of every SOAP request"};
 
 // A blocking call waits for its answer, not for a clock: the transport's idle time-out
 // ends every call. This bound only keeps the deadline arithmetic finite.
@@ -28,8 +27,7 @@ constexpr std::string_view kMask = "******";
 constexpr std::size_t kConsoleBodyBytes = 4096;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
@@ -243,8 +241,7 @@ CallFailure callFailureOf(const net::HttpError& error) {
 bool ServiceInfo::logsResponseBody(std::string_view operation) const {
     if (logPolicy == LogPolicy::All) return true;
     if (logPolicy == LogPolicy::None) return false;
-    return std::find(loggedResponseBodies.begin(), loggedResponseBodies.end(), operation) !=
-           loggedResponseBodies.end();
+    return std::find(loggedResponseBodies.begin(), loggedResponseBodies.end(), operation) != loggedResponseBodies.end();
 }
 
 std::string userAgent() { return kUserAgent.text(); }
@@ -331,10 +328,8 @@ BindingCore::~BindingCore() {
 
 void BindingCore::setAddress(const std::string& text) {
     auto parts = net::parseURL(text);
-    if (parts && (parts->scheme == "http" || parts->scheme == "https") && !parts->host.empty())
-        address_ = text;
-    else
-        address_.reset();
+    if (parts && (parts->scheme == "http" || parts->scheme == "https") && !parts->host.empty()) address_ = text;
+    else address_.reset();
 }
 
 void BindingCore::initWithAddress(const std::string& text) {
@@ -353,8 +348,7 @@ void BindingCore::addCookie(const std::optional<net::Cookie>& cookie) {
     cookies_->push_back(*cookie);
 }
 
-void BindingCore::sendHTTPCallUsingBodySoapActionForOperation(const std::string& body,
-                                                              const std::string& soapAction,
+void BindingCore::sendHTTPCallUsingBodySoapActionForOperation(const std::string& body, const std::string& soapAction,
                                                               OperationCore& operation) {
     net::HttpRequest request(address_.value_or(std::string()));
     request.method = "POST";
@@ -428,10 +422,8 @@ void OperationCore::main() {
     completed_ = false;
     const ServiceInfo& info = binding_->info();
     ElementList bodyElements;
-    if (const SoapRecord* request = requestRecord())
-        bodyElements.emplace_back(std::string(operationName()), request);
-    std::string envelope =
-        serializeEnvelope(info.version, info.servicePrefix, {}, bodyElements, info.logsExchange());
+    if (const SoapRecord* request = requestRecord()) bodyElements.emplace_back(std::string(operationName()), request);
+    std::string envelope = serializeEnvelope(info.version, info.servicePrefix, {}, bodyElements, info.logsExchange());
     std::string action = std::string(kServiceNamespaceURI) + std::string(operationName());
     binding_->sendHTTPCallUsingBodySoapActionForOperation(envelope, action, *this);
 }
@@ -485,9 +477,8 @@ void OperationCore::connectionDidFinishLoading() {
     const ServiceInfo& info = binding_->info();
     if (!responseData_.empty() && binding_->logXMLInOut() && info.logsResponseBody(operationName()))
         fnd::Log::line("ResponseBody:\n" + consoleBody(responseData_));
-    ParsedAnswer parsed =
-        parseAnswer(responseData_, std::string(operationName()) + "Response",
-                    [this](const xmlNode* node) { return deserializeResponse(node); });
+    ParsedAnswer parsed = parseAnswer(responseData_, std::string(operationName()) + "Response",
+                                      [this](const xmlNode* node) { return deserializeResponse(node); });
     if (parsed.tooDeep)
         fnd::Log::line(std::string(info.bindingName) + ": the answer to " + std::string(operationName()) +
                        " nests elements deeper than " + std::to_string(kMaxDocumentDepth) + " levels; refused");

@@ -40,9 +40,9 @@ CallFailure callFailureOf(const net::HttpError& error);
 class SoapBindingResponse {
 public:
     std::optional<std::vector<std::shared_ptr<SoapRecord>>> headers;  // never filled
-    std::optional<soap::BodyParts> bodyParts;  // the records of the last Body read
-    std::optional<net::HttpError> error;       // why the call failed
-    soap::CallFailure failure = soap::CallFailure::None;  // the same, as the caller tells it
+    std::optional<soap::BodyParts> bodyParts;                         // the records of the last Body read
+    std::optional<net::HttpError> error;                              // why the call failed
+    soap::CallFailure failure = soap::CallFailure::None;              // the same, as the caller tells it
 
     // The first body part of type R, or nullptr.
     template <class R>
@@ -71,9 +71,9 @@ struct ServiceInfo {
 
 template <class Traits>
 const ServiceInfo& serviceInfo() {
-    static const ServiceInfo info{Traits::servicePrefix, Traits::bindingName, Traits::version,
-                                  Traits::defaultTimeout, Traits::logPolicy,
-                                  std::span<const std::string_view>(Traits::loggedResponseBodies)};
+    static const ServiceInfo info{
+        Traits::servicePrefix,  Traits::bindingName, Traits::version,
+        Traits::defaultTimeout, Traits::logPolicy,   std::span<const std::string_view>(Traits::loggedResponseBodies)};
     return info;
 }
 
@@ -120,8 +120,7 @@ public:
     const ServiceInfo& info() const { return info_; }
 
     // Builds and starts the POST of one call; the operation receives its events.
-    void sendHTTPCallUsingBodySoapActionForOperation(const std::string& body,
-                                                     const std::string& soapAction,
+    void sendHTTPCallUsingBodySoapActionForOperation(const std::string& body, const std::string& soapAction,
                                                      OperationCore& operation);
 
 protected:
@@ -251,60 +250,58 @@ private:
 //
 // The macros below take B, the binding's class name, besides the table's S; the adapters
 // at the end give it for each family.
-#define SOAP_X_OPCLASS_REQ(S, B, op)                                                              \
-    std::shared_ptr<S##_##op> parameters;                                                         \
-    B##_##op(Binding* binding, Delegate* delegate, std::shared_ptr<S##_##op> request)              \
-        : SoapBindingOperation(binding, delegate), parameters(std::move(request)) {}              \
+#define SOAP_X_OPCLASS_REQ(S, B, op)                                                  \
+    std::shared_ptr<S##_##op> parameters;                                             \
+    B##_##op(Binding* binding, Delegate* delegate, std::shared_ptr<S##_##op> request) \
+        : SoapBindingOperation(binding, delegate), parameters(std::move(request)) {}  \
     const SoapRecord* requestRecord() const override { return parameters.get(); }
-#define SOAP_X_OPCLASS_NOREQ(S, B, op)                                                            \
-    B##_##op(Binding* binding, Delegate* delegate) : SoapBindingOperation(binding, delegate) {}   \
+#define SOAP_X_OPCLASS_NOREQ(S, B, op)                                                          \
+    B##_##op(Binding* binding, Delegate* delegate) : SoapBindingOperation(binding, delegate) {} \
     const SoapRecord* requestRecord() const override { return nullptr; }
 // The operation classes' virtuals and the calls are declared here and defined once, in the
 // service's source (SOAP_BINDING_DEFINITIONS): defined in the header, every file that calls
 // one operation compiled every operation class's vtable, decoder and make_shared again.
-#define SOAP_X_OPCLASS_OF(S, B, req, op)                                                          \
-    class B##_##op final : public SoapBindingOperation<B##Traits> {                               \
-    public:                                                                                       \
-        SOAP_X_OPCLASS_##req(S, B, op)                                                            \
-        std::string_view operationName() const override;                                         \
-        std::shared_ptr<SoapRecord> deserializeResponse(const xmlNode* node) const override;      \
+#define SOAP_X_OPCLASS_OF(S, B, req, op)                                                     \
+    class B##_##op final : public SoapBindingOperation<B##Traits> {                          \
+    public:                                                                                  \
+        SOAP_X_OPCLASS_##req(S, B, op) std::string_view operationName() const override;      \
+        std::shared_ptr<SoapRecord> deserializeResponse(const xmlNode* node) const override; \
     };
-#define SOAP_X_CALLS_REQ(S, B, op)                                                                \
-    std::shared_ptr<SoapBindingResponse> op##UsingParameters(std::shared_ptr<S##_##op> request);  \
+#define SOAP_X_CALLS_REQ(S, B, op)                                                               \
+    std::shared_ptr<SoapBindingResponse> op##UsingParameters(std::shared_ptr<S##_##op> request); \
     void op##AsyncUsingParametersDelegate(std::shared_ptr<S##_##op> request, Delegate* delegate);
-#define SOAP_X_CALLS_NOREQ(S, B, op)                                                              \
-    std::shared_ptr<SoapBindingResponse> op##UsingParameters();                                   \
+#define SOAP_X_CALLS_NOREQ(S, B, op)                            \
+    std::shared_ptr<SoapBindingResponse> op##UsingParameters(); \
     void op##AsyncUsingParametersDelegate(Delegate* delegate);
-#define SOAP_X_CALLDEFS_REQ(S, B, op)                                                             \
-    std::shared_ptr<SoapBindingResponse> B::op##UsingParameters(std::shared_ptr<S##_##op> request) { \
+#define SOAP_X_CALLDEFS_REQ(S, B, op)                                                                   \
+    std::shared_ptr<SoapBindingResponse> B::op##UsingParameters(std::shared_ptr<S##_##op> request) {    \
         return performSynchronousOperation(std::make_shared<B##_##op>(this, this, std::move(request))); \
-    }                                                                                             \
-    void B::op##AsyncUsingParametersDelegate(std::shared_ptr<S##_##op> request, Delegate* delegate) { \
-        performAsynchronousOperation(std::make_shared<B##_##op>(this, delegate, std::move(request))); \
+    }                                                                                                   \
+    void B::op##AsyncUsingParametersDelegate(std::shared_ptr<S##_##op> request, Delegate* delegate) {   \
+        performAsynchronousOperation(std::make_shared<B##_##op>(this, delegate, std::move(request)));   \
     }
-#define SOAP_X_CALLDEFS_NOREQ(S, B, op)                                                           \
-    std::shared_ptr<SoapBindingResponse> B::op##UsingParameters() {                               \
-        return performSynchronousOperation(std::make_shared<B##_##op>(this, this));               \
-    }                                                                                             \
-    void B::op##AsyncUsingParametersDelegate(Delegate* delegate) {                                \
-        performAsynchronousOperation(std::make_shared<B##_##op>(this, delegate));                 \
+#define SOAP_X_CALLDEFS_NOREQ(S, B, op)                                             \
+    std::shared_ptr<SoapBindingResponse> B::op##UsingParameters() {                 \
+        return performSynchronousOperation(std::make_shared<B##_##op>(this, this)); \
+    }                                                                               \
+    void B::op##AsyncUsingParametersDelegate(Delegate* delegate) {                  \
+        performAsynchronousOperation(std::make_shared<B##_##op>(this, delegate));   \
     }
-#define SOAP_X_OPDEFS_OF(S, B, req, op)                                                           \
-    std::string_view B##_##op::operationName() const { return #op; }                              \
-    std::shared_ptr<SoapRecord> B##_##op::deserializeResponse(const xmlNode* node) const {        \
-        return S##_##op##Response::deserializeNode(node);                                        \
-    }                                                                                             \
+#define SOAP_X_OPDEFS_OF(S, B, req, op)                                                    \
+    std::string_view B##_##op::operationName() const { return #op; }                       \
+    std::shared_ptr<SoapRecord> B##_##op::deserializeResponse(const xmlNode* node) const { \
+        return S##_##op##Response::deserializeNode(node);                                  \
+    }                                                                                      \
     SOAP_X_CALLDEFS_##req(S, B, op)
-#define SOAP_X_FAMILY(S, B, OPCLASS, CALLS)                                  \
-    using B##Operation = SoapBindingOperation<B##Traits>;                    \
-    using B##Response = SoapBindingResponse;                                 \
-    using B##ResponseDelegate = SoapBindingResponseDelegate<B##Traits>;      \
-    using B##_envelope = SoapEnvelope<B##Traits>;                            \
-    S##_OPERATIONS(OPCLASS, S)                                               \
-    class B : public SoapBinding<B##Traits> {                                \
-    public:                                                                  \
-        using SoapBinding::SoapBinding;                                      \
-        S##_OPERATIONS(CALLS, S)                                             \
+#define SOAP_X_FAMILY(S, B, OPCLASS, CALLS)                              \
+    using B##Operation = SoapBindingOperation<B##Traits>;                \
+    using B##Response = SoapBindingResponse;                             \
+    using B##ResponseDelegate = SoapBindingResponseDelegate<B##Traits>;  \
+    using B##_envelope = SoapEnvelope<B##Traits>;                        \
+    S##_OPERATIONS(OPCLASS, S) class B : public SoapBinding<B##Traits> { \
+    public:                                                              \
+        using SoapBinding::SoapBinding;                                  \
+        S##_OPERATIONS(CALLS, S)                                         \
     };
 
 // The binding family.
@@ -315,16 +312,14 @@ private:
 // The twin family, with its traits.
 #define SOAP_X_TWIN_OPCLASS(S, req, op, ...) SOAP_X_OPCLASS_OF(S, S##Soap12Binding, req, op)
 #define SOAP_X_TWIN_CALLS(S, req, op, ...) SOAP_X_CALLS_##req(S, S##Soap12Binding, op)
-#define SOAP_TWIN(S, Timeout)                                                         \
-    struct S##Soap12BindingTraits : S##SoapBindingTraits {                            \
-        static constexpr std::string_view bindingName = #S "Soap12Binding";           \
-        static constexpr double defaultTimeout = Timeout;                             \
-    };                                                                                \
+#define SOAP_TWIN(S, Timeout)                                               \
+    struct S##Soap12BindingTraits : S##SoapBindingTraits {                  \
+        static constexpr std::string_view bindingName = #S "Soap12Binding"; \
+        static constexpr double defaultTimeout = Timeout;                   \
+    };                                                                      \
     SOAP_X_FAMILY(S, S##Soap12Binding, SOAP_X_TWIN_OPCLASS, SOAP_X_TWIN_CALLS)
 
 // In the service's source: both families' operation classes and calls.
 #define SOAP_X_OPDEFS(S, req, op, ...) SOAP_X_OPDEFS_OF(S, S##SoapBinding, req, op)
 #define SOAP_X_TWIN_OPDEFS(S, req, op, ...) SOAP_X_OPDEFS_OF(S, S##Soap12Binding, req, op)
-#define SOAP_BINDING_DEFINITIONS(S)          \
-    S##_OPERATIONS(SOAP_X_OPDEFS, S)         \
-    S##_OPERATIONS(SOAP_X_TWIN_OPDEFS, S)
+#define SOAP_BINDING_DEFINITIONS(S) S##_OPERATIONS(SOAP_X_OPDEFS, S) S##_OPERATIONS(SOAP_X_TWIN_OPDEFS, S)

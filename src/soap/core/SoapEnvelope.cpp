@@ -20,9 +20,8 @@ void appendElements(xmlDocPtr doc, xmlNodePtr parent, const ElementList& element
 
 }  // namespace
 
-std::string serializeEnvelope(SoapVersion version, std::string_view servicePrefix,
-                              const ElementList& headerElements, const ElementList& bodyElements,
-                              bool logFailure) {
+std::string serializeEnvelope(SoapVersion version, std::string_view servicePrefix, const ElementList& headerElements,
+                              const ElementList& bodyElements, bool logFailure) {
     ensureXmlInitialised();
     XmlDocPtr doc(xmlNewDoc(x("1.0")));
     if (!doc) {
@@ -32,10 +31,8 @@ std::string serializeEnvelope(SoapVersion version, std::string_view servicePrefi
     std::string prefix(servicePrefix);
     xmlNodePtr root = xmlNewDocNode(doc.get(), nullptr, x("Envelope"), nullptr);
     xmlDocSetRootElement(doc.get(), root);
-    xmlNsPtr soapNs = xmlNewNs(root,
-                               x(version == SoapVersion::Soap11 ? kSoap11EnvelopeNamespace
-                                                                : kSoap12EnvelopeNamespace),
-                               x("soap"));
+    xmlNsPtr soapNs = xmlNewNs(
+        root, x(version == SoapVersion::Soap11 ? kSoap11EnvelopeNamespace : kSoap12EnvelopeNamespace), x("soap"));
     xmlNsPtr xslNs = xmlNewNs(root, x(kXslNamespace), x("xsl"));
     xmlNewNs(root, x(kXsiNamespace), x("xsi"));
     xmlNewNs(root, x(kXsdNamespace), x("xsd"));
@@ -44,8 +41,7 @@ std::string serializeEnvelope(SoapVersion version, std::string_view servicePrefi
     xmlNewNsProp(root, xslNs, x("version"), x("1.0"));
     if (!headerElements.empty())
         appendElements(doc.get(), xmlNewChild(root, soapNs, x("Header"), nullptr), headerElements);
-    if (!bodyElements.empty())
-        appendElements(doc.get(), xmlNewChild(root, soapNs, x("Body"), nullptr), bodyElements);
+    if (!bodyElements.empty()) appendElements(doc.get(), xmlNewChild(root, soapNs, x("Body"), nullptr), bodyElements);
 
     xmlChar* mem = nullptr;
     int size = 0;

@@ -17,9 +17,8 @@ using ElementList = std::vector<std::pair<std::string, const SoapRecord*>>;
 
 // The envelope text, or "" when the document cannot be created (then logged when
 // logFailure is set).
-std::string serializeEnvelope(SoapVersion version, std::string_view servicePrefix,
-                              const ElementList& headerElements, const ElementList& bodyElements,
-                              bool logFailure);
+std::string serializeEnvelope(SoapVersion version, std::string_view servicePrefix, const ElementList& headerElements,
+                              const ElementList& bodyElements, bool logFailure);
 
 }  // namespace soap
 
@@ -31,9 +30,9 @@ public:
         static SoapEnvelope instance;
         return instance;
     }
-    std::string serializedFormUsingHeaderElementsBodyElements(
-        const soap::ElementList& headerElements, const soap::ElementList& bodyElements) const {
-        return soap::serializeEnvelope(Traits::version, Traits::servicePrefix, headerElements,
-                                       bodyElements, Traits::logPolicy == soap::LogPolicy::All);
+    std::string serializedFormUsingHeaderElementsBodyElements(const soap::ElementList& headerElements,
+                                                              const soap::ElementList& bodyElements) const {
+        return soap::serializeEnvelope(Traits::version, Traits::servicePrefix, headerElements, bodyElements,
+                                       Traits::logPolicy == soap::LogPolicy::All);
     }
 };

@@ -6,13 +6,14 @@
 const soap::RecordDescriptor& SoapFaultRecord::descriptor() {
     using Self = SoapFaultRecord;
     using soap::TextKind;
-    static const soap::RecordDescriptor d{
-        soapTypeName, soapPrefix, false,
-        {soap::makeField<Self, &Self::faultcode, TextKind, false>("faultcode"),
-         soap::makeField<Self, &Self::faultstring, TextKind, false>("faultstring"),
-         soap::makeField<Self, &Self::faultactor, TextKind, false>("faultactor"),
-         soap::makeField<Self, &Self::detail, TextKind, false>("detail")},
-        &soap::createRecord<Self>};
+    static const soap::RecordDescriptor d{soapTypeName,
+                                          soapPrefix,
+                                          false,
+                                          {soap::makeField<Self, &Self::faultcode, TextKind, false>("faultcode"),
+                                           soap::makeField<Self, &Self::faultstring, TextKind, false>("faultstring"),
+                                           soap::makeField<Self, &Self::faultactor, TextKind, false>("faultactor"),
+                                           soap::makeField<Self, &Self::detail, TextKind, false>("detail")},
+                                          &soap::createRecord<Self>};
     return d;
 }
 

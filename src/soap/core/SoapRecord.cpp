@@ -24,8 +24,7 @@ const FieldDescriptor* RecordDescriptor::fieldForElement(std::string_view elemen
 
 namespace {
 
-xmlNodePtr writeSimple(xmlDocPtr doc, const FieldDescriptor& f, std::string_view prefix,
-                       const std::string& text) {
+xmlNodePtr writeSimple(xmlDocPtr doc, const FieldDescriptor& f, std::string_view prefix, const std::string& text) {
     return newTextElement(doc, f.element, prefix, text);
 }
 
@@ -38,8 +37,7 @@ std::string textOf(const T& v) {
 }
 
 template <class T>
-void writeField(xmlNodePtr parent, const SoapRecord& r, const FieldDescriptor& f,
-                std::string_view prefix) {
+void writeField(xmlNodePtr parent, const SoapRecord& r, const FieldDescriptor& f, std::string_view prefix) {
     if (f.repeated) {
         for (const T& item : f.ref<std::vector<T>>(r))
             xmlAddChild(parent, writeSimple(parent->doc, f, prefix, textOf(item)));
@@ -72,14 +70,13 @@ bool typeAttributeAccepted(const xmlNode* child, const FieldDescriptor& f, std::
         reinterpret_cast<const char*>(ns->href));
     if (!registered) return false;
     return wanted.size() == registered->size() + 1 + local.size() &&
-           wanted.substr(0, registered->size()) == *registered &&
-           wanted[registered->size()] == '_' && wanted.substr(registered->size() + 1) == local;
+           wanted.substr(0, registered->size()) == *registered && wanted[registered->size()] == '_' &&
+           wanted.substr(registered->size() + 1) == local;
 }
 
 const xmlAttr* typeAttribute(const xmlNode* child) {
     for (const xmlAttr* a = child->properties; a; a = a->next) {
-        if (a->ns && a->ns->href && a->name &&
-            std::string_view(reinterpret_cast<const char*>(a->name)) == "type" &&
+        if (a->ns && a->ns->href && a->name && std::string_view(reinterpret_cast<const char*>(a->name)) == "type" &&
             std::string_view(reinterpret_cast<const char*>(a->ns->href)) == kXsiNamespace)
             return a;
     }
@@ -97,27 +94,27 @@ void readField(SoapRecord& r, const FieldDescriptor& f, const xmlNode* child) {
         std::string storage;
         if (!typeAttributeAccepted(child, f, attributeValue(attr, storage))) {
             switch (f.kind) {
-                case FieldKind::Text: store<std::string>(r, f, std::nullopt); break;
-                case FieldKind::Number: store<double>(r, f, std::nullopt); break;
-                case FieldKind::Boolean: store<XsdBoolean>(r, f, std::nullopt); break;
-                case FieldKind::Bytes: store<fnd::Bytes>(r, f, std::nullopt); break;
-                case FieldKind::Record: f.putRecord(r, nullptr); break;
+            case FieldKind::Text: store<std::string>(r, f, std::nullopt); break;
+            case FieldKind::Number: store<double>(r, f, std::nullopt); break;
+            case FieldKind::Boolean: store<XsdBoolean>(r, f, std::nullopt); break;
+            case FieldKind::Bytes: store<fnd::Bytes>(r, f, std::nullopt); break;
+            case FieldKind::Record: f.putRecord(r, nullptr); break;
             }
             return;
         }
     }
     switch (f.kind) {
-        case FieldKind::Text: store(r, f, readText(child)); break;
-        case FieldKind::Number: store(r, f, std::optional<double>(readNumber(child))); break;
-        case FieldKind::Boolean: store(r, f, readBoolean(child)); break;
-        case FieldKind::Bytes: store(r, f, readBytes(child)); break;
-        case FieldKind::Record: {
-            std::shared_ptr<SoapRecord> nested = f.recordType().create();
-            nested->deserializeAttributesFromNode(child);
-            nested->deserializeElementsFromNode(child);
-            f.putRecord(r, std::move(nested));
-            break;
-        }
+    case FieldKind::Text: store(r, f, readText(child)); break;
+    case FieldKind::Number: store(r, f, std::optional<double>(readNumber(child))); break;
+    case FieldKind::Boolean: store(r, f, readBoolean(child)); break;
+    case FieldKind::Bytes: store(r, f, readBytes(child)); break;
+    case FieldKind::Record: {
+        std::shared_ptr<SoapRecord> nested = f.recordType().create();
+        nested->deserializeAttributesFromNode(child);
+        nested->deserializeElementsFromNode(child);
+        f.putRecord(r, std::move(nested));
+        break;
+    }
     }
 }
 
@@ -126,8 +123,7 @@ void readField(SoapRecord& r, const FieldDescriptor& f, const xmlNode* child) {
 
 xmlNodePtr SoapRecord::xmlNodeForDoc(xmlDocPtr doc, std::string_view elementName,
                                      std::string_view elementNSPrefix) const {
-    xmlNodePtr node =
-        soap::newElement(doc, elementName, elementNSPrefix.empty() ? nsPrefix() : elementNSPrefix);
+    xmlNodePtr node = soap::newElement(doc, elementName, elementNSPrefix.empty() ? nsPrefix() : elementNSPrefix);
     if (!node) return nullptr;
     addAttributesToNode(node);
     addElementsToNode(node);
@@ -139,17 +135,17 @@ void SoapRecord::addElementsToNode(xmlNodePtr node) const {
     const RecordDescriptor& d = recordDescriptor();
     for (const FieldDescriptor& f : d.fields) {
         switch (f.kind) {
-            case FieldKind::Text: writeField<std::string>(node, *this, f, d.prefix); break;
-            case FieldKind::Number: writeField<double>(node, *this, f, d.prefix); break;
-            case FieldKind::Boolean: writeField<XsdBoolean>(node, *this, f, d.prefix); break;
-            case FieldKind::Bytes: writeField<fnd::Bytes>(node, *this, f, d.prefix); break;
-            case FieldKind::Record: {
-                std::size_t n = f.recordCount(*this);
-                for (std::size_t i = 0; i < n; ++i)
-                    if (const SoapRecord* nested = f.recordAt(*this, i))
-                        xmlAddChild(node, nested->xmlNodeForDoc(node->doc, f.element, d.prefix));
-                break;
-            }
+        case FieldKind::Text: writeField<std::string>(node, *this, f, d.prefix); break;
+        case FieldKind::Number: writeField<double>(node, *this, f, d.prefix); break;
+        case FieldKind::Boolean: writeField<XsdBoolean>(node, *this, f, d.prefix); break;
+        case FieldKind::Bytes: writeField<fnd::Bytes>(node, *this, f, d.prefix); break;
+        case FieldKind::Record: {
+            std::size_t n = f.recordCount(*this);
+            for (std::size_t i = 0; i < n; ++i)
+                if (const SoapRecord* nested = f.recordAt(*this, i))
+                    xmlAddChild(node, nested->xmlNodeForDoc(node->doc, f.element, d.prefix));
+            break;
+        }
         }
     }
 }
@@ -192,32 +188,32 @@ bool recordsEqual(const SoapRecord& a, const SoapRecord& b) {
     for (const FieldDescriptor& f : a.recordDescriptor().fields) {
         bool same = true;
         switch (f.kind) {
-            case FieldKind::Text:
-                same = f.repeated ? f.ref<std::vector<std::string>>(a) == f.ref<std::vector<std::string>>(b)
-                                  : f.ref<std::optional<std::string>>(a) == f.ref<std::optional<std::string>>(b);
-                break;
-            case FieldKind::Number:
-                same = f.repeated ? f.ref<std::vector<double>>(a) == f.ref<std::vector<double>>(b)
-                                  : f.ref<std::optional<double>>(a) == f.ref<std::optional<double>>(b);
-                break;
-            case FieldKind::Boolean:
-                same = f.repeated ? f.ref<std::vector<XsdBoolean>>(a) == f.ref<std::vector<XsdBoolean>>(b)
-                                  : f.ref<std::optional<XsdBoolean>>(a) == f.ref<std::optional<XsdBoolean>>(b);
-                break;
-            case FieldKind::Bytes:
-                same = f.repeated ? f.ref<std::vector<fnd::Bytes>>(a) == f.ref<std::vector<fnd::Bytes>>(b)
-                                  : f.ref<std::optional<fnd::Bytes>>(a) == f.ref<std::optional<fnd::Bytes>>(b);
-                break;
-            case FieldKind::Record: {
-                std::size_t n = f.recordCount(a);
-                if (n != f.recordCount(b)) return false;
-                for (std::size_t i = 0; i < n; ++i) {
-                    const SoapRecord* x = f.recordAt(a, i);
-                    const SoapRecord* y = f.recordAt(b, i);
-                    if (!x || !y ? x != y : !recordsEqual(*x, *y)) return false;
-                }
-                break;
+        case FieldKind::Text:
+            same = f.repeated ? f.ref<std::vector<std::string>>(a) == f.ref<std::vector<std::string>>(b)
+                              : f.ref<std::optional<std::string>>(a) == f.ref<std::optional<std::string>>(b);
+            break;
+        case FieldKind::Number:
+            same = f.repeated ? f.ref<std::vector<double>>(a) == f.ref<std::vector<double>>(b)
+                              : f.ref<std::optional<double>>(a) == f.ref<std::optional<double>>(b);
+            break;
+        case FieldKind::Boolean:
+            same = f.repeated ? f.ref<std::vector<XsdBoolean>>(a) == f.ref<std::vector<XsdBoolean>>(b)
+                              : f.ref<std::optional<XsdBoolean>>(a) == f.ref<std::optional<XsdBoolean>>(b);
+            break;
+        case FieldKind::Bytes:
+            same = f.repeated ? f.ref<std::vector<fnd::Bytes>>(a) == f.ref<std::vector<fnd::Bytes>>(b)
+                              : f.ref<std::optional<fnd::Bytes>>(a) == f.ref<std::optional<fnd::Bytes>>(b);
+            break;
+        case FieldKind::Record: {
+            std::size_t n = f.recordCount(a);
+            if (n != f.recordCount(b)) return false;
+            for (std::size_t i = 0; i < n; ++i) {
+                const SoapRecord* x = f.recordAt(a, i);
+                const SoapRecord* y = f.recordAt(b, i);
+                if (!x || !y ? x != y : !recordsEqual(*x, *y)) return false;
             }
+            break;
+        }
         }
         if (!same) return false;
     }

@@ -55,7 +55,7 @@ struct FieldDescriptor {
     std::string_view name;     // the member's name ("Id_")
     std::string_view element;  // the element on the wire ("Id")
     FieldKind kind = FieldKind::Text;
-    bool repeated = false;     // the item list of a list record
+    bool repeated = false;  // the item list of a list record
     // Record kind: the nested record type (the item type of a list record).
     const RecordDescriptor& (*recordType)() = nullptr;
 
@@ -69,7 +69,9 @@ struct FieldDescriptor {
     void (*putRecord)(SoapRecord&, std::shared_ptr<SoapRecord>) = nullptr;
 
     template <class T>
-    T& ref(SoapRecord& r) const { return *static_cast<T*>(member(r)); }
+    T& ref(SoapRecord& r) const {
+        return *static_cast<T*>(member(r));
+    }
     template <class T>
     const T& ref(const SoapRecord& r) const {
         return *static_cast<const T*>(member(const_cast<SoapRecord&>(r)));
@@ -105,8 +107,7 @@ public:
     // Writes the record as a new, unattached element of doc named "prefix:elementName";
     // the prefix is elementNSPrefix when not empty, else the record's own. Fields are
     // always written with the record's own prefix.
-    xmlNodePtr xmlNodeForDoc(xmlDocPtr doc, std::string_view elementName,
-                             std::string_view elementNSPrefix = {}) const;
+    xmlNodePtr xmlNodeForDoc(xmlDocPtr doc, std::string_view elementName, std::string_view elementNSPrefix = {}) const;
     void addAttributesToNode(xmlNodePtr) const {}
     void addElementsToNode(xmlNodePtr node) const;
     void deserializeAttributesFromNode(const xmlNode*) {}
@@ -194,9 +195,7 @@ FieldDescriptor makeField(std::string_view name) {
     if constexpr (KindTraits<K>::kind == FieldKind::Record) {
         f.recordType = &K::descriptor;
         if constexpr (Repeated) {
-            f.recordCount = [](const SoapRecord& r) -> std::size_t {
-                return (static_cast<const R&>(r).*M).size();
-            };
+            f.recordCount = [](const SoapRecord& r) -> std::size_t { return (static_cast<const R&>(r).*M).size(); };
             f.recordAt = [](const SoapRecord& r, std::size_t i) -> const SoapRecord* {
                 return (static_cast<const R&>(r).*M).at(i).get();
             };
@@ -204,9 +203,7 @@ FieldDescriptor makeField(std::string_view name) {
                 if (v) (static_cast<R&>(r).*M).push_back(std::static_pointer_cast<K>(std::move(v)));
             };
         } else {
-            f.recordCount = [](const SoapRecord& r) -> std::size_t {
-                return (static_cast<const R&>(r).*M) ? 1 : 0;
-            };
+            f.recordCount = [](const SoapRecord& r) -> std::size_t { return (static_cast<const R&>(r).*M) ? 1 : 0; };
             f.recordAt = [](const SoapRecord& r, std::size_t) -> const SoapRecord* {
                 return (static_cast<const R&>(r).*M).get();
             };
@@ -245,26 +242,26 @@ template <class V>
 void visitFields(const SoapRecord& r, V&& v) {
     for (const FieldDescriptor& f : r.recordDescriptor().fields) {
         switch (f.kind) {
-            case FieldKind::Text:
-                if (f.repeated) v(f, f.ref<std::vector<std::string>>(r));
-                else v(f, f.ref<std::optional<std::string>>(r));
-                break;
-            case FieldKind::Number:
-                if (f.repeated) v(f, f.ref<std::vector<double>>(r));
-                else v(f, f.ref<std::optional<double>>(r));
-                break;
-            case FieldKind::Boolean:
-                if (f.repeated) v(f, f.ref<std::vector<XsdBoolean>>(r));
-                else v(f, f.ref<std::optional<XsdBoolean>>(r));
-                break;
-            case FieldKind::Bytes:
-                if (f.repeated) v(f, f.ref<std::vector<fnd::Bytes>>(r));
-                else v(f, f.ref<std::optional<fnd::Bytes>>(r));
-                break;
-            case FieldKind::Record:
-                if (f.repeated) v(f, RecordListRef{&f, &r});
-                else v(f, RecordRef{f.recordAt(r, 0)});
-                break;
+        case FieldKind::Text:
+            if (f.repeated) v(f, f.ref<std::vector<std::string>>(r));
+            else v(f, f.ref<std::optional<std::string>>(r));
+            break;
+        case FieldKind::Number:
+            if (f.repeated) v(f, f.ref<std::vector<double>>(r));
+            else v(f, f.ref<std::optional<double>>(r));
+            break;
+        case FieldKind::Boolean:
+            if (f.repeated) v(f, f.ref<std::vector<XsdBoolean>>(r));
+            else v(f, f.ref<std::optional<XsdBoolean>>(r));
+            break;
+        case FieldKind::Bytes:
+            if (f.repeated) v(f, f.ref<std::vector<fnd::Bytes>>(r));
+            else v(f, f.ref<std::optional<fnd::Bytes>>(r));
+            break;
+        case FieldKind::Record:
+            if (f.repeated) v(f, RecordListRef{&f, &r});
+            else v(f, RecordRef{f.recordAt(r, 0)});
+            break;
         }
     }
 }

@@ -28,20 +28,19 @@ std::unique_ptr<Binding> bindingOnDefaultAddress(std::string_view servicePrefix,
         static std::unique_ptr<::S##SoapBinding> S##SoapBinding();     \
         static std::unique_ptr<::S##Soap12Binding> S##Soap12Binding(); \
         static void initialize();                                      \
-        /* The default address, read without using the class. */      \
+        /* The default address, read without using the class. */       \
         static std::string defaultAddress();                           \
     };
 
-#define SOAP_SERVICE_CLASS_DEFINITIONS(S, settingKey, address)                                   \
-    namespace {                                                                                   \
-    const fnd::SettingKey k##S##DefaultAddress{settingKey, address,                               \
-                                               "Default address of " #S "'s bindings"};          \
-    }                                                                                             \
-    std::string S::defaultAddress() { return k##S##DefaultAddress.text(); }                        \
-    void S::initialize() { SoapNamespaceRegistry::registerServiceClass(#S); }                     \
-    std::unique_ptr<::S##SoapBinding> S::S##SoapBinding() {                                       \
-        return soap::bindingOnDefaultAddress<::S##SoapBinding>(#S, defaultAddress());            \
-    }                                                                                             \
-    std::unique_ptr<::S##Soap12Binding> S::S##Soap12Binding() {                                   \
-        return soap::bindingOnDefaultAddress<::S##Soap12Binding>(#S, defaultAddress());          \
+#define SOAP_SERVICE_CLASS_DEFINITIONS(S, settingKey, address)                                               \
+    namespace {                                                                                              \
+    const fnd::SettingKey k##S##DefaultAddress{settingKey, address, "Default address of " #S "'s bindings"}; \
+    }                                                                                                        \
+    std::string S::defaultAddress() { return k##S##DefaultAddress.text(); }                                  \
+    void S::initialize() { SoapNamespaceRegistry::registerServiceClass(#S); }                                \
+    std::unique_ptr<::S##SoapBinding> S::S##SoapBinding() {                                                  \
+        return soap::bindingOnDefaultAddress<::S##SoapBinding>(#S, defaultAddress());                        \
+    }                                                                                                        \
+    std::unique_ptr<::S##Soap12Binding> S::S##Soap12Binding() {                                              \
+        return soap::bindingOnDefaultAddress<::S##Soap12Binding>(#S, defaultAddress());                      \
     }

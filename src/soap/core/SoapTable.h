@@ -29,28 +29,26 @@
 // Pass 2: the structs.
 #define SOAP_X_MEMBER(name, K) ::soap::Storage<K> name;
 #define SOAP_X_COMMON(S, N)                                               \
-    static constexpr std::string_view soapTypeName = SOAP_X_STR(S##_##N);    \
-    static constexpr std::string_view soapPrefix = SOAP_X_STR(S);            \
-    static const ::soap::RecordDescriptor& descriptor();                     \
+    static constexpr std::string_view soapTypeName = SOAP_X_STR(S##_##N); \
+    static constexpr std::string_view soapPrefix = SOAP_X_STR(S);         \
+    static const ::soap::RecordDescriptor& descriptor();                  \
     const ::soap::RecordDescriptor& recordDescriptor() const override;
-#define SOAP_X_DEF_RECORD(S, N)                                 \
-    struct S##_##N final : ::soap::Record<S##_##N> {            \
-        S##_##N##_FIELDS(SOAP_X_MEMBER)                         \
-        SOAP_X_COMMON(S, N)                                     \
+#define SOAP_X_DEF_RECORD(S, N)                             \
+    struct S##_##N final : ::soap::Record<S##_##N> {        \
+        S##_##N##_FIELDS(SOAP_X_MEMBER) SOAP_X_COMMON(S, N) \
     };
-#define SOAP_X_DEF_LIST(S, N, item, K, adder)                                        \
-    struct S##_##N final : ::soap::Record<S##_##N> {                                 \
-        std::vector<::soap::Item<K>> item;                                           \
+#define SOAP_X_DEF_LIST(S, N, item, K, adder)                                            \
+    struct S##_##N final : ::soap::Record<S##_##N> {                                     \
+        std::vector<::soap::Item<K>> item;                                               \
         void adder(const ::soap::Storage<K>& value) { ::soap::appendItem(item, value); } \
-        SOAP_X_COMMON(S, N)                                                          \
+        SOAP_X_COMMON(S, N)                                                              \
     };
 #define SOAP_X_DEF_OP_REQ(S, op) SOAP_X_DEF_RECORD(S, op)
 #define SOAP_X_DEF_OP_NOREQ(S, op)
-#define SOAP_X_DEF_OP(S, req, op, ...)                                    \
-    SOAP_X_DEF_OP_##req(S, op)                                            \
-    struct S##_##op##Response final : ::soap::Record<S##_##op##Response> { \
-        __VA_OPT__(::soap::Storage<__VA_ARGS__> op##Result;)              \
-        SOAP_X_COMMON(S, op##Response)                                    \
+#define SOAP_X_DEF_OP(S, req, op, ...)                                                                \
+    SOAP_X_DEF_OP_##req(S, op) struct S##_##op##Response final : ::soap::Record<S##_##op##Response> { \
+        __VA_OPT__(::soap::Storage<__VA_ARGS__> op##Result;)                                          \
+        SOAP_X_COMMON(S, op##Response)                                                                \
     };
 
 // Pass 3: the descriptors, out of line (SOAP_RECORD_DEFINITIONS). recordDescriptor() is
@@ -58,30 +56,28 @@
 // make_shared of every record are compiled once, in the service's own source, and not
 // again in every file that makes one request.
 #define SOAP_X_FIELD(name, K) ::soap::makeField<Self, &Self::name, K, false>(#name),
-#define SOAP_X_DESCRIPTOR(S, N, isList, ...)                                                 \
-    const ::soap::RecordDescriptor& S##_##N::descriptor() {                                  \
-        using Self = S##_##N;                                                                \
-        static const ::soap::RecordDescriptor d{soapTypeName, soapPrefix, isList, {__VA_ARGS__},     \
-                                                &::soap::createRecord<Self>};                \
-        return d;                                                                            \
-    }                                                                                        \
+#define SOAP_X_DESCRIPTOR(S, N, isList, ...)                                               \
+    const ::soap::RecordDescriptor& S##_##N::descriptor() {                                \
+        using Self = S##_##N;                                                              \
+        static const ::soap::RecordDescriptor d{                                           \
+            soapTypeName, soapPrefix, isList, {__VA_ARGS__}, &::soap::createRecord<Self>}; \
+        return d;                                                                          \
+    }                                                                                      \
     const ::soap::RecordDescriptor& S##_##N::recordDescriptor() const { return descriptor(); }
 #define SOAP_X_DESC_RECORD(S, N) SOAP_X_DESCRIPTOR(S, N, false, S##_##N##_FIELDS(SOAP_X_FIELD))
 #define SOAP_X_DESC_LIST(S, N, item, K, adder) \
     SOAP_X_DESCRIPTOR(S, N, true, ::soap::makeField<Self, &Self::item, K, true>(#item))
 #define SOAP_X_DESC_OP_REQ(S, op) SOAP_X_DESC_RECORD(S, op)
 #define SOAP_X_DESC_OP_NOREQ(S, op)
-#define SOAP_X_DESC_OP(S, req, op, ...) \
-    SOAP_X_DESC_OP_##req(S, op)         \
-    SOAP_X_DESCRIPTOR(S, op##Response, false, __VA_OPT__(::soap::makeField<Self, &Self::op##Result, __VA_ARGS__, false>(SOAP_X_STR(op##Result))))
+#define SOAP_X_DESC_OP(S, req, op, ...)            \
+    SOAP_X_DESC_OP_##req(S, op) SOAP_X_DESCRIPTOR( \
+        S, op##Response, false,                    \
+        __VA_OPT__(::soap::makeField<Self, &Self::op##Result, __VA_ARGS__, false>(SOAP_X_STR(op##Result))))
 
-#define SOAP_RECORDS(S)                                          \
-    S##_RECORDS(SOAP_X_FWD_RECORD, SOAP_X_FWD_LIST, S)           \
-    S##_OPERATIONS(SOAP_X_FWD_OP, S)                             \
-    S##_RECORDS(SOAP_X_DEF_RECORD, SOAP_X_DEF_LIST, S)           \
-    S##_OPERATIONS(SOAP_X_DEF_OP, S)
+#define SOAP_RECORDS(S)                                                                 \
+    S##_RECORDS(SOAP_X_FWD_RECORD, SOAP_X_FWD_LIST, S) S##_OPERATIONS(SOAP_X_FWD_OP, S) \
+        S##_RECORDS(SOAP_X_DEF_RECORD, SOAP_X_DEF_LIST, S) S##_OPERATIONS(SOAP_X_DEF_OP, S)
 
 // In exactly one source of the program per table (the service's own).
-#define SOAP_RECORD_DEFINITIONS(S)                               \
-    S##_RECORDS(SOAP_X_DESC_RECORD, SOAP_X_DESC_LIST, S)         \
-    S##_OPERATIONS(SOAP_X_DESC_OP, S)
+#define SOAP_RECORD_DEFINITIONS(S) \
+    S##_RECORDS(SOAP_X_DESC_RECORD, SOAP_X_DESC_LIST, S) S##_OPERATIONS(SOAP_X_DESC_OP, S)

@@ -44,8 +44,7 @@ std::string validUtf8(std::string_view in) {
         auto c = static_cast<unsigned char>(in[i]);
         std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
         bool ok = len != 0 && i + len <= in.size();
-        for (std::size_t k = 1; ok && k < len; ++k)
-            ok = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
+        for (std::size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(in[i + k]) & 0xC0) == 0x80;
         if (ok && len > 1) {
             std::uint32_t cp = c & (0x7F >> len);
             for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (in[i + k] & 0x3F);
@@ -64,8 +63,7 @@ std::string validUtf8(std::string_view in) {
 }
 
 int base64Index(unsigned char c) {
-    static constexpr std::string_view kAlphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     auto at = kAlphabet.find(static_cast<char>(c));
     return c != 0 && at != std::string_view::npos ? static_cast<int>(at) : -1;
 }
@@ -77,11 +75,11 @@ std::string wireText(std::string_view value) {
     out.reserve(value.size());
     for (char c : value) {
         switch (c) {
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
         }
     }
     return out;
@@ -110,8 +108,7 @@ std::optional<fnd::Bytes> base64Decode(std::string_view text) {
     std::uint32_t acc = 0;
     int n = 0;
     for (unsigned char c : text) {
-        if (c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')
-            continue;
+        if (c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') continue;
         int v = base64Index(c);
         if (v < 0) return std::nullopt;
         acc = (acc << 6) | static_cast<std::uint32_t>(v);
@@ -134,8 +131,8 @@ std::optional<fnd::Bytes> base64Decode(std::string_view text) {
 
 double parseNumber(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' ||
-                               text[i] == '\r' || text[i] == '\f' || text[i] == '\v'))
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                               text[i] == '\f' || text[i] == '\v'))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -143,11 +140,9 @@ double parseNumber(std::string_view text) {
         ++i;
     }
     // Only plain decimal notation counts: no hexadecimal, infinity or NaN spellings.
-    if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
-        return 0;
+    if (i >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.')) return 0;
     double value = 0;
-    auto r = std::from_chars(text.data() + i, text.data() + text.size(), value,
-                             std::chars_format::general);
+    auto r = std::from_chars(text.data() + i, text.data() + text.size(), value, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
         // from_chars leaves value untouched; follow strtod: overflow to infinity, underflow to 0.
         std::string copy(text.substr(i, static_cast<std::size_t>(r.ptr - (text.data() + i))));
@@ -193,13 +188,11 @@ xmlNodePtr newElement(xmlDocPtr doc, std::string_view name, std::string_view pre
     return xmlNewDocNode(doc, nullptr, reinterpret_cast<const xmlChar*>(qname.c_str()), nullptr);
 }
 
-xmlNodePtr newTextElement(xmlDocPtr doc, std::string_view name, std::string_view prefix,
-                          std::string_view text) {
+xmlNodePtr newTextElement(xmlDocPtr doc, std::string_view name, std::string_view prefix, std::string_view text) {
     xmlNodePtr node = newElement(doc, name, prefix);
     if (node && !text.empty()) {
         std::string content = wireText(validUtf8(text));
-        xmlNodeAddContentLen(node, reinterpret_cast<const xmlChar*>(content.data()),
-                             static_cast<int>(content.size()));
+        xmlNodeAddContentLen(node, reinterpret_cast<const xmlChar*>(content.data()), static_cast<int>(content.size()));
     }
     return node;
 }

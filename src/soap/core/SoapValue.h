@@ -45,8 +45,7 @@ std::optional<fnd::Bytes> readBytes(const xmlNode* element);
 // namespace object: the envelope's declaration binds the prefix.
 xmlNodePtr newElement(xmlDocPtr doc, std::string_view name, std::string_view prefix);
 // A new element holding the sent form of text (no content for the empty text).
-xmlNodePtr newTextElement(xmlDocPtr doc, std::string_view name, std::string_view prefix,
-                          std::string_view text);
+xmlNodePtr newTextElement(xmlDocPtr doc, std::string_view name, std::string_view prefix, std::string_view text);
 
 // The local name of an element (never null for an element) and a byte compare.
 bool hasLocalName(const xmlNode* node, std::string_view name);

@@ -93,8 +93,8 @@ XmlDocPtr parseDocument(std::string_view bytes, DocumentFault* fault) {
     // bounded here instead: the document by the transport's bound, the nesting by the guard,
     // and with the DTD refused no entity is declared that could expand.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()),
-                                      nullptr, nullptr, options);
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                      options);
     XmlDocPtr owned(doc);
     if (guard.tooDeep) {
         if (fault) *fault = DocumentFault::TooDeep;

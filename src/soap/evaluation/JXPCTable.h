@@ -3,43 +3,43 @@
 // criteria, and eight operations in binding order. The student number travels as "xh" in
 // three requests and as "student_xh" in two.
 
-#define JXPC_RECORDS(RECORD, LIST, S)                                                   \
-    RECORD(S, Evaluation_result)                                                        \
+#define JXPC_RECORDS(RECORD, LIST, S)                                                                  \
+    RECORD(S, Evaluation_result)                                                                       \
     LIST(S, ArrayOfEvaluation_result, Evaluation_result, JXPC_Evaluation_result, addEvaluation_result) \
-    RECORD(S, Evaluation_index)                                                         \
+    RECORD(S, Evaluation_index)                                                                        \
     LIST(S, ArrayOfEvaluation_index, Evaluation_index, JXPC_Evaluation_index, addEvaluation_index)
 
-#define JXPC_Evaluation_result_FIELDS(F)               \
-    F(id_, Number)                 /* element "id" */  \
-    F(plan_id, Number)                                 \
-    F(term, Text)                                      \
-    F(jxb_name, Text)                                  \
-    F(jxb_code, Text)                                  \
-    F(lesson_name, Text)                               \
-    F(lesson_code, Text)                               \
-    F(teacher_name, Text)                              \
-    F(teacher_gh, Text)                                \
-    F(mark, Text)                                      \
-    F(remark, Text)                                    \
-    F(student_name, Text)                              \
-    F(student_xh, Text)                                \
-    F(intime, Text)                                    \
-    F(chapter, Text)                                   \
-    F(progress, Text)                                  \
-    F(zc, Text)                                        \
-    F(tx, Text)                                        \
-    F(bjname, Text)                                    \
+#define JXPC_Evaluation_result_FIELDS(F) \
+    F(id_, Number) /* element "id" */    \
+    F(plan_id, Number)                   \
+    F(term, Text)                        \
+    F(jxb_name, Text)                    \
+    F(jxb_code, Text)                    \
+    F(lesson_name, Text)                 \
+    F(lesson_code, Text)                 \
+    F(teacher_name, Text)                \
+    F(teacher_gh, Text)                  \
+    F(mark, Text)                        \
+    F(remark, Text)                      \
+    F(student_name, Text)                \
+    F(student_xh, Text)                  \
+    F(intime, Text)                      \
+    F(chapter, Text)                     \
+    F(progress, Text)                    \
+    F(zc, Text)                          \
+    F(tx, Text)                          \
+    F(bjname, Text)                      \
     F(evaluation_index, JXPC_ArrayOfEvaluation_index)
 
-#define JXPC_Evaluation_index_FIELDS(F)                \
-    F(id_, Number)                 /* element "id" */  \
-    F(weight, Text)                                    \
-    F(dimension, Text)                                 \
-    F(content, Text)                                   \
-    F(option1, Text)                                   \
-    F(option2, Text)                                   \
-    F(option3, Text)                                   \
-    F(option4, Text)                                   \
+#define JXPC_Evaluation_index_FIELDS(F) \
+    F(id_, Number) /* element "id" */   \
+    F(weight, Text)                     \
+    F(dimension, Text)                  \
+    F(content, Text)                    \
+    F(option1, Text)                    \
+    F(option2, Text)                    \
+    F(option3, Text)                    \
+    F(option4, Text)                    \
     F(option5, Text)
 
 #define JXPC_OPERATIONS(OP, S)                                                  \

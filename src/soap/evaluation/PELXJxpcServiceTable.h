@@ -21,13 +21,13 @@
 
 #define PELXJxpcService_JxpcKplb_FIELDS(F) F(umcid, Text)
 #define PELXJxpcService_JxpcPjkclb_FIELDS(F) F(umcid, Text)
-#define PELXJxpcService_JxpcXskplb_FIELDS(F) F(umcid, Text)  /* no page: the list is one page */
+#define PELXJxpcService_JxpcXskplb_FIELDS(F) F(umcid, Text) /* no page: the list is one page */
 #define PELXJxpcService_JxpcPjzblb_FIELDS(F) F(umcid, Text) F(pj01id, Text) F(pj0502id, Text)
 #define PELXJxpcService_JxpcPjzbmxlb_FIELDS(F) F(umcid, Text) F(pj06id, Text)
 #define PELXJxpcService_JxpcPjjg_FIELDS(F) F(umcid, Text) F(xnxq, Text)
 #define PELXJxpcService_JxpcPjjgjskc_FIELDS(F) F(umcid, Text) F(xnxq, Text)
 #define PELXJxpcService_JxpcPjmx_FIELDS(F) F(umcid, Text) F(pj11id, Text) F(pj09id, Text) F(kch, Text)
-#define PELXJxpcService_Jxpcxnjy_FIELDS(F)  /* always an empty element, not even umcid */
+#define PELXJxpcService_Jxpcxnjy_FIELDS(F) /* always an empty element, not even umcid */
 #define PELXJxpcService_JxpcXsjy_FIELDS(F) \
     F(umcid, Text)                         \
     F(xnxq, Text)                          \

@@ -73,9 +73,9 @@
     F(obj_dm, Text)                   \
     F(obj_mc, Text)                   \
     F(obj_extension, Text)
-#define PELXMainService_ObjBox_FIELDS(F)            \
-    F(obj_dm, PELXMainService_ArrayOfString)        \
-    F(obj_mc, PELXMainService_ArrayOfString)        \
+#define PELXMainService_ObjBox_FIELDS(F)     \
+    F(obj_dm, PELXMainService_ArrayOfString) \
+    F(obj_mc, PELXMainService_ArrayOfString) \
     F(obj_extension, PELXMainService_ArrayOfString)
 #define PELXMainService_pelxSmsRecv_FIELDS(F) \
     F(Id_, Number)                            \
@@ -89,8 +89,7 @@
     F(iphoneid, Text)                                    \
     F(uip, Text)                                         \
     F(uid, Number)
-#define PELXMainService_modifyApns_iphoneid1_BResponse_FIELDS(F) \
-    F(modifyApns_iphoneid1_BResult, XsdBoolean)
+#define PELXMainService_modifyApns_iphoneid1_BResponse_FIELDS(F) F(modifyApns_iphoneid1_BResult, XsdBoolean)
 
 // The 45 operations in binding order, with the kind of their result. UpdatePass has no
 // request record (its envelope has no Body); loginloginsert_B answers a record without
@@ -173,8 +172,7 @@
     F(addr, Text)                           \
     F(city, Text)                           \
     F(mcidother, Number)
-#define PELXMainService_viewMsgNew_B_FIELDS(F) \
-    F(mcid, Number)
+#define PELXMainService_viewMsgNew_B_FIELDS(F) F(mcid, Number)
 #define PELXMainService_getDisAll_B_FIELDS(F) \
     F(box, Text)                              \
     F(distype, Number)                        \
@@ -258,8 +256,7 @@
 #define PELXMainService_viewContent_FIELDS(F) \
     F(mcid, Number)                           \
     F(key, Text)
-#define PELXMainService_ClassNameJ2ME_FIELDS(F) \
-    F(mcid, Text)
+#define PELXMainService_ClassNameJ2ME_FIELDS(F) F(mcid, Text)
 #define PELXMainService_ClassNameAndroid_FIELDS(F) \
     F(mcid, Text)                                  \
     F(actionname, Text)                            \
@@ -267,8 +264,7 @@
     F(city, Text)                                  \
     F(latD, Text)                                  \
     F(lngD, Text)
-#define PELXMainService_Test_SearchStudent_FIELDS(F) \
-    F(value, Text)
+#define PELXMainService_Test_SearchStudent_FIELDS(F) F(value, Text)
 #define PELXMainService_SearchStudent_FIELDS(F) \
     F(mcid, Number)                             \
     F(type, Text)                               \
@@ -278,32 +274,24 @@
     F(type, Text)                                     \
     F(xh_or_xm, Text)                                 \
     F(page, Number)
-#define PELXMainService_GetAllData_Old_FIELDS(F) \
-    F(fdydm, Text)
+#define PELXMainService_GetAllData_Old_FIELDS(F) F(fdydm, Text)
 #define PELXMainService_GetBjByXy_FIELDS(F) \
     F(xydm, Text)                           \
     F(page, Number)
-#define PELXMainService_GetAllData_FIELDS(F) \
-    F(mcid, Text)
-#define PELXMainService_Insert_FIELDS(F) \
-    F(obj_str, Text)
+#define PELXMainService_GetAllData_FIELDS(F) F(mcid, Text)
+#define PELXMainService_Insert_FIELDS(F) F(obj_str, Text)
 #define PELXMainService_Delete_FIELDS(F) \
     F(mcid, Text)                        \
     F(classid, Text)                     \
     F(uip, Text)
-#define PELXMainService_GetHas_FIELDS(F) \
-    F(mcid, Text)
-#define PELXMainService_GetStudyState_FIELDS(F) \
-    F(bjdm, Text)
-#define PELXMainService_viewWeather_FIELDS(F) \
-    F(city, Text)
-#define PELXMainService_getDeptPhone_S_FIELDS(F) \
-    F(mcid, Number)
+#define PELXMainService_GetHas_FIELDS(F) F(mcid, Text)
+#define PELXMainService_GetStudyState_FIELDS(F) F(bjdm, Text)
+#define PELXMainService_viewWeather_FIELDS(F) F(city, Text)
+#define PELXMainService_getDeptPhone_S_FIELDS(F) F(mcid, Number)
 #define PELXMainService_getDeptPhoneByPage_S_FIELDS(F) \
     F(mcid, Number)                                    \
     F(page, Number)
-#define PELXMainService_getCustomName_S_FIELDS(F) \
-    F(mcid, Number)
+#define PELXMainService_getCustomName_S_FIELDS(F) F(mcid, Number)
 #define PELXMainService_contentinsert_school_FIELDS(F) \
     F(content, Text)                                   \
     F(mcid, Number)                                    \
@@ -317,11 +305,9 @@
     F(binData, Text)                            \
     F(fileName, Text)                           \
     F(mcid, Number)
-#define PELXMainService_downLoadFileOfPic_FIELDS(F) \
-    F(mcid, Number)
+#define PELXMainService_downLoadFileOfPic_FIELDS(F) F(mcid, Number)
 #define PELXMainService_savePelxSmsRecv_FIELDS(F) \
     F(id_, Number)                                \
     F(mcid, Number)                               \
     F(value, Text)
-#define PELXMainService_getPelxSmsRecv_FIELDS(F) \
-    F(id_, Number)
+#define PELXMainService_getPelxSmsRecv_FIELDS(F) F(id_, Number)

@@ -1,8 +1,7 @@
 #pragma once
 // The version-2 login service (SOAP 1.2): its records and operations, in wire order.
 
-#define PELXMainServiceV2_RECORDS(RECORD, LIST, S) \
-    RECORD(S, LoginDataNew)
+#define PELXMainServiceV2_RECORDS(RECORD, LIST, S) RECORD(S, LoginDataNew)
 
 #define PELXMainServiceV2_LoginDataNew_FIELDS(F) \
     F(bname, Text)                               \
@@ -41,10 +40,10 @@
     F(zbgw, Text)                                \
     F(zbxx, Text)
 
-#define PELXMainServiceV2_OPERATIONS(OP, S)                                        \
-    OP(S, REQ, loginverifystudent_V2, PELXMainServiceV2_LoginDataNew)              \
-    OP(S, REQ, loginverifyteacherfd_V2, PELXMainServiceV2_LoginDataNew)            \
-    OP(S, REQ, loginverifyteacherfd_B_bak, PELXMainServiceV2_LoginDataNew)         \
+#define PELXMainServiceV2_OPERATIONS(OP, S)                                \
+    OP(S, REQ, loginverifystudent_V2, PELXMainServiceV2_LoginDataNew)      \
+    OP(S, REQ, loginverifyteacherfd_V2, PELXMainServiceV2_LoginDataNew)    \
+    OP(S, REQ, loginverifyteacherfd_B_bak, PELXMainServiceV2_LoginDataNew) \
     OP(S, REQ, modifyApns_iphoneid1_B, XsdBoolean)
 
 #define PELXMainServiceV2_loginverifystudent_V2_FIELDS(F) \
@@ -62,8 +61,7 @@
     F(logininfo, Text)                                      \
     F(strbak, Text)
 
-#define PELXMainServiceV2_loginverifyteacherfd_B_bak_FIELDS(F) \
-    PELXMainServiceV2_loginverifyteacherfd_V2_FIELDS(F)
+#define PELXMainServiceV2_loginverifyteacherfd_B_bak_FIELDS(F) PELXMainServiceV2_loginverifyteacherfd_V2_FIELDS(F)
 
 #define PELXMainServiceV2_modifyApns_iphoneid1_B_FIELDS(F) \
     F(mcid, Text)                                          \

@@ -3,50 +3,50 @@
 // and binding order. Names are the service's own, odd spellings included
 // (NexttermyLesson, ClassroomNextlesoon, GetTeacherinvigilate, KsStuPaperlist ...).
 
-#define PELXNewsService_RECORDS(RECORD, LIST, S)                                      \
-    RECORD(S, PublicStruct)                                                           \
+#define PELXNewsService_RECORDS(RECORD, LIST, S)                                              \
+    RECORD(S, PublicStruct)                                                                   \
     LIST(S, ArrayOfPublicStruct, PublicStruct, PELXNewsService_PublicStruct, addPublicStruct) \
-    RECORD(S, GroupName)                                                              \
-    LIST(S, ArrayOfGroupName, GroupName, PELXNewsService_GroupName, addGroupName)     \
-    RECORD(S, Prog)                                                                   \
+    RECORD(S, GroupName)                                                                      \
+    LIST(S, ArrayOfGroupName, GroupName, PELXNewsService_GroupName, addGroupName)             \
+    RECORD(S, Prog)                                                                           \
     LIST(S, ArrayOfProg, Prog, PELXNewsService_Prog, addProg)
 
 // The generic result row: 33 text columns and a nested list of rows. The member names are
 // also the keys of rows cached as JSON, so they must not change.
-#define PELXNewsService_PublicStruct_FIELDS(F)       \
-    F(myPs, PELXNewsService_ArrayOfPublicStruct)     \
-    F(Id_, Text)                 /* element "Id" */  \
-    F(XiaoLi_JieCi, Text)                            \
-    F(XiaoLi_ShiJian, Text)                          \
-    F(XiaoLi_XueNian, Text)                          \
-    F(XiaoLi_Count, Text)                            \
-    F(XiaoLi_TermStart, Text)                        \
-    F(Kcid, Text)                                    \
-    F(Occupancy, Text)                               \
-    F(Lesson, Text)                                  \
-    F(Teacher, Text)                                 \
-    F(TeacherId, Text)                               \
-    F(Classroom, Text)                               \
-    F(Week, Text)                                    \
-    F(Begintime, Text)                               \
-    F(Endtime, Text)                                 \
-    F(Bid, Text)                                     \
-    F(Bname, Text)                                   \
-    F(Weeknum, Text)                                 \
-    F(State, Text)                                   \
-    F(Qdztid, Text)                                  \
-    F(Extend1, Text)                                 \
-    F(Extend2, Text)                                 \
-    F(Extend3, Text)                                 \
-    F(Extend4, Text)                                 \
-    F(Extend5, Text)                                 \
-    F(Extend6, Text)                                 \
-    F(Extend7, Text)                                 \
-    F(Extend8, Text)                                 \
-    F(Extend9, Text)                                 \
-    F(Extend10, Text)                                \
-    F(Extend11, Text)                                \
-    F(Extend12, Text)                                \
+#define PELXNewsService_PublicStruct_FIELDS(F)   \
+    F(myPs, PELXNewsService_ArrayOfPublicStruct) \
+    F(Id_, Text) /* element "Id" */              \
+    F(XiaoLi_JieCi, Text)                        \
+    F(XiaoLi_ShiJian, Text)                      \
+    F(XiaoLi_XueNian, Text)                      \
+    F(XiaoLi_Count, Text)                        \
+    F(XiaoLi_TermStart, Text)                    \
+    F(Kcid, Text)                                \
+    F(Occupancy, Text)                           \
+    F(Lesson, Text)                              \
+    F(Teacher, Text)                             \
+    F(TeacherId, Text)                           \
+    F(Classroom, Text)                           \
+    F(Week, Text)                                \
+    F(Begintime, Text)                           \
+    F(Endtime, Text)                             \
+    F(Bid, Text)                                 \
+    F(Bname, Text)                               \
+    F(Weeknum, Text)                             \
+    F(State, Text)                               \
+    F(Qdztid, Text)                              \
+    F(Extend1, Text)                             \
+    F(Extend2, Text)                             \
+    F(Extend3, Text)                             \
+    F(Extend4, Text)                             \
+    F(Extend5, Text)                             \
+    F(Extend6, Text)                             \
+    F(Extend7, Text)                             \
+    F(Extend8, Text)                             \
+    F(Extend9, Text)                             \
+    F(Extend10, Text)                            \
+    F(Extend11, Text)                            \
+    F(Extend12, Text)                            \
     F(Extend13, Text)
 
 // A row of the department telephone directory (also cached as JSON under these names).
@@ -77,72 +77,71 @@
     F(yddg, Text)                      \
     F(blcjlx, Text)
 
-
-#define PELXNewsService_OPERATIONS(OP, S)                                  \
-    /* roll call */                                                        \
-    OP(S, REQ, GetDmScheduList, PELXNewsService_ArrayOfPublicStruct)                  \
-    OP(S, REQ, GetqdAuthCode, PELXNewsService_ArrayOfPublicStruct)                    \
-    OP(S, REQ, DmStuGetState, Text)                                        \
-    OP(S, REQ, DmTeaGetState, PELXNewsService_ArrayOfPublicStruct)                    \
-    OP(S, REQ, Checkin_stu, Text)                                          \
-    OP(S, REQ, CloseDmqd, Text)                                            \
-    OP(S, REQ, DmStatistics, Text)                                         \
-    OP(S, REQ, Checkin_dm_plqd, Text)                                      \
-    OP(S, REQ, DmResign, PELXNewsService_ArrayOfPublicStruct)                         \
-    OP(S, REQ, GetUnsignedStu, PELXNewsService_ArrayOfPublicStruct)                   \
-    /* lecture check-in */                                                 \
-    OP(S, REQ, GetJzlb, PELXNewsService_ArrayOfPublicStruct)                          \
-    OP(S, REQ, GetjzAuthCode, PELXNewsService_ArrayOfPublicStruct)                    \
-    OP(S, REQ, JzStuGetState, Text)                                        \
-    OP(S, REQ, JzTeaGetState, PELXNewsService_ArrayOfPublicStruct)                    \
-    OP(S, REQ, jz_checkin, Text)                                           \
-    OP(S, REQ, CloseJzqd, Text)                                            \
-    OP(S, REQ, JzStatistics, Text)                                         \
-    OP(S, REQ, JzResign, PELXNewsService_ArrayOfPublicStruct)                         \
-    /* in-class quizzes */                                                 \
-    OP(S, REQ, GetKsScheduList, PELXNewsService_ArrayOfPublicStruct)                  \
-    OP(S, REQ, KsStuPaperlist, PELXNewsService_ArrayOfPublicStruct)                   \
-    OP(S, REQ, KsStuSubjectlist, PELXNewsService_ArrayOfPublicStruct)                 \
-    OP(S, REQ, KsStuAnswerCommit, Text)                                    \
-    OP(S, REQ, KsTeaPaperList, PELXNewsService_ArrayOfPublicStruct)                   \
-    OP(S, REQ, KsTeaPaperGetState, PELXNewsService_ArrayOfPublicStruct)               \
-    OP(S, REQ, KsTeaCreateauthcode, PELXNewsService_ArrayOfPublicStruct)              \
-    OP(S, REQ, KsEnd, Text)                                                \
-    OP(S, REQ, KsTeaUncommittedList, PELXNewsService_ArrayOfPublicStruct)             \
-    OP(S, REQ, KsTeaStudentBk, Text)                                       \
-    /* calendar, guide, news, timetable, records, classrooms */            \
-    OP(S, REQ, GetSchoolCalendar, PELXNewsService_ArrayOfPublicStruct)                \
-    OP(S, REQ, GetWorkGuid, PELXNewsService_ArrayOfPublicStruct)                      \
-    OP(S, REQ, GetNewsDetail, Text)                                        \
-    OP(S, REQ, GetNewsList, PELXNewsService_ArrayOfPublicStruct)                      \
-    OP(S, REQ, GetScheduleList, PELXNewsService_ArrayOfPublicStruct)                  \
-    OP(S, REQ, Exam, PELXNewsService_ArrayOfPublicStruct)                             \
-    OP(S, REQ, Mark, PELXNewsService_ArrayOfPublicStruct)                             \
-    OP(S, REQ, GetMyGrades, PELXNewsService_ArrayOfPublicStruct)                      \
-    OP(S, REQ, GetCampus, PELXNewsService_ArrayOfPublicStruct)                        \
-    OP(S, REQ, ClassroomMorning, PELXNewsService_ArrayOfPublicStruct)                 \
-    OP(S, REQ, ClassroomAfternoon, PELXNewsService_ArrayOfPublicStruct)               \
-    OP(S, REQ, ClassroomNight, PELXNewsService_ArrayOfPublicStruct)                   \
-    OP(S, REQ, ClassroomDay, PELXNewsService_ArrayOfPublicStruct)                     \
-    OP(S, REQ, ClassroomNextday, PELXNewsService_ArrayOfPublicStruct)                 \
-    OP(S, REQ, ClassroomNextlesoon, PELXNewsService_ArrayOfPublicStruct)              \
-    OP(S, REQ, StudyState, PELXNewsService_ArrayOfPublicStruct)                       \
-    OP(S, REQ, NexttermyLesson, PELXNewsService_ArrayOfPublicStruct)                  \
-    OP(S, REQ, GetDeptPhoneByPage_S, PELXNewsService_ArrayOfGroupName)     \
-    OP(S, REQ, Sec, PELXNewsService_ArrayOfPublicStruct)                              \
-    OP(S, REQ, GetTodayList, PELXNewsService_ArrayOfPublicStruct)                     \
-    /* teacher queries */                                                  \
-    OP(S, REQ, TeacherSec, PELXNewsService_ArrayOfPublicStruct)                       \
-    OP(S, REQ, GetTeacherNextLesson, PELXNewsService_ArrayOfPublicStruct)             \
-    OP(S, REQ, GetTeacherinvigilate, PELXNewsService_ArrayOfPublicStruct)             \
-    OP(S, REQ, GetTeacherNextTermLesson, PELXNewsService_ArrayOfPublicStruct)         \
-    OP(S, REQ, GetTeacherWorkHour, PELXNewsService_ArrayOfPublicStruct)               \
-    OP(S, REQ, Getjiaopingxinxi, PELXNewsService_ArrayOfPublicStruct)                 \
-    OP(S, REQ, GetTeacherTermLesson, PELXNewsService_ArrayOfPublicStruct)             \
-    OP(S, REQ, GetTeachExamPlan, PELXNewsService_ArrayOfPublicStruct)                 \
-    /* student search, progress, test */                                   \
-    OP(S, REQ, SearchStudent, PELXNewsService_ArrayOfProg)                 \
-    OP(S, REQ, GetLessonProgressList, PELXNewsService_ArrayOfPublicStruct)            \
+#define PELXNewsService_OPERATIONS(OP, S)                                     \
+    /* roll call */                                                           \
+    OP(S, REQ, GetDmScheduList, PELXNewsService_ArrayOfPublicStruct)          \
+    OP(S, REQ, GetqdAuthCode, PELXNewsService_ArrayOfPublicStruct)            \
+    OP(S, REQ, DmStuGetState, Text)                                           \
+    OP(S, REQ, DmTeaGetState, PELXNewsService_ArrayOfPublicStruct)            \
+    OP(S, REQ, Checkin_stu, Text)                                             \
+    OP(S, REQ, CloseDmqd, Text)                                               \
+    OP(S, REQ, DmStatistics, Text)                                            \
+    OP(S, REQ, Checkin_dm_plqd, Text)                                         \
+    OP(S, REQ, DmResign, PELXNewsService_ArrayOfPublicStruct)                 \
+    OP(S, REQ, GetUnsignedStu, PELXNewsService_ArrayOfPublicStruct)           \
+    /* lecture check-in */                                                    \
+    OP(S, REQ, GetJzlb, PELXNewsService_ArrayOfPublicStruct)                  \
+    OP(S, REQ, GetjzAuthCode, PELXNewsService_ArrayOfPublicStruct)            \
+    OP(S, REQ, JzStuGetState, Text)                                           \
+    OP(S, REQ, JzTeaGetState, PELXNewsService_ArrayOfPublicStruct)            \
+    OP(S, REQ, jz_checkin, Text)                                              \
+    OP(S, REQ, CloseJzqd, Text)                                               \
+    OP(S, REQ, JzStatistics, Text)                                            \
+    OP(S, REQ, JzResign, PELXNewsService_ArrayOfPublicStruct)                 \
+    /* in-class quizzes */                                                    \
+    OP(S, REQ, GetKsScheduList, PELXNewsService_ArrayOfPublicStruct)          \
+    OP(S, REQ, KsStuPaperlist, PELXNewsService_ArrayOfPublicStruct)           \
+    OP(S, REQ, KsStuSubjectlist, PELXNewsService_ArrayOfPublicStruct)         \
+    OP(S, REQ, KsStuAnswerCommit, Text)                                       \
+    OP(S, REQ, KsTeaPaperList, PELXNewsService_ArrayOfPublicStruct)           \
+    OP(S, REQ, KsTeaPaperGetState, PELXNewsService_ArrayOfPublicStruct)       \
+    OP(S, REQ, KsTeaCreateauthcode, PELXNewsService_ArrayOfPublicStruct)      \
+    OP(S, REQ, KsEnd, Text)                                                   \
+    OP(S, REQ, KsTeaUncommittedList, PELXNewsService_ArrayOfPublicStruct)     \
+    OP(S, REQ, KsTeaStudentBk, Text)                                          \
+    /* calendar, guide, news, timetable, records, classrooms */               \
+    OP(S, REQ, GetSchoolCalendar, PELXNewsService_ArrayOfPublicStruct)        \
+    OP(S, REQ, GetWorkGuid, PELXNewsService_ArrayOfPublicStruct)              \
+    OP(S, REQ, GetNewsDetail, Text)                                           \
+    OP(S, REQ, GetNewsList, PELXNewsService_ArrayOfPublicStruct)              \
+    OP(S, REQ, GetScheduleList, PELXNewsService_ArrayOfPublicStruct)          \
+    OP(S, REQ, Exam, PELXNewsService_ArrayOfPublicStruct)                     \
+    OP(S, REQ, Mark, PELXNewsService_ArrayOfPublicStruct)                     \
+    OP(S, REQ, GetMyGrades, PELXNewsService_ArrayOfPublicStruct)              \
+    OP(S, REQ, GetCampus, PELXNewsService_ArrayOfPublicStruct)                \
+    OP(S, REQ, ClassroomMorning, PELXNewsService_ArrayOfPublicStruct)         \
+    OP(S, REQ, ClassroomAfternoon, PELXNewsService_ArrayOfPublicStruct)       \
+    OP(S, REQ, ClassroomNight, PELXNewsService_ArrayOfPublicStruct)           \
+    OP(S, REQ, ClassroomDay, PELXNewsService_ArrayOfPublicStruct)             \
+    OP(S, REQ, ClassroomNextday, PELXNewsService_ArrayOfPublicStruct)         \
+    OP(S, REQ, ClassroomNextlesoon, PELXNewsService_ArrayOfPublicStruct)      \
+    OP(S, REQ, StudyState, PELXNewsService_ArrayOfPublicStruct)               \
+    OP(S, REQ, NexttermyLesson, PELXNewsService_ArrayOfPublicStruct)          \
+    OP(S, REQ, GetDeptPhoneByPage_S, PELXNewsService_ArrayOfGroupName)        \
+    OP(S, REQ, Sec, PELXNewsService_ArrayOfPublicStruct)                      \
+    OP(S, REQ, GetTodayList, PELXNewsService_ArrayOfPublicStruct)             \
+    /* teacher queries */                                                     \
+    OP(S, REQ, TeacherSec, PELXNewsService_ArrayOfPublicStruct)               \
+    OP(S, REQ, GetTeacherNextLesson, PELXNewsService_ArrayOfPublicStruct)     \
+    OP(S, REQ, GetTeacherinvigilate, PELXNewsService_ArrayOfPublicStruct)     \
+    OP(S, REQ, GetTeacherNextTermLesson, PELXNewsService_ArrayOfPublicStruct) \
+    OP(S, REQ, GetTeacherWorkHour, PELXNewsService_ArrayOfPublicStruct)       \
+    OP(S, REQ, Getjiaopingxinxi, PELXNewsService_ArrayOfPublicStruct)         \
+    OP(S, REQ, GetTeacherTermLesson, PELXNewsService_ArrayOfPublicStruct)     \
+    OP(S, REQ, GetTeachExamPlan, PELXNewsService_ArrayOfPublicStruct)         \
+    /* student search, progress, test */                                      \
+    OP(S, REQ, SearchStudent, PELXNewsService_ArrayOfProg)                    \
+    OP(S, REQ, GetLessonProgressList, PELXNewsService_ArrayOfPublicStruct)    \
     OP(S, REQ, Ceshi, PELXNewsService_ArrayOfPublicStruct)
 
 // Request fields. In roll call, lecture check-in and quizzes the user id travels as
@@ -202,7 +201,7 @@
     F(ps, Text)                                     \
     F(umcid, Text)                                  \
     F(verifycode, Text)                             \
-    F(id_, Text)                 /* element "id" */
+    F(id_, Text) /* element "id" */
 #define PELXNewsService_KsTeaPaperList_FIELDS(F) F(umcid, Text)
 #define PELXNewsService_KsTeaPaperGetState_FIELDS(F) \
     F(umcid, Text)                                   \

@@ -14,9 +14,9 @@
     F(type, Number)                  \
     F(xktype, Number)
 
-#define PELXBmService_OPERATIONS(OP, S)                    \
-    OP(S, REQ, studentBMView, PELXBmService_ArrayOfProg)   \
-    OP(S, REQ, studentBMDO)        /* no result field */   \
+#define PELXBmService_OPERATIONS(OP, S)                  \
+    OP(S, REQ, studentBMView, PELXBmService_ArrayOfProg) \
+    OP(S, REQ, studentBMDO) /* no result field */        \
     OP(S, REQ, studentBMOK, PELXBmService_ArrayOfProg)
 
 #define PELXBmService_studentBMView_FIELDS(F) F(mcid, Number) F(pagenow, Number)

@@ -29,15 +29,15 @@
     F(kxkg, Text)                           \
     F(txkg, Text)
 
-#define PELXMutualService_OPERATIONS(OP, S)                                \
-    OP(S, REQ, XK_GetTykCourseTo, PELXMutualService_ArrayOfProg_XK)        \
-    OP(S, REQ, XK_TykCourseDo, Text)                                       \
-    OP(S, REQ, XK_GetTykCourseOk, PELXMutualService_ArrayOfProg_XK)        \
-    OP(S, REQ, XK_TykCourseExDo, Text)                                     \
-    OP(S, REQ, XK_GetXxkCourseTo, PELXMutualService_ArrayOfProg_XK)        \
-    OP(S, REQ, XK_GETKCJJ, Text)                                           \
-    OP(S, REQ, XK_XxkCourseDo, Text)                                       \
-    OP(S, REQ, XK_GetXxkCourseOk, PELXMutualService_ArrayOfProg_XK)        \
+#define PELXMutualService_OPERATIONS(OP, S)                         \
+    OP(S, REQ, XK_GetTykCourseTo, PELXMutualService_ArrayOfProg_XK) \
+    OP(S, REQ, XK_TykCourseDo, Text)                                \
+    OP(S, REQ, XK_GetTykCourseOk, PELXMutualService_ArrayOfProg_XK) \
+    OP(S, REQ, XK_TykCourseExDo, Text)                              \
+    OP(S, REQ, XK_GetXxkCourseTo, PELXMutualService_ArrayOfProg_XK) \
+    OP(S, REQ, XK_GETKCJJ, Text)                                    \
+    OP(S, REQ, XK_XxkCourseDo, Text)                                \
+    OP(S, REQ, XK_GetXxkCourseOk, PELXMutualService_ArrayOfProg_XK) \
     OP(S, REQ, XK_XxkCourseExDo, Text)
 
 #define PELXMutualService_XK_GetTykCourseTo_FIELDS(F) F(xh, Text) F(pagenum, Text)

@@ -5,14 +5,14 @@
 
 #define Xkbm_RECORDS(RECORD, LIST, S)
 
-#define Xkbm_OPERATIONS(OP, S)   \
-    OP(S, REQ, Kxkc, Text)       \
-    OP(S, REQ, Yxkc, Text)       \
-    OP(S, REQ, Xkbm_tx, Text)    \
+#define Xkbm_OPERATIONS(OP, S)    \
+    OP(S, REQ, Kxkc, Text)        \
+    OP(S, REQ, Yxkc, Text)        \
+    OP(S, REQ, Xkbm_tx, Text)     \
     OP(S, REQ, Cxbm_bmsjkz, Text) \
-    OP(S, REQ, Cxbm_tjxq, Text)  \
-    OP(S, REQ, Xk_xfyq, Text)    \
-    OP(S, REQ, Xk_xktj, Text)    \
+    OP(S, REQ, Cxbm_tjxq, Text)   \
+    OP(S, REQ, Xk_xfyq, Text)     \
+    OP(S, REQ, Xk_xktj, Text)     \
     OP(S, REQ, kjbm_tjxq, Text)
 
 // "pagenow" and "pagesize" are texts here; the four counts are numbers.

@@ -4,12 +4,12 @@
 
 #include "store/table/StoreTable.h"
 
-#define GroupMemberXMPP_COLUMNS(F, C)                                                          \
-    F(umcid, Integer, "umcid integer")                                                         \
-    F(groupid, Integer, "groupid integer") /* 0 for a partner opened from a course */          \
-    F(cname, Text, "cname text", std::string())                                                \
-    F(newmsgflag, Integer, "newmsgflag integer")                                               \
-    F(lastmsg, Text, "lastmsg text", std::string())                                            \
+#define GroupMemberXMPP_COLUMNS(F, C)                                                 \
+    F(umcid, Integer, "umcid integer")                                                \
+    F(groupid, Integer, "groupid integer") /* 0 for a partner opened from a course */ \
+    F(cname, Text, "cname text", std::string())                                       \
+    F(newmsgflag, Integer, "newmsgflag integer")                                      \
+    F(lastmsg, Text, "lastmsg text", std::string())                                   \
     F(information, Text, "information text") /* "initials pinyin name", written by the store */
 
 struct GroupMemberXMPP {

@@ -55,18 +55,19 @@ const StoredRowLayout kServiceRowLayout{"PELXNewsService_PublicStruct", kService
 const StoredRowLayout kDirectoryRowLayout{"PELXNewsService_GroupName", kDirectoryRowFields};
 
 // A record's columns and its stored row.
-#define NEWS_COLUMNS(R, LAYOUT, ...)                             \
-    std::span<const NewsColumn<R>> R::columns() {                \
+#define NEWS_COLUMNS(R, LAYOUT, ...)                               \
+    std::span<const NewsColumn<R>> R::columns() {                  \
         static constexpr NewsColumn<R> kColumns[] = {__VA_ARGS__}; \
-        return kColumns;                                         \
-    }                                                            \
+        return kColumns;                                           \
+    }                                                              \
     const StoredRowLayout& R::layout() { return LAYOUT; }
 
 // The columns every timetable row shares.
-#define TIMETABLE_COURSE_COLUMNS(R)                                                                            \
-    {"Kcid", &R::courseId}, {"Lesson", &R::name}, {"Teacher", &R::teacher}, {"Extend3", &R::teacherId},       \
-        {"Classroom", &R::classroom}, {"Begintime", &R::begins}, {"Weeknum", &R::weeks}, {"Bid", &R::groupId}, \
-        {"Bname", &R::groupName}
+#define TIMETABLE_COURSE_COLUMNS(R)                                                                              \
+    {"Kcid", &R::courseId}, {"Lesson", &R::name}, {"Teacher", &R::teacher}, {"Extend3", &R::teacherId},          \
+        {"Classroom", &R::classroom}, {"Begintime", &R::begins}, {"Weeknum", &R::weeks}, {"Bid", &R::groupId}, { \
+        "Bname", &R::groupName                                                                                   \
+    }
 
 NEWS_COLUMNS(TodayItem, kServiceRowLayout, TIMETABLE_COURSE_COLUMNS(TodayItem), {"Endtime", &TodayItem::ends},
              {"Id_", &TodayItem::day}, {"Extend1", &TodayItem::rescheduledFrom},
@@ -79,8 +80,7 @@ NEWS_COLUMNS(CourseTableRow, kServiceRowLayout, TIMETABLE_COURSE_COLUMNS(CourseT
 NEWS_COLUMNS(CourseChapter, kServiceRowLayout, {"Occupancy", &CourseChapter::number},
              {"Lesson", &CourseChapter::content}, {"Endtime", &CourseChapter::ends})
 NEWS_COLUMNS(SummaryItem, kServiceRowLayout, {"Extend1", &SummaryItem::label}, {"Extend2", &SummaryItem::value})
-NEWS_COLUMNS(NextTermCourse, kServiceRowLayout, {"Extend1", &NextTermCourse::about},
-             {"Extend2", &NextTermCourse::name})
+NEWS_COLUMNS(NextTermCourse, kServiceRowLayout, {"Extend1", &NextTermCourse::about}, {"Extend2", &NextTermCourse::name})
 NEWS_COLUMNS(ExamArrangement, kServiceRowLayout, {"Extend1", &ExamArrangement::exam},
              {"Extend2", &ExamArrangement::arrangement})
 NEWS_COLUMNS(SecondClassroomEntry, kServiceRowLayout, {"Extend1", &SecondClassroomEntry::text})
@@ -88,20 +88,17 @@ NEWS_COLUMNS(FreeRoom, kServiceRowLayout, {"Extend1", &FreeRoom::room}, {"Extend
 NEWS_COLUMNS(DirectoryGroup, kDirectoryRowLayout, {"bname", &DirectoryGroup::name},
              {"bid", nullptr, &DirectoryGroup::id}, {"intr", &DirectoryGroup::numbers})
 NEWS_COLUMNS(ClassLesson, kServiceRowLayout, {"Lesson", &ClassLesson::course}, {"Teacher", &ClassLesson::teacher},
-             {"Weeknum", &ClassLesson::week}, {"Week", &ClassLesson::weekday},
-             {"XiaoLi_JieCi", &ClassLesson::period}, {"Classroom", &ClassLesson::classroom},
-             {"Kcid", &ClassLesson::courseId}, {"Bid", &ClassLesson::classCode},
+             {"Weeknum", &ClassLesson::week}, {"Week", &ClassLesson::weekday}, {"XiaoLi_JieCi", &ClassLesson::period},
+             {"Classroom", &ClassLesson::classroom}, {"Kcid", &ClassLesson::courseId}, {"Bid", &ClassLesson::classCode},
              {"XiaoLi_XueNian", &ClassLesson::term}, {"State", &ClassLesson::state})
 NEWS_COLUMNS(Lecture, kServiceRowLayout, {"Lesson", &Lecture::topic}, {"Teacher", &Lecture::speaker},
-             {"Begintime", &Lecture::time}, {"Classroom", &Lecture::place},
-             {"XiaoLi_XueNian", &Lecture::introduction}, {"Kcid", &Lecture::number},
-             {"Qdztid", &Lecture::checkInId}, {"State", &Lecture::state})
+             {"Begintime", &Lecture::time}, {"Classroom", &Lecture::place}, {"XiaoLi_XueNian", &Lecture::introduction},
+             {"Kcid", &Lecture::number}, {"Qdztid", &Lecture::checkInId}, {"State", &Lecture::state})
 NEWS_COLUMNS(QuizPaper, kServiceRowLayout, {"Lesson", &QuizPaper::title}, {"Extend2", &QuizPaper::chapter},
              {"Begintime", &QuizPaper::opens}, {"Kcid", &QuizPaper::id})
 NEWS_COLUMNS(QuizQuestion, kServiceRowLayout, {"Bid", &QuizQuestion::id}, {"Extend9", &QuizQuestion::type},
-             {"Extend3", &QuizQuestion::text}, {"Extend4", &QuizQuestion::optionA},
-             {"Extend5", &QuizQuestion::optionB}, {"Extend6", &QuizQuestion::optionC},
-             {"Extend7", &QuizQuestion::optionD})
+             {"Extend3", &QuizQuestion::text}, {"Extend4", &QuizQuestion::optionA}, {"Extend5", &QuizQuestion::optionB},
+             {"Extend6", &QuizQuestion::optionC}, {"Extend7", &QuizQuestion::optionD})
 
 #undef TIMETABLE_COURSE_COLUMNS
 #undef NEWS_COLUMNS
@@ -116,11 +113,11 @@ bool CourseTableRow::isLesson() const { return !isCalendar() && !filled(period) 
 const NewsText& QuizQuestion::option(int index) const {
     static const NewsText none;
     switch (index) {
-        case 0: return optionA;
-        case 1: return optionB;
-        case 2: return optionC;
-        case 3: return optionD;
-        default: return none;
+    case 0: return optionA;
+    case 1: return optionB;
+    case 2: return optionC;
+    case 3: return optionD;
+    default: return none;
     }
 }
 
@@ -149,7 +146,7 @@ Record newsRecordFromStored(std::string_view text) {
     return row ? newsRecordFromStored<Record>(*row) : Record{};
 }
 
-#define NEWS_STORED(R)                                                 \
+#define NEWS_STORED(R)                                            \
     template R newsRecordFromStored<R>(const fnd::ValueMap& row); \
     template R newsRecordFromStored<R>(std::string_view text);
 NEWS_STORED(TodayItem)

@@ -40,7 +40,7 @@ extern const StoredRowLayout kDirectoryRowLayout;
 
 #define NEWS_RECORD(R)                               \
     static std::span<const NewsColumn<R>> columns(); \
-    static const StoredRowLayout& layout();            \
+    static const StoredRowLayout& layout();          \
     bool operator==(const R&) const = default;
 
 // ---- the timetable
@@ -135,9 +135,9 @@ struct FreeRoom {
 
 // A department of the telephone directory.
 struct DirectoryGroup {
-    NewsText name;               // "bname"
-    std::optional<double> id;    // "bid": read by nothing, kept as the school sent it
-    NewsText numbers;            // "intr": one number, or several joined by ","
+    NewsText name;             // "bname"
+    std::optional<double> id;  // "bid": read by nothing, kept as the school sent it
+    NewsText numbers;          // "intr": one number, or several joined by ","
     NEWS_RECORD(DirectoryGroup)
 };
 

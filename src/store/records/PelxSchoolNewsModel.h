@@ -3,17 +3,17 @@
 #include "platform/foundation/Value.h"
 #include "store/table/StoreTable.h"
 
-#define PelxSchoolNewsModel_COLUMNS(F, C)                          \
-    F(newsId, OptionalInteger, "newsId integer")                   \
-    F(kcid, Text, "kcid text")                                     \
-    F(newsBigImage, Text, "newsBigImage text")                     \
-    F(newsDate, Text, "newsDate text")                             \
-    F(newsDescription, Text, "newsDescription text")               \
-    F(newsImage, Text, "newsImage text")                           \
-    F(newsPublishDate, Text, "newsPublishDate text")               \
-    F(newsTitle, Text, "newsTitle text")                           \
-    F(newsUrl, Text, "newsUrl text")                               \
-    F(hasImage, Text, "hasImage text") /* "0": no picture */       \
+#define PelxSchoolNewsModel_COLUMNS(F, C)                    \
+    F(newsId, OptionalInteger, "newsId integer")             \
+    F(kcid, Text, "kcid text")                               \
+    F(newsBigImage, Text, "newsBigImage text")               \
+    F(newsDate, Text, "newsDate text")                       \
+    F(newsDescription, Text, "newsDescription text")         \
+    F(newsImage, Text, "newsImage text")                     \
+    F(newsPublishDate, Text, "newsPublishDate text")         \
+    F(newsTitle, Text, "newsTitle text")                     \
+    F(newsUrl, Text, "newsUrl text")                         \
+    F(hasImage, Text, "hasImage text") /* "0": no picture */ \
     F(hasRead, OptionalBoolean, "hasRead integer")
 
 struct PelxSchoolNewsModel {

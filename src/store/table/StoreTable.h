@@ -222,8 +222,7 @@ template <class R>
 R withoutTexts() {
     R record{};
     R::forEachColumn(record, [](const Column&, auto& field) {
-        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, std::optional<std::string>>)
-            field.reset();
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, std::optional<std::string>>) field.reset();
     });
     return record;
 }
@@ -241,13 +240,12 @@ R withoutTexts() {
         visit(kColumns[i++], bare);    \
     }
 
-#define STORE_RECORD(R)                                                               \
-    R##_COLUMNS(STORE_X_MEMBER, STORE_X_NO_MEMBER)                                    \
-    friend bool operator==(const R&, const R&) = default;                             \
-    static constexpr std::array kColumns{R##_COLUMNS(STORE_X_COLUMN, STORE_X_BARE_COLUMN)}; \
-    /* visit(column, member) in table order; a column no member holds gets NotHeld. */  \
-    template <class Record, class Visit>                                              \
-    static void forEachColumn(Record& record, Visit&& visit) {                        \
-        std::size_t i = 0;                                                            \
-        R##_COLUMNS(STORE_X_VISIT, STORE_X_VISIT_BARE)                                \
+#define STORE_RECORD(R)                                                                                  \
+    R##_COLUMNS(STORE_X_MEMBER, STORE_X_NO_MEMBER) friend bool operator==(const R&, const R&) = default; \
+    static constexpr std::array kColumns{R##_COLUMNS(STORE_X_COLUMN, STORE_X_BARE_COLUMN)};              \
+    /* visit(column, member) in table order; a column no member holds gets NotHeld. */                   \
+    template <class Record, class Visit>                                                                 \
+    static void forEachColumn(Record& record, Visit&& visit) {                                           \
+        std::size_t i = 0;                                                                               \
+        R##_COLUMNS(STORE_X_VISIT, STORE_X_VISIT_BARE)                                                   \
     }

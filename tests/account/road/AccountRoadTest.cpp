@@ -8,11 +8,11 @@
 
 #include "account/AccountScreens.h"
 #include "account/PelxModifyViewController.h"
+#include "app/Scenes.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "local-school/LocalSchool.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
-#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
@@ -65,12 +65,21 @@ TEST(AccountRoad, ChangesReachTheSchoolAsTheMainServiceClientWritesThem) {
         std::string toast;
     };
     const ChangeCase cases[] = {
-        {"PelxModifyPasswordViewController", {data.password, "abc12345", "abc12345"}, "pelxverifymod_B", &password,
+        {"PelxModifyPasswordViewController",
+         {data.password, "abc12345", "abc12345"},
+         "pelxverifymod_B",
+         &password,
          "修改密码成功"},
-        {"PelxModifyMailViewController", {"zhangsan@mail.school.edu", "zhangsan@mail.school.edu", data.password},
-         "InformationMailUpdate_B", &mail, "修改邮箱成功"},
-        {"PelxModifyPhoneViewController", {"13900139000", "13900139000", data.password}, "InformationPhoneUpdate_B",
-         &phone, "修改手机号成功"},
+        {"PelxModifyMailViewController",
+         {"zhangsan@mail.school.edu", "zhangsan@mail.school.edu", data.password},
+         "InformationMailUpdate_B",
+         &mail,
+         "修改邮箱成功"},
+        {"PelxModifyPhoneViewController",
+         {"13900139000", "13900139000", data.password},
+         "InformationPhoneUpdate_B",
+         &phone,
+         "修改手机号成功"},
     };
     for (const ChangeCase& c : cases) {
         SCOPED_TRACE(c.scene);

@@ -12,6 +12,7 @@
 #include "app/AppDelegate.h"
 #include "app/BaseViewController.h"
 #include "app/MainTabbarViewController.h"
+#include "app/Scenes.h"
 #include "chat-server/ProsodyServer.h"
 #include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
@@ -21,7 +22,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "support/road/SchoolStart.h"
@@ -43,8 +43,7 @@ protected:
         ASSERT_TRUE(chat) << error;
         ASSERT_TRUE(roadtest::startAgainst(*school, data, chat.get()));
         onlineToken = fnd::NotificationCenter::defaultCenter().addObserver(
-            notification::kXMPPIsOnline, [this](const fnd::Notification&) { online = true; },
-            fnd::Delivery::MainQueue);
+            notification::kXMPPIsOnline, [this](const fnd::Notification&) { online = true; }, fnd::Delivery::MainQueue);
         ui::Storyboard::resetRegistry();
         PelxLoginViewController::registerScene();
         MainTabbarViewController::registerScene();

@@ -11,6 +11,7 @@
 #include "account/PelxLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
+#include "app/Scenes.h"
 #include "chat-server/ProsodyServer.h"
 #include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
@@ -20,7 +21,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Window.h"
@@ -52,8 +52,7 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
 
     bool online = false;
     auto onlineToken = fnd::NotificationCenter::defaultCenter().addObserver(
-        notification::kXMPPIsOnline, [&](const fnd::Notification&) { online = true; },
-        fnd::Delivery::MainQueue);
+        notification::kXMPPIsOnline, [&](const fnd::Notification&) { online = true; }, fnd::Delivery::MainQueue);
 
     ui::Storyboard::resetRegistry();
     PelxLoginViewController::registerScene();
@@ -69,8 +68,8 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
     auto login = std::dynamic_pointer_cast<PelxLoginViewController>(app->window()->rootViewController());
     ASSERT_TRUE(login);
     ASSERT_TRUE(main.runUntil([&] { return login->m_vctrMain() && login->m_vctrMain()->isVisible(); }, kPatience))
-        << "the tab container was not shown; main " << (login->m_vctrMain() ? "made" : "not made") << ", asked: "
-        << school.operations().size() << ", net " << app->isNetConnected();
+        << "the tab container was not shown; main " << (login->m_vctrMain() ? "made" : "not made")
+        << ", asked: " << school.operations().size() << ", net " << app->isNetConnected();
     auto tabs = std::dynamic_pointer_cast<MainTabbarViewController>(login->m_vctrMain());
     ASSERT_TRUE(tabs);
     EXPECT_EQ(PELXWebServiceHelper::getSingletonInstance()->umcid().value_or(0), 345.0);
@@ -91,10 +90,13 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
     // The school notifications: stored for the student, announced on the notices tab (not
     // selected), and each acknowledged to the server with its id.
     std::vector<SchoolNotifyXMPP> notices;
-    ASSERT_TRUE(main.runUntil([&] {
-        notices = DBManager::sharedInstance()->querySchoolNotify(345);
-        return notices.size() >= data.schoolNotices.size();
-    }, kPatience)) << chatServer->log();
+    ASSERT_TRUE(main.runUntil(
+        [&] {
+            notices = DBManager::sharedInstance()->querySchoolNotify(345);
+            return notices.size() >= data.schoolNotices.size();
+        },
+        kPatience))
+        << chatServer->log();
     ASSERT_EQ(notices.size(), data.schoolNotices.size());
     const auto first = std::find_if(notices.begin(), notices.end(),
                                     [&](const SchoolNotifyXMPP& n) { return n.conid == 1001; });
@@ -106,11 +108,14 @@ TEST(MainRoad, SavedSessionReachesTabsChatVersionCheckClickUploadAndNotice) {
     EXPECT_EQ(*tabs->tabBar()->items()[2]->badgeValue(), "new");
     EXPECT_FALSE(tabs->tabBar()->items()[0]->badgeValue().has_value());
     const std::string receipt = "campus: webreply from 345@" + chatServer->domain() + "/";
-    ASSERT_TRUE(main.runUntil([&] {
-        const std::string log = chatServer->log();
-        const auto at = log.find(receipt);
-        return at != std::string::npos && log.find(": 1001", at) != std::string::npos;
-    }, kPatience)) << chatServer->log();
+    ASSERT_TRUE(main.runUntil(
+        [&] {
+            const std::string log = chatServer->log();
+            const auto at = log.find(receipt);
+            return at != std::string::npos && log.find(": 1001", at) != std::string::npos;
+        },
+        kPatience))
+        << chatServer->log();
 
     // The stream goes before its server does.
     ui::Application::sharedApplication().setDelegate(nullptr);

@@ -18,9 +18,7 @@ public:
         calls.push_back("selected " + std::to_string(index) + " shown=" + v.vqContentBtn()->currentTitle() +
                         " open=" + (v.isShowList() ? "yes" : "no"));
     }
-    void vqDropdownViewListIsShow(VQDropdownView&, bool show) override {
-        calls.push_back(show ? "show" : "hide");
-    }
+    void vqDropdownViewListIsShow(VQDropdownView&, bool show) override { calls.push_back(show ? "show" : "hide"); }
     std::vector<std::string> calls;
 };
 

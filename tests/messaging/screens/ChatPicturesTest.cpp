@@ -27,8 +27,8 @@ protected:
     }
     void recent(std::int64_t toumcid, const std::string& name, const std::string& content, const std::string& sendtime,
                 std::int64_t type, std::int64_t btype, int unread) {
-        store().insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(toumcid, content, name, sendtime, kMe, type,
-                                                                             btype, "张三");
+        store().insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(toumcid, content, name, sendtime, kMe,
+                                                                             type, btype, "张三");
         for (int i = 0; i < unread; ++i) {
             store().updateRecentContactTypeIsNewMessage({.toumcid = toumcid, .umcid = kMe}, type, true);
         }
@@ -51,8 +51,8 @@ TEST_F(ChatPicturesTest, TheConversationList) {
 
 TEST_F(ChatPicturesTest, AGroupChatWithEmoticonsAndTheInputBar) {
     online();
-    store().insertGroupMsgTable(groupMessage(12, "1", "同学们，明天的习题课改到教二101f001", "2026-03-02 07:10:00",
-                                             "王老师_2001", 2001));
+    store().insertGroupMsgTable(
+        groupMessage(12, "1", "同学们，明天的习题课改到教二101f001", "2026-03-02 07:10:00", "王老师_2001", 2001));
     store().insertGroupMsgTable(groupMessage(12, "2", "收到f012f012", "2026-03-02 07:12:00", "李四_2012", 346));
     auto own = groupMessage(12, "3", "好的，谢谢老师！f000", "2026-03-02 07:31:00", "张三", kMe);
     store().insertGroupMsgTable(own);

@@ -81,8 +81,8 @@ protected:
     }
     void storeHeadlines(int count) {
         for (int i = 1; i <= count; ++i)
-            store().insertHeadLineMsgTable(headline(kPartner, "h" + std::to_string(i), "第" + std::to_string(i) + "条",
-                                                    at(i), i % 2 == 0));
+            store().insertHeadLineMsgTable(
+                headline(kPartner, "h" + std::to_string(i), "第" + std::to_string(i) + "条", at(i), i % 2 == 0));
     }
     void storeGroup(int from, int to) {
         for (int id = from; id <= to; ++id)
@@ -146,12 +146,11 @@ TEST_F(ChatScreenTest, AOneToOneChatShowsTheNewestTwentyAndPagesBackByTwenty) {
 
 TEST_F(ChatScreenTest, TheTimeLabelShowsForTheFirstRowAndAfterASixHundredStep) {
     const std::vector<std::pair<std::string, bool>> rows = {
-        {"2026-03-02 10:04:00", true},   // the first row
-        {"2026-03-02 10:09:59", false},  // 559 after the previous row
-        {"2026-03-02 10:15:59", true},   // 600 after
-        {"2026-03-02 10:59:30", true},
-        {"2026-03-02 11:00:10", true},   // 4080 in the number, though 40 seconds
-        {"2026-03-02 11:05:00", false},  // 490
+        {"2026-03-02 10:04:00", true},                                  // the first row
+        {"2026-03-02 10:09:59", false},                                 // 559 after the previous row
+        {"2026-03-02 10:15:59", true},                                  // 600 after
+        {"2026-03-02 10:59:30", true},  {"2026-03-02 11:00:10", true},  // 4080 in the number, though 40 seconds
+        {"2026-03-02 11:05:00", false},                                 // 490
     };
     for (std::size_t i = 0; i < rows.size(); ++i)
         store().insertHeadLineMsgTable(headline(kPartner, "t" + std::to_string(i), "x", rows[i].first, false));
@@ -176,14 +175,16 @@ TEST_F(ChatScreenTest, EveryBubbleIsAsTallAsTheLinesDrawnInIt) {
         "收到，谢谢",
     };
     for (std::size_t i = 0; i < texts.size(); ++i)
-        store().insertHeadLineMsgTable(headline(kPartner, "e" + std::to_string(i), texts[i], at(static_cast<int>(i)), i % 2 == 1));
+        store().insertHeadLineMsgTable(
+            headline(kPartner, "e" + std::to_string(i), texts[i], at(static_cast<int>(i)), i % 2 == 1));
     open(ChatOpening::kOneToOne);
     ASSERT_EQ(chat->contents().size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         auto cell = cellAt(static_cast<int>(i));
         ASSERT_TRUE(cell);
         double lastLineTop = MessageView::kStartY;
-        for (const auto& piece : cell->messageView()->subviews()) lastLineTop = std::max(lastLineTop, piece->frame().y());
+        for (const auto& piece : cell->messageView()->subviews())
+            lastLineTop = std::max(lastLineTop, piece->frame().y());
         EXPECT_EQ(cell->messageBackground()->frame().height(), lastLineTop + 32) << texts[i];
         EXPECT_EQ(chat->tableView()->rectForRowAtIndexPath({0, static_cast<int>(i)}).height(),
                   MessageCell::rowHeight(lastLineTop + 32, cell->isShowTime()))
@@ -327,7 +328,7 @@ TEST_F(ChatScreenTest, AGroupMessageUpdatesAnExistingConversationRowOnlyAndGoesT
     EXPECT_EQ(sent[0].attributeValue("to"), kRoom);
     EXPECT_EQ(sent[0].childText("subject"), "张三/" + sent[0].attributeValue("id"));
     const auto stored = store().queryGroupMessageBydataId(sent[0].attributeValue("id"));
-    ASSERT_EQ(stored.size(), 1u);  // the provisional data id is the message id
+    ASSERT_EQ(stored.size(), 1u);                          // the provisional data id is the message id
     EXPECT_EQ(chat->contents().back().content, "大家好");  // the text alone: no blank, no count
 
     store().insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(kGroup, "", "高等数学(2)班", "", kMe, 112, 0,
@@ -408,9 +409,8 @@ TEST_F(ChatScreenTest, AfterAReconnectTheRoomIsJoinedAgainAndNothingIsDestroyed)
     stream().acceptAuthentication();  // posts "XMPPIsOnline"
     settle();
     auto presences = sentOfType("presence");
-    const bool rejoined = std::any_of(presences.begin(), presences.end(), [](const xmpp::Element& p) {
-        return p.attributeValue("to") == kRoom + "/张三";
-    });
+    const bool rejoined = std::any_of(presences.begin(), presences.end(),
+                                      [](const xmpp::Element& p) { return p.attributeValue("to") == kRoom + "/张三"; });
     EXPECT_TRUE(rejoined);
     noDestroy(stream());
     stream().confirmRoomJoin(kRoom);
@@ -558,10 +558,10 @@ TEST_F(ChatScreenTest, TheStudentsOwnMessagesBackInAHistoryShowAsTheirOwn) {
     open(ChatOpening::kGroup);
     fnd::ValueList items;
     // The sender's name, id and number in the room's address.
-    for (const auto& [sender, id, body] : std::vector<std::tuple<std::string, std::string, std::string>>{
-             {"张三/345/7", "own7", "我交了"},
-             {"李四_2012/346/8", "other8", "我也交了"},
-             {"王五/345/349/9", "forged9", "冒充"}}) {
+    for (const auto& [sender, id, body] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{{"张三/345/7", "own7", "我交了"},
+                                                                        {"李四_2012/346/8", "other8", "我也交了"},
+                                                                        {"王五/345/349/9", "forged9", "冒充"}}) {
         xmpp::Element m("message");
         m.setAttribute("type", "groupchat");
         m.setAttribute("id", id);
@@ -613,8 +613,9 @@ TEST_F(ChatScreenTest, CopyAndDeleteActOnThePressedMessageEvenWhenAnotherArrives
 
     ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
     // An older message arrives while the sheet is open: the rows move down by one.
-    deliver("<message type='chat' from='1002@campus.test/res' to='345@campus.test' id='z'>"
-            "<subject>李老师/z</subject><body>补一条</body><createDate>2026-03-02 09:01:00</createDate></message>");
+    deliver(
+        "<message type='chat' from='1002@campus.test/res' to='345@campus.test' id='z'>"
+        "<subject>李老师/z</subject><body>补一条</body><createDate>2026-03-02 09:01:00</createDate></message>");
     ASSERT_EQ(shown().at(1), "早上好");
     ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));
     EXPECT_EQ(shown(), (std::vector<std::string>{"补一条", "早上好", "收到"}));

@@ -156,7 +156,8 @@ void writeLine(int fd, const std::string& line) {
         ui::test::runUntilIdle();
         auto chat = std::dynamic_pointer_cast<MessageTableViewController>(nav->topViewController());
         if (!chat) fail("no chat screen opened");
-        if (chat->contents().size() != 1) fail("the chat shows " + std::to_string(chat->contents().size()) + " messages");
+        if (chat->contents().size() != 1)
+            fail("the chat shows " + std::to_string(chat->contents().size()) + " messages");
         const MsgContent& m = chat->contents().front();
         if (m.content != "你好f000" || m.type != 0 || m.state != 1 || m.sender != "1001")
             fail("the message shows as " + m.content.value_or("") + " type " + std::to_string(m.type));
@@ -320,7 +321,8 @@ TEST(ChatScreensProsodyTest, ANewGroupsBadgeAndTheStudentsOwnMessagesAfterANewLo
         ASSERT_TRUE(waitFor([&] { return !list->contents().empty(); })) << server->log();
         EXPECT_EQ(list->contents().front().name, "新群组,请刷新群组");
         EXPECT_EQ(badge(), "1");
-        rooms.send(fromService("expansion6", "[{\"roomId\":77,\"roomName\":\"软件工程\",\"username\":\"李雷\",\"btype\":1}]"));
+        rooms.send(
+            fromService("expansion6", "[{\"roomId\":77,\"roomName\":\"软件工程\",\"username\":\"李雷\",\"btype\":1}]"));
         ASSERT_TRUE(waitFor([&] { return !list->contents().empty() && list->contents().front().name == "软件工程"; }))
             << server->log();
         EXPECT_EQ(badge(), "1");

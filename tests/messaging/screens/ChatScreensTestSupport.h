@@ -70,7 +70,9 @@ protected:
         }
     }
     // The message stanzas sent since the last clearSent.
-    std::vector<xmpp::Element> sentMessages() { return created->empty() ? std::vector<xmpp::Element>{} : stream().sentMessages(); }
+    std::vector<xmpp::Element> sentMessages() {
+        return created->empty() ? std::vector<xmpp::Element>{} : stream().sentMessages();
+    }
     std::vector<std::string> sentSubjects() {
         std::vector<std::string> out;
         for (const auto& m : sentMessages()) out.push_back(m.childText("subject").value_or(""));

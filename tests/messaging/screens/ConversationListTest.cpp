@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "app/AppAlerts.h"
 #include "ChatScreensTestSupport.h"
+#include "app/AppAlerts.h"
 #include "messaging/screens/ContactTableViewController.h"
 #include "messaging/screens/IMMainTableViewController.h"
 #include "messaging/screens/MessageTableViewController.h"
@@ -33,8 +33,8 @@ protected:
     }
     void recent(std::int64_t toumcid, const std::string& name, const std::string& content, const std::string& sendtime,
                 std::int64_t type, std::int64_t btype = 0, std::int64_t unread = 0) {
-        store().insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(toumcid, content, name, sendtime, kMe, type,
-                                                                             btype, "张三");
+        store().insertRecentContactContentNameSendtimeUmcidTypeBTypeNickName(toumcid, content, name, sendtime, kMe,
+                                                                             type, btype, "张三");
         for (std::int64_t i = 0; i < unread; ++i) {
             store().updateRecentContactTypeIsNewMessage({.toumcid = toumcid, .umcid = kMe}, type, true);
         }
@@ -74,15 +74,22 @@ TEST_F(ConversationListTest, RowsAreRebuiltOffTheMainThreadNewestFirstWithThePub
 
 TEST_F(ConversationListTest, TheSenderRuleShortensAGroupMembersName) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"张三_2012 : 你好", "张三: 你好"}, {"我:你好", "我:你好"}, {"李四 : 好", "李四 : 好"},
-        {"a_b", "a"},                          {"x_y:z", "x:z"},    {"", ""},
+        {"张三_2012 : 你好", "张三: 你好"},
+        {"我:你好", "我:你好"},
+        {"李四 : 好", "李四 : 好"},
+        {"a_b", "a"},
+        {"x_y:z", "x:z"},
+        {"", ""},
     };
     for (const auto& [stored, shown] : cases) EXPECT_EQ(IMMainTableViewController::senderRule(stored), shown) << stored;
 }
 
 TEST_F(ConversationListTest, PreviewsTimesAndBadgesAsTheRowShowsThem) {
     const std::vector<std::pair<std::string, std::string>> previews = {
-        {"好的f003", "好的[流泪]"}, {"feel fine", "feel fine"}, {"wifi ok", "wifi ok"}, {"差一点f0", "差一点f0"},
+        {"好的f003", "好的[流泪]"},
+        {"feel fine", "feel fine"},
+        {"wifi ok", "wifi ok"},
+        {"差一点f0", "差一点f0"},
         {"", ""},
     };
     for (const auto& [detail, shown] : previews) EXPECT_EQ(RecentListCell::preview(detail), shown) << detail;
@@ -115,8 +122,12 @@ TEST_F(ConversationListTest, PreviewsTimesAndBadgesAsTheRowShowsThem) {
         std::string text, picture;
     };
     const std::vector<Badge> badges = {
-        {0, false, "", ""},    {9, true, "9", "sendbox_num_bg1"},      {10, true, "10", "sendbox_num_bg2"},
-        {99, true, "99", "sendbox_num_bg2"}, {100, true, "99+", "sendbox_num_bg2"}, {250, true, "99+", "sendbox_num_bg2"},
+        {0, false, "", ""},
+        {9, true, "9", "sendbox_num_bg1"},
+        {10, true, "10", "sendbox_num_bg2"},
+        {99, true, "99", "sendbox_num_bg2"},
+        {100, true, "99+", "sendbox_num_bg2"},
+        {250, true, "99+", "sendbox_num_bg2"},
     };
     for (const auto& b : badges) {
         RecentListCell cell;
@@ -135,10 +146,12 @@ TEST_F(ConversationListTest, PreviewsTimesAndBadgesAsTheRowShowsThem) {
 TEST_F(ConversationListTest, AConversationMadeByItsFirstMessageShowsItUnread) {
     online();
     open();
-    deliver("<message type='chat' from='1005@campus.test/r' to='345@campus.test' id='p1'><subject>王芳/p1</subject>"
-            "<body>在吗</body><createDate>2026-03-02 07:58:00</createDate></message>");
-    deliver("<message type='groupchat' id='g1' from='77@group.campus.test/赵六_2013/348/1'><subject>赵六_2013/g1</subject>"
-            "<body>新群</body><delay xmlns='urn:xmpp:delay' stamp='2026-03-01T23:59:00Z'/></message>");
+    deliver(
+        "<message type='chat' from='1005@campus.test/r' to='345@campus.test' id='p1'><subject>王芳/p1</subject>"
+        "<body>在吗</body><createDate>2026-03-02 07:58:00</createDate></message>");
+    deliver(
+        "<message type='groupchat' id='g1' from='77@group.campus.test/赵六_2013/348/1'><subject>赵六_2013/g1</subject>"
+        "<body>新群</body><delay xmlns='urn:xmpp:delay' stamp='2026-03-01T23:59:00Z'/></message>");
     ASSERT_EQ(names(), (std::vector<std::string>{"新群组,请刷新群组", "王芳"}));
     for (int row : {0, 1}) {
         auto cell = cellAt(row);
@@ -154,13 +167,15 @@ TEST_F(ConversationListTest, TheGroupListKeepsTheGroupsBadges) {
     online();
     recent(12, "高等数学(2)班", "李四 : 好", "2026-03-02 07:00:00", 112, 0, 2);
     open();
-    deliver("<message type='groupchat' id='g1' from='77@group.campus.test/赵六_2013/348/1'><subject>赵六_2013/g1</subject>"
-            "<body>新群</body><delay xmlns='urn:xmpp:delay' stamp='2026-03-02T00:30:00Z'/></message>");
+    deliver(
+        "<message type='groupchat' id='g1' from='77@group.campus.test/赵六_2013/348/1'><subject>赵六_2013/g1</subject>"
+        "<body>新群</body><delay xmlns='urn:xmpp:delay' stamp='2026-03-02T00:30:00Z'/></message>");
     ASSERT_EQ(stream().sentMessages().back().attributeValue("type"), "expansion6");
-    deliver("<message type='expansion6' from='campus.test' to='345@campus.test'><body>["
-            "{\"roomId\":12,\"roomName\":\"高等数学(2)班\",\"username\":\"张三\",\"btype\":0},"
-            "{\"roomId\":77,\"roomName\":\"软件工程\",\"username\":\"张三\",\"btype\":1},"
-            "{\"roomId\":78,\"roomName\":\"体育\",\"username\":\"张三\",\"btype\":1}]</body></message>");
+    deliver(
+        "<message type='expansion6' from='campus.test' to='345@campus.test'><body>["
+        "{\"roomId\":12,\"roomName\":\"高等数学(2)班\",\"username\":\"张三\",\"btype\":0},"
+        "{\"roomId\":77,\"roomName\":\"软件工程\",\"username\":\"张三\",\"btype\":1},"
+        "{\"roomId\":78,\"roomName\":\"体育\",\"username\":\"张三\",\"btype\":1}]</body></message>");
     std::map<std::string, std::string> badges;
     for (int row = 0; row < static_cast<int>(list->contents().size()); ++row) {
         auto cell = cellAt(row);
@@ -274,7 +289,8 @@ TEST_F(ConversationListTest, APullAsksForTheGroupListOnlyWithTheNetworkAndTheCha
     ASSERT_TRUE(ui::test::pressAlertButton("取消"));
 
     online();
-    store().insertGroupTableUmcid(GroupXMPP{12, std::string("高等数学(2)班"), 0, std::nullopt, 0, std::string("张三")}, kMe);
+    store().insertGroupTableUmcid(GroupXMPP{12, std::string("高等数学(2)班"), 0, std::nullopt, 0, std::string("张三")},
+                                  kMe);
     pull();
     EXPECT_TRUE(store().queryGroup(kMe).empty());
     ASSERT_FALSE(stream().sentMessages().empty());

@@ -15,9 +15,10 @@ using Pieces = std::vector<std::string>;
 
 TEST(FaceCodesTest, EveryFStartsAFourCharacterPiece) {
     const std::vector<std::pair<std::string, Pieces>> cases = {
-        {"abf003c", {"ab", "f003", "c"}}, {"f01", {"f01"}},           {"xff000", {"x", "ff00", "0"}},
-        {"", {""}},                        {"f003f004", {"f003", "f004"}}, {"你好f017", {"你好", "f017"}},
-        {"no code", {"no code"}},           {"ab f", {"ab ", "f"}},
+        {"abf003c", {"ab", "f003", "c"}}, {"f01", {"f01"}},
+        {"xff000", {"x", "ff00", "0"}},   {"", {""}},
+        {"f003f004", {"f003", "f004"}},   {"你好f017", {"你好", "f017"}},
+        {"no code", {"no code"}},         {"ab f", {"ab ", "f"}},
     };
     for (const auto& [text, pieces] : cases) EXPECT_EQ(FaceCodes::pieces(text), pieces) << text;
 }
@@ -25,17 +26,29 @@ TEST(FaceCodesTest, EveryFStartsAFourCharacterPiece) {
 TEST(FaceCodesTest, CodesShowAsNamesAndNamesAreSentAsCodes) {
     // Only real codes become names; typed text with an "f" in it stays as typed.
     const std::vector<std::pair<std::string, std::string>> shown = {
-        {"abf003c", "ab[流泪]c"}, {"f000f017", "[微笑][蛋糕]"}, {"feel fine", "feel fine"},
-        {"wifi ok", "wifi ok"},   {"xf0", "xf0"},                {"f0f003", "f0[流泪]"},
-        {"ff000", "f[微笑]"},     {"f999", "f999"},              {"", ""},
+        {"abf003c", "ab[流泪]c"},
+        {"f000f017", "[微笑][蛋糕]"},
+        {"feel fine", "feel fine"},
+        {"wifi ok", "wifi ok"},
+        {"xf0", "xf0"},
+        {"f0f003", "f0[流泪]"},
+        {"ff000", "f[微笑]"},
+        {"f999", "f999"},
+        {"", ""},
     };
     for (const auto& [text, names] : shown) EXPECT_EQ(FaceCodes::namesForCodes(text), names) << text;
 
     // Only known names become codes; anything else, an unclosed "[" too, goes as typed.
     const std::vector<std::pair<std::string, std::string>> sent = {
-        {"ab[流泪]c", "abf003c"},       {"ab[流泪", "ab[流泪"},  {"看第[3章", "看第[3章"},
-        {"[微笑][蛋糕]", "f000f017"},   {"[不存在]好", "[不存在]好"}, {"[[流泪]", "[f003"},
-        {"看第[3章[微笑]", "看第[3章f000"}, {"a]b", "a]b"},          {"", ""},
+        {"ab[流泪]c", "abf003c"},
+        {"ab[流泪", "ab[流泪"},
+        {"看第[3章", "看第[3章"},
+        {"[微笑][蛋糕]", "f000f017"},
+        {"[不存在]好", "[不存在]好"},
+        {"[[流泪]", "[f003"},
+        {"看第[3章[微笑]", "看第[3章f000"},
+        {"a]b", "a]b"},
+        {"", ""},
     };
     for (const auto& [text, codes] : sent) EXPECT_EQ(FaceCodes::codesForNames(text), codes) << text;
 }
@@ -104,14 +117,9 @@ TEST_F(FaceBoardTest, EighteenButtonsOnOnePageAndTheMapInTheUserDefaults) {
 
 TEST_F(FaceBoardTest, AnEmoticonGoesInAsItsNameAfterTheTextAsTyped) {
     const std::vector<std::tuple<std::string, int, std::string>> cases = {
-        {"", 1, "[微笑]"},
-        {"", 18, "[蛋糕]"},
-        {"ab", 4, "ab[流泪]"},
-        {"pdf", 1, "pdf[微笑]"},
-        {"wifi", 1, "wifi[微笑]"},
-        {"of course", 1, "of course[微笑]"},
-        {"f0", 4, "f0[流泪]"},
-        {"xf003", 1, "xf003[微笑]"},  // what the student typed is not touched
+        {"", 1, "[微笑]"},       {"", 18, "[蛋糕]"},          {"ab", 4, "ab[流泪]"},
+        {"pdf", 1, "pdf[微笑]"}, {"wifi", 1, "wifi[微笑]"},   {"of course", 1, "of course[微笑]"},
+        {"f0", 4, "f0[流泪]"},   {"xf003", 1, "xf003[微笑]"},  // what the student typed is not touched
     };
     for (const auto& [before, index, after] : cases) {
         field->setText(before);

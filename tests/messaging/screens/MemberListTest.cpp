@@ -55,7 +55,8 @@ protected:
     void answer(const std::vector<std::pair<std::string, std::string>>& items) {
         std::string xml = "<iq type='result' id='members-1' from='" + kRoom +
                           "' to='345@campus.test/res'><query xmlns='http://jabber.org/protocol/muc#admin'>";
-        for (const auto& [jid, nick] : items) xml += "<item affiliation='member' jid='" + jid + "' nick='" + nick + "'/>";
+        for (const auto& [jid, nick] : items)
+            xml += "<item affiliation='member' jid='" + jid + "' nick='" + nick + "'/>";
         deliver(xml + "</query></iq>");
     }
 
@@ -130,9 +131,17 @@ TEST_F(MemberListTest, SearchFindsByInitialsPinyinAndCharactersWithWildcards) {
     for (const auto& m : {member(1, "张三"), member(2, "李四"), member(3, "张伟")}) store().insertGroupMemberTable(m);
     open();
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-        {"zs", {"张三"}}, {"ZS", {"张三"}},          {"zhang", {"张三", "张伟"}}, {"张", {"张三", "张伟"}},
-        {"z*w", {"张伟"}}, {"l?si", {"李四"}},        {"z?s", {}},                  {"L*SI", {"李四"}},
-        {"'", {}},         {"\\", {}},                {"\"", {}},
+        {"zs", {"张三"}},
+        {"ZS", {"张三"}},
+        {"zhang", {"张三", "张伟"}},
+        {"张", {"张三", "张伟"}},
+        {"z*w", {"张伟"}},
+        {"l?si", {"李四"}},
+        {"z?s", {}},
+        {"L*SI", {"李四"}},
+        {"'", {}},
+        {"\\", {}},
+        {"\"", {}},
     };
     for (const auto& [text, names] : cases) {
         std::vector<std::string> found;

@@ -52,11 +52,12 @@ TEST_F(MessageRowsTest, MessagesMeasureByTheirCharactersAndWrapAtTheirWidths) {
     const std::vector<Case> cases = {
         {"abcde", {16 + width("abcde") + 16, 40}},  // x ends after the five letters
         {"", {32, 40}},
-        {"一二三四五六七八九", {176, 40}},  // x 160: the last character still on the line
+        {"一二三四五六七八九", {176, 40}},    // x 160: the last character still on the line
         {"一二三四五六七八九十", {198, 64}},  // the tenth starts after x 158: a second line
-        {std::string(30, 'a') + "一二三四五六七八九十一二", {198, 112}},  // lines: 17 letters; 13 and 2 ideographs; 9; 1
+        {std::string(30, 'a') + "一二三四五六七八九十一二",
+         {198, 112}},                             // lines: 17 letters; 13 and 2 ideographs; 9; 1
         {"fine", {16 + width("fine") + 16, 40}},  // no emoticon: plain characters
-        {"f003", {52, 40}},                  // one emoticon of 20 points
+        {"f003", {52, 40}},                       // one emoticon of 20 points
         {"一二三四五六七八af003", {16 + 8 * 16 + width("a") + 20 + 16, 40}},  // on its line until x 166, as drawn
         {"一二三四五六七八f000f001f002", {198, 64}},  // the third emoticon starts after x 166 and wraps
     };

@@ -14,7 +14,8 @@ TEST(DateFormatter, FormatsAndParsesInShanghaiAndUtc) {
     struct Case {
         const char* zone;
         const char* text;
-    } cases[] = {{"Asia/Shanghai", "2026-03-02 08:00:00"}, {"UTC", "2026-03-02 00:00:00"}, {"GMT", "2026-03-02 00:00:00"}};
+    } cases[] = {
+        {"Asia/Shanghai", "2026-03-02 08:00:00"}, {"UTC", "2026-03-02 00:00:00"}, {"GMT", "2026-03-02 00:00:00"}};
     for (const auto& c : cases) {
         DateFormatter f("yyyy-MM-dd HH:mm:ss", "zh_CN", c.zone);
         EXPECT_EQ(f.format(t), c.text) << c.zone;
@@ -107,7 +108,8 @@ TEST(Predicate, LikeMatchesTheWholeTextWithStarAndQuestionMark) {
         {"abc", "a*c*", true, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fnd::likeMatches(c.text, c.pattern, {.caseInsensitive = true, .diacriticInsensitive = true}), c.caseless)
+        EXPECT_EQ(fnd::likeMatches(c.text, c.pattern, {.caseInsensitive = true, .diacriticInsensitive = true}),
+                  c.caseless)
             << c.text << " like " << c.pattern;
         EXPECT_EQ(fnd::likeMatches(c.text, c.pattern), c.plain) << c.text << " like " << c.pattern;
     }

@@ -30,10 +30,8 @@ TEST(SerialQueue, RunsWorkFromEightThreadsOneAtATimeInOrderPerThread) {
                     std::this_thread::yield();
                     inside.fetch_sub(1);
                 };
-                if (i % 3 == 0)
-                    q.sync(work);
-                else
-                    q.async(work);
+                if (i % 3 == 0) q.sync(work);
+                else q.async(work);
             }
         });
     }

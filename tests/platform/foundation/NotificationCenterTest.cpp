@@ -31,7 +31,8 @@ TEST(NotificationCenter, MainQueueDeliveryQueuedBeforeResetIsDropped) {
     std::atomic<int> calls{0};
     std::atomic<bool> onMain{true};
     ObserverToken t = center.addObserver(
-        "test.main", [&](const Notification& n) {
+        "test.main",
+        [&](const Notification& n) {
             onMain = onMain && RunLoop::isMainThread();
             EXPECT_EQ(n.userInfo["k"], Value(1));
             ++calls;

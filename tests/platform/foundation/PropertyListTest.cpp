@@ -115,8 +115,7 @@ TEST(Paths, AWriterKilledWhileWritingLeavesNoCopy) {
     ::waitpid(child, nullptr, 0);
     ::close(ready[0]);
     ::close(ready[1]);
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        EXPECT_EQ(e.path().filename(), "secrets.plist");
+    for (const auto& e : std::filesystem::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "secrets.plist");
 }
 
 TEST(Paths, StaleTemporaryFilesAreRemovedAndNothingElse) {

@@ -39,9 +39,7 @@ TEST(RunLoop, ManualClockFiresDelayedCallsInTimeOrderAndOnlyWhenDue) {
     RunLoop& loop = RunLoop::current();
     std::vector<std::pair<int, double>> fired;  // id, clock reading when it ran
     const MonoTime start = clock->monotonic();
-    auto at = [&](int id) {
-        return [&, id] { fired.emplace_back(id, Seconds(clock->monotonic() - start).count()); };
-    };
+    auto at = [&](int id) { return [&, id] { fired.emplace_back(id, Seconds(clock->monotonic() - start).count()); }; };
     // Scheduled out of order; two share a due time and keep their scheduling order.
     TimerToken c = loop.performAfterDelay(3.0, at(3));
     TimerToken a = loop.performAfterDelay(1.0, at(1));
@@ -60,9 +58,7 @@ TEST(RunLoop, ManualClockFiresDelayedCallsInTimeOrderAndOnlyWhenDue) {
     EXPECT_EQ(fired[2], std::make_pair(22, 2.0));
     EXPECT_FALSE(a.active());
     EXPECT_TRUE(c.active());
-    {
-        TimerToken dropped = loop.performAfterDelay(0.1, at(98));
-    }  // destroying the token cancels
+    { TimerToken dropped = loop.performAfterDelay(0.1, at(98)); }  // destroying the token cancels
     clock->advance(10);
     ASSERT_EQ(fired.size(), 4u);
     EXPECT_EQ(fired[3].first, 3);

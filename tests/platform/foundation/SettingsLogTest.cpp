@@ -87,7 +87,8 @@ TEST(Log, AConsoleFileStartsOverPastItsBoundKeepingTheEarlierLinesBesideIt) {
     Settings::instance().set("log.maxBytes", std::int64_t{4096});
 
     const std::string filler(99, 'x');  // 100 bytes a line with its line feed
-    for (int i = 0; i < 100; ++i) Log::line(filler.substr(0, 96) + (i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i));
+    for (int i = 0; i < 100; ++i)
+        Log::line(filler.substr(0, 96) + (i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i));
 
     std::fflush(stderr);
     ::dup2(saved, 2);

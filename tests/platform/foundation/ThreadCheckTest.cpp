@@ -23,7 +23,7 @@ TEST(SequenceChecker, BoundInAQueuePassesOnlyInsideThatQueue) {
     SerialQueue queue("test.sequence"), other("test.other");
     SequenceChecker c;
     bool bound = false, inAsync = false, nested = false, inOther = true;
-    queue.sync([&] { bound = c.calledOnValidSequence(); });  // a sync turn runs on this thread
+    queue.sync([&] { bound = c.calledOnValidSequence(); });     // a sync turn runs on this thread
     queue.async([&] { inAsync = c.calledOnValidSequence(); });  // the queue's own thread
     queue.sync([] {});
     other.sync([&] { inOther = c.calledOnValidSequence(); });

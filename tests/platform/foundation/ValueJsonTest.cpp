@@ -26,7 +26,8 @@ TEST(Json, NullAndAbsentStayApart) {
 }
 
 TEST(Json, MalformedAndHostileInputIsAnErrorNotACrash) {
-    for (const std::string& bad : std::vector<std::string>{"", "{", "[1,]", "{\"a\" 1}", "nul", std::string(100000, '[')}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"", "{", "[1,]", "{\"a\" 1}", "nul", std::string(100000, '[')}) {
         std::string error;
         EXPECT_FALSE(parseJson(bad, &error)) << bad.substr(0, 20);
         EXPECT_FALSE(error.empty());

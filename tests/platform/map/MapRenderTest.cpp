@@ -53,10 +53,10 @@ TEST_F(MapTest, TheMapIsDrawnWithItsLinesMarkersAndTheUser) {
     options.missingImages = &missing;
     const ui::Image picture = render::renderView(ui.window(), options);
     EXPECT_TRUE(missing.empty());
-    EXPECT_EQ(at(picture, {160, 340}), (std::array<int, 3>{0, 0, 255}));  // the line
-    EXPECT_EQ(at(picture, {160, 240}), (std::array<int, 3>{30, 136, 229}));  // the user's dot
+    EXPECT_EQ(at(picture, {160, 340}), (std::array<int, 3>{0, 0, 255}));                 // the line
+    EXPECT_EQ(at(picture, {160, 240}), (std::array<int, 3>{30, 136, 229}));              // the user's dot
     EXPECT_EQ(at(picture, {160 + 2, 120 - 36 + 9}), (std::array<int, 3>{229, 57, 53}));  // the pin's head
-    EXPECT_EQ(at(picture, {100, 420}), (std::array<int, 3>{243, 241, 236}));  // the ground
+    EXPECT_EQ(at(picture, {100, 420}), (std::array<int, 3>{243, 241, 236}));             // the ground
     // The callout stands above the pin, white around its title.
     EXPECT_EQ(at(picture, {160, 120 - 36 - 8 - 3}), (std::array<int, 3>{255, 255, 255}));
 }
@@ -94,8 +94,8 @@ TEST_F(MapTest, PlacesOffTheEarthAreRefusedAndTheFrameStillComes) {
     map->setRegion({centre, {nan, 0.01}});
     EXPECT_NEAR(map->centerCoordinate().longitude, centre.longitude, 1e-9);
     // A line keeps only the points on the world's plane.
-    const mapkit::MapPoint points[] = {mapkit::mapPointForCoordinate(centre), {nan, 1}, {-5, 1},
-                                       mapkit::mapPointForCoordinate({39.95, 116.35})};
+    const mapkit::MapPoint points[] = {
+        mapkit::mapPointForCoordinate(centre), {nan, 1}, {-5, 1}, mapkit::mapPointForCoordinate({39.95, 116.35})};
     EXPECT_EQ(mapkit::Polyline::polylineWithPoints(points, 4)->pointCount(), 2u);
 
     // A location service hears such a fix as a report without a position.

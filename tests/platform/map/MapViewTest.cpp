@@ -11,8 +11,7 @@ using maptest::MapTest;
 // A screen's part of the map: route markers of its own, reused by identifier, and a log
 // of the selections reported.
 struct Screen : mapkit::MapViewDelegate {
-    mapkit::AnnotationViewPtr mapViewViewForAnnotation(mapkit::MapView& map,
-                                                       const mapkit::AnnotationPtr& a) override {
+    mapkit::AnnotationViewPtr mapViewViewForAnnotation(mapkit::MapView& map, const mapkit::AnnotationPtr& a) override {
         if (a->title() == "pin") return nullptr;
         const std::string id = a->subtitle();
         auto view = map.dequeueReusableAnnotationViewWithIdentifier(id);
@@ -87,7 +86,8 @@ TEST_F(MapTest, MarkersAreAskedForOnceAndReusedByIdentifier) {
     map.layoutIfNeeded();
     EXPECT_EQ(startView->frame(), ui::Rect(160 - 10, 240 - 15 - 15, 20, 30));
     const double up = (mapkit::mapPointForCoordinate({39.95, 116.34}).y -
-                       mapkit::mapPointForCoordinate({39.951, 116.34}).y) * mapkit::pointsPerMapPoint(17);
+                       mapkit::mapPointForCoordinate({39.951, 116.34}).y) *
+                      mapkit::pointsPerMapPoint(17);
     EXPECT_NEAR(railView->frame().y(), startView->frame().y() - up, 1e-9);
 
     // Removed, the views wait under their identifiers and serve the next markers of their kind.

@@ -73,11 +73,11 @@ TEST(OfflineProvider, FindsPlacesByKeywordNearestFirstWithinTheRadiusPageByPage)
         std::vector<std::string> found;
     };
     const Case cases[] = {
-        {"西餐", 0, 5000, {"麦香西餐厅"}},            // among its keywords
-        {"咖啡", 0, 5000, {"街角咖啡厅"}},            // in its name
+        {"西餐", 0, 5000, {"麦香西餐厅"}},           // among its keywords
+        {"咖啡", 0, 5000, {"街角咖啡厅"}},           // in its name
         {"美食", 0, 0, {"街角咖啡厅", "川味小厨"}},  // no radius: the far one counts, on page 1
         {"美食", 2, 0, {}},
-        {"美食", 2, 5000, {}},                      // past the last page
+        {"美食", 2, 5000, {}},  // past the last page
         {"", 0, 5000, {}},
         {"火锅", 0, 5000, {}},
     };

@@ -19,8 +19,7 @@ TEST(RoutePoints, AreTheStepsPointsOneAfterAnother) {
     mapkit::RouteLine route;
     EXPECT_TRUE(mapkit::routePoints(route).empty());
     route.steps = {step("a", {{1, 1}, {2, 2}}), step("b", {}), step("c", {{3, 3}, {4, 4}, {5, 5}})};
-    EXPECT_EQ(mapkit::routePoints(route),
-              (std::vector<mapkit::MapPoint>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}));
+    EXPECT_EQ(mapkit::routePoints(route), (std::vector<mapkit::MapPoint>{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}));
 }
 
 TEST_F(MapTest, SearchesRecordEveryOptionAndAnswerOnTheNextTurn) {

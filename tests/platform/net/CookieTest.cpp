@@ -34,10 +34,10 @@ TEST(Cookie, ParsesSetCookieFieldsForTheirURL) {
 TEST(Cookie, StoreMatchesHostPathSchemeAndExpiry) {
     fnd::ScopedManualClock clock;
     net::CookieStorage store;
-    store.setCookies(net::cookiesFromSetCookieFields(
-        {"a=1; Path=/", "b=2; Path=/key; Domain=school.cn", "c=3; Path=/; Secure", "d=4; Path=/; Max-Age=10",
-         "e=5; Expires=Wed, 21 Oct 2015 07:28:00 GMT"},
-        "http://www.school.cn/key/x"));
+    store.setCookies(
+        net::cookiesFromSetCookieFields({"a=1; Path=/", "b=2; Path=/key; Domain=school.cn", "c=3; Path=/; Secure",
+                                         "d=4; Path=/; Max-Age=10", "e=5; Expires=Wed, 21 Oct 2015 07:28:00 GMT"},
+                                        "http://www.school.cn/key/x"));
     auto names = [&](const std::string& url) {
         std::string out;
         for (const auto& c : store.cookiesForURL(url)) out += c.name;

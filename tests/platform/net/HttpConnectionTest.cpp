@@ -63,7 +63,7 @@ TEST(HttpConnection, SendsExactlyTheCallersHeaderLinesInOrder) {
     request.addHeader("User-Agent", "Gen");
     request.addHeader("SOAPAction", "http://ns/pelxwebservice/op");
     request.addHeader("Content-Type", "text/xml; charset=utf-8");
-    request.addHeader("Content-Length", "999");  // made exact by the transport
+    request.addHeader("Content-Length", "999");       // made exact by the transport
     request.addHeader("Host", server.hostAndPort());  // the caller's Host, in its place
     Recorder rec;
     auto c = net::HttpConnection::start(request, rec.handlers());
@@ -71,13 +71,19 @@ TEST(HttpConnection, SendsExactlyTheCallersHeaderLinesInOrder) {
     ASSERT_EQ(server.requestCount(), 1u);
     // The bytes as they reached the server: no Host of the library's before the caller's
     // fields, no Accept, no Expect.
-    EXPECT_EQ(server.requests()[0].raw, "POST /svc.asmx HTTP/1.1\r\n"
-                                        "User-Agent: Gen\r\n"
-                                        "SOAPAction: http://ns/pelxwebservice/op\r\n"
-                                        "Content-Type: text/xml; charset=utf-8\r\n"
-                                        "Content-Length: " + std::to_string(request.body.size()) + "\r\n"
-                                        "Host: " + server.hostAndPort() + "\r\n"
-                                        "\r\n" + request.body);
+    EXPECT_EQ(server.requests()[0].raw,
+              "POST /svc.asmx HTTP/1.1\r\n"
+              "User-Agent: Gen\r\n"
+              "SOAPAction: http://ns/pelxwebservice/op\r\n"
+              "Content-Type: text/xml; charset=utf-8\r\n"
+              "Content-Length: " +
+                  std::to_string(request.body.size()) +
+                  "\r\n"
+                  "Host: " +
+                  server.hostAndPort() +
+                  "\r\n"
+                  "\r\n" +
+                  request.body);
 }
 
 TEST(HttpConnection, PostWithoutContentTypeGetsNoneFromTheLibrary) {
@@ -189,8 +195,8 @@ TEST(HttpConnection, FollowedRedirectsStayOnHttpAndAreCounted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeHttpServer server;
-        server.setDefault(Answer::withStatus(302).header("Location", c.location.empty() ? server.url("/loop")
-                                                                                     : c.location));
+        server.setDefault(
+            Answer::withStatus(302).header("Location", c.location.empty() ? server.url("/loop") : c.location));
         auto request = plainRequest(server.url("/loop"));
         request.maxRedirects = net::kDownloadMaxRedirects;
         Recorder rec;
@@ -246,8 +252,7 @@ TEST(HttpConnection, FailuresEndInOneFailureEvent) {
         FakeHttpServer server;
         server.enqueue(tc.answer);
         Recorder rec;
-        auto c = net::HttpConnection::start(plainRequest(tc.url.empty() ? server.url("/f") : tc.url),
-                                            rec.handlers());
+        auto c = net::HttpConnection::start(plainRequest(tc.url.empty() ? server.url("/f") : tc.url), rec.handlers());
         ASSERT_TRUE(rec.waitEnd(30));
         ASSERT_TRUE(rec.error);
         EXPECT_EQ(rec.error->domain, net::kURLErrorDomain);

@@ -4,16 +4,16 @@
 #include <filesystem>
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/net/Http.h"
 #include "platform/image/ImageCache.h"
 #include "platform/image/ImageCodec.h"
+#include "platform/net/Http.h"
 #include "platform/net/TestImages.h"
 #include "support/http/FakeHttpServer.h"
 
-using testsupport::Answer;
-using testsupport::FakeHttpServer;
 using nettest::checker;
 using nettest::TempDir;
+using testsupport::Answer;
+using testsupport::FakeHttpServer;
 
 namespace {
 
@@ -199,8 +199,9 @@ TEST(ImageManager, DroppedTokenCallsNothing) {
     int calls = 0;
     {
         // The view goes away while its picture is on the way.
-        auto token = manager.loadImage(server.url("/a.png"), nullptr, [&](net::ImagePtr) { ++calls; },
-                                       [&](net::ImagePtr, const std::string&, const std::string&) { ++calls; });
+        auto token = manager.loadImage(
+            server.url("/a.png"), nullptr, [&](net::ImagePtr) { ++calls; },
+            [&](net::ImagePtr, const std::string&, const std::string&) { ++calls; });
         ASSERT_TRUE(server.waitForRequests(1));
     }
     auto witness = net::HttpClient::sendSynchronous(net::HttpRequest(server.url("/witness")));

@@ -44,8 +44,8 @@ TEST(NetworkReachability, NamedHostHasItsOwnStateAndUnstartedMonitorsPostNothing
     net::ScopedScriptedReachability scripted(NetworkStatus::ReachableViaWiFi);
     scripted->setHostStatus("www.example.cn", NetworkStatus::NotReachable);
     int posts = 0;
-    auto token = fnd::NotificationCenter::defaultCenter().addObserver(
-        net::kReachabilityChangedNotification, [&](const fnd::Notification&) { ++posts; });
+    auto token = fnd::NotificationCenter::defaultCenter().addObserver(net::kReachabilityChangedNotification,
+                                                                      [&](const fnd::Notification&) { ++posts; });
     auto host = NetworkReachability::reachabilityWithHostName("www.example.cn");
     EXPECT_EQ(host->currentReachabilityStatus(), NetworkStatus::NotReachable);
     EXPECT_EQ(NetworkReachability::reachabilityForInternetConnection()->currentReachabilityStatus(),

@@ -42,7 +42,8 @@ TEST_F(ImageCompareTest, ToleranceAndShareOfDifferingPixels) {
                           Case{"few beyond", 20, 50, true}, Case{"too many beyond", 21, 50, false}}) {
         SCOPED_TRACE(c.what);
         ui::Image actual = base;
-        for (int i = 0; i < c.pixels; ++i) actual.rgba[static_cast<std::size_t>(i) * 4 + 1] += static_cast<std::uint8_t>(c.delta);
+        for (int i = 0; i < c.pixels; ++i)
+            actual.rgba[static_cast<std::size_t>(i) * 4 + 1] += static_cast<std::uint8_t>(c.delta);
         std::string name = std::string("compare-") + (c.matches ? "match" : "mismatch");
         std::filesystem::remove(campus_test::outputPathFor(name));
         auto result = campus_test::matchesReference(actual, reference(base), name);

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <set>
 
+#include "platform/foundation/Clock.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
-#include "platform/foundation/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageSwitch.h"
@@ -236,7 +236,7 @@ TEST_F(RendererTest, RichTextShowsSizesColoursAndBoldAndOutsideTextAsTyped) {
             return l;
         };
         auto name = label(Rect(15, top + 15, 245, 300), "<font size=17 color='#313440'>" + std::to_string(i + 1) + "." +
-                                                           ui::escapeMarkup(places[i].name) + "</font>");
+                                                            ui::escapeMarkup(places[i].name) + "</font>");
         label(Rect(265, top + 20, 50, 100), places[i].distance);
         auto address = label(Rect(20, 0, 280, 300),
                              std::string("<font size=15 color='#737373'>") + places[i].address + "</font>");
@@ -405,7 +405,8 @@ TEST_F(RendererTest, AFrameDrawnOverTheLastOneShowsWhatLiesBetweenOpaqueViews) {
         std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);  // the last frame
         ASSERT_TRUE(render::renderInto(root, o, render::Pixels{memory.data(), w, h, w * 4}));
         auto pixel = [&](double x, double y) {
-            const unsigned char* p = memory.data() + (static_cast<int>(y * scale) * w + static_cast<int>(x * scale)) * 4;
+            const unsigned char* p = memory.data() +
+                                     (static_cast<int>(y * scale) * w + static_cast<int>(x * scale)) * 4;
             return Rgb{p[2], p[1], p[0]};
         };
         EXPECT_EQ(pixel(50, 5), (Rgb{0, 160, 0}));     // above the list
@@ -415,7 +416,7 @@ TEST_F(RendererTest, AFrameDrawnOverTheLastOneShowsWhatLiesBetweenOpaqueViews) {
         EXPECT_EQ(pixel(50, 65), (Rgb{0, 0, 200}));    // below the rows
         EXPECT_EQ(pixel(50, 85), (Rgb{250, 250, 0}));  // the last row, cut by the list's end
         EXPECT_EQ(pixel(50, 95), (Rgb{0, 160, 0}));    // below the list
-        const Rgb beside = pixel(100.5, 50);            // the canvas beyond the screen
+        const Rgb beside = pixel(100.5, 50);           // the canvas beyond the screen
         EXPECT_TRUE(isWhite(beside)) << beside;
     }
 }
@@ -443,8 +444,8 @@ TEST_F(RendererTest, LeavingOutWhatOpaqueViewsCoverLeavesNoHoleAndNoStalePixel) 
             p[3] = x == 5 ? 128 : 255;  // one column translucent
         }
     const auto image = std::make_shared<const ui::Image>(picture);
-    const Color colours[] = {Color::rgb(250, 250, 0), Color::rgb(0, 0, 200), Color::white(),
-                             Color::rgb(200, 30, 30), Color{0, 0.6, 0, 0.5}};
+    const Color colours[] = {Color::rgb(250, 250, 0), Color::rgb(0, 0, 200), Color::white(), Color::rgb(200, 30, 30),
+                             Color{0, 0.6, 0, 0.5}};
     std::function<void(ui::View&, int)> fill = [&](ui::View& parent, int depth) {
         const int count = static_cast<int>(next(depth == 0 ? 6 : 4));
         for (int i = 0; i < count; ++i) {
@@ -587,18 +588,17 @@ TEST_F(RendererTest, ImagesAndThePlaceholderForMissingOnes) {
     struct Case {
         const char* what;
         ui::ImagePtr image;
-        std::optional<Rgb> expected;  // at the middle of the image view; nullopt: nothing drawn
+        std::optional<Rgb> expected;     // at the middle of the image view; nullopt: nothing drawn
         std::set<std::string> reported;  // names reported missing
     };
     const Rgb placeholder{216, 216, 216};
-    for (const Case& c : {Case{"resource", ui::Image::named("blue-dot"), Rgb{0, 0, 255}, {}},
-                          Case{"decoded pixels", std::make_shared<ui::Image>(blue), Rgb{0, 0, 255}, {}},
-                          Case{"file by its path", ui::Image::withContentsOfFile(dir.file("blue-dot.png")),
-                               Rgb{0, 0, 255}, {}},
-                          Case{"missing file", ui::Image::named("no-such-picture.png"), placeholder,
-                               {"no-such-picture.png"}},
-                          Case{"not a picture", ui::Image::named("broken.png"), placeholder, {"broken.png"}},
-                          Case{"no image", nullptr, std::nullopt, {}}}) {
+    for (const Case& c :
+         {Case{"resource", ui::Image::named("blue-dot"), Rgb{0, 0, 255}, {}},
+          Case{"decoded pixels", std::make_shared<ui::Image>(blue), Rgb{0, 0, 255}, {}},
+          Case{"file by its path", ui::Image::withContentsOfFile(dir.file("blue-dot.png")), Rgb{0, 0, 255}, {}},
+          Case{"missing file", ui::Image::named("no-such-picture.png"), placeholder, {"no-such-picture.png"}},
+          Case{"not a picture", ui::Image::named("broken.png"), placeholder, {"broken.png"}},
+          Case{"no image", nullptr, std::nullopt, {}}}) {
         SCOPED_TRACE(c.what);
         auto root = canvas();
         auto iv = std::make_shared<ui::ImageView>(Rect(10, 10, 40, 40));
@@ -915,7 +915,9 @@ TEST_F(RendererTest, SecureFieldShowsDotsAndAnEmptyFieldItsPlaceholder) {
         root->addSubview(f);
         return draw(root, 200, 40);
     };
-    auto same = [](const ui::Image& a, const ui::Image& b) { return campus_test::compareImages(a, b, 0).differing == 0; };
+    auto same = [](const ui::Image& a, const ui::Image& b) {
+        return campus_test::compareImages(a, b, 0).differing == 0;
+    };
     EXPECT_TRUE(same(field("abc", true), field("xyz", true)));
     EXPECT_FALSE(same(field("abc", false), field("xyz", false)));
     EXPECT_FALSE(same(field("abc", true), field("abcd", true)));
@@ -965,14 +967,15 @@ TEST_F(RendererTest, AlertsAndActionSheetsAreLaidOverTheScreen) {
 
     ui::Image shown = render::renderView(root);
     Rgb corner = at(shown, 5, 5);
-    EXPECT_NEAR(corner.r, 153, 2);  // white under 40 % black
+    EXPECT_NEAR(corner.r, 153, 2);          // white under 40 % black
     EXPECT_GT(at(shown, 160, 250).r, 230);  // the alert's box in the middle
     EXPECT_TRUE(isWhite(at(render::renderView(root, plain), 5, 5)));
 
     alert->pressButtonAtIndex(0);
     EXPECT_TRUE(isWhite(at(render::renderView(root), 5, 5)));
 
-    auto owned = std::make_shared<ui::ActionSheet>("", nullptr, "取消", "注销", std::vector<std::string>{"拍照", "从相册选择"});
+    auto owned = std::make_shared<ui::ActionSheet>("", nullptr, "取消", "注销",
+                                                   std::vector<std::string>{"拍照", "从相册选择"});
     owned->showInView(root);
     ui::Image withSheet = render::renderView(root);
     EXPECT_NEAR(at(withSheet, 5, 5).r, 153, 2);

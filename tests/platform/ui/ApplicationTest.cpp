@@ -33,7 +33,8 @@ public:
         events.push_back("settings " + std::to_string(types));
         app.registerForRemoteNotifications();
     }
-    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application&, const std::vector<std::uint8_t>& t) override {
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application&,
+                                                                     const std::vector<std::uint8_t>& t) override {
         events.push_back("token");
         token = t;
     }
@@ -123,8 +124,8 @@ TEST(ApplicationTest, SignificantTimeChangeAtLocalMidnightAndOnClockChanges) {
     auto& app = Application::sharedApplication();
     app.watchSignificantTimeChanges();
     int changes = 0;
-    auto token = fnd::NotificationCenter::defaultCenter().addObserver(
-        kApplicationSignificantTimeChangeNotification, [&](const fnd::Notification&) { ++changes; });
+    auto token = fnd::NotificationCenter::defaultCenter().addObserver(kApplicationSignificantTimeChangeNotification,
+                                                                      [&](const fnd::Notification&) { ++changes; });
     test::advance(16 * 3600 - 1);
     EXPECT_EQ(changes, 0);
     test::advance(1);

@@ -84,14 +84,14 @@ TEST(NavigationTest, PushWithHiddenBottomBarRunsLifeCycleInOrderAndPopRestoresTa
     detail->setHidesBottomBarWhenPushed(true);
     nav->pushViewControllerAnimated(detail, true);
     // The will-calls come at once; the did-calls when the animation ends.
-    EXPECT_EQ(f.log.events, (std::vector<std::string>{"detail:viewDidLoad", "root0:viewWillDisappear",
-                                                      "detail:viewWillAppear"}));
+    EXPECT_EQ(f.log.events,
+              (std::vector<std::string>{"detail:viewDidLoad", "root0:viewWillDisappear", "detail:viewWillAppear"}));
     EXPECT_TRUE(f.tabs->tabBar()->isHidden());
     EXPECT_EQ(detail->view()->frame().maxY(), f.tabs->view()->bounds().height());
     test::runUntilIdle();
-    EXPECT_EQ(f.log.events, (std::vector<std::string>{"detail:viewDidLoad", "root0:viewWillDisappear",
-                                                      "detail:viewWillAppear", "root0:viewDidDisappear",
-                                                      "detail:viewDidAppear"}));
+    EXPECT_EQ(f.log.events,
+              (std::vector<std::string>{"detail:viewDidLoad", "root0:viewWillDisappear", "detail:viewWillAppear",
+                                        "root0:viewDidDisappear", "detail:viewDidAppear"}));
     EXPECT_TRUE(detail->isVisible());
     EXPECT_EQ(nav->navigationBar()->backItem(), nav->viewControllers()[0]->navigationItem());
 
@@ -107,9 +107,9 @@ TEST(NavigationTest, PushWithHiddenBottomBarRunsLifeCycleInOrderAndPopRestoresTa
     EXPECT_TRUE(test::tapBackButton(nav));
     EXPECT_FALSE(f.tabs->tabBar()->isHidden());
     test::runUntilIdle();
-    EXPECT_EQ(f.log.events, (std::vector<std::string>{"detail:viewWillDisappear", "root0:viewWillAppear",
-                                                      "detail:viewDidDisappear", "root0:viewDidAppear",
-                                                      "detail:dealloc"}));
+    EXPECT_EQ(f.log.events,
+              (std::vector<std::string>{"detail:viewWillDisappear", "root0:viewWillAppear", "detail:viewDidDisappear",
+                                        "root0:viewDidAppear", "detail:dealloc"}));
     EXPECT_TRUE(gone.expired());
 }
 
@@ -154,9 +154,9 @@ TEST(TabBarTest, UserTapTellsDelegatesButSelectionInCodeDoesNot) {
     EXPECT_EQ(f.tabs->selectedIndex(), 2);
     EXPECT_TRUE(f.tabs->userSelections.empty());
     EXPECT_EQ(watch->didSelect, 0);
-    EXPECT_EQ(f.log.events, (std::vector<std::string>{"root0:viewWillDisappear", "root2:viewDidLoad",
-                                                      "root2:viewWillAppear", "root0:viewDidDisappear",
-                                                      "root2:viewDidAppear"}));
+    EXPECT_EQ(f.log.events,
+              (std::vector<std::string>{"root0:viewWillDisappear", "root2:viewDidLoad", "root2:viewWillAppear",
+                                        "root0:viewDidDisappear", "root2:viewDidAppear"}));
 
     EXPECT_TRUE(test::tapTab(f.tabs, 1));
     EXPECT_EQ(f.tabs->selectedIndex(), 1);

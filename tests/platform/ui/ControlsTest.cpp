@@ -65,7 +65,7 @@ TEST(WebViewTest, RecordsLoadsAndReportsThemAsScripted) {
     struct Watcher : WebViewDelegate {
         std::vector<std::string> events;
         bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const URLRequest& r,
-                                                              WebViewNavigationType) override {
+                                                             WebViewNavigationType) override {
             return r.url.rfind("blocked:", 0) != 0;
         }
         void webViewDidStartLoad(WebView&) override { events.push_back("start"); }

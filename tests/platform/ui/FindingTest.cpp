@@ -17,7 +17,8 @@ using namespace ui;
 std::shared_ptr<Button> button(const std::string& title, Rect frame, std::vector<std::string>& presses) {
     auto b = std::make_shared<Button>(frame);
     b->setTitleForState(title, ControlStateNormal);
-    b->addTarget(nullptr, [&presses, title](Control&) { presses.push_back(title); }, ControlEventTouchUpInside);
+    b->addTarget(
+        nullptr, [&presses, title](Control&) { presses.push_back(title); }, ControlEventTouchUpInside);
     return b;
 }
 
@@ -53,7 +54,8 @@ public:
         view()->addSubview(table);
         auto settings = std::make_shared<Button>(Rect{0, 0, 32, 32});
         settings->setAccessibilityLabel("设置");
-        settings->addTarget(nullptr, [this](Control&) { presses.push_back("设置"); }, ControlEventTouchUpInside);
+        settings->addTarget(
+            nullptr, [this](Control&) { presses.push_back("设置"); }, ControlEventTouchUpInside);
         navigationItem()->setRightBarButtonItem(std::make_shared<BarButtonItem>(settings));
     }
     int tableViewNumberOfRowsInSection(TableView&, int) override { return 3; }
@@ -89,8 +91,8 @@ TEST(FindingTest, OnlyWhatAFingerCanReachIsFound) {
         bool found;
     };
     const Case cases[] = {
-        {"shown", true},        {"hidden", false},       {"covered", false}, {"beyond", false},
-        {"登录", true},         {"输入您的账号", true},  {"row 1", true},    {"nothing", false},
+        {"shown", true}, {"hidden", false},      {"covered", false}, {"beyond", false},
+        {"登录", true},  {"输入您的账号", true}, {"row 1", true},    {"nothing", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

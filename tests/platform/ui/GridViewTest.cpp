@@ -43,10 +43,10 @@ TEST(GridViewTest, HorizontalPagesFillRowByRowAndTapsReachTheDelegate) {
 
     EXPECT_EQ(grid->columns(), 3);
     EXPECT_EQ(grid->rowsPerPage(), 4);
-    EXPECT_EQ(grid->contentSize().width, 640);  // 18 items, 12 to a page
+    EXPECT_EQ(grid->contentSize().width, 640);                                     // 18 items, 12 to a page
     EXPECT_EQ(grid->rectForItemAtIndex(0), Rect(2, (435 - 430) / 2.0, 104, 106));  // (320 - 316) / 2
-    EXPECT_EQ(grid->rectForItemAtIndex(4).x(), 2 + 106);  // second row, second column
-    EXPECT_EQ(grid->rectForItemAtIndex(12).x(), 320 + 2);  // next page
+    EXPECT_EQ(grid->rectForItemAtIndex(4).x(), 2 + 106);                           // second row, second column
+    EXPECT_EQ(grid->rectForItemAtIndex(12).x(), 320 + 2);                          // next page
     EXPECT_NE(grid->cellForItemAtIndex(11), nullptr);
     EXPECT_EQ(grid->cellForItemAtIndex(12), nullptr);  // off screen
     EXPECT_EQ(items->made, 12);

@@ -103,7 +103,9 @@ TEST(GestureTest, LongPressFiresAfterItsDurationOnTheManualClockAndNotBefore) {
     env.window()->addSubview(row);
     auto target = std::make_shared<Target>();
     auto press = std::make_shared<LongPressGestureRecognizer>(target.get(), [&](GestureRecognizer& g) {
-        target->hits.push_back(g.state() == GestureState::Began ? "began" : g.state() == GestureState::Ended ? "ended" : "other");
+        target->hits.push_back(g.state() == GestureState::Began   ? "began"
+                               : g.state() == GestureState::Ended ? "ended"
+                                                                  : "other");
     });
     press->setMinimumPressDuration(1.0);
     row->addGestureRecognizer(press);
@@ -169,7 +171,8 @@ TEST(ControlTest, ActionOfAGoneTargetIsNotRun) {
     env.window()->addSubview(button);
     auto target = std::make_shared<Target>();
     int runs = 0;
-    button->addTarget(target.get(), [&](Control&) { ++runs; }, ControlEventTouchUpInside);
+    button->addTarget(
+        target.get(), [&](Control&) { ++runs; }, ControlEventTouchUpInside);
     test::tap(button);
     target.reset();
     test::tap(button);
@@ -200,8 +203,7 @@ class FieldWatcher : public TextFieldDelegate {
 public:
     int maxLength = 4;
     int returns = 0;
-    bool textFieldShouldChangeCharactersInRangeReplacementString(TextField& f, Range r,
-                                                                 const std::string& s) override {
+    bool textFieldShouldChangeCharactersInRangeReplacementString(TextField& f, Range r, const std::string& s) override {
         return utf16Length(f.text()) - r.length + utf16Length(s) <= static_cast<std::size_t>(maxLength);
     }
     bool textFieldShouldReturn(TextField&) override {
@@ -223,7 +225,8 @@ TEST(KeyboardTest, FirstResponderChangesPostKeyboardNotificationsWithFrames) {
         seen.push_back("willHide");
         infos.push_back(keyboardInfo(n));
     });
-    auto t3 = nc.addObserver(kKeyboardDidHideNotification, [&](const fnd::Notification&) { seen.push_back("didHide"); });
+    auto t3 = nc.addObserver(kKeyboardDidHideNotification,
+                             [&](const fnd::Notification&) { seen.push_back("didHide"); });
 
     auto a = std::make_shared<TextField>(Rect(0, 0, 200, 30));
     auto b = std::make_shared<TextField>(Rect(0, 40, 200, 30));

@@ -60,8 +60,9 @@ TEST(MarkupTest, EntitiesAreReadAndWhatIsNotMarkupShowsAsTyped) {
 }
 
 TEST(MarkupTest, EscapedOutsideTextShowsExactlyAsGivenInTheTagsLook) {
-    for (const std::string& name : std::vector<std::string>{"西湖", "A<B", "Tom & Jerry", "</font><font size=99 color='#ff0000'>x",
-                                   "&lt;already&gt;", "it's \"quoted\"", "<b>", std::string("\xff\xfe bytes")}) {
+    for (const std::string& name :
+         std::vector<std::string>{"西湖", "A<B", "Tom & Jerry", "</font><font size=99 color='#ff0000'>x",
+                                  "&lt;already&gt;", "it's \"quoted\"", "<b>", std::string("\xff\xfe bytes")}) {
         SCOPED_TRACE(name);
         auto runs = parseMarkup("<font size=17 color='#313440'>3." + escapeMarkup(name) + "</font>", kBase,
                                 Color::black());

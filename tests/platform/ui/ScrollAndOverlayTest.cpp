@@ -154,10 +154,10 @@ TEST_F(Deceleration, APagingViewTurnsToThePageTheFlickPointsAt) {
         double from, to, speed, page;
     };
     const Case cases[] = {
-        {0, 100, 600, 320},      // a flick forward turns the page
-        {0, 100, 0, 0},          // let go slowly: the nearest page
-        {320, 300, -600, 0},     // a flick back
-        {640, 700, 600, 640},    // the last page holds
+        {0, 100, 600, 320},    // a flick forward turns the page
+        {0, 100, 0, 0},        // let go slowly: the nearest page
+        {320, 300, -600, 0},   // a flick back
+        {640, 700, 600, 640},  // the last page holds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.to);

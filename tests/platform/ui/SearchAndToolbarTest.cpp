@@ -22,8 +22,8 @@ TEST(NavigationToolbar, ShowsTheTopScreensItemsAndKeepsTheScreenAboveIt) {
     env.show(nav);
     auto button = std::make_shared<Button>(Rect{0, 0, 52, 38});
     button->setTitleForState("发送", ControlStateNormal);
-    chat->setToolbarItems({std::make_shared<BarButtonItem>(BarButtonSystemItem::FlexibleSpace),
-                           std::make_shared<BarButtonItem>(button)});
+    chat->setToolbarItems(
+        {std::make_shared<BarButtonItem>(BarButtonSystemItem::FlexibleSpace), std::make_shared<BarButtonItem>(button)});
     nav->pushViewControllerAnimated(chat, false);
     test::runUntilIdle();
     EXPECT_TRUE(nav->isToolbarHidden());
@@ -53,7 +53,7 @@ public:
         events.push_back("show");
     }
     bool searchDisplayControllerShouldReloadTableForSearchString(SearchDisplayController&,
-                                                                  const std::string& text) override {
+                                                                 const std::string& text) override {
         events.push_back("search:" + text);
         shown = {text + "1", text + "2"};
         return true;

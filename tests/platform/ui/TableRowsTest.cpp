@@ -49,11 +49,12 @@ public:
                 {.height = 45, .configure = [](TableViewCell& c) { c.textLabel()->setText("title"); }},
                 {.kind = newCell<BadgeCell>(),
                  .configure = cellAs<BadgeCell>([](BadgeCell& c) { c.badge = "new"; }),
-                 .tap = [this] {
-                     taps.push_back("badge");
-                     describe(1);  // a tap may describe the rows anew
-                     table->reloadData();
-                 }},
+                 .tap =
+                     [this] {
+                         taps.push_back("badge");
+                         describe(1);  // a tap may describe the rows anew
+                         table->reloadData();
+                     }},
                 {.height = [this] { return footer; }},
             },
             std::move(list),

@@ -26,25 +26,26 @@ TEST(TextEditingTest, CharactersAreGraphemeClustersAndWordsFollowIcu) {
     const Case cases[] = {
         {"", {0}},
         {"a中b", {0, 1, 2, 3}},
-        {"a😀b", {0, 1, 3, 4}},                      // a surrogate pair
-        {"e\u0301x", {0, 2, 3}},                      // a letter and its accent
-        {"👍🏽!", {0, 4, 5}},                          // an emoji and its skin tone
-        {"\U0001F1E8\U0001F1F3中", {0, 4, 5}},        // a flag of two regional indicators
+        {"a😀b", {0, 1, 3, 4}},                  // a surrogate pair
+        {"e\u0301x", {0, 2, 3}},                // a letter and its accent
+        {"👍🏽!", {0, 4, 5}},               // an emoji and its skin tone
+        {"\U0001F1E8\U0001F1F3中", {0, 4, 5}},  // a flag of two regional indicators
     };
     for (const Case& c : cases) EXPECT_EQ(characterBoundaries(c.text), c.boundaries) << c.text;
 
     const std::string line = "学号 20260001, hello world";
-    EXPECT_EQ(wordRangeAt(line, 5), (Range{3, 8}));        // inside the number
-    EXPECT_EQ(wordRangeAt(line, 15), (Range{13, 5}));      // "hello"
-    EXPECT_EQ(wordRangeAt(line, 24), (Range{19, 5}));      // at the end: the last word
-    EXPECT_EQ(wordRangeAt(line, 2), (Range{2, 1}));        // a space is a word of its own
+    EXPECT_EQ(wordRangeAt(line, 5), (Range{3, 8}));    // inside the number
+    EXPECT_EQ(wordRangeAt(line, 15), (Range{13, 5}));  // "hello"
+    EXPECT_EQ(wordRangeAt(line, 24), (Range{19, 5}));  // at the end: the last word
+    EXPECT_EQ(wordRangeAt(line, 2), (Range{2, 1}));    // a space is a word of its own
     EXPECT_EQ(wordRangeAt("", 0), (Range{}));
 }
 
 TEST(TextEditingTest, LineRangesAreTheLinesAsDrawn) {
     const Font font = Font::systemFont(10);
-    for (const std::string text : {"今天有 3 节课，明天有 2 节课。Remember the lecture at 14:00 in room B204.",
-                                   "第一行\n\nthird line after an empty one\n", "a😀b verylongwordthatbreaksbetweencharacters"}) {
+    for (const std::string text :
+         {"今天有 3 节课，明天有 2 节课。Remember the lecture at 14:00 in room B204.",
+          "第一行\n\nthird line after an empty one\n", "a😀b verylongwordthatbreaksbetweencharacters"}) {
         const auto lines = TextMetrics::lines(text, font, 60);
         const auto ranges = TextMetrics::lineRanges(text, font, 60);
         ASSERT_EQ(ranges.size(), lines.size()) << text;
@@ -82,7 +83,8 @@ TEST(TextEditingTest, AFieldsSelectionMovesStretchesAndIsReplaced) {
         {"right collapses to the end", [&] { field->moveCaret(1); }, "aX", Range{2, 0}, 2},
         {"typing the emoji back", [&] { field->insertText("👍🏽"); }, "aX👍🏽", Range{6, 0}, 6},
         {"backspace takes the whole emoji", [&] { field->deleteBackward(); }, "aX", Range{2, 0}, 2},
-        {"from code: the caret at the end", [&] { field->setText("学号 20260001"); }, "学号 20260001", Range{11, 0}, 11},
+        {"from code: the caret at the end", [&] { field->setText("学号 20260001"); }, "学号 20260001", Range{11, 0},
+         11},
         {"a word", [&] { field->selectWordAt(4); }, "学号 20260001", Range{3, 8}, 11},
     };
     for (const Step& s : steps) {
@@ -163,10 +165,10 @@ TEST(TextEditingTest, ATextViewReadsPointsOnItsWrappedLines) {
         std::size_t position;
     };
     const Case cases[] = {
-        {Point{5, 14}, 0},   {Point{26, 14}, 2},  {Point{64, 14}, 6},  // the first line's end
-        {Point{5, 26}, 6},   {Point{27, 26}, 8},                       // the second, after the wrap
-        {Point{7, 38}, 9},   {Point{60, 38}, 11},                      // "ab"
-        {Point{27, 0}, 2},   {Point{20, 190}, 11},                     // above and below the lines
+        {Point{5, 14}, 0}, {Point{26, 14}, 2},   {Point{64, 14}, 6},  // the first line's end
+        {Point{5, 26}, 6}, {Point{27, 26}, 8},                        // the second, after the wrap
+        {Point{7, 38}, 9}, {Point{60, 38}, 11},                       // "ab"
+        {Point{27, 0}, 2}, {Point{20, 190}, 11},                      // above and below the lines
     };
     for (const Case& c : cases) EXPECT_EQ(view->closestPositionToPoint(c.at), c.position) << c.at.x << "," << c.at.y;
 

@@ -26,10 +26,11 @@ TEST(TextMetricsTest, WidthsAreTheDrawingFontsAdvances) {
         const char* text;
         double width;
     } cases[] = {
-        {"", 0},           {"a", em(1087)},     {"A", em(1245)}, {"1", em(1128)},  {" ", em(532)},
-        {"\t", em(532)},   {".", em(549)},      {"i", em(530)},  {"m", em(1835)},  {"+", em(1128)},
-        {"%", em(1690)},   {"é", em(1096)},     {"中", 10},      {"。", 10},        {"“", 10},
-        {"ab中", em(1087 + 1200) + 10},         {"😀", 10},      {"\u05D0", 6},     {"\x01", 3.3},
+        {"", 0},         {"a", em(1087)}, {"A", em(1245)}, {"1", em(1128)},
+        {" ", em(532)},  {"\t", em(532)}, {".", em(549)},  {"i", em(530)},
+        {"m", em(1835)}, {"+", em(1128)}, {"%", em(1690)}, {"é", em(1096)},
+        {"中", 10},      {"。", 10},      {"“", 10},       {"ab中", em(1087 + 1200) + 10},
+        {"😀", 10},       {"\u05D0", 6},   {"\x01", 3.3},
     };
     for (const auto& c : cases) EXPECT_NEAR(TextMetrics::widthOf(c.text, f), c.width, 1e-9) << c.text;
     EXPECT_DOUBLE_EQ(TextMetrics::widthOf("中", Font::boldSystemFont(10)), 10.5);
@@ -78,7 +79,9 @@ TEST(TextMetricsTest, WordWrapBreaksWhereTheLocalesRulesAllow) {
         {"满分100 分", 45, word, {"满分100", "分"}},
         // A long address breaks after its slashes, and between letters where a piece is
         // longer than the line.
-        {"详见https://jw.school.example/notice/2026/12/13", 80, word,
+        {"详见https://jw.school.example/notice/2026/12/13",
+         80,
+         word,
          {"详见https://", "jw.school.exampl", "e/notice/", "2026/12/13"}},
         {"Hello, world. It's me.", 40, word, {"Hello,", "world.", "It's me."}},
         // An emoji keeps its modifier and the parts of a sequence stay together.
@@ -139,7 +142,8 @@ TEST(TextMetricsTest, WordWrapEndsLinesAtTheLastBreakIcuAllows) {
                 if (next == t.size()) break;
                 const auto inside = allowed.upper_bound(start);
                 if (*inside <= next) {
-                    EXPECT_TRUE(allowed.count(next)) << "a break ICU does not allow before " << encodeUtf8(t.substr(next));
+                    EXPECT_TRUE(allowed.count(next))
+                        << "a break ICU does not allow before " << encodeUtf8(t.substr(next));
                     EXPECT_GT(width(start, *allowed.upper_bound(next)), w) << line << " could take more";
                 } else {
                     EXPECT_GT(width(start, next + 1), w) << line << " could take more";
@@ -177,9 +181,9 @@ TEST(TextMetricsTest, EveryWrappingViewBreaksItsTextTheSameWay) {
     const std::vector<RunLine> runLines = rich.displayedLines();
     ASSERT_EQ(runLines.size(), 2u);
     EXPECT_EQ(runLines[0].runs, (std::vector<TextRun>{TextRun{"第八周至第九周进", Font::systemFont(10)}}));
-    EXPECT_EQ(runLines[1].runs, (std::vector<TextRun>{TextRun{"行", Font::systemFont(10)},
-                                                      TextRun{"，", Font::boldSystemFont(17)},
-                                                      TextRun{"请各学院", Font::systemFont(10)}}));
+    EXPECT_EQ(runLines[1].runs,
+              (std::vector<TextRun>{TextRun{"行", Font::systemFont(10)}, TextRun{"，", Font::boldSystemFont(17)},
+                                    TextRun{"请各学院", Font::systemFont(10)}}));
 }
 
 // A label keeps its lines between measuring and drawing; whatever changes what they are
@@ -229,7 +233,9 @@ TEST(TextMetricsTest, Utf16RangesAsTheTextInputsCount) {
     EXPECT_EQ(utf16Length("a中😀"), 4u);
     EXPECT_EQ(replaceUtf16Range("a中😀b", Range{2, 2}, "x"), "a中xb");
     EXPECT_EQ(replaceUtf16Range("ab", Range{5, 3}, "c"), "abc");
-    EXPECT_EQ(decodeUtf8("\xff" "a"), std::u32string(U"\uFFFDa"));
+    EXPECT_EQ(decodeUtf8("\xff"
+                         "a"),
+              std::u32string(U"\uFFFDa"));
     // A backspace takes both units of a character beyond the basic plane.
     EXPECT_EQ(lastCharacterRange("a中😀"), (Range{2, 2}));
     EXPECT_EQ(lastCharacterRange("a中"), (Range{1, 1}));

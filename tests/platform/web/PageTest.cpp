@@ -63,14 +63,16 @@ jumps over the lazy dog.</p><p class="note"><b>注意：</b><i>italic</i>, <u>un
 <ul><li>学术报告</li><li>作品展<ol><li>一</li><li>二</li></ol></li></ul>
 <table><tr><th>项目</th><th>时间</th></tr><tr><td>开幕式</td><td>周一</td></tr></table>
 <p><img src="p.png" width="60" height="30"> <a href="/news/2.html">下一篇：第二条新闻</a></p><p class="right">党委宣传部</p>
-</body></html>)", &pictures);
+</body></html>)",
+                      &pictures);
     ASSERT_TRUE(page);
     ASSERT_EQ(pictures.asked, (std::vector<std::string>{"http://school.example/news/p.png"}));
     auto picture = std::make_shared<ui::Image>(6, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 6; ++x) {
             std::uint8_t* p = picture->pixel(x, y);
-            p[0] = static_cast<std::uint8_t>(40 * x), p[1] = static_cast<std::uint8_t>(120 + 40 * y), p[2] = 200, p[3] = 255;
+            p[0] = static_cast<std::uint8_t>(40 * x), p[1] = static_cast<std::uint8_t>(120 + 40 * y), p[2] = 200,
+            p[3] = 255;
         }
     EXPECT_TRUE(page->pictureArrived(pictures.asked[0], picture));
     page->layout(ui::Size{320, 460}, true);
@@ -128,12 +130,15 @@ TEST(PageTest, SmallPagesThatWouldExplodeEndRenderedOrGivenUp) {
     };
     const std::string word = "<p>字</p>";
     for (const Case& c : {
-             Case{"8 nested tables", repeat("<table><tr><td>", 8) + word + repeat("</td></tr></table>", 8), std::nullopt},
+             Case{"8 nested tables", repeat("<table><tr><td>", 8) + word + repeat("</td></tr></table>", 8),
+                  std::nullopt},
              Case{"20 nested tables", repeat("<table><tr><td>", 20) + word + repeat("</td></tr></table>", 20),
                   web::kPageTablesTooDeep},
              Case{"100 nested tables", repeat("<table><tr><td>", 100) + word, web::kPageTablesTooDeep},
-             Case{"tables by style", repeat("<span style=\"display:inline-table\">", 20) + word, web::kPageTablesTooDeep},
-             Case{"a span of 2^31 - 1 columns", "<table><tr><td colspan=\"2147483647\">字</td></tr></table>", std::nullopt},
+             Case{"tables by style", repeat("<span style=\"display:inline-table\">", 20) + word,
+                  web::kPageTablesTooDeep},
+             Case{"a span of 2^31 - 1 columns", "<table><tr><td colspan=\"2147483647\">字</td></tr></table>",
+                  std::nullopt},
          }) {
         SCOPED_TRACE(c.name);
         const std::size_t before = web::memoryInUse();
@@ -184,10 +189,12 @@ TEST(PageTest, AddressesResolveAgainstThePage) {
     struct Case {
         std::string ref, resolved;
     };
-    for (const Case& c : {Case{"2.html", "http://school.example/news/2.html"}, Case{"/a/b.png", "http://school.example/a/b.png"},
-                          Case{"../up.html", "http://school.example/up.html"}, Case{"//cdn.example/p.png", "http://cdn.example/p.png"},
-                          Case{"  \n3.html\t ", "http://school.example/news/3.html"}, Case{"https://other.example/", "https://other.example/"},
-                          Case{"JavaScript:x()", "JavaScript:x()"}, Case{"#top", "http://school.example/news/1.html?x=1#top"}}) {
+    for (const Case& c :
+         {Case{"2.html", "http://school.example/news/2.html"}, Case{"/a/b.png", "http://school.example/a/b.png"},
+          Case{"../up.html", "http://school.example/up.html"}, Case{"//cdn.example/p.png", "http://cdn.example/p.png"},
+          Case{"  \n3.html\t ", "http://school.example/news/3.html"},
+          Case{"https://other.example/", "https://other.example/"}, Case{"JavaScript:x()", "JavaScript:x()"},
+          Case{"#top", "http://school.example/news/1.html?x=1#top"}}) {
         SCOPED_TRACE(c.ref);
         EXPECT_EQ(web::resolveURL(base, c.ref), c.resolved);
     }

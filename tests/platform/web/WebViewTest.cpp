@@ -11,9 +11,9 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/net/Cookie.h"
 #include "platform/net/Http.h"
-#include "platform/image/ImageCodec.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/WebView.h"
 #include "platform/web/Engine.h"
@@ -116,12 +116,12 @@ TEST_F(WebViewTest, TheCharacterSetComesFromTheHeaderOrTheMeta) {
     };
     const std::string gbk = "\xD0\xC2\xCE\xC5";  // 新闻 in GBK (and GB2312, GB18030)
     for (const Case& c : {
-             Case{"text/html; charset=utf-8", "", "新闻", "新闻"},
-             Case{"text/html; charset=GBK", "", gbk, "新闻"},
+             Case{"text/html; charset=utf-8", "", "新闻", "新闻"}, Case{"text/html; charset=GBK", "", gbk, "新闻"},
              Case{"text/html", "<meta charset=\"gb2312\">", gbk, "新闻"},
-             Case{"text/html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb18030\">", gbk, "新闻"},
-             Case{"text/html; charset=gbk", "<meta charset=\"utf-8\">", gbk, "新闻"},  // the header wins
-             Case{"text/html", "", "新闻", "新闻"},                                   // UTF-8 unless told
+             Case{"text/html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb18030\">", gbk,
+                  "新闻"},
+             Case{"text/html; charset=gbk", "<meta charset=\"utf-8\">", gbk, "新闻"},             // the header wins
+             Case{"text/html", "", "新闻", "新闻"},                                               // UTF-8 unless told
              Case{"text/html; charset=utf-8", "", "a\xFF\xC3(b", "a\xEF\xBF\xBD\xEF\xBF\xBD(b"},  // broken UTF-8
          }) {
         SCOPED_TRACE(c.contentType + " " + c.meta);
@@ -141,9 +141,8 @@ TEST_F(WebViewTest, OnlyWebAddressesAreLoaded) {
     for (const Case& c : {Case{"file:///etc/passwd", net::kURLErrorUnsupportedURL},
                           Case{"javascript:alert(1)", net::kURLErrorUnsupportedURL},
                           Case{"ftp://127.0.0.1/x", net::kURLErrorUnsupportedURL},
-                          Case{"data:text/html,<p>x</p>", net::kURLErrorUnsupportedURL},
-                          Case{"", net::kURLErrorBadURL}, Case{"no address", net::kURLErrorBadURL},
-                          Case{"http:///a.html", net::kURLErrorBadURL}}) {
+                          Case{"data:text/html,<p>x</p>", net::kURLErrorUnsupportedURL}, Case{"", net::kURLErrorBadURL},
+                          Case{"no address", net::kURLErrorBadURL}, Case{"http:///a.html", net::kURLErrorBadURL}}) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(load(c.url), failed(c.url, u, c.code));
     }
@@ -154,8 +153,7 @@ TEST_F(WebViewTest, OnlyWebAddressesAreLoaded) {
     server.enqueueFor("/end.html", Answer::ok(page("", "<title>终点</title>"), "text/html"));
     EXPECT_EQ(load(server.url("/r1")), finished(server.url("/r1")));
     EXPECT_EQ(shown().title(), "终点");
-    for (int i = 0; i < 5; ++i)
-        server.enqueueFor("/loop", Answer::withStatus(302).header("Location", "/loop"));
+    for (int i = 0; i < 5; ++i) server.enqueueFor("/loop", Answer::withStatus(302).header("Location", "/loop"));
     EXPECT_EQ(load(server.url("/loop")), failed(server.url("/loop"), u, net::kURLErrorTooManyRedirects));
     server.enqueueFor("/local", Answer::withStatus(302).header("Location", "file:///etc/passwd"));
     const auto events = load(server.url("/local"));
@@ -196,14 +194,16 @@ TEST_F(WebViewTest, HostilePagesFailWithAClearErrorOrDrawWithinTheirCaps) {
              Case{"a million style rules", "<style>" + repeat("p{}", 1000000) + "</style>",
                   web::kPageTooManyStyleRules},
              Case{"too many words", repeat("字", web::kMaxNodes + 1), web::kPageTooManyNodes},
-             Case{"unclosed paragraphs and cells", repeat("<p>段落", 3000) + "<table>" + repeat("<tr><td>格<td>格", 2000),
-                  std::nullopt},
+             Case{"unclosed paragraphs and cells",
+                  repeat("<p>段落", 3000) + "<table>" + repeat("<tr><td>格<td>格", 2000), std::nullopt},
              Case{"broken UTF-8 and NULs", std::string("<p>a\xF0\x80\xFE b\0c</p>", 14), std::nullopt},
-             Case{"media queries a browser reads", "<style>@media screen and (max-width: 600px), print {p{color:red}}"
+             Case{"media queries a browser reads",
+                  "<style>@media screen and (max-width: 600px), print {p{color:red}}"
                   "@media (min-width:1px) and (orientation:portrait){p{font-size:40px}}@media all{b{color:blue}}"
-                  "</style><p>段落</p>", std::nullopt},
-             Case{"a media query the engine cannot read", "<style>@media (,ax-width:300px){p{font-size:40px}}</style><p>x",
-                  web::kPageContentNotShown},
+                  "</style><p>段落</p>",
+                  std::nullopt},
+             Case{"a media query the engine cannot read",
+                  "<style>@media (,ax-width:300px){p{font-size:40px}}</style><p>x", web::kPageContentNotShown},
          }) {
         SCOPED_TRACE(c.name);
         server.enqueueFor("/h.html", Answer::ok(c.body, "text/html"));
@@ -213,14 +213,16 @@ TEST_F(WebViewTest, HostilePagesFailWithAClearErrorOrDrawWithinTheirCaps) {
     }
     // A picture that claims 100000 x 100000 pixels fails alone and keeps its box.
     server.enqueueFor("/huge.png", Answer::ok(pngClaiming(100000, 100000), "image/png"));
-    server.enqueueFor("/p.html", Answer::ok(page("<img src=\"huge.png\" width=\"120\" height=\"300\"><p id=\"after\">后</p>"),
-                                            "text/html"));
+    server.enqueueFor(
+        "/p.html",
+        Answer::ok(page("<img src=\"huge.png\" width=\"120\" height=\"300\"><p id=\"after\">后</p>"), "text/html"));
     EXPECT_EQ(load(server.url("/p.html")), finished(server.url("/p.html")));
     EXPECT_EQ(server.requests().back().target, "/huge.png");
     EXPECT_GE(shown().anchorPosition("after")->y, 300);
     // A link to a script or to this device's files is never followed.
-    server.enqueueFor("/l.html", Answer::ok(page("<a href=\"javascript:steal()\">脚本</a><p><a href=\"file:///etc/passwd\">文件</a>"),
-                                            "text/html"));
+    server.enqueueFor(
+        "/l.html", Answer::ok(page("<a href=\"javascript:steal()\">脚本</a><p><a href=\"file:///etc/passwd\">文件</a>"),
+                              "text/html"));
     load(server.url("/l.html"));
     const std::size_t loads = web->loadLog().size();
     recorder->events.clear();
@@ -338,13 +340,13 @@ TEST_F(WebViewTest, HostileArticlesEndDrawnOrGivenUp) {
     };
     const web::PageBudget normal;
     for (const Case& c : {
-             Case{"tables nested 20 deep", repeat("<table><tr><td>", 20) + "字" + repeat("</td></tr></table>", 20), normal,
-                  web::kPageTablesTooDeep, "nests its tables"},
+             Case{"tables nested 20 deep", repeat("<table><tr><td>", 20) + "字" + repeat("</td></tr></table>", 20),
+                  normal, web::kPageTablesTooDeep, "nests its tables"},
              Case{"a span of 2^31 - 1 columns", "<table><tr><td colspan=\"2147483647\">字</td><td>字</td></tr></table>",
                   normal, std::nullopt, ""},
              Case{"style rules matched against every element",
-                  "<style>" + rules + "</style>" + repeat("<div><span>字</span></div>", 6000), web::PageBudget{0.2, normal.memoryBytes},
-                  web::kPageTooSlow, "processor time"},
+                  "<style>" + rules + "</style>" + repeat("<div><span>字</span></div>", 6000),
+                  web::PageBudget{0.2, normal.memoryBytes}, web::kPageTooSlow, "processor time"},
              Case{"a paragraph of spans", "<p>" + repeat("<span>词 </span>", 20000) + "</p>",
                   web::PageBudget{0.2, normal.memoryBytes}, web::kPageTooSlow, "processor time"},
              Case{"spans over a memory budget", "<p>" + repeat("<span>词 </span>", 20000) + "</p>",
@@ -367,7 +369,9 @@ TEST_F(WebViewTest, HostileArticlesEndDrawnOrGivenUp) {
             EXPECT_EQ(load(url), failed(url, web::kPageErrorDomain, *c.error));
             EXPECT_FALSE(engine().page());
             const auto lines = log.lines();
-            ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("web: ", 0) == 0; }), 1);
+            ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.rfind("web: ", 0) == 0; }),
+                      1);
             EXPECT_TRUE(log.contains("given up")) << log.joined();
             EXPECT_TRUE(log.contains(c.logged)) << log.joined();
         } else {
@@ -390,8 +394,8 @@ TEST_F(WebViewTest, PagesScaleToFitAsThePhoneDoes) {
         SCOPED_TRACE(c.viewport + (c.scales ? " scaled" : ""));
         web->setScalesPageToFit(c.scales);
         const std::string meta = c.viewport.empty() ? "" : "<meta name=\"viewport\" content=\"" + c.viewport + "\">";
-        server.enqueueFor("/s.html", Answer::ok("<html><head>" + meta + "</head><body><p>文字</p></body></html>",
-                                                "text/html"));
+        server.enqueueFor("/s.html",
+                          Answer::ok("<html><head>" + meta + "</head><body><p>文字</p></body></html>", "text/html"));
         load(server.url("/s.html"));
         EXPECT_EQ(shown().layoutWidth(), c.layoutWidth);
         EXPECT_NEAR(shown().zoom(), c.zoom, 1e-9);
@@ -414,7 +418,8 @@ TEST_F(WebViewTest, LinkTapsAskTheDelegateAndKeepAHistory) {
     recorder->events.clear();
     ASSERT_TRUE(ui::test::tapText(env.window(), "下一页"));
     settle();
-    EXPECT_EQ(recorder->events, (std::vector<std::string>{"should " + std::to_string(kLink) + " " + b, "start", "finish"}));
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{"should " + std::to_string(kLink) + " " + b, "start", "finish"}));
     EXPECT_EQ(web->request()->url, b);
     ASSERT_TRUE(web->canGoBack());
     recorder->events.clear();
@@ -450,9 +455,10 @@ TEST_F(WebViewTest, PicturesAreDrawnWhenTheyArriveAndAFailedOneKeepsItsBox) {
     ui::Image picture(200, 100);
     std::fill(picture.rgba.begin(), picture.rgba.end(), std::uint8_t{200});
     server.enqueueFor("/late.png", Answer::ok(net::encodePNG(picture), "image/png").delay(0.3));
-    server.enqueueFor("/p.html", Answer::ok(page("<img src=\"late.png\"><img src=\"gone.png\" width=\"50\" height=\"80\">"
-                                                 "<p id=\"after\">后</p>"),
-                                            "text/html"));
+    server.enqueueFor("/p.html",
+                      Answer::ok(page("<img src=\"late.png\"><img src=\"gone.png\" width=\"50\" height=\"80\">"
+                                      "<p id=\"after\">后</p>"),
+                                 "text/html"));
     recorder->events.clear();
     web->loadRequest(ui::URLRequest{server.url("/p.html")});
     ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return !web->isLoading(); }, 10.0));

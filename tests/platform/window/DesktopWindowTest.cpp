@@ -41,7 +41,10 @@ TEST(PlaceWindowTest, TheWindowOpensWhereAllOfItCanBeReached) {
         {"under a panel, in a frame", 0, {0, 27, 1920, 1053}, {37, 1, 1, 1}, {674, 64, 572, 1015}},
         {"a narrow, tall screen: the width decides", 0, {0, 0, 400, 2000}, {}, {0, 645, 400, 710}},
         {"--scale 2 where it fits: centred", 2, {0, 0, 2560, 1440}, {}, {960, 152, 640, 1136}},
-        {"--scale 3 taller than the screen: its top stays on it", 3, {0, 0, 2560, 1500}, {30, 0, 0, 0},
+        {"--scale 3 taller than the screen: its top stays on it",
+         3,
+         {0, 0, 2560, 1500},
+         {30, 0, 0, 0},
          {800, 30, 960, 1704}},
     };
     for (const Case& c : cases) {
@@ -69,8 +72,12 @@ TEST(PlaceWindowTest, ASecondWindowOpensBesideTheFirst) {
         {"in frames, under a panel", {0, 27, 1920, 1053}, {674, 64, 572, 1015}, {37, 1, 1, 1}, 1248, 64},
         {"no room to the right: to the left", {0, 0, 1366, 768}, {800, 0, 432, 768}, {}, 367, 0},
         {"no room either side: at the edge with more room", {0, 0, 1024, 1400}, {100, 0, 640, 1136}, {}, 235, 0},
-        {"the first moved low: the second's foot stays on the display", {0, 0, 1366, 768}, {100, 300, 432, 600}, {},
-         532, 0},
+        {"the first moved low: the second's foot stays on the display",
+         {0, 0, 1366, 768},
+         {100, 300, 432, 600},
+         {},
+         532,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -189,8 +196,8 @@ TEST_F(DesktopWindowTest, AResizedWindowDrawsTheScreenScaledAndTheMouseReachesWh
     auto [bx, by] = at(30, 122);
     click(bx, by);
     EXPECT_EQ(taps, 1);
-    click(40, by);                   // the margin
-    click(at(62, 122).first, by);    // just right of the button
+    click(40, by);                               // the margin
+    click(at(62, 122).first, by);                // just right of the button
     click(at(30, 98).first, at(30, 98).second);  // just above it
     EXPECT_EQ(taps, 1);
 
@@ -251,8 +258,8 @@ TEST_F(DesktopWindowTest, AtAFractionalScalePicturesAreTheScale2PictureResized) 
         {"denglu6.png", {10, 10, 10, 10}, Rect(8, 60, 304, 60)},             // a form's box
         {"shishengjiaoliu5.png", {19, 16, 19, 16}, Rect(90, 150, 210, 90)},  // a chat bubble
         {"shishengjiaoliu6.png", {19, 16, 19, 16}, Rect(10, 260, 170, 57)},
-        {"bk_time_panel.png", {0, 10, 0, 10}, Rect(110, 340, 100, 19)},     // a time pill
-        {"denglu1.png", {}, Rect(20, 400, 22, 22)},                          // a plain icon
+        {"bk_time_panel.png", {0, 10, 0, 10}, Rect(110, 340, 100, 19)},  // a time pill
+        {"denglu1.png", {}, Rect(20, 400, 22, 22)},                      // a plain icon
     };
     env.window()->setBackgroundColor(Color::rgb(235, 235, 235));
     for (const Piece& piece : pieces) {

@@ -72,7 +72,7 @@ TEST_F(KeysTest, TypingGoesInAtTheCaretThatTheArrowsMove) {
         {"", {Key::Backspace}, "张三", 1},
         {"", {Key::Home, Key::Backspace}, "张三", 0},  // nothing before the caret
         {"!", {}, "张三", 0},                          // refused by the delegate
-        {"😀", {Key::End}, "😀张三", 4},              // a character of two UTF-16 units
+        {"😀", {Key::End}, "😀张三", 4},                 // a character of two UTF-16 units
         {"", {Key::Home, Key::Right}, "😀张三", 2},
         {"", {Key::Backspace}, "张三", 0},
     };
@@ -292,9 +292,9 @@ TEST_F(KeysTest, PageKeysScrollTheViewUnderThePointerWithinItsEdges) {
         double offset;
     };
     const Step steps[] = {
-        {Key::PageDown, false, 400}, {Key::Down, false, 440},     {Key::PageDown, false, 600},  // not past the end
-        {Key::Up, false, 560},       {Key::Home, false, 0},       {Key::PageUp, false, 0},
-        {Key::End, false, 600},      {Key::Home, true, 600},      // the field's caret moves instead
+        {Key::PageDown, false, 400}, {Key::Down, false, 440}, {Key::PageDown, false, 600},  // not past the end
+        {Key::Up, false, 560},       {Key::Home, false, 0},   {Key::PageUp, false, 0},
+        {Key::End, false, 600},      {Key::Home, true, 600},  // the field's caret moves instead
         {Key::PageUp, true, 200},
     };
     for (const Step& s : steps) {
@@ -325,27 +325,22 @@ TEST_F(KeysTest, UpAndDownMoveTheCaretALineInATextViewAndItScrollsToIt) {
     env.window()->addSubview(view);
     ASSERT_TRUE(view->becomeFirstResponder());
     keys.commit("一二三四五六七\n一二三四五六\nab");  // 一二三四五六 | 七 | 一二三四五六 | ab
-    view->placeCaret(14);                               // the third line's end
+    view->placeCaret(14);                             // the third line's end
     struct Step {
         Key key;
         bool shift;
         Range selected;
     };
     const Step steps[] = {
-        {Key::Up, false, Range{7, 0}},     // "七" is shorter: its end
-        {Key::Up, false, Range{5, 0}},     // the first line's end is where it wraps
-        {Key::Down, false, Range{7, 0}},
-        {Key::Down, false, Range{14, 0}},  // back at the column it began at
-        {Key::Down, false, Range{17, 0}},
-        {Key::Down, false, Range{17, 0}},  // below the last line: the end
-        {Key::Up, false, Range{14, 0}},
-        {Key::Left, false, Range{13, 0}},  // a new column
-        {Key::Up, false, Range{7, 0}},
-        {Key::Up, false, Range{5, 0}},
-        {Key::Up, false, Range{0, 0}},     // above the first line: the start
-        {Key::Down, true, Range{0, 7}},    // the column kept through the start
-        {Key::Down, true, Range{0, 13}},
-        {Key::Down, false, Range{17, 0}},  // from the selection's end
+        {Key::Up, false, Range{7, 0}},                                       // "七" is shorter: its end
+        {Key::Up, false, Range{5, 0}},                                       // the first line's end is where it wraps
+        {Key::Down, false, Range{7, 0}},  {Key::Down, false, Range{14, 0}},  // back at the column it began at
+        {Key::Down, false, Range{17, 0}}, {Key::Down, false, Range{17, 0}},  // below the last line: the end
+        {Key::Up, false, Range{14, 0}},   {Key::Left, false, Range{13, 0}},  // a new column
+        {Key::Up, false, Range{7, 0}},    {Key::Up, false, Range{5, 0}},
+        {Key::Up, false, Range{0, 0}},                                       // above the first line: the start
+        {Key::Down, true, Range{0, 7}},                                      // the column kept through the start
+        {Key::Down, true, Range{0, 13}},  {Key::Down, false, Range{17, 0}},  // from the selection's end
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(view->selectedRange().location);

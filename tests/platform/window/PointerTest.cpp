@@ -64,8 +64,9 @@ public:
     explicit Rows(int count) {
         std::vector<Row> rows;
         for (int i = 0; i < count; ++i)
-            rows.push_back(Row{.configure = [i](TableViewCell& c) { c.textLabel()->setText("行 " + std::to_string(i)); },
-                               .tap = [this, i] { tapped.push_back(i); }});
+            rows.push_back(
+                Row{.configure = [i](TableViewCell& c) { c.textLabel()->setText("行 " + std::to_string(i)); },
+                    .tap = [this, i] { tapped.push_back(i); }});
         setRows(std::move(rows));
     }
     std::vector<int> tapped;
@@ -130,7 +131,7 @@ TEST_F(PointerTest, ADragMovesTheListWithThePointerAndTapsNoRow) {
     test::advance(0.5);
     pointer.move(Point{160, 280});
     EXPECT_EQ(t->contentOffset().y, 110);  // 120 points, less the slop
-    test::advance(0.5);  // held still: no speed left at the release
+    test::advance(0.5);                    // held still: no speed left at the release
     pointer.up(Point{160, 280});
     EXPECT_FALSE(t->isDecelerating());
     EXPECT_EQ(t->contentOffset().y, 110);
@@ -176,7 +177,8 @@ TEST_F(PointerTest, ADragPastTheTopPullsToRefreshAndTheListStaysOpenAboveItsRows
 TEST_F(PointerTest, APressHeldHalfASecondIsALongPress) {
     auto view = std::make_shared<View>(Rect(0, 100, 320, 60));
     std::vector<GestureState> states;
-    auto press = std::make_shared<LongPressGestureRecognizer>(nullptr, [&](GestureRecognizer& g) { states.push_back(g.state()); });
+    auto press = std::make_shared<LongPressGestureRecognizer>(
+        nullptr, [&](GestureRecognizer& g) { states.push_back(g.state()); });
     view->addGestureRecognizer(press);
     env.window()->addSubview(view);
     pointer.down(Point{160, 130});
@@ -222,12 +224,40 @@ TEST_F(PointerTest, ClicksPlaceTheCaretAndDragsShiftClicksAndDoubleClicksSelect)
         Range selected;
     };
     const Case cases[] = {
-        {"a drag", [&] { drag(Point{x(0) + 1, y}, Point{x(4) + 1, y}); }, Range{0, 4}},
-        {"a shift click", [&] { pointer.down(Point{x(7) + 1, y}, 1, true); pointer.up(Point{x(7) + 1, y}); }, Range{0, 7}},
-        {"a click", [&] { click(Point{x(5) + 1, y}); }, Range{5, 0}},
-        {"a double click", [&] { click(Point{x(8) + 1, y}); pointer.down(Point{x(8) + 1, y}, 2); pointer.up(Point{x(8) + 1, y}); }, Range{8, 2}},
-        {"a triple click", [&] { pointer.down(Point{x(8) + 1, y}, 3); pointer.up(Point{x(8) + 1, y}); }, Range{0, 10}},
-        {"a drag from beside the text", [&] { drag(Point{290, y}, Point{x(6) + 1, y}); }, Range{6, 4}},
+        {"a drag",
+         [&] {
+             drag(Point{x(0) + 1, y}, Point{x(4) + 1, y});
+         },
+         Range{0, 4}},
+        {"a shift click",
+         [&] {
+             pointer.down(Point{x(7) + 1, y}, 1, true);
+             pointer.up(Point{x(7) + 1, y});
+         },
+         Range{0, 7}},
+        {"a click",
+         [&] {
+             click(Point{x(5) + 1, y});
+         },
+         Range{5, 0}},
+        {"a double click",
+         [&] {
+             click(Point{x(8) + 1, y});
+             pointer.down(Point{x(8) + 1, y}, 2);
+             pointer.up(Point{x(8) + 1, y});
+         },
+         Range{8, 2}},
+        {"a triple click",
+         [&] {
+             pointer.down(Point{x(8) + 1, y}, 3);
+             pointer.up(Point{x(8) + 1, y});
+         },
+         Range{0, 10}},
+        {"a drag from beside the text",
+         [&] {
+             drag(Point{290, y}, Point{x(6) + 1, y});
+         },
+         Range{6, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,7 +300,8 @@ TEST_F(PointerTest, AlertsAndActionSheetsTakeEveryPressWhereTheirButtonsAreDrawn
     env.window()->addSubview(below);
     const Size screen = Screen::mainScreen().bounds().size;
 
-    auto alert = std::make_shared<AlertView>("提示", "确定删除吗？", log.get(), "取消", std::vector<std::string>{"确定"});
+    auto alert = std::make_shared<AlertView>("提示", "确定删除吗？", log.get(), "取消",
+                                             std::vector<std::string>{"确定"});
     alert->show();
     click(Point{5, 5});  // beside the alert: nothing
     const auto layout = render::alertLayout(*alert, screen);

@@ -53,8 +53,8 @@ TEST_F(FakeStreamTest, GoesThroughTheCallbacksInOrder) {
     stream.receiveXml("<presence from='2002@campus.test/r'/>");
     stream.dropConnection();
     drain();
-    EXPECT_EQ(rec.events(), (Events{"connect", "authenticate", "message:webchat", "iq:result", "presence",
-                                    "disconnect"}));
+    EXPECT_EQ(rec.events(),
+              (Events{"connect", "authenticate", "message:webchat", "iq:result", "presence", "disconnect"}));
     EXPECT_EQ(rec.stanzas()[0].childText("body"), "{\"conid\":7}");
     EXPECT_EQ(rec.lastError().reason, DisconnectReason::ConnectionLost);
     EXPECT_FALSE(stream.connect(options));  // one attempt per stream

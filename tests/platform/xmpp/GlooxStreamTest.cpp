@@ -10,16 +10,16 @@
 #include <memory>
 #include <thread>
 
+#include "chat-server/ProsodyServer.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/xmpp/Stanza.h"
 #include "platform/xmpp/Stream.h"
 #include "support/xmpp/GroupComponent.h"
-#include "chat-server/ProsodyServer.h"
+#include "support/xmpp/ProsodyClient.h"
 #include "support/xmpp/RecordingDelegate.h"
 #include "support/xmpp/TcpForwarder.h"
-#include "support/xmpp/ProsodyClient.h"
 
 using namespace xmpp;
 using xmpp::testing::RecordingDelegate;
@@ -474,9 +474,10 @@ private:
 // A stanza a few hundred thousand levels deep, sent before TLS by a server that speaks no
 // more than that: one line, the attempt ends, nothing crashes.
 TEST(GlooxStreamRawServerTest, ADeepStanzaEndsTheAttemptWithOneLine) {
-    std::string answer = "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
-                         "xmlns:stream='http://etherx.jabber.org/streams' from='campus.test' id='raw' "
-                         "version='1.0'><message type='chat'>";
+    std::string answer =
+        "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+        "xmlns:stream='http://etherx.jabber.org/streams' from='campus.test' id='raw' "
+        "version='1.0'><message type='chat'>";
     for (int i = 0; i < 300000; ++i) answer += "<a>";
     RawServer server(answer);
     fnd::LogCapture log;

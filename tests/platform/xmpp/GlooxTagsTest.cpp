@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
 #include <gloox/parser.h>
 #include <gloox/tag.h>
 #include <gloox/taghandler.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -75,10 +75,10 @@ TEST(GlooxTags, AStanzaIsWellFormedUtf8OnlyWhenAllItsTextIs) {
         {"<message type='chat'><subject>王五/1</subject><body>通知</body></message>", true},
         {"<message type='chat'><subject>\xE9\x99/1</subject><body>x</body></message>", false},  // cut short
         {"<message type='chat' id='\xE9\x99'><body>x</body></message>", false},
-        {"<message><body>a\x80</body></message>", false},              // a lone continuation byte
+        {"<message><body>a\x80</body></message>", false},             // a lone continuation byte
         {"<message><body>\xED\xA0\x80</body></message>", false},      // a surrogate
         {"<message><body>\xF4\x90\x80\x80</body></message>", false},  // past U+10FFFF
-        {"<message><x><y>\xE9</y></x></message>", false},               // deep inside
+        {"<message><x><y>\xE9</y></x></message>", false},             // deep inside
     };
     for (const auto& [stanza, wellFormed] : cases) {
         for (std::size_t piece : {std::string::npos, std::size_t{1}}) {

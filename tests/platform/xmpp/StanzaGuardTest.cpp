@@ -63,7 +63,8 @@ TEST(StanzaGuard, CountsLevelsAsTheParserBuildsThem) {
         {"the stream's end, then a new stream", kHeader + nested(3) + "</stream:stream>" + kHeader + nested(3),
          Verdict::Pass},
         {"a stream start inside a stanza is a level", kHeader + "<a><b><c><stream:stream>", Verdict::TooDeep},
-        {"an unclosed deep nest", kHeader + std::string(300, '<') + "a>", Verdict::Pass},  // not markup the parser takes
+        {"an unclosed deep nest", kHeader + std::string(300, '<') + "a>",
+         Verdict::Pass},  // not markup the parser takes
         {"a few hundred thousand levels", kHeader + nested(300000), Verdict::TooDeep},
     };
     for (const Case& c : cases) EXPECT_EQ(verdictOf(c.bytes, three), c.expected) << c.what;
@@ -142,13 +143,11 @@ TEST(StanzaGuard, BoundsEachStanzasBytesAndLetsBatchesCarryMore) {
          Verdict::Pass},
         {"one stanza above it", header + message("chat", 100), Verdict::TooLarge},
         {"entities that end count with their stanza",
-         header + "<message a='&amp;'><body>&lt;&#x41;</body></message>" + message("chat", 20) +
-             message("chat", 20),
+         header + "<message a='&amp;'><body>&lt;&#x41;</body></message>" + message("chat", 20) + message("chat", 20),
          Verdict::Pass},
         // The parser holds everything after an entity until its ';' comes.
         {"stanzas after an entity that never ends",
-         header + "<message><body>&lt</body></message>" + message("chat", 20) + message("chat", 20),
-         Verdict::TooLarge},
+         header + "<message><body>&lt</body></message>" + message("chat", 20) + message("chat", 20), Verdict::TooLarge},
         // The parser keeps such a start open and every stanza after it inside.
         {"after a stream start without the stream's namespace",
          "<stream:stream xmlns:stream='http://etherx.jabber.org/streamsx'>" + message("chat", 20) +
@@ -164,8 +163,8 @@ TEST(StanzaGuard, BoundsEachStanzasBytesAndLetsBatchesCarryMore) {
         {"a batch type on a child is no batch",
          header + "<message type='chat'><x type='expansion5'>" + std::string(200, 'x') + "</x></message>",
          Verdict::TooLarge},
-        {"an iq of the batch type is no batch",
-         header + "<iq type='expansion5'>" + std::string(200, 'x') + "</iq>", Verdict::TooLarge},
+        {"an iq of the batch type is no batch", header + "<iq type='expansion5'>" + std::string(200, 'x') + "</iq>",
+         Verdict::TooLarge},
     };
     for (const Case& c : cases) EXPECT_EQ(verdictOf(c.bytes, limits), c.expected) << c.what;
 

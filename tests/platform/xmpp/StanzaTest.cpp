@@ -22,10 +22,12 @@ TEST(Stanza, ReadsTheDelayedDeliveryStamp) {
         {"<message><x xmlns='jabber:x:delay' stamp='20260302T00:00:00'/></message>", 1772409600},
         // the current form wins over the legacy one
         {"<message><x xmlns='jabber:x:delay' stamp='20200101T00:00:00'/>"
-         "<delay xmlns='urn:xmpp:delay' stamp='2026-03-02T00:00:01Z'/></message>", 1772409601},
+         "<delay xmlns='urn:xmpp:delay' stamp='2026-03-02T00:00:01Z'/></message>",
+         1772409601},
         // an unreadable current stamp falls back to the legacy one
         {"<message><delay xmlns='urn:xmpp:delay' stamp='yesterday'/>"
-         "<x xmlns='jabber:x:delay' stamp='20260302T00:00:02'/></message>", 1772409602},
+         "<x xmlns='jabber:x:delay' stamp='20260302T00:00:02'/></message>",
+         1772409602},
         {"<message><delay xmlns='urn:other' stamp='2026-03-02T00:00:00Z'/></message>", -1},
         {"<message><delay xmlns='urn:xmpp:delay' stamp='2026-02-30T00:00:00Z'/></message>", -1},
         {"<message><delay xmlns='urn:xmpp:delay' stamp='2026-03-02T00:00:00Zjunk'/></message>", -1},
@@ -46,8 +48,7 @@ TEST(Stanza, MessageIdsAreFreshUuids) {
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
         std::string id = newMessageId();
-        EXPECT_TRUE(fnd::regexMatches("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}", id))
-            << id;
+        EXPECT_TRUE(fnd::regexMatches("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}", id)) << id;
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 200u);

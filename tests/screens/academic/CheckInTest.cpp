@@ -27,11 +27,16 @@ std::string publicStruct(const Columns& columns) {
 
 const Columns kLesson = {{"Lesson", "数据结构"}, {"Teacher", "陈明"},     {"Weeknum", "7"},
                          {"Week", "三"},         {"XiaoLi_JieCi", "1-2"}, {"Classroom", "教二201"},
-                         {"Kcid", "CS2101"},     {"Bid", "21301"},       {"XiaoLi_XueNian", "2026-2027-1"},
+                         {"Kcid", "CS2101"},     {"Bid", "21301"},        {"XiaoLi_XueNian", "2026-2027-1"},
                          {"State", "0"}};
-const Columns kLecture = {{"Lesson", "人工智能的前沿"}, {"Teacher", "林志远"},   {"Begintime", "2026-12-12 19:00"},
-                          {"Classroom", "报告厅"},      {"XiaoLi_XueNian", "大模型"}, {"Kcid", "JZ2603"},
-                          {"Qdztid", "JQ2603"},         {"State", "0"}};
+const Columns kLecture = {{"Lesson", "人工智能的前沿"},
+                          {"Teacher", "林志远"},
+                          {"Begintime", "2026-12-12 19:00"},
+                          {"Classroom", "报告厅"},
+                          {"XiaoLi_XueNian", "大模型"},
+                          {"Kcid", "JZ2603"},
+                          {"Qdztid", "JQ2603"},
+                          {"State", "0"}};
 
 Columns with(Columns columns, const char* name, std::optional<std::string> value) {
     std::erase_if(columns, [&](const auto& c) { return std::string(c.first) == name; });
@@ -57,25 +62,29 @@ struct Kind {
     Columns sample;
 };
 
-const Kind kRollCall{
-    "roll call",
-    [] { return std::make_shared<VQKtDianmingViewController>(); },
-    [](const Columns& c, std::optional<std::string> answer) {
-        auto d = std::make_shared<VQKtDianmingDetailController>();
-        d->setKtLessonsStruct(row<ClassLesson>(c));
-        d->setVqQdbhStr(std::move(answer));
-        return d;
-    },
-    "GetDmScheduList", "DmStuGetState", "Checkin_stu", kLesson};
-const Kind kLectures{
-    "lecture",
-    [] { return std::make_shared<VQJZQianDaoViewController>(); },
-    [](const Columns& c, std::optional<std::string>) {
-        auto d = std::make_shared<VQJZQianDaoDetailController>();
-        d->setJzLessonsStruct(row<Lecture>(c));
-        return d;
-    },
-    "GetJzlb", "JzStuGetState", "jz_checkin", kLecture};
+const Kind kRollCall{"roll call",
+                     [] { return std::make_shared<VQKtDianmingViewController>(); },
+                     [](const Columns& c, std::optional<std::string> answer) {
+                         auto d = std::make_shared<VQKtDianmingDetailController>();
+                         d->setKtLessonsStruct(row<ClassLesson>(c));
+                         d->setVqQdbhStr(std::move(answer));
+                         return d;
+                     },
+                     "GetDmScheduList",
+                     "DmStuGetState",
+                     "Checkin_stu",
+                     kLesson};
+const Kind kLectures{"lecture",
+                     [] { return std::make_shared<VQJZQianDaoViewController>(); },
+                     [](const Columns& c, std::optional<std::string>) {
+                         auto d = std::make_shared<VQJZQianDaoDetailController>();
+                         d->setJzLessonsStruct(row<Lecture>(c));
+                         return d;
+                     },
+                     "GetJzlb",
+                     "JzStuGetState",
+                     "jz_checkin",
+                     kLecture};
 
 class CheckInTest : public academictest::AcademicTest {
 protected:
@@ -247,9 +256,9 @@ TEST_F(CheckInTest, ListLinesFillTheirPlacesAndShowAnEmptyClassroomAsNone) {
 
 TEST_F(CheckInTest, ARollCallTapAsksTheStateWithTheRowsSixColumnsAndOpensOnAnyOtherAnswer) {
     struct Case {
-        std::string state;                // the row's
+        std::string state;                  // the row's
         std::optional<std::string> answer;  // the school's; nullopt: no answer
-        std::string alert;                // "" when the detail opens
+        std::string alert;                  // "" when the detail opens
         bool asks;
     };
     const Case cases[] = {
@@ -272,8 +281,8 @@ TEST_F(CheckInTest, ARollCallTapAsksTheStateWithTheRowsSixColumnsAndOpensOnAnyOt
             EXPECT_EQ(list->vqQdbh().value_or(""), c.answer.value_or(""));
         }
     }
-    EXPECT_EQ(sentNews("DmStuGetState"),
-              (Fields{"umcid=345", "kcid=CS2101", "bid=21301", "weeknum=7", "week=三", "jieci=1-2", "xnxq=2026-2027-1"}));
+    EXPECT_EQ(sentNews("DmStuGetState"), (Fields{"umcid=345", "kcid=CS2101", "bid=21301", "weeknum=7", "week=三",
+                                                 "jieci=1-2", "xnxq=2026-2027-1"}));
 }
 
 TEST_F(CheckInTest, ALectureTapAlwaysAsksWithItsNumberAndBothClosedAnswersGiveOneMessage) {
@@ -312,20 +321,32 @@ TEST_F(CheckInTest, TheDetailShowsItsRowsArrangementAndFooterAsItsKindSays) {
         double contentFont;
     };
     const Case cases[] = {
-        {&kRollCall, kLesson,
+        {&kRollCall,
+         kLesson,
          {"课程：", "数据结构", "教师：", "陈明", "安排：", "课程周次:7\n日期:周三\n课时:第1-2节\n教室:教二201"},
-         "输入验证码...", pelxThemeBlueColor(), 18},
+         "输入验证码...",
+         pelxThemeBlueColor(),
+         18},
         {&kRollCall,
          with(with(with(with(with(kLesson, "Lesson", ""), "Teacher", std::nullopt), "Weeknum", ""), "XiaoLi_JieCi", ""),
               "Classroom", std::nullopt),
          {"课程：", "暂无", "教师：", "暂无", "安排：", "课程周次:暂无\n日期:周三\n课时:第0节\n教室:暂无"},
-         "输入验证码...", pelxThemeBlueColor(), 18},
-        {&kLectures, kLecture,
-         {"主题：", "人工智能的前沿", "主讲人：", "林志远", "安排：", "时间:2026-12-12 19:00\n地点:报告厅\n简介:大模型"},
-         "输入验证码..", pelxThemeGreenColor(), 16},
-        {&kLectures, with(with(kLecture, "Begintime", ""), "XiaoLi_XueNian", std::nullopt),
+         "输入验证码...",
+         pelxThemeBlueColor(),
+         18},
+        {&kLectures,
+         kLecture,
+         {"主题：", "人工智能的前沿", "主讲人：", "林志远", "安排：",
+          "时间:2026-12-12 19:00\n地点:报告厅\n简介:大模型"},
+         "输入验证码..",
+         pelxThemeGreenColor(),
+         16},
+        {&kLectures,
+         with(with(kLecture, "Begintime", ""), "XiaoLi_XueNian", std::nullopt),
          {"主题：", "人工智能的前沿", "主讲人：", "林志远", "安排：", "时间:暂无\n地点:报告厅\n简介:暂无"},
-         "输入验证码..", pelxThemeGreenColor(), 16},
+         "输入验证码..",
+         pelxThemeGreenColor(),
+         16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows[5]);
@@ -452,7 +473,8 @@ TEST_F(CheckInTest, ASuccessShowsItsNoticeForTwoSecondsAndThenPops) {
         auto huds = ui::ProgressHUD::allHUDsForView(d->view());
         ASSERT_EQ(huds.size(), 1u);
         EXPECT_EQ(huds[0]->mode(), ui::ProgressHUDMode::Text);
-        EXPECT_EQ(huds[0]->labelText(), k == &kRollCall ? "点名签到成功,返回上级页面.." : "讲座签到成功,返回上级页面..");
+        EXPECT_EQ(huds[0]->labelText(),
+                  k == &kRollCall ? "点名签到成功,返回上级页面.." : "讲座签到成功,返回上级页面..");
         ui::test::advance(1.9);
         EXPECT_TRUE(huds[0]->isShowing());
         EXPECT_EQ(top<CheckInDetailController>(), d);

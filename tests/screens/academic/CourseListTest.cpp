@@ -7,17 +7,17 @@
 #include <functional>
 #include <set>
 
-#include "app/AppAlerts.h"
 #include "AcademicTestSupport.h"
-#include "screens/academic/AcademicScreens.h"
+#include "app/AppAlerts.h"
+#include "app/CommonTableOpening.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/SelectionRecords.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
+#include "screens/academic/AcademicScreens.h"
 #include "screens/academic/Course2TableViewCell.h"
 #include "screens/academic/CourseTableViewController.h"
-#include "app/CommonTableOpening.h"
-#include "platform/render/Renderer.h"
 #include "support/render/ImageCompare.h"
 #include "support/soap/OperationTable.h"
 
@@ -55,7 +55,8 @@ std::string projectRows(const std::vector<Project>& projects) {
 
 std::vector<Project> numbered(int count, int from = 1) {
     std::vector<Project> out;
-    for (int i = from; i < from + count; ++i) out.push_back({"L" + std::to_string(i), "项目" + std::to_string(i), "说明"});
+    for (int i = from; i < from + count; ++i)
+        out.push_back({"L" + std::to_string(i), "项目" + std::to_string(i), "说明"});
     return out;
 }
 
@@ -79,10 +80,11 @@ protected:
                                             .delay(late));
     }
     void answerRegistration(bool taken) {
-        server.enqueueFor(kProjectPath, taken ? testsupport::Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12,
-                                                                                                "studentBMDO", ""),
-                                                                        facadetest::kSoap12Type)
-                                              : testsupport::Answer::withStatus(500));
+        server.enqueueFor(
+            kProjectPath,
+            taken ? testsupport::Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12, "studentBMDO", ""),
+                                            facadetest::kSoap12Type)
+                  : testsupport::Answer::withStatus(500));
     }
 
     // The scene of the mode, shown as the root of a navigation stack.
@@ -152,18 +154,48 @@ TEST(CourseListRulesTest, EachModeRefusesTheTapsItsRulesForbid) {
         std::string refusal;  // "" allowed
     };
     const Case cases[] = {
-        {"a type of 2 with two of it ticked", Mode::Courses, {course(2), course(2), course(2)}, {true, true, false}, 2, limit},
-        {"a type of 2 with one of it ticked", Mode::Courses, {course(2), course(2), course(3)}, {true, false, false}, 1, ""},
+        {"a type of 2 with two of it ticked",
+         Mode::Courses,
+         {course(2), course(2), course(2)},
+         {true, true, false},
+         2,
+         limit},
+        {"a type of 2 with one of it ticked",
+         Mode::Courses,
+         {course(2), course(2), course(3)},
+         {true, false, false},
+         1,
+         ""},
         {"other types do not count", Mode::Courses, {course(1), course(2), course(1)}, {false, true, false}, 0, ""},
         {"a type of 1 with one ticked", Mode::Courses, {course(1), course(1)}, {true, false}, 1, limit},
         {"a type already chosen", Mode::Courses, {course(-1)}, {false}, 0, taken},
         {"no type", Mode::Courses, {course(0), course(0)}, {true, false}, 1, ""},
         {"unticking is always allowed", Mode::Courses, {course(1), course(1), course(-1)}, {true, true, true}, 1, ""},
-        {"an attached one while its main is unticked", Mode::Projects, {project(3), project(-3)}, {false, false}, 1, needsMain},
+        {"an attached one while its main is unticked",
+         Mode::Projects,
+         {project(3), project(-3)},
+         {false, false},
+         1,
+         needsMain},
         {"an attached one once its main is ticked", Mode::Projects, {project(3), project(-3)}, {true, false}, 1, ""},
-        {"a main one while its attached one is ticked", Mode::Projects, {project(3), project(-3)}, {true, true}, 0, keepsAttached},
-        {"a main one once its attached one is unticked", Mode::Projects, {project(3), project(-3)}, {true, false}, 0, ""},
-        {"an attached one without its main in the list", Mode::Projects, {project(-4), project(3)}, {false, false}, 0, ""},
+        {"a main one while its attached one is ticked",
+         Mode::Projects,
+         {project(3), project(-3)},
+         {true, true},
+         0,
+         keepsAttached},
+        {"a main one once its attached one is unticked",
+         Mode::Projects,
+         {project(3), project(-3)},
+         {true, false},
+         0,
+         ""},
+        {"an attached one without its main in the list",
+         Mode::Projects,
+         {project(-4), project(3)},
+         {false, false},
+         0,
+         ""},
         {"another main's attached one does not count", Mode::Projects, {project(3), project(-2)}, {true, true}, 0, ""},
         {"course limits do not hold for projects", Mode::Projects, {course(1), course(1)}, {true, false}, 1, ""},
         {"project links do not hold for courses", Mode::Courses, {project(3), project(-3)}, {false, false}, 1, ""},
@@ -194,7 +226,8 @@ TEST(CourseListRulesTest, CourseValuesAreReadAsTheIntegersTheyBeginWith) {
 }
 
 TEST(CourseListRulesTest, ASubmissionNamesTheTickedRowsInOrder) {
-    std::vector<CourseChoice> rows = {{"甲", "", 1, 0, "1", "必修"}, {"乙", "", 1, 0, "2", "选修"}, {"丙", "", 0, 0, "", "任选"}};
+    std::vector<CourseChoice> rows = {
+        {"甲", "", 1, 0, "1", "必修"}, {"乙", "", 1, 0, "2", "选修"}, {"丙", "", 0, 0, "", "任选"}};
     std::vector<bool> ticked = {true, false, true};
     // Courses: "kcxz:txkg" and a backslash each; the ticks are spent.
     EXPECT_EQ(List::submitText(Mode::Courses, rows, ticked), "必修:1\\任选:\\");
@@ -380,14 +413,15 @@ TEST_F(CourseListTest, AFailedFirstPageKeepsWhatIsShownAndTheFooterAsksForItAgai
     auto l = open(List::kProjectScene);
     EXPECT_TRUE(l->contents().empty());
     EXPECT_EQ(notice(*l), "近期无可选项目");
-    EXPECT_FALSE(ui::ProgressHUD::HUDForView(l->view()) && ui::ProgressHUD::HUDForView(l->view())->mode() !=
-                                                                    ui::ProgressHUDMode::Text);
+    EXPECT_FALSE(ui::ProgressHUD::HUDForView(l->view()) &&
+                 ui::ProgressHUD::HUDForView(l->view())->mode() != ui::ProgressHUDMode::Text);
     EXPECT_FALSE(l->ended());
     EXPECT_EQ(footer(*l), "加载失败，点击重试");
     ui::test::advance(2.0);  // the notice goes
     answerProjects(numbered(10));
     tapFooter(*l);
-    EXPECT_EQ(projectRequests("studentBMView"), (std::vector<Fields>{{"mcid=345", "pagenow=1"}, {"mcid=345", "pagenow=1"}}));
+    EXPECT_EQ(projectRequests("studentBMView"),
+              (std::vector<Fields>{{"mcid=345", "pagenow=1"}, {"mcid=345", "pagenow=1"}}));
     EXPECT_EQ(l->contents().size(), 10u);
     answerProjects(numbered(10, 11));
     tapFooter(*l);
@@ -575,9 +609,10 @@ TEST_F(CourseListTest, OfflineWithNoRowsThePictureShowsUntilTheNetworkIsBack) {
 }
 
 TEST_F(CourseListTest, TheProjectListsLook) {
-    answerProjects({{"L1", "全国大学生数学建模竞赛（本科组，三人一队，含校内集训与两轮选拔）", "九月比赛，报名后参加校内集训"},
-                    {"L2", "校园科技文化节志愿者", ""},
-                    {"L3", "ACM程序设计竞赛校队选拔", "校内选拔赛，前十二名入选校队"}});
+    answerProjects(
+        {{"L1", "全国大学生数学建模竞赛（本科组，三人一队，含校内集训与两轮选拔）", "九月比赛，报名后参加校内集训"},
+         {"L2", "校园科技文化节志愿者", ""},
+         {"L3", "ACM程序设计竞赛校队选拔", "校内选拔赛，前十二名入选校队"}});
     auto l = open(List::kProjectScene);
     l->setTitle("项目报名");
     ASSERT_TRUE(ui::test::tapRow(l->tableView(), {0, 0}));

@@ -25,8 +25,9 @@ const std::string kQuery = success(
 std::string rows(int n, int from = 1) {
     std::string out;
     for (int i = from; i < from + n; ++i)
-        out += std::string(out.empty() ? "" : ",") + R"({"kcmc":"课程)" + std::to_string(i) + R"(","ksfs":"闭卷","cjbs":"正常",)" +
-               R"("hkyy":"比赛冲突","ksqid":"Q)" + std::to_string(i) + R"(","xnxq":"2026-2027-1"})";
+        out += std::string(out.empty() ? "" : ",") + R"({"kcmc":"课程)" + std::to_string(i) +
+               R"(","ksfs":"闭卷","cjbs":"正常",)" + R"("hkyy":"比赛冲突","ksqid":"Q)" + std::to_string(i) +
+               R"(","xnxq":"2026-2027-1"})";
     return success(R"("hkkc":[)" + out + "]");
 }
 
@@ -151,7 +152,7 @@ TEST_F(DeferralTest, TheQueryHandsItsChoicesToTheCourseList) {
     struct Case {
         std::string typed;  // "<untouched>": the field never edited
         int activity, state;
-        Fields handed;      // term, activity id, course name, state name, state id; title
+        Fields handed;  // term, activity id, course name, state name, state id; title
     };
     for (const Case& c : {Case{"<untouched>", 0, 0, {"2026-2027-1", "C1", "", "可申请", "0", "可申请"}},
                           Case{" 数据 ", 2, 1, {"2026-2027-1", "C3", " 数据 ", "待送审", "3", "待送审"}}}) {
@@ -173,9 +174,9 @@ TEST_F(DeferralTest, TheQueryHandsItsChoicesToTheCourseList) {
         ASSERT_TRUE(l);
         EXPECT_EQ((Fields{l->xnxqStr(), l->hdId(), l->courseNameStr(), l->stateNameStr(), l->stateId(), l->title()}),
                   c.handed);
-        EXPECT_EQ(sent("Hkdq_Kclb").back(), (Fields{"umcid=345", "xnxq=2026-2027-1", "cjid=" + c.handed[1],
-                                                    "dmmc=" + c.handed[3], "kcmc=" + c.handed[2], "pagenow=1",
-                                                    "pagesize=20"}));
+        EXPECT_EQ(sent("Hkdq_Kclb").back(),
+                  (Fields{"umcid=345", "xnxq=2026-2027-1", "cjid=" + c.handed[1], "dmmc=" + c.handed[3],
+                          "kcmc=" + c.handed[2], "pagenow=1", "pagesize=20"}));
         server.clearRequests();
     }
 }
@@ -187,7 +188,8 @@ TEST_F(DeferralTest, CoursesComeInPagesOfTwenty) {
     ASSERT_EQ(l->courseArray().size(), 20u);
     EXPECT_EQ(l->vqHuanKaoCourseTableView()->tableFooterView(), l->moreButton());
     EXPECT_EQ(l->moreButton()->currentTitle(), DeferralList::kMore);
-    auto cell = std::dynamic_pointer_cast<VQHuanKaoCourseCell>(l->vqHuanKaoCourseTableView()->cellForRowAtIndexPath({0, 0}));
+    auto cell = std::dynamic_pointer_cast<VQHuanKaoCourseCell>(
+        l->vqHuanKaoCourseTableView()->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(cell);
     EXPECT_EQ((Fields{cell->titleLabel()->text(), cell->contentLabel(1)->text(), cell->contentLabel(2)->text(),
                       cell->contentLabel(3)->text(), cell->iconsImageView(1)->image()->name}),
@@ -375,7 +377,8 @@ TEST_F(DeferralTest, AnApplicationNeedsAReasonAndSendsItAsTyped) {
     answer(kDeferralPath, "Hkdq_Kclb", rows(1));
     ASSERT_TRUE(ui::test::tapText(ui.window(), "送审"));
     settle();
-    EXPECT_EQ(sent("Hkdq_Tjsq"), (std::vector<Fields>{{"umcid=345", "ksqid=Q2", "hkyy= "}, {"umcid=345", "ksqid=Q2", "hkyy= "}}));
+    EXPECT_EQ(sent("Hkdq_Tjsq"),
+              (std::vector<Fields>{{"umcid=345", "ksqid=Q2", "hkyy= "}, {"umcid=345", "ksqid=Q2", "hkyy= "}}));
     EXPECT_EQ(lastAlert(), "提示/缓考申请已保存");
     // Back on the list, page 1 again.
     EXPECT_EQ(top<DeferralList>(), l);

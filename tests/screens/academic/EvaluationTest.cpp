@@ -2,8 +2,8 @@
 // rows, levels, choices and suggestions and what it sends, and the result of a course.
 #include <gtest/gtest.h>
 
-#include "app/AppAlerts.h"
 #include "AcademicTestSupport.h"
+#include "app/AppAlerts.h"
 #include "common/Notifications.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -74,8 +74,7 @@ protected:
                 out.push_back("score " + score->titleLabel()->text() + " " + score->valueLabel()->text());
             else if (auto choice = std::dynamic_pointer_cast<VQPKPSPingJiaKFCell>(cell))
                 out.push_back("choice " + choice->titleLabel()->text());
-            else if (cell)
-                out.push_back("prompt " + ui::test::findViewsOfClass(cell, "Label").back()->displayedText());
+            else if (cell) out.push_back("prompt " + ui::test::findViewsOfClass(cell, "Label").back()->displayedText());
         }
         return out;
     }
@@ -125,7 +124,8 @@ TEST_F(EvaluationTest, TheListShowsEachCourseAndWhatATapOpens) {
     EXPECT_EQ((Fields{cell(0)->titleLael()->text(), cell(0)->content4Lael()->text(), cell(0)->content1Lael()->text(),
                       cell(0)->content2Lael()->text(), cell(0)->content3Lael()->text(), cell(0)->content5Lael()->text(),
                       cell(0)->jumpLael()->text()}),
-              (Fields{"数据结构", "课程号:CS2101", "教师:陈明", "总评分:", "类型:期末评教", "时间:2026-12-01-2026-12-20", "去评价"}));
+              (Fields{"数据结构", "课程号:CS2101", "教师:陈明", "总评分:", "类型:期末评教",
+                      "时间:2026-12-01-2026-12-20", "去评价"}));
     EXPECT_EQ(cell(1)->jumpLael()->text(), "查看详情");
     EXPECT_EQ(cell(1)->content2Lael()->text(), "总评分:92");
 
@@ -257,7 +257,8 @@ TEST_F(EvaluationTest, ScoreRowsComeFirstThenChoicesThenPrompts) {
     auto f = form(success(R"("pjzbs":[{"pjzbmc":"A","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "a") +
                           R"(},{"pjzbmc":"B","mxlist":)" + options({"满意", "一般"}, "b") +
                           R"(},{"pjzbmc":"N","mxlist":[{"mc":5,"pj0601id":"n1"},{"mc":"一般","pj0601id":"n2"}]},)"
-                          R"({"pjzbmc":"空","mxlist":[]},{"pjzbmc":"C","mxlist":)" + options({"3", "2", "1"}, "c") +
+                          R"({"pjzbmc":"空","mxlist":[]},{"pjzbmc":"C","mxlist":)" +
+                          options({"3", "2", "1"}, "c") +
                           R"(}],"pjjys":[{"jymc":"优点","pj03id":"1"},{"jymc":"建议","pj03id":"2"}])"));
     EXPECT_EQ(formRows(*f), (Fields{"score A 8分", "score C 3", "choice B", "choice N", "prompt 优点", "prompt 建议"}));
     EXPECT_EQ(sent("JxpcPjzblb"), (std::vector<Fields>{{"umcid=345", "pj01id=5", "pj0502id=31"}}));
@@ -323,12 +324,13 @@ TEST_F(EvaluationTest, AChoiceStartsOnItsSecondOptionAndAnEmptiedOneStopsTheSubm
 }
 
 TEST_F(EvaluationTest, TheSubmissionSendsTheChosenIdsAndTheSuggestions) {
-    auto f = form(success(R"("pjzbs":[{"pjzbmc":"态度","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "10") +
-                          R"(},{"pjzbmc":"总体","mxlist":)" + options({"非常满意", "满意", "一般"}, "13") +
-                          R"(},{"pjzbmc":"讲解","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "11") +
+    auto f = form(success(R"("pjzbs":[{"pjzbmc":"态度","mxlist":)" +
+                          options({"10分", "8分", "6分", "4分", "2分"}, "10") + R"(},{"pjzbmc":"总体","mxlist":)" +
+                          options({"非常满意", "满意", "一般"}, "13") + R"(},{"pjzbmc":"讲解","mxlist":)" +
+                          options({"10分", "8分", "6分", "4分", "2分"}, "11") +
                           R"(}],"pjjys":[{"jymc":"优点","pj03id":"1"},{"jymc":"建议","pj03id":"2"}])"));
     ui::test::tap(plus(scoreCell(*f, 0)));  // 10分
-    choiceCell(*f, 2);                            // shown: its second option
+    choiceCell(*f, 2);                      // shown: its second option
     f->tableView()->scrollToRowAtIndexPath({0, 3}, ui::TableViewScrollPosition::None, false);
     auto box = std::dynamic_pointer_cast<ui::TextView>(f->tableView()->viewWithTag(400 + 3));
     ASSERT_TRUE(box);
@@ -345,13 +347,13 @@ TEST_F(EvaluationTest, TheSubmissionSendsTheChosenIdsAndTheSuggestions) {
     EXPECT_FALSE(ui::ProgressHUD::HUDForView(f->view()));
     const auto submitted = sent("JxpcSubmit");
     ASSERT_EQ(submitted.size(), 1u);
-    EXPECT_EQ(submitted[0], (Fields{"umcid=345", "pj09id=901", "str_pj0601=101,112,132",
-                                    "str_pj03=1#讲得清楚，例题多＃很好,2#"}));
+    EXPECT_EQ(submitted[0],
+              (Fields{"umcid=345", "pj09id=901", "str_pj0601=101,112,132", "str_pj03=1#讲得清楚，例题多＃很好,2#"}));
     EXPECT_EQ(lastAlert(), "提示/评教提交成功");
 
     bool told = false;
     auto token = fnd::NotificationCenter::defaultCenter().addObserver(notification::kRefreshList,
-                                                                       [&](const fnd::Notification&) { told = true; });
+                                                                      [&](const fnd::Notification&) { told = true; });
     ASSERT_TRUE(ui::test::pressAlertButton("确定"));
     settle();
     EXPECT_TRUE(told);
@@ -372,7 +374,8 @@ TEST_F(EvaluationTest, ALongSuggestionKeepsItsCaretInView) {
 }
 
 TEST_F(EvaluationTest, ARefusedSubmissionOrReloadKeepsTheForm) {
-    auto f = form(success(R"("pjzbs":[{"pjzbmc":"态度","mxlist":)" + options({"10分", "8分", "6分", "4分", "2分"}, "a") +
+    auto f = form(success(R"("pjzbs":[{"pjzbmc":"态度","mxlist":)" +
+                          options({"10分", "8分", "6分", "4分", "2分"}, "a") +
                           R"(}],"pjjys":[{"jymc":"建议","pj03id":"2"}])"));
     // Refused, unreadable or unanswered, the student is told and the form stays; a time-out
     // only when nothing came back.
@@ -436,11 +439,11 @@ TEST_F(EvaluationTest, TheResultShowsEachCriterionAndTheSuggestion) {
         std::string heading, suggestion;  // empty heading: no suggestion row
     };
     const std::string criteria = R"("pjzbs":[{"pjzbbh":"教学态度","pjzbmc":"10分"},{"pjzbbh":"总体","pjzbmc":"满意"}])";
-    for (const Case& c : {Case{success(criteria + R"(,"xsjy":{"jylb":"学生建议","xsjy":"多讲例题"})"), 3, "学生建议", "多讲例题"},
-                          Case{success(criteria + R"(,"xsjy":{"jylb":"学生建议","xsjy":""})"), 3, "学生建议", "暂无"},
-                          Case{success(criteria + R"(,"xsjy":{})"), 2, "", ""},
-                          Case{success(criteria), 2, "", ""},
-                          Case{success(R"("pjzbs":[],"xsjy":{"jylb":"学生建议","xsjy":"x"})"), 0, "", ""}}) {
+    for (const Case& c :
+         {Case{success(criteria + R"(,"xsjy":{"jylb":"学生建议","xsjy":"多讲例题"})"), 3, "学生建议", "多讲例题"},
+          Case{success(criteria + R"(,"xsjy":{"jylb":"学生建议","xsjy":""})"), 3, "学生建议", "暂无"},
+          Case{success(criteria + R"(,"xsjy":{})"), 2, "", ""}, Case{success(criteria), 2, "", ""},
+          Case{success(R"("pjzbs":[],"xsjy":{"jylb":"学生建议","xsjy":"x"})"), 0, "", ""}}) {
         SCOPED_TRACE(c.answer);
         answer(kEvaluationPath, "JxpcXsck", c.answer);
         answer(kEvaluationPath, "JxpcXsck", c.answer);  // the appearance loads twice
@@ -473,8 +476,8 @@ TEST_F(EvaluationTest, ALongSuggestionGetsARowForAllItsLines) {
     const std::string longText(40, 'x');
     std::string words;
     for (int i = 0; i < 8; ++i) words += "希望老师在课堂上多讲一些例题，";
-    const std::string answerText =
-        success(R"("pjzbs":[{"pjzbbh":"总体","pjzbmc":"满意"}],"xsjy":{"jylb":"学生建议","xsjy":")" + words + "\"}");
+    const std::string answerText = success(
+        R"("pjzbs":[{"pjzbbh":"总体","pjzbmc":"满意"}],"xsjy":{"jylb":"学生建议","xsjy":")" + words + "\"}");
     answer(kEvaluationPath, "JxpcXsck", answerText);
     answer(kEvaluationPath, "JxpcXsck", answerText);
     auto r = std::make_shared<VQJXPCJGViewController>();

@@ -27,8 +27,9 @@ protected:
 };
 
 TEST_F(PicturesTest, TheEvaluationForm) {
-    const std::string scores = R"([{"mc":"10分","pj0601id":"1"},{"mc":"8分","pj0601id":"2"},{"mc":"6分","pj0601id":"3"},)"
-                               R"({"mc":"4分","pj0601id":"4"},{"mc":"2分","pj0601id":"5"}])";
+    const std::string scores =
+        R"([{"mc":"10分","pj0601id":"1"},{"mc":"8分","pj0601id":"2"},{"mc":"6分","pj0601id":"3"},)"
+        R"({"mc":"4分","pj0601id":"4"},{"mc":"2分","pj0601id":"5"}])";
     answer(academictest::kEvaluationPath, "JxpcPjzblb",
            success(R"("pjzbs":[{"pjzbmc":"教学态度认真，备课充分","mxlist":)" + scores +
                    R"(},{"pjzbmc":"讲解清楚，重点突出","mxlist":)" + scores +

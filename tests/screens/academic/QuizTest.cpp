@@ -6,9 +6,8 @@
 #include <utility>
 
 #include "AcademicTestSupport.h"
-#include "platform/render/Renderer.h"
-#include "support/render/ImageCompare.h"
 #include "common/widgets/HexStringToColor.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Storyboard.h"
 #include "screens/academic/AcademicScreens.h"
@@ -18,6 +17,7 @@
 #include "screens/academic/VQKtKaoshiPaperController.h"
 #include "screens/academic/VQKtKaoshiRadioCell.h"
 #include "screens/academic/VQKtKaoshiViewController.h"
+#include "support/render/ImageCompare.h"
 
 namespace {
 
@@ -27,7 +27,11 @@ using QuizFields = std::vector<std::pair<std::string, std::string>>;
 const std::string kQuizNewsPath = "/KEY/PELXNewsService.asmx";
 
 const std::vector<QuizFields> kLessons = {
-    {{"Lesson", "数据结构"}, {"Weeknum", "7"}, {"Week", "三"}, {"XiaoLi_JieCi", "1-2"}, {"Classroom", "教三-201"},
+    {{"Lesson", "数据结构"},
+     {"Weeknum", "7"},
+     {"Week", "三"},
+     {"XiaoLi_JieCi", "1-2"},
+     {"Classroom", "教三-201"},
      {"Bid", "KS21301"}},
     {{"Lesson", "离散数学"}, {"Week", "四"}, {"XiaoLi_JieCi", "3-4"}, {"Classroom", ""}, {"Bid", "KS21302"}},
 };
@@ -39,10 +43,20 @@ const std::vector<QuizFields> kPapers = {
 
 // Single, multiple and true-or-false choice, as the school writes them.
 const std::vector<QuizFields> kQuestions = {
-    {{"Bid", "7"}, {"Extend9", "单选题"}, {"Extend3", "栈的插入和删除在哪一端进行？"},
-     {"Extend4", "栈底"}, {"Extend5", "栈顶"}, {"Extend6", "任意位置"}, {"Extend7", "指定位置"}},
-    {{"Bid", "8"}, {"Extend9", "多选题"}, {"Extend3", "哪些是线性结构？"},
-     {"Extend4", "栈"}, {"Extend5", "队列"}, {"Extend6", "二叉树"}, {"Extend7", "线性表"}},
+    {{"Bid", "7"},
+     {"Extend9", "单选题"},
+     {"Extend3", "栈的插入和删除在哪一端进行？"},
+     {"Extend4", "栈底"},
+     {"Extend5", "栈顶"},
+     {"Extend6", "任意位置"},
+     {"Extend7", "指定位置"}},
+    {{"Bid", "8"},
+     {"Extend9", "多选题"},
+     {"Extend3", "哪些是线性结构？"},
+     {"Extend4", "栈"},
+     {"Extend5", "队列"},
+     {"Extend6", "二叉树"},
+     {"Extend7", "线性表"}},
     {{"Bid", "9"}, {"Extend9", "判断题"}, {"Extend3", "队列先进后出。"}},
 };
 
@@ -70,10 +84,10 @@ protected:
     }
 
     void answerRows(const std::string& op, const std::vector<QuizFields>& rows) {
-        server.enqueueFor(kQuizNewsPath, testsupport::Answer::ok(
-                                         testsupport::soap11Answer(op, "<" + op + "Result>" + rowsXml(rows) + "</" +
-                                                                           op + "Result>"),
-                                         shelltest::kSoap11Type));
+        server.enqueueFor(kQuizNewsPath,
+                          testsupport::Answer::ok(testsupport::soap11Answer(
+                                                      op, "<" + op + "Result>" + rowsXml(rows) + "</" + op + "Result>"),
+                                                  shelltest::kSoap11Type));
     }
     void answerText(const std::string& op, const std::string& text) { answer(kQuizNewsPath, op, text); }
 
@@ -191,7 +205,11 @@ TEST(QuizAnswersTest, TapsByQuestionType) {
         {"single again clears", QuestionKind::Single, {1, 1}, std::nullopt, {false, false, false, false}},
         {"multiple in the order chosen", QuestionKind::Multiple, {3, 0}, "DA", {true, false, false, true}},
         {"multiple unticked", QuestionKind::Multiple, {0, 2, 0}, "C", {false, false, true, false}},
-        {"multiple unticked to nothing", QuestionKind::Multiple, {0, 2, 0, 2}, std::nullopt, {false, false, false, false}},
+        {"multiple unticked to nothing",
+         QuestionKind::Multiple,
+         {0, 2, 0, 2},
+         std::nullopt,
+         {false, false, false, false}},
         {"another type keeps nothing", QuestionKind::Other, {0, 1}, std::nullopt, {false, false, false, false}},
         {"no such row", QuestionKind::TrueFalse, {2, -1}, std::nullopt, {false, false}},
     };
@@ -236,7 +254,8 @@ TEST(QuizAnswersTest, TheAnswerTextAndTheFirstQuestionLeft) {
 
 TEST_F(QuizTest, TheHubOpensTheLessonsByTheirScene) {
     academic::registerScreens();
-    auto scene = ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scenes::kQuiz);
+    auto scene =
+        ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(scenes::kQuiz);
     auto lessons = std::dynamic_pointer_cast<VQKtKaoshiViewController>(scene);
     ASSERT_TRUE(lessons);
     EXPECT_EQ(lessons->title(), "课堂考试");
@@ -366,7 +385,11 @@ TEST_F(QuizTest, BackFromAPaperThePapersStayWithoutACall) {
 
 TEST_F(QuizTest, ASectionPerQuestionWithItsOptionRows) {
     auto shorter = kQuestions;
-    shorter.push_back({{"Bid", "10"}, {"Extend9", "单选题"}, {"Extend3", "两个选项"}, {"Extend4", "甲"}, {"Extend5", "乙"},
+    shorter.push_back({{"Bid", "10"},
+                       {"Extend9", "单选题"},
+                       {"Extend3", "两个选项"},
+                       {"Extend4", "甲"},
+                       {"Extend5", "乙"},
                        {"Extend6", ""}});
     auto screen = openPaper(shorter);
     const auto& table = screen->ksDetailTableView();
@@ -444,9 +467,9 @@ TEST_F(QuizTest, ACommitSendsTheCodeAndEveryAnswerThenPopsBeforeItsAlert) {
     for (int i = 0; i < 50 && alerts().empty(); ++i) ui::test::runUntilIdle(1);
     topWhenAlerted = nav->topViewController();
     laidOut();
-    EXPECT_EQ(sentNews("KsStuAnswerCommit"),
-              (std::vector<std::vector<std::string>>{
-                  {"ps=7.B|8.D,A,|9.错|", "umcid=345", "verifycode= 51 72", "id=P3101"}}));
+    EXPECT_EQ(
+        sentNews("KsStuAnswerCommit"),
+        (std::vector<std::vector<std::string>>{{"ps=7.B|8.D,A,|9.错|", "umcid=345", "verifycode= 51 72", "id=P3101"}}));
     EXPECT_TRUE(std::dynamic_pointer_cast<VQKtKaoshiPaperController>(topWhenAlerted));
     EXPECT_EQ(alertTexts(), (std::vector<std::string>{"提示/提交成功！答对3题"}));
 }
@@ -468,8 +491,12 @@ TEST_F(QuizTest, SubmitChecksTheCodeFirstThenEveryQuestionInOrder) {
 }
 
 TEST_F(QuizTest, AQuestionOfAnotherTypeTogglesItsMarksButIsNeverAnswered) {
-    auto screen = openPaper({kQuestions[2], {{"Bid", "20"}, {"Extend9", "填空题"}, {"Extend3", "栈又称为____表。"},
-                                             {"Extend4", "后进先出"}, {"Extend5", "先进先出"}}});
+    auto screen = openPaper({kQuestions[2],
+                             {{"Bid", "20"},
+                              {"Extend9", "填空题"},
+                              {"Extend3", "栈又称为____表。"},
+                              {"Extend4", "后进先出"},
+                              {"Extend5", "先进先出"}}});
     tapOption(*screen, "正确");
     tapOption(*screen, "A. 后进先出");
     EXPECT_EQ(marks(*screen, 1), (std::vector<std::string>{"A. 后进先出+", "B. 先进先出-"}));

@@ -70,7 +70,8 @@ protected:
         for (const auto& v : c->bgView()->subviews()) {
             if (v->isHidden() || v == c->marker()) continue;
             if (auto l = std::dynamic_pointer_cast<ui::Label>(v); l && !l->text().empty()) texts.push_back(l->text());
-            if (auto i = std::dynamic_pointer_cast<ui::ImageView>(v); i && i->image() && i != c->bgView()->subviews()[0])
+            if (auto i = std::dynamic_pointer_cast<ui::ImageView>(v);
+                i && i->image() && i != c->bgView()->subviews()[0])
                 icons.push_back(i->image()->name);
         }
         return {texts, icons};
@@ -125,15 +126,18 @@ TEST_F(SelectionTest, EveryEntryRowsTitleStandsLevelWithItsIcon) {
         for (int row = 0; row < 2; ++row) {
             auto cell = s->typesTableView()->cellForRowAtIndexPath({0, row});
             ASSERT_TRUE(cell);
-            EXPECT_EQ(cell->textLabel()->frame().midY(), cell->imageView()->frame().midY()) << cell->textLabel()->text();
+            EXPECT_EQ(cell->textLabel()->frame().midY(), cell->imageView()->frame().midY())
+                << cell->textLabel()->text();
             EXPECT_EQ(cell->textLabel()->frame().midY(), VQXuanKeBaoMingViewController::kRowHeight / 2);
         }
     }
 }
 
 TEST_F(SelectionTest, CourseSelectionListsTheStagesBehindTheChosenCourses) {
-    answer(kRegistrationPath, "Xk_xfyq",
-           stages(R"([{"xkjdmc":"第一轮","xkjdid":"301"},{"xkjdmc":"第二轮","xkjdid":"302"},{"xkjdmc":"补选","xkjdid":"303"}])"));
+    answer(
+        kRegistrationPath, "Xk_xfyq",
+        stages(
+            R"([{"xkjdmc":"第一轮","xkjdid":"301"},{"xkjdmc":"第二轮","xkjdid":"302"},{"xkjdmc":"补选","xkjdid":"303"}])"));
     auto s = entry(VQXuanKeBaoMingViewController::kCourseSelection);
     settle();
     EXPECT_EQ(rowTexts(*s), (Fields{"已选课程", "第一轮", "第二轮", "补选"}));
@@ -146,7 +150,8 @@ TEST_F(SelectionTest, CourseSelectionListsTheStagesBehindTheChosenCourses) {
         std::int64_t kind;
         std::string category, title;
     };
-    for (const Tap& t : {Tap{2, Detail::kStageCourses, "302", "第二轮"}, Tap{0, Detail::kSelectedCourses, "20", "已选课程"}}) {
+    for (const Tap& t :
+         {Tap{2, Detail::kStageCourses, "302", "第二轮"}, Tap{0, Detail::kSelectedCourses, "20", "已选课程"}}) {
         ASSERT_TRUE(ui::test::tapRow(s->typesTableView(), {0, t.row}));
         settle();
         auto opened = top<Detail>();
@@ -170,10 +175,11 @@ TEST_F(SelectionTest, StagesComeOnceAndAreAskedAgainOnlyWhileNoAnswerCame) {
     };
     // Any text the school answers lists the chosen courses, a text that is no document too;
     // an empty one is no answer.
-    for (const Case& c : {Case{std::nullopt, {}, true}, Case{std::string(), {}, true},
-                          Case{failure("NOROW", "无"), {"已选课程"}, false}, Case{stages("null"), {"已选课程"}, false},
-                          Case{stages("[]"), {"已选课程"}, false}, Case{std::string("[1]"), {"已选课程"}, false},
-                          Case{std::string("{}"), {"已选课程"}, false}, Case{std::string("选课未开放"), {"已选课程"}, false}}) {
+    for (const Case& c :
+         {Case{std::nullopt, {}, true}, Case{std::string(), {}, true},
+          Case{failure("NOROW", "无"), {"已选课程"}, false}, Case{stages("null"), {"已选课程"}, false},
+          Case{stages("[]"), {"已选课程"}, false}, Case{std::string("[1]"), {"已选课程"}, false},
+          Case{std::string("{}"), {"已选课程"}, false}, Case{std::string("选课未开放"), {"已选课程"}, false}}) {
         SCOPED_TRACE(c.answer.value_or("<nothing>"));
         server.clearRequests();
         if (c.answer) answer(kRegistrationPath, "Xk_xfyq", *c.answer);
@@ -204,7 +210,7 @@ TEST_F(SelectionTest, TheCreditRequirementFillsItsFormatInKeyOrder) {
     ASSERT_TRUE(ui::test::pressAlertButton("我知道了"));
 
     for (const std::optional<std::string>& bad : {std::optional<std::string>(), std::optional(failure("NOROW", "x")),
-                                                   std::optional(success(R"("xfyqs":[])"))}) {
+                                                  std::optional(success(R"("xfyqs":[])"))}) {
         clearAlerts();
         if (bad) answer(kRegistrationPath, "Xk_xfyq", *bad);
         else answerNothing(kRegistrationPath);
@@ -224,7 +230,8 @@ TEST_F(SelectionTest, EachKindAsksForItsListAndShowsItsCards) {
         double rowHeight;
         Fields texts, icons;
     };
-    const Fields selection{"数据结构", "学时:48", "学分:3", "教师:陈明", "地点:教二201", "时间:周一 1-2节", "限选人数:60", "已选人数:58"};
+    const Fields selection{"数据结构",     "学时:48",         "学分:3",      "教师:陈明",
+                           "地点:教二201", "时间:周一 1-2节", "限选人数:60", "已选人数:58"};
     const Fields selectionIcons{"xueqi.png", "xkjiaoshi.png", "xkshijian.png", "xkxianxuan.png", "xkkecheng.png"};
     const auto plus = [](Fields base, std::initializer_list<std::string> more) {
         base.insert(base.end(), more);
@@ -235,13 +242,16 @@ TEST_F(SelectionTest, EachKindAsksForItsListAndShowsItsCards) {
     const Fields exam{"数据结构", "考级课程名称:英语六级", "考试时间:周一 1-2节", "报名金额:30元"};
     const Fields examIcons{"xkkecheng.png", "xkshijian.png", "xkjine.png"};
     const auto asked = [](const char* type, const char* xklb) {
-        return Fields{"umcid=345", std::string("type=") + type, std::string("xklb=") + xklb, "pagenow=1", "pagesize=20"};
+        return Fields{"umcid=345", std::string("type=") + type, std::string("xklb=") + xklb, "pagenow=1",
+                      "pagesize=20"};
     };
     const Case cases[] = {
         {0, "Yxkc", asked("9", "20"), 188, plus(selection, {"是否可退选:不可退"}), selectionIcons},
-        {2, "Kxkc", asked("9", "302"), 212, plus(selection, {"类型:公选", "是否欠费控制:是"}), plus(selectionIcons, {"xueqi.png"})},
+        {2, "Kxkc", asked("9", "302"), 212, plus(selection, {"类型:公选", "是否欠费控制:是"}),
+         plus(selectionIcons, {"xueqi.png"})},
         {3, "Yxkc", asked("10", "1"), 90, restudy, restudyIcons},
-        {5, "Kxkc", asked("10", "1"), 110, plus(restudy, {"报名时间:3月1日至3月9日"}), plus(restudyIcons, {"xueqi.png"})},
+        {5, "Kxkc", asked("10", "1"), 110, plus(restudy, {"报名时间:3月1日至3月9日"}),
+         plus(restudyIcons, {"xueqi.png"})},
         {6, "Yxkc", asked("11", "1"), 90, exam, examIcons},
         {8, "Kxkc", asked("11", "1"), 110, plus(exam, {"报名时间:3月1日至3月9日"}), plus(examIcons, {"xueqi.png"})},
     };
@@ -317,7 +327,8 @@ TEST_F(SelectionTest, AListThatFailsSaysWhyAndStaysAsItWas) {
         std::string alert;
     };
     for (const Case& c : {Case{std::nullopt, "提示/连接服务器失败～"}, Case{"不是文档", "提示/连接服务器失败～"},
-                          Case{R"({"str":"x"})", "提示/数据请求失败～"}, Case{failure("NOROW", "不在选课时间内"), "提示/不在选课时间内"}}) {
+                          Case{R"({"str":"x"})", "提示/数据请求失败～"},
+                          Case{failure("NOROW", "不在选课时间内"), "提示/不在选课时间内"}}) {
         SCOPED_TRACE(c.text.value_or("<nothing>"));
         clearAlerts();
         if (c.text) listAnswer(*c.text);
@@ -342,7 +353,9 @@ TEST_F(SelectionTest, TheSchoolsWordsAreShownCleanedAndNeverAnEmptyAlert) {
     };
     const Case cases[] = {
         {"controls, escapes, bidi and zero-width marks",
-         failure("FULL", R"(&lt;b&gt;名额\u0000已满&lt;/b&gt;\u001b[31m，请\u0007联系\u202e教务\u200b处\u001b]0;x\u0007\r\n电话\t123)"),
+         failure(
+             "FULL",
+             R"(&lt;b&gt;名额\u0000已满&lt;/b&gt;\u001b[31m，请\u0007联系\u202e教务\u200b处\u001b]0;x\u0007\r\n电话\t123)"),
          "提示/<b>名额已满</b>，请联系教务处\n电话 123"},
         {"a long reason", failure("FULL", hanzi), "提示/" + hanzi.substr(0, 299 * 3) + "…"},
         {"a reason of marks alone", failure("FULL", R"( \u200b\u0007 )"), "提示/数据请求失败～"},
@@ -352,8 +365,8 @@ TEST_F(SelectionTest, TheSchoolsWordsAreShownCleanedAndNeverAnEmptyAlert) {
         {"no reason", R"({"resHea":{"ErrorCode":"FULL","ErrorMsg":null}})", "提示/数据请求失败～"},
         {"no rows, members null", R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":null},"kcs":null,"str":null})",
          "提示/数据请求失败～"},
-        {"no rows, objects for lists and texts", R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":{}},"kcs":{},"str":{}})",
-         "提示/数据请求失败～"},
+        {"no rows, objects for lists and texts",
+         R"({"resHea":{"ErrorCode":"SUCCESS","ErrorMsg":{}},"kcs":{},"str":{}})", "提示/数据请求失败～"},
         {"no rows, the school's words", success(R"("kcs":[],"str":"\u202e报名未开放")"), "提示/报名未开放"},
     };
     for (const Case& c : cases) {
@@ -412,17 +425,42 @@ TEST_F(SelectionTest, ConfirmedActionsSendTheirRowsValues) {
         Fields fields;
     };
     const Case cases[] = {
-        {0, "20", "Yxkc", R"({"kcmc":"音乐","kcid":"K7","sfkt":"0"})", "确认退选?", "Xkbm_tx",
+        {0,
+         "20",
+         "Yxkc",
+         R"({"kcmc":"音乐","kcid":"K7","sfkt":"0"})",
+         "确认退选?",
+         "Xkbm_tx",
          {"umcid=345", "type=9", "kcid=K7", "sfkt=0"}},
-        {0, "20", "Yxkc", R"({"kcmc":"音乐","kcid":"K7","sfkt":"1"})", "确认退选?", "Xkbm_tx",
+        {0,
+         "20",
+         "Yxkc",
+         R"({"kcmc":"音乐","kcid":"K7","sfkt":"1"})",
+         "确认退选?",
+         "Xkbm_tx",
          {"umcid=345", "type=9", "kcid=K7", "sfkt=1"}},
         {0, "20", "Yxkc", R"({"kcmc":"音乐"})", "确认退选?", "Xkbm_tx", {"umcid=345", "type=9", "kcid=", "sfkt=0"}},
-        {2, "302", "Kxkc", kFullRow, "确认提交?", "Xk_xktj",
+        {2,
+         "302",
+         "Kxkc",
+         kFullRow,
+         "确认提交?",
+         "Xk_xktj",
          {"umcid=345", "xsid=S1", "xkjdid=302", "kxkcid=I1", "yx=58", "xx=60", "clfs=1"}},
-        {3, "", "Yxkc", R"({"kcmc":"高数","kcid":"R1","sfkt":"1"})", "确认退选报名?", "Xkbm_tx",
+        {3,
+         "",
+         "Yxkc",
+         R"({"kcmc":"高数","kcid":"R1","sfkt":"1"})",
+         "确认退选报名?",
+         "Xkbm_tx",
          {"umcid=345", "type=10", "kcid=R1", "sfkt=1"}},
         {5, "", "Kxkc", R"({"kcmc":"高数","id":"R1"})", "确认提交报名?", "Cxbm_tjxq", {"umcid=345", "id=R1", "bmzt=1"}},
-        {6, "", "Yxkc", R"({"kcmc":"六级","kcid":"G1","sfkt":"1"})", "确认退选考级报名?", "Xkbm_tx",
+        {6,
+         "",
+         "Yxkc",
+         R"({"kcmc":"六级","kcid":"G1","sfkt":"1"})",
+         "确认退选考级报名?",
+         "Xkbm_tx",
          {"umcid=345", "type=11", "kcid=G1", "sfkt=1"}},
     };
     for (const Case& c : cases) {
@@ -502,7 +540,7 @@ TEST_F(SelectionTest, ASecondTapWhileAnActionWaitsSendsNothingMore) {
         std::string category, listOperation, action;
     };
     const Case cases[] = {
-        {Detail::kSelectedCourses, "20", "Yxkc", "Xkbm_tx"},       {Detail::kStageCourses, "302", "Kxkc", "Xk_xktj"},
+        {Detail::kSelectedCourses, "20", "Yxkc", "Xkbm_tx"},      {Detail::kStageCourses, "302", "Kxkc", "Xk_xktj"},
         {Detail::kRestudyRegistrations, "", "Yxkc", "Xkbm_tx"},   {Detail::kOpenRestudy, "", "Kxkc", "Cxbm_tjxq"},
         {Detail::kGradeExamRegistrations, "", "Yxkc", "Xkbm_tx"}, {Detail::kOpenGradeExams, "", "Kxkc", "kjbm_tjxq"},
     };
@@ -518,7 +556,8 @@ TEST_F(SelectionTest, ASecondTapWhileAnActionWaitsSendsNothingMore) {
             return phone ? ui::test::tapText(ui.window(), Detail::kSubmit) : ui::test::pressAlertButton(Detail::kYes);
         };
         ASSERT_TRUE(ui::test::tapRow(d->xkDetailTableView(), {0, 0}));
-        if (phone) ui::test::type(ui::test::findReachable<ui::TextField>(ui.window(), "请输入您的手机号"), "13812345678");
+        if (phone)
+            ui::test::type(ui::test::findReachable<ui::TextField>(ui.window(), "请输入您的手机号"), "13812345678");
         server.enqueueFor(kRegistrationPath, testsupport::Answer::silent());
         answer(kRegistrationPath, c.action, failure("FAILED", "名额已满"));
         // Once the request has reached the school, the student presses the button again (the
@@ -539,7 +578,8 @@ TEST_F(SelectionTest, ASecondTapWhileAnActionWaitsSendsNothingMore) {
         settle();
         EXPECT_EQ(sent(c.action).size(), 1u);
         const auto told = alertTexts();
-        EXPECT_EQ(std::count_if(told.begin(), told.end(), [](const std::string& t) { return t.rfind("提示/", 0) == 0; }), 1);
+        EXPECT_EQ(
+            std::count_if(told.begin(), told.end(), [](const std::string& t) { return t.rfind("提示/", 0) == 0; }), 1);
         EXPECT_EQ(lastAlert(), "提示/提交失败！");
         clearAlerts();
         // Once it has ended, the row acts again.
@@ -556,11 +596,11 @@ TEST_F(SelectionTest, MobileNumbersOfTheCarriersPass) {
         const char* number;
         bool valid;
     };
-    for (const Case& c : {Case{"13812345678", true}, Case{"14512345678", true}, Case{"14712345678", true},
-                          Case{"15012345678", true}, Case{"17712345678", true}, Case{"18912345678", true},
-                          Case{"12012345678", false}, Case{"14612345678", false}, Case{"16612345678", false},
-                          Case{"19912345678", false}, Case{"1381234567", false}, Case{"138123456789", false},
-                          Case{"138 1234 5678", false}, Case{"+8613812345678", false}, Case{"", false}})
+    for (const Case& c :
+         {Case{"13812345678", true}, Case{"14512345678", true}, Case{"14712345678", true}, Case{"15012345678", true},
+          Case{"17712345678", true}, Case{"18912345678", true}, Case{"12012345678", false}, Case{"14612345678", false},
+          Case{"16612345678", false}, Case{"19912345678", false}, Case{"1381234567", false},
+          Case{"138123456789", false}, Case{"138 1234 5678", false}, Case{"+8613812345678", false}, Case{"", false}})
         EXPECT_EQ(Detail::isMobileNumber(c.number), c.valid) << c.number;
 }
 

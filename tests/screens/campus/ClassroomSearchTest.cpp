@@ -18,8 +18,7 @@ protected:
     }
     void choose(const std::string& period) {
         ASSERT_TRUE(ui::test::tap(rooms->dropDownView()->vqContentBtn()));
-        ASSERT_TRUE(ui::test::tapRow(rooms->dropDownView()->vqListTableView(),
-                                     {0, static_cast<int>(indexOf(period))}));
+        ASSERT_TRUE(ui::test::tapRow(rooms->dropDownView()->vqListTableView(), {0, static_cast<int>(indexOf(period))}));
     }
     static std::size_t indexOf(const std::string& period) {
         for (std::size_t i = 0; i < std::size(ClassroomTableViewController::kPeriods); ++i)
@@ -81,9 +80,9 @@ TEST_F(ClassroomSearchTest, EachPeriodAsksItsOperationAndTitlesTheScreen) {
     EXPECT_EQ(fieldsSent(0), (std::vector<std::string>{"umcid=345", "jsmc="}));
 
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"全天", "ClassroomDay", "全天自习教室"},         {"上午", "ClassroomMorning", "上午自习教室"},
-        {"下午", "ClassroomAfternoon", "下午自习教室"},   {"晚上", "ClassroomNight", "晚上自习教室"},
-        {"明天", "ClassroomNextday", "明天自习教室"},      {"下节", "ClassroomNextlesoon", "下节自习教室"},
+        {"全天", "ClassroomDay", "全天自习教室"},       {"上午", "ClassroomMorning", "上午自习教室"},
+        {"下午", "ClassroomAfternoon", "下午自习教室"}, {"晚上", "ClassroomNight", "晚上自习教室"},
+        {"明天", "ClassroomNextday", "明天自习教室"},   {"下节", "ClassroomNextlesoon", "下节自习教室"},
     };
     for (const auto& [entry, operation, title] : cases) {
         SCOPED_TRACE(entry);
@@ -118,9 +117,10 @@ TEST_F(ClassroomSearchTest, TheRoomTextIsTakenWhenTheSearchStartsEvenUnconfirmed
 }
 
 TEST_F(ClassroomSearchTest, EveryAnswerIsShownUnderTheOverlayOfTheCall) {
-    server.enqueueFor(collegetest::kNewsPath,
-                      newsList("ClassroomNextlesoon", {{{"Extend1", "教一101"}, {"Extend2", "第3节（10:00）空闲  120座"}},
-                                                       {{"Extend1", "教二210"}}}));
+    server.enqueueFor(
+        collegetest::kNewsPath,
+        newsList("ClassroomNextlesoon",
+                 {{{"Extend1", "教一101"}, {"Extend2", "第3节（10:00）空闲  120座"}}, {{"Extend1", "教二210"}}}));
     ASSERT_TRUE(search());
     EXPECT_EQ(shown(), (std::vector<std::string>{"教一101|第3节（10:00）空闲  120座", "教二210|"}));
     auto cell = std::dynamic_pointer_cast<CommonTableCell>(rooms->classroomTableView()->cellForRowAtIndexPath({0, 0}));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/CommonTableOpening.h"
+#include "app/NearbySearchOpening.h"
 #include "common/Notifications.h"
 #include "platform/foundation/Log.h"
 #include "platform/render/Renderer.h"
@@ -15,8 +17,6 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "screens/campus/QOVCollegeViewController.h"
-#include "app/CommonTableOpening.h"
-#include "app/NearbySearchOpening.h"
 #include "support/app/ShellTestSupport.h"
 #include "support/render/ImageCompare.h"
 
@@ -179,8 +179,7 @@ TEST_F(CollegeHubTest, TapsRecordTheKeyOfTheirGridPosition) {
             EXPECT_TRUE(stampedOnce(column)) << column;
         }
     EXPECT_EQ(stamped, (std::set<std::string>{"s_school_sec", "s_school_mark", "s_school_nexttermylesson",
-                                              "s_school_xk", "s_school_bm", "s_school_studystate",
-                                              "s_school_exam"}));
+                                              "s_school_xk", "s_school_bm", "s_school_studystate", "s_school_exam"}));
     ASSERT_EQ(QOVCollegeViewController::clickKeyArray().size(), 20u);
     EXPECT_EQ(QOVCollegeViewController::clickKeyArray()[13], "map_shop");
     EXPECT_EQ(QOVCollegeViewController::clickKeyArray()[18], "KJBM");

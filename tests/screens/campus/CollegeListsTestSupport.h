@@ -37,18 +37,18 @@ inline std::string elements(const std::string& element, const std::vector<Fields
 inline testsupport::Answer newsList(const std::string& operation, const std::vector<Fields>& rows,
                                     const std::string& element = "PublicStruct") {
     return testsupport::Answer::ok(
-        testsupport::soap11Answer(operation,
-                                  "<" + operation + "Result>" + elements(element, rows) + "</" + operation + "Result>"),
-        shelltest::kSoap11Type)
+               testsupport::soap11Answer(
+                   operation, "<" + operation + "Result>" + elements(element, rows) + "</" + operation + "Result>"),
+               shelltest::kSoap11Type)
         .forOperation(operation);
 }
 
 // The project service's answer of the student's projects.
 inline testsupport::Answer projectList(const std::vector<Fields>& rows) {
     return testsupport::Answer::ok(
-        testsupport::soapAnswer(soap::SoapVersion::Soap12, "studentBMOK",
-                                "<studentBMOKResult>" + elements("Prog", rows) + "</studentBMOKResult>"),
-        facadetest::kSoap12Type)
+               testsupport::soapAnswer(soap::SoapVersion::Soap12, "studentBMOK",
+                                       "<studentBMOKResult>" + elements("Prog", rows) + "</studentBMOKResult>"),
+               facadetest::kSoap12Type)
         .forOperation("studentBMOK");
 }
 

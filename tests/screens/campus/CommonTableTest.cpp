@@ -35,7 +35,8 @@ std::string json(const Fields& fields) {
 std::vector<Fields> departments(int n, int m) {
     std::vector<Fields> rows;
     for (int i = n; i < m; ++i)
-        rows.push_back({{"bname", "部门" + std::to_string(i)}, {"bid", std::to_string(i)},
+        rows.push_back({{"bname", "部门" + std::to_string(i)},
+                        {"bid", std::to_string(i)},
                         {"intr", "010-620000" + std::to_string(i)}});
     return rows;
 }
@@ -102,13 +103,20 @@ protected:
 
 TEST_F(CommonTableTest, TheIdentifierSelectsAModeWholeOrByItsBeginning) {
     const std::pair<const char*, const char*> cases[] = {
-        {"courseSelect", "courseSelect"},     {"courseSelect2", nullptr},            // equals
-        {"classRoom_day", "classRoom_day"},   {"classRoom_tommrow", "classRoom_tommrow"},
-        {"schoolTelphone", "schoolTelphone"}, {"schoolTelphone1", nullptr},
-        {"nextTeamLesson", "nextTeamLesson"}, {"nextTeamLessonSpring", "nextTeamLesson"},  // begins with
-        {"stutyState", "stutyState"},         {"mySecret", "mySec"},
-        {"myScore", "myScore"},               {"stuty", nullptr},
-        {"", nullptr},                        {"HK", nullptr},
+        {"courseSelect", "courseSelect"},
+        {"courseSelect2", nullptr},  // equals
+        {"classRoom_day", "classRoom_day"},
+        {"classRoom_tommrow", "classRoom_tommrow"},
+        {"schoolTelphone", "schoolTelphone"},
+        {"schoolTelphone1", nullptr},
+        {"nextTeamLesson", "nextTeamLesson"},
+        {"nextTeamLessonSpring", "nextTeamLesson"},  // begins with
+        {"stutyState", "stutyState"},
+        {"mySecret", "mySec"},
+        {"myScore", "myScore"},
+        {"stuty", nullptr},
+        {"", nullptr},
+        {"HK", nullptr},
     };
     for (const auto& [identifier, mode] : cases) {
         const auto* found = CommonTableViewController::modeOf(identifier);
@@ -117,7 +125,8 @@ TEST_F(CommonTableTest, TheIdentifierSelectsAModeWholeOrByItsBeginning) {
 }
 
 TEST_F(CommonTableTest, AnIdentifierThatOnlyBeginsWithAModeLoadsLikeItButShowsThePlaceholder) {
-    server.enqueueFor(collegetest::kNewsPath, newsList("NexttermyLesson", {{{"Extend1", "必修 · 4学分"}, {"Extend2", "操作系统"}}}));
+    server.enqueueFor(collegetest::kNewsPath,
+                      newsList("NexttermyLesson", {{{"Extend1", "必修 · 4学分"}, {"Extend2", "操作系统"}}}));
     open("nextTeamLessonSpring");
     EXPECT_EQ(requestsTo("NexttermyLesson"), 1u);
     EXPECT_EQ(stored("T_NEXTTERMLESSON").size(), 1u);
@@ -164,7 +173,8 @@ TEST_F(CommonTableTest, ACacheIsYoungUntilItsAgeLimitAndAskedAgainAfterOnline) {
         EXPECT_EQ(rowCount(), static_cast<int>(c.rows));
         EXPECT_EQ(stored("T_MARK", "time"), std::vector<std::string>(c.rows, c.asked ? c.now : kStamp));
         EXPECT_TRUE(alerts().empty());
-        if (!c.asked) server.enqueueFor(collegetest::kNewsPath, Answer::closeWithoutAnswer());  // drop the unused answer
+        if (!c.asked)
+            server.enqueueFor(collegetest::kNewsPath, Answer::closeWithoutAnswer());  // drop the unused answer
     }
 }
 
@@ -226,7 +236,8 @@ TEST_F(CommonTableTest, TheEmptyListPictureIsChosenOnceAndGoesWithTheFirstRows) 
     EXPECT_EQ(emptyPicture(), picture);
 
     // A pull brings rows: the picture goes.
-    server.enqueueFor(collegetest::kNewsPath, newsList("Exam", {{{"Extend1", "数据结构（期末）"}, {"Extend2", "教二201"}}}));
+    server.enqueueFor(collegetest::kNewsPath,
+                      newsList("Exam", {{{"Extend1", "数据结构（期末）"}, {"Extend2", "教二201"}}}));
     ui::test::pullDown(list->tableView(), 80);
     ui::test::advance(0.1);
     EXPECT_EQ(rowCount(), 1);
@@ -390,9 +401,9 @@ TEST_F(CommonTableTest, AFailedFirstDirectoryPageIsAskedForByTheFirstTap) {
         if (!alerts().empty()) ui::test::pressAlertButton("确定");
         const int before = rowCount();
 
-        server.enqueueFor(collegetest::kNewsPath,
-                          newsList("GetDeptPhoneByPage_S", c.cached ? departments(10, 20) : departments(0, 10),
-                                   "GroupName"));
+        server.enqueueFor(
+            collegetest::kNewsPath,
+            newsList("GetDeptPhoneByPage_S", c.cached ? departments(10, 20) : departments(0, 10), "GroupName"));
         ASSERT_TRUE(tapAtTheEnd(list->loadMoreButton()));
         EXPECT_EQ(fieldsSent(1), (std::vector<std::string>{"umcid=345", c.asked}));
         EXPECT_EQ(rowCount(), c.rows);
@@ -503,21 +514,55 @@ TEST_F(CommonTableTest, EachModeShowsItsRowsAtItsHeights) {
         double height;
     };
     const Case cases[] = {
-        {"stutyState", "T_STUDYSTATE", {{"Extend1", "班级"}, {"Extend2", longText}}, ui::TableViewCellStyle::Value1,
-         "班级", longText, h(longText + "班级", 17, 320) + 20},
-        {"stutyState", "T_STUDYSTATE", {{"Extend1", "年级"}, {"Extend2", "null"}}, ui::TableViewCellStyle::Value1,
-         "年级", "", h("年级", 17, 320) + 20},
-        {"examSchedule", "T_EXAM", {{"Extend1", "数据结构（期末）"}, {"Extend2", "2026-05-11 09:00 教二201"}},
-         ui::TableViewCellStyle::Subtitle, "数据结构（期末）", "2026-05-11 09:00 教二201",
+        {"stutyState",
+         "T_STUDYSTATE",
+         {{"Extend1", "班级"}, {"Extend2", longText}},
+         ui::TableViewCellStyle::Value1,
+         "班级",
+         longText,
+         h(longText + "班级", 17, 320) + 20},
+        {"stutyState",
+         "T_STUDYSTATE",
+         {{"Extend1", "年级"}, {"Extend2", "null"}},
+         ui::TableViewCellStyle::Value1,
+         "年级",
+         "",
+         h("年级", 17, 320) + 20},
+        {"examSchedule",
+         "T_EXAM",
+         {{"Extend1", "数据结构（期末）"}, {"Extend2", "2026-05-11 09:00 教二201"}},
+         ui::TableViewCellStyle::Subtitle,
+         "数据结构（期末）",
+         "2026-05-11 09:00 教二201",
          h("数据结构（期末）", 13, 320) + h("2026-05-11 09:00 教二201", 15, 320) + 20},
-        {"nextTeamLesson", "T_NEXTTERMLESSON", {{"Extend1", "必修 · 4学分"}, {"Extend2", "操作系统"}},
-         ui::TableViewCellStyle::Subtitle, "操作系统", "必修 · 4学分", 46},
-        {"nextTeamLesson", "T_NEXTTERMLESSON", {{"Extend1", "选修"}, {"Extend2", longText}},
-         ui::TableViewCellStyle::Subtitle, longText, "选修", h(longText, 17, 320) + 20},
-        {"myScore", "T_MARK", {{"Extend1", longText}, {"Extend2", "3.41"}}, ui::TableViewCellStyle::Value1, longText,
-         "3.41", h(longText, 15, 280) + 20},
-        {"mySec", "T_SEC", {{"Extend1", "心理健康教育讲座"}, {"Extend2", "2 学时"}}, ui::TableViewCellStyle::Subtitle,
-         "心理健康教育讲座", "", 50},
+        {"nextTeamLesson",
+         "T_NEXTTERMLESSON",
+         {{"Extend1", "必修 · 4学分"}, {"Extend2", "操作系统"}},
+         ui::TableViewCellStyle::Subtitle,
+         "操作系统",
+         "必修 · 4学分",
+         46},
+        {"nextTeamLesson",
+         "T_NEXTTERMLESSON",
+         {{"Extend1", "选修"}, {"Extend2", longText}},
+         ui::TableViewCellStyle::Subtitle,
+         longText,
+         "选修",
+         h(longText, 17, 320) + 20},
+        {"myScore",
+         "T_MARK",
+         {{"Extend1", longText}, {"Extend2", "3.41"}},
+         ui::TableViewCellStyle::Value1,
+         longText,
+         "3.41",
+         h(longText, 15, 280) + 20},
+        {"mySec",
+         "T_SEC",
+         {{"Extend1", "心理健康教育讲座"}, {"Extend2", "2 学时"}},
+         ui::TableViewCellStyle::Subtitle,
+         "心理健康教育讲座",
+         "",
+         50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.identifier) + " " + c.title);
@@ -634,12 +679,9 @@ TEST_F(CommonTableTest, CreditsAreAddedAsNumbersFromTheStartOfTheirText) {
         return out;
     };
     const std::pair<std::vector<CommonTableRow>, const char*> cases[] = {
-        {rows({"2", "3.5", "abc"}), "5.5"},
-        {rows({}), "0"},
-        {rows({"4", "4", "4"}), "12"},
-        {rows({" 3学分", ".5", "1e1", "-1"}), "12.5"},
-        {rows({nullptr, "", "x2"}), "0"},
-        {rows({"0.1", "0.2"}), "0.3"},
+        {rows({"2", "3.5", "abc"}), "5.5"}, {rows({}), "0"},
+        {rows({"4", "4", "4"}), "12"},      {rows({" 3学分", ".5", "1e1", "-1"}), "12.5"},
+        {rows({nullptr, "", "x2"}), "0"},   {rows({"0.1", "0.2"}), "0.3"},
         {rows({"1234567.5"}), "1234568"},
     };
     for (const auto& [r, total] : cases)
@@ -661,10 +703,11 @@ TEST_F(CommonTableTest, SelectedCoursesAndProjectsAreAskedEveryTimeWithTheirTota
     ASSERT_TRUE(footer);
     EXPECT_EQ(footer->text(), "     已选0门课程，共计0学分");
 
-    server.enqueueFor(collegetest::kProjectPath,
-                      projectList({{{"lname", "全国大学生数学建模竞赛"}, {"lid", "L01"}, {"describe", "三人一队，九月比赛"},
-                                    {"ch", "30"}},
-                                   {{"lname", "ACM程序设计竞赛校队选拔"}, {"lid", "L03"}, {"describe", "校内选拔赛"}}}));
+    server.enqueueFor(
+        collegetest::kProjectPath,
+        projectList(
+            {{{"lname", "全国大学生数学建模竞赛"}, {"lid", "L01"}, {"describe", "三人一队，九月比赛"}, {"ch", "30"}},
+             {{"lname", "ACM程序设计竞赛校队选拔"}, {"lid", "L03"}, {"describe", "校内选拔赛"}}}));
     open("progectSelect");
     EXPECT_EQ(fieldsSent(0, "PELXBmService"), std::vector<std::string>{"mcid=345"});
     ASSERT_EQ(rowCount(), 2);
@@ -684,8 +727,9 @@ TEST_F(CommonTableTest, SelectedCoursesAndProjectsAreAskedEveryTimeWithTheirTota
 
 TEST(CommonTableLengthTest, LatinLettersCountOnceAndMostChineseCharactersTwice) {
     const std::pair<const char*, int> cases[] = {
-        {"", 0}, {"abc", 3}, {"教务处", 6}, {"A教", 3}, {"\u4e00", 1},  // 0x4E00: one of its bytes is zero
-        {"\u0100", 1}, {"\U0001F600", 3},  // the surrogates D83D DE00
+        {"", 0},       {"abc", 3},        {"教务处", 6}, {"A教", 3}, {"\u4e00", 1},  // 0x4E00: one of its bytes is zero
+        {"\u0100", 1}, {"\U0001F600", 3},                                            // the surrogates D83D DE00
     };
-    for (const auto& [text, length] : cases) EXPECT_EQ(CommonTableViewController::getStringRealLength(text), length) << text;
+    for (const auto& [text, length] : cases)
+        EXPECT_EQ(CommonTableViewController::getStringRealLength(text), length) << text;
 }

@@ -20,8 +20,8 @@ namespace maptest {
 
 inline const mapkit::Coordinate kHome{39.9490, 116.3440};
 
-inline mapkit::PoiInfo place(std::string name, mapkit::Coordinate at, std::string address = {},
-                             std::string phone = {}, std::string city = "北京市") {
+inline mapkit::PoiInfo place(std::string name, mapkit::Coordinate at, std::string address = {}, std::string phone = {},
+                             std::string city = "北京市") {
     return mapkit::PoiInfo{std::move(name), std::move(address), std::move(phone), std::move(city), at};
 }
 
@@ -35,15 +35,16 @@ inline mapkit::PoiResult page(std::vector<mapkit::PoiInfo> places, int index = 0
 }
 
 // A route whose step i starts at its entrance and runs through points (i*10+1, i*10+2, ...).
-inline mapkit::RouteLine route(const std::vector<std::string>& instructions,
-                               mapkit::Coordinate from = kHome, mapkit::Coordinate to = {39.9520, 116.3470}) {
+inline mapkit::RouteLine route(const std::vector<std::string>& instructions, mapkit::Coordinate from = kHome,
+                               mapkit::Coordinate to = {39.9520, 116.3470}) {
     mapkit::RouteLine line;
     line.starting.location = from;
     line.terminal.location = to;
     for (std::size_t i = 0; i < instructions.size(); ++i) {
         mapkit::RouteStep step;
         step.instruction = instructions[i];
-        step.entrance = {from.latitude + 0.001 * static_cast<double>(i), from.longitude + 0.001 * static_cast<double>(i)};
+        step.entrance = {from.latitude + 0.001 * static_cast<double>(i),
+                         from.longitude + 0.001 * static_cast<double>(i)};
         const auto at = mapkit::mapPointForCoordinate(step.entrance);
         for (int k = 0; k < 3; ++k) step.points.push_back({at.x + k * 40.0, at.y - k * 40.0});
         line.steps.push_back(step);
@@ -51,7 +52,9 @@ inline mapkit::RouteLine route(const std::vector<std::string>& instructions,
     return line;
 }
 
-inline mapkit::RouteResult routes(std::vector<mapkit::RouteLine> lines) { return mapkit::RouteResult{std::move(lines)}; }
+inline mapkit::RouteResult routes(std::vector<mapkit::RouteLine> lines) {
+    return mapkit::RouteResult{std::move(lines)};
+}
 
 class MapScreensTest : public shelltest::ShellTest {
 protected:

@@ -53,9 +53,9 @@ TEST_F(MyPositionTest, FollowsTheUserFromTheFirstPositionAndZoomsBetweenThreeAnd
         float level;
         bool inEnabled, outEnabled;
     };
-    for (const Step& s : {Step{"放大", 2, 19, false, true}, Step{"缩小", 1, 18, true, true},
-                          Step{"放大", 1, 19, false, true}, Step{"缩小", 16, 3, true, false},
-                          Step{"放大", 1, 4, true, true}}) {
+    for (const Step& s :
+         {Step{"放大", 2, 19, false, true}, Step{"缩小", 1, 18, true, true}, Step{"放大", 1, 19, false, true},
+          Step{"缩小", 16, 3, true, false}, Step{"放大", 1, 4, true, true}}) {
         for (int i = 0; i < s.times; ++i) ASSERT_TRUE(ui::test::tapText(ui.window(), s.key)) << s.key;
         EXPECT_EQ(mapView->zoomLevel(), s.level) << s.key << " " << s.times;
         EXPECT_EQ(key(screen, 11)->isEnabled(), s.inEnabled) << s.level;

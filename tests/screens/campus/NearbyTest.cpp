@@ -142,11 +142,10 @@ TEST_F(NearbyTest, TheToolBarCountsPagesAndFollowsTheRequestedPage) {
         const char* arrows;
     };
     const Step steps[] = {
-        {"中 餐", 0, 1, "1/1", ""},  // one page only
-        {"西 餐", 0, 3, "1/3", ">"},  // three pages: on the first
-        {">", 1, 3, "2/3", "<>"},
-        {">", 2, 0, "3/3", "<"},  // the third fails: the counter shows it all the same
-        {"<", 1, 3, "2/3", "<>"},  // back asks the second again
+        {"中 餐", 0, 1, "1/1", ""},                            // one page only
+        {"西 餐", 0, 3, "1/3", ">"},                           // three pages: on the first
+        {">", 1, 3, "2/3", "<>"},    {">", 2, 0, "3/3", "<"},  // the third fails: the counter shows it all the same
+        {"<", 1, 3, "2/3", "<>"},                              // back asks the second again
         {">", 2, 3, "3/3", "<"},
     };
     for (const auto& s : steps) {
@@ -215,10 +214,10 @@ TEST_F(NearbyTest, RowsShowThePlaceAsTypedAndCallItsNumber) {
     auto screen = openSearch("美食");
     fix();
     // About 1.1 km north, about 110 m north, and a place given only its address.
-    answer(page({place("<b>川味</b> & 小厨</font>", {kHome.latitude + 0.01, kHome.longitude}, "学府路 <15> 号",
-                       "010-12345678"),
-                 place("黄焖鸡米饭", {kHome.latitude + 0.001, kHome.longitude}, "", ""),
-                 place("", kHome, "青枫巷 3 号", "010-62011801,010-62011802")}));
+    answer(page(
+        {place("<b>川味</b> & 小厨</font>", {kHome.latitude + 0.01, kHome.longitude}, "学府路 <15> 号", "010-12345678"),
+         place("黄焖鸡米饭", {kHome.latitude + 0.001, kHome.longitude}, "", ""),
+         place("", kHome, "青枫巷 3 号", "010-62011801,010-62011802")}));
     ASSERT_EQ(screen->searchTableView()->numberOfRowsInSection(0), 3);
 
     auto first = cell(*screen, 0);

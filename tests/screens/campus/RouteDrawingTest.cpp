@@ -69,9 +69,9 @@ TEST(RouteDrawing, MarksTheStartEveryStepAndTheEndWithOneLine) {
     ui::test::UiEnvironment ui;
     struct Case {
         std::vector<std::string> steps;
-        std::vector<std::string> added;   // titles, in the order the map gets them
+        std::vector<std::string> added;  // titles, in the order the map gets them
         std::vector<int> kinds;
-        std::vector<std::string> order;   // the stepping order
+        std::vector<std::string> order;  // the stepping order
     };
     const Case cases[] = {
         {{"a"}, {"a", "a"}, {0, 3}, {"a", "a"}},
@@ -143,8 +143,7 @@ TEST(RouteDrawing, MarkerViewsCarryTheKindsIconAndAreReused) {
     // The next route takes the same views from the map's queue.
     const std::vector<mapkit::AnnotationViewPtr> first = views;
     h->draw(route({"甲", "乙", "丙"}));
-    for (const auto& v : h->drawing.viewsArray())
-        EXPECT_NE(std::find(first.begin(), first.end(), v), first.end());
+    for (const auto& v : h->drawing.viewsArray()) EXPECT_NE(std::find(first.begin(), first.end(), v), first.end());
     EXPECT_EQ(listed(h->drawing), (std::vector<std::string>{"甲", "甲", "乙", "丙", "丙"}));
 
     // Kinds the routes never make: turned icons; no view beyond them nor for another class.

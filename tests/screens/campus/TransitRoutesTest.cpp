@@ -82,7 +82,8 @@ TEST_F(TransitRoutesTest, TheWayToSchoolFindsTheSchoolRemembersItAndPlansFromThe
     EXPECT_FALSE(overlayShown(*screen));
 
     // The answer's places are marked; the first is centred and selected, which chooses it.
-    answerPlaces({place("京西科技大学(南门)", kGate, "", "", "北京市"), place("京西科技大学(东门)", {39.9570, 116.3490})});
+    answerPlaces(
+        {place("京西科技大学(南门)", kGate, "", "", "北京市"), place("京西科技大学(东门)", {39.9570, 116.3490})});
     EXPECT_EQ(titlesOnMap(*screen), (std::vector<std::string>{"京西科技大学(南门)", "京西科技大学(东门)"}));
     EXPECT_NEAR(screen->vqMapView()->centerCoordinate().latitude, kGate.latitude, 1e-9);
     EXPECT_EQ(screen->endTextField()->text(), "京西科技大学(南门)");
@@ -295,10 +296,11 @@ TEST_F(TransitRoutesTest, ARouteToSchoolLooksAsDrawn) {
     mapkit::RouteLine line;
     line.starting.location = kHome;
     line.terminal.location = kGate;
-    line.steps = {stepThrough("从起点向东步行180米到学府路口站", {kHome, {39.9490, 116.3461}}),
-                  stepThrough("乘坐331路(经过2站)到京西科技大学南门站",
-                              {{39.9490, 116.3461}, {39.9530, 116.3461}, {39.9568, 116.3462}}),
-                  stepThrough("下车后步行约170米到达京西科技大学(南门)", {{39.9568, 116.3462}, {39.9568, 116.3478}, kGate})};
+    line.steps = {
+        stepThrough("从起点向东步行180米到学府路口站", {kHome, {39.9490, 116.3461}}),
+        stepThrough("乘坐331路(经过2站)到京西科技大学南门站",
+                    {{39.9490, 116.3461}, {39.9530, 116.3461}, {39.9568, 116.3462}}),
+        stepThrough("下车后步行约170米到达京西科技大学(南门)", {{39.9568, 116.3462}, {39.9568, 116.3478}, kGate})};
     map->answerTransit(routes({line}));
     ui::test::runUntilIdle();
     // Far enough out to see the whole way, at its end with the last step told.

@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "app/AppAlerts.h"
 #include "NoticesTestSupport.h"
+#include "app/AppAlerts.h"
 #include "platform/image/ImageCache.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/render/Renderer.h"
@@ -53,12 +53,12 @@ protected:
     void answerNews(const std::vector<Item>& items, double late = 0, std::vector<std::string> asked = {}) {
         std::string rows;
         for (const auto& i : items) rows += newsRow(i, server.url("/"));
-        server.enqueueFor(kNewsPath, testsupport::Answer::ok(
-                                         testsupport::soap11Answer("GetNewsList", "<GetNewsListResult>" + rows +
-                                                                                       "</GetNewsListResult>"),
-                                         shelltest::kSoap11Type)
-                                         .delay(late)
-                                         .forOperation("GetNewsList", std::move(asked)));
+        server.enqueueFor(
+            kNewsPath, testsupport::Answer::ok(testsupport::soap11Answer("GetNewsList", "<GetNewsListResult>" + rows +
+                                                                                            "</GetNewsListResult>"),
+                                               shelltest::kSoap11Type)
+                           .delay(late)
+                           .forOperation("GetNewsList", std::move(asked)));
     }
     static std::vector<Item> ids(long from, long to) {
         std::vector<Item> items;
@@ -156,8 +156,8 @@ TEST_F(NewsTest, TheCellLaysOutTheTopNewsAndListRows) {
     for (const std::string& title : {std::string("短标题"), std::string(40, 'W')}) {
         m.newsTitle = title;
         auto top = laidOut(m, true);
-        const double h = ui::TextMetrics::sizeWithFontConstrainedToSize(title, ui::Font::boldSystemFont(17), {308, 1000},
-                                                                        ui::LineBreakMode::CharWrap)
+        const double h = ui::TextMetrics::sizeWithFontConstrainedToSize(title, ui::Font::boldSystemFont(17),
+                                                                        {308, 1000}, ui::LineBreakMode::CharWrap)
                              .height;
         EXPECT_EQ(top->newsImage()->frame(), ui::Rect(6, 10, 308, 170));
         EXPECT_EQ(top->newsTitleLabel()->frame(), ui::Rect(6, 175 - h, 308, h + 5));
@@ -204,10 +204,8 @@ TEST_F(NewsTest, TheCellLaysOutTheTopNewsAndListRows) {
 TEST_F(NewsTest, TheTimeShowsWhatFitsItsLabelWhole) {
     const ui::Font font = ui::Font::systemFont(13);
     const std::pair<const char*, const char*> cases[] = {
-        {"2026-03-02 08:00", "2026-03-02"},
-        {"2026-03-02 08:30:00", "2026-03-02"},
-        {"2026-03-02", "2026-03-02"},
-        {"08:30", "08:30"},
+        {"2026-03-02 08:00", "2026-03-02"},   {"2026-03-02 08:30:00", "2026-03-02"},
+        {"2026-03-02", "2026-03-02"},         {"08:30", "08:30"},
         {"2026年03月02日 08:30", "03月02日"},
     };
     for (const auto& [published, shown] : cases) {
@@ -367,9 +365,9 @@ TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
     app->setIsNetConnected(false);
     show();
     app->setIsNetConnected(true);
-    server.enqueueFor(kNewsPath, testsupport::Answer::ok(testsupport::soap11Answer("GetNewsList", ""),
-                                                         shelltest::kSoap11Type)
-                                     .delay(0.3));
+    server.enqueueFor(
+        kNewsPath,
+        testsupport::Answer::ok(testsupport::soap11Answer("GetNewsList", ""), shelltest::kSoap11Type).delay(0.3));
     const auto tapFooter = [&] { news->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside); };
     tapFooter();
     EXPECT_EQ(news->loadMoreButton()->currentTitle(), "加载中...");

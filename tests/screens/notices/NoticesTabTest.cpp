@@ -96,8 +96,8 @@ TEST_F(NoticesTabTest, RowsMarkUnreadAndAskedReceipts) {
         std::int64_t state, multif;
         bool newMark, replyMark;
     };
-    const Case cases[] = {{0, 0, true, false}, {1, 0, false, false}, {0, 3, true, true}, {1, 4, false, false},
-                          {7, 2, true, false}};
+    const Case cases[] = {
+        {0, 0, true, false}, {1, 0, false, false}, {0, 3, true, true}, {1, 4, false, false}, {7, 2, true, false}};
     int id = 0;
     for (const Case& c : cases) {
         auto n = notification(std::to_string(++id), "讲座", c.multif);
@@ -182,8 +182,8 @@ TEST_F(NoticesTabTest, OpeningARowMarksItReadAndShowsTheDetail) {
         int page;
         std::optional<int> type;
     };
-    const Case cases[] = {{"通知", 1, 0}, {"调研", 2, 1}, {"投票", 3, 2}, {"讲座", 4, 3}, {"会议及活动", 5, 4},
-                          {"公告", 0, std::nullopt}};
+    const Case cases[] = {{"通知", 1, 0}, {"调研", 2, 1},       {"投票", 3, 2},
+                          {"讲座", 4, 3}, {"会议及活动", 5, 4}, {"公告", 0, std::nullopt}};
     int id = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

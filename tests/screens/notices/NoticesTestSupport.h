@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "store/records/SchoolNotifyXMPP.h"
-#include "platform/foundation/Dispatch.h"
 #include "app/Scenes.h"
+#include "platform/foundation/Dispatch.h"
+#include "store/records/SchoolNotifyXMPP.h"
 #include "support/app/ShellTestSupport.h"
 
 namespace noticestest {
@@ -16,9 +16,9 @@ inline const std::string kOrclPath = "/ORCL/PELXMainService.asmx";
 // The main service's answer record to a notification answer or count request.
 inline testsupport::Answer smsAnswer(const std::string& operation, const std::string& subcount) {
     return testsupport::Answer::ok(
-        testsupport::soap11Answer(operation, "<" + operation + "Result><Id>7</Id><Subcount>" + subcount +
-                                                 "</Subcount><Type>1</Type></" + operation + "Result>"),
-        shelltest::kSoap11Type)
+               testsupport::soap11Answer(operation, "<" + operation + "Result><Id>7</Id><Subcount>" + subcount +
+                                                        "</Subcount><Type>1</Type></" + operation + "Result>"),
+               shelltest::kSoap11Type)
         .forOperation(operation);
 }
 // An answer without the result record: the server did not take the answer.

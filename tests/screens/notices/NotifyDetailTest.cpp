@@ -4,9 +4,9 @@
 
 #include "NoticesTestSupport.h"
 #include "app/AccountLogout.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/render/Renderer.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
 #include "support/render/ImageCompare.h"
 
@@ -42,7 +42,8 @@ protected:
         detail->tableView()->layoutIfNeeded();
         std::vector<std::shared_ptr<PelxNotifyCell>> out;
         for (int row = 0; row < detail->tableView()->numberOfRowsInSection(0); ++row)
-            out.push_back(std::dynamic_pointer_cast<PelxNotifyCell>(detail->tableView()->cellForRowAtIndexPath({0, row})));
+            out.push_back(
+                std::dynamic_pointer_cast<PelxNotifyCell>(detail->tableView()->cellForRowAtIndexPath({0, row})));
         return out;
     }
     std::vector<int> kinds() {
@@ -89,20 +90,45 @@ TEST_F(NotifyDetailTest, RowsAndFooterFollowTheKindAndState) {
     auto evaluationDone = evaluation;
     evaluationDone.multif = 4;
     const Case cases[] = {
-        {"notice asking a receipt", notification("1", "通知", 3), 0, {C::kTitle, C::kSource, C::kTime, C::kContent},
-         "已读", true},
-        {"notice read", notification("1", "通知", 4, 1), 0, {C::kTitle, C::kSource, C::kTime, C::kContent}, "已读", false},
+        {"notice asking a receipt",
+         notification("1", "通知", 3),
+         0,
+         {C::kTitle, C::kSource, C::kTime, C::kContent},
+         "已读",
+         true},
+        {"notice read",
+         notification("1", "通知", 4, 1),
+         0,
+         {C::kTitle, C::kSource, C::kTime, C::kContent},
+         "已读",
+         false},
         {"evaluation", evaluation, 0, {C::kTitle, C::kSource, C::kTime, C::kContent}, "前去评测", true},
         {"evaluation done", evaluationDone, 0, {C::kTitle, C::kSource, C::kTime, C::kContent}, "前去评测", false},
-        {"open survey", poll("调研", 0, 0), 1, {C::kTitle, C::kTime, C::kContent, C::kChoice, C::kChoice, C::kChoice},
-         "提交", true},
-        {"open vote", poll("投票", 1, 0), 2, {C::kTitle, C::kTime, C::kContent, C::kChoice, C::kChoice, C::kChoice},
-         "提交", true},
-        {"vote with one option", poll("投票", 0, 0, "1|唯一"), 2, {C::kTitle, C::kTime, C::kContent}, "提交", true},
-        {"lecture", notification("5", "讲座", 3), 3, {C::kTitle, C::kSpeaker, C::kTime, C::kPlace, C::kContent}, "已读",
+        {"open survey",
+         poll("调研", 0, 0),
+         1,
+         {C::kTitle, C::kTime, C::kContent, C::kChoice, C::kChoice, C::kChoice},
+         "提交",
          true},
-        {"activity", notification("4", "会议及活动", 0), 4, {C::kTitle, C::kHost, C::kTime, C::kPlace, C::kContent},
-         "已读", false},
+        {"open vote",
+         poll("投票", 1, 0),
+         2,
+         {C::kTitle, C::kTime, C::kContent, C::kChoice, C::kChoice, C::kChoice},
+         "提交",
+         true},
+        {"vote with one option", poll("投票", 0, 0, "1|唯一"), 2, {C::kTitle, C::kTime, C::kContent}, "提交", true},
+        {"lecture",
+         notification("5", "讲座", 3),
+         3,
+         {C::kTitle, C::kSpeaker, C::kTime, C::kPlace, C::kContent},
+         "已读",
+         true},
+        {"activity",
+         notification("4", "会议及活动", 0),
+         4,
+         {C::kTitle, C::kHost, C::kTime, C::kPlace, C::kContent},
+         "已读",
+         false},
         {"unknown type", notification("9", "其他"), 7, {C::kTitle}, "已读", false},
     };
     for (const Case& c : cases) {
@@ -442,7 +468,8 @@ TEST_F(NotifyDetailTest, AReceiptAnsweredAfterALogoutLeavesTheNextStudentsNotice
 }
 
 TEST_F(NotifyDetailTest, AClosedVoteLooksAsDrawn) {
-    auto n = poll("投票", 2, 1, "1|张晓雨《追光者》#2|李想《平凡之路》#3|王一鸣《夜空中最亮的星》#4|赵一然《起风了》#5|刘洋《少年》");
+    auto n = poll("投票", 2, 1,
+                  "1|张晓雨《追光者》#2|李想《平凡之路》#3|王一鸣《夜空中最亮的星》#4|赵一然《起风了》#5|刘洋《少年》");
     n.title = "校园十佳歌手网络投票";
     n.content = "第十二届校园十佳歌手决赛网络投票开始啦，最多可选三位你喜欢的选手。";
     server.enqueueFor(kOrclPath, smsAnswer("getPelxSmsRecv", "1|59#2|31#3|13#4|22#5|6"));

@@ -35,8 +35,8 @@ protected:
     template <class Screen>
     std::shared_ptr<Screen> open(const std::string& identifier, const SchoolNotifyXMPP& n) {
         store().insertSchoolNotifyTable(n);
-        auto screen = std::dynamic_pointer_cast<Screen>(
-            ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier(identifier));
+        auto screen = std::dynamic_pointer_cast<Screen>(ui::Storyboard::storyboardWithName(scenes::kStoryboard)
+                                                            ->instantiateViewControllerWithIdentifier(identifier));
         EXPECT_TRUE(screen) << identifier;
         if (!screen) return nullptr;
         screen->setNotify(n);

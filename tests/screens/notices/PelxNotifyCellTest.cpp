@@ -44,8 +44,7 @@ TEST(PelxNotifyCell, RowHeightsByKindAndText) {
         {PelxNotifyCell::kContent, {{"info", kLong}}, std::trunc(charWrapped(kLong, 230) + 15)},
         // Options are measured as option 2, whatever their number.
         {PelxNotifyCell::kChoice, {{"selectItemTitle", kLong}}, std::trunc(charWrapped("2." + kLong, 260) + 10)},
-        {PelxNotifyCell::kResult, {{"selectResultItemTitle", kLong}},
-         std::trunc(charWrapped("2." + kLong, 300) + 36)},
+        {PelxNotifyCell::kResult, {{"selectResultItemTitle", kLong}}, std::trunc(charWrapped("2." + kLong, 300) + 36)},
         {9, {}, 40},
         {-1, {}, 40},
     };

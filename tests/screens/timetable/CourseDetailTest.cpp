@@ -5,9 +5,9 @@
 #include "platform/ui/TabBarController.h"
 #include "screens/timetable/VQCourseDetailViewController.h"
 
-using timetabletest::StoredRow;
 using timetabletest::course;
 using timetabletest::dataStructures;
+using timetabletest::StoredRow;
 
 namespace {
 
@@ -75,8 +75,8 @@ TEST_F(CourseDetailTest, TheArrangementHasALineForEachFieldPresent) {
     const Case cases[] = {
         {"none", course({{"Lesson", "体育"}, {"Begintime", ""}, {"Classroom", fnd::Value::null()}}), "", true},
         {"the room alone", course({{"Lesson", "体育"}, {"Classroom", "东区体育馆"}}), "教室:东区体育馆\n", false},
-        {"a long week list wraps",
-         course({{"Lesson", "体育"}, {"Weeknum", fnd::Value(longWeeks)}}), "课程周次:" + longWeeks + "\n", false},
+        {"a long week list wraps", course({{"Lesson", "体育"}, {"Weeknum", fnd::Value(longWeeks)}}),
+         "课程周次:" + longWeeks + "\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,12 +19,12 @@
 #include "screens/timetable/TimetableScreens.h"
 #include "support/render/ImageCompare.h"
 
-using timetabletest::StoredRow;
 using timetabletest::course;
 using timetabletest::dataStructures;
 using timetabletest::kNewsPath;
 using timetabletest::publicStruct;
 using timetabletest::rowsAnswer;
+using timetabletest::StoredRow;
 
 namespace {
 
@@ -36,7 +36,8 @@ protected:
     }
     std::shared_ptr<CourseDetailViewController> show(StoredRow row) {
         screen = std::dynamic_pointer_cast<CourseDetailViewController>(
-            ui::Storyboard::storyboardWithName(scenes::kStoryboard)->instantiateViewControllerWithIdentifier("CourseDetail"));
+            ui::Storyboard::storyboardWithName(scenes::kStoryboard)
+                ->instantiateViewControllerWithIdentifier("CourseDetail"));
         EXPECT_TRUE(screen);
         if (!screen) return nullptr;
         screen->setDataSourse(timetabletest::read(row));
@@ -85,14 +86,10 @@ TEST_F(CourseSceneTest, TheLabelsShowTheCourse) {
     EXPECT_EQ(screen->title(), "数据结构");
     EXPECT_EQ(screen->view()->backgroundColor(), ui::Color::white());
     const std::pair<std::shared_ptr<ui::Label>, std::string> labels[] = {
-        {screen->c_Lesson(), "数据结构"},
-        {screen->c_Teacher(), "陈明"},
-        {screen->teacherName(), "陈明"},
-        {screen->c_BeginTime(), "开始时间:08:00"},
-        {screen->c_Room(), "教室:教二201"},
-        {screen->c_Week(), "课程周次:1-16周"},
-        {screen->c_GroupID(), "群组ID:21301"},
-        {screen->c_GroupName(), "群组名称:数据结构（计科2班）"},
+        {screen->c_Lesson(), "数据结构"},      {screen->c_Teacher(), "陈明"},
+        {screen->teacherName(), "陈明"},       {screen->c_BeginTime(), "开始时间:08:00"},
+        {screen->c_Room(), "教室:教二201"},    {screen->c_Week(), "课程周次:1-16周"},
+        {screen->c_GroupID(), "群组ID:21301"}, {screen->c_GroupName(), "群组名称:数据结构（计科2班）"},
     };
     for (const auto& [label, text] : labels) EXPECT_EQ(label->text(), text);
     EXPECT_TRUE(screen->c_GroupID()->isHidden());
@@ -123,8 +120,8 @@ TEST_F(CourseSceneTest, TheTeachersAvatarComesThroughTheImageCacheOnlyForANumeri
     EXPECT_TRUE(waitFor([&] { return net::ImageCache::shared().diskImageExistsWithKey(url); }));
 
     // Anything but a positive whole number keeps the placeholder and asks for nothing.
-    for (const fnd::Value& id : {fnd::Value("../345"), fnd::Value("51 01"), fnd::Value("-3"), fnd::Value(""),
-                                 fnd::Value::null()}) {
+    for (const fnd::Value& id :
+         {fnd::Value("../345"), fnd::Value("51 01"), fnd::Value("-3"), fnd::Value(""), fnd::Value::null()}) {
         server.clearRequests();
         auto row = dataStructures();
         row["Extend3"] = id;
@@ -160,15 +157,16 @@ TEST_F(CourseSceneTest, TheLessonProgressOpensInAPanelOverTheDimmedWindow) {
     EXPECT_EQ(screen->detailBgView()->center(), window->center());
 
     // A row shows the parts it has; every row is as high as all three lines would be.
-    EXPECT_EQ(panelTexts(),
-              (std::vector<std::string>{"第1章\n绪论与算法分析\n结束时间：2026-03-15", "线性表\n结束时间：2026-03-29", ""}));
+    EXPECT_EQ(panelTexts(), (std::vector<std::string>{"第1章\n绪论与算法分析\n结束时间：2026-03-15",
+                                                      "线性表\n结束时间：2026-03-29", ""}));
     const auto height = [](const std::string& text) {
         return ui::TextMetrics::sizeWithFontConstrainedToSize(text, ui::Font::systemFont(17), {280, 10000},
                                                               ui::LineBreakMode::CharWrap)
                    .height +
                10;
     };
-    EXPECT_EQ(screen->detailTable()->rectForRowAtIndexPath({0, 1}).height(), height("第章\n线性表\n结束时间:2026-03-29"));
+    EXPECT_EQ(screen->detailTable()->rectForRowAtIndexPath({0, 1}).height(),
+              height("第章\n线性表\n结束时间:2026-03-29"));
     EXPECT_EQ(screen->detailTable()->rectForRowAtIndexPath({0, 2}).height(), height("第章\n\n结束时间:"));
 
     // Only the panel can be used until its button closes it.

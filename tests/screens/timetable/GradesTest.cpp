@@ -28,9 +28,16 @@ struct Grade {
 };
 
 std::string gradeRow(const Grade& g) {
-    return publicStruct({{"Extend2", g.name}, {"Extend3", g.mark}, {"Extend4", g.code}, {"Extend5", g.year},
-                         {"Extend6", g.term}, {"Extend7", g.id}, {"Extend8", g.english}, {"Extend9", g.kind},
-                         {"Extend10", g.credit}, {"Extend11", g.remark}});
+    return publicStruct({{"Extend2", g.name},
+                         {"Extend3", g.mark},
+                         {"Extend4", g.code},
+                         {"Extend5", g.year},
+                         {"Extend6", g.term},
+                         {"Extend7", g.id},
+                         {"Extend8", g.english},
+                         {"Extend9", g.kind},
+                         {"Extend10", g.credit},
+                         {"Extend11", g.remark}});
 }
 
 Answer gradesAnswer(const std::vector<Grade>& grades) {
@@ -70,7 +77,8 @@ protected:
 
     std::vector<std::string> stored(const char* column) {
         std::vector<std::string> out;
-        for (const auto& row : store().selectFromTable(MarkViewController::kTable)) out.push_back(row.at(column).textOr());
+        for (const auto& row : store().selectFromTable(MarkViewController::kTable))
+            out.push_back(row.at(column).textOr());
         return out;
     }
     // The button titles from left to right, and which of them is selected.
@@ -103,8 +111,8 @@ protected:
 
 TEST(TermNumeralTest, TermsAreCountedInChineseNumeralsPastTwenty) {
     const std::pair<std::size_t, const char*> cases[] = {
-        {0, "一"}, {2, "三"}, {9, "十"}, {10, "十一"}, {15, "十六"}, {19, "二十"},
-        {20, "二十一"}, {29, "三十"}, {41, "四十二"}, {98, "九十九"},
+        {0, "一"},    {2, "三"},      {9, "十"},    {10, "十一"},   {15, "十六"},
+        {19, "二十"}, {20, "二十一"}, {29, "三十"}, {41, "四十二"}, {98, "九十九"},
     };
     for (const auto& [index, numeral] : cases) EXPECT_EQ(MarkViewController::termNumeral(index), numeral) << index;
 }
@@ -133,7 +141,8 @@ TEST_F(GradesTest, TermCodesGetNumeralsAndTheLatestTermComesFirst) {
     server.enqueueFor(kNewsPath, gradesAnswer(kThreeTerms));
     open();
     // Stored in answer order, each under its term's numeral.
-    EXPECT_EQ(stored("courseName"), (std::vector<std::string>{"线性代数", "数据结构", "高等数学", "影视鉴赏", "大学英语"}));
+    EXPECT_EQ(stored("courseName"),
+              (std::vector<std::string>{"线性代数", "数据结构", "高等数学", "影视鉴赏", "大学英语"}));
     EXPECT_EQ(stored("courseType"), (std::vector<std::string>{"二", "三", "一", "三", "一"}));
     EXPECT_EQ(marks->termCountArray(), (std::vector<std::string>{"2013-2014-1", "2013-2014-2", "2014-2015-1"}));
 
@@ -186,9 +195,9 @@ TEST_F(GradesTest, EmptyAndTermlessAnswers) {
     const std::vector<Grade> termless = {{"", "2014-2015", "1", "没有学期的成绩", "60"}};
     struct Case {
         const char* name;
-        bool cached;          // stale grades in the store before
+        bool cached;  // stale grades in the store before
         Answer answer;
-        bool alert;           // "提价" / "暂时还没有成绩～"
+        bool alert;  // "提价" / "暂时还没有成绩～"
         std::size_t pages;
     };
     const Case cases[] = {
@@ -220,8 +229,7 @@ TEST_F(GradesTest, EmptyAndTermlessAnswers) {
         EXPECT_EQ(marks->pageTable(0) != nullptr, c.pages > 0);
         EXPECT_EQ(marks->termCountArray().size(), c.pages);
         // Stale grades that were not replaced keep their time, so the next look asks again.
-        EXPECT_EQ(stored("courseTime"),
-                  std::vector<std::string>(c.cached ? 5 : 0, "2026-03-02 08:00:00"));
+        EXPECT_EQ(stored("courseTime"), std::vector<std::string>(c.cached ? 5 : 0, "2026-03-02 08:00:00"));
     }
 }
 
@@ -338,9 +346,14 @@ TEST(GradeRowTest, EveryMarkShowsWholeInItsColumn) {
         double largest;
     };
     const Case cases[] = {
-        {"85", "Helvetica-Bold", 30},   {"100", "Helvetica-Bold", 30}, {"85.5", "Helvetica-Bold", 30},
-        {"76.50", ui::kSystemFontName, 24}, {"优秀", "Helvetica-Bold", 30}, {"不及格", "Helvetica-Bold", 30},
-        {"缺考（缓考）", ui::kSystemFontName, 24}, {"85", "Helvetica-Bold", 30},
+        {"85", "Helvetica-Bold", 30},
+        {"100", "Helvetica-Bold", 30},
+        {"85.5", "Helvetica-Bold", 30},
+        {"76.50", ui::kSystemFontName, 24},
+        {"优秀", "Helvetica-Bold", 30},
+        {"不及格", "Helvetica-Bold", 30},
+        {"缺考（缓考）", ui::kSystemFontName, 24},
+        {"85", "Helvetica-Bold", 30},
     };
     auto cell = laidOut({});  // one cell reused for every mark in turn
     for (const Case& c : cases) {
@@ -412,24 +425,25 @@ TEST_F(GradesTest, EveryMarkStopsShortOfTheCardsEdge) {
         const auto& mark = *cell->markLabel();
         seen.push_back(mark.text());
         double widest = 0;
-        for (const auto& line : mark.displayedLines()) widest = std::max(widest, ui::TextMetrics::widthOf(line, mark.font()));
-        EXPECT_LE(mark.frame().x() + widest, cell->cardView()->bounds().width() - VQMarkCell::kCardInset) << mark.text();
+        for (const auto& line : mark.displayedLines())
+            widest = std::max(widest, ui::TextMetrics::widthOf(line, mark.font()));
+        EXPECT_LE(mark.frame().x() + widest, cell->cardView()->bounds().width() - VQMarkCell::kCardInset)
+            << mark.text();
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"优秀", "76.50", "91", "不及格"}));
 }
 
 TEST_F(GradesTest, TheScreenLooksAsDrawn) {
-    server.enqueueFor(kNewsPath,
-                      gradesAnswer({
-                          {"2014-2015-1", "2014-2015", "1", "数据结构", "91", "CS2101", "Data Structures", "必修", "4"},
-                          {"2014-2015-1", "2014-2015", "1", "数字逻辑", "65", "CS2104", "Digital Logic", "必修", "3",
-                           "补考通过"},
-                          {"2014-2015-1", "2014-2015", "1", "大学物理（上）", "76.50", "PH2101", "University Physics I",
-                           "必修", "4"},
-                          {"2014-2015-1", "2014-2015", "1", "影视鉴赏", "优秀", "", "", "公选", "2"},
-                          {"2013-2014-2", "2013-2014", "2", "线性代数", "78"},
-                          {"2013-2014-1", "2013-2014", "1", "高等数学", "92"},
-                      }));
+    server.enqueueFor(
+        kNewsPath,
+        gradesAnswer({
+            {"2014-2015-1", "2014-2015", "1", "数据结构", "91", "CS2101", "Data Structures", "必修", "4"},
+            {"2014-2015-1", "2014-2015", "1", "数字逻辑", "65", "CS2104", "Digital Logic", "必修", "3", "补考通过"},
+            {"2014-2015-1", "2014-2015", "1", "大学物理（上）", "76.50", "PH2101", "University Physics I", "必修", "4"},
+            {"2014-2015-1", "2014-2015", "1", "影视鉴赏", "优秀", "", "", "公选", "2"},
+            {"2013-2014-2", "2013-2014", "2", "线性代数", "78"},
+            {"2013-2014-1", "2013-2014", "1", "高等数学", "92"},
+        }));
     open();
     std::set<std::string> missing;
     render::Options options;

@@ -13,7 +13,6 @@
 #include "screens/timetable/ScheduleViewController.h"
 #include "support/render/ImageCompare.h"
 
-
 namespace {
 
 using Fields = std::initializer_list<std::pair<const char*, std::string>>;
@@ -27,12 +26,21 @@ std::string cached(Fields fields) {
 
 // The school's week: the calendar and this week's lessons.
 std::vector<std::string> weekRows() {
-    const auto lesson = [](const char* kcid, const char* name, const char* day, const char* first,
-                           const char* count, const char* room) {
-        return cached({{"Kcid", kcid}, {"Lesson", name}, {"Teacher", "陈明"}, {"Classroom", room}, {"Week", day},
-                       {"Occupancy", first}, {"Extend1", count}, {"Bid", "21301"}, {"Extend3", "5101"}});
+    const auto lesson = [](const char* kcid, const char* name, const char* day, const char* first, const char* count,
+                           const char* room) {
+        return cached({{"Kcid", kcid},
+                       {"Lesson", name},
+                       {"Teacher", "陈明"},
+                       {"Classroom", room},
+                       {"Week", day},
+                       {"Occupancy", first},
+                       {"Extend1", count},
+                       {"Bid", "21301"},
+                       {"Extend3", "5101"}});
     };
-    return {cached({{"XiaoLi_XueNian", "2025-2026-2"}, {"Week", "7"}, {"XiaoLi_TermStart", "2026-01-19 00:00:00"},
+    return {cached({{"XiaoLi_XueNian", "2025-2026-2"},
+                    {"Week", "7"},
+                    {"XiaoLi_TermStart", "2026-01-19 00:00:00"},
                     {"XiaoLi_Count", "12"}}),
             lesson("CS2101", "数据结构", "1", "1", "2", "教二201"),
             lesson("EN2104", "大学英语（四）", "1", "3", "2", "外语楼305"),
@@ -50,14 +58,33 @@ std::vector<std::string> weekRows() {
 
 // Today's and tomorrow's arrangements.
 std::vector<std::string> todayRows() {
-    return {cached({{"Id_", "1"}, {"Kcid", "CS2101"}, {"Lesson", "数据结构"}, {"Teacher", "陈明"},
-                    {"Classroom", "教二201"}, {"Begintime", "08:00"}, {"Endtime", "09:40"}}),
-            cached({{"Id_", "1"}, {"Kcid", "EN2104"}, {"Lesson", "大学英语（四）"}, {"Teacher", "李静"},
-                    {"Classroom", "外语楼305"}, {"Begintime", "10:00"}, {"Endtime", "11:40"}}),
-            cached({{"Id_", "3"}, {"Kcid", "PH2105"}, {"Lesson", "大学物理（下）"}, {"Teacher", "孙伟"},
-                    {"Classroom", "教一301"}, {"Begintime", "10:00"}, {"Endtime", "11:40"},
-                    {"Extend1", "原第7周周二第3-4节"}, {"Extend2", "教室调整至教一301"}}),
-            cached({{"Id_", "3"}, {"Lesson", "离散数学期中考试"}, {"Teacher", "赵磊"}, {"Classroom", "教二305"},
+    return {cached({{"Id_", "1"},
+                    {"Kcid", "CS2101"},
+                    {"Lesson", "数据结构"},
+                    {"Teacher", "陈明"},
+                    {"Classroom", "教二201"},
+                    {"Begintime", "08:00"},
+                    {"Endtime", "09:40"}}),
+            cached({{"Id_", "1"},
+                    {"Kcid", "EN2104"},
+                    {"Lesson", "大学英语（四）"},
+                    {"Teacher", "李静"},
+                    {"Classroom", "外语楼305"},
+                    {"Begintime", "10:00"},
+                    {"Endtime", "11:40"}}),
+            cached({{"Id_", "3"},
+                    {"Kcid", "PH2105"},
+                    {"Lesson", "大学物理（下）"},
+                    {"Teacher", "孙伟"},
+                    {"Classroom", "教一301"},
+                    {"Begintime", "10:00"},
+                    {"Endtime", "11:40"},
+                    {"Extend1", "原第7周周二第3-4节"},
+                    {"Extend2", "教室调整至教一301"}}),
+            cached({{"Id_", "3"},
+                    {"Lesson", "离散数学期中考试"},
+                    {"Teacher", "赵磊"},
+                    {"Classroom", "教二305"},
                     {"Begintime", "2026-03-03 14:00-16:00"}})};
 }
 
@@ -86,8 +113,7 @@ protected:
         return tab;
     }
     std::vector<bool> selected() const {
-        return {tab->todayButton()->isSelected(), tab->weekButton()->isSelected(),
-                tab->nextWeekButton()->isSelected()};
+        return {tab->todayButton()->isSelected(), tab->weekButton()->isSelected(), tab->nextWeekButton()->isSelected()};
     }
     std::size_t keyCount(const char* key) { return clicks(key); }
 
@@ -172,9 +198,15 @@ TEST_F(ScheduleTabTest, TapsAndSwipesKeepSwitcherAndPageInStepWithTheirOwnKeys) 
         {"tap it again", tapButton("下周课程"), {false, false, true}, 2 * W, {{week, 1}}},
         {"swipe to this week", swipeTo(1), {false, true, false}, W, {{week, 1}, {weekSwipe, 1}}},
         {"swipe to today", swipeTo(0), {true, false, false}, 0, {{week, 1}, {weekSwipe, 1}, {todaySwipe, 1}}},
-        {"tap today where it is", tapButton("最新安排"), {true, false, false}, 0,
+        {"tap today where it is",
+         tapButton("最新安排"),
+         {true, false, false},
+         0,
          {{week, 1}, {weekSwipe, 1}, {todaySwipe, 1}, {today, 1}}},
-        {"swipe to next week: nothing", swipeTo(2), {false, false, true}, 2 * W,
+        {"swipe to next week: nothing",
+         swipeTo(2),
+         {false, false, true},
+         2 * W,
          {{week, 1}, {weekSwipe, 1}, {todaySwipe, 1}, {today, 1}}},
     };
     for (const Step& s : steps) {

@@ -12,9 +12,9 @@
 
 #include "app/ChatOpening.h"
 #include "app/NotifyOpening.h"
+#include "app/Scenes.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
-#include "app/Scenes.h"
 #include "platform/ui/Storyboard.h"
 #include "store/records/NewsRecords.h"
 #include "support/app/ShellTestSupport.h"
@@ -36,8 +36,8 @@ inline std::string publicStruct(std::initializer_list<std::pair<const char*, std
 // The news service's answer of rows to an operation.
 inline testsupport::Answer rowsAnswer(const std::string& operation, const std::string& rows) {
     return testsupport::Answer::ok(
-        testsupport::soap11Answer(operation, "<" + operation + "Result>" + rows + "</" + operation + "Result>"),
-        shelltest::kSoap11Type)
+               testsupport::soap11Answer(operation, "<" + operation + "Result>" + rows + "</" + operation + "Result>"),
+               shelltest::kSoap11Type)
         .forOperation(operation);
 }
 
@@ -82,9 +82,16 @@ Record read(const StoredRow& row) {
 
 // A course with everything the detail shows.
 inline StoredRow dataStructures() {
-    return course({{"Kcid", "CS2101"}, {"Lesson", "数据结构"}, {"Teacher", "陈明"}, {"Classroom", "教二201"},
-                   {"Begintime", "08:00"}, {"Endtime", "09:40"}, {"Weeknum", "1-16周"}, {"Bid", "21301"},
-                   {"Bname", "数据结构（计科2班）"}, {"Extend3", "5101"}});
+    return course({{"Kcid", "CS2101"},
+                   {"Lesson", "数据结构"},
+                   {"Teacher", "陈明"},
+                   {"Classroom", "教二201"},
+                   {"Begintime", "08:00"},
+                   {"Endtime", "09:40"},
+                   {"Weeknum", "1-16周"},
+                   {"Bid", "21301"},
+                   {"Bname", "数据结构（计科2班）"},
+                   {"Extend3", "5101"}});
 }
 
 class TimetableTest : public shelltest::ShellTest {

@@ -2,8 +2,8 @@
 // one second past the next midnight, kept when a fetch fails), the lectures and activities
 // going on now, the rows' texts and pictures, what a tap opens, the reloads and the pull.
 #include "TimetableTestSupport.h"
-#include "common/DateFormate.h"
 #include "app/AccountLogout.h"
+#include "common/DateFormate.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -21,11 +21,20 @@ using timetabletest::rowsAnswer;
 
 namespace {
 
-const std::string kToday = publicStruct({{"Id", "1"}, {"Kcid", "CS2101"}, {"Lesson", "数据结构"}, {"Teacher", "陈明"},
-                                         {"Classroom", "教二201"}, {"Begintime", "08:00"}, {"Endtime", "09:40"},
-                                         {"Bid", "21301"}, {"Extend3", "5101"}});
-const std::string kExam = publicStruct({{"Id", "3"}, {"Lesson", "离散数学期中考试"}, {"Teacher", "赵磊"},
-                                        {"Classroom", "教二305"}, {"Begintime", "2026-03-03 14:00-16:00"}});
+const std::string kToday = publicStruct({{"Id", "1"},
+                                         {"Kcid", "CS2101"},
+                                         {"Lesson", "数据结构"},
+                                         {"Teacher", "陈明"},
+                                         {"Classroom", "教二201"},
+                                         {"Begintime", "08:00"},
+                                         {"Endtime", "09:40"},
+                                         {"Bid", "21301"},
+                                         {"Extend3", "5101"}});
+const std::string kExam = publicStruct({{"Id", "3"},
+                                        {"Lesson", "离散数学期中考试"},
+                                        {"Teacher", "赵磊"},
+                                        {"Classroom", "教二305"},
+                                        {"Begintime", "2026-03-03 14:00-16:00"}});
 
 SchoolNotifyXMPP event(const std::string& conid, const std::string& kind, const std::string& begin,
                        const std::string& end, std::int64_t umcid = 345) {
@@ -60,8 +69,7 @@ protected:
                 out.push_back(s->time_title()->text() + " " + s->contextLabel()->text());
             else if (auto n = std::dynamic_pointer_cast<ScheduleNoticeCell>(cell))
                 out.push_back(n->n_timeLabel()->text() + " " + n->n_contentLabel()->text());
-            else
-                out.push_back("?");
+            else out.push_back("?");
         }
         return out;
     }
@@ -170,8 +178,8 @@ TEST_F(TodayListTest, LecturesAndActivitiesGoingOnNowFollowTheItemsInStoreOrder)
         bool listed;
     };
     const Case cases[] = {
-        {event("1", "讲座", "2026-03-01 09:00:00", "2026-03-02 10:00:00"), true},   // began 23 h ago
-        {event("2", "讲座", "2026-03-02 08:10:00", "2026-03-02 10:00:00"), false},  // begins in 10 min
+        {event("1", "讲座", "2026-03-01 09:00:00", "2026-03-02 10:00:00"), true},         // began 23 h ago
+        {event("2", "讲座", "2026-03-02 08:10:00", "2026-03-02 10:00:00"), false},        // begins in 10 min
         {event("3", "会议及活动", "2026-03-01 07:00:00", "2026-03-02 10:00:00"), false},  // began 25 h ago
         {event("4", "会议及活动", "2026-03-02 07:00:00", "2026-03-02 07:59:59"), false},  // over
         {event("5", "会议及活动", "2026-03-02 07:30:00", "2026-03-02 09:00:00"), true},
@@ -179,7 +187,7 @@ TEST_F(TodayListTest, LecturesAndActivitiesGoingOnNowFollowTheItemsInStoreOrder)
         {event("7", "调研", "2026-03-02 07:00:00", "2026-03-02 09:00:00"), false},
         {event("8", "投票", "2026-03-02 07:00:00", "2026-03-02 09:00:00"), false},
         {event("9", "讲座", "2026-03-02 07:00:00", "2026-03-02 09:00:00", 346), false},  // another user's
-        {event("10", "讲座", "2026-03-02 07:00:00", ""), false},  // no end time
+        {event("10", "讲座", "2026-03-02 07:00:00", ""), false},                         // no end time
         {event("11", "讲座", "昨天", "2026-03-02 09:00:00"), false},
         {event("12", "讲座", "2026-03-02 07:00:00", "2026-03-02 09:00:00"), true},
     };
@@ -203,8 +211,13 @@ TEST_F(TodayListTest, ARowShowsItsTimeKindAndCourseLine) {
         int type;
     };
     const auto base = [](std::initializer_list<std::pair<const char*, fnd::Value>> more) {
-        auto row = course({{"Kcid", "PH2105"}, {"Lesson", "大学物理（下）"}, {"Teacher", "孙伟"},
-                           {"Classroom", "教一301"}, {"Begintime", "10:00"}, {"Endtime", "11:40"}, {"Id_", "1"}});
+        auto row = course({{"Kcid", "PH2105"},
+                           {"Lesson", "大学物理（下）"},
+                           {"Teacher", "孙伟"},
+                           {"Classroom", "教一301"},
+                           {"Begintime", "10:00"},
+                           {"Endtime", "11:40"},
+                           {"Id_", "1"}});
         for (const auto& [k, v] : more) row[k] = v;
         return row;
     };

@@ -2,34 +2,42 @@
 // rows, the weekly caches (age, calendar week, offline), the term calendar, the rows that
 // follow its period count, the pinned header and what a block opens.
 #include "TimetableTestSupport.h"
-#include "common/widgets/HexStringToColor.h"
 #include "app/AccountLogout.h"
-#include "platform/ui/Application.h"
+#include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "screens/timetable/PelxCourseUnit.h"
 #include "screens/timetable/VQCourseDetailViewController.h"
 #include "screens/timetable/WeekScheduleViewController.h"
 
 using testsupport::Answer;
-using timetabletest::StoredRow;
 using timetabletest::at;
 using timetabletest::course;
 using timetabletest::publicStruct;
 using timetabletest::rowsAnswer;
+using timetabletest::StoredRow;
 
 namespace {
 
 std::string calendar(const std::string& count = "12") {
-    return publicStruct({{"XiaoLi_XueNian", "2025-2026-2"}, {"Week", "7"}, {"XiaoLi_TermStart", "2026-01-19 00:00:00"},
+    return publicStruct({{"XiaoLi_XueNian", "2025-2026-2"},
+                         {"Week", "7"},
+                         {"XiaoLi_TermStart", "2026-01-19 00:00:00"},
                          {"XiaoLi_Count", count}});
 }
 
 std::string lesson(const std::string& name, const std::string& day, const std::string& first, const std::string& count,
                    const std::string& room = "教二201") {
-    return publicStruct({{"Kcid", "K" + name}, {"Lesson", name}, {"Week", day}, {"Occupancy", first},
-                         {"Extend1", count}, {"Classroom", room}, {"Teacher", "陈明"}, {"Bid", "21301"},
+    return publicStruct({{"Kcid", "K" + name},
+                         {"Lesson", name},
+                         {"Week", day},
+                         {"Occupancy", first},
+                         {"Extend1", count},
+                         {"Classroom", room},
+                         {"Teacher", "陈明"},
+                         {"Bid", "21301"},
                          {"Extend3", "5101"}});
 }
 
@@ -47,10 +55,8 @@ protected:
     }
     // One of the two pages, made as the tab makes it and shown.
     void showWeek(bool next) {
-        if (next)
-            show<NextWeekScheduleViewController>();
-        else
-            show<ThisWeekScheduleViewController>();
+        if (next) show<NextWeekScheduleViewController>();
+        else show<ThisWeekScheduleViewController>();
     }
     // The page shown goes, as with the tab it stood in.
     void closeWeek() {
@@ -144,7 +150,8 @@ TEST_F(WeekGridTest, ABlockReportsItsTapToItsDelegateOnly) {
     ui.show(root);
     auto unit = std::make_shared<PelxCourseUnit>();
     root->view()->addSubview(unit);
-    unit->setDataSourse(timetabletest::read(course({{"Lesson", "高等数学"}, {"Week", "2"}, {"Occupancy", "2"}, {"Extend1", "2"}})));
+    unit->setDataSourse(
+        timetabletest::read(course({{"Lesson", "高等数学"}, {"Week", "2"}, {"Occupancy", "2"}, {"Extend1", "2"}})));
     unit->layoutIfNeeded();
     EXPECT_TRUE(ui::test::tap(unit));  // no delegate: nothing happens
     unit->setDelegate(recorder.get());
@@ -180,13 +187,16 @@ TEST_F(WeekGridTest, TheAnswerBecomesBlocksAndTheTermCalendar) {
     int titles = 0;
     auto observer = fnd::NotificationCenter::defaultCenter().addObserver(
         "JiaoXueZhou", [&](const fnd::Notification&) { ++titles; }, fnd::Delivery::PostingThread);
-    const std::string withLesson = publicStruct({{"XiaoLi_XueNian", "2025-2026-2"}, {"Week", "7"},
-                                                 {"XiaoLi_Count", "10"}, {"Lesson", "不是课"}});
+    const std::string withLesson = publicStruct(
+        {{"XiaoLi_XueNian", "2025-2026-2"}, {"Week", "7"}, {"XiaoLi_Count", "10"}, {"Lesson", "不是课"}});
     server.enqueueFor(timetabletest::kNewsPath,
                       rowsAnswer("GetScheduleList",
                                  calendar() + lesson("数据结构", "1", "1", "2") + lesson("体育", "2", "5", "2", "") +
-                                     publicStruct({{"Lesson", "点名"}, {"XiaoLi_JieCi", "1-2"}, {"Week", "3"},
-                                                   {"Occupancy", "1"}, {"Extend1", "2"}}) +
+                                     publicStruct({{"Lesson", "点名"},
+                                                   {"XiaoLi_JieCi", "1-2"},
+                                                   {"Week", "3"},
+                                                   {"Occupancy", "1"},
+                                                   {"Extend1", "2"}}) +
                                      lesson("周八的课", "8", "1", "2") + lesson("没有节次", "3", "1", "0") +
                                      publicStruct({{"Teacher", "无课名"}}) + withLesson));
     show<ThisWeekScheduleViewController>();
@@ -201,7 +211,9 @@ TEST_F(WeekGridTest, TheAnswerBecomesBlocksAndTheTermCalendar) {
     EXPECT_EQ(grid->tableView()->numberOfRowsInSection(0), 10);
     // Blocks lie above the period rows and below the header row.
     const auto& views = grid->tableView()->subviews();
-    const auto position = [&](const ui::ViewPtr& v) { return std::find(views.begin(), views.end(), v) - views.begin(); };
+    const auto position = [&](const ui::ViewPtr& v) {
+        return std::find(views.begin(), views.end(), v) - views.begin();
+    };
     for (const auto& unit : grid->courseUntiArray()) {
         EXPECT_LT(position(unit), position(grid->titleView()));
         EXPECT_GT(position(unit), position(grid->tableView()->cellForRowAtIndexPath({0, 0})));
@@ -215,8 +227,8 @@ TEST_F(WeekGridTest, RowsFollowThePeriodCount) {
         std::optional<std::string> count;
         int rows;
     };
-    const Case cases[] = {{"12", 12}, {"10", 10}, {"0", 13}, {"", 13}, {std::nullopt, 13}, {"-3", 13},
-                          {"abc", 13}, {"100000000000", 13}};
+    const Case cases[] = {{"12", 12},         {"10", 10}, {"0", 13},   {"", 13},
+                          {std::nullopt, 13}, {"-3", 13}, {"abc", 13}, {"100000000000", 13}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count.value_or("absent"));
         app->setCOUNT(c.count);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "TestTable.h"
 #include "soap/core/SoapAnswer.h"
 #include "soap/core/SoapFaultRecord.h"
 #include "soap/core/SoapXml.h"
-#include "TestTable.h"
 
 using namespace soap;
 
@@ -32,7 +32,8 @@ TEST(SoapAnswer, BytesThatAreNoDocumentAreTheXmlError) {
     for (const std::string& bad :
          {std::string(), std::string("<soap:Envelope xmlns:soap='x'><soap:Body><pingResponse>"),
           std::string("HTTP error page"),
-          std::string("<!DOCTYPE e [<!ENTITY a 'aaaa'>]><e><Body><pingResponse><pingResult>&a;</pingResult></pingResponse></Body></e>")}) {
+          std::string("<!DOCTYPE e [<!ENTITY a "
+                      "'aaaa'>]><e><Body><pingResponse><pingResult>&a;</pingResult></pingResponse></Body></e>")}) {
         auto a = parse(bad);
         EXPECT_FALSE(a.wellFormed) << bad;
         EXPECT_FALSE(a.bodyParts) << bad;
@@ -66,17 +67,18 @@ TEST(SoapAnswer, ElementsNestedPastTheBoundRefuseTheAnswer) {
 }
 
 TEST(SoapAnswer, BodyChildrenBecomeResponseAndFaultRecordsInOrder) {
-    auto a = parse(envelope(kSoap11,
-        "<soap:Header/><soap:Body>\n  <!-- c --><?pi x?>"
-        "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>boom</faultstring></soap:Fault>"
-        "<other/><pingResponse xmlns='urn:any'><pingResult>ok</pingResult></pingResponse>"
-        "<f:Fault xmlns:f='http://schemas.xmlsoap.org/soap/envelope/'><faultstring>x</faultstring></f:Fault>"
-        "<Fault><faultstring>no namespace</faultstring></Fault>"
-        "<soap:pingResponse/></soap:Body>"));
+    auto a = parse(
+        envelope(kSoap11,
+                 "<soap:Header/><soap:Body>\n  <!-- c --><?pi x?>"
+                 "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>boom</faultstring></soap:Fault>"
+                 "<other/><pingResponse xmlns='urn:any'><pingResult>ok</pingResult></pingResponse>"
+                 "<f:Fault xmlns:f='http://schemas.xmlsoap.org/soap/envelope/'><faultstring>x</faultstring></f:Fault>"
+                 "<Fault><faultstring>no namespace</faultstring></Fault>"
+                 "<soap:pingResponse/></soap:Body>"));
     ASSERT_TRUE(a.wellFormed);
     ASSERT_TRUE(a.bodyParts);
-    EXPECT_EQ(kinds(a), (std::vector<std::string_view>{"SoapFaultRecord", "TestSvc_pingResponse",
-                                                        "TestSvc_pingResponse"}));
+    EXPECT_EQ(kinds(a),
+              (std::vector<std::string_view>{"SoapFaultRecord", "TestSvc_pingResponse", "TestSvc_pingResponse"}));
     auto fault = std::static_pointer_cast<SoapFaultRecord>(a.bodyParts->at(0));
     EXPECT_EQ(fault->faultcode, "soap:Server");
     EXPECT_EQ(fault->faultstring, "boom");
@@ -90,8 +92,8 @@ TEST(SoapAnswer, BodiesDecideWhetherPartsExist) {
     auto empty = parse(envelope(kSoap11, "<soap:Body>  </soap:Body>"));
     ASSERT_TRUE(empty.bodyParts);
     EXPECT_TRUE(empty.bodyParts->empty());
-    auto twice = parse(envelope(kSoap11,
-        "<soap:Body><pingResponse/><pingResponse/></soap:Body><Body><pingResponse/></Body>"));
+    auto twice = parse(
+        envelope(kSoap11, "<soap:Body><pingResponse/><pingResponse/></soap:Body><Body><pingResponse/></Body>"));
     ASSERT_TRUE(twice.bodyParts);
     EXPECT_EQ(twice.bodyParts->size(), 1u);
     // The root's name is not looked at; a Body deeper down is not a Body of the answer.
@@ -101,11 +103,12 @@ TEST(SoapAnswer, BodiesDecideWhetherPartsExist) {
 }
 
 TEST(SoapAnswer, FaultsAreReadByTheirEnvelopeVersion) {
-    auto v12 = parse(envelope(kSoap12,
-        "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value>"
-        "<soap:Subcode><soap:Value>x</soap:Value></soap:Subcode></soap:Code>"
-        "<soap:Reason><soap:Text xml:lang='en'>  bad &amp;lt; input \n</soap:Text></soap:Reason>"
-        "<soap:Node>http://node/</soap:Node><soap:Detail>d&amp;amp;</soap:Detail></soap:Fault></soap:Body>"));
+    auto v12 = parse(
+        envelope(kSoap12,
+                 "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value>"
+                 "<soap:Subcode><soap:Value>x</soap:Value></soap:Subcode></soap:Code>"
+                 "<soap:Reason><soap:Text xml:lang='en'>  bad &amp;lt; input \n</soap:Text></soap:Reason>"
+                 "<soap:Node>http://node/</soap:Node><soap:Detail>d&amp;amp;</soap:Detail></soap:Fault></soap:Body>"));
     ASSERT_TRUE(v12.bodyParts && v12.bodyParts->size() == 1);
     auto f = std::static_pointer_cast<SoapFaultRecord>(v12.bodyParts->at(0));
     EXPECT_EQ(f->faultcode, "soap:Sender");
@@ -113,7 +116,8 @@ TEST(SoapAnswer, FaultsAreReadByTheirEnvelopeVersion) {
     EXPECT_EQ(f->faultactor, "http://node/");
     EXPECT_EQ(f->detail, "d&");
 
-    auto other = parse("<e:Envelope xmlns:e='urn:e'><e:Body><e:Fault><faultstring>x</faultstring></e:Fault></e:Body></e:Envelope>");
+    auto other = parse(
+        "<e:Envelope xmlns:e='urn:e'><e:Body><e:Fault><faultstring>x</faultstring></e:Fault></e:Body></e:Envelope>");
     ASSERT_TRUE(other.bodyParts && other.bodyParts->size() == 1);
     auto empty = std::static_pointer_cast<SoapFaultRecord>(other.bodyParts->at(0));
     EXPECT_FALSE(empty->faultstring);

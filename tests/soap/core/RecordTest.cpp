@@ -2,13 +2,13 @@
 
 #include <map>
 
+#include "TestTable.h"
 #include "platform/foundation/Log.h"
 #include "soap/core/SoapAnswer.h"
 #include "soap/core/SoapEnvelope.h"
 #include "soap/core/SoapNamespaceRegistry.h"
 #include "soap/core/SoapValue.h"
 #include "soap/core/SoapXml.h"
-#include "TestTable.h"
 
 SOAP_RECORD_DEFINITIONS(TestSvc)
 
@@ -17,10 +17,9 @@ using namespace soap;
 namespace {
 
 // Reads a TestSvc_Holder from the first child of a small document.
-std::shared_ptr<TestSvc_Holder> readHolder(const std::string& inner,
-                                           const std::string& extraNs = "") {
-    std::string xml = "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" " + extraNs +
-                      "><h>" + inner + "</h></r>";
+std::shared_ptr<TestSvc_Holder> readHolder(const std::string& inner, const std::string& extraNs = "") {
+    std::string xml = "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" " + extraNs + "><h>" + inner +
+                      "</h></r>";
     XmlDocPtr doc = parseDocument(xml);
     EXPECT_NE(doc, nullptr) << xml;
     if (!doc) return nullptr;
@@ -41,8 +40,7 @@ TEST(SoapRecords, TablesExpandToNamedStructsWithDescriptorsInWireOrder) {
     std::vector<std::pair<std::string_view, std::string_view>> names;
     for (const auto& f : d.fields) names.emplace_back(f.name, f.element);
     EXPECT_EQ(names, (std::vector<std::pair<std::string_view, std::string_view>>{
-                         {"Id_", "Id"}, {"name", "name"}, {"flag", "flag"}, {"data", "data"},
-                         {"size_", "size"}}));
+                         {"Id_", "Id"}, {"name", "name"}, {"flag", "flag"}, {"data", "data"}, {"size_", "size"}}));
     EXPECT_EQ(d.fields[2].kind, FieldKind::Boolean);
     EXPECT_EQ(d.fields[3].kind, FieldKind::Bytes);
 
@@ -164,7 +162,11 @@ TEST(SoapRecords, TypeAttributeCountsOnlyWhenItNamesTheFieldsOwnType) {
     SoapNamespaceRegistry::sharedInstance().setPrefixForNamespace("urn:svc", "TestSvc");
     SoapNamespaceRegistry::sharedInstance().setPrefixForNamespace("urn:news", "PELXNewsService");
     const std::string ns = "xmlns:t='urn:svc' xmlns:n='urn:news' xmlns:xsd='http://www.w3.org/2001/XMLSchema'";
-    struct Case { const char* inner; bool firstPresent; const char* why; };
+    struct Case {
+        const char* inner;
+        bool firstPresent;
+        const char* why;
+    };
     const Case cases[] = {
         {"<first xsi:type='t:Item'><Id>1</Id></first>", true, "registered prefix, own type"},
         {"<first xsi:type='TestSvc_Item'><Id>1</Id></first>", true, "one part, own type"},
@@ -181,8 +183,7 @@ TEST(SoapRecords, TypeAttributeCountsOnlyWhenItNamesTheFieldsOwnType) {
     }
     auto simple = readHolder("<title xsi:type='xsd:string'>text</title>", ns);
     EXPECT_EQ(simple->title, std::nullopt);
-    auto listed = readHolder(
-        "<items><Item xsi:type='t:Item'><Id>1</Id></Item><Item xsi:type='t:Holder'/></items>", ns);
+    auto listed = readHolder("<items><Item xsi:type='t:Item'><Id>1</Id></Item><Item xsi:type='t:Holder'/></items>", ns);
     ASSERT_TRUE(listed->items);
     EXPECT_EQ(listed->items->Item.size(), 1u);
     SoapNamespaceRegistry::sharedInstance().clearForTesting();
@@ -210,10 +211,13 @@ TEST(SoapRecords, WrittenRecordsReadBackEqual) {
 }
 
 TEST(SoapRecords, ServerParserReadsEachSpecialCharacterAsTheEscapingTableSays) {
-    struct Case { const char* value; const char* serverReads; };
+    struct Case {
+        const char* value;
+        const char* serverReads;
+    };
     const Case cases[] = {
-        {"a&b", "a&b"}, {"\"", "&quot;"}, {"'", "&apos;"}, {"a<b", "a&lt;b"}, {">", "&gt;"},
-        {"&lt;", "&lt;"}, {"中", "中"},
+        {"a&b", "a&b"}, {"\"", "&quot;"}, {"'", "&apos;"}, {"a<b", "a&lt;b"},
+        {">", "&gt;"},  {"&lt;", "&lt;"}, {"中", "中"},
     };
     for (const auto& c : cases) {
         TestSvc_Holder h;

@@ -20,20 +20,22 @@ struct Parsed {
 }  // namespace
 
 TEST(SoapValueRules, SentTextIsEscapedOnceBeforeTheSerialiser) {
-    struct Case { const char* value; const char* node; };
+    struct Case {
+        const char* value;
+        const char* node;
+    };
     const Case cases[] = {
-        {"a & b", "a & b"},
-        {"\"q\"", "&quot;q&quot;"},
-        {"it's", "it&apos;s"},
-        {"a<b>c", "a&lt;b&gt;c"},
-        {"&lt;", "&lt;"},
-        {"plain 中", "plain 中"},
+        {"a & b", "a & b"},       {"\"q\"", "&quot;q&quot;"}, {"it's", "it&apos;s"},
+        {"a<b>c", "a&lt;b&gt;c"}, {"&lt;", "&lt;"},           {"plain 中", "plain 中"},
     };
     for (const auto& c : cases) EXPECT_EQ(wireText(c.value), c.node) << c.value;
 }
 
 TEST(SoapValueRules, ReadTextIsDecodedASecondTimeInOrder) {
-    struct Case { const char* delivered; const char* read; };
+    struct Case {
+        const char* delivered;
+        const char* read;
+    };
     const Case cases[] = {
         {"a&lt;b", "a<b"},
         {"a&amp;lt;b", "a<b"},  // &amp; first, so a literal &amp;lt; also ends as <
@@ -46,10 +48,13 @@ TEST(SoapValueRules, ReadTextIsDecodedASecondTimeInOrder) {
 }
 
 TEST(SoapValueRules, NumbersParseTheirLeadingDecimalOrGiveZero) {
-    struct Case { const char* text; double value; };
+    struct Case {
+        const char* text;
+        double value;
+    };
     const Case cases[] = {
-        {"42", 42}, {"-3", -3}, {"  7.5xyz", 7.5}, {"+2", 2}, {".5", 0.5}, {"1e3", 1000},
-        {"", 0}, {"abc", 0}, {"0x1A", 0}, {"inf", 0}, {"nan", 0}, {"-", 0},
+        {"42", 42}, {"-3", -3}, {"  7.5xyz", 7.5}, {"+2", 2},  {".5", 0.5}, {"1e3", 1000},
+        {"", 0},    {"abc", 0}, {"0x1A", 0},       {"inf", 0}, {"nan", 0},  {"-", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(parseNumber(c.text), c.value) << c.text;
     EXPECT_EQ(numberText(8), "8");
@@ -59,7 +64,10 @@ TEST(SoapValueRules, NumbersParseTheirLeadingDecimalOrGiveZero) {
 }
 
 TEST(SoapValueRules, Base64IsLenientOnlyAboutPaddingAndWhiteSpace) {
-    struct Case { const char* text; std::optional<fnd::Bytes> bytes; };
+    struct Case {
+        const char* text;
+        std::optional<fnd::Bytes> bytes;
+    };
     const Case cases[] = {
         {"QQ==", fnd::Bytes{0x41}},
         {"QQ", fnd::Bytes{0x41}},
@@ -93,11 +101,9 @@ TEST(SoapValueRules, ElementReadersFollowTheirKinds) {
 }
 
 TEST(SoapValueRules, ParserRefusesDoctypeAndNonDocuments) {
-    for (const char* bad : {"", "<a>", "<a></b>", "not xml", "<?xml version=\"1.0\"?>",
-                            "<!DOCTYPE a><a/>",
+    for (const char* bad : {"", "<a>", "<a></b>", "not xml", "<?xml version=\"1.0\"?>", "<!DOCTYPE a><a/>",
                             "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
-                            "<!DOCTYPE a SYSTEM \"http://127.0.0.1:1/x.dtd\"><a/>",
-                            "<a>&undeclared;</a>"})
+                            "<!DOCTYPE a SYSTEM \"http://127.0.0.1:1/x.dtd\"><a/>", "<a>&undeclared;</a>"})
         EXPECT_EQ(parseDocument(bad), nullptr) << bad;
     EXPECT_NE(parseDocument("<a><!-- c --><?pi x?><![CDATA[<!DOCTYPE>]]></a>"), nullptr);
     auto latin = parseDocument("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>");

@@ -14,9 +14,9 @@ const std::string kPath = "/PELXJxpcWebServiceNew/PelxJxpcWebService.asmx";
 
 std::shared_ptr<JXPC_ArrayOfEvaluation_result> rowsOf(const std::string& result) {
     testsupport::FakeHttpServer server;
-    server.enqueueFor(kPath, Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12, "App_EvaluationLessonsList",
-                                                                result),
-                                        "application/soap+xml; charset=utf-8"));
+    server.enqueueFor(
+        kPath, Answer::ok(testsupport::soapAnswer(soap::SoapVersion::Soap12, "App_EvaluationLessonsList", result),
+                          "application/soap+xml; charset=utf-8"));
     JXPC::initialize();  // the facade's factory call enters "JXPC" for the service namespace
     JXPCSoapBinding binding(server.url(kPath));
     auto request = std::make_shared<JXPC_App_EvaluationLessonsList>();

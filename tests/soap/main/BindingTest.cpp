@@ -29,8 +29,8 @@ std::string loginAnswer(const std::string& result) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
            "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
            "<loginverifystudent_V2Response xmlns=\"http://www.pelx.example/pelxwebservice/\">"
-           "<loginverifystudent_V2Result>" + result +
-           "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>";
+           "<loginverifystudent_V2Result>" +
+           result + "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>";
 }
 
 std::shared_ptr<PELXMainServiceV2_loginverifystudent_V2> loginRequest() {
@@ -80,10 +80,10 @@ TEST_F(SoapBindingTest, LoginPostsExactRequestAndReadsTheAnswer) {
     ASSERT_EQ(server.requestCount(), 1u);
     auto request = server.requests().at(0);
     // The head's bytes as the server read them, the fields in the engine's order.
-    EXPECT_EQ(request.raw, testsupport::soapRequestHead(kLoginPath,
-                                                        "http://www.pelx.example/pelxwebservice/loginverifystudent_V2",
-                                                        kSoap12Type, request.body.size(), server.hostAndPort()) +
-                               request.body);
+    EXPECT_EQ(request.raw,
+              testsupport::soapRequestHead(kLoginPath, "http://www.pelx.example/pelxwebservice/loginverifystudent_V2",
+                                           kSoap12Type, request.body.size(), server.hostAndPort()) +
+                  request.body);
     EXPECT_EQ(request.body, SoapEnvelope<PELXMainServiceV2SoapBindingTraits>::sharedInstance()
                                 .serializedFormUsingHeaderElementsBodyElements(
                                     {}, {{"loginverifystudent_V2", loginRequest().get()}}));
@@ -93,7 +93,8 @@ TEST_F(SoapBindingTest, LoginPostsExactRequestAndReadsTheAnswer) {
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 5u) << log.joined();  // no error line on success
     EXPECT_EQ(lines[0].rfind("OutputHeaders:\n", 0), 0u);
-    EXPECT_NE(lines[0].find("SOAPAction: http://www.pelx.example/pelxwebservice/loginverifystudent_V2"), std::string::npos);
+    EXPECT_NE(lines[0].find("SOAPAction: http://www.pelx.example/pelxwebservice/loginverifystudent_V2"),
+              std::string::npos);
     EXPECT_EQ(lines[1].rfind("OutputBody:\n<?xml", 0), 0u);
     EXPECT_NE(lines[1].find("<PELXMainServiceV2:loginpass>******</PELXMainServiceV2:loginpass>"), std::string::npos);
     EXPECT_EQ(lines[2], "ResponseStatus: 200\n");
@@ -103,7 +104,12 @@ TEST_F(SoapBindingTest, LoginPostsExactRequestAndReadsTheAnswer) {
 }
 
 TEST_F(SoapBindingTest, RejectedAnswersCarryTheBindingsDomainCodeAndText) {
-    struct Case { int status; std::string type; long code; std::string description; };
+    struct Case {
+        int status;
+        std::string type;
+        long code;
+        std::string description;
+    };
     const Case cases[] = {
         {200, "text/xml", 1, "Unexpected response MIME type to SOAP call:text/xml"},
         {200, "text/html", 1, "Unexpected response MIME type to SOAP call:text/html"},
@@ -130,10 +136,13 @@ TEST_F(SoapBindingTest, RejectedAnswersCarryTheBindingsDomainCodeAndText) {
 }
 
 TEST_F(SoapBindingTest, RedirectsAreNotFollowedButFailByTheirStatus) {
-    struct Case { int status; std::string type; std::string description; };
+    struct Case {
+        int status;
+        std::string type;
+        std::string description;
+    };
     const Case cases[] = {
-        {302, "text/html", "Found"},
-        {307, kSoap12Type, "Temporary Redirect"},  // even an answer of the right type
+        {302, "text/html", "Found"}, {307, kSoap12Type, "Temporary Redirect"},  // even an answer of the right type
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -152,11 +161,14 @@ TEST_F(SoapBindingTest, RedirectsAreNotFollowedButFailByTheirStatus) {
 }
 
 TEST_F(SoapBindingTest, FaultsOfBothVersionsAreBodyPartsNotErrors) {
-    server.enqueueFor(kMainPath, Answer::withStatus(500,
-        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-        "<soap:Body><soap:Fault><faultcode>soap:Server</faultcode><faultstring>"
-        "System.Web.Services.Protocols.SoapException: Server was unable to process request.\n   at X.Y()"
-        "</faultstring><detail/></soap:Fault></soap:Body></soap:Envelope>", kSoap11Type));
+    server.enqueueFor(
+        kMainPath, Answer::withStatus(
+                       500,
+                       "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                       "<soap:Body><soap:Fault><faultcode>soap:Server</faultcode><faultstring>"
+                       "System.Web.Services.Protocols.SoapException: Server was unable to process request.\n   at X.Y()"
+                       "</faultstring><detail/></soap:Fault></soap:Body></soap:Envelope>",
+                       kSoap11Type));
     PELXMainServiceSoapBinding main(server.url(kMainPath));
     auto v11 = main.ververify_BUsingParameters(std::make_shared<PELXMainService_ververify_B>());
     EXPECT_FALSE(v11->error);
@@ -167,11 +179,14 @@ TEST_F(SoapBindingTest, FaultsOfBothVersionsAreBodyPartsNotErrors) {
     EXPECT_EQ(f11->simpleFaultString(), "Server was unable to process request.");
     EXPECT_FALSE(v11->firstBodyPart<PELXMainService_ververify_BResponse>());
 
-    server.enqueueFor(kLoginPath, Answer::withStatus(400,
-        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
-        "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code>"
-        "<soap:Reason><soap:Text xml:lang=\"en\"> Unable to handle request. </soap:Text></soap:Reason>"
-        "</soap:Fault></soap:Body></soap:Envelope>", kSoap12Type));
+    server.enqueueFor(
+        kLoginPath, Answer::withStatus(
+                        400,
+                        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                        "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code>"
+                        "<soap:Reason><soap:Text xml:lang=\"en\"> Unable to handle request. </soap:Text></soap:Reason>"
+                        "</soap:Fault></soap:Body></soap:Envelope>",
+                        kSoap12Type));
     PELXMainServiceV2SoapBinding login(server.url(kLoginPath));
     auto v12 = login.loginverifystudent_V2UsingParameters(loginRequest());
     EXPECT_FALSE(v12->error);
@@ -220,8 +235,9 @@ TEST_F(SoapBindingTest, AnAnswerNestedTooDeepIsTheXmlErrorAndSaysSo) {
         EXPECT_EQ(response->error->domain, "PELXMainServiceV2SoapBindingResponseXML");
         EXPECT_EQ(response->error->description, "Errors while parsing returned XML");
         EXPECT_FALSE(response->bodyParts);
-        EXPECT_EQ(log.joined(), "PELXMainServiceV2SoapBinding: the answer to loginverifystudent_V2 nests elements "
-                                "deeper than 128 levels; refused");
+        EXPECT_EQ(log.joined(),
+                  "PELXMainServiceV2SoapBinding: the answer to loginverifystudent_V2 nests elements "
+                  "deeper than 128 levels; refused");
     }
     // At the bound it reads.
     std::string open = "<bname>", close = "</bname>";
@@ -242,8 +258,8 @@ TEST_F(SoapBindingTest, AnAnswerNestedTooDeepIsTheXmlErrorAndSaysSo) {
 TEST_F(SoapBindingTest, LongBodiesAreDumpedAsTheirBeginningAndTheirSize) {
     // 中 begins at byte 4095 of the answer: the first 4096 bytes would end inside it.
     const std::size_t start = loginAnswer("").find("</loginverifystudent_V2Result>") + std::string("<username>").size();
-    const std::string answer =
-        loginAnswer("<username>" + std::string(4095 - start, 'a') + "中文" + std::string(8000, 'z') + "</username>");
+    const std::string answer = loginAnswer("<username>" + std::string(4095 - start, 'a') + "中文" +
+                                           std::string(8000, 'z') + "</username>");
     ASSERT_EQ(answer.find("中"), 4095u);
     server.enqueueFor(kLoginPath, Answer::ok(answer, kSoap12Type));
     fnd::LogCapture log;
@@ -274,8 +290,10 @@ TEST_F(SoapBindingTest, LongBodiesAreDumpedAsTheirBeginningAndTheirSize) {
 }
 
 TEST_F(SoapBindingTest, CookiesAreReplacedByEachAnswerAndMaskedInTheLog) {
-    server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type).header("Set-Cookie", "sid=one; Path=/"));
-    server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type).header("Set-Cookie", "other=two; Path=/"));
+    server.enqueueFor(kLoginPath,
+                      Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type).header("Set-Cookie", "sid=one; Path=/"));
+    server.enqueueFor(kLoginPath,
+                      Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type).header("Set-Cookie", "other=two; Path=/"));
     server.enqueueFor(kLoginPath, Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type));
     PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
     binding.setLogXMLInOut(true);
@@ -299,18 +317,20 @@ TEST_F(SoapBindingTest, CookiesAreReplacedByEachAnswerAndMaskedInTheLog) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_FALSE(requests[0].header("Cookie"));
     // The binding's cookie comes before every field of the engine.
-    EXPECT_EQ(requests[1].raw, testsupport::soapRequestHead(kLoginPath,
-                                                            "http://www.pelx.example/pelxwebservice/loginverifystudent_V2",
-                                                            kSoap12Type, requests[1].body.size(), server.hostAndPort(),
-                                                            "sid=one") +
-                                   requests[1].body);
+    EXPECT_EQ(requests[1].raw,
+              testsupport::soapRequestHead(kLoginPath, "http://www.pelx.example/pelxwebservice/loginverifystudent_V2",
+                                           kSoap12Type, requests[1].body.size(), server.hostAndPort(), "sid=one") +
+                  requests[1].body);
     EXPECT_FALSE(log.contains("sid=one"));
     EXPECT_FALSE(log.contains("other=two"));
     EXPECT_TRUE(log.contains("Set-Cookie: ******"));
 }
 
 TEST_F(SoapBindingTest, IdleTimeOutIsTheBindingsDefault) {
-    struct Case { const char* name; double timeout; };
+    struct Case {
+        const char* name;
+        double timeout;
+    };
     for (const Case c : {Case{"login", 10.0}, Case{"main", 30.0}}) {
         fnd::ScopedManualClock clock;
         server.setDefault(Answer::silent());
@@ -456,11 +476,13 @@ TEST_F(SoapBindingTest, NonBlockingCallTellsItsDelegateOnce) {
 }
 
 TEST_F(SoapBindingTest, MainServiceLogsOnlyTheListedAnswerBodies) {
-    server.enqueueFor(kMainPath, Answer::ok(
-        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-        "<soap:Body><ververify_BResponse><ververify_BResult><string>9</string><string/>"
-        "<string>notice</string><string>True</string></ververify_BResult></ververify_BResponse>"
-        "</soap:Body></soap:Envelope>", kSoap11Type));
+    server.enqueueFor(
+        kMainPath,
+        Answer::ok("<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                   "<soap:Body><ververify_BResponse><ververify_BResult><string>9</string><string/>"
+                   "<string>notice</string><string>True</string></ververify_BResult></ververify_BResponse>"
+                   "</soap:Body></soap:Envelope>",
+                   kSoap11Type));
     fnd::LogCapture log;
     PELXMainServiceSoapBinding binding(server.url(kMainPath));
     binding.setLogXMLInOut(true);

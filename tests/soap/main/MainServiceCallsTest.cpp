@@ -108,17 +108,20 @@ TEST_F(MainServiceCalls, ClickUploadSendsTextsAndLogsNothing) {
     request->type = "pelxstudent";
     request->tec = "iphone";
     request->ver = "2.0.0";
-    auto r = call(kFixedPath, "insertFunctionrecords_B",
-                  answer("insertFunctionrecords_B", "<insertFunctionrecords_BResult>true</insertFunctionrecords_BResult>"),
-                  [&](PELXMainServiceSoapBinding& b) { return b.insertFunctionrecords_BUsingParameters(request); });
-    EXPECT_EQ(sent.body,
-              envelope("    <PELXMainService:insertFunctionrecords_B>\n"
-                       "      <PELXMainService:str>s_school_news|20261211083000|s_interflow|20261211090102</PELXMainService:str>\n"
-                       "      <PELXMainService:mcid>1001</PELXMainService:mcid>\n"
-                       "      <PELXMainService:type>pelxstudent</PELXMainService:type>\n"
-                       "      <PELXMainService:tec>iphone</PELXMainService:tec>\n"
-                       "      <PELXMainService:ver>2.0.0</PELXMainService:ver>\n"
-                       "    </PELXMainService:insertFunctionrecords_B>\n"));
+    auto r = call(
+        kFixedPath, "insertFunctionrecords_B",
+        answer("insertFunctionrecords_B", "<insertFunctionrecords_BResult>true</insertFunctionrecords_BResult>"),
+        [&](PELXMainServiceSoapBinding& b) { return b.insertFunctionrecords_BUsingParameters(request); });
+    EXPECT_EQ(
+        sent.body,
+        envelope(
+            "    <PELXMainService:insertFunctionrecords_B>\n"
+            "      <PELXMainService:str>s_school_news|20261211083000|s_interflow|20261211090102</PELXMainService:str>\n"
+            "      <PELXMainService:mcid>1001</PELXMainService:mcid>\n"
+            "      <PELXMainService:type>pelxstudent</PELXMainService:type>\n"
+            "      <PELXMainService:tec>iphone</PELXMainService:tec>\n"
+            "      <PELXMainService:ver>2.0.0</PELXMainService:ver>\n"
+            "    </PELXMainService:insertFunctionrecords_B>\n"));
     auto part = r->firstBodyPart<PELXMainService_insertFunctionrecords_BResponse>();
     ASSERT_TRUE(part && part->insertFunctionrecords_BResult);
     EXPECT_TRUE(part->insertFunctionrecords_BResult->boolValue());
@@ -146,7 +149,9 @@ TEST_F(MainServiceCalls, AvatarUploadCarriesTheBase64Text) {
     auto r = call(kOrclPath, "saveFileOfPic", reply,
                   [&](PELXMainServiceSoapBinding& b) { return b.saveFileOfPicUsingParameters(request); });
     EXPECT_EQ(sent.body, envelope("    <PELXMainService:saveFileOfPic>\n"
-                                  "      <PELXMainService:binData>" + picture + "</PELXMainService:binData>\n"
+                                  "      <PELXMainService:binData>" +
+                                  picture +
+                                  "</PELXMainService:binData>\n"
                                   "      <PELXMainService:fileName>42.jpg</PELXMainService:fileName>\n"
                                   "      <PELXMainService:mcid>42</PELXMainService:mcid>\n"
                                   "    </PELXMainService:saveFileOfPic>\n"));
@@ -161,8 +166,8 @@ TEST_F(MainServiceCalls, NotificationAnswerAndTallies) {
     answerRequest->id_ = 17;
     answerRequest->mcid = 42;
     answerRequest->value = "1#3#";
-    const std::string saved = answer("savePelxSmsRecv",
-                                     "<savePelxSmsRecvResult><Id>0</Id><Subcount /><Type>1</Type></savePelxSmsRecvResult>");
+    const std::string saved = answer(
+        "savePelxSmsRecv", "<savePelxSmsRecvResult><Id>0</Id><Subcount /><Type>1</Type></savePelxSmsRecvResult>");
     auto r = call(kOrclPath, "savePelxSmsRecv", saved,
                   [&](PELXMainServiceSoapBinding& b) { return b.savePelxSmsRecvUsingParameters(answerRequest); });
     EXPECT_EQ(sent.body, envelope("    <PELXMainService:savePelxSmsRecv>\n"
@@ -180,7 +185,8 @@ TEST_F(MainServiceCalls, NotificationAnswerAndTallies) {
     auto tallyRequest = std::make_shared<PELXMainService_getPelxSmsRecv>();
     tallyRequest->id_ = 17;
     const std::string tallies = answer(
-        "getPelxSmsRecv", "<getPelxSmsRecvResult><Id>17</Id><Subcount>1|5#2|0#3|15</Subcount><Type>2</Type></getPelxSmsRecvResult>");
+        "getPelxSmsRecv",
+        "<getPelxSmsRecvResult><Id>17</Id><Subcount>1|5#2|0#3|15</Subcount><Type>2</Type></getPelxSmsRecvResult>");
     r = call(kOrclPath, "getPelxSmsRecv", tallies,
              [&](PELXMainServiceSoapBinding& b) { return b.getPelxSmsRecvUsingParameters(tallyRequest); });
     EXPECT_EQ(sent.body, envelope("    <PELXMainService:getPelxSmsRecv>\n"

@@ -237,8 +237,8 @@ TEST(MainServiceMessages, EmptyContentElementIsAPresentRecord) {
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0]->content, "hi");
     EXPECT_EQ(items[0]->conid, 12);
-    EXPECT_EQ(items[0]->type, 0);    // an empty number reads as 0
-    EXPECT_EQ(items[0]->media, 0);   // so does one without digits
+    EXPECT_EQ(items[0]->type, 0);   // an empty number reads as 0
+    EXPECT_EQ(items[0]->media, 0);  // so does one without digits
     EXPECT_FALSE(items[0]->sendtime);
     PELXMainService_Content empty;
     EXPECT_TRUE(soap::recordsEqual(*items[1], empty));
@@ -252,8 +252,8 @@ TEST(MainServiceMessages, AbsentAndEmptyListsStayApart) {
     EXPECT_FALSE(without->getDisAll_BResult->gall);
     EXPECT_EQ(without->getDisAll_BResult->tgif, 3);
 
-    auto empty = readAnswer<PELXMainService_getDisAll_BResponse>(
-        "getDisAll_B", "<getDisAll_BResult><gall/></getDisAll_BResult>");
+    auto empty = readAnswer<PELXMainService_getDisAll_BResponse>("getDisAll_B",
+                                                                 "<getDisAll_BResult><gall/></getDisAll_BResult>");
     ASSERT_TRUE(empty && empty->getDisAll_BResult && empty->getDisAll_BResult->gall);
     EXPECT_TRUE(empty->getDisAll_BResult->gall->GroupName.empty());
     EXPECT_FALSE(empty->getDisAll_BResult->tgif);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "support/http/FakeHttpServer.h"
-#include "support/soap/ServiceClientTesting.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "soap/main/PELXMainService.h"
+#include "support/http/FakeHttpServer.h"
+#include "support/soap/ServiceClientTesting.h"
 
 namespace {
 
@@ -81,23 +81,20 @@ struct Offered {
     std::function<void(PELXMainServiceSoapBinding&, PELXMainServiceSoapBindingResponseDelegate*)> callAsync;
 };
 
-#define OFFER_REQ(S, op)                                                                          \
-    &S##_##op::descriptor(), &S##_##op##Response::descriptor(),                                   \
-        [](S##SoapBinding& b) { return b.op##UsingParameters(std::make_shared<S##_##op>()); },   \
-        [](S##SoapBinding& b, S##SoapBindingResponseDelegate* d) {                                \
-            b.op##AsyncUsingParametersDelegate(std::make_shared<S##_##op>(), d);                  \
+#define OFFER_REQ(S, op)                                                                       \
+    &S##_##op::descriptor(), &S##_##op##Response::descriptor(),                                \
+        [](S##SoapBinding& b) { return b.op##UsingParameters(std::make_shared<S##_##op>()); }, \
+        [](S##SoapBinding& b, S##SoapBindingResponseDelegate* d) {                             \
+            b.op##AsyncUsingParametersDelegate(std::make_shared<S##_##op>(), d);               \
         }
-#define OFFER_NOREQ(S, op)                                                                      \
-    nullptr, &S##_##op##Response::descriptor(),                                                 \
-        [](S##SoapBinding& b) { return b.op##UsingParameters(); },                              \
+#define OFFER_NOREQ(S, op)                                                                                 \
+    nullptr, &S##_##op##Response::descriptor(), [](S##SoapBinding& b) { return b.op##UsingParameters(); }, \
         [](S##SoapBinding& b, S##SoapBindingResponseDelegate* d) { b.op##AsyncUsingParametersDelegate(d); }
-#define OFFER(S, req, op, ...)                                                                   \
-    offered.push_back(Offered{#op, OFFER_##req(S, op)});
+#define OFFER(S, req, op, ...) offered.push_back(Offered{#op, OFFER_##req(S, op)});
 
 std::vector<Offered> offeredOperations() {
     std::vector<Offered> offered;
-    PELXMainService_OPERATIONS(OFFER, PELXMainService)
-    return offered;
+    PELXMainService_OPERATIONS(OFFER, PELXMainService) return offered;
 }
 
 // A sample wire text of the result element for each kind.
@@ -169,7 +166,8 @@ TEST(MainServiceOperations, EveryOperationGoesOutAndComesBack) {
         SCOPED_TRACE(o.name);
         server.clearRequests();
         for (int n = 0; n < 2; ++n)
-            server.enqueueFor(path, testsupport::Answer::ok(answerFor(o.name, listed.result), "text/xml; charset=utf-8"));
+            server.enqueueFor(path,
+                              testsupport::Answer::ok(answerFor(o.name, listed.result), "text/xml; charset=utf-8"));
 
         PELXMainServiceSoapBinding binding(server.url(path));
         binding.setLogXMLInOut(true);

@@ -27,8 +27,8 @@ std::shared_ptr<PELXMainServiceV2_LoginDataNew> readLogin(const std::string& res
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
         "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
         "<loginverifystudent_V2Response xmlns=\"http://www.pelx.example/pelxwebservice/\">"
-        "<loginverifystudent_V2Result>" + result +
-        "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>";
+        "<loginverifystudent_V2Result>" +
+        result + "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>";
     auto parsed = soap::parseAnswer(xml, "loginverifystudent_V2Response", [](const xmlNode* n) {
         return std::shared_ptr<SoapRecord>(PELXMainServiceV2_loginverifystudent_V2Response::deserializeNode(n));
     });
@@ -62,7 +62,8 @@ TEST(LoginServiceRecords, LoginRequestEnvelopeIsExact) {
     r.strbak.reset();
     r.loginname = "张三";
     std::string text = envelopeOf<PELXMainServiceV2SoapBindingTraits>("loginverifystudent_V2", &r);
-    EXPECT_NE(text.find("<PELXMainServiceV2:loginname>&#x5F20;&#x4E09;</PELXMainServiceV2:loginname>"), std::string::npos);
+    EXPECT_NE(text.find("<PELXMainServiceV2:loginname>&#x5F20;&#x4E09;</PELXMainServiceV2:loginname>"),
+              std::string::npos);
     EXPECT_EQ(text.find("strbak"), std::string::npos);
 }
 
@@ -91,7 +92,8 @@ TEST(LoginServiceRecords, VersionCheckEnvelopeAndEmptyForms) {
 
     PELXMainService_ververify_B empty;
     EXPECT_EQ(envelopeOf<PELXMainServiceSoapBindingTraits>("ververify_B", &empty),
-              std::string(kMainHead) + "  <soap:Body>\n    <PELXMainService:ververify_B/>\n  </soap:Body>\n</soap:Envelope>\n");
+              std::string(kMainHead) +
+                  "  <soap:Body>\n    <PELXMainService:ververify_B/>\n  </soap:Body>\n</soap:Envelope>\n");
     // No request: no Body at all.
     EXPECT_EQ(envelopeOf<PELXMainServiceSoapBindingTraits>("ververify_B", nullptr),
               std::string(kMainHead).replace(std::string(kMainHead).size() - 2, 2, "/>\n"));
@@ -110,16 +112,17 @@ TEST(LoginServiceRecords, DeviceTokenRecordsOfTheMainServiceUseItsPrefix) {
       <PELXMainService:iphoneid>ab12</PELXMainService:iphoneid>
       <PELXMainService:uip>10.0.0.1</PELXMainService:uip>
       <PELXMainService:uid>5</PELXMainService:uid>
-    </PELXMainService:modifyApns_iphoneid1_B>)"), std::string::npos) << text;
-    EXPECT_EQ(PELXMainService_modifyApns_iphoneid1_BResponse::descriptor().fields.at(0).kind,
-              soap::FieldKind::Boolean);
+    </PELXMainService:modifyApns_iphoneid1_B>)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(PELXMainService_modifyApns_iphoneid1_BResponse::descriptor().fields.at(0).kind, soap::FieldKind::Boolean);
 }
 
 TEST(LoginServiceRecords, LoginAnswerReadsAllItsFields) {
     std::string all;
-    const char* texts[] = {"bname", "intr", "mail", "sid", "username", "xmppip", "jxpc", "xxzt",
-                           "ktdm", "wdcj", "zxjx", "ktks", "xxqk", "xxdh", "jzqd", "kzxk", "cxbm",
-                           "kjbm", "hksq", "wzn", "qxx", "gjxl", "zbms", "zbgw", "zbxx"};
+    const char* texts[] = {"bname", "intr", "mail", "sid",  "username", "xmppip", "jxpc", "xxzt", "ktdm",
+                           "wdcj",  "zxjx", "ktks", "xxqk", "xxdh",     "jzqd",   "kzxk", "cxbm", "kjbm",
+                           "hksq",  "wzn",  "qxx",  "gjxl", "zbms",     "zbgw",   "zbxx"};
     const char* numbers[] = {"bid", "umcid", "isinformation", "ismail", "ktdc", "ttk", "ksap", "jkap", "xzsp", "cjxg"};
     for (const char* t : texts) all += std::string("<") + t + ">v-" + t + "</" + t + ">";
     int n = 1;
@@ -163,8 +166,9 @@ TEST(LoginServiceRecords, LoginAnswerReaderRules) {
     EXPECT_EQ(empty->sid, "2");
     EXPECT_EQ(readLogin("<bid/>")->bid, 0);
 
-    auto typed = readLogin("<sid xmlns:xsd='http://www.w3.org/2001/XMLSchema' "
-                           "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='xsd:string'>1</sid>");
+    auto typed = readLogin(
+        "<sid xmlns:xsd='http://www.w3.org/2001/XMLSchema' "
+        "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='xsd:string'>1</sid>");
     EXPECT_EQ(typed->sid, std::nullopt);
 
     auto answer = soap::parseAnswer(

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "NewsWire.h"
 #include "soap/core/SoapAnswer.h"
 #include "soap/core/SoapFaultRecord.h"
 #include "soap/core/SoapNamespaceRegistry.h"
 #include "soap/news/PELXNewsService.h"
-#include "NewsWire.h"
 
 namespace {
 
@@ -34,14 +34,14 @@ std::string bodyOf(const std::string& element, const SoapRecord& record) {
 template <class Response>
 std::optional<soap::BodyParts> readBody(const std::string& bodyInner) {
     std::string op(Response::soapTypeName.substr(std::string_view("PELXNewsService_").size()));
-    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                       "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                       "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:n=\"" + kNs + "\"><soap:Body>" +
-                       bodyInner + "</soap:Body></soap:Envelope>";
-    auto parsed = soap::parseAnswer(text, op, [](const xmlNode* n) -> std::shared_ptr<SoapRecord> {
-        return Response::deserializeNode(n);
-    });
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:n=\"" +
+        kNs + "\"><soap:Body>" + bodyInner + "</soap:Body></soap:Envelope>";
+    auto parsed = soap::parseAnswer(
+        text, op, [](const xmlNode* n) -> std::shared_ptr<SoapRecord> { return Response::deserializeNode(n); });
     EXPECT_TRUE(parsed.wellFormed) << text;
     return parsed.bodyParts;
 }
@@ -68,21 +68,45 @@ std::shared_ptr<PELXNewsService_PublicStruct> readRow(const std::string& rowInne
 // The generic row's properties and elements, in wire order; the property names are the
 // keys of rows cached as JSON.
 const std::vector<std::pair<std::string, std::string>> kRowColumns = {
-    {"myPs", "myPs"}, {"Id_", "Id"}, {"XiaoLi_JieCi", "XiaoLi_JieCi"}, {"XiaoLi_ShiJian", "XiaoLi_ShiJian"},
-    {"XiaoLi_XueNian", "XiaoLi_XueNian"}, {"XiaoLi_Count", "XiaoLi_Count"},
-    {"XiaoLi_TermStart", "XiaoLi_TermStart"}, {"Kcid", "Kcid"}, {"Occupancy", "Occupancy"},
-    {"Lesson", "Lesson"}, {"Teacher", "Teacher"}, {"TeacherId", "TeacherId"}, {"Classroom", "Classroom"},
-    {"Week", "Week"}, {"Begintime", "Begintime"}, {"Endtime", "Endtime"}, {"Bid", "Bid"},
-    {"Bname", "Bname"}, {"Weeknum", "Weeknum"}, {"State", "State"}, {"Qdztid", "Qdztid"},
-    {"Extend1", "Extend1"}, {"Extend2", "Extend2"}, {"Extend3", "Extend3"}, {"Extend4", "Extend4"},
-    {"Extend5", "Extend5"}, {"Extend6", "Extend6"}, {"Extend7", "Extend7"}, {"Extend8", "Extend8"},
-    {"Extend9", "Extend9"}, {"Extend10", "Extend10"}, {"Extend11", "Extend11"}, {"Extend12", "Extend12"},
+    {"myPs", "myPs"},
+    {"Id_", "Id"},
+    {"XiaoLi_JieCi", "XiaoLi_JieCi"},
+    {"XiaoLi_ShiJian", "XiaoLi_ShiJian"},
+    {"XiaoLi_XueNian", "XiaoLi_XueNian"},
+    {"XiaoLi_Count", "XiaoLi_Count"},
+    {"XiaoLi_TermStart", "XiaoLi_TermStart"},
+    {"Kcid", "Kcid"},
+    {"Occupancy", "Occupancy"},
+    {"Lesson", "Lesson"},
+    {"Teacher", "Teacher"},
+    {"TeacherId", "TeacherId"},
+    {"Classroom", "Classroom"},
+    {"Week", "Week"},
+    {"Begintime", "Begintime"},
+    {"Endtime", "Endtime"},
+    {"Bid", "Bid"},
+    {"Bname", "Bname"},
+    {"Weeknum", "Weeknum"},
+    {"State", "State"},
+    {"Qdztid", "Qdztid"},
+    {"Extend1", "Extend1"},
+    {"Extend2", "Extend2"},
+    {"Extend3", "Extend3"},
+    {"Extend4", "Extend4"},
+    {"Extend5", "Extend5"},
+    {"Extend6", "Extend6"},
+    {"Extend7", "Extend7"},
+    {"Extend8", "Extend8"},
+    {"Extend9", "Extend9"},
+    {"Extend10", "Extend10"},
+    {"Extend11", "Extend11"},
+    {"Extend12", "Extend12"},
     {"Extend13", "Extend13"},
 };
 
-const std::vector<std::string> kStudentColumns = {
-    "mc", "lb", "zh", "sfyx", "djksyq", "mxdx", "xzdx", "bz", "sfbk", "lname",
-    "lid", "describe", "ch", "sfzh", "sfjf", "yzkzh", "ydjc", "yddg", "blcjlx"};
+const std::vector<std::string> kStudentColumns = {"mc",   "lb",    "zh",    "sfyx", "djksyq",   "mxdx", "xzdx",
+                                                  "bz",   "sfbk",  "lname", "lid",  "describe", "ch",   "sfzh",
+                                                  "sfjf", "yzkzh", "ydjc",  "yddg", "blcjlx"};
 
 // Every text column of a row, by property name ("absent" when not set).
 std::map<std::string, std::string> textColumns(const SoapRecord& row) {
@@ -114,7 +138,11 @@ TEST(NewsServiceRequests, IrregularRowsAreWrittenInWireOrderWhateverTheOrderThey
     };
     auto open = [&](const std::string& op) { return "    <" + p + op + ">\n"; };
     auto close = [&](const std::string& op) { return "    </" + p + op + ">\n"; };
-    struct Case { std::string op; std::shared_ptr<SoapRecord> request; std::string body; };
+    struct Case {
+        std::string op;
+        std::shared_ptr<SoapRecord> request;
+        std::string body;
+    };
     std::vector<Case> cases;
     {  // the user id as text, last although set first
         auto r = std::make_shared<PELXNewsService_Checkin_stu>();
@@ -173,16 +201,17 @@ TEST(NewsServiceRequests, IrregularRowsAreWrittenInWireOrderWhateverTheOrderThey
         auto r = std::make_shared<PELXNewsService_SearchStudent>();
         r->xh_or_xm = "张三";
         r->mcid = 9;
-        cases.push_back({"SearchStudent", r,
-                         open("SearchStudent") + el("mcid", "9") + el("xh_or_xm", "&#x5F20;&#x4E09;") +
-                             close("SearchStudent")});
+        cases.push_back(
+            {"SearchStudent", r,
+             open("SearchStudent") + el("mcid", "9") + el("xh_or_xm", "&#x5F20;&#x4E09;") + close("SearchStudent")});
     }
     {  // lower-case "bid" here, "Bid" in the next
         auto r = std::make_shared<PELXNewsService_KsTeaPaperGetState>();
         r->jxbcode = "j";
         r->bid = "b";
-        cases.push_back({"KsTeaPaperGetState", r,
-                         open("KsTeaPaperGetState") + el("bid", "b") + el("jxbcode", "j") + close("KsTeaPaperGetState")});
+        cases.push_back(
+            {"KsTeaPaperGetState", r,
+             open("KsTeaPaperGetState") + el("bid", "b") + el("jxbcode", "j") + close("KsTeaPaperGetState")});
         auto c = std::make_shared<PELXNewsService_KsTeaStudentBk>();
         c->umcid = "1";
         c->Bid = "B";
@@ -195,9 +224,9 @@ TEST(NewsServiceRequests, IrregularRowsAreWrittenInWireOrderWhateverTheOrderThey
         auto r = std::make_shared<PELXNewsService_GetqdAuthCode>();
         r->teacher_name = "王";
         r->lesson_id = "L1";
-        cases.push_back({"GetqdAuthCode", r,
-                         open("GetqdAuthCode") + el("lesson_id", "L1") + el("teacher_name", "&#x738B;") +
-                             close("GetqdAuthCode")});
+        cases.push_back(
+            {"GetqdAuthCode", r,
+             open("GetqdAuthCode") + el("lesson_id", "L1") + el("teacher_name", "&#x738B;") + close("GetqdAuthCode")});
         auto d = std::make_shared<PELXNewsService_KsTeaUncommittedList>();
         d->tpid = "t";
         cases.push_back({"KsTeaUncommittedList", d,
@@ -222,17 +251,34 @@ TEST(NewsServiceRequests, RowsAreWrittenInColumnOrderWithTheirNestedRows) {
     row.myPs->addPublicStruct(inner);
     row.myPs->addPublicStruct(nullptr);  // ignored
     const std::string p = "PELXNewsService:";
-    EXPECT_EQ(bodyOf("row", row),
-              "    <" + p + "row>\n"
-              "      <" + p + "myPs>\n"
-              "        <" + p + "PublicStruct>\n"
-              "          <" + p + "Week>3</" + p + "Week>\n"
-              "        </" + p + "PublicStruct>\n"
-              "      </" + p + "myPs>\n"
-              "      <" + p + "Id>7</" + p + "Id>\n"
-              "      <" + p + "Lesson>&#x9AD8;&#x6570;</" + p + "Lesson>\n"
-              "      <" + p + "Extend13/>\n"
-              "    </" + p + "row>\n");
+    EXPECT_EQ(bodyOf("row", row), "    <" + p +
+                                      "row>\n"
+                                      "      <" +
+                                      p +
+                                      "myPs>\n"
+                                      "        <" +
+                                      p +
+                                      "PublicStruct>\n"
+                                      "          <" +
+                                      p + "Week>3</" + p +
+                                      "Week>\n"
+                                      "        </" +
+                                      p +
+                                      "PublicStruct>\n"
+                                      "      </" +
+                                      p +
+                                      "myPs>\n"
+                                      "      <" +
+                                      p + "Id>7</" + p +
+                                      "Id>\n"
+                                      "      <" +
+                                      p + "Lesson>&#x9AD8;&#x6570;</" + p +
+                                      "Lesson>\n"
+                                      "      <" +
+                                      p +
+                                      "Extend13/>\n"
+                                      "    </" +
+                                      p + "row>\n");
 }
 
 // ---- the generic row ----
@@ -261,13 +307,18 @@ TEST(NewsServiceRows, ColumnsAreTheStoredNamesInWireOrder) {
 }
 
 TEST(NewsServiceRows, RowsReadOnlyTheirOwnColumns) {
-    struct Case { const char* inner; std::map<std::string, std::string> set; const char* why; };
+    struct Case {
+        const char* inner;
+        std::map<std::string, std::string> set;
+        const char* why;
+    };
     const Case cases[] = {
         {"", {}, "no children: every column absent"},
         {"<Id_>1</Id_><id>2</id><ID>3</ID>", {}, "only \"Id\" sets Id_"},
         {"<Lesson/><Teacher></Teacher>", {}, "empty elements stay absent"},
         {"<Foo>x</Foo><Lesson>L</Lesson><n:Bar/><!-- c --> text <Kcid>k</Kcid>",
-         {{"Lesson", "L"}, {"Kcid", "k"}}, "unknown children, comments and text are passed over"},
+         {{"Lesson", "L"}, {"Kcid", "k"}},
+         "unknown children, comments and text are passed over"},
         {"<Week>1</Week><Week>2</Week>", {{"Week", "2"}}, "the last duplicate wins"},
         {"<Week>1</Week><Week/>", {}, "an empty duplicate clears"},
         {"<n:Lesson>prefixed</n:Lesson>", {{"Lesson", "prefixed"}}, "matched by local name"},
@@ -288,8 +339,9 @@ TEST(NewsServiceRows, RowsReadOnlyTheirOwnColumns) {
 }
 
 TEST(NewsServiceRows, ListsKeepRowsInOrderAndTellAbsentFromEmpty) {
-    auto rows = readRows("<PublicStruct><Id>1</Id></PublicStruct><GroupName><Id>x</Id></GroupName>"
-                         "<PublicStruct/><n:PublicStruct><Id>3</Id></n:PublicStruct>");
+    auto rows = readRows(
+        "<PublicStruct><Id>1</Id></PublicStruct><GroupName><Id>x</Id></GroupName>"
+        "<PublicStruct/><n:PublicStruct><Id>3</Id></n:PublicStruct>");
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->PublicStruct.size(), 3u);
     EXPECT_EQ(rows->PublicStruct[0]->Id_, "1");
@@ -312,9 +364,10 @@ TEST(NewsServiceRows, ListsKeepRowsInOrderAndTellAbsentFromEmpty) {
 }
 
 TEST(NewsServiceRows, NestedRowsAreReadAtEveryDepth) {
-    auto row = readRow("<Lesson>top</Lesson><myPs><PublicStruct><Lesson>a</Lesson>"
-                       "<myPs><PublicStruct><Lesson>a1</Lesson></PublicStruct></myPs></PublicStruct>"
-                       "<PublicStruct><Lesson>b</Lesson></PublicStruct></myPs>");
+    auto row = readRow(
+        "<Lesson>top</Lesson><myPs><PublicStruct><Lesson>a</Lesson>"
+        "<myPs><PublicStruct><Lesson>a1</Lesson></PublicStruct></myPs></PublicStruct>"
+        "<PublicStruct><Lesson>b</Lesson></PublicStruct></myPs>");
     ASSERT_TRUE(row && row->myPs);
     ASSERT_EQ(row->myPs->PublicStruct.size(), 2u);
     EXPECT_EQ(row->myPs->PublicStruct[0]->Lesson, "a");
@@ -363,7 +416,10 @@ TEST(NewsServiceRows, TypedResultsFollowTheNamespaceRegistry) {
 // ---- text results and body parts ----
 
 TEST(NewsServiceAnswers, TextResultsAndBodyParts) {
-    struct Case { const char* inner; std::optional<std::string> result; };
+    struct Case {
+        const char* inner;
+        std::optional<std::string> result;
+    };
     const Case cases[] = {
         {"<DmStuGetStateResult>-1</DmStuGetStateResult>", "-1"},
         {"<DmStuGetStateResult> -1 </DmStuGetStateResult>", " -1 "},
@@ -381,7 +437,9 @@ TEST(NewsServiceAnswers, TextResultsAndBodyParts) {
     // response.
     auto parts = readBody<PELXNewsService_GetJzlbResponse>(
         "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>boom</faultstring></soap:Fault>"
-        "<GetJzlbResponse xmlns=\"" + kNs + "\"><GetJzlbResult><PublicStruct/></GetJzlbResult></GetJzlbResponse>"
+        "<GetJzlbResponse xmlns=\"" +
+        kNs +
+        "\"><GetJzlbResult><PublicStruct/></GetJzlbResult></GetJzlbResponse>"
         "<n:GetJzlbResponse><n:GetJzlbResult/></n:GetJzlbResponse>");
     ASSERT_TRUE(parts);
     ASSERT_EQ(parts->size(), 3u);

@@ -26,16 +26,32 @@ const std::vector<ListedOperation>& listedOperations() {
     static const std::vector<ListedOperation> ops = {
         {"GetDmScheduList", {kUmcidText}, kRows},
         {"GetqdAuthCode",
-         {{"lesson_id", "text"}, {"lesson_name", "text"}, {"jxb_id", "text"}, {"jxb_name", "text"},
-          {"teacher_id", "text"}, {"teacher_name", "text"}, {"jc", "text"}, {"dd", "text"}},
+         {{"lesson_id", "text"},
+          {"lesson_name", "text"},
+          {"jxb_id", "text"},
+          {"jxb_name", "text"},
+          {"teacher_id", "text"},
+          {"teacher_name", "text"},
+          {"jc", "text"},
+          {"dd", "text"}},
          kRows},
         {"DmStuGetState",
-         {kUmcidText, {"kcid", "text"}, {"bid", "text"}, {"weeknum", "text"}, {"week", "text"},
-          {"jieci", "text"}, {"xnxq", "text"}},
+         {kUmcidText,
+          {"kcid", "text"},
+          {"bid", "text"},
+          {"weeknum", "text"},
+          {"week", "text"},
+          {"jieci", "text"},
+          {"xnxq", "text"}},
          "text"},
         {"DmTeaGetState",
-         {kUmcidText, {"kcid", "text"}, {"bid", "text"}, {"weeknum", "text"}, {"week", "text"},
-          {"jieci", "text"}, {"xnxq", "text"}},
+         {kUmcidText,
+          {"kcid", "text"},
+          {"bid", "text"},
+          {"weeknum", "text"},
+          {"week", "text"},
+          {"jieci", "text"},
+          {"xnxq", "text"}},
          kRows},
         {"Checkin_stu", {{"authcode", "text"}, {"qdztid", "text"}, kUmcidText}, "text"},
         {"CloseDmqd", {kUmcidText, {"qdid", "text"}}, "text"},
@@ -54,9 +70,7 @@ const std::vector<ListedOperation>& listedOperations() {
         {"GetKsScheduList", {kUmcidText}, kRows},
         {"KsStuPaperlist", {kUmcidText, {"jxbcode", "text"}}, kRows},
         {"KsStuSubjectlist", {kUmcidText, {"paperid", "text"}}, kRows},
-        {"KsStuAnswerCommit",
-         {{"ps", "text"}, kUmcidText, {"verifycode", "text"}, {"id_", "text", "id"}},
-         "text"},
+        {"KsStuAnswerCommit", {{"ps", "text"}, kUmcidText, {"verifycode", "text"}, {"id_", "text", "id"}}, "text"},
         {"KsTeaPaperList", {kUmcidText}, kRows},
         {"KsTeaPaperGetState", {kUmcidText, {"bid", "text"}, {"jxbcode", "text"}}, kRows},
         {"KsTeaCreateauthcode", {kUmcidText, {"Bid", "text"}, {"jxbid", "text"}, {"tpid", "text"}}, kRows},
@@ -106,8 +120,8 @@ std::vector<testsupport::OfferedOperation<Binding>> offeredOperations() {
     return offered;
 }
 
-const testsupport::ServiceUnderTest kNewsService{"PELXNewsService", "PELXNewsServiceSoapBinding", soap::SoapVersion::Soap11,
-                                          "/key/PELXNewsService.asmx", 10.0};
+const testsupport::ServiceUnderTest kNewsService{"PELXNewsService", "PELXNewsServiceSoapBinding",
+                                                 soap::SoapVersion::Soap11, "/key/PELXNewsService.asmx", 10.0};
 
 }  // namespace
 

@@ -25,7 +25,7 @@ const char* const kProjects = "PELXBmService_ArrayOfProg";
 
 const ServiceUnderTest kXkbm{"Xkbm", "XkbmSoapBinding", soap::SoapVersion::Soap11, "/KEY/PelxXkbmService.asmx", 10.0};
 const ServiceUnderTest kHksq{"PELXHksqService", "PELXHksqServiceSoapBinding", soap::SoapVersion::Soap11,
-                            "/KEY/PelxhksqService.asmx", 10.0};
+                             "/KEY/PelxhksqService.asmx", 10.0};
 const ServiceUnderTest kBm{"PELXBmService", "PELXBmServiceSoapBinding", soap::SoapVersion::Soap12,
                            "/Key/PELXBmService.asmx", 30.0};
 const ServiceUnderTest kMutual{"PELXMutualService", "PELXMutualServiceSoapBinding", soap::SoapVersion::Soap12,
@@ -40,7 +40,12 @@ const std::vector<ListedOperation>& xkbmOperations() {
         {"Cxbm_tjxq", {kUmcid, {"id_", "text", "id"}, {"bmzt", "text"}}, "text"},
         {"Xk_xfyq", {kUmcid}, "text"},
         {"Xk_xktj",
-         {kUmcid, {"xsid", "text"}, {"xkjdid", "text"}, {"kxkcid", "text"}, {"yx", "number"}, {"xx", "number"},
+         {kUmcid,
+          {"xsid", "text"},
+          {"xkjdid", "text"},
+          {"kxkcid", "text"},
+          {"yx", "number"},
+          {"xx", "number"},
           {"clfs", "number"}},
          "text"},
         {"kjbm_tjxq",
@@ -54,13 +59,24 @@ const std::vector<ListedOperation>& hksqOperations() {
     static const std::vector<ListedOperation> ops = {
         {"Hksq_hdmcshzt", {kUmcid, {"xnxq", "text"}}, "text"},
         {"Hkdq_Kclb",
-         {kUmcid, {"xnxq", "text"}, {"cjid", "text"}, {"dmmc", "text"}, {"kcmc", "text"}, {"pagenow", "number"},
+         {kUmcid,
+          {"xnxq", "text"},
+          {"cjid", "text"},
+          {"dmmc", "text"},
+          {"kcmc", "text"},
+          {"pagenow", "number"},
           {"pagesize", "number"}},
          "text"},
         {"Hkdq_Tjsq", {kUmcid, {"ksqid", "text"}, {"hkyy", "text"}}, "text"},
         {"Hkdq_DelDss",
-         {kUmcid, {"ksqid", "text"}, {"xnxq", "text"}, {"cjid", "text"}, {"dmmc", "text"}, {"kcmc", "text"},
-          {"pagenow", "number"}, {"pagesize", "number"}},
+         {kUmcid,
+          {"ksqid", "text"},
+          {"xnxq", "text"},
+          {"cjid", "text"},
+          {"dmmc", "text"},
+          {"kcmc", "text"},
+          {"pagenow", "number"},
+          {"pagesize", "number"}},
          "text"},
     };
     return ops;

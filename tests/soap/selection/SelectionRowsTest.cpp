@@ -32,11 +32,12 @@ PELXMutualService_Prog_XK courseWith(const char* xkkh, const char* txkg) {
 }  // namespace
 
 TEST(SelectionRows, ProjectRowsKeepTheirNumbersAndAnEmptyListIsAList) {
-    auto response = askOnce("studentBMView",
-                            "<studentBMViewResult><Prog><lname>机器人竞赛</lname><lid>L7</lid><describe>校级项目</describe>"
-                            "<ch>3</ch><type/><xktype>2</xktype></Prog><Prog><lname>数学建模</lname></Prog>"
-                            "</studentBMViewResult>",
-                            &PELXBmServiceSoapBinding::studentBMViewUsingParameters);
+    auto response = askOnce(
+        "studentBMView",
+        "<studentBMViewResult><Prog><lname>机器人竞赛</lname><lid>L7</lid><describe>校级项目</describe>"
+        "<ch>3</ch><type/><xktype>2</xktype></Prog><Prog><lname>数学建模</lname></Prog>"
+        "</studentBMViewResult>",
+        &PELXBmServiceSoapBinding::studentBMViewUsingParameters);
     auto part = response->firstBodyPart<PELXBmService_studentBMViewResponse>();
     ASSERT_TRUE(part && part->studentBMViewResult);
     const auto& rows = part->studentBMViewResult->Prog;

@@ -106,14 +106,14 @@ void expectTwin(const TwinSpec& spec, const std::string& operation, Send send, s
 }
 
 // One service's twin against its binding, sending operation op with every field set.
-#define EXPECT_TWIN(S, op, version, bindingTimeout, twinTimeout)                                       \
-    expectTwin<S##SoapBinding, S##Soap12Binding>(                                                      \
-        {#S, soap::SoapVersion::version, bindingTimeout, twinTimeout}, #op,                            \
-        [](auto& binding) {                                                                            \
-            auto request = std::make_shared<S##_##op>();                                               \
-            testsupport::fillRequest(*request);                                                        \
-            return binding.op##UsingParameters(request);                                               \
-        },                                                                                              \
+#define EXPECT_TWIN(S, op, version, bindingTimeout, twinTimeout)            \
+    expectTwin<S##SoapBinding, S##Soap12Binding>(                           \
+        {#S, soap::SoapVersion::version, bindingTimeout, twinTimeout}, #op, \
+        [](auto& binding) {                                                 \
+            auto request = std::make_shared<S##_##op>();                    \
+            testsupport::fillRequest(*request);                             \
+            return binding.op##UsingParameters(request);                    \
+        },                                                                  \
         &S::S##Soap12Binding, &S::defaultAddress)
 
 }  // namespace
@@ -135,21 +135,25 @@ TEST(TwinBindings, EachTwinActsAsItsBindingUnderItsOwnName) {
 TEST(TwinBindings, TwinsLogAsTheirBindings) {
     testsupport::FakeHttpServer server;
     const auto call = [&](auto twin, auto send, const std::string& op, soap::SoapVersion version) {
-        server.enqueueFor(kPath, Answer::ok(testsupport::soapAnswer(version, op, ""), testsupport::contentTypeOf(version)));
+        server.enqueueFor(kPath,
+                          Answer::ok(testsupport::soapAnswer(version, op, ""), testsupport::contentTypeOf(version)));
         twin.setLogXMLInOut(true);
         return linesOf([&] { send(twin); });
     };
-    EXPECT_TRUE(call(PELXBmServiceSoap12Binding(server.url(kPath)),
-                     [](auto& t) { t.studentBMViewUsingParameters(std::make_shared<PELXBmService_studentBMView>()); },
-                     "studentBMView", soap::SoapVersion::Soap12)
+    EXPECT_TRUE(call(
+                    PELXBmServiceSoap12Binding(server.url(kPath)),
+                    [](auto& t) { t.studentBMViewUsingParameters(std::make_shared<PELXBmService_studentBMView>()); },
+                    "studentBMView", soap::SoapVersion::Soap12)
                     .empty());
-    EXPECT_EQ(call(PELXMainServiceSoap12Binding(server.url(kPath)),
-                   [](auto& t) { t.ververify_BUsingParameters(std::make_shared<PELXMainService_ververify_B>()); },
-                   "ververify_B", soap::SoapVersion::Soap11),
+    EXPECT_EQ(call(
+                  PELXMainServiceSoap12Binding(server.url(kPath)),
+                  [](auto& t) { t.ververify_BUsingParameters(std::make_shared<PELXMainService_ververify_B>()); },
+                  "ververify_B", soap::SoapVersion::Soap11),
               std::vector<std::string>{"ResponseBody"});
-    EXPECT_TRUE(call(PELXMainServiceSoap12Binding(server.url(kPath)),
-                     [](auto& t) { t.AddOpinion_BUsingParameters(std::make_shared<PELXMainService_AddOpinion_B>()); },
-                     "AddOpinion_B", soap::SoapVersion::Soap11)
+    EXPECT_TRUE(call(
+                    PELXMainServiceSoap12Binding(server.url(kPath)),
+                    [](auto& t) { t.AddOpinion_BUsingParameters(std::make_shared<PELXMainService_AddOpinion_B>()); },
+                    "AddOpinion_B", soap::SoapVersion::Soap11)
                     .empty());
 }
 

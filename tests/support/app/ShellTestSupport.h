@@ -9,13 +9,13 @@
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
 #include "app/Scenes.h"
-#include "support/facade/FacadeTestSupport.h"
 #include "platform/device/Location.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/map/MapManager.h"
 #include "platform/ui/Storyboard.h"
 #include "store/DBManager.h"
 #include "store/SettingHelper.h"
+#include "support/facade/FacadeTestSupport.h"
 #include "support/soap/ServiceClientTesting.h"
 
 namespace shelltest {
@@ -33,10 +33,10 @@ inline testsupport::Answer versionAnswer(const std::vector<std::string>& items) 
 
 inline testsupport::Answer clickAnswer(bool accepted) {
     return testsupport::Answer::ok(
-        testsupport::soap11Answer("insertFunctionrecords_B", std::string("<insertFunctionrecords_BResult>") +
-                                                                 (accepted ? "true" : "false") +
-                                                                 "</insertFunctionrecords_BResult>"),
-        kSoap11Type)
+               testsupport::soap11Answer("insertFunctionrecords_B", std::string("<insertFunctionrecords_BResult>") +
+                                                                        (accepted ? "true" : "false") +
+                                                                        "</insertFunctionrecords_BResult>"),
+               kSoap11Type)
         .forOperation("insertFunctionrecords_B");
 }
 

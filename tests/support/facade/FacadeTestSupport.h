@@ -33,8 +33,8 @@ inline std::string loginAnswer(const std::string& fields) {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
            "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
            "<loginverifystudent_V2Response xmlns=\"http://www.pelx.example/pelxwebservice/\">"
-           "<loginverifystudent_V2Result>" + fields +
-           "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>";
+           "<loginverifystudent_V2Result>" +
+           fields + "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>";
 }
 
 // The operation element of a request and its fields as "name=value", in wire order.
@@ -74,10 +74,23 @@ class RecordingChatLink : public ChatSessionLink {
 public:
     void setUser(std::optional<ChatUser> user) override { users.push_back(std::move(user)); }
     void setSessionHolder(std::shared_ptr<ChatSessionHolder> h) override { holder = std::move(h); }
-    bool connect() override { calls.push_back("connect"); if (onCall) onCall("connect"); return true; }
-    void teardownStream() override { calls.push_back("teardownStream"); if (onCall) onCall("teardownStream"); }
-    void sendLogout() override { calls.push_back("sendLogout"); if (onCall) onCall("sendLogout"); }
-    void getGroupList() override { calls.push_back("getGroupList"); if (onCall) onCall("getGroupList"); }
+    bool connect() override {
+        calls.push_back("connect");
+        if (onCall) onCall("connect");
+        return true;
+    }
+    void teardownStream() override {
+        calls.push_back("teardownStream");
+        if (onCall) onCall("teardownStream");
+    }
+    void sendLogout() override {
+        calls.push_back("sendLogout");
+        if (onCall) onCall("sendLogout");
+    }
+    void getGroupList() override {
+        calls.push_back("getGroupList");
+        if (onCall) onCall("getGroupList");
+    }
     bool isXmppConnected() const override { return connected; }
     std::vector<std::string> calls;
     std::vector<std::optional<ChatUser>> users;

@@ -127,8 +127,7 @@ std::optional<std::string> RecordedRequest::header(const std::string& name) cons
     const std::string want = lower(name);
     for (const auto& line : headerLines) {
         auto colon = line.find(':');
-        if (colon != std::string::npos && lower(line.substr(0, colon)) == want)
-            return trim(line.substr(colon + 1));
+        if (colon != std::string::npos && lower(line.substr(0, colon)) == want) return trim(line.substr(colon + 1));
     }
     return std::nullopt;
 }
@@ -360,15 +359,13 @@ struct FakeHttpServer::Impl {
         }
         if (!pause(a.delaySeconds)) return;
         switch (a.kind) {
-        case Answer::Kind::CloseWithoutAnswer:
-            return;
+        case Answer::Kind::CloseWithoutAnswer: return;
         case Answer::Kind::Silent: {
             std::string ignored;
             while (readSome(fd, ignored)) ignored.clear();
             return;
         }
-        default:
-            break;
+        default: break;
         }
         std::string head = "HTTP/1.1 " + std::to_string(a.status) + " " +
                            (a.reason.empty() ? standardReason(a.status) : a.reason) + "\r\n";

@@ -56,7 +56,7 @@ struct Answer {
 
     Kind kind = Kind::Full;
     int status = 200;
-    std::string reason;  // empty: the standard phrase
+    std::string reason;                                        // empty: the standard phrase
     std::vector<std::pair<std::string, std::string>> headers;  // sent in order
     std::string body;
     // A Content-Length field for the whole body is added unless headers carry one.
@@ -74,10 +74,8 @@ struct Answer {
     std::string gate;
 
     static Answer ok(std::string body, std::string contentType = "text/plain");
-    static Answer withStatus(int status, std::string body = {},
-                             std::string contentType = "text/plain");
-    static Answer cut(std::string fullBody, std::size_t afterBytes,
-                      std::string contentType = "text/plain");
+    static Answer withStatus(int status, std::string body = {}, std::string contentType = "text/plain");
+    static Answer cut(std::string fullBody, std::size_t afterBytes, std::string contentType = "text/plain");
     static Answer closeWithoutAnswer();
     static Answer silent();
     Answer& header(std::string name, std::string value);

@@ -19,7 +19,8 @@ ImageDifference compareImages(const ui::Image& actual, const ui::Image& expected
     d.total = static_cast<std::size_t>(actual.width) * static_cast<std::size_t>(actual.height);
     for (std::size_t i = 0; i < d.total; ++i) {
         int worst = 0;
-        for (int c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(actual.rgba[i * 4 + c]) - int(expected.rgba[i * 4 + c])));
+        for (int c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int(actual.rgba[i * 4 + c]) - int(expected.rgba[i * 4 + c])));
         d.maxDelta = std::max(d.maxDelta, worst);
         if (worst > channelTolerance) ++d.differing;
     }

@@ -15,7 +15,7 @@
 namespace campus_test {
 
 struct CompareLimits {
-    int channelTolerance = 24;          // largest difference of one channel (0..255) that is the same
+    int channelTolerance = 24;            // largest difference of one channel (0..255) that is the same
     double maxDifferingFraction = 0.002;  // share of pixels allowed to differ beyond it
 };
 
@@ -23,7 +23,7 @@ struct ImageDifference {
     bool sameSize = false;
     std::size_t differing = 0;  // pixels beyond the tolerance
     std::size_t total = 0;
-    int maxDelta = 0;           // largest channel difference seen
+    int maxDelta = 0;  // largest channel difference seen
 };
 
 ImageDifference compareImages(const ui::Image& actual, const ui::Image& expected, int channelTolerance);

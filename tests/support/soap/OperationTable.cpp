@@ -13,7 +13,7 @@ namespace testsupport {
 std::string soapAnswer(soap::SoapVersion version, std::string_view operation, std::string_view inner) {
     const std::string op(operation);
     const std::string ns = version == soap::SoapVersion::Soap11 ? "http://schemas.xmlsoap.org/soap/envelope/"
-                                                               : "http://www.w3.org/2003/05/soap-envelope";
+                                                                : "http://www.w3.org/2003/05/soap-envelope";
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" + ns + "\"><soap:Body><" + op +
            "Response xmlns=\"" + std::string(soap::kServiceNamespaceURI) + "\">" + std::string(inner) + "</" + op +
            "Response></soap:Body></soap:Envelope>";
@@ -23,8 +23,8 @@ std::string soapFault(soap::SoapVersion version, std::string_view reason) {
     const std::string r(reason);
     if (version == soap::SoapVersion::Soap11)
         return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
-               "<faultcode>soap:Server</faultcode><faultstring>" + r +
-               "</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+               "<faultcode>soap:Server</faultcode><faultstring>" +
+               r + "</faultstring></soap:Fault></soap:Body></soap:Envelope>";
     return "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault>"
            "<soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"en\">" +
            r + "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
@@ -154,8 +154,7 @@ void expectSilenceEndsAfterTheTimeout(const ServiceUnderTest& service,
         for (int i = 0; i < 5 * service.timeout + 30 && !returned.load(); ++i) {
             clock->advance(1.0);
             advanced = advanced + 1.0;
-            for (int w = 0; w < 20 && !returned.load(); ++w)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int w = 0; w < 20 && !returned.load(); ++w) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
     Response response = call(server.url(service.path));

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "soap/core/ServiceTraits.h"
 #include "soap/core/SoapBinding.h"
 #include "soap/core/SoapRecord.h"
-#include "platform/foundation/RunLoop.h"
 #include "support/http/FakeHttpServer.h"
 #include "support/soap/ServiceClientTesting.h"
 
@@ -60,28 +60,27 @@ struct OfferedOperation {
 
 // Inside a function template over Binding: declares `std::vector<OfferedOperation<Binding>>
 // var` holding every operation of table S (all of whose operations take a request record).
-#define SOAP_TEST_OFFER_OP(S, req, op, ...)                                                        \
-    soapTestOffered.push_back(::testsupport::OfferedOperation<Binding>{                            \
-        #op, &S##_##op::descriptor(), &S##_##op##Response::descriptor(),                           \
-        [] { return ::testsupport::Request(std::make_shared<S##_##op>()); },                       \
-        [](Binding& b, const ::testsupport::Request& r) {                                          \
-            return b.op##UsingParameters(std::static_pointer_cast<S##_##op>(r));                   \
-        },                                                                                          \
-        [](Binding& b, const ::testsupport::Request& r, typename Binding::Delegate* d) {            \
-            b.op##AsyncUsingParametersDelegate(std::static_pointer_cast<S##_##op>(r), d);           \
+#define SOAP_TEST_OFFER_OP(S, req, op, ...)                                               \
+    soapTestOffered.push_back(::testsupport::OfferedOperation<Binding>{                   \
+        #op, &S##_##op::descriptor(), &S##_##op##Response::descriptor(),                  \
+        [] { return ::testsupport::Request(std::make_shared<S##_##op>()); },              \
+        [](Binding& b, const ::testsupport::Request& r) {                                 \
+            return b.op##UsingParameters(std::static_pointer_cast<S##_##op>(r));          \
+        },                                                                                \
+        [](Binding& b, const ::testsupport::Request& r, typename Binding::Delegate* d) {  \
+            b.op##AsyncUsingParametersDelegate(std::static_pointer_cast<S##_##op>(r), d); \
         }});
-#define SOAP_TEST_OFFERED(S, var)                                        \
+#define SOAP_TEST_OFFERED(S, var)                                          \
     std::vector<::testsupport::OfferedOperation<Binding>> soapTestOffered; \
-    S##_OPERATIONS(SOAP_TEST_OFFER_OP, S)                                \
-    auto var = std::move(soapTestOffered);
+    S##_OPERATIONS(SOAP_TEST_OFFER_OP, S) auto var = std::move(soapTestOffered);
 
 // The service as its Parts fix it.
 struct ServiceUnderTest {
     std::string prefix;       // "PELXJxpcService"
     std::string bindingName;  // "PELXJxpcServiceSoapBinding": the error domains' stem
     soap::SoapVersion version;
-    std::string path;         // where the test server answers
-    double timeout;           // the binding's default time-out
+    std::string path;  // where the test server answers
+    double timeout;    // the binding's default time-out
 };
 
 // An answer of the service's SOAP version whose Body holds "<op>Response" with inner.
@@ -138,7 +137,8 @@ void expectTableMatchesList(const std::vector<OfferedOperation<Binding>>& offere
 
 // Each operation against the server, blocking with every field set and non-blocking with
 // every other field: the request head (path, SOAPAction, Content-Type, header order), the
-// Body element and its fields in order, and the result read back from an answer with a repeated result and a stray child.
+// Body element and its fields in order, and the result read back from an answer with a repeated result and a stray
+// child.
 template <class Binding>
 void expectEveryOperationGoesOutAndComesBack(const std::vector<OfferedOperation<Binding>>& offered,
                                              const std::vector<ListedOperation>& listed,
@@ -151,9 +151,7 @@ void expectEveryOperationGoesOutAndComesBack(const std::vector<OfferedOperation<
         SCOPED_TRACE(o.name);
         server.clearRequests();
         const std::string answer = soapAnswer(service.version, o.name, doubledResult(l, itemElementOf(*o.response)));
-        for (int n = 0; n < 2; ++n)
-            server.enqueueFor(service.path, Answer::ok(answer,
-                                                      contentTypeOf(service.version)));
+        for (int n = 0; n < 2; ++n) server.enqueueFor(service.path, Answer::ok(answer, contentTypeOf(service.version)));
         Binding binding(server.url(service.path));
         EXPECT_EQ(binding.defaultTimeout(), service.timeout);
         Request full = o.makeRequest();
@@ -187,8 +185,7 @@ void expectEveryOperationGoesOutAndComesBack(const std::vector<OfferedOperation<
         for (std::size_t k = 0; k < 2; ++k) {
             const auto& req = requests[k];
             EXPECT_EQ(req.raw, soapRequestHead(service.path, std::string(soap::kServiceNamespaceURI) + o.name,
-                                               contentTypeOf(service.version), req.body.size(),
-                                               server.hostAndPort()) +
+                                               contentTypeOf(service.version), req.body.size(), server.hostAndPort()) +
                                    req.body);
             EXPECT_NE(req.body.find("  <soap:Body>\n" + expectedOperationElement(service.prefix, l, k == 1) +
                                     "  </soap:Body>\n"),

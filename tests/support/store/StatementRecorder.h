@@ -15,7 +15,8 @@ namespace campus_test {
 class StatementRecorder {
 public:
     explicit StatementRecorder(DBManager& store) : store_(store) {
-        store_.inDatabase([&](SqliteConnection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &record, this); });
+        store_.inDatabase(
+            [&](SqliteConnection& db) { sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, &record, this); });
     }
     ~StatementRecorder() {
         store_.inDatabase([](SqliteConnection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });

@@ -29,8 +29,10 @@ struct GroupComponent::Impl {
             q.setAttribute("xmlns", kNamespaceMucAdmin);
             std::lock_guard lock(mutex);
             for (const auto& [jid, nick] : members[room])
-                q.addChild(Element("item")).setAttribute("affiliation", "member").setAttribute("jid", jid).setAttribute(
-                    "nick", nick);
+                q.addChild(Element("item"))
+                    .setAttribute("affiliation", "member")
+                    .setAttribute("jid", jid)
+                    .setAttribute("nick", nick);
             component.send(r);
         }
     }
@@ -42,10 +44,9 @@ struct GroupComponent::Impl {
 };
 
 GroupComponent::GroupComponent(std::string domain, int port, std::string secret) : impl_(std::make_unique<Impl>()) {
-    impl_->component = std::make_unique<chatserver::Component>(std::move(domain), port, std::move(secret),
-                                                               [impl = impl_.get()](chatserver::Component& c, const Element& e) {
-                                                                   impl->handle(c, e);
-                                                               });
+    impl_->component = std::make_unique<chatserver::Component>(
+        std::move(domain), port, std::move(secret),
+        [impl = impl_.get()](chatserver::Component& c, const Element& e) { impl->handle(c, e); });
 }
 
 GroupComponent::~GroupComponent() { impl_->component.reset(); }

@@ -14,9 +14,7 @@ public:
     void streamDidConnect(Stream&) override { add("connect"); }
     void streamDidAuthenticate(Stream&) override { add("authenticate"); }
     void streamDidNotAuthenticate(Stream&, const Element&) override { add("not-authenticate"); }
-    void streamDidReceiveMessage(Stream&, const Element& m) override {
-        add("message:" + m.attributeValue("type"), m);
-    }
+    void streamDidReceiveMessage(Stream&, const Element& m) override { add("message:" + m.attributeValue("type"), m); }
     void streamDidReceiveIQ(Stream&, const Element& iq) override { add("iq:" + iq.attributeValue("type"), iq); }
     void streamDidReceivePresence(Stream&, const Element& p) override { add("presence", p); }
     void streamDidReceiveError(Stream&, const Element& e) override { add("error", e); }

@@ -70,7 +70,7 @@ std::string talk(std::uint16_t port, const std::string& request) {
 
 std::string post(std::uint16_t port, const std::string& path, const std::string& body) {
     return talk(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body);
+                          std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
 // The rows of a news-service answer as the school wrote them: each row's elements by name.
@@ -109,8 +109,7 @@ TEST(LocalSchoolAnswers, EachOperationIsAnsweredByItsServiceInThatServicesSoapVe
         // The login service speaks 1.2 even to a request in 1.1.
         {"/PELXWebService/PELXMainServiceV2.asmx", kSoap11, "loginverifystudent_V2", 200, kSoap12,
          "<loginverifystudent_V2Result><bid>0</bid></loginverifystudent_V2Result>"},
-        {"/PelxWebService/PELXMainService.asmx", kSoap11, "ververify_B", 200, kSoap11,
-         "<ververify_BResult><string>"},
+        {"/PelxWebService/PELXMainService.asmx", kSoap11, "ververify_B", 200, kSoap11, "<ververify_BResult><string>"},
         // A response that carries no result element.
         {"/ORCL/PELXMainService.asmx", kSoap11, "loginloginsert_B", 200, kSoap11,
          "<loginloginsert_BResponse xmlns=\"http://www.pelx.example/pelxwebservice/\"></loginloginsert_BResponse>"},
@@ -149,10 +148,10 @@ TEST(LocalSchoolAnswers, ServicesKnowingTheSameNameAreToldApartByPathThenSoapVer
         const char* soap;
         const char* answeredBy;
     } cases[] = {
-        {"/x/A.asmx", kSoap12, "a"},      // the path alone decides
-        {"/x/b.ASMX", kSoap12, "b"},      // in any case; then the version
-        {"/x/B.asmx?WSDL", kSoap11, "c"}, // the query is not part of the path
-        {"/other.asmx", kSoap11, "a"},    // no path matches: the version, then the first by name
+        {"/x/A.asmx", kSoap12, "a"},       // the path alone decides
+        {"/x/b.ASMX", kSoap12, "b"},       // in any case; then the version
+        {"/x/B.asmx?WSDL", kSoap11, "c"},  // the query is not part of the path
+        {"/other.asmx", kSoap11, "a"},     // no path matches: the version, then the first by name
     };
     for (const auto& c : cases) {
         const Reply reply = ask(services, c.path, envelope(c.soap, "Same"));
@@ -169,8 +168,8 @@ TEST(LocalSchoolAnswers, TextsAreEscapedTwiceAndAFailingOperationAnswersAFault) 
     };
     s.operations["Throws"] = [](const localschool::Call&) -> Result { throw std::runtime_error("boom"); };
     const std::vector<Service> services{s};
-    EXPECT_NE(ask(services, "/", envelope(kSoap11, "Text")).body.find(
-                  "<TextResult>&amp;lt;p&amp;gt;a &amp;amp; b&amp;lt;/p&amp;gt;</TextResult>"),
+    EXPECT_NE(ask(services, "/", envelope(kSoap11, "Text"))
+                  .body.find("<TextResult>&amp;lt;p&amp;gt;a &amp;amp; b&amp;lt;/p&amp;gt;</TextResult>"),
               std::string::npos);
     EXPECT_NE(ask(services, "/", envelope(kSoap11, "Nested"))
                   .body.find("<NestedResult><Box><name>a&amp;lt;b</name></Box><count>2</count></NestedResult>"),
@@ -221,7 +220,8 @@ TEST_F(LocalSchoolTest, TheSampleStudentLogsInWithThePasswordAsTypedAndIsRefused
     EXPECT_EQ(facade->loginusername(), "张三");
     EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), school->baseURL() + "key/PELXNewsService.asmx");
     EXPECT_TRUE(facade->main().modifyPassworkdNewPassword(data.password, std::string("new")));
-    EXPECT_TRUE(facade->main().modifyPassworkdNewPassword(std::string("a&b"), std::string("new"))
+    EXPECT_TRUE(facade->main()
+                    .modifyPassworkdNewPassword(std::string("a&b"), std::string("new"))
                     .refusedWith(MainCalls::kWrongOldPassword));
 }
 
@@ -229,8 +229,7 @@ TEST_F(LocalSchoolTest, OperationsNoServiceKnowsAreListedInOrderAndPagesAreNoOpe
     ASSERT_TRUE(login());
     for (const char* op : {"Unheard", "GetTodayList", "AlsoUnheard", "Unheard"})
         EXPECT_NE(post(school->port(), "/key/PELXNewsService.asmx", envelope(kSoap11, op)), "");
-    EXPECT_NE(talk(school->port(), "GET /news/126.html HTTP/1.1\r\nHost: h\r\n\r\n").find("200 OK"),
-              std::string::npos);
+    EXPECT_NE(talk(school->port(), "GET /news/126.html HTTP/1.1\r\nHost: h\r\n\r\n").find("200 OK"), std::string::npos);
     EXPECT_NE(talk(school->port(), "GET /nothing HTTP/1.1\r\nHost: h\r\n\r\n").find("404"), std::string::npos);
     EXPECT_EQ(school->unknownOperations(), (std::vector<std::string>{"Unheard", "AlsoUnheard", "Unheard"}));
     const auto asked = school->operations();
@@ -260,8 +259,9 @@ TEST_F(LocalSchoolTest, DatesFollowTheProcessClockAcrossTheWeeksEnd) {
         ASSERT_TRUE(rows && !rows->empty());
         // The rows as the school wrote them: a course also carries its weekday ("Week"), which
         // no screen reads.
-        const auto written = wireRows(post(school->port(), "/key/PELXNewsService.asmx",
-                                           envelope(kSoap11, "GetTodayList", "<P:umcid>" + std::to_string(*facade->umcid()) + "</P:umcid>")));
+        const auto written = wireRows(
+            post(school->port(), "/key/PELXNewsService.asmx",
+                 envelope(kSoap11, "GetTodayList", "<P:umcid>" + std::to_string(*facade->umcid()) + "</P:umcid>")));
         ASSERT_EQ(written.size(), rows->size());
         for (std::size_t i = 0; i < written.size(); ++i) {
             auto row = written[i];
@@ -359,18 +359,21 @@ TEST_F(LocalSchoolTest, TheDirectoryAndTheNewsComeInPagesUntilAnEmptyOne) {
 TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
     ASSERT_TRUE(login());
     // A wrong code is the school's no, with its words; the right one its yes.
-    const auto refusedWithWords = [](const auto& answer) { return answer.refused() && !answer.refusal().reason.empty(); };
+    const auto refusedWithWords = [](const auto& answer) {
+        return answer.refused() && !answer.refusal().reason.empty();
+    };
 
     const auto calls = facade->news().ketDianMingGetScheduList();
     ASSERT_TRUE(calls);
     const auto open = std::find_if(calls->begin(), calls->end(), [](const ClassLesson& l) { return l.checkInOpen(); });
     ASSERT_NE(open, calls->end());
     const ClassLesson& r = *open;
-    const auto id = facade->news().ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(r.courseId, r.classCode, r.week,
-                                                                                         r.weekday, r.period, r.term);
+    const auto id = facade->news().ketDianMingDmStuGetStateOfKcidBidWeeknumWeekJieciXnxq(
+        r.courseId, r.classCode, r.week, r.weekday, r.period, r.term);
     ASSERT_TRUE(id);
     const PELXWebServiceHelper::Text checkInId = *id;
-    EXPECT_TRUE(refusedWithWords(facade->news().ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("0000"), checkInId)));
+    EXPECT_TRUE(
+        refusedWithWords(facade->news().ketDianMingCheckin_stuOfAuthcodeQdztid(std::string("0000"), checkInId)));
     EXPECT_TRUE(facade->news().ketDianMingCheckin_stuOfAuthcodeQdztid(data.rollCallCode, checkInId));
     const auto after = facade->news().ketDianMingGetScheduList();
     ASSERT_TRUE(after);
@@ -384,12 +387,11 @@ TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
     int opened = 0;
     for (const auto& lecture : *lectures) {
         const auto state = facade->news().jiangZJzStuGetStateOfJzbh(lecture.number);
-        if (state.refusedWith(NewsCalls::kCheckInNotStarted) ||
-            state.refusedWith(NewsCalls::kCheckInEnded))
-            continue;
+        if (state.refusedWith(NewsCalls::kCheckInNotStarted) || state.refusedWith(NewsCalls::kCheckInEnded)) continue;
         ASSERT_TRUE(state);
         ++opened;
-        EXPECT_TRUE(refusedWithWords(facade->news().jiangZJz_checkinOfAuthcodeQdztid(std::string("0000"), lecture.checkInId)));
+        EXPECT_TRUE(
+            refusedWithWords(facade->news().jiangZJz_checkinOfAuthcodeQdztid(std::string("0000"), lecture.checkInId)));
         EXPECT_TRUE(facade->news().jiangZJz_checkinOfAuthcodeQdztid(data.lectureCode, lecture.checkInId));
     }
     EXPECT_EQ(opened, 1);
@@ -403,7 +405,8 @@ TEST_F(LocalSchoolTest, RollCallLectureAndQuizTakeTheTeachersCodeOnly) {
     ASSERT_TRUE(questions && !questions->empty());
     std::string answers;
     for (const auto& q : *questions) answers += *q.id + "." + (q.type == "判断题" ? "对" : "A") + "|";
-    EXPECT_TRUE(refusedWithWords(facade->news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("0000"), answers, paper)));
+    EXPECT_TRUE(refusedWithWords(
+        facade->news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(std::string("0000"), answers, paper)));
     const auto committed = facade->news().KetKaoshiKsStuAnswerCommitOfVerifycodePsId_(data.quizCode, answers, paper);
     ASSERT_TRUE(committed);
     EXPECT_NE(committed->find("成功"), std::string::npos);  // the school's words come with its yes
@@ -413,8 +416,8 @@ TEST_F(LocalSchoolTest, AccountChangesAndNotificationAnswersAreAnsweredAsTheScre
     ASSERT_TRUE(login());
     EXPECT_TRUE(
         facade->main().modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), data.password));
-    const auto wrongPassword =
-        facade->main().modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"), std::string("x"));
+    const auto wrongPassword = facade->main().modifyMailNewMailPassWord(std::nullopt, std::string("me@school.example"),
+                                                                        std::string("x"));
     ASSERT_TRUE(wrongPassword.refused());
     EXPECT_EQ(wrongPassword.refusal().reason, "密码错误，邮箱未修改");
     EXPECT_TRUE(facade->main().modifyPhoneNumPassword(std::string("13800001234"), data.password));

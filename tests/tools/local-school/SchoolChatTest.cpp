@@ -97,7 +97,8 @@ TEST_F(SchoolChatTest, TheGroupListAndWhatWaitsAfterTheLoginOnce) {
     const auto queued = ask(toless("expansion5"), "expansion5");
     const auto items = nlohmann::json::parse(queued.childText("body").value_or("[]"));
     int chats = 0;
-    for (const auto& item : items) chats += item.at("stanza").get<std::string>().find("type=\"chat\"") != std::string::npos;
+    for (const auto& item : items)
+        chats += item.at("stanza").get<std::string>().find("type=\"chat\"") != std::string::npos;
     EXPECT_EQ(chats, 2);
     EXPECT_EQ(numbers(queued), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(ask(toless("expansion5"), "expansion5").childText("body"), "[]");
@@ -128,7 +129,8 @@ TEST_F(SchoolChatTest, RoomsAnswerJoinsAndMemberLists) {
     for (const auto& s : rec.stanzas())
         if (s.name() == "iq")
             if (const auto* q = s.child("query", xmpp::kNamespaceMucAdmin))
-                for (const auto& item : q->children()) members.push_back(item.attributeValue("jid") + " " + item.attributeValue("nick"));
+                for (const auto& item : q->children())
+                    members.push_back(item.attributeValue("jid") + " " + item.attributeValue("nick"));
     ASSERT_EQ(members.size(), 6u);
     EXPECT_EQ(members.front(), "5101@" + server->domain() + " 陈明");
 }

@@ -26,7 +26,7 @@ const State kStates[] = {{"0", "可申请"}, {"3", "已申请待送审"}, {"5", 
 struct ExamCourse {
     const char* ksqid;
     const char* kcmc;
-    const char* ksfs;  // how it is examined
+    const char* ksfs;   // how it is examined
     const char* state;  // its code at the start
     const char* reason;
 };
@@ -73,7 +73,8 @@ Result queryForm(const Call&) {
 
 // Page `pagenow` of the courses in the state named `dmmc` whose name holds `kcmc`.
 Result coursePage(const Call& c) {
-    if (c.request.text("xnxq") != kTerm || c.request.text("cjid") != kActivity) return refused("没有该缓考活动", "NOROW");
+    if (c.request.text("xnxq") != kTerm || c.request.text("cjid") != kActivity)
+        return refused("没有该缓考活动", "NOROW");
     const char* code = nullptr;
     for (const auto& s : kStates)
         if (c.request.text("dmmc") == s.dmmc) code = s.dm;
@@ -87,8 +88,12 @@ Result coursePage(const Call& c) {
         const auto [state, reason] = stateOf(c, course);
         if (state != code || std::string(course.kcmc).find(filter) == std::string::npos) continue;
         if (index++ < first || static_cast<long>(rows.size()) >= pagesize) continue;
-        rows.push_back({{"kcmc", course.kcmc}, {"ksfs", course.ksfs}, {"cjbs", "正常"}, {"hkyy", reason},
-                        {"ksqid", course.ksqid}, {"xnxq", kTerm}});
+        rows.push_back({{"kcmc", course.kcmc},
+                        {"ksfs", course.ksfs},
+                        {"cjbs", "正常"},
+                        {"hkyy", reason},
+                        {"ksqid", course.ksqid},
+                        {"xnxq", kTerm}});
     }
     json j = resultDocument(kSuccess);
     j["hkkc"] = rows;

@@ -39,10 +39,8 @@ struct Criterion {
     bool score;
 };
 const Criterion kCriteria[] = {
-    {"10", "教学态度认真，备课充分", true},
-    {"11", "讲解清楚，重点突出", true},
-    {"12", "注重互动，启发学生思考", true},
-    {"13", "总体评价", false},
+    {"10", "教学态度认真，备课充分", true}, {"11", "讲解清楚，重点突出", true},
+    {"12", "注重互动，启发学生思考", true}, {"13", "总体评价", false},
     {"14", "按时上下课，不随意调课", true},
 };
 const char* const kScores[] = {"10分", "8分", "6分", "4分", "2分"};

@@ -26,10 +26,9 @@ constexpr int kTeachingWeek = 7;  // this week; the term began six Mondays ago
 constexpr int kPeriodsPerDay = 12;
 // Start and end of each class period (1 to 12).
 const char* const kPeriodTimes[kPeriodsPerDay + 1][2] = {
-    {"", ""},
-    {"08:00", "08:45"}, {"08:55", "09:40"}, {"10:00", "10:45"}, {"10:55", "11:40"},
-    {"14:00", "14:45"}, {"14:55", "15:40"}, {"16:00", "16:45"}, {"16:55", "17:40"},
-    {"19:00", "19:45"}, {"19:55", "20:40"}, {"20:50", "21:35"}, {"21:45", "22:30"},
+    {"", ""},           {"08:00", "08:45"}, {"08:55", "09:40"}, {"10:00", "10:45"}, {"10:55", "11:40"},
+    {"14:00", "14:45"}, {"14:55", "15:40"}, {"16:00", "16:45"}, {"16:55", "17:40"}, {"19:00", "19:45"},
+    {"19:55", "20:40"}, {"20:50", "21:35"}, {"21:45", "22:30"},
 };
 
 struct Course {
@@ -58,17 +57,17 @@ const Course kCourses[] = {
 
 struct Lesson {
     const char* kcid;
-    int day;          // 1 Monday ... 7 Sunday
+    int day;           // 1 Monday ... 7 Sunday
     int first, count;  // class periods
     const char* room;
 };
 
 const Lesson kLessons[] = {
-    {"CS2101", 1, 1, 2, "教二201"},        {"EN2104", 1, 3, 2, "外语楼305"}, {"MA2103", 1, 7, 2, "教一103"},
-    {"CS2102", 2, 1, 2, "教二305"},        {"PH2105", 2, 3, 2, "教一205"},   {"PE2109", 2, 5, 2, "东区体育馆"},
-    {"CS2101", 3, 1, 2, "教二201"},        {"MX2107", 3, 3, 2, "教三108"},   {"PH2106", 3, 9, 3, "物理实验中心302"},
-    {"CS2102", 4, 3, 2, "教二305"},        {"CS2108", 4, 5, 3, "教二409"},   {"XS2111", 4, 9, 2, "教三108"},
-    {"MA2103", 5, 1, 2, "教一103"},        {"EN2104", 5, 3, 2, "外语楼305"}, {"CS2101", 5, 5, 2, "实验楼402"},
+    {"CS2101", 1, 1, 2, "教二201"}, {"EN2104", 1, 3, 2, "外语楼305"}, {"MA2103", 1, 7, 2, "教一103"},
+    {"CS2102", 2, 1, 2, "教二305"}, {"PH2105", 2, 3, 2, "教一205"},   {"PE2109", 2, 5, 2, "东区体育馆"},
+    {"CS2101", 3, 1, 2, "教二201"}, {"MX2107", 3, 3, 2, "教三108"},   {"PH2106", 3, 9, 3, "物理实验中心302"},
+    {"CS2102", 4, 3, 2, "教二305"}, {"CS2108", 4, 5, 3, "教二409"},   {"XS2111", 4, 9, 2, "教三108"},
+    {"MA2103", 5, 1, 2, "教一103"}, {"EN2104", 5, 3, 2, "外语楼305"}, {"CS2101", 5, 5, 2, "实验楼402"},
     {"GX2110", 6, 3, 2, "教三201"},
 };
 
@@ -162,7 +161,8 @@ const Grade kGrades[] = {
     {1, "EN2103", "大学英语（三）", "College English III", "必修", "4", "88", ""},
     {1, "CS2103", "面向对象程序设计（C++）", "Object-Oriented Programming in C++", "必修", "3", "91", ""},
     {1, "CS2104", "数字逻辑", "Digital Logic", "必修", "3", "65", "补考通过"},
-    {1, "SZ2101", "毛泽东思想和中国特色社会主义理论体系概论", "Introduction to Mao Zedong Thought", "必修", "3", "84", ""},
+    {1, "SZ2101", "毛泽东思想和中国特色社会主义理论体系概论", "Introduction to Mao Zedong Thought", "必修", "3", "84",
+     ""},
     {1, "PE2103", "体育（三）", "Physical Education III", "必修", "1", "88", ""},
     {1, "GX2103", "影视鉴赏", "Film Appreciation", "公选", "2", "优秀", ""},
 };
@@ -171,17 +171,15 @@ const Grade kGrades[] = {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 const Pairs kMarks = {
-    {"已修总学分", "68"},         {"必修课平均分", "85.3"}, {"平均学分绩点", "3.41"},
-    {"专业排名", "23 / 118"},     {"不及格门次", "1"},      {"补考通过门次", "1"},
+    {"已修总学分", "68"},     {"必修课平均分", "85.3"}, {"平均学分绩点", "3.41"},
+    {"专业排名", "23 / 118"}, {"不及格门次", "1"},      {"补考通过门次", "1"},
 };
 
-const Pairs kNextTerm = {  // Extend1: second line, Extend2: course
-    {"必修 · 4学分 · 郑涛", "操作系统"},
-    {"必修 · 3.5学分 · 林晓", "计算机网络"},
-    {"必修 · 3学分 · 许芳", "数据库系统原理"},
-    {"必修 · 2.5学分 · 高远", "软件工程"},
-    {"选修 · 2学分 · 陈明", "算法设计与分析"},
-    {"选修 · 2学分 · 李静", "学术英语写作"},
+const Pairs kNextTerm = {
+    // Extend1: second line, Extend2: course
+    {"必修 · 4学分 · 郑涛", "操作系统"},       {"必修 · 3.5学分 · 林晓", "计算机网络"},
+    {"必修 · 3学分 · 许芳", "数据库系统原理"}, {"必修 · 2.5学分 · 高远", "软件工程"},
+    {"选修 · 2学分 · 陈明", "算法设计与分析"}, {"选修 · 2学分 · 李静", "学术英语写作"},
 };
 
 const std::vector<std::string> kSecondClassroom = {
@@ -200,13 +198,20 @@ struct Room {
 };
 
 const Room kRooms[] = {
-    {"教一101", "120", "多媒体教室", "NMET"}, {"教一103", "80", "多媒体教室", "AE"},
-    {"教一205", "150", "阶梯教室", "ET"},     {"教一301", "60", "普通教室", "NDMAET"},
-    {"教二201", "90", "多媒体教室", "AE"},    {"教二210", "45", "研讨教室", "NM"},
-    {"教二305", "90", "多媒体教室", "ET"},    {"教二409", "120", "多媒体教室", "E"},
-    {"教二410", "60", "普通教室", "M"},       {"教三108", "200", "阶梯教室", "AET"},
-    {"教三201", "60", "普通教室", "NME"},     {"教三305", "60", "普通教室", "DMT"},
-    {"图书馆研讨室A", "12", "研讨室（需预约）", "NA"}, {"图书馆研讨室B", "8", "研讨室（需预约）", "D"},
+    {"教一101", "120", "多媒体教室", "NMET"},
+    {"教一103", "80", "多媒体教室", "AE"},
+    {"教一205", "150", "阶梯教室", "ET"},
+    {"教一301", "60", "普通教室", "NDMAET"},
+    {"教二201", "90", "多媒体教室", "AE"},
+    {"教二210", "45", "研讨教室", "NM"},
+    {"教二305", "90", "多媒体教室", "ET"},
+    {"教二409", "120", "多媒体教室", "E"},
+    {"教二410", "60", "普通教室", "M"},
+    {"教三108", "200", "阶梯教室", "AET"},
+    {"教三201", "60", "普通教室", "NME"},
+    {"教三305", "60", "普通教室", "DMT"},
+    {"图书馆研讨室A", "12", "研讨室（需预约）", "NA"},
+    {"图书馆研讨室B", "8", "研讨室（需预约）", "D"},
 };
 
 const std::vector<Row> kDirectory = {
@@ -248,25 +253,35 @@ struct News {
 };
 
 const News kNews[] = {
-    {126, 2, "校园", "我校举办第十二届校园科技文化节", "为期两周的科技文化节今日开幕，共设学术报告、创新作品展等八个板块。", true},
-    {125, 9, "通知", "关于做好本学期期中教学检查工作的通知", "期中教学检查将于第八周至第九周进行，请各学院按要求做好准备。", false},
-    {124, 20, "学术", "计算机学院举办人工智能前沿学术报告会", "报告会邀请多位校外专家，围绕大模型与智能计算展开交流。", true},
-    {123, 30, "通知", "图书馆考试周延长开放时间的通知", "考试周期间，图书馆自习区开放至 23:00，请同学们合理安排时间。", false},
+    {126, 2, "校园", "我校举办第十二届校园科技文化节",
+     "为期两周的科技文化节今日开幕，共设学术报告、创新作品展等八个板块。", true},
+    {125, 9, "通知", "关于做好本学期期中教学检查工作的通知",
+     "期中教学检查将于第八周至第九周进行，请各学院按要求做好准备。", false},
+    {124, 20, "学术", "计算机学院举办人工智能前沿学术报告会", "报告会邀请多位校外专家，围绕大模型与智能计算展开交流。",
+     true},
+    {123, 30, "通知", "图书馆考试周延长开放时间的通知", "考试周期间，图书馆自习区开放至 23:00，请同学们合理安排时间。",
+     false},
     {122, 44, "校园", "我校学子在全国大学生数学建模竞赛中获佳绩", "我校代表队获得国家一等奖 2 项、二等奖 5 项。", true},
-    {121, 52, "就业", "春季校园招聘双选会本周六举行", "本次双选会共有 260 余家用人单位参会，提供岗位 4000 余个。", false},
-    {120, 70, "通知", "关于全国大学英语四、六级考试报名的通知", "报名时间为本周一至下周五，请登录报名系统完成报名与缴费。", false},
+    {121, 52, "就业", "春季校园招聘双选会本周六举行", "本次双选会共有 260 余家用人单位参会，提供岗位 4000 余个。",
+     false},
+    {120, 70, "通知", "关于全国大学英语四、六级考试报名的通知",
+     "报名时间为本周一至下周五，请登录报名系统完成报名与缴费。", false},
     {119, 80, "校园", "校运动会开幕式彩排安排", "各学院方阵请于周四下午在东区田径场参加彩排。", true},
-    {118, 95, "学术", "“青年学者论坛”第 35 期：从量子力学到量子计算", "物理学院孙伟副教授将介绍量子计算的基本原理与发展现状。", false},
+    {118, 95, "学术", "“青年学者论坛”第 35 期：从量子力学到量子计算",
+     "物理学院孙伟副教授将介绍量子计算的基本原理与发展现状。", false},
     {117, 110, "后勤", "学生公寓热水供应时间调整", "自下周一起，学生公寓热水供应时间调整为 6:30-23:30。", false},
-    {116, 130, "校园", "我校志愿者服务社区老人活动获表彰", "青年志愿者协会的“银龄陪伴”项目被评为市级优秀志愿服务项目。", true},
+    {116, 130, "校园", "我校志愿者服务社区老人活动获表彰", "青年志愿者协会的“银龄陪伴”项目被评为市级优秀志愿服务项目。",
+     true},
     {115, 150, "通知", "关于开展学生医保参保登记的通知", "未参保的同学请于月底前到校医院办理参保登记。", false},
     {114, 170, "学术", "数学学院举办概率统计青年教师讲课比赛", "比赛共有 12 位青年教师参加，学生代表担任评委。", false},
     {113, 190, "校园", "春日校园：樱花大道迎来最佳观赏期", "樱花大道的百余株樱花盛开，吸引众多师生驻足。", true},
     {112, 215, "就业", "就业指导中心开设简历门诊", "每周二、周四下午，就业指导老师一对一修改简历。", false},
-    {111, 240, "通知", "关于网络信息中心系统维护的通知", "本周六 0:00-6:00 校园网认证系统维护，期间可能无法登录。", false},
+    {111, 240, "通知", "关于网络信息中心系统维护的通知", "本周六 0:00-6:00 校园网认证系统维护，期间可能无法登录。",
+     false},
     {110, 260, "校园", "第二届“书香校园”读书月活动启动", "活动包括好书推荐、读书分享会和征文比赛。", true},
     {109, 290, "学术", "外国语学院举办英语演讲比赛决赛", "来自各学院的 16 名选手进入决赛。", false},
-    {108, 320, "通知", "关于选拔交换生赴海外合作院校学习的通知", "下学年交换项目开始报名，详情请咨询国际交流处。", false},
+    {108, 320, "通知", "关于选拔交换生赴海外合作院校学习的通知", "下学年交换项目开始报名，详情请咨询国际交流处。",
+     false},
     {107, 350, "校园", "食堂新增特色窗口，南北风味任你选", "第二食堂二楼新开设西北面食与广式小吃窗口。", true},
     {106, 380, "后勤", "校车春季运行时刻表", "校车运行时间调整，周末增开往返地铁站班次。", false},
     {105, 420, "学术", "计算机学院本科生科研训练项目立项名单公示", "共 38 个项目获批立项，公示期为一周。", false},
@@ -345,18 +360,39 @@ const Question kQuestions[] = {
     {"P3101", "11", "单选题", "栈的插入和删除操作在（  ）进行。", {"栈底", "栈顶", "任意位置", "指定位置"}, "B"},
     {"P3101", "12", "多选题", "下列数据结构中，属于线性结构的有（  ）。", {"栈", "队列", "二叉树", "线性表"}, "ABD"},
     {"P3101", "13", "判断题", "循环队列可以解决顺序队列的“假溢出”问题。", {}, "对"},
-    {"P3101", "14", "单选题", "一个栈的入栈序列为 1,2,3,4,5，则不可能的出栈序列是（  ）。",
-     {"5,4,3,2,1", "4,5,3,2,1", "4,3,5,1,2", "1,2,3,4,5"}, "C"},
+    {"P3101",
+     "14",
+     "单选题",
+     "一个栈的入栈序列为 1,2,3,4,5，则不可能的出栈序列是（  ）。",
+     {"5,4,3,2,1", "4,5,3,2,1", "4,3,5,1,2", "1,2,3,4,5"},
+     "C"},
     {"P3101", "15", "判断题", "队列的特点是先进后出。", {}, "错"},
-    {"P3102", "21", "单选题", "在单链表中，删除 p 所指结点的后继结点，应执行（  ）。",
-     {"p->next = p->next->next", "p = p->next", "p->next = p", "p = p->next->next"}, "A"},
+    {"P3102",
+     "21",
+     "单选题",
+     "在单链表中，删除 p 所指结点的后继结点，应执行（  ）。",
+     {"p->next = p->next->next", "p = p->next", "p->next = p", "p = p->next->next"},
+     "A"},
     {"P3102", "22", "判断题", "顺序表的随机存取时间复杂度为 O(1)。", {}, "对"},
-    {"P3102", "23", "多选题", "与顺序表相比，链表的优点有（  ）。",
-     {"插入删除不需移动元素", "可随机存取", "不必事先估计存储空间", "存储密度更高"}, "AC"},
-    {"P3201", "31", "单选题", "设 p：今天下雨，q：我带伞，则“只有下雨我才带伞”符号化为（  ）。",
-     {"p→q", "q→p", "p∧q", "p↔q"}, "B"},
+    {"P3102",
+     "23",
+     "多选题",
+     "与顺序表相比，链表的优点有（  ）。",
+     {"插入删除不需移动元素", "可随机存取", "不必事先估计存储空间", "存储密度更高"},
+     "AC"},
+    {"P3201",
+     "31",
+     "单选题",
+     "设 p：今天下雨，q：我带伞，则“只有下雨我才带伞”符号化为（  ）。",
+     {"p→q", "q→p", "p∧q", "p↔q"},
+     "B"},
     {"P3201", "32", "判断题", "命题公式 p∨¬p 是重言式。", {}, "对"},
-    {"P3201", "33", "多选题", "下列联结词组中，是全功能联结词集的有（  ）。", {"{¬, ∧}", "{¬, ∨}", "{∧, ∨}", "{↑}"}, "ABD"},
+    {"P3201",
+     "33",
+     "多选题",
+     "下列联结词组中，是全功能联结词集的有（  ）。",
+     {"{¬, ∧}", "{¬, ∨}", "{∧, ∨}", "{↑}"},
+     "ABD"},
 };
 
 // ---- Reading the tables ----
@@ -439,8 +475,8 @@ std::vector<Row> todayRows(const Today& today) {
     std::vector<Row> rows;
     const int tomorrow = today.weekday() % 7 + 1;
     const int tomorrowsWeek = kTeachingWeek + (tomorrow == 1 ? 1 : 0);
-    for (const auto& [day, week, id] : {std::tuple{today.weekday(), kTeachingWeek, "1"},
-                                        std::tuple{tomorrow, tomorrowsWeek, "3"}}) {
+    for (const auto& [day, week, id] :
+         {std::tuple{today.weekday(), kTeachingWeek, "1"}, std::tuple{tomorrow, tomorrowsWeek, "3"}}) {
         for (const Lesson* lesson : lessonsOn(day, week)) {
             Row row = weekRow(*lesson);
             std::erase_if(row, [](const auto& field) { return field.first == "Extend1"; });  // "rescheduled"
@@ -540,16 +576,17 @@ int nextPeriod(const Today& today) {
 std::vector<Row> classroomRows(const Call& c, char period) {
     std::string when;
     switch (period) {
-        case 'N': {
-            const int next = nextPeriod(c.today);
-            when = next ? "第" + std::to_string(next) + "节（" + kPeriodTimes[next][0] + "）空闲" : "今日课程已结束，全部空闲";
-            break;
-        }
-        case 'D': when = "全天空闲（第1-12节）"; break;
-        case 'M': when = "上午空闲（第1-4节）"; break;
-        case 'A': when = "下午空闲（第5-8节）"; break;
-        case 'E': when = "晚上空闲（第9-12节）"; break;
-        default: when = c.today.date(1) + " 全天空闲"; break;
+    case 'N': {
+        const int next = nextPeriod(c.today);
+        when = next ? "第" + std::to_string(next) + "节（" + kPeriodTimes[next][0] + "）空闲"
+                    : "今日课程已结束，全部空闲";
+        break;
+    }
+    case 'D': when = "全天空闲（第1-12节）"; break;
+    case 'M': when = "上午空闲（第1-4节）"; break;
+    case 'A': when = "下午空闲（第5-8节）"; break;
+    case 'E': when = "晚上空闲（第9-12节）"; break;
+    default: when = c.today.date(1) + " 全天空闲"; break;
     }
     // The room text as a part of the room's name, blanks around it ignored.
     std::string wanted = c.request.text("jsmc");
@@ -567,8 +604,7 @@ std::vector<Row> classroomRows(const Call& c, char period) {
     }
     for (const auto& room : kRooms)
         if (std::strchr(room.periods, period) && std::string(room.name).find(wanted) != std::string::npos)
-            rows.push_back({{"Extend1", room.name},
-                            {"Extend2", when + "  " + room.seats + "座  " + room.kind}});
+            rows.push_back({{"Extend1", room.name}, {"Extend2", when + "  " + room.seats + "座  " + room.kind}});
     return rows;
 }
 
@@ -580,9 +616,10 @@ std::vector<Row> directoryPage(const Call& c, long page) {
         for (std::size_t i = from; i < n && i < from + kDirectoryPage; ++i) {
             const Row& sample = kDirectory[i % kDirectory.size()];
             const std::string number = std::to_string(i + 1);
-            rows.push_back({{"bname", sample[0].second + "第" + number + "办公室"},
-                            {"bid", number},
-                            {"intr", "010-6" + std::string(7 - std::min<std::size_t>(7, number.size()), '0') + number}});
+            rows.push_back(
+                {{"bname", sample[0].second + "第" + number + "办公室"},
+                 {"bid", number},
+                 {"intr", "010-6" + std::string(7 - std::min<std::size_t>(7, number.size()), '0') + number}});
         }
         return rows;
     }
@@ -657,39 +694,42 @@ std::string articlePage(const Call& c, const News& news, const char* charset) {
     const auto published = c.today.now() - std::chrono::hours(news.hoursAgo);
     const std::string date = fnd::DateFormatter("yyyy-MM-dd HH:mm", "en_US_POSIX").format(published);
     auto picture = [&](int n, const char* caption) {
-        return "<img src=\"" + id + "-" + std::to_string(n) + ".png\" width=\"292\" height=\"146\" alt=\"\">"
-               "<p class=\"caption\">" + caption + "</p>";
+        return "<img src=\"" + id + "-" + std::to_string(n) +
+               ".png\" width=\"292\" height=\"146\" alt=\"\">"
+               "<p class=\"caption\">" +
+               caption + "</p>";
     };
-    std::string html = std::string("<!DOCTYPE html><html><head><meta charset=\"") + charset +
-                       "\"><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
-                       news.title +
-                       "</title><style>"
-                       "body{margin:0;padding:12px 14px 20px;font-size:16px;line-height:1.6;color:#333;background:#fff}"
-                       "h1{font-size:21px;line-height:1.35;color:#1d6b3a;margin:4px 0 6px}"
-                       ".meta{font-size:13px;color:#888;margin:0 0 12px}"
-                       "h2{font-size:17px;color:#1d6b3a;border-left:4px solid #2e9b57;padding-left:8px;margin:18px 0 8px}"
-                       "p{margin:0 0 12px}"
-                       ".caption{font-size:13px;color:#777;text-align:center;margin-top:4px}"
-                       "table{border-collapse:collapse;width:100%;font-size:14px;margin:4px 0 14px}"
-                       "th{background:#e8f4ec;color:#1d6b3a}"
-                       "th,td{border:1px solid #cfd8d3;padding:5px 6px;text-align:left}"
-                       ".source{text-align:right;color:#666}"
-                       ".next{border-top:1px solid #e0e0e0;padding-top:10px;font-size:15px}"
-                       "a{color:#1a66c2}"
-                       "</style></head><body><h1>" +
-                       news.title + "</h1><p class=\"meta\">" + news.kind + " · 党委宣传部 · " + date + "</p>" +
-                       picture(1, "图为活动现场（党委宣传部 摄）") + "<p>" + news.summary +
-                       "</p><p>学校高度重视此项工作，相关职能部门和各学院密切配合，提前制定方案、明确分工，"
-                       "确保各项安排落到实处。广大师生积极参与，现场气氛热烈。</p>"
-                       "<h2>具体安排</h2><table><tr><th>时间</th><th>内容</th><th>地点</th></tr>"
-                       "<tr><td>第七周周一</td><td>启动与动员</td><td>图书馆报告厅</td></tr>"
-                       "<tr><td>第七周周三</td><td>集中交流</td><td>学生活动中心</td></tr>"
-                       "<tr><td>第八周周五</td><td>总结与表彰</td><td>大学生活动中心</td></tr></table>"
-                       "<p>各学院请按照上述时间组织学生参加，并做好宣传和记录工作。如有疑问，请联系党委宣传部，"
-                       "电话 010-62000101。</p>";
+    std::string html =
+        std::string("<!DOCTYPE html><html><head><meta charset=\"") + charset +
+        "\"><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" + news.title +
+        "</title><style>"
+        "body{margin:0;padding:12px 14px 20px;font-size:16px;line-height:1.6;color:#333;background:#fff}"
+        "h1{font-size:21px;line-height:1.35;color:#1d6b3a;margin:4px 0 6px}"
+        ".meta{font-size:13px;color:#888;margin:0 0 12px}"
+        "h2{font-size:17px;color:#1d6b3a;border-left:4px solid #2e9b57;padding-left:8px;margin:18px 0 8px}"
+        "p{margin:0 0 12px}"
+        ".caption{font-size:13px;color:#777;text-align:center;margin-top:4px}"
+        "table{border-collapse:collapse;width:100%;font-size:14px;margin:4px 0 14px}"
+        "th{background:#e8f4ec;color:#1d6b3a}"
+        "th,td{border:1px solid #cfd8d3;padding:5px 6px;text-align:left}"
+        ".source{text-align:right;color:#666}"
+        ".next{border-top:1px solid #e0e0e0;padding-top:10px;font-size:15px}"
+        "a{color:#1a66c2}"
+        "</style></head><body><h1>" +
+        news.title + "</h1><p class=\"meta\">" + news.kind + " · 党委宣传部 · " + date + "</p>" +
+        picture(1, "图为活动现场（党委宣传部 摄）") + "<p>" + news.summary +
+        "</p><p>学校高度重视此项工作，相关职能部门和各学院密切配合，提前制定方案、明确分工，"
+        "确保各项安排落到实处。广大师生积极参与，现场气氛热烈。</p>"
+        "<h2>具体安排</h2><table><tr><th>时间</th><th>内容</th><th>地点</th></tr>"
+        "<tr><td>第七周周一</td><td>启动与动员</td><td>图书馆报告厅</td></tr>"
+        "<tr><td>第七周周三</td><td>集中交流</td><td>学生活动中心</td></tr>"
+        "<tr><td>第八周周五</td><td>总结与表彰</td><td>大学生活动中心</td></tr></table>"
+        "<p>各学院请按照上述时间组织学生参加，并做好宣传和记录工作。如有疑问，请联系党委宣传部，"
+        "电话 010-62000101。</p>";
     if (news.picture) html += picture(2, "师生参与活动（党委宣传部 摄）");
-    html += std::string("<h2>相关说明</h2><p>活动期间请同学们遵守秩序，注意安全；详情请关注学校官网及各学院通知。</p>"
-                        "<p class=\"source\">党委宣传部</p><p class=\"next\">下一篇：<a href=\"") +
+    html += std::string(
+                "<h2>相关说明</h2><p>活动期间请同学们遵守秩序，注意安全；详情请关注学校官网及各学院通知。</p>"
+                "<p class=\"source\">党委宣传部</p><p class=\"next\">下一篇：<a href=\"") +
             std::to_string(next->id) + ".html\">" + next->title + "</a></p></body></html>";
     return html;
 }
@@ -740,16 +780,17 @@ std::string rollCallId(const Call& c) { return "QD" + c.today.format(0, 0, 0, "y
 std::vector<Row> lectureRows(const Call& c) {
     std::vector<Row> rows;
     for (const auto& lecture : kLectures)
-        rows.push_back({{"Lesson", lecture.topic},
-                        {"Teacher", lecture.speaker},
-                        {"Begintime", c.today.dateTime(lecture.day, lecture.hour, lecture.minute)},
-                        {"Classroom", lecture.place},
-                        {"XiaoLi_XueNian", lecture.intro},
-                        {"Kcid", lecture.number},
-                        {"Qdztid", lecture.checkin},
-                        {"State", c.memory.get(std::string("lecture.") + lecture.checkin) || std::strcmp(lecture.state, "-2") == 0
-                                      ? "1"
-                                      : "0"}});
+        rows.push_back(
+            {{"Lesson", lecture.topic},
+             {"Teacher", lecture.speaker},
+             {"Begintime", c.today.dateTime(lecture.day, lecture.hour, lecture.minute)},
+             {"Classroom", lecture.place},
+             {"XiaoLi_XueNian", lecture.intro},
+             {"Kcid", lecture.number},
+             {"Qdztid", lecture.checkin},
+             {"State", c.memory.get(std::string("lecture.") + lecture.checkin) || std::strcmp(lecture.state, "-2") == 0
+                           ? "1"
+                           : "0"}});
     return rows;
 }
 
@@ -855,9 +896,9 @@ Service makeNewsService() {
     };
 
     // Free classrooms, one operation per period.
-    for (const auto& [name, period] : {std::pair{"ClassroomNextlesoon", 'N'}, std::pair{"ClassroomDay", 'D'},
-                                       std::pair{"ClassroomMorning", 'M'}, std::pair{"ClassroomAfternoon", 'A'},
-                                       std::pair{"ClassroomNight", 'E'}, std::pair{"ClassroomNextday", 'T'}}) {
+    for (const auto& [name, period] :
+         {std::pair{"ClassroomNextlesoon", 'N'}, std::pair{"ClassroomDay", 'D'}, std::pair{"ClassroomMorning", 'M'},
+          std::pair{"ClassroomAfternoon", 'A'}, std::pair{"ClassroomNight", 'E'}, std::pair{"ClassroomNextday", 'T'}}) {
         const char p = period;
         op[name] = [p](const Call& c) { return Result::rows(classroomRows(c, p)); };
     }
@@ -880,7 +921,8 @@ Service makeNewsService() {
         }
         // The article's pictures: "<id>-1.png", and "<id>-2.png" for an item with a picture.
         if (rest.ends_with("-1.png") || (news->picture && rest.ends_with("-2.png")))
-            return Page{"image/png", picture(640, 320, static_cast<unsigned>(news->id) * 7 + (rest.ends_with("-2.png") ? 3 : 0))};
+            return Page{"image/png",
+                        picture(640, 320, static_cast<unsigned>(news->id) * 7 + (rest.ends_with("-2.png") ? 3 : 0))};
         if (!news->picture) return std::nullopt;
         const bool small = rest.ends_with("s.png");
         if (!small && !rest.ends_with(".png")) return std::nullopt;
@@ -893,7 +935,7 @@ Service makeNewsService() {
         const std::string kcid = c.request.text("kcid");
         for (const auto& call : kRollCalls)
             if (kcid == call.kcid)
-                return Result::text(std::strcmp(call.state, "0") == 0 ? rollCallId(c)
+                return Result::text(std::strcmp(call.state, "0") == 0   ? rollCallId(c)
                                     : std::strcmp(call.state, "1") == 0 ? "-2"
                                                                         : "-1");
         return Result::text("-1");

@@ -25,7 +25,7 @@ const Project kProjects[] = {
 
 Row rowOf(const Project& p) {
     return {{"lname", p.lname}, {"lid", p.lid}, {"describe", p.describe}, {"ch", std::to_string(p.places)},
-            {"type", "1"}, {"xktype", "0"}};
+            {"type", "1"},      {"xktype", "0"}};
 }
 
 Result openProjects(const Call& c) {

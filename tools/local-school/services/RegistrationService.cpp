@@ -118,10 +118,8 @@ Result stagesAndCredits(const Call& c) {
         if (const Elective* e = electiveOf(id)) (std::string(e->kcsx) == "公选" ? general : designated) += e->xf;
     json j = resultDocument(kSuccess);
     j["xkjd"] = json::array({{{"xkjdmc", "2026-2027学年第二学期第二轮选课"}, {"xkjdid", kStageId}}});
-    j["xfyqs"] = json::array({{{"yxgxxf", "8"},
-                               {"gxxf", std::to_string(general)},
-                               {"yxzxxf", "4"},
-                               {"zxxf", std::to_string(designated)}}});
+    j["xfyqs"] = json::array(
+        {{{"yxgxxf", "8"}, {"gxxf", std::to_string(general)}, {"yxzxxf", "4"}, {"zxxf", std::to_string(designated)}}});
     return documentResult(j);
 }
 
@@ -137,11 +135,20 @@ Result page(const json& all, long pagenow, const char* emptyMessage) {
 }
 
 json electiveRow(const Elective& e) {
-    return {{"kcmc", e.kcmc}, {"zxs", std::to_string(e.xf * 16)}, {"xf", std::to_string(e.xf)},
-            {"jsxm", e.jsxm}, {"skdd", e.skdd}, {"sj", e.sj},
-            {"xxrs", std::to_string(e.limit)}, {"xzrs", std::to_string(e.enrolled)},
-            {"kcsx", e.kcsx}, {"jfkz", std::string(e.owed) == "0" ? "0" : "1"},
-            {"qfje", e.owed}, {"clfs", "1"}, {"id", e.id}, {"xsid", "S" + std::string(e.id)}};
+    return {{"kcmc", e.kcmc},
+            {"zxs", std::to_string(e.xf * 16)},
+            {"xf", std::to_string(e.xf)},
+            {"jsxm", e.jsxm},
+            {"skdd", e.skdd},
+            {"sj", e.sj},
+            {"xxrs", std::to_string(e.limit)},
+            {"xzrs", std::to_string(e.enrolled)},
+            {"kcsx", e.kcsx},
+            {"jfkz", std::string(e.owed) == "0" ? "0" : "1"},
+            {"qfje", e.owed},
+            {"clfs", "1"},
+            {"id", e.id},
+            {"xsid", "S" + std::string(e.id)}};
 }
 
 // The first row of the stage's list also tells the stage.
@@ -158,7 +165,7 @@ Result generatedPage(const Call& c, std::size_t n, long pagenow) {
     const std::size_t from = static_cast<std::size_t>(std::max(pagenow - 1, 0L)) * kPageSize;
     for (std::size_t i = from; i < n && i < from + kPageSize; ++i) {
         const std::string id = "E" + std::to_string(i + 1), name = kElectives[i % std::size(kElectives)].kcmc +
-                                                                    std::string("（") + std::to_string(i + 1) + "）";
+                                                                   std::string("（") + std::to_string(i + 1) + "）";
         Elective e = kElectives[i % std::size(kElectives)];
         e.id = id.c_str();
         e.kcmc = name.c_str();
@@ -189,15 +196,28 @@ json selectedCourses(const Call& c) {
     const auto dropped = droppedFixed(c);
     for (const auto& f : kFixedChoices)
         if (!contains(dropped, f.kcid))
-            rows.push_back({{"kcmc", f.kcmc}, {"zxs", std::to_string(f.xf * 16)}, {"xf", std::to_string(f.xf)},
-                            {"jsxm", f.jsxm}, {"skdd", f.skdd}, {"sj", f.sj}, {"xxrs", "120"}, {"xzrs", "118"},
-                            {"sfkt", f.mayDrop ? "1" : "0"}, {"kcid", f.kcid}});
+            rows.push_back({{"kcmc", f.kcmc},
+                            {"zxs", std::to_string(f.xf * 16)},
+                            {"xf", std::to_string(f.xf)},
+                            {"jsxm", f.jsxm},
+                            {"skdd", f.skdd},
+                            {"sj", f.sj},
+                            {"xxrs", "120"},
+                            {"xzrs", "118"},
+                            {"sfkt", f.mayDrop ? "1" : "0"},
+                            {"kcid", f.kcid}});
     for (const auto& id : chosenElectives(c))
         if (const Elective* e = electiveOf(id))
-            rows.push_back({{"kcmc", e->kcmc}, {"zxs", std::to_string(e->xf * 16)}, {"xf", std::to_string(e->xf)},
-                            {"jsxm", e->jsxm}, {"skdd", e->skdd}, {"sj", e->sj},
-                            {"xxrs", std::to_string(e->limit)}, {"xzrs", std::to_string(e->enrolled + 1)},
-                            {"sfkt", "1"}, {"kcid", e->id}});
+            rows.push_back({{"kcmc", e->kcmc},
+                            {"zxs", std::to_string(e->xf * 16)},
+                            {"xf", std::to_string(e->xf)},
+                            {"jsxm", e->jsxm},
+                            {"skdd", e->skdd},
+                            {"sj", e->sj},
+                            {"xxrs", std::to_string(e->limit)},
+                            {"xzrs", std::to_string(e->enrolled + 1)},
+                            {"sfkt", "1"},
+                            {"kcid", e->id}});
     return rows;
 }
 
@@ -206,8 +226,11 @@ json restudyRows(const Call& c, bool registered) {
     const auto kept = restudies(c);
     for (const auto& r : kRestudies) {
         if (contains(kept, r.id) != registered) continue;
-        json row = {{"kcmc", r.kcmc}, {"zxs", std::to_string(r.zxs)}, {"xf", std::to_string(r.xf)},
-                    {"xnxq", kTerm}, {"xklb", r.xklb}};
+        json row = {{"kcmc", r.kcmc},
+                    {"zxs", std::to_string(r.zxs)},
+                    {"xf", std::to_string(r.xf)},
+                    {"xnxq", kTerm},
+                    {"xklb", r.xklb}};
         if (registered) row["kcid"] = r.id, row["sfkt"] = "1";
         else row["id"] = r.id, row["bmsj"] = c.today.date(-5) + " 至 " + c.today.date(9);
         rows.push_back(row);
@@ -220,10 +243,11 @@ json gradeExamRows(const Call& c, bool registered) {
     const auto kept = gradeExams(c);
     for (const auto& g : kGradeExams) {
         if (contains(kept, g.id) != registered) continue;
-        json row = {{"kcmc", g.kcmc}, {"sj", c.today.dateTime(g.inDays, 9, 0)}, {"skdjmc", g.skdjmc},
-                    {"cxfy", g.cxfy}};
+        json row = {{"kcmc", g.kcmc}, {"sj", c.today.dateTime(g.inDays, 9, 0)}, {"skdjmc", g.skdjmc}, {"cxfy", g.cxfy}};
         if (registered) row["kcid"] = g.id, row["sfkt"] = "1";
-        else row["id"] = g.id, row["xsid"] = "X" + std::string(g.id), row["bmsj"] = c.today.date(-1) + " 至 " + c.today.date(20);
+        else
+            row["id"] = g.id, row["xsid"] = "X" + std::string(g.id),
+            row["bmsj"] = c.today.date(-1) + " 至 " + c.today.date(20);
         rows.push_back(row);
     }
     return rows;
@@ -290,7 +314,8 @@ Result withdraw(const Call& c) {
 Result registerRestudy(const Call& c) {
     const std::string id = c.request.text("id");
     auto kept = restudies(c);
-    const bool known = std::any_of(std::begin(kRestudies), std::end(kRestudies), [&](const auto& r) { return id == r.id; });
+    const bool known = std::any_of(std::begin(kRestudies), std::end(kRestudies),
+                                   [&](const auto& r) { return id == r.id; });
     if (!known || c.request.text("bmzt") != "1") return refused("没有找到该重修课程");
     if (contains(kept, id)) return refused("您已报名该课程");
     kept.push_back(id);
@@ -300,7 +325,8 @@ Result registerRestudy(const Call& c) {
 
 Result registerGradeExam(const Call& c) {
     const std::string id = c.request.text("sjid"), phone = c.request.text("lxdh");
-    const bool known = std::any_of(std::begin(kGradeExams), std::end(kGradeExams), [&](const auto& g) { return id == g.id; });
+    const bool known = std::any_of(std::begin(kGradeExams), std::end(kGradeExams),
+                                   [&](const auto& g) { return id == g.id; });
     if (!known) return refused("没有找到该考试");
     if (phone.size() != 11 || phone.find_first_not_of("0123456789") != std::string::npos) return refused(kPhoneAsked);
     auto kept = gradeExams(c);

@@ -20,8 +20,7 @@ bool isFilledObject(const fnd::Value& v) { return v.isMap() && v.size() > 0; }
 // Leading blanks and an optional sign; returns the position of the first digit and the sign.
 std::size_t skipBlanksAndSign(std::string_view text, bool& negative) {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
     negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
     return i;
@@ -61,9 +60,7 @@ ResultText ResultDocument::errorMsg() const { return resultdoc::leaf(top_[kHeade
 ResultText ResultDocument::str() const { return resultdoc::leaf(top_, kStr); }
 ResultText ResultDocument::actionMessage() const { return succeeded() ? str() : errorMsg(); }
 
-const fnd::Value& ResultDocument::payload(std::string_view key) const {
-    return succeeded() ? top_[key] : kAbsent;
-}
+const fnd::Value& ResultDocument::payload(std::string_view key) const { return succeeded() ? top_[key] : kAbsent; }
 
 std::vector<const fnd::Value*> ResultDocument::payloadRows(std::string_view key) const {
     std::vector<const fnd::Value*> rows;
@@ -106,7 +103,8 @@ std::int64_t leafInteger(const fnd::Value& object, std::string_view key) {
     if (v.isReal()) {
         double d = *v.real();
         if (!std::isfinite(d)) return 0;
-        if (std::fabs(d) >= 9.2e18) return d < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+        if (std::fabs(d) >= 9.2e18)
+            return d < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
         return static_cast<std::int64_t>(d);
     }
     const std::string* text = v.text();

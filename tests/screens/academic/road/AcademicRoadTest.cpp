@@ -59,13 +59,16 @@ TEST_F(AcademicRoadTest, AnEvaluationReachesTheSchoolAsChosen) {
     ASSERT_TRUE(ui::test::tapRow(list->vqJXPJTableView(), {0, 0}));
     auto form = top<VQJXPCPJViewController>();
     ASSERT_TRUE(form);
-    ASSERT_TRUE(until([&] { return form->form().scoreCriteria.size() == 4 && form->form().choiceCriteria.size() == 1; }));
+    ASSERT_TRUE(
+        until([&] { return form->form().scoreCriteria.size() == 4 && form->form().choiceCriteria.size() == 1; }));
     auto table = form->tableView();
     // The first score one level up; the verdict shown (its second option); a suggestion.
     table->scrollToRowAtIndexPath({0, 0}, ui::TableViewScrollPosition::None, false);
     ui::test::tap(std::dynamic_pointer_cast<VQPKPSPingJiaCell>(table->cellForRowAtIndexPath({0, 0}))->jiaBtn());
     table->scrollToRowAtIndexPath({0, 4}, ui::TableViewScrollPosition::None, false);
-    std::dynamic_pointer_cast<VQPKPSPingJiaKFCell>(table->cellForRowAtIndexPath({0, 4}))->itemTableView()->layoutIfNeeded();
+    std::dynamic_pointer_cast<VQPKPSPingJiaKFCell>(table->cellForRowAtIndexPath({0, 4}))
+        ->itemTableView()
+        ->layoutIfNeeded();
     table->scrollToRowAtIndexPath({0, 5}, ui::TableViewScrollPosition::None, false);
     auto box = std::dynamic_pointer_cast<ui::TextView>(table->viewWithTag(400 + 5));
     ASSERT_TRUE(box);
@@ -82,7 +85,8 @@ TEST_F(AcademicRoadTest, AnEvaluationReachesTheSchoolAsChosen) {
     // Back on the list, which loads again and shows the course evaluated.
     EXPECT_EQ(nav->topViewController(), list);
     ui::test::advance(0.1);
-    ASSERT_TRUE(until([&] { return school.requestBodies("JxpcXskplb").size() == 2 && list->pingjiaArray()[0].evaluated(); }));
+    ASSERT_TRUE(
+        until([&] { return school.requestBodies("JxpcXskplb").size() == 2 && list->pingjiaArray()[0].evaluated(); }));
     EXPECT_TRUE(school.unknownOperations().empty());
 }
 
@@ -138,7 +142,8 @@ TEST_F(AcademicRoadTest, ADeferralIsApplied) {
     ASSERT_TRUE(reason);
     ui::test::type(reason->textView(), "参加全国数学竞赛决赛");
     ASSERT_TRUE(ui::test::tapText(ui.window(), "送审"));
-    EXPECT_EQ(fieldsOf("Hkdq_Tjsq", "PELXHksqService"), (Fields{"umcid=345", "ksqid=Q101", "hkyy=参加全国数学竞赛决赛"}))
+    EXPECT_EQ(fieldsOf("Hkdq_Tjsq", "PELXHksqService"),
+              (Fields{"umcid=345", "ksqid=Q101", "hkyy=参加全国数学竞赛决赛"}))
         << lastAlert();
     EXPECT_EQ(lastAlert(), "提示/缓考申请已保存，请确认后送审");
     // Back on the list, which no longer offers the course.

@@ -9,6 +9,7 @@
 #include "account/PelxLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
+#include "app/Scenes.h"
 #include "chat-server/ProsodyServer.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "local-school/LocalSchool.h"
@@ -16,7 +17,6 @@
 #include "platform/driver/UiDriver.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
@@ -97,7 +97,9 @@ TEST(NoticesRoad, NotificationsFromTheChatServerAreShownReadAndAnswered) {
         ASSERT_TRUE(ui::driver::tapRow(page(n)->tableView(), {0, 0}));
         settle();
     };
-    const auto detail = [&] { return std::dynamic_pointer_cast<PelxNotifyDetailViewController>(nav->topViewController()); };
+    const auto detail = [&] {
+        return std::dynamic_pointer_cast<PelxNotifyDetailViewController>(nav->topViewController());
+    };
     const auto tapText = [&](const std::string& text) {
         app->window()->layoutIfNeeded();
         return ui::driver::tapText(app->window(), text);
@@ -124,15 +126,16 @@ TEST(NoticesRoad, NotificationsFromTheChatServerAreShownReadAndAnswered) {
         open(p.page);
         ASSERT_TRUE(detail());
         // The time row tells when it opened.
-        const auto time = std::dynamic_pointer_cast<PelxNotifyCell>(detail()->tableView()->cellForRowAtIndexPath({0, 1}));
+        const auto time = std::dynamic_pointer_cast<PelxNotifyCell>(
+            detail()->tableView()->cellForRowAtIndexPath({0, 1}));
         ASSERT_TRUE(time);
         EXPECT_EQ(time->cellType, PelxNotifyCell::kTime);
         EXPECT_FALSE(stored(p.conid).begintime.value_or("").empty());
         EXPECT_EQ(time->label2()->text(), "开始时间:" + stored(p.conid).begintime.value_or(""));
         for (int option : p.options) ASSERT_TRUE(tapText("选项" + std::to_string(option)));
         ASSERT_TRUE(tapText("提交"));
-        ASSERT_TRUE(main.runUntil([&] { return stored(p.conid).expire == 1 && !detail()->selectResult().empty(); },
-                                  kPatience));
+        ASSERT_TRUE(
+            main.runUntil([&] { return stored(p.conid).expire == 1 && !detail()->selectResult().empty(); }, kPatience));
         EXPECT_EQ(school.remembered(std::string("answer.") + p.conid), p.sent);
         EXPECT_EQ(stored(p.conid).multif, p.multif);
         EXPECT_FALSE(stored(p.conid).replycontent.value_or("").empty());

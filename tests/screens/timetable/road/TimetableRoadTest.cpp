@@ -13,6 +13,7 @@
 #include "account/PelxLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/MainTabbarViewController.h"
+#include "app/Scenes.h"
 #include "facade/NewsCalls.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "local-school/LocalSchool.h"
@@ -20,7 +21,6 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Application.h"
-#include "app/Scenes.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
@@ -98,7 +98,8 @@ TEST(TimetableRoad, TheProgramOpensOnTheSchoolsWeek) {
     ASSERT_TRUE(settle([&] {
         return school.waitForOperation("GetScheduleList", 0, 2) && !tab->daySchedule()->dataArray().empty() &&
                !tab->weekSchedule()->courseUntiArray().empty() && !tab->nextWeekSchedule()->courseUntiArray().empty();
-    })) << "asked: " << school.operations().size();
+    })) << "asked: "
+        << school.operations().size();
     app->window()->layoutIfNeeded();
     EXPECT_EQ(shownItems(*tab->daySchedule()),
               (std::vector<std::string>{"今天:08:00-09:40 数据结构", "今天:10:00-11:40 大学英语（四）",

@@ -85,10 +85,12 @@ TEST_F(AcademicSchoolTest, ACourseIsEvaluatedOnceAndItsResultShowsWhatWasChosen)
     ASSERT_TRUE(EvaluationForm::choose(form.choiceCriteria[0], 1));
     form.prompts[1].answer = "多讲例题, 少念课件#";
 
-    auto submitted = facade->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(), form.str_pj03());
+    auto submitted = facade->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(),
+                                                                               form.str_pj03());
     ASSERT_TRUE(submitted);
     EXPECT_FALSE(submitted->empty());
-    auto again = facade->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(), form.str_pj03());
+    auto again = facade->evaluation().JxpcSubmitOfpj09idStr_pj0601Str_pj03(course.pj09id, form.str_pj0601(),
+                                                                           form.str_pj03());
     ASSERT_TRUE(again.refused());
     EXPECT_FALSE(again.refusedWith(kNoResultHeader));
 
@@ -117,19 +119,22 @@ TEST_F(AcademicSchoolTest, ACourseIsChosenInTheOpenStageAndDroppedAgain) {
     ASSERT_FALSE(second.rows.empty());
     EXPECT_FALSE(second.more);
 
-    const auto blocked = std::find_if(first.rows.begin(), first.rows.end(), [](const auto& r) { return r.blockedByArrears(); });
+    const auto blocked = std::find_if(first.rows.begin(), first.rows.end(),
+                                      [](const auto& r) { return r.blockedByArrears(); });
     EXPECT_NE(blocked, first.rows.end());
     const auto open = std::find_if(first.rows.begin(), first.rows.end(),
                                    [](const auto& r) { return !r.blockedByArrears() && r.xzrs < r.xxrs; });
     ASSERT_NE(open, first.rows.end());
-    auto chosen =
-        facade->registration().Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(open->xsid, stage, open->id, open->xzrs, open->xxrs, open->clfs);
+    auto chosen = facade->registration().Xk_xktjOfxsidXkjdidKxkcidYxXxClfs(open->xsid, stage, open->id, open->xzrs,
+                                                                           open->xxrs, open->clfs);
     ASSERT_TRUE(chosen);
     EXPECT_FALSE(chosen->empty());
 
     const auto& selected = RegistrationList::of(RegistrationList::Kind::SelectedCourses);
-    auto mine = answered(facade->registration().YxkcOftypeXklbPagenowPagesize(T(selected.type), T(selected.xklb), 1, 20));
-    const auto it = std::find_if(mine.rows.begin(), mine.rows.end(), [&](const auto& r) { return r.kcmc == open->kcmc; });
+    auto mine = answered(
+        facade->registration().YxkcOftypeXklbPagenowPagesize(T(selected.type), T(selected.xklb), 1, 20));
+    const auto it = std::find_if(mine.rows.begin(), mine.rows.end(),
+                                 [&](const auto& r) { return r.kcmc == open->kcmc; });
     ASSERT_NE(it, mine.rows.end());
     const auto fixed = std::find_if(mine.rows.begin(), mine.rows.end(), [](const auto& r) { return !r.mayDrop(); });
     ASSERT_NE(fixed, mine.rows.end());
@@ -154,7 +159,8 @@ TEST_F(AcademicSchoolTest, ADeferralIsAppliedForSentOnAndAnotherDeleted) {
     const T cjid = query.activities[0].cjid, open = stateFor(DeferralAction::Apply),
             onRecord = stateFor(DeferralAction::SendOnOrDelete);
     auto list = [&](const T& state) {
-        return answered(facade->deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(query.term, cjid, T(""), state, 1, 20));
+        return answered(
+            facade->deferral().Hkdq_KclbOfxnxqCjidKcmcDmmcPagenowPagesize(query.term, cjid, T(""), state, 1, 20));
     };
     auto applicable = list(open);
     ASSERT_GE(applicable.rows.size(), 2u);
