@@ -38,6 +38,22 @@ bool confined(const ui::View& v) {
                         [](const ui::ViewPtr& s) { return s && !s->isHidden() && s->alpha() > 0; });
 }
 
+// Whether a background with round corners that partly shows is better painted whole:
+// cut to the pixels that show (a ring round a block's label), cairo fills its rounded
+// outline through each rectangle of the clip, which costs more than writing the pixels
+// that views drawn later cover wholly anyway, as long as a good part of it shows.
+bool paintsWhole(const Shown& shown, double x0, double y0, double x1, double y1) {
+    if (shown.part != Shown::Part::Some) return false;
+    const double whole = (x1 - x0) * (y1 - y0);
+    double showing = 0;
+    for (int i = 0, n = cairo_region_num_rectangles(shown.pixels.get()); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(shown.pixels.get(), i, &r);
+        showing += static_cast<double>(r.width) * r.height;
+    }
+    return showing * 4 >= whole;
+}
+
 }  // namespace
 
 Occlusion::Occlusion(const ui::View& root, double scale, int width, int height)
@@ -112,6 +128,8 @@ void Occlusion::walk(const ui::View& v, double x, double y, Box clip, const std:
     const auto bg = v.backgroundColor();
     if (!bg || bg->alpha <= 0) return;
     entry.verdict.background = shownOf(drawn);
+    if (radius > 0 && paintsWhole(entry.verdict.background, drawn.x0, drawn.y0, drawn.x1, drawn.y1))
+        entry.verdict.background = Shown{};
     if (bg->alpha >= 1 && v.alpha() >= 1)
         for (const Box& s : solid) cover(s, within);
 }

@@ -512,6 +512,24 @@ TEST_F(RendererTest, LeavingOutWhatOpaqueViewsCoverLeavesNoHoleAndNoStalePixel) 
         root->addSubview(round);
         trees.push_back(root);
     }
+    // A lesson block: round corners cutting a label of the block's colour that covers all
+    // but a ring of it and reaches its foot, so its background shows only round the label.
+    {
+        auto root = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+        root->setBackgroundColor(Color::white());
+        auto block = std::make_shared<ui::View>(Rect(21.1, 10.3, 39, 88));
+        block->layer().cornerRadius = 4;
+        block->layer().borderWidth = 1;
+        block->setClipsToBounds(true);
+        block->setBackgroundColor(Color::rgb(218, 166, 83));
+        auto label = std::make_shared<ui::Label>(Rect(5, 5, 29, 83));
+        label->setBackgroundColor(Color::rgb(218, 166, 83));
+        label->setNumberOfLines(0);
+        label->setText("数据结构@教二201");
+        block->addSubview(label);
+        root->addSubview(block);
+        trees.push_back(root);
+    }
     // Trees at random.
     for (int i = 0; i < 40; ++i) {
         auto root = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
