@@ -271,7 +271,7 @@ bool TextField::showsSideView(TextFieldViewMode mode) const {
 Rect TextField::textRect() const {
     const Rect b = bounds();
     double left = 0, right = 0;
-    if (!background_) {
+    if (!shownBackground()) {
         switch (borderStyle_) {
         case TextBorderStyle::RoundedRect: left = right = 7; break;
         case TextBorderStyle::Line:

@@ -1008,6 +1008,43 @@ TEST_F(RendererTest, SecureFieldShowsDotsAndAnEmptyFieldItsPlaceholder) {
     EXPECT_TRUE(same(field("", false), draw(canvas(200, 40), 200, 40)));
 }
 
+// A rounded-rect field draws its own border and keeps its text inside it, whatever picture
+// it was given (the phone ignores it); a borderless one draws the picture, its text flush.
+TEST_F(RendererTest, ARoundedFieldIgnoresItsPictureAndInsetsItsText) {
+    auto red = std::make_shared<ui::Image>(4, 4, 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* p = red->pixel(x, y);
+            p[0] = p[3] = 255;
+        }
+    struct Case {
+        ui::TextBorderStyle border;
+        bool pictureShown;
+        double textLeft;
+    };
+    for (const Case& c : {Case{ui::TextBorderStyle::RoundedRect, false, 7}, Case{ui::TextBorderStyle::None, true, 0}}) {
+        auto root = canvas(220, 40);
+        auto field = std::make_shared<ui::TextField>(Rect(10, 4, 200, 32));
+        field->setBackground(red);
+        field->setBorderStyle(c.border);
+        field->setFont(ui::Font::systemFont(17));
+        field->setText(std::string(30, 'W'));
+        root->addSubview(field);
+        EXPECT_EQ(field->textRect().x(), c.textLeft);
+        const ui::Image img = draw(root, 220, 40);
+        EXPECT_EQ(at(img, 12, 6) == (Rgb{255, 0, 0}), c.pictureShown);
+        // The first glyph stands whole inside the text's rect.
+        int first = img.width;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const std::uint8_t* p = img.pixel(x, y);
+                if (p[1] < 128 && p[2] < 128 && p[0] < 128) first = std::min(first, x);
+            }
+        EXPECT_GE(first / img.scale, 10 + c.textLeft);
+        EXPECT_LT(first / img.scale, 10 + c.textLeft + 3);
+    }
+}
+
 // While a field edits, a line longer than it scrolls to show the caret (no "…" at its head)
 // and the selection lies on a wash of the tint; at rest a long line is cut at its tail.
 // A text view's selection is a band on each of its lines.
