@@ -94,11 +94,22 @@ std::size_t pastEscape(const std::u32string& s, std::size_t at) {
     return i < s.size() && s[i] >= 0x30 && s[i] <= 0x7E ? i + 1 : i;
 }
 
-// Shows nothing where it stands at either end: a space of any width, or a character drawn
-// as nothing (a soft hyphen, a filler, a selector with nothing to select).
+// Shows nothing where it stands at either end: a space of any width or a separator, or a
+// character drawn as nothing (a soft hyphen, a filler, a selector with nothing to select, a
+// format character but the marks that draw a sign above the digits after them, the blank
+// braille pattern that fonts draw empty).
 bool isBlank(char32_t c) {
     const auto u = static_cast<UChar32>(c);
-    return u_hasBinaryProperty(u, UCHAR_WHITE_SPACE) || u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    if (u_hasBinaryProperty(u, UCHAR_WHITE_SPACE) || u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+        c == 0x2800)
+        return true;
+    switch (u_charType(u)) {
+    case U_SPACE_SEPARATOR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR: return true;
+    case U_FORMAT_CHAR: return !u_hasBinaryProperty(u, UCHAR_PREPENDED_CONCATENATION_MARK);
+    default: return false;
+    }
 }
 
 // Belongs to the character before it (a mark, a selector, a joiner).

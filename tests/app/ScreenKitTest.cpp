@@ -198,6 +198,32 @@ TEST(ScreenKit, TheSchoolsTextLosesWhatWouldHideOrReorderItAndStaysShort) {
     EXPECT_LE(screenkit::schoolText(marks).size(), 4 * screenkit::kMaxSchoolTextLength * 2 + 3);
 }
 
+// A text of characters that draw nothing is no text: the screen says its own words.
+TEST(ScreenKit, TheSchoolsTextOfWhatDrawsNothingIsNoText) {
+    const char* blanks[] = {
+        "\u2800",                          // the blank braille pattern
+        "\u3164\u2800\u3164",              // Hangul fillers around it
+        "\u115F\u1160\uFFA0",              // the other Hangul fillers
+        "\u180E\u200B\u2060\uFEFF",        // the Mongolian vowel separator, zero-width ones
+        "\u00AD\u034F\u061C\u17B4",        // a soft hyphen, the grapheme joiner, bidi and Khmer marks
+        "\u2000\u200A\u202F\u205F\u3000",  // spaces of every width
+        "\u2028\u2029",                    // the line and paragraph separators
+        "\U000E0001\U000E0041\U0001BCA0",  // tags and a shorthand format control
+        "\U0001D173\U0001D17A",            // musical format controls
+        "\uFE0F\u200D\u2800",              // a selector and a joiner with nothing to join
+    };
+    for (const char* text : blanks) {
+        EXPECT_EQ(screenkit::schoolText(text), "") << text;
+        EXPECT_EQ(screenkit::schoolTextOr(text, "提交失败~"), "提交失败~") << text;
+    }
+    // What draws something stays: braille with dots, a sign over the digits after it, a
+    // pictograph with its selector, a family joined.
+    const char* shown[] = {"\u2801", "\u0600\u0661", "\u2800\u2764\uFE0F\u2800",
+                           "\U0001F468\u200D\U0001F469\u200D\U0001F467"};
+    for (const char* text : shown) EXPECT_NE(screenkit::schoolText(text), "") << text;
+    EXPECT_EQ(screenkit::schoolText("\u2800\u2764\uFE0F\u2800"), "\u2764\uFE0F");
+}
+
 TEST(ScreenKit, AnAlertWithAButtonOfItsOwnRunsWhatClosesItOnce) {
     ui::test::UiEnvironment env;
     int closed = 0;

@@ -2,7 +2,8 @@
 // regular face has a glyph for: runs of consecutive code points with one advance, in the
 // face's units. The kit measures text with this table so that it lays text out at the
 // advances the renderer draws the glyphs at. Control characters are left out: they are
-// never drawn.
+// never drawn. Then the advance of an emoji picture, in ems, as the emoji font that
+// fontconfig falls back on draws each of its pictures.
 #include <fontconfig/fontconfig.h>
 #include <hb.h>
 
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr const char* kFamily = "WenQuanYi Micro Hei";
+constexpr const char* kEmojiFamily = "Noto Color Emoji";
 
 [[noreturn]] void die(const char* what) {
     std::fprintf(stderr, "gen_font_advances: %s\n", what);
@@ -25,27 +27,55 @@ struct Run {
     unsigned units;
 };
 
-}  // namespace
-
-int main() {
+// The file and index of the face fontconfig gives for the family.
+FcPattern* matchFamily(const char* family, const char* wanted) {
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamily));
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcChar8* family = nullptr;
+    FcPatternDestroy(pattern);
+    FcChar8* found = nullptr;
     FcChar8* file = nullptr;
-    int index = 0;
-    if (!match || FcPatternGetString(match, FC_FAMILY, 0, &family) != FcResultMatch ||
+    if (!match || FcPatternGetString(match, FC_FAMILY, 0, &found) != FcResultMatch ||
         FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch)
         die("the font is not installed");
-    if (std::string_view(reinterpret_cast<const char*>(family)) != kFamily) die("fontconfig offers another font");
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    if (std::string_view(reinterpret_cast<const char*>(found)) != wanted) die("fontconfig offers another font");
+    return match;
+}
 
+hb_face_t* faceOf(FcPattern* match) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcPatternGetString(match, FC_FILE, 0, &file);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
     hb_blob_t* blob = hb_blob_create_from_file(reinterpret_cast<const char*>(file));
     hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
+    hb_blob_destroy(blob);
+    return face;
+}
+
+// The emoji font's advance and units per em: each of its pictures is as wide.
+void emojiAdvance(unsigned& units, unsigned& upem) {
+    FcPattern* match = matchFamily("emoji", kEmojiFamily);
+    hb_face_t* face = faceOf(match);
+    hb_font_t* font = hb_font_create(face);
+    upem = hb_face_get_upem(face);
+    hb_codepoint_t glyph = 0;
+    if (!hb_font_get_nominal_glyph(font, 0x1F600, &glyph)) die("the emoji font has no smiling face");
+    units = static_cast<unsigned>(hb_font_get_glyph_h_advance(font, glyph));
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    FcPatternDestroy(match);
+}
+
+}  // namespace
+
+int main() {
+    FcPattern* match = matchFamily(kFamily, kFamily);
+    hb_face_t* face = faceOf(match);
     hb_font_t* font = hb_font_create(face);
     const unsigned upem = hb_face_get_upem(face);
     hb_set_t* characters = hb_set_create();
@@ -73,14 +103,17 @@ int main() {
     for (std::size_t i = 0; i < runs.size(); ++i)
         std::printf("%s{0x%04X, 0x%04X, %u},%s", i % 4 == 0 ? "    " : " ", runs[i].first, runs[i].last, runs[i].units,
                     i % 4 == 3 || i + 1 == runs.size() ? "\n" : "");
+    unsigned emojiUnits = 0, emojiUpem = 0;
+    emojiAdvance(emojiUnits, emojiUpem);
     std::printf(
-        "};\n\nconst std::size_t kRunCount = sizeof kRuns / sizeof kRuns[0];\n\n}  // namespace ui::fontadvances\n");
+        "};\n\nconst std::size_t kRunCount = sizeof kRuns / sizeof kRuns[0];\n\n"
+        "// Every picture of the emoji font \"%s\" is as wide, in ems.\n"
+        "const double kEmojiEms = %u.0 / %u;\n\n}  // namespace ui::fontadvances\n",
+        kEmojiFamily, emojiUnits, emojiUpem);
 
     hb_set_destroy(characters);
     hb_font_destroy(font);
     hb_face_destroy(face);
-    hb_blob_destroy(blob);
     FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
     return 0;
 }

@@ -11,10 +11,6 @@
 
 namespace {
 
-double charWidth(char32_t c) {
-    return std::min(ui::TextMetrics::advance(c, MessageView::font()), MessageView::kMaxCharWidth);
-}
-
 // The picture of an emoticon piece, when the piece is one and its picture can be had.
 ui::ImagePtr facePicture(const std::string& piece) {
     const std::string name = FaceCodes::pictureForPiece(piece);
@@ -25,10 +21,10 @@ ui::ImagePtr facePicture(const std::string& piece) {
 
 // Where each piece of a message goes, from (16, 8), lines 24 apart: an emoticon whose
 // picture can be had is a 20-point square and wraps after x 166; any other piece goes
-// character by character at their widths, a character wrapping after x 158. Measuring and
-// drawing both set a message out here, so a bubble is as tall as what is drawn in it.
-// `face(picture, piece, x, y)` and `character(c, x, y, width)` hear each place; the end of
-// the last line comes back.
+// character by character at their widths (an emoji sequence as one), a character wrapping
+// after x 158. Measuring and drawing both set a message out here, so a bubble is as tall as
+// what is drawn in it. `face(picture, piece, x, y)` and `character(code points, x, y,
+// width)` hear each place; the end of the last line comes back.
 template <class Face, class Character>
 ui::Point setOut(const std::vector<std::string>& pieces, Face face, Character character) {
     double x = MessageView::kStartX, y = MessageView::kStartY;
@@ -44,10 +40,12 @@ ui::Point setOut(const std::vector<std::string>& pieces, Face face, Character ch
             x += MessageView::kFaceSize;
             continue;
         }
-        for (const char32_t c : ui::decodeUtf8(piece)) {
-            const double w = charWidth(c);
+        // A character as drawn: an emoji sequence goes whole.
+        const std::u32string text = ui::decodeUtf8(piece);
+        for (const ui::TextPiece& drawn : ui::TextMetrics::pieces(text, MessageView::font())) {
+            const double w = std::min(drawn.advance, MessageView::kMaxCharWidth);
             wrapAfter(MessageView::kCharWrapX);
-            character(c, x, y, w);
+            character(std::u32string_view(text).substr(drawn.begin, drawn.length), x, y, w);
             x += w;
         }
     }
@@ -59,7 +57,7 @@ ui::Point setOut(const std::vector<std::string>& pieces, Face face, Character ch
 ui::Size MessageView::measure(const std::vector<std::string>& pieces) {
     const ui::Point end = setOut(
         pieces, [](const ui::ImagePtr&, const std::string&, double, double) {},
-        [](char32_t, double, double, double) {});
+        [](std::u32string_view, double, double, double) {});
     const bool multiLine = end.y > kStartY;
     return ui::Size{multiLine ? kMultiLineWidth : end.x + 16, end.y + 32};
 }
@@ -94,15 +92,15 @@ void MessageView::showMessage(std::vector<std::string> pieces) {
             addSubview(face);
             shown_ += FaceCodes::namesForCodes(piece);
         },
-        [&](char32_t c, double x, double y, double w) {
+        [&](std::u32string_view character, double x, double y, double w) {
             if (!run.empty() && y != runY) flush();
             if (run.empty()) {
                 runX = x;
                 runY = y;
             }
-            run += c;
+            run += character;
             runEnd = x + w;
-            ui::appendUtf8(shown_, c);
+            shown_ += ui::encodeUtf8(character);
         });
     flush();
 }

@@ -34,7 +34,7 @@ ui::Color selectionColor(ui::Color tint) { return ui::Color{tint.red, tint.green
 }  // namespace
 
 void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
-    if (const auto& bg = field.background()) {
+    if (const auto& bg = field.shownBackground()) {
         p_.drawImage(bg, b);
     } else {
         switch (field.borderStyle()) {

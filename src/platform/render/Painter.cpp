@@ -367,8 +367,9 @@ Painter::FontMetrics Painter::metricsFor(const ui::Font& font) {
 
 const Painter::Face& Painter::faceFor(const ui::Font& font) { return fontFace(font.isBold()); }
 
-void Painter::drawFallbackGlyph(char32_t c, const ui::Font& font, double x, double baselineY, double advance) {
-    std::string one = ui::encodeUtf8(std::u32string_view(&c, 1));
+void Painter::drawFallbackGlyph(std::u32string_view piece, const ui::Font& font, double x, double baselineY,
+                                double advance) {
+    std::string one = ui::encodeUtf8(piece);
     // Surrogates and code points beyond Unicode may come out of damaged text.
     if (!g_utf8_validate(one.data(), static_cast<gssize>(one.size()), nullptr)) one = "\uFFFD";
     PangoLayout* l = layout();
@@ -407,15 +408,22 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
         run.clear();
     };
     // Each glyph sits centred in the advance the metrics model gives its character, which
-    // is the face's own (a bold one's a little wider).
-    for (char32_t c : ui::decodeUtf8(line)) {
-        double advance = ui::TextMetrics::advance(c, font);
-        if (!isInvisible(c)) {
+    // is the face's own (a bold one's a little wider). An emoji sequence is one picture,
+    // which the fallback fonts draw whole.
+    const std::u32string text = ui::decodeUtf8(line);
+    for (const ui::TextPiece& piece : ui::TextMetrics::pieces(text, font)) {
+        const double advance = piece.advance;
+        const char32_t c = text[piece.begin];
+        if (piece.length > 1) {
+            flush();
+            drawFallbackGlyph(std::u32string_view(text).substr(piece.begin, piece.length), font, x, baselineY, advance);
+        } else if (!isInvisible(c)) {
             cairo_glyph_t glyph{0, 0, 0};
             if (scaled) glyph.index = glyphIndexOf(face.face, scaled, c);
             if (glyph.index == 0) {
+                // What takes no room (a joiner, a selector) draws nothing.
                 flush();
-                drawFallbackGlyph(c, font, x, baselineY, advance);
+                if (advance > 0) drawFallbackGlyph(std::u32string_view(&c, 1), font, x, baselineY, advance);
             } else {
                 cairo_text_extents_t extents;
                 cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);

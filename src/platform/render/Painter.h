@@ -100,7 +100,7 @@ private:
     PangoFontDescription* fontFor(const ui::Font& font);
     const Face& faceFor(const ui::Font& font);
     FontMetrics metricsFor(const ui::Font& font);
-    void drawFallbackGlyph(char32_t c, const ui::Font& font, double x, double baselineY, double advance);
+    void drawFallbackGlyph(std::u32string_view piece, const ui::Font& font, double x, double baselineY, double advance);
     // Where the baseline of the font falls in a line of that height with its top at `top`.
     double baselineFor(const ui::Font& font, double top, double lineHeight);
     void drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double baselineY);

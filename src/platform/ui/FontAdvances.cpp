@@ -256,4 +256,7 @@ const Run kRuns[] = {
 
 const std::size_t kRunCount = sizeof kRuns / sizeof kRuns[0];
 
+// Every picture of the emoji font "Noto Color Emoji" is as wide, in ems.
+const double kEmojiEms = 2550.0 / 2048;
+
 }  // namespace ui::fontadvances

@@ -1,7 +1,8 @@
 #pragma once
 // The advances of the drawing font's characters (its regular face), as the font has them:
-// runs of consecutive code points with one advance, in the face's units, sorted. Made by
-// tools/font_advances; the renderer's tests hold it to the face.
+// runs of consecutive code points with one advance, in the face's units, sorted; and the
+// advance of the pictures of the emoji font that draws what the face lacks in emoji
+// presentation. Made by tools/font_advances; the renderer's tests hold it to the fonts.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,5 +16,6 @@ struct Run {
 extern const double kUnitsPerEm;
 extern const Run kRuns[];
 extern const std::size_t kRunCount;
+extern const double kEmojiEms;
 
 }  // namespace ui::fontadvances

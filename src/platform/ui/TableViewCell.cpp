@@ -104,7 +104,10 @@ void TableViewCell::layoutSubviews() {
         imageView_->setFrame(Rect(x, (c.height() - s.height) / 2, s.width, s.height));
         x += s.width + 15;
     }
-    double w = std::max(0.0, c.width() - x - 15);
+    // The labels keep 15 points from the cell's edge; beside an accessory they run to the
+    // content view's edge, which already leaves the accessory its room, as the phone's do.
+    const double trailing = accessoryWidth > 0 ? 0 : 15;
+    double w = std::max(0.0, c.width() - x - trailing);
     if (textLabel_) {
         // A subtitle cell with nothing to say under its title centres the title, as the
         // platform's does.
@@ -113,7 +116,8 @@ void TableViewCell::layoutSubviews() {
             detailTextLabel_->setFrame(Rect(x, c.height() / 2 + 2, w, 16));
         } else if (style_ == TableViewCellStyle::Value1 && detailTextLabel_) {
             Size d = TextMetrics::measure(detailTextLabel_->text(), detailTextLabel_->font());
-            detailTextLabel_->setFrame(Rect(c.width() - 15 - d.width, (c.height() - d.height) / 2, d.width, d.height));
+            detailTextLabel_->setFrame(
+                Rect(c.width() - trailing - d.width, (c.height() - d.height) / 2, d.width, d.height));
             textLabel_->setFrame(Rect(x, 0, std::max(0.0, w - d.width - 10), c.height()));
         } else {
             textLabel_->setFrame(Rect(x, 0, w, c.height()));

@@ -55,6 +55,12 @@ public:
     void setBorderStyle(TextBorderStyle s) { display::change(borderStyle_, s); }
     const ImagePtr& background() const { return background_; }
     void setBackground(ImagePtr i) { display::change(background_, std::move(i)); }
+    // The background picture as drawn: a rounded-rect field draws its own border and ignores
+    // the picture (and so insets its text as that border does), as the phone's does.
+    const ImagePtr& shownBackground() const {
+        static const ImagePtr none;
+        return borderStyle_ == TextBorderStyle::RoundedRect ? none : background_;
+    }
     TextFieldViewMode clearButtonMode() const { return clearMode_; }
     void setClearButtonMode(TextFieldViewMode m) { display::change(clearMode_, m); }
     bool clearsOnBeginEditing() const { return clearsOnBegin_; }

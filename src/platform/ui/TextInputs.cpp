@@ -79,6 +79,8 @@ struct Stop {
 std::vector<Stop> stopsOf(std::string_view text, Range line, const Font& font, bool secure) {
     const std::vector<std::size_t> bounds = characterBoundaries(text);
     const std::u32string chars = decodeUtf8(text);
+    // As drawn: an emoji sequence is as wide as its one picture.
+    const std::vector<double> advances = secure ? std::vector<double>() : TextMetrics::advances(chars, font);
     std::vector<Stop> out;
     std::size_t units = 0, next = 0;
     double x = 0;
@@ -86,10 +88,11 @@ std::vector<Stop> stopsOf(std::string_view text, Range line, const Font& font, b
         while (next < bounds.size() && bounds[next] < units) ++next;
         if (next < bounds.size() && bounds[next] == units && units >= line.location) out.push_back(Stop{units, x});
     };
-    for (char32_t c : chars) {
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
         if (units >= line.location + line.length) break;
         mark();
-        if (units >= line.location) x += TextMetrics::advance(secure ? kSecureDot : c, font);
+        if (units >= line.location) x += secure ? TextMetrics::advance(kSecureDot, font) : advances[i];
         units += c >= 0x10000 ? 2 : 1;
     }
     if (units <= line.location + line.length) mark();
@@ -268,7 +271,7 @@ bool TextField::showsSideView(TextFieldViewMode mode) const {
 Rect TextField::textRect() const {
     const Rect b = bounds();
     double left = 0, right = 0;
-    if (!background_) {
+    if (!shownBackground()) {
         switch (borderStyle_) {
         case TextBorderStyle::RoundedRect: left = right = 7; break;
         case TextBorderStyle::Line:

@@ -30,11 +30,20 @@ double faceAdvance(char32_t c) {
     return last->units / fontadvances::kUnitsPerEm;
 }
 
-// A character the face lacks is drawn by a fallback font, whose advance the kit cannot
-// know: wide and full-width characters take an em, controls a third, others 0.6.
+// Whether a character the face lacks shows as an emoji by default: the emoji font draws it
+// as a picture.
+bool isEmojiPicture(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION); }
+
+// A character the face lacks is drawn by a fallback font: an emoji by the emoji font, whose
+// pictures are all as wide; one that draws nothing (a joiner, a selector, a filler) takes
+// no room; the advance of any other the kit cannot know: wide and full-width characters
+// take an em, controls a third, others 0.6.
 double fallbackAdvance(char32_t c) {
     if (c < 0x80) return 0.33;
-    const auto width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+    const auto u = static_cast<UChar32>(c);
+    if (isEmojiPicture(c)) return fontadvances::kEmojiEms;
+    if (u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return 0;
+    const auto width = u_getIntPropertyValue(u, UCHAR_EAST_ASIAN_WIDTH);
     return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 1.0 : 0.6;
 }
 
@@ -65,17 +74,12 @@ double Font::lineHeight() const { return TextMetrics::lineHeight(*this); }
 double TextMetrics::advance(char32_t c, const Font& font) {
     if (c == '\n' || c == '\r') return 0;
     double w = emAdvance(c) * font.pointSize;
-    if (font.isBold()) w *= 1.05;
+    // An emoji picture is as wide at every weight.
+    if (font.isBold() && (c < 0x80 || faceAdvance(c) >= 0 || !isEmojiPicture(c))) w *= 1.05;
     return w;
 }
 
 double TextMetrics::lineHeight(const Font& font) { return std::ceil(font.pointSize * 1.2); }
-
-double TextMetrics::widthOf(std::string_view utf8, const Font& font) {
-    double w = 0;
-    for (char32_t c : decodeUtf8(utf8)) w += advance(c, font);
-    return w;
-}
 
 namespace {
 
@@ -84,11 +88,13 @@ constexpr const char* kLineBreakLocale = "zh_CN";
 
 // Line and character iterators for breaking lines; character and word iterators for a caret
 // and a selection, of their own so that they never take the text of a line breaker in use.
-enum class Breaks { Lines, Characters, CaretStops, Words };
+// Characters again for finding the emoji sequences of a text, which is measured while a line
+// breaker uses its own.
+enum class Breaks { Lines, Characters, CaretStops, Words, Sequences };
 
 // One ICU iterator of each kind per thread, made on first use (making one loads its rules).
 icu::BreakIterator* iterator(Breaks kind) {
-    thread_local std::unique_ptr<icu::BreakIterator> iterators[4];
+    thread_local std::unique_ptr<icu::BreakIterator> iterators[5];
     std::unique_ptr<icu::BreakIterator>& it = iterators[static_cast<int>(kind)];
     if (!it) {
         UErrorCode status = U_ZERO_ERROR;
@@ -96,7 +102,8 @@ icu::BreakIterator* iterator(Breaks kind) {
         switch (kind) {
         case Breaks::Lines: it.reset(icu::BreakIterator::createLineInstance(locale, status)); break;
         case Breaks::Characters:
-        case Breaks::CaretStops: it.reset(icu::BreakIterator::createCharacterInstance(locale, status)); break;
+        case Breaks::CaretStops:
+        case Breaks::Sequences: it.reset(icu::BreakIterator::createCharacterInstance(locale, status)); break;
         case Breaks::Words: it.reset(icu::BreakIterator::createWordInstance(locale, status)); break;
         }
         if (U_FAILURE(status)) it.reset();
@@ -130,6 +137,60 @@ icu::BreakIterator* iterating(Breaks kind, const std::u16string& text) {
     it->setText(&ut, status);  // keeps its own shallow copy of the UText
     utext_close(&ut);
     return U_FAILURE(status) ? nullptr : it;
+}
+
+// A code point that joins the one before it into an emoji sequence: the emoji selector, the
+// keycap, a skin tone, the joiner, a regional indicator, a tag.
+bool joinsSequence(char32_t c) {
+    return c == 0xFE0F || c == 0x20E3 || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+           (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+// Whether a character of several code points is one emoji picture: an emoji (a pictograph,
+// a digit, "#" or "*") with its selector, keycap, skin tone, tags or joined pictographs, or a
+// flag of two regional indicators; one asked for as text (U+FE0E) is not.
+bool isEmojiSequence(std::u32string_view character) {
+    if (character.size() < 2 || character.find(U'\uFE0E') != std::u32string_view::npos) return false;
+    if (!u_hasBinaryProperty(static_cast<UChar32>(character[0]), UCHAR_EMOJI)) return false;
+    return std::any_of(character.begin() + 1, character.end(), joinsSequence);
+}
+
+// Calls piece(begin, length, advance) for each piece of the text as it is drawn: a code point,
+// or an emoji sequence drawn as one picture. fontAt(i) is the font of code point i.
+template <class FontAt, class Piece>
+void forEachPiece(std::u32string_view text, FontAt fontAt, Piece piece) {
+    const auto alone = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) piece(i, 1, TextMetrics::advance(text[i], fontAt(i)));
+    };
+    // Most text holds no sequence: ICU is asked only about text that may.
+    icu::BreakIterator* it = nullptr;
+    std::u16string utf16;
+    if (std::any_of(text.begin(), text.end(), joinsSequence)) {
+        utf16 = toUtf16(text);
+        it = iterating(Breaks::Sequences, utf16);
+    }
+    if (!it) return alone(0, text.size());
+    it->first();
+    std::int32_t next = it->next();
+    std::size_t start = 0, units = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        units += text[i] >= 0x10000 && text[i] <= 0x10FFFF ? 2 : 1;
+        if (next != icu::BreakIterator::DONE && units < static_cast<std::size_t>(next) && i + 1 < text.size()) continue;
+        const std::u32string_view character = text.substr(start, i + 1 - start);
+        if (isEmojiSequence(character))
+            piece(start, character.size(), fontadvances::kEmojiEms * fontAt(start).pointSize);
+        else alone(start, i + 1);
+        start = i + 1;
+        next = it->next();
+    }
+}
+
+// The advance of each code point: an emoji sequence's on its first, none on the others.
+template <class FontAt>
+std::vector<double> advancesOf(std::u32string_view text, FontAt fontAt) {
+    std::vector<double> out(text.size(), 0.0);
+    forEachPiece(text, fontAt, [&](std::size_t begin, std::size_t, double advance) { out[begin] = advance; });
+    return out;
 }
 
 // Where a line of one paragraph may end. ICU is asked only where a line runs past its
@@ -338,7 +399,8 @@ std::vector<std::string> TextMetrics::lines(std::string_view utf8, const Font& f
     const std::u32string text = decodeUtf8(utf8);
     forEachParagraph(text, [&](std::size_t begin, std::size_t end) {
         const std::u32string_view para = std::u32string_view(text).substr(begin, end - begin);
-        auto advanceAt = [&](std::size_t j) { return advance(para[j], font); };
+        const std::vector<double> advances = advancesOf(para, [&](std::size_t) -> const Font& { return font; });
+        auto advanceAt = [&](std::size_t j) { return advances[j]; };
         for (LineRange r : breakParagraph(para, advanceAt, maxWidth, mode))
             out.push_back(encodeUtf8(para.substr(r.begin, r.end - r.begin)));
     });
@@ -354,7 +416,8 @@ std::vector<Range> TextMetrics::lineRanges(std::string_view utf8, const Font& fo
     for (char32_t c : text) units.push_back(units.back() + (c >= 0x10000 ? 2 : 1));
     forEachParagraph(text, [&](std::size_t begin, std::size_t end) {
         const std::u32string_view para = std::u32string_view(text).substr(begin, end - begin);
-        auto advanceAt = [&](std::size_t j) { return advance(para[j], font); };
+        const std::vector<double> advances = advancesOf(para, [&](std::size_t) -> const Font& { return font; });
+        auto advanceAt = [&](std::size_t j) { return advances[j]; };
         for (LineRange r : breakParagraph(para, advanceAt, maxWidth, mode))
             out.push_back(Range{units[begin + r.begin], units[begin + r.end] - units[begin + r.begin]});
     });
@@ -374,7 +437,9 @@ std::vector<RunLine> TextMetrics::lines(const std::vector<TextRun>& runs, double
     if (text.empty()) return out;
     forEachParagraph(text, [&](std::size_t begin, std::size_t end) {
         const std::u32string_view para = std::u32string_view(text).substr(begin, end - begin);
-        auto advanceAt = [&](std::size_t j) { return advance(para[j], runs[runOf[begin + j]].font); };
+        const std::vector<double> advances = advancesOf(
+            para, [&](std::size_t j) -> const Font& { return runs[runOf[begin + j]].font; });
+        auto advanceAt = [&](std::size_t j) { return advances[j]; };
         for (LineRange r : breakParagraph(para, advanceAt, maxWidth, LineBreakMode::WordWrap)) {
             RunLine line;
             // An empty line is as high as the font it stands in.
@@ -392,6 +457,29 @@ std::vector<RunLine> TextMetrics::lines(const std::vector<TextRun>& runs, double
         }
     });
     return out;
+}
+
+std::vector<TextPiece> TextMetrics::pieces(std::u32string_view text, const Font& font) {
+    std::vector<TextPiece> out;
+    out.reserve(text.size());
+    forEachPiece(
+        text, [&](std::size_t) -> const Font& { return font; },
+        [&](std::size_t begin, std::size_t length, double advance) {
+            out.push_back(TextPiece{begin, length, advance});
+        });
+    return out;
+}
+
+std::vector<double> TextMetrics::advances(std::u32string_view text, const Font& font) {
+    return advancesOf(text, [&](std::size_t) -> const Font& { return font; });
+}
+
+double TextMetrics::widthOf(std::string_view utf8, const Font& font) {
+    double w = 0;
+    const std::u32string text = decodeUtf8(utf8);
+    forEachPiece(
+        text, [&](std::size_t) -> const Font& { return font; }, [&](std::size_t, std::size_t, double a) { w += a; });
+    return w;
 }
 
 Size TextMetrics::measure(std::string_view utf8, const Font& font, double maxWidth, int maxLines, LineBreakMode mode) {
@@ -419,45 +507,48 @@ Size TextMetrics::sizeWithFontConstrainedToSize(std::string_view utf8, const Fon
 
 std::string TextMetrics::truncate(std::string_view utf8, const Font& font, double maxWidth, LineBreakMode mode) {
     if (maxWidth <= 0 || widthOf(utf8, font) <= maxWidth) return std::string(utf8);
-    std::u32string t = decodeUtf8(utf8);
+    // Cut between the pieces as drawn, so no emoji sequence is cut apart.
+    const std::u32string t = decodeUtf8(utf8);
+    const std::vector<TextPiece> ps = pieces(t, font);
+    const std::size_t n = ps.size();
+    // The text of pieces [from, to).
+    auto text = [&](std::size_t from, std::size_t to) {
+        if (from >= to) return std::u32string();
+        return t.substr(ps[from].begin, ps[to - 1].begin + ps[to - 1].length - ps[from].begin);
+    };
     const char32_t ell = U'\u2026';
     double ew = advance(ell, font);
     if (mode == LineBreakMode::Clip || mode == LineBreakMode::WordWrap || mode == LineBreakMode::CharWrap) {
-        std::u32string out;
+        std::size_t kept = 0;
         double w = 0;
-        for (char32_t c : t) {
-            if (w + advance(c, font) > maxWidth) break;
-            w += advance(c, font);
-            out += c;
-        }
-        return encodeUtf8(out);
+        for (; kept < n && w + ps[kept].advance <= maxWidth; ++kept) w += ps[kept].advance;
+        return encodeUtf8(text(0, kept));
     }
     auto widthOfRange = [&](std::size_t a, std::size_t b) {
         double w = 0;
-        for (std::size_t i = a; i < b; ++i) w += advance(t[i], font);
+        for (std::size_t i = a; i < b; ++i) w += ps[i].advance;
         return w;
     };
     double room = maxWidth - ew;
     if (mode == LineBreakMode::TruncatingTail) {
-        std::size_t n = 0;
-        while (n < t.size() && widthOfRange(0, n + 1) <= room) ++n;
-        return encodeUtf8(t.substr(0, n) + ell);
+        std::size_t kept = 0;
+        while (kept < n && widthOfRange(0, kept + 1) <= room) ++kept;
+        return encodeUtf8(text(0, kept) + ell);
     }
     if (mode == LineBreakMode::TruncatingHead) {
-        std::size_t n = 0;
-        while (n < t.size() && widthOfRange(t.size() - n - 1, t.size()) <= room) ++n;
-        return encodeUtf8(std::u32string(1, ell) + t.substr(t.size() - n));
+        std::size_t kept = 0;
+        while (kept < n && widthOfRange(n - kept - 1, n) <= room) ++kept;
+        return encodeUtf8(std::u32string(1, ell) + text(n - kept, n));
     }
-    // Middle: keep as much of both ends as fits, the head taking the odd character.
+    // Middle: keep as much of both ends as fits, the head taking the odd piece.
     std::size_t head = 0, tail = 0;
-    while (head + tail < t.size()) {
+    while (head + tail < n) {
         bool takeHead = head <= tail;
-        double w = widthOfRange(0, head + (takeHead ? 1 : 0)) +
-                   widthOfRange(t.size() - tail - (takeHead ? 0 : 1), t.size());
+        double w = widthOfRange(0, head + (takeHead ? 1 : 0)) + widthOfRange(n - tail - (takeHead ? 0 : 1), n);
         if (w > room) break;
         takeHead ? ++head : ++tail;
     }
-    return encodeUtf8(t.substr(0, head) + ell + t.substr(t.size() - tail));
+    return encodeUtf8(text(0, head) + ell + text(n - tail, n));
 }
 
 const std::vector<std::string>& LineCache::lines(std::string_view utf8, const Font& font, double maxWidth,
@@ -616,12 +707,9 @@ std::string replaceUtf16Range(std::string_view utf8, Range range, std::string_vi
 }
 
 Range lastCharacterRange(std::string_view utf8) {
-    std::u32string t = decodeUtf8(utf8);
-    if (t.empty()) return Range{};
-    std::size_t units = 0;
-    for (char32_t c : t) units += c >= 0x10000 ? 2 : 1;
-    std::size_t last = t.back() >= 0x10000 ? 2 : 1;
-    return Range{units - last, last};
+    const std::vector<std::size_t> stops = characterBoundaries(utf8);
+    if (stops.size() < 2) return Range{};
+    return Range{stops[stops.size() - 2], stops.back() - stops[stops.size() - 2]};
 }
 
 }  // namespace ui

@@ -5,9 +5,14 @@
 // A character's advance is the drawing font's own: its regular face's advance at the
 // point size (FontAdvances, made from the face), so that glyphs drawn side by side at these
 // advances neither overlap nor stand apart. A character the face lacks is drawn by a
-// fallback font whose advance is guessed: an em when it is East Asian wide or full-width,
-// a third for a control character, 0.6 otherwise. A tab is as wide as a space. Bold faces
-// are 5 % wider. A line is ceil(1.2 × size) points high.
+// fallback font: one shown as an emoji by default is a picture of the emoji font, as wide
+// as each of its pictures (FontAdvances again); one that draws nothing (a joiner, a
+// selector) takes no room; the advance of any other is guessed: an em when it is East
+// Asian wide or full-width, a third for a control character, 0.6 otherwise. A tab is as
+// wide as a space. Bold faces are 5 % wider, but for emoji pictures. A line is
+// ceil(1.2 × size) points high.
+// An emoji sequence (an emoji with its skin tone, selector or keycap, pictographs joined by
+// U+200D, a flag of two regional indicators) is drawn as one picture and measured as one.
 // Word wrap breaks lines where the device locale's line breaking rules allow (ICU's line
 // break iterator, UAX #14: never before a closing mark such as "。" or after an opening
 // one, never inside a word, a number or at a no-break space); a word longer than the line
@@ -52,12 +57,24 @@ struct RunLine {
     double height = 0;
 };
 
+// A piece of text as it is drawn: one code point, or an emoji sequence of several drawn as
+// one picture. `begin` and `length` count code points.
+struct TextPiece {
+    std::size_t begin = 0, length = 1;
+    double advance = 0;
+};
+
 class TextMetrics {
 public:
     static double advance(char32_t c, const Font& font);
     static double lineHeight(const Font& font);
     // Width of one line of text (newlines are ignored, as single characters of no width).
     static double widthOf(std::string_view utf8, const Font& font);
+    // The pieces a line is drawn in, left to right.
+    static std::vector<TextPiece> pieces(std::u32string_view text, const Font& font);
+    // The advance of each code point of a line: an emoji sequence's on its first, none on
+    // the others.
+    static std::vector<double> advances(std::u32string_view text, const Font& font);
     // The lines the text breaks into within maxWidth (maxWidth <= 0: no limit).
     static std::vector<std::string> lines(std::string_view utf8, const Font& font, double maxWidth,
                                           LineBreakMode mode = LineBreakMode::WordWrap);

@@ -32,10 +32,12 @@ bool same(const SchoolNotifyXMPP& a, const SchoolNotifyXMPP& b) {
     return fields(a) == fields(b);
 }
 
-// The layout: the time centred on top, the icon at the left, the text in a white box.
+// The layout: the time centred on top, the icon at the left, the text in a white card,
+// kept off the card's edges (a label draws its text flush on its frame).
 constexpr double kTimeTop = 6, kTimeHeight = 20;
 constexpr double kIconLeft = 10, kIconTop = 34;
-constexpr double kTextLeft = 62, kTextTop = 32, kTextRight = 10, kTextHeight = 60;
+constexpr double kCardLeft = 62, kCardTop = 32, kCardRight = 10, kCardHeight = 60;
+constexpr double kTextInset = 8;
 
 }  // namespace
 
@@ -49,10 +51,13 @@ NoticeCell::NoticeCell(ui::TableViewCellStyle style, std::string reuseIdentifier
     n_headImage_ = std::make_shared<ui::ImageView>(ui::Rect{kIconLeft, kIconTop, 40, 40});
     n_timeLabel_ = std::make_shared<ui::Label>();
     n_contentLabel_ = std::make_shared<ui::Label>();
+    card_ = std::make_shared<ui::View>();
+    card_->setBackgroundColor(ui::Color::white());
+    card_->addSubview(n_contentLabel_);
     msgNewImage_ = std::make_shared<ui::ImageView>(ui::Image::named("notice_new.png"));
     responseImage_ = std::make_shared<ui::ImageView>(ui::Image::named("notice_reply.png"));
     for (const ui::ViewPtr& v :
-         std::initializer_list<ui::ViewPtr>{n_timeLabel_, n_headImage_, n_contentLabel_, msgNewImage_, responseImage_})
+         std::initializer_list<ui::ViewPtr>{n_timeLabel_, n_headImage_, card_, msgNewImage_, responseImage_})
         contentView()->addSubview(v);
 }
 
@@ -104,12 +109,13 @@ void NoticeCell::layoutSubviews() {
     const double timeWidth = ui::TextMetrics::widthOf(n_timeLabel_->text(), n_timeLabel_->font()) + 20;
     n_timeLabel_->setFrame({(width - timeWidth) / 2, kTimeTop, timeWidth, kTimeHeight});
     n_timeLabel_->setHidden(n_timeLabel_->text().empty());
-    n_contentLabel_->setFrame({kTextLeft, kTextTop, width - kTextLeft - kTextRight, kTextHeight});
-    // The new mark sits on the icon's top right corner, the reply mark in the text's corner.
+    card_->setFrame({kCardLeft, kCardTop, width - kCardLeft - kCardRight, kCardHeight});
+    n_contentLabel_->setFrame({kTextInset, 0, card_->bounds().width() - 2 * kTextInset, kCardHeight});
+    // The new mark sits on the icon's top right corner, the reply mark in the card's corner.
     const ui::Rect icon = n_headImage_->frame();
     const ui::Size mark = msgNewImage_->image() ? msgNewImage_->image()->size() : ui::Size{};
     msgNewImage_->setFrame({icon.maxX() - mark.width / 2, icon.minY() - mark.height / 2, mark.width, mark.height});
     const ui::Size reply = responseImage_->image() ? responseImage_->image()->size() : ui::Size{};
-    const ui::Rect text = n_contentLabel_->frame();
-    responseImage_->setFrame({text.maxX() - reply.width, text.maxY() - reply.height, reply.width, reply.height});
+    const ui::Rect card = card_->frame();
+    responseImage_->setFrame({card.maxX() - reply.width, card.maxY() - reply.height, reply.width, reply.height});
 }

@@ -45,4 +45,5 @@ private:
     std::optional<SchoolNotifyXMPP> notify_;
     std::shared_ptr<ui::ImageView> n_headImage_, msgNewImage_, responseImage_;
     std::shared_ptr<ui::Label> n_timeLabel_, n_contentLabel_;
+    ui::ViewPtr card_;  // the white card the text stands in
 };

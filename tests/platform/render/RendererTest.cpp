@@ -1,5 +1,6 @@
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -896,6 +897,70 @@ TEST_F(RendererTest, CharactersTheFontLacksAreDrawnInTheirAdvanceAllTheSame) {
             ASSERT_EQ(at(a, x / a.scale, y / a.scale), at(b, x / b.scale, y / b.scale)) << x << "," << y;
 }
 
+// An emoji sequence is one picture of the emoji font (no box for a character it cannot
+// draw), as wide as the kit measures it: pango, laying the text out whole as the phone's
+// text system does, finds every glyph and gives it the kit's width; drawn at the kit's
+// advances it is one coloured picture in its advance, the same wherever it stands.
+TEST_F(RendererTest, AnEmojiSequenceIsDrawnAsOnePictureInItsAdvance) {
+    const ui::Font font = ui::Font::systemFont(20);
+    const double picture = ui::TextMetrics::widthOf("\U0001F600", font);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), render::fontOptions());
+    pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
+    pango_layout_context_changed(layout);
+    PangoFontDescription* desc = pango_font_description_from_string(render::kFontFamily);
+    pango_font_description_set_absolute_size(desc, font.pointSize * PANGO_SCALE);
+    pango_layout_set_font_description(layout, desc);
+    const char* sequences[] = {
+        "\U0001F600",                                  // a face
+        "\U0001F44D\U0001F3FD",                        // a thumb and its skin tone
+        "\U0001F1E8\U0001F1F3",                        // a flag
+        "\U0001F468\u200D\U0001F469\u200D\U0001F467",  // a family joined
+        "1\uFE0F\u20E3",                               // a keycap
+        "\u2764\uFE0F",                                // a heart with its emoji selector
+    };
+    for (const char* s : sequences) {
+        SCOPED_TRACE(s);
+        EXPECT_DOUBLE_EQ(ui::TextMetrics::widthOf(s, font), picture);
+        pango_layout_set_text(layout, s, -1);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0);
+        EXPECT_NEAR(logical.width / double(PANGO_SCALE), picture, 0.01);
+
+        auto root = canvas(100, 40);
+        auto label = std::make_shared<ui::Label>(Rect(20, 0, 80, 40));
+        label->setText(std::string("\u4E2D") + s + "\u4E2D");
+        label->setFont(font);
+        root->addSubview(label);
+        const ui::Image img = draw(root, 100, 40);
+        // What lies between the two ideographs: one picture, within its advance, that fills
+        // much of its square (a box for a character the font lacks is an outline).
+        const double from = 20 + ui::TextMetrics::advance(U'\u4E2D', font), to = from + picture;
+        int lo = img.width, hi = -1, inked = 0;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = static_cast<int>(from * img.scale) - 2; x < static_cast<int>(to * img.scale) + 2; ++x) {
+                const std::uint8_t* p = img.pixel(x, y);
+                if (p[0] > 245 && p[1] > 245 && p[2] > 245) continue;
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+                ++inked;
+            }
+        ASSERT_LT(lo, hi) << "nothing drawn";
+        EXPECT_GE(lo / img.scale, from - 0.5);
+        EXPECT_LE((hi + 1) / img.scale, to + 0.5);
+        EXPECT_GT(inked, 0.25 * picture * picture * img.scale * img.scale);
+        // The ideograph after it stands where the kit puts it.
+        EXPECT_LE(inkColumns(img).second, to + ui::TextMetrics::advance(U'\u4E2D', font) + 0.5);
+    }
+    pango_font_description_free(desc);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 TEST_F(RendererTest, DamagedTextDrawsReplacementGlyphs) {
     // Pango complains (and may drop the text) when handed invalid UTF-8.
     // GLib takes one log writer per process; this test is the only one that sets it.
@@ -941,6 +1006,43 @@ TEST_F(RendererTest, SecureFieldShowsDotsAndAnEmptyFieldItsPlaceholder) {
     EXPECT_FALSE(same(field("abc", true), field("abcd", true)));
     EXPECT_FALSE(same(field("", false, "请输入密码"), field("", false)));
     EXPECT_TRUE(same(field("", false), draw(canvas(200, 40), 200, 40)));
+}
+
+// A rounded-rect field draws its own border and keeps its text inside it, whatever picture
+// it was given (the phone ignores it); a borderless one draws the picture, its text flush.
+TEST_F(RendererTest, ARoundedFieldIgnoresItsPictureAndInsetsItsText) {
+    auto red = std::make_shared<ui::Image>(4, 4, 1);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* p = red->pixel(x, y);
+            p[0] = p[3] = 255;
+        }
+    struct Case {
+        ui::TextBorderStyle border;
+        bool pictureShown;
+        double textLeft;
+    };
+    for (const Case& c : {Case{ui::TextBorderStyle::RoundedRect, false, 7}, Case{ui::TextBorderStyle::None, true, 0}}) {
+        auto root = canvas(220, 40);
+        auto field = std::make_shared<ui::TextField>(Rect(10, 4, 200, 32));
+        field->setBackground(red);
+        field->setBorderStyle(c.border);
+        field->setFont(ui::Font::systemFont(17));
+        field->setText(std::string(30, 'W'));
+        root->addSubview(field);
+        EXPECT_EQ(field->textRect().x(), c.textLeft);
+        const ui::Image img = draw(root, 220, 40);
+        EXPECT_EQ(at(img, 12, 6) == (Rgb{255, 0, 0}), c.pictureShown);
+        // The first glyph stands whole inside the text's rect.
+        int first = img.width;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                const std::uint8_t* p = img.pixel(x, y);
+                if (p[1] < 128 && p[2] < 128 && p[0] < 128) first = std::min(first, x);
+            }
+        EXPECT_GE(first / img.scale, 10 + c.textLeft);
+        EXPECT_LT(first / img.scale, 10 + c.textLeft + 3);
+    }
 }
 
 // While a field edits, a line longer than it scrolls to show the caret (no "…" at its head)

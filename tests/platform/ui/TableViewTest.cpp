@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Label.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewController.h"
+#include "platform/ui/TextMetrics.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
@@ -178,6 +180,39 @@ TEST(TableViewTest, ASubtitleCellWithoutADetailCentresItsTitle) {
     cell->detailTextLabel()->setText("第二轮");
     EXPECT_LT(titleMiddle(), 30);
     EXPECT_GT(cell->detailTextLabel()->frame().midY(), 30);
+}
+
+// A cell's labels keep 15 points from its edge; beside an accessory they run to the content
+// view's edge (the accessory's room begins there), so a title that fits shows whole.
+TEST(TableViewTest, ACellsTitleRunsToItsAccessorysRoom) {
+    test::UiEnvironment env;
+    struct Case {
+        TableViewCellStyle style;
+        TableViewCellAccessoryType accessory;
+        double contentWidth, titleRight;
+    };
+    for (const Case& c : {Case{TableViewCellStyle::Subtitle, TableViewCellAccessoryType::DisclosureIndicator, 287, 287},
+                          Case{TableViewCellStyle::Default, TableViewCellAccessoryType::Checkmark, 287, 287},
+                          Case{TableViewCellStyle::Subtitle, TableViewCellAccessoryType::None, 320, 305}}) {
+        auto cell = std::make_shared<TableViewCell>(c.style, "c");
+        cell->setFrame({0, 0, 320, 60});
+        cell->setAccessoryType(c.accessory);
+        cell->imageView()->setImage(std::make_shared<Image>(38, 38));
+        cell->textLabel()->setText("2026-2027学年第一轮选课");
+        cell->layoutIfNeeded();
+        EXPECT_EQ(cell->contentView()->frame().width(), c.contentWidth);
+        EXPECT_EQ(cell->textLabel()->frame().minX(), 68);
+        EXPECT_EQ(cell->textLabel()->frame().maxX(), c.titleRight);
+    }
+    // A title as wide as the room shows whole.
+    auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "c");
+    cell->setFrame({0, 0, 320, 60});
+    cell->setAccessoryType(TableViewCellAccessoryType::DisclosureIndicator);
+    cell->imageView()->setImage(std::make_shared<Image>(38, 38));
+    cell->textLabel()->setText("2026-2027学年第一轮选课");
+    cell->layoutIfNeeded();
+    ASSERT_LE(TextMetrics::widthOf(cell->textLabel()->text(), cell->textLabel()->font()), 219);
+    EXPECT_EQ(cell->textLabel()->displayedLines(), std::vector<std::string>{cell->textLabel()->text()});
 }
 
 class ListScreen : public TableViewController {

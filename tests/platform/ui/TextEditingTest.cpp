@@ -41,6 +41,26 @@ TEST(TextEditingTest, CharactersAreGraphemeClustersAndWordsFollowIcu) {
     EXPECT_EQ(wordRangeAt("", 0), (Range{}));
 }
 
+// The caret stands where the text is drawn: after an emoji sequence, one picture further.
+TEST(TextEditingTest, TheCaretStepsOverAnEmojiSequenceByItsPicture) {
+    test::UiEnvironment env;
+    auto field = std::make_shared<TextField>(Rect(0, 0, 300, 30));
+    field->setFont(Font::systemFont(20));
+    const std::string sequences[] = {"👍🏽", "\U0001F1E8\U0001F1F3", "👨\u200D👩\u200D👧", "1\uFE0F\u20E3"};
+    const double a = TextMetrics::advance(U'a', field->font());
+    const double picture = TextMetrics::widthOf("😀", field->font());
+    for (const std::string& s : sequences) {
+        SCOPED_TRACE(s);
+        field->setText("a" + s + "b");
+        const std::size_t after = 1 + utf16Length(s);
+        field->placeCaret(after);
+        EXPECT_NEAR(field->caretRect().midX() - field->textRect().x(), a + picture, 1e-9);
+        EXPECT_EQ(field->closestPositionToPoint(Point{field->textRect().x() + a + picture * 0.8, 15}), after);
+        field->deleteBackward();
+        EXPECT_EQ(field->text(), "ab");
+    }
+}
+
 TEST(TextEditingTest, LineRangesAreTheLinesAsDrawn) {
     const Font font = Font::systemFont(10);
     for (const std::string text :

@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -18,8 +19,9 @@ using namespace ui;
 
 TEST(TextMetricsTest, WidthsAreTheDrawingFontsAdvances) {
     // At 10 points a character is as wide as the face draws it (its advance in 1/2048 em):
-    // "i" narrower than "m", "+" as wide as a digit. What the face lacks gets a guess: an em
-    // for a wide character, a third for a control, 0.6 for any other.
+    // "i" narrower than "m", "+" as wide as a digit. What the face lacks: an emoji is as wide
+    // as the emoji font's pictures (2550/2048 em), what draws nothing takes no room, any
+    // other gets a guess: an em for a wide character, a third for a control, 0.6 for others.
     const Font f = Font::systemFont(10);
     const auto em = [](double units) { return units / 2048 * 10; };
     struct Case {
@@ -30,7 +32,7 @@ TEST(TextMetricsTest, WidthsAreTheDrawingFontsAdvances) {
         {" ", em(532)},  {"\t", em(532)}, {".", em(549)},  {"i", em(530)},
         {"m", em(1835)}, {"+", em(1128)}, {"%", em(1690)}, {"é", em(1096)},
         {"中", 10},      {"。", 10},      {"“", 10},       {"ab中", em(1087 + 1200) + 10},
-        {"😀", 10},       {"\u05D0", 6},   {"\x01", 3.3},
+        {"😀", em(2550)}, {"\u05D0", 6},   {"\x01", 3.3},   {"\u200B\uFE0F", 0},
     };
     for (const auto& c : cases) EXPECT_NEAR(TextMetrics::widthOf(c.text, f), c.width, 1e-9) << c.text;
     EXPECT_DOUBLE_EQ(TextMetrics::widthOf("中", Font::boldSystemFont(10)), 10.5);
@@ -52,10 +54,47 @@ TEST(TextMetricsTest, WrapsMeasuresAndTruncates) {
     EXPECT_EQ(TextMetrics::truncate("abc", f, 26), "abc");
 }
 
+// An emoji sequence is one character, drawn as one picture: as wide as one emoji at every
+// weight, never cut by "…" or a line, and taken whole by a backspace.
+TEST(TextMetricsTest, AnEmojiSequenceIsOneCharacterAsWideAsOnePicture) {
+    const Font f = Font::systemFont(10), bold = Font::boldSystemFont(10);
+    const double picture = TextMetrics::widthOf("😀", f), ellipsis = TextMetrics::advance(U'\u2026', f);
+    const std::string sequences[] = {
+        "👍🏽",                                                                // a skin tone
+        "\U0001F1E8\U0001F1F3",                                                    // a flag
+        "👨\u200D👩\u200D👧",                                                         // a family joined
+        "1\uFE0F\u20E3",                                                           // a keycap
+        "\u2764\uFE0F",                                                            // a heart asked for as an emoji
+        "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",  // a flag of tags
+    };
+    for (const std::string& s : sequences) {
+        SCOPED_TRACE(s);
+        EXPECT_DOUBLE_EQ(TextMetrics::widthOf(s, f), picture);
+        EXPECT_DOUBLE_EQ(TextMetrics::widthOf(s, bold), picture);
+        EXPECT_EQ(TextMetrics::pieces(decodeUtf8(s), f).size(), 1u);
+        EXPECT_EQ(TextMetrics::advances(decodeUtf8("a" + s), f)[1], picture);
+        const std::string three = s + s + s;
+        const double oneAndAHalf = 1.5 * picture;
+        EXPECT_EQ(TextMetrics::truncate(three, f, oneAndAHalf + ellipsis), s + "\u2026");
+        EXPECT_EQ(TextMetrics::truncate(three, f, oneAndAHalf + ellipsis, LineBreakMode::TruncatingHead), "\u2026" + s);
+        EXPECT_EQ(TextMetrics::truncate(three, f, oneAndAHalf + ellipsis, LineBreakMode::TruncatingMiddle),
+                  s + "\u2026");
+        EXPECT_EQ(TextMetrics::truncate(three, f, oneAndAHalf, LineBreakMode::Clip), s);
+        EXPECT_EQ(TextMetrics::lines(three, f, oneAndAHalf, LineBreakMode::CharWrap),
+                  (std::vector<std::string>{s, s, s}));
+        EXPECT_EQ(TextMetrics::measure(s + "\n" + s, f), (Size{std::ceil(picture), 24}));
+        EXPECT_EQ(lastCharacterRange("a" + s), (Range{1, utf16Length(s)}));
+    }
+    // Asked for as text, or after what is no emoji, a selector makes no picture.
+    EXPECT_EQ(TextMetrics::pieces(decodeUtf8("\u2764\uFE0E"), f).size(), 2u);
+    EXPECT_EQ(TextMetrics::pieces(decodeUtf8("\u4E2D\uFE0F"), f).size(), 2u);
+    EXPECT_DOUBLE_EQ(TextMetrics::widthOf("\u4E2D\uFE0F", f), 10);
+}
+
 TEST(TextMetricsTest, WordWrapBreaksWhereTheLocalesRulesAllow) {
     // At 10 points an ideograph or full-width mark is 10 wide, a digit 5.5, a lower-case
-    // letter about 5, an upper-case one about 6, a space 2.6, an emoji (drawn by another
-    // font) 10.
+    // letter about 5, an upper-case one about 6, a space 2.6, an emoji (drawn by the emoji
+    // font) 12.45.
     const auto word = LineBreakMode::WordWrap, character = LineBreakMode::CharWrap;
     struct Case {
         const char* text;
@@ -85,8 +124,8 @@ TEST(TextMetricsTest, WordWrapBreaksWhereTheLocalesRulesAllow) {
          {"详见https://", "jw.school.exampl", "e/notice/", "2026/12/13"}},
         {"Hello, world. It's me.", 40, word, {"Hello,", "world.", "It's me."}},
         // An emoji keeps its modifier and the parts of a sequence stay together.
-        {"好的👍🏻收到", 27, word, {"好的", "👍🏻", "收到"}},
-        {"家庭👨\u200D👩\u200D👧合影", 25, word, {"家庭", "👨\u200D👩\u200D👧", "合影"}},
+        {"好的👍🏻收到", 22, word, {"好的", "👍🏻", "收到"}},
+        {"家庭👨\u200D👩\u200D👧合影", 22, word, {"家庭", "👨\u200D👩\u200D👧", "合影"}},
         // Char wrap breaks between any two characters, but not inside one, and as word wrap
         // never before a closing mark or after an opening one; only marks: between them.
         {"阅览室暂停开放。", 70, character, {"阅览室暂停开", "放。"}},
@@ -94,8 +133,8 @@ TEST(TextMetricsTest, WordWrapBreaksWhereTheLocalesRulesAllow) {
         {"请参加（期末）考试", 40, character, {"请参加", "（期末）", "考试"}},
         {"。。。。", 20, character, {"。。", "。。"}},
         {"请登录WebVPN系统查看", 60, character, {"请登录WebV", "PN系统查看"}},
-        {"好的👍🏻收到", 27, character, {"好的", "👍🏻", "收到"}},
-        {"家庭👨\u200D👩\u200D👧合影", 25, character, {"家庭", "👨\u200D👩\u200D👧", "合影"}},
+        {"好的👍🏻收到", 22, character, {"好的", "👍🏻", "收到"}},
+        {"家庭👨\u200D👩\u200D👧合影", 22, character, {"家庭", "👨\u200D👩\u200D👧", "合影"}},
         // Every mandatory break breaks, CR LF once.
         {"a\r\nb\rc\u2028d\ne", 0, word, {"a", "b", "c", "d", "e"}},
     };

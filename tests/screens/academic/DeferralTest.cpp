@@ -475,6 +475,20 @@ TEST_F(DeferralTest, AFailedDeletionOrSendingOnSaysTheSchoolsReasonOrThatItFaile
     EXPECT_EQ(sent.message, "已送审");
 }
 
+// A reason of characters that draw nothing is none: the screen says its own words.
+TEST_F(DeferralTest, AReasonThatDrawsNothingIsSaidAsAFailure) {
+    auto l = list("3", rows(3));
+    for (const char* reason : {"\u2800", "\u3164\u2800\u200B", "\u115F\u2028\U000E0020"}) {
+        SCOPED_TRACE(reason);
+        ASSERT_TRUE(ui::test::tapRow(l->vqHuanKaoCourseTableView(), {0, 0}));
+        answer(kDeferralPath, "Hkdq_DelDss", failure("FAILED", reason));
+        ASSERT_TRUE(ui::test::pressAlertButton("删除"));
+        EXPECT_EQ(lastAlert(), "提示/" + std::string(DeferralList::kSendFailed));
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    }
+    EXPECT_EQ(l->courseArray().size(), 3u);
+}
+
 TEST_F(DeferralTest, OtherStatesOnlyList) {
     auto l = list("7", rows(1));
     ASSERT_TRUE(ui::test::tapRow(l->vqHuanKaoCourseTableView(), {0, 0}));

@@ -139,6 +139,25 @@ TEST_F(NoticesTabTest, TheEmptyPictureGoesWhenANotificationArrives) {
     EXPECT_EQ(facade->newSchoolMsg(), 0u);
 }
 
+// A row's text stands in its white card, off the card's edges (a label draws flush on its
+// frame, so the card is a view of its own around it).
+TEST_F(NoticesTabTest, ARowsTextStandsInsideItsCard) {
+    store().insertSchoolNotifyTable(notification("1", "通知"));
+    show();
+    auto row = cell(0, 0);
+    ASSERT_TRUE(row);
+    row->layoutIfNeeded();
+    const auto label = row->n_contentLabel();
+    const auto card = label->superview();
+    ASSERT_TRUE(card);
+    ASSERT_NE(card, row->contentView());
+    EXPECT_EQ(card->backgroundColor(), ui::Color::white());
+    EXPECT_GE(label->frame().minX(), 8);
+    EXPECT_LE(label->frame().maxX(), card->bounds().width() - 8);
+    // The reply mark sits in the card's corner.
+    EXPECT_EQ(row->responseImage()->frame().maxX(), card->frame().maxX());
+}
+
 TEST_F(NoticesTabTest, ARowsTextWrapsWithoutAClosingMarkStartingALine) {
     // Rows whose text comes to a mark just at the end of a line: a closing one that would
     // start the next, an opening one that would end this one.
