@@ -166,6 +166,13 @@ std::string XMPPXmlManager::now() {
     return formatter.format(fnd::Clock::current().now());
 }
 
+std::optional<std::string> XMPPXmlManager::delayedSendTime(const Element& message) {
+    const auto stamp = xmpp::delayedDeliveryTime(message);
+    if (!stamp) return std::nullopt;
+    thread_local const fnd::DateFormatter formatter(kTimeFormat, "en_US_POSIX");
+    return formatter.format(*stamp);
+}
+
 double XMPPXmlManager::timeOrderOf(const std::string& sendtime) {
     thread_local const fnd::DateFormatter parser(kTimeFormat, "en_US_POSIX");
     thread_local const fnd::DateFormatter writer(kTimeOrderFormat, "en_US_POSIX");

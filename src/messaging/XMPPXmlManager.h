@@ -87,11 +87,16 @@ public:
     // it or for what it lacks (one log line each): school notices come only from the
     // trusted senders (the server's and the group service's own addresses, ChatSettings)
     // with a JSON object; one-to-one messages only from another user of the chat domain to
-    // the logged-in student, with a message id; room messages only from a room of the group
-    // domain, with a message id, a number and a sender, as the student's own only when the
-    // room's address has exactly its four parts with the student's id. A one-to-one message
-    // already stored (the same id from the same sender) is answered again and stored once:
-    // false, without a line.
+    // the logged-in student; room messages only from a room of the group domain, with a
+    // message id, a number and a sender, as the student's own only when the room's address
+    // has exactly its four parts with the student's id. A one-to-one message without a body
+    // (a chat state) is no message: false, without a line. One with a body is kept under
+    // the id of its subject ("name/id"), else its stanza's id, else an id made of its
+    // sender, send time and text; it was sent at its createDate when that reads as a time,
+    // else at its delay stamp, else now. A one-to-one message already stored (the same id
+    // from the same sender) is answered again and stored once: false, without a line.
+    // Receipts go only for what is stored: a message or notice the store refused (closed,
+    // the statement failed) is not answered, so the server sends it again.
     static bool receiveShoolNotify(const xmpp::Element& message);
     static bool receiveHeadlineMsg(const xmpp::Element& message);
     static void receiveHeadlineReceipt(const xmpp::Element& message);
@@ -133,6 +138,9 @@ public:
 
     // Helpers shared by the handlers.
     static std::string now();  // "yyyy-MM-dd HH:mm:ss"
+    // The delay stamp of a message (urn:xmpp:delay, else jabber:x:delay) as the store writes
+    // times ("yyyy-MM-dd HH:mm:ss", the device's zone); nullopt without a readable one.
+    static std::optional<std::string> delayedSendTime(const xmpp::Element& message);
     // The "yyyyMMddHHmmss" number of a time text; 0 when it does not parse.
     static double timeOrderOf(const std::string& sendtime);
     // Posts on the main thread (queued there when called elsewhere).

@@ -3,8 +3,10 @@
 #include <deque>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "common/Notifications.h"
+#include "common/StringBuilder.h"
 #include "messaging/ChatSettings.h"
 #include "messaging/XMPPSession.h"
 #include "messaging/XMPPXmlManager.h"
@@ -93,12 +95,17 @@ DBManager& store() { return *DBManager::sharedInstance(); }
 // The store steps of one handler as one transaction, so that a crash never leaves half of
 // them (half a group list, a message without its conversation entry). The steps run on the
 // store's queue: they only read and write the store; sends and notifications come after.
+// Steps that answer false are rolled back; whether the steps were committed.
 template <typename Steps>
-void inOneTransaction(Steps steps) {
+bool inOneTransaction(Steps steps) {
     DBManager& db = store();
-    db.inTransaction([&](SqliteConnection&) {
-        steps(db);
-        return true;
+    return db.inTransaction([&](SqliteConnection&) {
+        if constexpr (std::is_same_v<decltype(steps(db)), bool>) {
+            return steps(db);
+        } else {
+            steps(db);
+            return true;
+        }
     });
 }
 // The same for work that runs on after the turn that started it: nothing once its session
@@ -118,6 +125,21 @@ bool isOwnGroupEcho(const Element& message) {
     const auto subject = fnd::split(message.childText("subject").value_or(""), "/");
     const std::int64_t groupid = integerOf(message.attributeValue("from"));
     return subject.size() == 2 && !store().queryGroupMessageByGroupidDataid(groupid, subject[1]).empty();
+}
+
+// When a one-to-one message was sent: its createDate when that reads as a time, else its
+// delay stamp, else now. A text that is no time is never stored as one.
+std::string headlineSendTime(const Element& message) {
+    thread_local const fnd::DateFormatter parser(XMPPXmlManager::kTimeFormat, "en_US_POSIX");
+    const std::string created = message.childText("createDate").value_or("");
+    if (parser.parse(created)) return created;
+    return XMPPXmlManager::delayedSendTime(message).value_or(XMPPXmlManager::now());
+}
+
+// The id of a message that names none: the same for the same message sent again (its
+// sender, send time and text), so that it is stored once.
+std::string derivedMessageId(std::int64_t sender, const std::string& sendtime, const std::string& text) {
+    return StringBuilder::md5(std::to_string(sender) + "\n" + sendtime + "\n" + text);
 }
 
 // A conversation entry starts with no unread message; the one that made it counts.
@@ -165,7 +187,11 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     n.state = fnd::leadingInteger(json["state"]);
     n.type = fnd::leadingInteger(json["type"]);
     n.umcid = ownUmcid();
-    store().insertSchoolNotifyTable(n);
+    // Unanswered, the server sends it again.
+    if (!store().insertSchoolNotifyTable(n)) {
+        fnd::Log::line("chat: a school notice from " + shown(from) + " could not be stored, not answered");
+        return false;
+    }
     if (auto session = XMPPSession::current())
         if (auto holder = session->sessionHolder()) holder->schoolNoticeArrived();
     postOnMain(notification::kReceiveSchoolNotify);
@@ -176,6 +202,9 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
 // ---------------------------------------------------------------- one-to-one
 
 bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
+    // A chat state (typing, paused, gone) comes without a body: nothing to keep.
+    const Element* body = message.child("body");
+    if (!body) return false;
     const std::string from = message.attributeValue("from");
     const std::string to = message.attributeValue("to");
     const auto sender = userIdOf(from);
@@ -191,38 +220,35 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
         drop("chat: dropped a one-to-one message from " + shown(from) + ": the student's own address");
         return false;
     }
-    const auto subject = fnd::split(message.childText("subject").value_or(""), "/");
-    const std::string name = subject.front();
-    const std::string msgid = subject.back();
-    // Without its id a message can be neither answered nor told from the same one again.
-    if (msgid.empty()) {
-        drop("chat: dropped a one-to-one message from " + shown(from) + ": its subject names no message id");
-        return false;
-    }
-    std::string sendtime = message.childText("createDate").value_or("");
-    if (sendtime.empty()) sendtime = now();
-
-    // Also for a message already stored: the server sends again what it had no receipt for.
-    sendNormalReceiptUmcidTo(msgid, to);
+    // The protocol's subject is "name/id"; one without a "/" (a standard client's topic)
+    // names neither. Without the protocol's id, the stanza's own id tells the message from
+    // the same one sent again, and without that, what it says and when.
+    const std::string subject = message.childText("subject").value_or("");
+    const bool named = subject.find('/') != std::string::npos;
+    const std::string name = named ? subject.substr(0, subject.find('/')) : std::string();
+    std::string msgid = named ? subject.substr(subject.rfind('/') + 1) : std::string();
+    const std::string sendtime = headlineSendTime(message);
+    if (msgid.empty()) msgid = message.attributeValue("id");
+    if (msgid.empty()) msgid = derivedMessageId(*sender, sendtime, body->text());
 
     HeadLineXMPP h;
     h.umcidsender = *sender;
     h.umcid = *receiver;
     h.msgid = msgid;
     h.username = name.empty() ? std::string(kStrangerName) : name;
-    h.content = bodyOf(message);
+    h.content = body->text();
     h.headLineState = 1;
     h.sendtime = sendtime;
     h.timeOrder = timeOrderOf(sendtime);
     h.sendOrReceive = 0;
 
     bool stored = false;
-    inOneTransaction([&](DBManager& db) {
-        if (db.hasHeadLineMsgFromTo(msgid, h.umcidsender, h.umcid)) return;
-        stored = true;
+    const bool committed = inOneTransaction([&](DBManager& db) {
+        if (db.hasHeadLineMsgFromTo(msgid, h.umcidsender, h.umcid)) return true;
         db.insertHeadLineNewToumcid(h.umcid, h.umcidsender);
         db.setGroupMemberLastMsgUmcid(h.content, h.umcidsender);
-        db.insertHeadLineMsgTable(h);
+        if (!db.insertHeadLineMsgTable(h)) return false;
+        stored = true;
         if (!db.queryRecentContactIsExistUmcidType(h.umcidsender, own, kRecentTypeHeadline).empty()) {
             db.updateRecentContactTypeIsNewMessage(
                 {.toumcid = h.umcidsender, .umcid = own, .content = *h.content, .sendtime = sendtime},
@@ -233,7 +259,15 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
                                                                             kRecentBTypeNew, std::nullopt);
             countUnread(db, own, h.umcidsender, kRecentTypeHeadline);
         }
+        return true;
     });
+    // Unanswered, the server sends it again.
+    if (!committed) {
+        fnd::Log::line("chat: a one-to-one message from " + shown(from) + " could not be stored, not answered");
+        return false;
+    }
+    // Also for a message already stored: the server sends again what it had no receipt for.
+    sendNormalReceiptUmcidTo(msgid, to);
     if (!stored) return false;
     postOnMain(notification::kReceiveHeadlineMsg);
     return true;
@@ -264,13 +298,7 @@ void XMPPXmlManager::receiveGroupChat(const Element& message) {
 }
 
 bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
-    std::string sendtime;
-    if (auto delayed = xmpp::delayedDeliveryTime(message)) {
-        thread_local const fnd::DateFormatter formatter(kTimeFormat, "en_US_POSIX");
-        sendtime = formatter.format(*delayed);
-    } else {
-        sendtime = now();
-    }
+    const std::string sendtime = delayedSendTime(message).value_or(now());
     const auto subject = fnd::split(message.childText("subject").value_or(""), "/");
     if (subject.size() != 2) return true;
     const auto from = fnd::split(message.attributeValue("from"), "/");

@@ -358,7 +358,7 @@ void DBManager::insertToTableWithArray(const std::string& statement, const fnd::
     if (!run(statement, values)) fnd::Log::line(kInsertError);
 }
 
-void DBManager::insertBound(const std::string& statement, FunctionRef<bool(SqliteStatement&)> bind) {
+bool DBManager::insertBound(const std::string& statement, FunctionRef<bool(SqliteStatement&)> bind) {
     fnd::Log::line(statement);
     bool ok = false;
     inDatabase([&](SqliteConnection& db) {
@@ -366,6 +366,7 @@ void DBManager::insertBound(const std::string& statement, FunctionRef<bool(Sqlit
         ok = prepared && bind(prepared) && prepared.run();
     });
     if (!ok) fnd::Log::line(kInsertError);
+    return ok;
 }
 
 void DBManager::updateTableWithArray(const std::string& statement, const std::optional<fnd::ValueList>& values) {

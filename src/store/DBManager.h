@@ -142,7 +142,8 @@ public:
     void setGroupMemberNewMsgFlagNewMsgFlag(std::int64_t umcid, std::int64_t flag);
 
     // --- one-to-one messages ("T_HEADLINE_MSG") ---
-    void insertHeadLineMsgTable(const HeadLineXMPP& message);
+    // false when the row was not written (the store closed, the statement failed).
+    bool insertHeadLineMsgTable(const HeadLineXMPP& message);
     void updateHeadLineMsg(const HeadLineUpdate& update);
     // The student's message with msgid (the student its sender or its receiver).
     void deleteHeadLineMsgByMsgid(std::int64_t umcid, const std::string& msgid);
@@ -186,7 +187,8 @@ public:
     void deleteRecentGroupType(std::int64_t umcid, std::int64_t type);
 
     // --- school notifications ("T_SCHOOL_NOTIFY", "T_SCHOOL_REPLY") ---
-    void insertSchoolNotifyTable(const SchoolNotifyXMPP& notify);
+    // false when the row was not written (the store closed, the statement failed).
+    bool insertSchoolNotifyTable(const SchoolNotifyXMPP& notify);
     // Writes expire, multif, replycontent (when not empty) and state to the record's user's
     // rows with its spno and conid (a record without spno: those with its conid and no spno).
     void updateSchoolNotifyTable(const SchoolNotifyXMPP& notify);
@@ -239,13 +241,13 @@ private:
     // join it at once, without looking the queue up again.
     static thread_local DbQueue* currentStep_;
     // A record's insert, run the way insertToTableWithArray runs a statement (logged, and
-    // its failure too).
+    // its failure too); whether the row was written.
     template <class R>
-    void insertRecord(const char* table, const R& record, std::initializer_list<fnd::Value> unheld = {}) {
+    bool insertRecord(const char* table, const R& record, std::initializer_list<fnd::Value> unheld = {}) {
         const storetable::RecordInsert<R> insert(table, record, unheld);
-        if (!insert.empty()) insertBound(insert.statement(), [&](SqliteStatement& s) { return insert.bind(s); });
+        return !insert.empty() && insertBound(insert.statement(), [&](SqliteStatement& s) { return insert.bind(s); });
     }
-    void insertBound(const std::string& statement, FunctionRef<bool(SqliteStatement&)> bind);
+    bool insertBound(const std::string& statement, FunctionRef<bool(SqliteStatement&)> bind);
     DBRows rows(std::string_view sql, const fnd::ValueList& values = {});
     // Rows read into records, starting from start, by column index (no row maps); none
     // when the statement fails.

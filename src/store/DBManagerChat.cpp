@@ -242,7 +242,7 @@ void DBManager::setGroupMemberNewMsgFlagNewMsgFlag(std::int64_t umcid, std::int6
 
 // ---------------------------------------------------------------- T_HEADLINE_MSG
 
-void DBManager::insertHeadLineMsgTable(const HeadLineXMPP& m) { insertRecord(StoreSchema::kHeadlineMsg, m); }
+bool DBManager::insertHeadLineMsgTable(const HeadLineXMPP& m) { return insertRecord(StoreSchema::kHeadlineMsg, m); }
 
 void DBManager::updateHeadLineMsg(const HeadLineUpdate& u) {
     using H = HeadLineXMPP;

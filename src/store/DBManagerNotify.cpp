@@ -10,7 +10,9 @@ using fnd::Value;
 
 // ---------------------------------------------------------------- T_SCHOOL_NOTIFY
 
-void DBManager::insertSchoolNotifyTable(const SchoolNotifyXMPP& n) { insertRecord(StoreSchema::kSchoolNotify, n); }
+bool DBManager::insertSchoolNotifyTable(const SchoolNotifyXMPP& n) {
+    return insertRecord(StoreSchema::kSchoolNotify, n);
+}
 
 void DBManager::updateSchoolNotifyTable(const SchoolNotifyXMPP& n) {
     using storetable::columnIndex;

@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 
 #include "chat-server/ProsodyServer.h"
 #include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/XMPPSession.h"
+#include "messaging/XMPPXmlManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -19,6 +23,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/xmpp/Stanza.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
 #include "support/xmpp/GroupComponent.h"
@@ -45,11 +50,14 @@ int linesContaining(const fnd::LogCapture& log, const std::string& text) {
 
 class ChatServerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string error;
+    virtual chatserver::ProsodyServer::Options serverOptions() const {
         chatserver::ProsodyServer::Options options;
         options.accounts = {{"1001", "pluto"}, {"school", "harness-secret"}};
-        server = chatserver::ProsodyServer::start(options, &error);
+        return options;
+    }
+    void SetUp() override {
+        std::string error;
+        server = chatserver::ProsodyServer::start(serverOptions(), &error);
         ASSERT_TRUE(server) << error;
         previous = fnd::Paths::documents();
         fnd::Paths::setDocuments(dir.path());
@@ -63,13 +71,8 @@ protected:
         facade->setUmcid(1001);
         facade->setXmppip(std::string("127.0.0.1"));
 
-        harness = xmpp::makeGlooxStream();
-        harness->setDelegate(&school);
-        ASSERT_TRUE(harness->connect(xmpp::testing::prosodyOptions(*server, "school", "harness")));
-        ASSERT_TRUE(waitFor([&] { return school.has("connect") || school.has("disconnect"); }));
-        ASSERT_TRUE(harness->authenticate("harness-secret"));
-        ASSERT_TRUE(waitFor([&] { return school.has("authenticate"); }));
-        harness->send(xmpp::Element("presence"));
+        harness = present("school", "harness-secret", "harness", school);
+        ASSERT_FALSE(HasFailure());
 
         session = std::make_shared<XMPPSession>();
         XMPPSession::setCurrent(session);
@@ -91,6 +94,19 @@ protected:
         if (HasFailure() && server) std::cerr << server->log();
     }
 
+    // A client's stream of that account, logged in and present, its callbacks to `to`.
+    std::unique_ptr<xmpp::Stream> present(const std::string& user, const std::string& password,
+                                          const std::string& resource, xmpp::testing::RecordingDelegate& to) {
+        auto stream = xmpp::makeGlooxStream();
+        stream->setDelegate(&to);
+        EXPECT_TRUE(stream->connect(xmpp::testing::prosodyOptions(*server, user, resource)));
+        EXPECT_TRUE(waitFor([&] { return to.has("connect") || to.has("disconnect"); }));
+        EXPECT_TRUE(stream->authenticate(password));
+        EXPECT_TRUE(waitFor([&] { return to.has("authenticate"); }));
+        stream->send(xmpp::Element("presence"));
+        return stream;
+    }
+
     // Connects the session and waits until it has asked for the offline messages.
     ::testing::AssertionResult online() {
         seen.clear();
@@ -104,6 +120,17 @@ protected:
         xmpp::testing::sendRaw(*harness, *server, "1001@" + server->domain(), bytes);
     }
     std::string to() const { return " to='1001@" + server->domain() + "/iphone_student_1.0.8'"; }
+    // Writes bytes that break the stream; the one line that tells of them ("" unless there
+    // is exactly one), `log` holding what was logged meanwhile.
+    std::string toldOfBrokenBytes(const std::string& bytes, const fnd::LogCapture& log) {
+        sendRaw(bytes);
+        EXPECT_TRUE(waitFor([&] { return !session->isXmppConnected(); }));
+        std::vector<std::string> told;
+        for (const auto& line : log.lines())
+            if (line.find("unreadable data from the server at byte") != std::string::npos) told.push_back(line);
+        EXPECT_EQ(told.size(), 1u) << log.joined().substr(0, 4000);
+        return told.size() == 1 ? told[0] : std::string();
+    }
 
     std::unique_ptr<chatserver::ProsodyServer> server;
     campus_test::TempDir dir;
@@ -426,15 +453,25 @@ TEST_F(ChatServerTest, AMalformedStanzaIsToldByItsPlaceAndMarkupNeverByTheWords)
     bytes += "<message type='chat'" + from + to() +
              "><subject>王五/M40</subject><body>银行卡密码 hunter2</body></mesage>";
     fnd::LogCapture log;
-    sendRaw(bytes);
-    ASSERT_TRUE(waitFor([&] { return !session->isXmppConnected(); }));
-    std::vector<std::string> told;
-    for (const auto& line : log.lines())
-        if (line.find("unreadable data from the server at byte") != std::string::npos) told.push_back(line);
-    ASSERT_EQ(told.size(), 1u) << log.joined().substr(0, 4000);
-    EXPECT_NE(told[0].find("</body></mesage>"), std::string::npos) << told[0];
-    EXPECT_LT(told[0].size(), 512u) << told[0];
+    const std::string told = toldOfBrokenBytes(bytes, log);
+    EXPECT_NE(told.find("</body></mesage>"), std::string::npos) << told;
+    EXPECT_LT(told.size(), 512u) << told;
     for (const char* words : {"swordfish", "口令", "hunter2", "银行卡"})
+        EXPECT_EQ(log.joined().find(words), std::string::npos) << words << " in " << log.joined().substr(0, 4000);
+}
+
+// A clean message whose text is a CDATA section that looks like markup, then a broken
+// stanza in the same write: the line of the broken bytes, and the log, show nothing of that
+// text.
+TEST_F(ChatServerTest, TheLineOfBrokenBytesShowsNothingOfATextInACdataSection) {
+    ASSERT_TRUE(online());
+    const std::string bytes = "<message type='chat' from='2002@" + server->domain() + "/r'" + to() +
+                              "><subject>王五/D1</subject><body><![CDATA[a > b <LEAKCNAME kk='swordfish'> c]]>"
+                              "</body></message><message></mesage>";
+    fnd::LogCapture log;
+    const std::string told = toldOfBrokenBytes(bytes, log);
+    EXPECT_NE(told.find("<message></mesage>"), std::string::npos) << told;
+    for (const char* words : {"LEAKCNAME", "kk=", "swordfish"})
         EXPECT_EQ(log.joined().find(words), std::string::npos) << words << " in " << log.joined().substr(0, 4000);
 }
 
@@ -485,6 +522,158 @@ TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].conid, 10);
     EXPECT_TRUE(session->isXmppConnected());
+}
+
+// The student's device a day ahead of the server, in Shanghai: a time taken on arrival
+// is told from the one a message was sent at.
+class DayAheadClock final : public fnd::Clock {
+public:
+    fnd::WallTime now() const override { return system_.now() + std::chrono::hours(24); }
+    fnd::MonoTime monotonic() const override { return system_.monotonic(); }
+    std::string timeZone() const override { return "Asia/Shanghai"; }
+
+private:
+    fnd::SystemClock system_;
+};
+
+// A classmate on a standard XMPP client: no subject, no createDate, a chat state now and
+// then; on a server that keeps what is sent to an account that is offline as any XMPP
+// server does (delivered at the next login with its delay stamp).
+class StandardClientTest : public ChatServerTest {
+protected:
+    chatserver::ProsodyServer::Options serverOptions() const override {
+        auto options = ChatServerTest::serverOptions();
+        options.accounts.push_back({"2002", "pluto"});
+        options.plainOfflineStorage = true;
+        return options;
+    }
+    void SetUp() override {
+        ChatServerTest::SetUp();
+        if (HasFatalFailure()) return;
+        fnd::Clock::install(std::make_shared<DayAheadClock>());
+        classmate = present("2002", "pluto", "pc", his);
+        ASSERT_FALSE(HasFailure());
+    }
+    void TearDown() override {
+        if (classmate) classmate->teardown();
+        fnd::Clock::install(nullptr);
+        ChatServerTest::TearDown();
+    }
+
+    // Sends a message to the student as the classmate's client writes it ("to" and the
+    // rest of the head given as `attributes`).
+    void say(const std::string& attributes, const std::string& inside) {
+        const auto message = xmpp::Element::parse("<message type='chat' to='1001@" + server->domain() + "'" +
+                                                  attributes + ">" + inside + "</message>");
+        ASSERT_TRUE(message) << inside;
+        classmate->send(*message);
+    }
+    // Waits until the server has handled what the classmate sent so far: the answer to his
+    // ping comes after it.
+    ::testing::AssertionResult handled() {
+        const int before = his.count("iq:result");
+        classmate->send(xmpp::pingRequest("handled-" + std::to_string(before)));
+        if (!waitFor([&] { return his.count("iq:result") > before; }))
+            return ::testing::AssertionFailure() << ::testing::PrintToString(his.events());
+        return ::testing::AssertionSuccess();
+    }
+    std::vector<HeadLineXMPP> received() {
+        return DBManager::sharedInstance()->queryHeadLineOtherLimitOffset(2002, 2002, 20, 0);
+    }
+    int receipts(const std::string& id) {
+        int n = 0;
+        for (const auto& m : school.stanzas())
+            n += m.attributeValue("type") == "expansion3" && m.childText("body") == id;
+        return n;
+    }
+
+    xmpp::testing::RecordingDelegate his;
+    std::unique_ptr<xmpp::Stream> classmate;
+    const fnd::DateFormatter timeText{XMPPXmlManager::kTimeFormat, "en_US_POSIX"};
+};
+
+// Live: a message with the stanza's id, the same again, one whose subject is a topic, one
+// with its delay stamp, one without any id (twice), and chat states between them. Each
+// message is kept once under the stranger's name and answered each time; the chat states
+// are no messages and say nothing in the log.
+TEST_F(StandardClientTest, ItsMessagesAreKeptLiveUnderTheirIdsAndItsChatStatesAreNot) {
+    ASSERT_TRUE(online()) << server->log();
+    const std::string states = "<composing xmlns='http://jabber.org/protocol/chatstates'/>";
+    const std::string delayed = "<delay xmlns='urn:xmpp:delay' stamp='2026-12-01T08:30:00.250+02:00'/>";
+    fnd::LogCapture log;
+    const fnd::WallTime before = std::chrono::floor<std::chrono::seconds>(fnd::Clock::current().now());
+    say(" id='L1'", "<body>在吗</body>");
+    say(" id='L2'", states);
+    say("", "<active xmlns='http://jabber.org/protocol/chatstates'/>");
+    say(" id='L1'", "<body>在吗</body>");
+    say(" id='L3'", "<subject>周末</subject><body>去图书馆</body>");
+    say(" id='L4'", "<body>昨天的</body>" + delayed);
+    say("", "<body>没有编号</body>" + delayed);
+    say("", "<body>没有编号</body>" + delayed);
+    say(" id='L5'", "<body>最后</body>");
+    ASSERT_TRUE(waitFor([&] { return receipts("L5") == 1; })) << server->log();
+    const fnd::WallTime after = fnd::Clock::current().now();
+
+    const auto rows = received();
+    ASSERT_EQ(rows.size(), 5u);
+    std::map<std::string, HeadLineXMPP> byText;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.username, "陌生人") << row.msgid.value_or("");
+        EXPECT_EQ(row.timeOrder, XMPPXmlManager::timeOrderOf(row.sendtime.value_or("")));
+        byText[row.content.value_or("")] = row;
+    }
+    EXPECT_EQ(byText["在吗"].msgid, "L1");
+    EXPECT_EQ(byText["去图书馆"].msgid, "L3");
+    EXPECT_EQ(byText["昨天的"].msgid, "L4");
+    EXPECT_EQ(byText["昨天的"].sendtime, "2026-12-01 14:30:00");
+    EXPECT_FALSE(byText["没有编号"].msgid.value_or("").empty());
+    EXPECT_EQ(byText["没有编号"].sendtime, "2026-12-01 14:30:00");
+    for (const char* text : {"在吗", "最后"}) {
+        const auto when = timeText.parse(byText[text].sendtime.value_or(""));
+        ASSERT_TRUE(when) << text;
+        EXPECT_GE(*when, before) << text;
+        EXPECT_LE(*when, after) << text;
+    }
+    EXPECT_EQ(receipts("L1"), 2);
+    EXPECT_EQ(receipts("L2"), 0);
+    EXPECT_EQ(receipts(byText["没有编号"].msgid.value_or("")), 2);
+    EXPECT_EQ(DBManager::sharedInstance()->queryRecentContactIsExistUmcidType(2002, 1001, 113).at(0).newmsgcount, 5);
+    EXPECT_FALSE(log.contains("dropped")) << log.joined().substr(0, 4000);
+}
+
+// Kept by the server while the student was away, delivered at the login: each message
+// keeps the time it was sent, whether the server's delay stamp or the classmate's own says
+// it, also where an empty createDate or one that is no time comes with it; never the
+// login's time.
+TEST_F(StandardClientTest, ItsMessagesKeptWhileTheStudentWasAwayKeepTheTimeTheyWereSent) {
+    const fnd::WallTime before = std::chrono::floor<std::chrono::seconds>(fnd::SystemClock().now());
+    say(" id='K1'", "<body>晚上开会</body>");
+    say(" id='K2'", "<body>带上作业</body><delay xmlns='urn:xmpp:delay' stamp='2026-12-01T08:30:00Z'/>");
+    say(" id='K3'", "<body>空的日期</body><createDate/>");
+    say(" id='K4'", "<body>不是日期</body><createDate>not a date</createDate>");
+    say("", "<body>没有编号</body>");
+    ASSERT_TRUE(handled()) << server->log();
+    const fnd::WallTime sent = fnd::SystemClock().now();
+
+    ASSERT_TRUE(online()) << server->log();
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 5; })) << server->log();
+    std::map<std::string, HeadLineXMPP> byText;
+    for (const auto& row : received()) byText[row.content.value_or("")] = row;
+    ASSERT_EQ(byText.size(), 5u);
+    EXPECT_EQ(byText["晚上开会"].msgid, "K1");
+    EXPECT_EQ(byText["带上作业"].sendtime, "2026-12-01 16:30:00");
+    EXPECT_EQ(byText["带上作业"].timeOrder, 20261201163000.0);
+    EXPECT_FALSE(byText["没有编号"].msgid.value_or("").empty());
+    for (const char* text : {"晚上开会", "空的日期", "不是日期", "没有编号"}) {
+        SCOPED_TRACE(text);
+        const HeadLineXMPP& row = byText[text];
+        EXPECT_EQ(row.username, "陌生人");
+        const auto when = timeText.parse(row.sendtime.value_or(""));
+        ASSERT_TRUE(when) << row.sendtime.value_or("");
+        EXPECT_GE(*when, before);
+        EXPECT_LE(*when, sent);
+        EXPECT_EQ(row.timeOrder, XMPPXmlManager::timeOrderOf(*row.sendtime));
+    }
 }
 
 }  // namespace

@@ -188,6 +188,149 @@ TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
     EXPECT_EQ(rec.events(), (Events{"ReceiveHeadlineMsg"}));
 }
 
+// A one-to-one message with a body is kept, whatever client wrote it: under the id of its
+// subject ("name/id"), else its stanza's id, else an id made of its sender, send time and
+// text, which the same message sent again makes again. A chat state has no body: no
+// message, no answer, no line.
+TEST_F(IncomingStanzaTest, AOneToOneMessageWithABodyIsKeptUnderTheIdItNames) {
+    auto chat = [](const std::string& attributes, const std::string& inside) {
+        return "<message type='chat' from='2002@campus.test/pc' to='1001@campus.test'" + attributes + ">" + inside +
+               "</message>";
+    };
+    auto receipt = [](const std::string& id) {
+        return "<message type=\"expansion3\"><body>" + id + "</body><to>1001</to></message>";
+    };
+    struct Case {
+        const char* what;
+        std::string xml;
+        std::string id;
+        std::string name;
+    } cases[] = {
+        {"the subject's id before the stanza's", chat(" id='X1'", "<subject>王五/P1</subject><body>a</body>"), "P1",
+         "王五"},
+        {"no subject: the stanza's id", chat(" id='S1'", "<body>b</body>"), "S1", "陌生人"},
+        {"a subject naming no id", chat(" id='S2'", "<subject>王五/</subject><body>c</body>"), "S2", "王五"},
+        {"a subject that is a topic", chat(" id='S3'", "<subject>周末</subject><body>d</body>"), "S3", "陌生人"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stream().clearSent();
+        deliver(c.xml);
+        const auto rows = store().queryHeadLineByMsgID(c.id);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].username, c.name);
+        EXPECT_EQ(sentXml(), Events{receipt(c.id)});
+    }
+
+    // No id at all: the same message again is the same message; another text, or another
+    // time, is another.
+    const std::string noId = chat("", "<body>没有编号</body><createDate>2026-03-01 10:00:00</createDate>");
+    stream().clearSent();
+    deliver(noId);
+    deliver(noId);
+    deliver(chat(" id=''", "<body>没有编号</body><createDate>2026-03-01 10:00:00</createDate>"));
+    ASSERT_EQ(sentXml().size(), 3u);
+    EXPECT_EQ(sentXml()[1], sentXml()[0]);
+    EXPECT_EQ(sentXml()[2], sentXml()[0]);
+    deliver(chat("", "<body>另一条</body><createDate>2026-03-01 10:00:00</createDate>"));
+    deliver(chat("", "<body>没有编号</body><createDate>2026-03-01 10:00:01</createDate>"));
+    deliver(chat("", "<body>没有编号</body>"));
+    const auto rows = store().queryHeadLineOtherLimitOffset(2002, 2002, 20, 0);
+    ASSERT_EQ(rows.size(), std::size(cases) + 4);
+    std::set<std::string> ids;
+    for (const auto& row : rows) ids.insert(row.msgid.value_or(""));
+    EXPECT_EQ(ids.size(), rows.size());
+    EXPECT_FALSE(ids.contains(""));
+
+    fnd::LogCapture log;
+    stream().clearSent();
+    rec.clear();
+    deliver(chat(" id='C1'", "<composing xmlns='http://jabber.org/protocol/chatstates'/>"));
+    deliver(chat("", "<active xmlns='http://jabber.org/protocol/chatstates'/>"));
+    deliver(chat(" id='C2'", "<subject>王五/C3</subject><paused xmlns='http://jabber.org/protocol/chatstates'/>"));
+    EXPECT_EQ(store().queryHeadLineOtherLimitOffset(2002, 2002, 20, 0).size(), rows.size());
+    EXPECT_TRUE(sentXml().empty());
+    EXPECT_TRUE(rec.events().empty());
+    EXPECT_FALSE(log.contains("dropped")) << log.joined();
+}
+
+// When a one-to-one message was sent: its createDate when that reads as a time, else its
+// delay stamp (the current form or the legacy one, in UTC, any offset, fractions of a
+// second), written in the device's time; else its arrival. A text that is no time is
+// never stored as one.
+TEST_F(IncomingStanzaTest, AOneToOneMessageKeepsTheTimeItSaysItWasSent) {
+    const std::string delay = "<delay xmlns='urn:xmpp:delay' stamp='2026-12-01T08:30:00Z'/>";
+    struct Case {
+        const char* what;
+        std::string inside;
+        std::string sendtime;
+    } cases[] = {
+        {"a createDate before a delay stamp", "<createDate>2026-01-05 09:30:00</createDate>" + delay,
+         "2026-01-05 09:30:00"},
+        {"an empty createDate", "<createDate/>" + delay, "2026-12-01 16:30:00"},
+        {"a createDate that is no time", "<createDate>not a date</createDate>" + delay, "2026-12-01 16:30:00"},
+        {"a createDate that is no time alone", "<createDate>not a date</createDate>", "2026-03-02 08:00:00"},
+        {"an offset and fractions", "<delay xmlns='urn:xmpp:delay' stamp='2026-12-01T08:30:00.125-05:00'/>",
+         "2026-12-01 21:30:00"},
+        {"the legacy stamp", "<x xmlns='jabber:x:delay' stamp='20261201T08:30:00'/>", "2026-12-01 16:30:00"},
+        {"a stamp that is no time", "<delay xmlns='urn:xmpp:delay' stamp='yesterday'/>", "2026-03-02 08:00:00"},
+        {"nothing", "", "2026-03-02 08:00:00"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "T" + std::to_string(++n);
+        deliver("<message type='chat' from='2002@campus.test/pc' to='1001@campus.test' id='" + id + "'><body>" +
+                c.what + "</body>" + c.inside + "</message>");
+        const auto rows = store().queryHeadLineByMsgID(id);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].sendtime, c.sendtime);
+        std::string digits = c.sendtime;
+        std::erase_if(digits, [](char d) { return d < '0' || d > '9'; });
+        EXPECT_EQ(rows[0].timeOrder, std::stod(digits));
+    }
+}
+
+// Receipts go only for what was stored: a one-to-one message or a school notice that the
+// store refuses (closed, its tables gone) is not answered, so the server keeps it and sends
+// it again; once the store takes it, it is stored and answered.
+TEST_F(IncomingStanzaTest, WhatTheStoreRefusesIsNotAnswered) {
+    const std::string chat =
+        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/R1</subject>"
+        "<body>你好</body></message>";
+    const std::string notice = "<message type='webchat' from='campus.test'><body>{\"conid\":31}</body></message>";
+    struct Case {
+        const char* what;
+        std::function<void(DBManager&)> refuse;
+    } cases[] = {
+        {"the store closed", [](DBManager& db) { db.close(); }},
+        {"its tables gone",
+         [](DBManager& db) {
+             db.dropTable("T_HEADLINE_MSG");
+             db.dropTable("T_SCHOOL_NOTIFY");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DBManager::resetSharedInstanceForTesting();
+        c.refuse(store());
+        stream().clearSent();
+        rec.clear();
+        deliver(chat);
+        deliver(notice);
+        EXPECT_TRUE(sentXml().empty());
+        EXPECT_TRUE(rec.events().empty());
+
+        DBManager::resetSharedInstanceForTesting();
+        deliver(chat);
+        deliver(notice);
+        EXPECT_EQ(store().queryHeadLineByMsgID("R1").size(), 1u);
+        EXPECT_EQ(store().querySchoolNotify(1001).size(), 1u);
+        EXPECT_EQ(sentXml(), (Events{"<message type=\"expansion3\"><body>R1</body><to>1001</to></message>",
+                                     "<message type=\"webreply\"><body>31</body></message>"}));
+    }
+}
+
 TEST_F(IncomingStanzaTest, ReceiptConfirmsTheOwnMessage) {
     ownHeadline("H7", "2026-03-02 07:59:58");
     XMPPXmlManager::receiveHeadlineReceipt(parse("<message type='expansion3'><body>H7</body></message>"));
@@ -658,8 +801,8 @@ TEST_F(IncomingStanzaTest, AnOrderlyEndStoresWhatWasReceivedWithinItsTime) {
 
 // Who may send what: one-to-one messages come from users of the chat domain to the
 // student, room messages from the rooms, school notices from the server and its group
-// service with a JSON object; a message names its id (a room message also its number and
-// its sender). Anything else is dropped with one line, unanswered, and plays no sound.
+// service with a JSON object; a room message names its id, its number and its sender.
+// Anything else is dropped with one line, unanswered, and plays no sound.
 TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedWithOneLineEach) {
     ownGroupMessage("OWN-7", "2026-03-02 07:59:59");
     struct Case {
@@ -700,11 +843,6 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedW
         {"a receipt from a user of the group domain",
          "<message type='expansion3' from='evil@group.campus.test'><body>H7</body></message>"},
         {"a batch from a user", "<message type='expansion5' from='2002@campus.test/r'><body>[]</body></message>"},
-        {"a one-to-one message without a subject",
-         "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><body>x</body></message>"},
-        {"a one-to-one message whose subject names no id",
-         "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/</subject>"
-         "<body>x</body></message>"},
         {"a room message whose subject names no id",
          "<message type='groupchat' id='F10' from='12@group.campus.test/王五/2002/511'><subject>王五/</subject>"
          "<body>b</body></message>"},

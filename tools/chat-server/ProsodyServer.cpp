@@ -122,6 +122,7 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
     auto writeConfig = [&] {
         c2sPort_ = freeLoopbackPort();
         componentPort_ = freeLoopbackPort();
+        const bool offline = options.keepOfflineMessages || options.plainOfflineStorage;
         std::ostringstream cfg;
         cfg << "pidfile = \"" << dir_ << "/prosody.pid\"\n"
             << "data_path = \"" << dir_ << "/data\"\n"
@@ -141,10 +142,10 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
             << "authentication = \"internal_hashed\"\n"
             << "storage = \"internal\"\n"
             << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", \"campus_harness\""
-            << (options.keepOfflineMessages ? ", \"offline\" }\n" : " }\n")
-            << (options.keepOfflineMessages ? "modules_disabled = { \"s2s\" }\ncampus_keep_offline = true\n"
-                                            : "modules_disabled = { \"s2s\", \"offline\" }\n")
-            << "ssl = { key = \"" << dir_ << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
+            << (offline ? ", \"offline\" }\n" : " }\n")
+            << (offline ? "modules_disabled = { \"s2s\" }\n" : "modules_disabled = { \"s2s\", \"offline\" }\n")
+            << (options.keepOfflineMessages ? "campus_keep_offline = true\n" : "") << "ssl = { key = \"" << dir_
+            << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
             << (options.harnessComponent ? "campus_harness_jid = " + luaString(groupDomain()) + "\n"
                 : options.harnessClient  ? "campus_harness_jid = " + luaString(harnessJid()) + "\n"
                                          : "")

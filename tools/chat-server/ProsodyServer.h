@@ -38,6 +38,11 @@ public:
         // server's local time, unless the sender stamped one). Without it, such a message is
         // refused (service-unavailable), no receipt comes and nothing is stamped.
         bool keepOfflineMessages = false;
+        // Prosody's own offline storage alone, as any XMPP server has it: a message to an
+        // account that is offline is kept and delivered at its next login with the standard
+        // delay stamp (urn:xmpp:delay) of when it was kept; no receipt, no createDate.
+        // keepOfflineMessages adds the school's part to it.
+        bool plainOfflineStorage = false;
     };
 
     // Starts the server; nullptr with *error set when it could not be started.

@@ -37,7 +37,9 @@ std::string maskSecrets(std::string xml);
 // What a log line shows of bytes that did not parse, around the place `at` where they broke
 // (at most 96 bytes before it and 32 from it on, "…" where more was cut): the names of
 // elements and attributes as they stand, every text, attribute value and anything else as
-// "[N characters]". The bytes may be anyone's messages; their words never show.
+// "[N characters]"; a CDATA section, comment or processing instruction whole, whatever it
+// holds, also where the excerpt or the bytes begin inside one. The bytes may be anyone's
+// messages; their words never show.
 std::string maskedExcerpt(std::string_view bytes, std::size_t at);
 
 }  // namespace xmpp

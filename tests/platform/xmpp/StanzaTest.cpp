@@ -66,11 +66,16 @@ TEST(Stanza, MasksSaslPayloads) {
     EXPECT_NE(masked.find("<body>hello</body>"), std::string::npos);
 }
 
+// What a CDATA section, a comment or a processing instruction holds is anyone's words,
+// though it may look like markup: a name inside one never shows, also where the excerpt or
+// the bytes begin inside one, or the excerpt ends inside one.
 TEST(Stanza, AnExcerptOfBrokenBytesShowsTheirMarkupAndNoWords) {
     std::string ideographs;
     for (int i = 0; i < 200; ++i) ideographs += "汉";
     const std::string broken = "<message type='chat' id='a1'><body>秘密 words</body></mesage>";
     const std::string unlike = "<!-- 口令 --><?pi secret?><![CDATA[密]]>";
+    const std::string longSection = "<body><![CDATA[" + std::string(120, 'x') + " <LEAK kk='v4'> ]]></body></mesage>";
+    const std::string longComment = "<!--" + std::string(100, 'x') + "<LEAK kk='v7'>--><b/>";
     struct Case {
         const char* what;
         std::string bytes;
@@ -87,6 +92,17 @@ TEST(Stanza, AnExcerptOfBrokenBytesShowsTheirMarkupAndNoWords) {
         {"comments, instructions and CDATA", unlike, unlike.size() - 1,
          "<[9 characters]><[11 characters]><[11 characters]>"},
         {"a value cut short", "<a b='x>y' c='secret", 0, "<a b='[3 characters]' c='[6 characters]"},
+        {"a CDATA section holding markup", "<body><![CDATA[a > b <LEAK kk='v1'> c]]></body>", 40,
+         "<body><[32 characters]></body>"},
+        {"a comment holding markup", "<a/><!-- x > <LEAK kk='v2'> --><b/>", 30, "<a/><[25 characters]><b/>"},
+        {"an instruction holding markup", "<?pi a > <LEAK kk='v3'> ?><b/>", 25, "<[24 characters]><b/>"},
+        {"an excerpt that begins inside a section", longSection, longSection.size() - 1,
+         "…[81 characters]</body></mesage>"},
+        {"an excerpt that begins inside a comment", longComment, longComment.size() - 1, "…[93 characters]<b/>"},
+        {"bytes that begin inside a section", "y <LEAK kk='v5'> z]]></body></message>", 30,
+         "[21 characters]</body></message>"},
+        {"an excerpt that ends inside a section", "<b><![CDATA[ <LEAK kk='v6'> " + std::string(40, 'x') + "]]></b>", 3,
+         "<b><[31 characters]…"},
     };
     for (const Case& c : cases) EXPECT_EQ(maskedExcerpt(c.bytes, c.at), c.shown) << c.what;
 }
