@@ -8,6 +8,9 @@
 // - a failed page keeps the rows shown and the page, and the footer says kPageFailedTitle
 //   (also after the end); the next tap asks again for what failed: the same next page, or
 //   the first page as the failed refresh asked for it;
+// - a list that shows rows of its own while its refresh fails (the news, from the store)
+//   leaves a failed first page to its pull (FirstRetry::ByPull): the footer keeps saying
+//   what became of the last next page, and its tap goes on with the next one;
 // - a first page (a refresh) always asks, and drops whatever was on its way; a next page is
 //   asked only while nothing is on its way and the list has not ended.
 //
@@ -27,12 +30,17 @@ namespace screenkit {
 
 enum class PageAsk { First, Next };
 
+// Who asks again for a first page that failed: the footer's next tap, or only a pull (the
+// screen says the failure where the pull is).
+enum class FirstRetry { ByFooter, ByPull };
+
 template <class Row>
 class Pager {
 public:
     using Answer = Reply<Page<Row>>;
 
-    explicit Pager(LoadMoreFooter& footer) : footer_(footer) {}
+    explicit Pager(LoadMoreFooter& footer, FirstRetry firstRetry = FirstRetry::ByFooter)
+        : footer_(footer), firstRetry_(firstRetry) {}
     Pager(const Pager&) = delete;
     Pager& operator=(const Pager&) = delete;
 
@@ -59,8 +67,9 @@ public:
     }
 
     // The footer's ask: after a failed first page, that first page again (as its refresh
-    // asked for it, shown as a first page); else the next page, unless the list has ended
-    // or a page is on its way. The footer says one is coming. True when it asked.
+    // asked for it, shown as a first page; not where only a pull asks it again); else the
+    // next page, unless the list has ended or a page is on its way. The footer says one is
+    // coming. True when it asked.
     template <class Fetch>
     bool next(Fetch fetch) {
         if (busy()) return false;
@@ -127,12 +136,17 @@ private:
             else if (kind == PageAsk::First) page_ = 1;
             ended_ = !answer->more;
         }
-        if (kind == PageAsk::First) firstFailed_ = !answer;
-        footer_.say(!answer ? PageOutcome::Failed : ended_ ? PageOutcome::Ended : PageOutcome::Added);
+        const bool pullRetries = kind == PageAsk::First && firstRetry_ == FirstRetry::ByPull;
+        if (kind == PageAsk::First) firstFailed_ = !answer && !pullRetries;
+        // A failed first page that only a pull asks again leaves the footer as it was: the
+        // rows shown and whether they ended have not changed.
+        if (answer || !pullRetries)
+            footer_.say(!answer ? PageOutcome::Failed : ended_ ? PageOutcome::Ended : PageOutcome::Added);
         if (show_) show_(kind, answer);
     }
 
     LoadMoreFooter& footer_;
+    FirstRetry firstRetry_;
     ui::Weak<ui::Object> owner_;
     std::function<void(PageAsk, const Answer&)> show_;
     std::function<Answer(int)> first_;  // how the last refresh asked for page 1

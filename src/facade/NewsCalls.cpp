@@ -132,13 +132,6 @@ Reply<std::vector<PelxSchoolNewsModel>> NewsCalls::getNewsWithNews_idAndTopnum(s
     });
 }
 
-Reply<Page<PelxSchoolNewsModel>> NewsCalls::getNewsPageWithNews_idAndTopnum(std::int32_t newsId, int topnum) {
-    const int pageSize = topnum < 0 ? -topnum : topnum;  // a negative topnum asks for older items
-    return getNewsWithNews_idAndTopnum(newsId, topnum).then([pageSize](const std::vector<PelxSchoolNewsModel>& news) {
-        return pageOfSize(news, pageSize);
-    });
-}
-
 Reply<std::vector<SummaryItem>> NewsCalls::getMark() {
     return NEWS_RECORDS(SummaryItem, Mark, forUser<PELXNewsService_Mark>(umcid()));
 }

@@ -23,9 +23,6 @@ public:
     // The news around a news id: the newest `topnum` from id 0, or `-topnum` before the id;
     // each item unread, its id its row's whole number (0 for none or anything else).
     Reply<std::vector<PelxSchoolNewsModel>> getNewsWithNews_idAndTopnum(std::int32_t newsId, int topnum);
-    // The same request as a page of up to |topnum| items: a shorter page with items is the
-    // school's last (pageOfSize).
-    Reply<Page<PelxSchoolNewsModel>> getNewsPageWithNews_idAndTopnum(std::int32_t newsId, int topnum);
     // The directory's departments, every group as it came (one without an id included); the
     // directory ends with its first empty page.
     Reply<Page<DirectoryGroup>> getDeptPhoneByPage_S(int page);

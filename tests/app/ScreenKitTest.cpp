@@ -532,6 +532,53 @@ TEST(ScreenKit, AFailedFirstPageIsAskedForAgainAsItsRefreshAskedForIt) {
     EXPECT_EQ(list.pager.page(), 1);
 }
 
+// A list that shows rows of its own while its refresh fails leaves that refresh to its
+// pull: the footer keeps saying what became of the last next page, and asks for the next.
+TEST(ScreenKit, AFailedFirstPageThatOnlyAPullAsksAgainLeavesTheFooterToTheNextPage) {
+    PagedList paged;
+    screenkit::Pager<int> pager{paged.footer, screenkit::FirstRetry::ByPull};
+    std::vector<screenkit::PageAsk> shown;
+    pager.make(*paged.screen,
+               [&](ui::ViewController&, screenkit::PageAsk ask, const PagerList::Answer&) { shown.push_back(ask); });
+    std::vector<int> asks;
+    const auto fetch = [&asks](PagerList::Answer answer) {
+        return [&asks, answer](int page) {
+            asks.push_back(page);
+            return answer;
+        };
+    };
+    const auto title = [&] { return paged.footer.button()->currentTitle(); };
+    struct Case {
+        const char* what;
+        PagerList::Answer next;  // the next page before the refresh that fails
+        const char* footer;
+        std::vector<int> asked;  // by the footer's next ask
+    };
+    const Case cases[] = {
+        {"more to come", PagerList::rows(10), "更多", {3}},
+        {"a failed next page", NoAnswer::TimedOut, screenkit::kPageFailedTitle, {2}},
+        {"the end", PagerList::rows(0, false), "无更多数据...", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pager.refresh(fetch(PagerList::rows(10)));  // the list starts again
+        PagerList::settle();
+        ASSERT_TRUE(pager.next(fetch(c.next)));
+        PagerList::settle();
+        pager.refresh(fetch(NoAnswer::NotReached));
+        PagerList::settle();
+        EXPECT_EQ(title(), c.footer);
+        EXPECT_EQ(shown.back(), screenkit::PageAsk::First);
+        asks.clear();
+        EXPECT_EQ(pager.next(fetch(PagerList::rows(1))), !c.asked.empty());
+        PagerList::settle();
+        EXPECT_EQ(asks, c.asked);
+        if (!c.asked.empty()) {
+            EXPECT_EQ(shown.back(), screenkit::PageAsk::Next);
+        }
+    }
+}
+
 TEST(ScreenKit, APagerAsksOnePageAtATimeAndARefreshDropsWhatWasOnItsWay) {
     PagerList list;
     EXPECT_TRUE(list.pager.next(list.fetch(PagerList::rows(10))));

@@ -153,7 +153,7 @@ void CourseTableViewController::viewDidAppear(bool animated) {
         pager_.refresh(fetcher(Asked::Appearing));
         return;
     }
-    appeared();
+    appeared(true);
 }
 
 void CourseTableViewController::showPage(screenkit::PageAsk ask, const Reply<Page<CourseChoice>>& page) {
@@ -168,7 +168,7 @@ void CourseTableViewController::showPage(screenkit::PageAsk ask, const Reply<Pag
     if (ask == screenkit::PageAsk::First && std::exchange(appearing_, false)) {
         // An appearance offers more whatever its page said: a tap finds out.
         if (page) footer_.showMore();
-        appeared();
+        appeared(static_cast<bool>(page));
         return;
     }
     if (pull_.isRefreshing()) finishRefresh();
@@ -176,9 +176,9 @@ void CourseTableViewController::showPage(screenkit::PageAsk ask, const Reply<Pag
     tableView()->reloadData();
 }
 
-void CourseTableViewController::appeared() {
+void CourseTableViewController::appeared(bool sayEmpty) {
     ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
-    if (contents().empty()) {
+    if (sayEmpty && contents().empty()) {
         auto notice = std::make_shared<ui::ProgressHUD>(view()->bounds());
         view()->addSubview(notice);
         notice->setMode(ui::ProgressHUDMode::Text);

@@ -102,8 +102,10 @@ private:
     // The call that brings the mode's page, off the main thread.
     auto fetcher(Asked asked) const;
     void showPage(screenkit::PageAsk ask, const Reply<Page<CourseChoice>>& page);
-    // The first load of an appearance has ended: the overlay goes, an empty list says so.
-    void appeared();
+    // The first load of an appearance has ended: the overlay goes, and an empty list says so
+    // unless its page failed (a failure says nothing of what the school holds; the footer
+    // tells it).
+    void appeared(bool sayEmpty);
     void replaceContents(std::vector<CourseChoice> rows);
     // Ticks or unticks row r within the mode's rules.
     void tapRow(std::size_t r);

@@ -399,7 +399,9 @@ void CommonTableViewController::showDirectoryPage(screenkit::PageAsk ask, const 
     // not come and left nothing is what the footer asks for again.
     if (page || !shown.empty()) pager_.restart(2);
     if (pull_.isRefreshing()) pull_.finish();
-    if (std::exchange(alertWhenEmpty_, false) && shown.empty() && screenkit::online())
+    // Only the school's empty directory says there is nothing; a failed page leaves the
+    // footer saying so.
+    if (std::exchange(alertWhenEmpty_, false) && page && shown.empty() && screenkit::online())
         screenkit::showAlert(kNoDataTitle, kNoDataMessage);
     tableView()->reloadData();
 }

@@ -30,18 +30,26 @@ Reply<Page<PelxSchoolNewsModel>> SchoolNewsViewController::getNewsDataIsHeader(b
                                                                                int shownRows,
                                                                                PELXWebServiceHelper& facade,
                                                                                const SessionStore& store) {
-    // The rows shown come from the store; whether more can come is the school's page's word.
-    const auto fromStore = [&store](int offset, bool more) -> Reply<Page<PelxSchoolNewsModel>> {
-        return Page<PelxSchoolNewsModel>{store.querySchoolNewsOrderByIdLimitOffset(kPageSize, offset), more, {}};
+    using Answer = Reply<Page<PelxSchoolNewsModel>>;
+    // The rows shown come from the store. A short page of the school's is no end: older
+    // items may be stored below it.
+    const auto fromStore = [&store](int offset) -> Answer {
+        return Page<PelxSchoolNewsModel>{store.querySchoolNewsOrderByIdLimitOffset(kPageSize, offset), true, {}};
     };
     // The store is taken to hold the next page when it holds the next older id.
-    if (!header && !store.querySchoolNewsByNewsId(cursor - 1).empty()) return fromStore(shownRows, true);
+    if (!header && !store.querySchoolNewsByNewsId(cursor - 1).empty()) return fromStore(shownRows);
     // The newest page, or the page older than the cursor.
-    const auto page = facade.news().getNewsPageWithNews_idAndTopnum(header ? 0 : static_cast<std::int32_t>(cursor),
-                                                                    header ? kPageSize : -kPageSize);
-    if (!page || page->rows.empty()) return page;
-    storeNew(page->rows, store);
-    return fromStore(header ? 0 : shownRows, page->more);
+    const auto news = facade.news().getNewsWithNews_idAndTopnum(header ? 0 : static_cast<std::int32_t>(cursor),
+                                                                header ? kPageSize : -kPageSize);
+    if (!news) return Answer::failureOf(news);
+    if (news->empty()) {
+        // Nothing added. The list has ended when the school has nothing older and the store
+        // nothing below the rows shown; else a pull asks the school again.
+        const bool more = header || !store.querySchoolNewsOrderByIdLimitOffset(1, shownRows).empty();
+        return Page<PelxSchoolNewsModel>{{}, more, {}};
+    }
+    storeNew(*news, store);
+    return fromStore(header ? 0 : shownRows);
 }
 
 void SchoolNewsViewController::getHeaderNews(News& news) {
@@ -136,6 +144,9 @@ void SchoolNewsViewController::showPage(screenkit::PageAsk ask, const Reply<Page
         // Rows that earlier pull-ups added leave the list; no rows leave it as it was.
         if (news && !news->rows.empty()) setItems(news->rows);
         finishRefiresh();
+        // A refresh that failed says so where it was pulled; a pull asks again, and the
+        // footer goes on with older news meanwhile.
+        if (!news) AppAlerts::showNetDisconnetAlertInView(view());
     } else if (news) {
         items().insert(items().end(), news->rows.begin(), news->rows.end());
     }

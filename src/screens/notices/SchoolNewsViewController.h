@@ -2,8 +2,8 @@
 // The news tab ("校园新闻"): the school's news from the store, newest first, the first row
 // drawn large with its picture. A refresh asks the school for the ten newest and stores the
 // ones the store lacks; pulling up past the end shows ten older ones, from the store when it
-// has them, else after asking the school, until the school answers a short page. Opening a
-// row marks it read and shows the article.
+// has them, else after asking the school, whatever became of the last refresh, until
+// neither has anything older. Opening a row marks it read and shows the article.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,6 +25,7 @@ class SchoolNewsViewController : public BaseViewController,
                                  public ui::ListRows<PelxSchoolNewsModel, PelxSchoolNewsCell> {
 public:
     static constexpr const char* kMore = "上拉查看更多...";
+    static constexpr const char* kNoMore = "无更多数据...";
     static constexpr const char* kLoading = "加载中...";
     static constexpr const char* kReaderTitle = "新闻详情";
     static constexpr const char* kAppearClickKey = "s_school_news";
@@ -42,8 +43,8 @@ public:
     // The load step of a refresh (header) or of more rows, as it runs off the main thread:
     // the cursor, the row count and the store with the session's token are taken on the
     // main thread before. The school's items are stored only while that session lasts. No
-    // rows when the school gave none; the list ends after the school's short page (a page
-    // read from the store alone never ends it).
+    // rows when the school gave none; the list ends only where the school answers no older
+    // item and the store holds none below the rows shown.
     static Reply<Page<PelxSchoolNewsModel>> getNewsDataIsHeader(bool header, std::int64_t cursor, int shownRows,
                                                                 PELXWebServiceHelper& facade,
                                                                 const SessionStore& store);
@@ -82,9 +83,10 @@ private:
     std::int64_t news_id_ = 0;
     bool shouldLoad_ = true;
     std::shared_ptr<ui::TableView> tableView_;
-    screenkit::LoadMoreFooter footer_{{.more = kMore, .loading = kLoading}, screenkit::LoadMoreFooter::grey(25)};
+    screenkit::LoadMoreFooter footer_{{kMore, kNoMore, kLoading}, screenkit::LoadMoreFooter::grey(25)};
     // Pages by the cursor, not by number: a refresh drops a page of more rows asked for
-    // before, which would go on at the old count.
-    screenkit::Pager<PelxSchoolNewsModel> pager_{footer_};
+    // before, which would go on at the old count. A failed refresh leaves the stored rows
+    // and is the pull's to ask again: the footer pages on from them.
+    screenkit::Pager<PelxSchoolNewsModel> pager_{footer_, screenkit::FirstRetry::ByPull};
     screenkit::PullToRefresh pull_{*this, [this] { loadHeaderData(); }};
 };

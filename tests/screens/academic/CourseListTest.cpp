@@ -239,20 +239,30 @@ TEST(CourseListRulesTest, ASubmissionNamesTheTickedRowsInOrder) {
     EXPECT_EQ(List::submitText(Mode::Other, rows, ticked), "");
 }
 
-// ---- course mode: the school has no lesson list
+// ---- course mode: the lesson list reaches no school
 
-TEST_F(CourseListTest, CourseModeSaysThereIsNothingToChooseAndOpensTheChosenCourses) {
+TEST_F(CourseListTest, CourseModeReachesNoLessonListAndOpensTheChosenCourses) {
     auto l = open(List::kCourseScene);
     EXPECT_EQ(l->identifier(), "courseSelect");
     EXPECT_TRUE(l->contents().empty());
     EXPECT_EQ(l->rightButton()->title(), "查看已选");
+    // Nothing came: the footer says so, and nothing says there is no course to choose.
+    EXPECT_EQ(notice(*l), "");
+    EXPECT_EQ(footer(*l), "加载失败，点击重试");
+    EXPECT_FALSE(ui::ProgressHUD::HUDForView(l->view()));  // the loading overlay is gone
+    // Offline the list has no page to tell about: it says there is nothing, over the
+    // no-network picture.
+    app->setIsNetConnected(false);
+    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    nav->popViewControllerAnimated(false);
+    settle();
     EXPECT_EQ(notice(*l), "现阶段没有选课");
     ui::test::advance(1.9);
     EXPECT_EQ(notice(*l), "现阶段没有选课");
     ui::test::advance(0.1);
     settle();
     EXPECT_EQ(notice(*l), "");
-    EXPECT_FALSE(ui::ProgressHUD::HUDForView(l->view()));  // the loading overlay is gone too
+    app->setIsNetConnected(true);
 
     ASSERT_TRUE(ui::test::tapRightBarButton(l));
     settle();
@@ -407,12 +417,13 @@ TEST_F(CourseListTest, AFooterTapWhileAPageIsOnItsWayIsIgnored) {
 }
 
 // A first page that fails as the list appears, or as it appears again, keeps the rows
-// shown; the footer says so, also after the end, and asks for page 1 again.
+// shown and says nothing of what the school holds; the footer says so, also after the end,
+// and asks for page 1 again.
 TEST_F(CourseListTest, AFailedFirstPageKeepsWhatIsShownAndTheFooterAsksForItAgain) {
     server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
     auto l = open(List::kProjectScene);
     EXPECT_TRUE(l->contents().empty());
-    EXPECT_EQ(notice(*l), "近期无可选项目");
+    EXPECT_EQ(notice(*l), "");
     EXPECT_FALSE(ui::ProgressHUD::HUDForView(l->view()) &&
                  ui::ProgressHUD::HUDForView(l->view())->mode() != ui::ProgressHUDMode::Text);
     EXPECT_FALSE(l->ended());

@@ -375,6 +375,8 @@ TEST_F(CommonTableTest, AStoredAnswerWritesItsFieldsOnceAndHowManyRowsItHad) {
     EXPECT_LT(log.lines().size(), 20u);
 }
 
+// A failed first page is asked for again by the first tap; it says nothing of what the
+// school holds.
 TEST_F(CommonTableTest, AFailedFirstDirectoryPageIsAskedForByTheFirstTap) {
     struct Case {
         const char* name;
@@ -398,7 +400,9 @@ TEST_F(CommonTableTest, AFailedFirstDirectoryPageIsAskedForByTheFirstTap) {
         server.enqueueFor(collegetest::kNewsPath, Answer::closeWithoutAnswer());
         open("schoolTelphone");
         EXPECT_EQ(fieldsSent(0), (std::vector<std::string>{"umcid=345", "page=1"}));
-        if (!alerts().empty()) ui::test::pressAlertButton("确定");
+        // Nothing says the directory is empty: the footer says the page failed.
+        EXPECT_TRUE(alerts().empty());
+        EXPECT_EQ(list->loadMoreButton()->currentTitle(), c.cached ? "点击加载更多" : "加载失败，点击重试");
         const int before = rowCount();
 
         server.enqueueFor(
@@ -412,6 +416,14 @@ TEST_F(CommonTableTest, AFailedFirstDirectoryPageIsAskedForByTheFirstTap) {
         ASSERT_TRUE(last);
         EXPECT_EQ(last->vqPhoneName, "部门" + std::to_string(c.rows - 1));
     }
+    // Only the school's empty directory says there is nothing.
+    store().deleteTable("T_DEPTPHONE");
+    ui::AlertView::clearShownAlerts();
+    server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", {}, "GroupName"));
+    open("schoolTelphone");
+    EXPECT_EQ(rowCount(), 0);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->message(), "暂无相关数据,请稍后再试");
 }
 
 TEST_F(CommonTableTest, ADirectoryPageOnItsWayTakesNoSecondTapAndAPullDropsIt) {

@@ -108,6 +108,26 @@ protected:
         settle();
         news->tableView()->layoutIfNeeded();
     }
+    // Scrolls to the foot of the list without a drag and taps the footer; its page comes.
+    void tapFooter() {
+        auto table = news->tableView();
+        table->setContentOffset({0, std::max(0.0, table->contentSize().height - table->bounds().height())});
+        table->layoutIfNeeded();
+        news->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        settle();
+        table->layoutIfNeeded();
+    }
+    std::string footer() const { return news->loadMoreButton()->currentTitle(); }
+    bool bannerShown() const { return news->view()->viewWithTag(AppAlerts::kNoNetworkBannerTag) != nullptr; }
+    // A pull from the top of the list; its refresh comes.
+    void pull() {
+        news->tableView()->setContentOffset({0, 0});
+        ui::test::pullDown(news->tableView(), 80);
+        ui::test::advance(0.1);
+        settle();
+    }
+    using Asks = std::vector<std::pair<std::string, std::string>>;
+
     // The pull-up's load starts; its answer is not waited for.
     void scrollToBottomWithoutWaiting() {
         auto table = news->tableView();
@@ -317,7 +337,8 @@ TEST_F(NewsTest, PullingUpPagesFromTheStoreOrAsksTheSchool) {
     scrollToBottom();
     EXPECT_EQ(news->newsId(), 91);
     EXPECT_EQ(newsAsks(), (std::vector<std::pair<std::string, std::string>>{{"91", "-10"}}));
-    EXPECT_EQ(shownIds().size(), 10u);  // the school gave nothing
+    EXPECT_EQ(shownIds().size(), 10u);                                     // the school gave nothing
+    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");  // older news is stored
 
     // The store holds 90 now: the next page comes from the store alone.
     storeNews({{90, true}});
@@ -329,35 +350,54 @@ TEST_F(NewsTest, PullingUpPagesFromTheStoreOrAsksTheSchool) {
     EXPECT_FALSE(news->isLoadingMore());
 }
 
-TEST_F(NewsTest, PullingUpAfterTheSchoolsShortPageAsksNothingMore) {
-    storeNews(ids(100, 91));
+// The school's short page is no end while older news is stored below it; the list ends
+// where the school has nothing older and the store nothing below the rows, and the footer
+// says so. A refresh that fails then leaves the end as it was.
+TEST_F(NewsTest, AShortPageFromTheSchoolGoesOnWithTheStoredNewsBelowIt) {
+    auto stored = ids(100, 91);
+    auto older = ids(85, 76);
+    stored.insert(stored.end(), older.begin(), older.end());
+    storeNews(stored);
     app->setIsNetConnected(false);  // no refresh on the first appearance
     show();
     app->setIsNetConnected(true);
-    // Five older items are all the school has left.
-    answerNews(ids(90, 86));
+    answerNews(ids(90, 86));  // five: fewer than a page
     scrollToBottom();
-    ASSERT_EQ(shownIds().size(), 15u);
-    EXPECT_EQ(shownIds().back(), 86);
+    EXPECT_EQ(newsAsks(), (Asks{{"91", "-10"}}));
+    ASSERT_EQ(shownIds().size(), 20u);
+    EXPECT_EQ(shownIds().back(), 81);
+    EXPECT_EQ(footer(), "上拉查看更多...");
+    // The store holds 80: the five below come from it alone.
     scrollToBottom();
-    news->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    settle();
-    EXPECT_EQ(newsAsks(), (std::vector<std::pair<std::string, std::string>>{{"91", "-10"}}));
-    EXPECT_EQ(shownIds().size(), 15u);
-    EXPECT_FALSE(news->isLoadingMore());
-    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
+    ASSERT_EQ(shownIds().size(), 25u);
+    EXPECT_EQ(shownIds().back(), 76);
+    EXPECT_EQ(newsAsks().size(), 1u);
+    EXPECT_EQ(footer(), "上拉查看更多...");
+    // Nothing older at the school, nothing below in the store: the end.
+    answerNews({});
+    scrollToBottom();
+    EXPECT_EQ(newsAsks(), (Asks{{"91", "-10"}, {"76", "-10"}}));
+    EXPECT_EQ(shownIds().size(), 25u);
+    EXPECT_EQ(footer(), "无更多数据...");
+    scrollToBottom();
+    tapFooter();
+    EXPECT_EQ(newsAsks().size(), 2u);
+    EXPECT_EQ(footer(), "无更多数据...");
 
-    // A refresh with a whole page opens the list again: the next page comes from the store.
+    server.enqueueFor(kNewsPath, testsupport::Answer::withStatus(500));
+    pull();
+    EXPECT_TRUE(bannerShown());
+    EXPECT_EQ(shownIds().size(), 25u);
+    EXPECT_EQ(footer(), "无更多数据...");
+    // A refresh that came starts the list again: the next page comes from the store.
     answerNews(ids(110, 101));
-    news->tableView()->setContentOffset({0, 0});
-    ui::test::pullDown(news->tableView(), 80);
-    ui::test::advance(0.1);
-    settle();
+    pull();
     ASSERT_EQ(shownIds().front(), 110);
+    EXPECT_EQ(footer(), "上拉查看更多...");
     scrollToBottom();
     EXPECT_EQ(shownIds().size(), 20u);
     EXPECT_EQ(shownIds().back(), 91);
-    EXPECT_EQ(newsAsks().size(), 2u);
+    EXPECT_EQ(newsAsks().size(), 4u);
 }
 
 TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
@@ -395,26 +435,47 @@ TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
     EXPECT_FALSE(news->isLoadingMore());
 }
 
-// A refresh that failed leaves the stored rows and says so under them; the footer's tap
-// asks for the newest again, not for older news.
-TEST_F(NewsTest, TheFooterAsksAgainForTheRefreshThatFailed) {
-    storeNews(ids(100, 91));
+// A refresh that failed says so with the banner and leaves the stored rows; while the school
+// fails, the footer's tap and a pull-up page through the stored news, a failed older page is
+// asked for again by the tap, and a pull asks for the newest again.
+TEST_F(NewsTest, AFailedRefreshLeavesTheStoredNewsToPageThrough) {
+    storeNews(ids(100, 71));
     server.enqueueFor(kNewsPath, testsupport::Answer::withStatus(500));
     show();
+    EXPECT_EQ(newsAsks(), (Asks{{"0", "10"}}));
     EXPECT_EQ(shownIds().size(), 10u);
-    EXPECT_EQ(news->loadMoreButton()->currentTitle(), screenkit::kPageFailedTitle);
+    EXPECT_TRUE(bannerShown());
+    EXPECT_FALSE(news->isRefreshing());
+    EXPECT_EQ(footer(), "上拉查看更多...");
+    tapFooter();
+    ASSERT_EQ(shownIds().size(), 20u);
+    EXPECT_EQ(shownIds().back(), 81);
+    scrollToBottom();
+    ASSERT_EQ(shownIds().size(), 30u);
+    EXPECT_EQ(shownIds().back(), 71);
+    EXPECT_EQ(newsAsks().size(), 1u);
+    EXPECT_EQ(footer(), "上拉查看更多...");
+
+    // Below the stored news the school is asked, and fails: the footer says so and its tap
+    // asks for that page again.
+    server.enqueueFor(kNewsPath, testsupport::Answer::withStatus(500));
+    scrollToBottom();
+    EXPECT_EQ(newsAsks().back(), (std::pair<std::string, std::string>{"71", "-10"}));
+    EXPECT_EQ(shownIds().size(), 30u);
+    EXPECT_EQ(footer(), screenkit::kPageFailedTitle);
+    answerNews(ids(70, 61));
+    tapFooter();
+    EXPECT_EQ(newsAsks(), (Asks{{"0", "10"}, {"71", "-10"}, {"71", "-10"}}));
+    ASSERT_EQ(shownIds().size(), 40u);
+    EXPECT_EQ(shownIds().back(), 61);
+    EXPECT_EQ(footer(), "上拉查看更多...");
+
+    // The pull asks for the newest again.
     answerNews(ids(110, 101));
-    news->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
-    settle();
-    EXPECT_EQ(newsAsks(), (std::vector<std::pair<std::string, std::string>>{{"0", "10"}, {"0", "10"}}));
+    pull();
+    EXPECT_EQ(newsAsks().back(), (std::pair<std::string, std::string>{"0", "10"}));
     EXPECT_EQ(shownIds().front(), 110);
     EXPECT_EQ(shownIds().size(), 10u);
-    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
-    // Then older news again: the store holds the next page.
-    scrollToBottom();
-    EXPECT_EQ(shownIds().size(), 20u);
-    EXPECT_EQ(shownIds().back(), 91);
-    EXPECT_EQ(newsAsks().size(), 2u);
 }
 
 TEST_F(NewsTest, ARefreshThatReplacesTheListDropsAPageStillOnItsWay) {
