@@ -57,8 +57,11 @@ int AlertView::firstOtherButtonIndex() const {
 }
 
 int AlertView::defaultButtonIndex() const {
+    if (chosenDefault_ >= 0 && chosenDefault_ < numberOfButtons()) return chosenDefault_;
     return cancelIndex_ >= 0 && cancelIndex_ < numberOfButtons() ? cancelIndex_ : numberOfButtons() - 1;
 }
+
+void AlertView::setDefaultButtonIndex(int index) { display::change(chosenDefault_, index); }
 
 int AlertView::indexOfButtonWithTitle(const std::string& title) const { return indexOf(buttons_, title); }
 
@@ -158,6 +161,15 @@ int ActionSheet::firstOtherButtonIndex() const {
 }
 
 int ActionSheet::indexOfButtonWithTitle(const std::string& title) const { return indexOf(buttons_, title); }
+
+int ActionSheet::highlightedButtonIndex() const {
+    if (highlighted_ >= 0 && highlighted_ < numberOfButtons()) return highlighted_;
+    for (int i = 0; i < numberOfButtons(); ++i)
+        if (i != cancelIndex_) return i;
+    return -1;
+}
+
+void ActionSheet::setHighlightedButtonIndex(int index) { display::change(highlighted_, index); }
 
 void ActionSheet::present(const ViewPtr& from, std::string kind) {
     display::mark();
