@@ -90,6 +90,7 @@ void AlertView::show() {
     auto self = Weak<AlertView>(this).lock();
     if (!self) return;  // an alert lives in a shared_ptr (make_shared)
     if (auto d = delegate_.lock()) d->willPresentAlertView(*this);
+    chosenDefault_ = -1;  // shown again, it starts from its own default
     visible_ = true;
     g_visibleAlerts.push_back(self);
     g_shownAlerts.push_back(self);
@@ -177,6 +178,7 @@ void ActionSheet::present(const ViewPtr& from, std::string kind) {
     auto self = Weak<ActionSheet>(this).lock();
     if (!self) return;
     if (auto d = delegate_.lock()) d->willPresentActionSheet(*this);
+    highlighted_ = -1;
     visible_ = true;
     shownFrom_ = std::move(kind);
     from_.reset(from.get());

@@ -299,6 +299,10 @@ TEST_F(KeysTest, ArrowsAndTabMoveTheAlertsDefaultThatReturnPresses) {
         }
         EXPECT_EQ(answers->alert, std::vector<int>{c.pressed});
         EXPECT_FALSE(alert->isVisible());
+        // Shown again, it starts from its own default.
+        alert->show();
+        EXPECT_EQ(alert->defaultButtonIndex(), before);
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
     }
 
     // An alert with fields keeps Tab between them, and the arrows move the caret of the one
