@@ -7,8 +7,10 @@
 // edited as on a desktop (a click placing the caret, selections by Shift and by a drag, copy
 // and paste, Tab on to the next field), Escape and Return on an alert, Page Down in an
 // article and Escape back from it; two windows on one display without a window manager
-// (the keys where one clicked, Ctrl+Q once the other closed); the emoticon panel over a
-// chat; Return on an alert's bold button and on a sheet.
+// (the keys where one clicked, Ctrl+Q once the other closed, the caret only in the one
+// with the keyboard); the emoticon panel over a chat and Escape closing it; the grades'
+// term titles following a page turned by the wheel or a key; Return on an alert's bold
+// button, which Right moves, and on a sheet.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -193,6 +195,18 @@ public:
     void hover(ui::Point p) const {
         display_->xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y)});
         std::this_thread::sleep_for(100ms);
+    }
+    // A step of the wheel over a point: X's buttons 4 and 5 turn it up and down, 6 and 7
+    // push it left and right.
+    void wheel(ui::Point p, int button) const {
+        hover(p);
+        display_->xdotool({"click", std::to_string(button)});
+    }
+    // Rows [top, bottom) of the window's picture in points, as bytes to compare.
+    std::string rows(const ui::Image& img, double top, double bottom) const {
+        const auto row = static_cast<std::size_t>(img.width) * 4;
+        const auto first = static_cast<std::size_t>(top * scale_), last = static_cast<std::size_t>(bottom * scale_);
+        return std::string(reinterpret_cast<const char*>(img.rgba.data()) + first * row, (last - first) * row);
     }
     // Down, moves in steps of 20 ms, a still moment, up: a drag without speed at its end.
     void drag(ui::Point from, ui::Point to, int steps = 10) const {
@@ -659,23 +673,42 @@ TEST(WindowTest, ClosingTheWindowOrCtrlQEndsTheProgramAndClosesTheStore) {
 
 // Two windows on one display without a window manager, as scripts/run and scripts/run
 // --classmate open them: his, opened last, beside hers. Keys go to the window clicked last,
-// whichever opened last; once his window closed (Ctrl+W), hers has the keys again without a
-// click, and Ctrl+Q ends her program.
-TEST(WindowTest, WithTwoWindowsKeysGoWhereOneClickedAndCtrlQWorksAfterTheOtherClosed) {
+// whichever opened last, and only that one draws its field's caret (the other's focused
+// field looks as before it was clicked); once his window closed (Ctrl+W), hers has the keys
+// again without a click, and Ctrl+Q ends her program.
+TEST(WindowTest, WithTwoWindowsKeysAndTheCaretGoWhereOneClickedAndCtrlQWorksAfterTheOtherClosed) {
     xvfb::Display display(1366, 768);
     ASSERT_TRUE(display.ok()) << display.error();
     const auto data = localschool::sampleData(), classmate = localschool::sampleClassmate();
     localschool::LocalSchool school(data), hisSchool(classmate);
     WindowRun hers(display, "student", school.settingsJSON());
     ASSERT_TRUE(hers.start());
-    ASSERT_TRUE(hers.settled());
+    const auto herPlain = hers.settled();
+    ASSERT_TRUE(herPlain);
     WindowRun his(display, "classmate", hisSchool.settingsJSON());
     ASSERT_TRUE(his.start());
-    ASSERT_TRUE(his.settled());
+    const auto hisPlain = his.settled();
+    ASSERT_TRUE(hisPlain);
     const Area a = hers.geometry(), b = his.geometry();
     EXPECT_EQ(b.height, 768);
     EXPECT_TRUE(b.x >= a.x + a.width || b.x + b.width <= a.x)
         << "hers at " << a.x << "+" << a.width << ", his at " << b.x << "+" << b.width;
+
+    // Whether the account field shows a caret: it looks otherwise than before the click.
+    const auto caret = [](const WindowRun& run, const ui::Image& plain, bool shown) {
+        const auto field = [&](const ui::Image& img) {
+            return run.rows(img, kAccountField.y - 15, kAccountField.y + 15);
+        };
+        return run.settledWhen([&](const ui::Image& img) { return (field(img) != field(plain)) == shown; }, 10);
+    };
+    for (const bool herTurn : {true, false, true}) {
+        SCOPED_TRACE(herTurn ? "her click" : "his click");
+        WindowRun& clicked = herTurn ? hers : his;
+        clicked.clickField(kAccountField);
+        ASSERT_TRUE(clicked.hasKeyboard());
+        EXPECT_TRUE(caret(hers, *herPlain, herTurn));
+        EXPECT_TRUE(caret(his, *hisPlain, !herTurn));
+    }
 
     const auto logIn = [](WindowRun& run, const localschool::SampleData& who) {
         run.clickField(kAccountField);
@@ -714,7 +747,8 @@ std::string walkArguments(const std::string& dir) { return "--walk " + dir + "/w
 
 // The emoticon panel opened by a click on its key lifts the input bar by its height, and the
 // conversation's foot goes up with it: the newest message shows above the bar as before.
-TEST(WindowTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShown) {
+// Escape closes the panel first, and only the next Escape leaves the chat.
+TEST(WindowTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShownAndEscapeClosesItFirst) {
     SchoolWithChat local;
     ASSERT_TRUE(local.chat) << local.error;
     auto& [data, school, error, chat] = local;
@@ -738,12 +772,64 @@ TEST(WindowTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShown) {
     for (std::size_t i = 0; i < now.size(); ++i)
         apart += std::abs(static_cast<unsigned char>(now[i]) - static_cast<unsigned char>(was[i])) > 8;
     EXPECT_EQ(apart, 0u);
+
+    // Escape closes the panel, the bar back at the foot and the chat still shown; the next
+    // Escape goes back to the conversations.
+    run.key("Escape");
+    const auto closed = run.settledWhen(
+        [&](const ui::Image& img) { return band(img, barTop, 568) == band(*before, barTop, 568); }, 10);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(band(*closed, 0, 64), band(*before, 0, 64));
+    run.key("Escape");
+    EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return band(img, 0, 64) != band(*before, 0, 64); }, 10));
+}
+
+// The grades' term titles follow the page however it was turned: a wheel step and the Right
+// key leave the head of the screen (the second term's title green, the line under it) as a
+// drag to the same page does.
+TEST(WindowTest, TheGradesTermTitleFollowsThePageTurnedByTheWheelOrAKey) {
+    auto data = localschool::sampleData();
+    data.completeProfile();
+    localschool::LocalSchool school(data);
+    const std::string dir = fnd::Paths::documents() + "/window";
+    WindowRun run(school.settingsJSON(), walkArguments(dir));
+    run.saveSession(data);
+    ASSERT_TRUE(walkTo(run, "tab 4\ntap 我的成绩", "grades"));
+    const auto head = [&](const ui::Image& img) { return run.rows(img, 64, 64 + 51); };
+    const auto turned = [&](const std::string& from) {
+        return run.settledWhen([&](const ui::Image& img) { return head(img) != from; }, 10);
+    };
+    const auto first = run.settled();
+    ASSERT_TRUE(first);
+    run.drag(ui::Point{260, 300}, ui::Point{60, 300});
+    const auto dragged = turned(head(*first));
+    ASSERT_TRUE(dragged);
+    const auto backAgain = [&] {
+        run.drag(ui::Point{60, 300}, ui::Point{260, 300});
+        const auto back = turned(head(*dragged));
+        return back ? head(*back) : std::string();
+    };
+
+    std::string back = backAgain();
+    ASSERT_FALSE(back.empty());
+    run.wheel(ui::Point{160, 300}, 7);
+    const auto wheeled = turned(back);
+    ASSERT_TRUE(wheeled);
+    EXPECT_EQ(head(*wheeled), head(*dragged));
+
+    back = backAgain();
+    ASSERT_FALSE(back.empty());
+    run.key("Right");
+    const auto keyed = turned(back);
+    ASSERT_TRUE(keyed);
+    EXPECT_EQ(head(*keyed), head(*dragged));
 }
 
 // Return on an alert picks the button drawn bold: on the course selection's confirmation
-// that is "否", and nothing is sent to the school. On an action sheet Return picks its
-// first action: the settings' logout sheet logs out (the saved session goes).
-TEST(WindowTest, ReturnPicksTheBoldButtonOfAnAlertAndTheFirstActionOfASheet) {
+// that is "否", and nothing is sent to the school; once Right made "是" the bold one, Return
+// sends the choice. On an action sheet Return picks its first action: the settings' logout
+// sheet logs out (the saved session goes).
+TEST(WindowTest, ReturnPicksTheBoldButtonOfAnAlertWhichRightMovesAndTheFirstActionOfASheet) {
     auto data = localschool::sampleData();
     data.completeProfile();
     const std::string dir = fnd::Paths::documents() + "/window";
@@ -759,6 +845,16 @@ TEST(WindowTest, ReturnPicksTheBoldButtonOfAnAlertAndTheFirstActionOfASheet) {
         EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return meanBrightness(img, 0, 64) > bright * 1.2; }));
         const auto asked = school.operations();
         EXPECT_EQ(std::count(asked.begin(), asked.end(), "Xk_xktj"), 0);
+
+        // The course clicked again asks again: Right moves the default to "是", drawn bold,
+        // and Return presses it, which sends the choice to the school.
+        run.click(ui::Point{160, 150});
+        const auto again = run.settledWhen([&](const ui::Image& img) { return img.rgba == confirm->rgba; }, 10);
+        ASSERT_TRUE(again);
+        run.key("Right");
+        EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return img.rgba != again->rgba; }, 10));
+        run.key("Return");
+        EXPECT_TRUE(school.waitForOperation("Xk_xktj", 30));
     }
     localschool::LocalSchool school(data);
     WindowRun run(school.settingsJSON(), walkArguments(dir));

@@ -7,6 +7,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageSwitch.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/ProgressHUD.h"
@@ -92,7 +93,8 @@ void TreePainter::drawTextField(ui::TextField& field, ui::Rect b) {
             p_.line(ui::Point{from, y}, ui::Point{std::min(caretX, box.maxX()), y}, st.color, 1);
         }
     }
-    if (editing) p_.fillRect(field.caretRect(), field.tintColor().value_or(palette::kTint));
+    if (editing && ui::Keyboard::hasKeyboardFocus())
+        p_.fillRect(field.caretRect(), field.tintColor().value_or(palette::kTint));
 }
 
 void TreePainter::drawTextView(ui::TextView& view, ui::Rect) {
@@ -122,7 +124,7 @@ void TreePainter::drawTextView(ui::TextView& view, ui::Rect) {
         const double from = std::max(box.x(), x - ui::TextMetrics::widthOf(marked, st.font));
         p_.line(ui::Point{from, y}, ui::Point{x, y}, st.color, 1);
     }
-    p_.fillRect(caretRect, view.tintColor().value_or(palette::kTint));
+    if (ui::Keyboard::hasKeyboardFocus()) p_.fillRect(caretRect, view.tintColor().value_or(palette::kTint));
 }
 
 void TreePainter::drawSwitch(ui::Switch& sw, ui::Rect b) {

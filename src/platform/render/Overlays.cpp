@@ -50,8 +50,19 @@ void TreePainter::drawActionSheet(ui::ActionSheet& sheet, ui::Size screen) {
         p_.drawLines({ui::TextMetrics::truncate(sheet.buttonTitleAtIndex(b.index), st.font, b.frame.width() - 16)}, st,
                      b.frame);
     };
+    // The button the Return key presses shows pressed, as a row held by a finger.
+    const int highlighted = sheet.highlightedButtonIndex();
     if (l.group.height() > 0) {
         p_.fillRect(l.group, kSheet, 4);
+        for (const auto& b : l.buttons)
+            if (b.index == highlighted) {
+                cairo_t* cr = p_.cr();
+                cairo_save(cr);
+                p_.roundedRectPath(l.group, 4);
+                cairo_clip(cr);
+                p_.fillRect(b.frame, palette::kSelectedCell);
+                cairo_restore(cr);
+            }
         if (!l.titleLines.empty())
             p_.drawLines(l.titleLines,
                          TextStyle{sheetTitleFont(), ui::Color::rgb(143, 142, 148), ui::TextAlignment::Center},
@@ -64,7 +75,7 @@ void TreePainter::drawActionSheet(ui::ActionSheet& sheet, ui::Size screen) {
         }
     }
     if (l.cancel) {
-        p_.fillRect(l.cancel->frame, kSheet, 4);
+        p_.fillRect(l.cancel->frame, l.cancel->index == highlighted ? palette::kSelectedCell : kSheet, 4);
         button(*l.cancel);
     }
 }

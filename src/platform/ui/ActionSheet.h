@@ -43,6 +43,12 @@ public:
     void setDestructiveButtonIndex(int i) { destructiveIndex_ = i; }
     int firstOtherButtonIndex() const;
     int indexOfButtonWithTitle(const std::string& title) const;
+    // The button drawn highlighted and answered by the Return key: the one the keyboard
+    // moved it to, else the first action (the top button, not the cancel button); -1 when
+    // there is none.
+    int highlightedButtonIndex() const;
+    // Highlights a button (a desktop's keys move it); out of range: the rule above.
+    void setHighlightedButtonIndex(int index);
     ActionSheetStyle actionSheetStyle() const { return style_; }
     void setActionSheetStyle(ActionSheetStyle s) { style_ = s; }
 
@@ -70,7 +76,7 @@ private:
     std::string title_;
     Weak<ActionSheetDelegate> delegate_;
     std::vector<std::string> buttons_;
-    int cancelIndex_ = -1, destructiveIndex_ = -1;
+    int cancelIndex_ = -1, destructiveIndex_ = -1, highlighted_ = -1;
     ActionSheetStyle style_ = ActionSheetStyle::Automatic;
     bool visible_ = false;
     std::string shownFrom_;

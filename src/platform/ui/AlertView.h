@@ -46,9 +46,11 @@ public:
     int cancelButtonIndex() const { return cancelIndex_; }
     void setCancelButtonIndex(int i) { cancelIndex_ = i; }
     int firstOtherButtonIndex() const;
-    // The button drawn as the default (bold) and answered by the Return key: the cancel
-    // button, else the last one; -1 without buttons.
+    // The button drawn as the default (bold) and answered by the Return key: the one the
+    // keyboard moved it to, else the cancel button, else the last one; -1 without buttons.
     int defaultButtonIndex() const;
+    // Makes a button the default (a desktop's keys move it); out of range: the rule above.
+    void setDefaultButtonIndex(int index);
     // The index of the button with the title, or -1.
     int indexOfButtonWithTitle(const std::string& title) const;
 
@@ -78,7 +80,7 @@ private:
     std::string title_, message_;
     Weak<AlertViewDelegate> delegate_;
     std::vector<std::string> buttons_;
-    int cancelIndex_ = -1;
+    int cancelIndex_ = -1, chosenDefault_ = -1;
     AlertViewStyle style_ = AlertViewStyle::Default;
     std::vector<std::shared_ptr<TextField>> fields_;
     bool visible_ = false;

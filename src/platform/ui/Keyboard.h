@@ -44,6 +44,11 @@ public:
     // input view (and an accessory view) still shows in its place.
     static void setHardwareKeyboard(bool attached);
     static bool hasHardwareKeyboard();
+    // Whether the keys reach the program: a desktop window whose keyboard another window
+    // took draws no caret, so only the window that types shows one. True unless a window
+    // says otherwise.
+    static void setHasKeyboardFocus(bool focused);
+    static bool hasKeyboardFocus();
 
     // For text inputs: editing began (the keyboard shows, or changes to another input
     // view) or ended (it hides, unless another input takes over at once).

@@ -57,8 +57,11 @@ int AlertView::firstOtherButtonIndex() const {
 }
 
 int AlertView::defaultButtonIndex() const {
+    if (chosenDefault_ >= 0 && chosenDefault_ < numberOfButtons()) return chosenDefault_;
     return cancelIndex_ >= 0 && cancelIndex_ < numberOfButtons() ? cancelIndex_ : numberOfButtons() - 1;
 }
+
+void AlertView::setDefaultButtonIndex(int index) { display::change(chosenDefault_, index); }
 
 int AlertView::indexOfButtonWithTitle(const std::string& title) const { return indexOf(buttons_, title); }
 
@@ -87,6 +90,7 @@ void AlertView::show() {
     auto self = Weak<AlertView>(this).lock();
     if (!self) return;  // an alert lives in a shared_ptr (make_shared)
     if (auto d = delegate_.lock()) d->willPresentAlertView(*this);
+    chosenDefault_ = -1;  // shown again, it starts from its own default
     visible_ = true;
     g_visibleAlerts.push_back(self);
     g_shownAlerts.push_back(self);
@@ -159,12 +163,22 @@ int ActionSheet::firstOtherButtonIndex() const {
 
 int ActionSheet::indexOfButtonWithTitle(const std::string& title) const { return indexOf(buttons_, title); }
 
+int ActionSheet::highlightedButtonIndex() const {
+    if (highlighted_ >= 0 && highlighted_ < numberOfButtons()) return highlighted_;
+    for (int i = 0; i < numberOfButtons(); ++i)
+        if (i != cancelIndex_) return i;
+    return -1;
+}
+
+void ActionSheet::setHighlightedButtonIndex(int index) { display::change(highlighted_, index); }
+
 void ActionSheet::present(const ViewPtr& from, std::string kind) {
     display::mark();
     if (visible_) return;
     auto self = Weak<ActionSheet>(this).lock();
     if (!self) return;
     if (auto d = delegate_.lock()) d->willPresentActionSheet(*this);
+    highlighted_ = -1;
     visible_ = true;
     shownFrom_ = std::move(kind);
     from_.reset(from.get());

@@ -21,6 +21,7 @@ namespace {
 
 bool g_visible = false;
 bool g_hardware = false;
+bool g_keyboardFocus = true;
 Rect g_frame;
 ViewPtr g_inputView;
 int g_switching = 0;
@@ -185,6 +186,9 @@ Keyboard::FocusSwitch::~FocusSwitch() { --g_switching; }
 
 void Keyboard::setHardwareKeyboard(bool attached) { g_hardware = attached; }
 bool Keyboard::hasHardwareKeyboard() { return g_hardware; }
+
+void Keyboard::setHasKeyboardFocus(bool focused) { display::change(g_keyboardFocus, focused); }
+bool Keyboard::hasKeyboardFocus() { return g_keyboardFocus; }
 
 void Keyboard::inputBegan(const ViewPtr& inputView, const ViewPtr& accessoryView) {
     Rect screen = Screen::mainScreen().bounds();

@@ -43,6 +43,9 @@ namespace {
 constexpr double kInputMethodLooks[] = {0.03, 0.15};
 // How often input held back during a blocking call looks whether the call is over.
 constexpr double kDeferredLook = 0.05;
+// SDL tells of a window's gain of the keyboard 0.2 s after the display did, and only when it
+// is asked next: the window asks once more a little later than that.
+constexpr double kFocusLook = 0.25;
 
 bool sameLayout(const SDL_PixelFormat* f) {
     // Cairo's ARGB32: one native 32-bit word a pixel, red in bits 16-23, blue in 0-7.
@@ -421,6 +424,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
 
 DesktopWindow::DesktopWindow(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {
     ui::Keyboard::setHardwareKeyboard(true);
+    ui::Keyboard::setHasKeyboardFocus((SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_INPUT_FOCUS) != 0);
     frames_ = std::make_unique<FrameLoop>(*sdl_, sdl_->fit.scale);
     pointer_ = std::make_unique<Pointer>();
     keys_ = std::make_unique<Keys>(pointer_.get());
@@ -437,7 +441,12 @@ DesktopWindow::DesktopWindow(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {
         std::weak_ptr<bool> alive = alive_;
         sdl_->watch = std::make_unique<DisplayWatch>(fd, [this, alive] {
             fnd::RunLoop::main().perform([this, alive] {
-                if (!alive.expired()) pump();
+                if (alive.expired()) return;
+                pump();
+                // What the display said may have moved the keyboard to or from this window.
+                focusTimer_ = fnd::RunLoop::main().performAfterDelay(kFocusLook, [this, alive] {
+                    if (!alive.expired()) pump();
+                });
             });
         });
     }
@@ -456,6 +465,7 @@ DesktopWindow::~DesktopWindow() {
     sdl_->watch.reset();
     frames_.reset();
     ui::Keyboard::setHardwareKeyboard(false);
+    ui::Keyboard::setHasKeyboardFocus(true);
 }
 
 const Fit& DesktopWindow::fit() const { return sdl_->fit; }
@@ -495,6 +505,10 @@ void DesktopWindow::pump() {
                 // The display lost what it showed: show the last frame again.
                 if (frames_->framesDrawn() == 0) frames_->frame(true);
                 else SDL_UpdateWindowSurface(sdl_->window);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Only the window that types shows a caret (another program's window may have
+                // the keyboard now).
+                ui::Keyboard::setHasKeyboardFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 // Resized (by the student or the window manager): the surface is a new one, and
                 // the screen is drawn to fit it.

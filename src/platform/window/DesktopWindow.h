@@ -93,7 +93,7 @@ private:
     std::function<void()> close_;
     bool closed_ = false;
     std::vector<Input> deferred_;
-    fnd::TimerToken deferredTimer_, tailTimer_, tailTimer2_;
+    fnd::TimerToken deferredTimer_, tailTimer_, tailTimer2_, focusTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int pasteboardSeen_ = -1;
 };

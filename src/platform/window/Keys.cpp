@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "platform/driver/UiDriver.h"
+#include "platform/render/Layout.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/window/Pointer.h"
@@ -71,6 +74,24 @@ std::vector<ui::ViewPtr> reachableInputs() {
     return out;
 }
 
+// The button a step on (or back) from `current` along the order the buttons are drawn in:
+// round the end, or stopping there. One not in the order goes to the first (or last).
+int buttonAfter(const std::vector<int>& drawn, int current, int step, bool round) {
+    if (drawn.empty()) return current;
+    const auto n = static_cast<long>(drawn.size());
+    const auto found = std::find(drawn.begin(), drawn.end(), current);
+    if (found == drawn.end()) return drawn[step > 0 ? 0 : static_cast<std::size_t>(n - 1)];
+    const long at = (found - drawn.begin()) + step;
+    return drawn[static_cast<std::size_t>(round ? (at % n + n) % n : std::clamp(at, 0L, n - 1))];
+}
+
+template <class Buttons>
+std::vector<int> drawnOrder(const Buttons& buttons) {
+    std::vector<int> order;
+    for (const render::OverlayButton& b : buttons) order.push_back(b.index);
+    return order;
+}
+
 }  // namespace
 
 bool Keys::hasTextFocus() { return focusedField() || focusedTextView(); }
@@ -99,9 +120,17 @@ void Keys::compose(const std::string& text) {
 void Keys::press(Key key, bool shift) {
     // While an input method composes, its keys are its own.
     if (composing()) return;
-    if (answerOverlay(key)) return;
+    if (answerOverlay(key, shift)) return;
     switch (key) {
     case Key::Escape:
+        // A panel in the keyboard's place (the emoticons, a picker) closes first, as a
+        // desktop's pop-up does; the next Escape goes back.
+        if (ui::Keyboard::inputView())
+            if (const auto focus = ui::View::currentFirstResponder()) {
+                focus->resignFirstResponder();
+                return;
+            }
+        [[fallthrough]];
     case Key::Back:
         // As a tap on the navigation bar's back item.
         if (auto bar = ui::driver::frontmost<ui::NavigationBar>(ui::Application::sharedApplication().keyWindow()))
@@ -121,43 +150,71 @@ void Keys::press(Key key, bool shift) {
     switch (key) {
     case Key::Up: pointer_->scroll(Pointer::Scroll::LineUp); break;
     case Key::Down: pointer_->scroll(Pointer::Scroll::LineDown); break;
+    case Key::Left: pointer_->scroll(Pointer::Scroll::LineLeft); break;
+    case Key::Right: pointer_->scroll(Pointer::Scroll::LineRight); break;
     case Key::Home: pointer_->scroll(Pointer::Scroll::Top); break;
     case Key::End: pointer_->scroll(Pointer::Scroll::Bottom); break;
     default: break;
     }
 }
 
-bool Keys::answerOverlay(Key key) {
-    // An alert in front takes Return (the button drawn as its default), Escape (its cancel
-    // button) and Tab (between its own fields); typing keys edit its field.
+bool Keys::answerOverlay(Key key, bool shift) {
+    const ui::Size screen = ui::Screen::mainScreen().bounds().size;
+    // An alert in front takes Return (its default, the button drawn bold), Escape (its
+    // cancel button), Left and Right (the default to the button beside, as drawn) and Tab
+    // (between its own fields where it has them, else the default round its buttons);
+    // typing keys and the arrows edit a field of it that has the focus.
     if (const auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty()) {
         const auto& alert = alerts.back();
+        std::vector<ui::ViewPtr> fields;
+        bool editing = false;
+        for (int i = 0; auto f = alert->textFieldAtIndex(i); ++i) {
+            fields.push_back(f);
+            editing = editing || f->isFirstResponder();
+        }
+        const auto moveDefault = [&](int step, bool round) {
+            const auto drawn = drawnOrder(render::alertLayout(*alert, screen).buttons);
+            alert->setDefaultButtonIndex(buttonAfter(drawn, alert->defaultButtonIndex(), step, round));
+        };
         switch (key) {
         case Key::Return: alert->pressButtonAtIndex(alert->defaultButtonIndex()); return true;
         case Key::Escape:
             if (alert->cancelButtonIndex() >= 0) alert->pressButtonAtIndex(alert->cancelButtonIndex());
             return true;
-        case Key::Tab: {
-            std::vector<ui::ViewPtr> fields;
-            for (int i = 0; auto f = alert->textFieldAtIndex(i); ++i) fields.push_back(f);
-            focusAfter(fields, true);
+        case Key::Tab:
+            if (!fields.empty()) focusAfter(fields, !shift);
+            else moveDefault(shift ? -1 : 1, true);
             return true;
-        }
+        case Key::Left:
+        case Key::Right:
+            if (editing) return false;
+            moveDefault(key == Key::Right ? 1 : -1, false);
+            return true;
         case Key::Back:
         case Key::PageUp:
         case Key::PageDown: return true;
         default: return false;
         }
     }
-    // A sheet takes Return (its first action, the top button) and Escape (its cancel button).
+    // A sheet takes Return (the action drawn highlighted: at first the top one), Up and Down
+    // (the highlight to the action above or below) and Escape (its cancel button).
     if (const auto sheets = ui::ActionSheet::visibleSheets(); !sheets.empty()) {
         const auto& sheet = sheets.back();
-        if (key == Key::Escape && sheet->cancelButtonIndex() >= 0)
-            sheet->pressButtonAtIndex(sheet->cancelButtonIndex());
-        if (key == Key::Return) {
-            int first = 0;
-            while (first < sheet->numberOfButtons() && first == sheet->cancelButtonIndex()) ++first;
-            sheet->pressButtonAtIndex(first);
+        switch (key) {
+        case Key::Escape:
+            if (sheet->cancelButtonIndex() >= 0) sheet->pressButtonAtIndex(sheet->cancelButtonIndex());
+            break;
+        case Key::Return: sheet->pressButtonAtIndex(sheet->highlightedButtonIndex()); break;
+        case Key::Up:
+        case Key::Down: {
+            const render::ActionSheetLayout l = render::actionSheetLayout(*sheet, screen);
+            auto drawn = drawnOrder(l.buttons);
+            if (l.cancel) drawn.push_back(l.cancel->index);
+            sheet->setHighlightedButtonIndex(
+                buttonAfter(drawn, sheet->highlightedButtonIndex(), key == Key::Down ? 1 : -1, false));
+            break;
+        }
+        default: break;
         }
         return true;
     }

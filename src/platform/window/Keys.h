@@ -7,11 +7,13 @@
 // the focus to the next and previous text input in reading order.
 //
 // What a desktop user expects beyond the phone's keyboard: Return and Escape answer an
-// alert (the button drawn as its default, and its cancel button) and an action sheet (its
-// first action, and its cancel button); otherwise Escape and Back go back where the
-// navigation bar shows a back item. Page Up and Page Down scroll by a page, and without a
-// focused text input the arrows by a line and Home and End to the ends, through the
-// pointer's scrolling. Main thread only.
+// alert (the button drawn as its default, and its cancel button; Left, Right and Tab move
+// the default between its buttons) and an action sheet (the action drawn highlighted, at
+// first the top one, which Up and Down move; and its cancel button); Escape closes a panel
+// in the keyboard's place (the emoticons, a picker) before it goes back; otherwise Escape
+// and Back go back where the navigation bar shows a back item. Page Up and Page Down scroll
+// by a page, and without a focused text input the arrows by a line (a page of a paging
+// view) and Home and End to the ends, through the pointer's scrolling. Main thread only.
 #include <optional>
 #include <string>
 
@@ -46,7 +48,7 @@ public:
     bool composing() const;
 
 private:
-    bool answerOverlay(Key key);
+    bool answerOverlay(Key key, bool shift);
     void editField(Key key, bool shift);
     void editTextView(Key key, bool shift);
 

@@ -85,12 +85,26 @@ std::shared_ptr<ui::ScrollView> scrollableFrom(const ui::ViewPtr& view, bool ver
     return nullptr;
 }
 
-// A short drag that stops at the content's edges.
+// A short drag that stops at the content's edges. A paging view's page turned so comes to
+// rest as after a flick, so its delegate hears it settle (scrollViewDidEndDecelerating, where
+// the screens follow their pages) as after a finger's drag, not a drag that stopped by itself.
 void scrollContentTo(ui::ScrollView& sv, ui::Point to) {
     const ui::Point mn = sv.minimumContentOffset(), mx = sv.maximumContentOffset();
+    const ui::Point target{std::clamp(to.x, mn.x, mx.x), std::clamp(to.y, mn.y, mx.y)};
     sv.beginDragging();
-    sv.dragTo(ui::Point{std::clamp(to.x, mn.x, mx.x), std::clamp(to.y, mn.y, mx.y)});
+    if (sv.isPagingEnabled()) {
+        const ui::Point page = sv.nearestPageOffset(target);
+        sv.endDragging(page != sv.contentOffset(), page);
+        return;
+    }
+    sv.dragTo(target);
     sv.endDragging(false);
+}
+
+// What a wheel step or an arrow key scrolls along an axis: a line, or a page of a paging view.
+double stepAlong(const ui::ScrollView& sv, bool vertical) {
+    if (!sv.isPagingEnabled()) return window::Pointer::kWheelStep;
+    return vertical ? sv.bounds().height() : sv.bounds().width();
 }
 
 }  // namespace
@@ -530,8 +544,7 @@ void Pointer::wheel(ui::Point at, double dx, double dy) {
     const auto sv = scrollableFrom(root->hitTest(root->convertPointFromView(at, nullptr)), vertical);
     if (!sv) return;
     // A step is a short drag that stops at the content's edges; a paging view turns a page a step.
-    const ui::Rect b = sv->bounds();
-    const double step = sv->isPagingEnabled() ? (vertical ? b.height() : b.width()) : kWheelStep;
+    const double step = stepAlong(*sv, vertical);
     const ui::Point from = sv->contentOffset();
     scrollContentTo(*sv, ui::Point{vertical ? from.x : from.x - dx * step, vertical ? from.y - dy * step : from.y});
 }
@@ -541,23 +554,27 @@ bool Pointer::scroll(Scroll how) {
     if (!ui::AlertView::visibleAlerts().empty() || !ui::ActionSheet::visibleSheets().empty()) return false;
     const ui::ViewPtr root = root_();
     if (!root) return false;
+    const bool across = how == Scroll::LineLeft || how == Scroll::LineRight;
     std::shared_ptr<ui::ScrollView> sv;
-    if (hover_) sv = scrollableFrom(root->hitTest(root->convertPointFromView(*hover_, nullptr)), true);
-    if (!sv) sv = scrollableFrom(ui::View::currentFirstResponder(), true);
+    if (hover_) sv = scrollableFrom(root->hitTest(root->convertPointFromView(*hover_, nullptr)), !across);
+    if (!sv) sv = scrollableFrom(ui::View::currentFirstResponder(), !across);
     if (!sv) return false;
     const ui::Point from = sv->contentOffset();
     const ui::EdgeInsets in = sv->contentInset();
     const double page = std::max(kWheelStep, sv->bounds().height() - in.top - in.bottom);
-    double y = from.y;
+    const double line = stepAlong(*sv, !across);
+    double x = from.x, y = from.y;
     switch (how) {
-    case Scroll::LineUp: y -= kWheelStep; break;
-    case Scroll::LineDown: y += kWheelStep; break;
+    case Scroll::LineUp: y -= line; break;
+    case Scroll::LineDown: y += line; break;
+    case Scroll::LineLeft: x -= line; break;
+    case Scroll::LineRight: x += line; break;
     case Scroll::PageUp: y -= page; break;
     case Scroll::PageDown: y += page; break;
     case Scroll::Top: y = sv->minimumContentOffset().y; break;
     case Scroll::Bottom: y = sv->maximumContentOffset().y; break;
     }
-    scrollContentTo(*sv, ui::Point{from.x, y});
+    scrollContentTo(*sv, ui::Point{x, y});
     return sv->contentOffset() != from;
 }
 

@@ -53,9 +53,9 @@ public:
     bool isDown() const { return down_; }
 
     // The keyboard's scrolling of the scroll view under the pointer, or else the one that
-    // holds the focus: a line (a wheel step), a page (what shows), or to an end; inside the
-    // content's edges. Whether something scrolled.
-    enum class Scroll { LineUp, LineDown, PageUp, PageDown, Top, Bottom };
+    // holds the focus: a line up, down or across (a wheel step: a page of a paging view), a
+    // page (what shows), or to an end; inside the content's edges. Whether something scrolled.
+    enum class Scroll { LineUp, LineDown, LineLeft, LineRight, PageUp, PageDown, Top, Bottom };
     bool scroll(Scroll how);
 
     static constexpr double kSlop = 10;       // points a press moves before it drags

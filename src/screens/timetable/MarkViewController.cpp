@@ -309,16 +309,27 @@ std::vector<ui::Row> MarkViewController::pageRows(const std::vector<fnd::ValueMa
 }
 
 void MarkViewController::scrollViewDidScroll(ui::ScrollView& scrollView) {
+    // A page table scrolls only up and down, and changes nothing; the pager back at its
+    // first page (offset 0) does.
+    if (&scrollView != scrollViews_.get()) return;
     const double x = scrollView.contentOffset().x;
     const double width = scrollView.bounds().width();
-    // A page table scrolls only up and down: its offset x stays 0 and changes nothing.
-    if (x == 0 || width <= 0 || termCountArray_.empty() || !notiveLinew_) return;
+    if (width <= 0 || termCountArray_.empty() || !notiveLinew_) return;
     const double slot = view()->bounds().width() / static_cast<double>(termCountArray_.size());
     notiveLinew_->setCenter({slot * 0.5 + (x / width) * slot, kIndicatorY});
     currentIndex_ = static_cast<int>(std::trunc(std::trunc(x) / width));
+    // Moved from code rather than by a finger, the page shown is where the pager stays.
+    if (!scrollView.isDragging() && !scrollView.isDecelerating()) selectCurrentPage();
 }
 
-void MarkViewController::scrollViewDidEndDecelerating(ui::ScrollView&) {
+void MarkViewController::scrollViewDidEndDecelerating(ui::ScrollView&) { selectCurrentPage(); }
+
+void MarkViewController::scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) {
+    // A drag that ends on a page (at the pager's ends, where it does not bounce) stops there.
+    if (!decelerate && &scrollView == scrollViews_.get()) selectCurrentPage();
+}
+
+void MarkViewController::selectCurrentPage() {
     if (currentIndex_ == lastIndex_ || termCountArray_.empty()) return;
     const long n = static_cast<long>(termCountArray_.size());
     // Page p belongs to term n - 1 - p, whose button has the tag n + 1110 - p.

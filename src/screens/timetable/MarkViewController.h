@@ -59,8 +59,11 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
 
+    // The line follows the pager's offset; the page's button is selected once the pager
+    // comes to rest, however it moved (a drag, a flick, the wheel, the keys, code).
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
     void scrollViewDidEndDecelerating(ui::ScrollView& scrollView) override;
+    void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& scrollView, bool decelerate) override;
 
     const ui::ViewPtr& headBgView() const { return headBgView_; }
     const std::vector<std::string>& termCountArray() const { return termCountArray_; }
@@ -82,6 +85,8 @@ private:
     // with the time; an answer without one changes nothing.
     void storeMarks(const std::vector<PelxStudentMarkModel>& answer, const std::string& nowText);
     void display();
+    // The button of the page under the pager's offset selected, the one before unselected.
+    void selectCurrentPage();
     void buildViews(std::size_t n);
     void removeViews();
     // A page's rows: the head naming the school year and the term, then a row per grade.

@@ -19,6 +19,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/ImageSwitch.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Markup.h"
 #include "platform/ui/NavigationBar.h"
@@ -1076,6 +1077,29 @@ TEST_F(RendererTest, EditedTextScrollsToItsCaretAndShowsItsSelection) {
     notes->resignFirstResponder();
     EXPECT_TRUE(campus_test::matchesReference(field, data("field-editing.png"), "field-editing"));
     EXPECT_TRUE(campus_test::matchesReference(view, data("text-view-selection.png"), "text-view-selection"));
+}
+
+// Only while the keys reach the program is a caret drawn: in a desktop window whose keyboard
+// another window took, a focused field or text view looks as it does at rest.
+TEST_F(RendererTest, AFocusedInputDrawsNoCaretWhileTheKeysGoElsewhere) {
+    auto root = canvas(320, 120);
+    auto field = std::make_shared<ui::TextField>(Rect(10, 10, 300, 32));
+    field->setText("20260001");
+    auto notes = std::make_shared<ui::TextView>(Rect(10, 50, 300, 60));
+    notes->setText("意见");
+    root->addSubview(field);
+    root->addSubview(notes);
+    const ui::Image rest = draw(root, 320, 120);
+    struct Restore {
+        ~Restore() { ui::Keyboard::setHasKeyboardFocus(true); }
+    } restore;
+    for (const ui::ViewPtr& input : std::vector<ui::ViewPtr>{field, notes}) {
+        ASSERT_TRUE(input->becomeFirstResponder());
+        EXPECT_NE(draw(root, 320, 120), rest);
+        ui::Keyboard::setHasKeyboardFocus(false);
+        EXPECT_EQ(draw(root, 320, 120), rest);
+        ui::Keyboard::setHasKeyboardFocus(true);
+    }
 }
 
 TEST_F(RendererTest, AlertsAndActionSheetsAreLaidOverTheScreen) {

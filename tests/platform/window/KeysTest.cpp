@@ -11,6 +11,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
@@ -255,6 +256,103 @@ TEST_F(KeysTest, ReturnAndEscapeAnswerAnAlertAndASheet) {
     onlyCancel->dismissWithClickedButtonIndexAnimated(0, false);
 }
 
+// Left, Right and Tab move an alert's default along its buttons as they are drawn (two side
+// by side, more stacked with the cancel button last): it is drawn bold and Return presses
+// it; Escape still presses the cancel button.
+TEST_F(KeysTest, ArrowsAndTabMoveTheAlertsDefaultThatReturnPresses) {
+    auto answers = std::make_shared<Answers>();
+    struct Press {
+        Key key;
+        bool shift = false;
+    };
+    struct Case {
+        const char* what;
+        std::string cancel;
+        std::vector<std::string> others;
+        std::vector<Press> keys;  // then Return
+        int pressed;
+    };
+    const Case cases[] = {
+        {"right: 是", "否", {"是"}, {{Key::Right}}, 1},
+        {"right, left: 否 again", "否", {"是"}, {{Key::Right}, {Key::Left}}, 0},
+        {"left at the left end stays", "否", {"是"}, {{Key::Left}}, 0},
+        {"tab round the end", "否", {"是"}, {{Key::Tab}, {Key::Tab}}, 0},
+        {"shift+tab round the start", "否", {"是"}, {{Key::Tab, true}}, 1},
+        {"stacked: the cancel button is the last", "取消", {"重试", "确定"}, {{Key::Right}}, 0},
+        {"stacked: up from it", "取消", {"重试", "确定"}, {{Key::Left}, {Key::Left}}, 1},
+        {"no cancel button: from the last", "", {"重试", "好"}, {{Key::Left}}, 0},
+        {"escape after a move: the cancel button", "否", {"是"}, {{Key::Right}, {Key::Escape}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers->alert.clear();
+        auto alert = std::make_shared<AlertView>("确认提交?", "数据结构", answers.get(), c.cancel, c.others);
+        alert->show();
+        const int before = alert->defaultButtonIndex();
+        const Image shown = render::renderView(env.window());
+        for (const Press& p : c.keys) keys.press(p.key, p.shift);
+        if (alert->isVisible()) {
+            // The button drawn bold is the one Return presses.
+            EXPECT_EQ(render::renderView(env.window()) != shown, alert->defaultButtonIndex() != before);
+            EXPECT_EQ(alert->defaultButtonIndex(), c.pressed);
+            keys.press(Key::Return);
+        }
+        EXPECT_EQ(answers->alert, std::vector<int>{c.pressed});
+        EXPECT_FALSE(alert->isVisible());
+        // Shown again, it starts from its own default.
+        alert->show();
+        EXPECT_EQ(alert->defaultButtonIndex(), before);
+        alert->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+
+    // An alert with fields keeps Tab between them, and the arrows move the caret of the one
+    // that has the focus.
+    answers->alert.clear();
+    auto login = std::make_shared<AlertView>("登录", "", answers.get(), "取消", std::vector<std::string>{"登录"});
+    login->setAlertViewStyle(AlertViewStyle::LoginAndPasswordInput);
+    login->show();
+    keys.press(Key::Tab);
+    EXPECT_TRUE(login->textFieldAtIndex(0)->isFirstResponder());
+    keys.commit("ab");
+    keys.press(Key::Left);
+    EXPECT_EQ(login->textFieldAtIndex(0)->caretPosition(), 1u);
+    keys.press(Key::Tab);
+    EXPECT_TRUE(login->textFieldAtIndex(1)->isFirstResponder());
+    keys.press(Key::Tab, true);
+    EXPECT_TRUE(login->textFieldAtIndex(0)->isFirstResponder());
+    EXPECT_EQ(login->defaultButtonIndex(), 0);
+    keys.press(Key::Return);
+    EXPECT_EQ(answers->alert, std::vector<int>{0});
+}
+
+// Up and Down move a sheet's highlighted action (at first the top one) along its buttons,
+// the cancel button last; it is drawn highlighted and Return presses it.
+TEST_F(KeysTest, UpAndDownMoveTheSheetsHighlightThatReturnPresses) {
+    auto answers = std::make_shared<Answers>();
+    struct Case {
+        const char* what;
+        std::vector<Key> keys;  // then Return
+        int pressed;
+    };
+    const Case cases[] = {
+        {"down: 复制", {Key::Down}, 1},
+        {"down to the cancel button and past it", {Key::Down, Key::Down, Key::Down}, 2},
+        {"up at the top stays", {Key::Up}, 0},
+        {"down, up: the top again", {Key::Down, Key::Up}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answers->sheet.clear();
+        auto sheet = std::make_shared<ActionSheet>("", answers.get(), "取消", "删除", std::vector<std::string>{"复制"});
+        sheet->showInView(env.window());
+        const Image shown = render::renderView(env.window());
+        for (Key k : c.keys) keys.press(k);
+        EXPECT_EQ(render::renderView(env.window()) != shown, c.pressed != 0);
+        keys.press(Key::Return);
+        EXPECT_EQ(answers->sheet, std::vector<int>{c.pressed});
+    }
+}
+
 TEST_F(KeysTest, EscapeAndBackGoBackWhereTheBarShowsABackItem) {
     auto first = std::make_shared<ViewController>();
     first->setTitle("一");
@@ -279,6 +377,31 @@ TEST_F(KeysTest, EscapeAndBackGoBackWhereTheBarShowsABackItem) {
         test::runUntilIdle();
         EXPECT_EQ(nav->topViewController(), first);
     }
+}
+
+// Escape closes a panel in the keyboard's place (the chat's emoticons) first, the screen
+// staying; the next Escape goes back.
+TEST_F(KeysTest, EscapeClosesAPanelInTheKeyboardsPlaceBeforeItGoesBack) {
+    auto first = std::make_shared<ViewController>();
+    auto nav = std::make_shared<NavigationController>(first);
+    env.show(nav);
+    auto chat = std::make_shared<ViewController>();
+    nav->pushViewControllerAnimated(chat, false);
+    test::runUntilIdle();
+    auto input = std::make_shared<TextField>(Rect(70, 500, 190, 33));
+    input->setInputView(std::make_shared<View>(Rect(0, 0, 320, 216)));
+    chat->view()->addSubview(input);
+    ASSERT_TRUE(input->becomeFirstResponder());
+    ASSERT_TRUE(Keyboard::inputView());
+
+    keys.press(Key::Escape);
+    test::runUntilIdle();
+    EXPECT_FALSE(Keyboard::inputView());
+    EXPECT_FALSE(input->isFirstResponder());
+    EXPECT_TRUE(nav->topViewController() == chat);
+    keys.press(Key::Escape);
+    test::runUntilIdle();
+    EXPECT_TRUE(nav->topViewController() == first);
 }
 
 TEST_F(KeysTest, PageKeysScrollTheViewUnderThePointerWithinItsEdges) {

@@ -1,7 +1,8 @@
 // The mouse as the phone's finger, on the manual clock: taps with the highlight while held,
 // drags that move scroll views and tables (past the top: pull-to-refresh), releases with
-// speed that decelerate, long presses, the wheel, and what is drawn rather than a view
-// (alerts, action sheets, bar items) found where the renderer puts it.
+// speed that decelerate, long presses, the wheel (and the arrow keys that scroll as it
+// does), and what is drawn rather than a view (alerts, action sheets, bar items) found where
+// the renderer puts it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,6 +31,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/TextView.h"
+#include "platform/window/Keys.h"
 #include "platform/window/Pointer.h"
 #include "support/ui/UiDriver.h"
 
@@ -199,6 +201,46 @@ TEST_F(PointerTest, TheWheelScrollsWhatIsUnderThePointerWithinItsEdges) {
     EXPECT_EQ(t->contentOffset().y, 0);
     pointer.wheel(Point{160, 30}, 0, -2);  // above the list
     EXPECT_EQ(t->contentOffset().y, 0);
+}
+
+// Where a paging view's delegate heard it come to rest.
+class Settled : public ScrollViewDelegate {
+public:
+    std::vector<double> at;
+    void scrollViewDidEndDecelerating(ScrollView& s) override { at.push_back(s.contentOffset().x); }
+};
+
+// A wheel step, and without a focused text input the Left and Right keys, turn a paging
+// view's page, which comes to rest there as after a finger's flick: its delegate hears it
+// settle, where the screens follow their pages. At the end nothing turns and nothing
+// settles; with the focus in a field the keys move its caret.
+TEST_F(PointerTest, AWheelStepOrAnArrowKeyTurnsAPageThatSettlesAsAfterAFlick) {
+    auto pager = std::make_shared<ScrollView>(Rect(0, 64, 320, 400));
+    pager->setContentSize(Size{960, 400});
+    pager->setPagingEnabled(true);
+    pager->setBounces(false);
+    auto settled = std::make_shared<Settled>();
+    pager->setDelegate(settled.get());
+    env.window()->addSubview(pager);
+    drag(Point{300, 200}, Point{100, 200}, 8, 0.01);
+    test::advance(1);
+    ASSERT_EQ(settled->at, std::vector<double>{320});
+    for (const double dx : {-1.0, -1.0, 1.0, 1.0}) pointer.wheel(Point{160, 200}, dx, 0);
+    EXPECT_EQ(settled->at, (std::vector<double>{320, 640, 320, 0}));
+
+    window::Keys keys(&pointer);
+    settled->at.clear();
+    for (auto k :
+         {window::Keys::Key::Right, window::Keys::Key::Right, window::Keys::Key::Right, window::Keys::Key::Left})
+        keys.press(k);
+    EXPECT_EQ(settled->at, (std::vector<double>{320, 640, 320}));
+    auto field = std::make_shared<TextField>(Rect(10, 480, 300, 30));
+    env.window()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    keys.commit("ab");
+    keys.press(window::Keys::Key::Left);
+    EXPECT_EQ(field->caretPosition(), 1u);
+    EXPECT_EQ(pager->contentOffset().x, 320);
 }
 
 TEST_F(PointerTest, ClicksPlaceTheCaretAndDragsShiftClicksAndDoubleClicksSelect) {

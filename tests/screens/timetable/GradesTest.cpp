@@ -191,6 +191,44 @@ TEST_F(GradesTest, SettlingOnAPageSelectsItsButtonAndTheLineFollowsTheOffset) {
     EXPECT_EQ(buttons(), (std::vector<std::string>{"三", "二", "一*"}));
 }
 
+// However the pager comes to rest, the page shown has its button selected and the line
+// under it: a drag that stops on a page without a flick (as the wheel turned one), one held
+// at the last page, the offset set from code (at once or animated), and a flick back to the
+// first page, whose offset is 0.
+TEST_F(GradesTest, ThePagesButtonIsSelectedHoweverThePagerCameToRest) {
+    server.enqueueFor(kNewsPath, gradesAnswer(kThreeTerms));
+    open();
+    auto pager = marks->scrollViews();
+    const double slot = 320.0 / 3;
+    enum class Move { Drag, FromCode, Animated, Flick };
+    struct Case {
+        const char* how;
+        Move move;
+        double to;  // the offset moved to
+        std::vector<std::string> buttons;
+        double line;  // the line's centre
+    };
+    const Case cases[] = {
+        {"a drag stopped on the next page", Move::Drag, 320, {"三", "二*", "一"}, slot * 1.5},
+        {"a drag held at the last page", Move::Drag, 700, {"三", "二", "一*"}, slot * 2.5},
+        {"from code, to the first page", Move::FromCode, 0, {"三*", "二", "一"}, slot / 2},
+        {"from code, animated", Move::Animated, 320, {"三", "二*", "一"}, slot * 1.5},
+        {"a flick back to the first page", Move::Flick, 0, {"三*", "二", "一"}, slot / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        switch (c.move) {
+        case Move::Drag: ui::test::drag(pager, {c.to, 0}); break;
+        case Move::FromCode: pager->setContentOffset({c.to, 0}); break;
+        case Move::Animated: pager->setContentOffsetAnimated({c.to, 0}, true); break;
+        case Move::Flick: ui::test::fling(pager, {c.to, 0}); break;
+        }
+        ui::test::runUntilIdle();
+        EXPECT_EQ(buttons(), c.buttons);
+        EXPECT_EQ(marks->notiveLinew()->center(), (ui::Point{c.line, 49}));
+    }
+}
+
 TEST_F(GradesTest, EmptyAndTermlessAnswers) {
     const std::vector<Grade> termless = {{"", "2014-2015", "1", "没有学期的成绩", "60"}};
     struct Case {
