@@ -99,7 +99,9 @@ Reply<std::string> PELXWebServiceHelper::Unreached::showXXSelectCoursesInfoOfkcd
     return MUTUAL_RESULT(XK_GETKCJJ, request);
 }
 
-Reply<Page<ElectiveCourse>> CourseSelectionCalls::viewLessonList(int) { return NoAnswer::NotReached; }
+// No school offers a lesson list: the answer is the empty last page, so the list says there
+// is nothing to choose rather than offering a retry that can never succeed.
+Reply<Page<ElectiveCourse>> CourseSelectionCalls::viewLessonList(int) { return Page<ElectiveCourse>{}; }
 
 Reply<std::vector<ElectiveCourse>> CourseSelectionCalls::viewSelectedLessonList() { return NoAnswer::NotReached; }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The course lists' calls (facade->courseSelection()). The school's course-selection service
-// has no operation behind them, so they send nothing and reach nothing
-// (NoAnswer::NotReached); its operations are among the unreached calls
-// (facade/UnreachedCalls.h).
+// has no operation behind them, so they send nothing: the lesson list answers an empty last
+// page, the others reach nothing (NoAnswer::NotReached); the service's operations are among
+// the unreached calls (facade/UnreachedCalls.h).
 #include <vector>
 
 #include "facade/FacadePart.h"

@@ -264,7 +264,11 @@ TEST_F(SelectionWrappersTest, CourseSelectionTextsAndTheCallsThatSendNothing) {
     }
 
     server.clearRequests();
-    EXPECT_EQ(facade->courseSelection().viewLessonList(1).noAnswer(), NoAnswer::NotReached);
+    // The lesson list is an answered empty last page: the list says there is nothing to choose.
+    const auto lessons = facade->courseSelection().viewLessonList(1);
+    ASSERT_TRUE(lessons);
+    EXPECT_TRUE(lessons->rows.empty());
+    EXPECT_FALSE(lessons->more);
     EXPECT_EQ(facade->courseSelection().viewSelectedLessonList().noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(facade->courseSelection().submitSelectedLessonList(T("2,1/")).noAnswer(), NoAnswer::NotReached);
     EXPECT_EQ(server.requestCount(), 0u);

@@ -239,30 +239,23 @@ TEST(CourseListRulesTest, ASubmissionNamesTheTickedRowsInOrder) {
     EXPECT_EQ(List::submitText(Mode::Other, rows, ticked), "");
 }
 
-// ---- course mode: the lesson list reaches no school
+// ---- course mode: no school offers a lesson list
 
-TEST_F(CourseListTest, CourseModeReachesNoLessonListAndOpensTheChosenCourses) {
+TEST_F(CourseListTest, CourseModeSaysThereIsNothingToChooseAndOpensTheChosenCourses) {
     auto l = open(List::kCourseScene);
     EXPECT_EQ(l->identifier(), "courseSelect");
     EXPECT_TRUE(l->contents().empty());
     EXPECT_EQ(l->rightButton()->title(), "查看已选");
-    // Nothing came: the footer says so, and nothing says there is no course to choose.
-    EXPECT_EQ(notice(*l), "");
-    EXPECT_EQ(footer(*l), "加载失败，点击重试");
-    EXPECT_FALSE(ui::ProgressHUD::HUDForView(l->view()));  // the loading overlay is gone
-    // Offline the list has no page to tell about: it says there is nothing, over the
-    // no-network picture.
-    app->setIsNetConnected(false);
-    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
-    nav->popViewControllerAnimated(false);
-    settle();
+    // No school offers a lesson list: its answer is an empty last page, so the list says so
+    // and offers no retry.
     EXPECT_EQ(notice(*l), "现阶段没有选课");
+    EXPECT_NE(footer(*l), "加载失败，点击重试");
     ui::test::advance(1.9);
     EXPECT_EQ(notice(*l), "现阶段没有选课");
     ui::test::advance(0.1);
     settle();
     EXPECT_EQ(notice(*l), "");
-    app->setIsNetConnected(true);
+    EXPECT_FALSE(ui::ProgressHUD::HUDForView(l->view()));  // the loading overlay is gone too
 
     ASSERT_TRUE(ui::test::tapRightBarButton(l));
     settle();
