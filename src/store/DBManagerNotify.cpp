@@ -61,8 +61,10 @@ void DBManager::deleteSchoolNotifyUmcid(std::int64_t conid, std::int64_t umcid) 
 }
 
 std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotify(std::int64_t umcid) {
+    // Years of notifications: counted first (on the index), so that none is moved as the list grows.
     return records("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid", {Value(umcid)},
-                   storedSchoolNotifyStart(), storetable::NullText::Empty);
+                   storedSchoolNotifyStart(), storetable::NullText::Empty,
+                   "SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ?");
 }
 
 std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "platform/foundation/Clock.h"
@@ -129,6 +130,39 @@ TEST_F(NotifyNewsMarksTest, ANotificationWithoutSpnoIsUpdatedByItsId) {
         EXPECT_EQ(rows[0].at("expire"), Value(1));
         EXPECT_EQ(rows[1].at("state"), Value(0));
         EXPECT_EQ(rows[2].at("state"), Value(0));
+    }
+}
+
+// A reader that read the notifications at one revision may keep them while it stands: every
+// change to the table moves it on, whatever statement made it, and nothing else does.
+TEST_F(NotifyNewsMarksTest, TheNotificationsRevisionMovesOnWithEveryChangeToThem) {
+    store.insertSchoolNotifyTable(notify("15", "3", 1));
+    SchoolNotifyXMPP read = notify("15", "3", 1);
+    read.state = 1;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    } cases[] = {
+        {"stored", [&] { store.insertSchoolNotifyTable(notify("16", "3", 1)); }, true},
+        {"marked read", [&] { store.updateSchoolNotifyTable(read); }, true},
+        {"an update matching no row", [&] { store.updateSchoolNotifyTable(notify("99", "9", 1)); }, false},
+        {"a statement of its own",
+         [&] { store.updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET title = 'x' WHERE conid = '16'", {}); }, true},
+        {"deleted", [&] { store.deleteSchoolNotifyUmcid(16, 1); }, true},
+        {"read", [&] { (void)store.querySchoolNotify(1); }, false},
+        {"a click recorded", [&] { store.saveClickNumByKey("s_school_notice"); }, false},
+        {"another table emptied", [&] { store.deleteTable("T_SCHOOL_NEWS"); }, false},
+        {"emptied", [&] { store.deleteTable("T_SCHOOL_NOTIFY"); }, true},
+        {"emptied with every table", [&] { store.deleteAllTable(); }, true},
+        {"closed", [&] { store.close(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.insertSchoolNotifyTable(notify("15", "3", 1));
+        const std::uint64_t before = store.schoolNotifyRevision();
+        c.change();
+        EXPECT_EQ(store.schoolNotifyRevision() != before, c.moves);
     }
 }
 

@@ -43,16 +43,16 @@ NoticeItemViewController::NoticeItemViewController(std::shared_ptr<PELXWebServic
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         return cell;
     });
-    rows().setConfigure([](NoticeCell& cell, const SchoolNotifyXMPP& n, int) {
+    rows().setConfigure([](NoticeCell& cell, const SchoolNotifyXMPP* const& n, int) {
         cell.responseImage()->setHidden(true);
         cell.msgNewImage()->setHidden(false);
         cell.setNotify(std::nullopt);
-        cell.setNotify(n);
-        if (n.multif == 3) cell.responseImage()->setHidden(false);
-        if (n.state == 1) cell.msgNewImage()->setHidden(true);
+        cell.setNotify(*n);
+        if (n->multif == 3) cell.responseImage()->setHidden(false);
+        if (n->state == 1) cell.msgNewImage()->setHidden(true);
     });
     rows().setRowHeight(NoticeCell::kRowHeight);
-    rows().setTap([this](SchoolNotifyXMPP& record, int) { open(record); }, false);
+    rows().setTap([this](const SchoolNotifyXMPP* const& record, int) { open(*record); }, false);
 }
 
 NoticeItemViewController::~NoticeItemViewController() = default;
@@ -72,6 +72,7 @@ void NoticeItemViewController::viewDidLoad() {
     const ui::Rect f = table->frame();
     pull_.attachTo(table, ui::Rect{f.minX(), -f.height(), f.width(), f.height()});
 
+    if (!notices_) notices_ = std::make_shared<StoredNotices>(m_dbSingleton);
     updateNotice();
     // The appearance that loads the view follows in this same turn: the rows just read are
     // the store's then too.
@@ -91,17 +92,23 @@ void NoticeItemViewController::viewWillAppear(bool animated) {
 }
 
 void NoticeItemViewController::updateNotice() {
-    auto& notices = rows().items();
-    notices.clear();
-    const std::int64_t umcid = serviceHelper->umcid().value_or(0);
+    auto& shown = rows().items();
+    shown.clear();
+    if (!notices_) notices_ = std::make_shared<StoredNotices>(m_dbSingleton);
+    std::shared_ptr<const StoredNotices::Rows> stored = notices_->rowsOf(serviceHelper->umcid().value_or(0));
     const std::string* kind = pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size())
                                   ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)]
                                   : nullptr;
-    // A page of one kind asks the store for that kind only.
-    if (kind) notices = m_dbSingleton->querySchoolNotifyOfKind(umcid, *kind);
-    else if (pageNum_ == 0) notices = m_dbSingleton->querySchoolNotify(umcid);
-    // Most recently stored first, whatever the times say.
-    std::reverse(notices.begin(), notices.end());
+    const auto kept = [kind](const SchoolNotifyXMPP& n) { return !kind || n.spname == *kind; };
+    if (kind || pageNum_ == 0) {
+        shown.reserve(kind ? static_cast<std::size_t>(std::count_if(stored->begin(), stored->end(), kept))
+                           : stored->size());
+        // Most recently stored first, whatever the times say.
+        for (auto n = stored->rbegin(); n != stored->rend(); ++n)
+            if (kept(*n)) shown.push_back(&*n);
+    }
+    // The list read before goes once no page shows it.
+    shown_ = std::move(stored);
     tableView()->reloadData();
     if (pull_.isRefreshing()) pull_.finish();
     serviceHelper->setNewSchoolMsg(0);
@@ -112,9 +119,10 @@ int NoticeItemViewController::tableViewNumberOfRowsInSection(ui::TableView& tabl
     return RowsTableScreen::tableViewNumberOfRowsInSection(table, section);
 }
 
-void NoticeItemViewController::open(SchoolNotifyXMPP& record) {
+void NoticeItemViewController::open(SchoolNotifyXMPP record) {
     m_dbSingleton->saveClickNumByKey(clickKeys()[static_cast<std::size_t>(pageNum_)]);
-    // Read from now on; the detail writes its copy back with this mark.
+    // Read from now on; the detail writes its copy back with this mark. The row shows it
+    // from the next reload, which this write makes read the store again.
     record.state = 1;
     const std::string kind = record.spname.value_or("");
     if (const auto type = notifyTypeForKind(kind)) {
