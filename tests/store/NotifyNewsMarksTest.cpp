@@ -133,6 +133,36 @@ TEST_F(NotifyNewsMarksTest, ANotificationWithoutSpnoIsUpdatedByItsId) {
     }
 }
 
+// A list reads what its rows show and each row's place; an opened row is read whole from
+// that place, also when the same notification was stored twice with other texts.
+TEST_F(NotifyNewsMarksTest, AListedNotificationIsReadWholeFromItsRow) {
+    auto first = notify("15", "3", 1);
+    first.title = "第一版";
+    first.endtime = "2026-03-02 10:00:00";
+    auto again = first;
+    again.title = "第二版";
+    again.state = 1;
+    store.insertSchoolNotifyTable(first);
+    store.insertSchoolNotifyTable(notify("16", "3", 2));  // another student's
+    store.insertSchoolNotifyTable(again);
+    std::vector<std::int64_t> rowids;
+    const auto listed = store.querySchoolNotifyListed(1, &rowids);
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_EQ(rowids.size(), 2u);
+    EXPECT_EQ(listed[0].title, "第一版");
+    EXPECT_EQ(listed[1].title, "第二版");
+    EXPECT_EQ(listed[1].state, 1);
+    EXPECT_EQ(listed[0].content, first.content);
+    EXPECT_EQ(listed[0].answerinfo, "");  // not listed
+    EXPECT_EQ(listed[0].endtime, "");
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[0]), store.querySchoolNotify(1)[0]);
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[1]), store.querySchoolNotify(1)[1]);
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[0])->endtime, "2026-03-02 10:00:00");
+    EXPECT_EQ(store.querySchoolNotifyAtRow(2, rowids[0]), std::nullopt);  // not that student's
+    store.deleteSchoolNotifyUmcid(15, 1);
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[0]), std::nullopt);
+}
+
 // A reader that read the notifications at one revision may keep them while it stands: every
 // change to the table moves it on, whatever statement made it, and nothing else does.
 TEST_F(NotifyNewsMarksTest, TheNotificationsRevisionMovesOnWithEveryChangeToThem) {

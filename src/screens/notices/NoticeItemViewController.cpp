@@ -95,16 +95,16 @@ void NoticeItemViewController::updateNotice() {
     auto& shown = rows().items();
     shown.clear();
     if (!notices_) notices_ = std::make_shared<StoredNotices>(m_dbSingleton);
-    std::shared_ptr<const StoredNotices::Rows> stored = notices_->rowsOf(serviceHelper->umcid().value_or(0));
+    std::shared_ptr<const StoredNotices::List> stored = notices_->listOf(serviceHelper->umcid().value_or(0));
+    const auto& all = stored->rows;
     const std::string* kind = pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size())
                                   ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)]
                                   : nullptr;
     const auto kept = [kind](const SchoolNotifyXMPP& n) { return !kind || n.spname == *kind; };
     if (kind || pageNum_ == 0) {
-        shown.reserve(kind ? static_cast<std::size_t>(std::count_if(stored->begin(), stored->end(), kept))
-                           : stored->size());
+        shown.reserve(kind ? static_cast<std::size_t>(std::count_if(all.begin(), all.end(), kept)) : all.size());
         // Most recently stored first, whatever the times say.
-        for (auto n = stored->rbegin(); n != stored->rend(); ++n)
+        for (auto n = all.rbegin(); n != all.rend(); ++n)
             if (kept(*n)) shown.push_back(&*n);
     }
     // The list read before goes once no page shows it.
@@ -119,8 +119,10 @@ int NoticeItemViewController::tableViewNumberOfRowsInSection(ui::TableView& tabl
     return RowsTableScreen::tableViewNumberOfRowsInSection(table, section);
 }
 
-void NoticeItemViewController::open(SchoolNotifyXMPP record) {
+void NoticeItemViewController::open(const SchoolNotifyXMPP& listed) {
     m_dbSingleton->saveClickNumByKey(clickKeys()[static_cast<std::size_t>(pageNum_)]);
+    // The list holds what the row shows; the detail gets the whole record.
+    SchoolNotifyXMPP record = shown_ && notices_ ? notices_->whole(*shown_, listed) : listed;
     // Read from now on; the detail writes its copy back with this mark. The row shows it
     // from the next reload, which this write makes read the store again.
     record.state = 1;

@@ -51,7 +51,7 @@ public:
     // The list this page takes its rows from, shared with the other pages of its tab; set
     // before the view loads (a page without one reads on its own).
     void setStoredNotices(std::shared_ptr<StoredNotices> notices) { notices_ = std::move(notices); }
-    // The rows shown, in the shared list.
+    // The rows shown, in the shared list: what each row shows of its notification.
     const std::vector<const SchoolNotifyXMPP*>& dataArray() const { return rows().items(); }
     bool isLoading() const { return pull_.isRefreshing(); }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
@@ -68,14 +68,14 @@ public:
 
 private:
     void initialization();
-    void open(SchoolNotifyXMPP record);
+    void open(const SchoolNotifyXMPP& listed);
 
     int pageNum_ = 0;
     bool loadedThisTurn_ = false;  // the rows were read as the view loaded, in this turn
     std::shared_ptr<DBManager> m_dbSingleton;
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
     std::shared_ptr<StoredNotices> notices_;
-    std::shared_ptr<const StoredNotices::Rows> shown_;  // holds the records the rows point to
+    std::shared_ptr<const StoredNotices::List> shown_;  // holds the records the rows point to
     fnd::ObserverToken noticeObserver_;
     screenkit::PullToRefresh pull_{*this, [this] { updateNotice(); }, screenkit::PullToRefresh::Trigger::OnRelease,
                                    screenkit::PullToRefresh::Offline::Load};

@@ -200,7 +200,7 @@ TEST_F(NoticesTabTest, OpeningARowMarksItReadAndShowsTheDetail) {
         EXPECT_EQ(static_cast<bool>(detail), c.type.has_value());
         if (!detail) continue;
         EXPECT_EQ(detail->notifyType(), *c.type);
-        EXPECT_EQ(detail->notify().conid, std::stoll(conid));
+        EXPECT_EQ(detail->notify(), stored(conid));  // whole, marked read
         EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
         // Back on the tab the row has lost its new mark.
         ASSERT_TRUE(ui::test::tapBackButton(nav));
@@ -278,7 +278,8 @@ TEST_F(NoticesTabTest, EveryAppearanceRecordsTheTabsKeyAndReloadsThePages) {
 std::size_t notificationReads(campus_test::StatementRecorder& recorder) {
     std::size_t reads = 0;
     for (const std::string& sql : recorder.statements())
-        if (sql.rfind("SELECT * FROM T_SCHOOL_NOTIFY", 0) == 0) ++reads;
+        if (sql.rfind("SELECT rowid,", 0) == 0 && sql.find("FROM T_SCHOOL_NOTIFY WHERE umcid") != std::string::npos)
+            ++reads;
     recorder.clear();
     return reads;
 }
