@@ -72,7 +72,6 @@ void NoticeItemViewController::viewDidLoad() {
     const ui::Rect f = table->frame();
     pull_.attachTo(table, ui::Rect{f.minX(), -f.height(), f.width(), f.height()});
 
-    if (!notices_) notices_ = std::make_shared<StoredNotices>(m_dbSingleton);
     updateNotice();
     // The appearance that loads the view follows in this same turn: the rows just read are
     // the store's then too.
