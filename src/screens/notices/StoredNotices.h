@@ -6,6 +6,7 @@
 // holds what a row shows; a notification opened is read whole from its row.
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "store/DBManager.h"
