@@ -188,6 +188,13 @@ bool Ground::settle(const std::function<bool()>& pred) {
     }
 }
 
+double Ground::clientCpuSeconds() const {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    const double process = static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    return process - (school_ ? school_->cpuSeconds() : 0);
+}
+
 void Ground::layout() { ui_->window()->layoutIfNeeded(); }
 
 void Ground::drawFrame() { benchmark::DoNotOptimize(render::renderView(ui_->window())); }
@@ -235,14 +242,6 @@ std::unique_ptr<Ground> groundFor(const Case& c, long size) {
     return ground;
 }
 
-// The process's CPU time, all its threads (the screen's, the store's queue, the school's):
-// what the work would take on one core of its own, whatever else the machine runs.
-double cpuSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // What a run's steps did.
 struct StepsTaken {
     int steps = 0;
@@ -266,10 +265,10 @@ StepsTaken runSteps(const Case& c, Ground& ground, ui::TableView& table, long si
     }
     while (wanted > 0 ? taken.steps < wanted : rowCount(table) < all) {
         const int before = rowCount(table);
-        const double start = cpuSeconds();
+        const double start = ground.clientCpuSeconds();
         const bool grew = c.more(ground, table);
         after();
-        taken.seconds += cpuSeconds() - start;
+        taken.seconds += ground.clientCpuSeconds() - start;
         if (!grew) {
             taken.error = "step " + std::to_string(taken.steps + 1) + " (" + c.moreLabel +
                           ") did nothing; the list stayed at " + std::to_string(before) + " rows";
@@ -292,10 +291,10 @@ void setSize(benchmark::State& state, const Case& c, long size) { state.counters
 void openBench(benchmark::State& state, const Case* c, long size) {
     auto ground = groundFor(*c, size);
     for (auto _ : state) {
-        const double start = cpuSeconds();
+        const double start = ground->clientCpuSeconds();
         auto table = c->open(*ground, size);
         ground->drawFrame();
-        state.SetIterationTime(cpuSeconds() - start);
+        state.SetIterationTime(ground->clientCpuSeconds() - start);
         if (!table) state.SkipWithError("the screen showed no list");
         ground->clear();
         ground->closeStore();
@@ -330,11 +329,11 @@ void scrollBench(benchmark::State& state, const Case* c, long size) {
     const int rows = rowCount(*table);
     double drawing = 0;
     for (auto _ : state) {
-        const double start = cpuSeconds();
+        const double start = ground->clientCpuSeconds();
         ground->scrollFrame(*table);
-        const double laidOut = cpuSeconds();
+        const double laidOut = ground->clientCpuSeconds();
         ground->drawFrame();
-        drawing += cpuSeconds() - laidOut;
+        drawing += ground->clientCpuSeconds() - laidOut;
         state.SetIterationTime(laidOut - start);
     }
     const std::size_t peak = peakResidentBytes();

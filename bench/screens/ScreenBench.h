@@ -3,9 +3,10 @@
 // the local school with its data at a size, opens its screen through its scene as the
 // program does and measures three things: the open, from the scene made to its first full
 // frame drawn; the frame while scrolling by one screen; and, where the list grows by pages
-// or pulls, one such step. Times are the process's CPU time. Every case runs at two sizes
-// or more, each double the one before, and the summary at the end gives the ratio of each
-// size's times to the one before's and the memory the screen took.
+// or pulls, one such step. Times are the client's CPU time (the local school's left out).
+// Every case runs at two sizes or more, each double the one before, and the summary at the
+// end gives the ratio of each size's times to the one before's and the memory the screen
+// took.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,6 +64,11 @@ public:
     // screens' short delays (the manual clock moved on a little at a time). False when it
     // did not hold within 20 s.
     bool settle(const std::function<bool()>& pred = nullptr);
+    // The client's CPU time so far: the process's, all its threads (the screen's, the
+    // store's queue, the HTTP worker), less the local school's thread, which stands in for
+    // the school's servers: what the client's work would take on one core of its own,
+    // whatever else the machine runs.
+    double clientCpuSeconds() const;
     // Lays the window out, as before a frame is drawn.
     void layout();
     // Scrolls the list to its end (its footer in view), as the student does before asking for more.

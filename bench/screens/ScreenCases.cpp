@@ -291,8 +291,10 @@ void storeNotices(DBManager& store, long n, const char* (*kindOf)(long)) {
     });
 }
 
+// From the benchmarks' first sizes to ten times them, each double the one before.
 Case notices() {
-    Case c = named("notices", "notifications", 1000, 2000);
+    Case c = named("notices", "notifications", 1250, 2500);
+    c.sizes.insert(c.sizes.end(), {5000, 10000, 20000});
     c.fill = [](DBManager& store, long n) { storeNotices(store, n, [](long) { return "通知"; }); };
     c.open = [](Ground& g, long n) -> std::shared_ptr<ui::TableView> {
         auto tab = std::make_shared<NoticeTableViewController>();
@@ -332,8 +334,8 @@ Case news() {
 // The notices tab as it opens, on its page of every kind, over notifications of the five
 // kinds in turn: each of its six pages shows its rows.
 Case noticesOpen() {
-    Case c = named("notices-open", "notifications", 1000, 2000);
-    c.sizes.push_back(4000);
+    Case c = named("notices-open", "notifications", 1250, 2500);
+    c.sizes.insert(c.sizes.end(), {5000, 10000, 20000, 40000});
     c.fill = [](DBManager& store, long n) {
         storeNotices(store, n,
                      [](long i) { return NoticeItemViewController::kinds()[static_cast<std::size_t>(i % 5)].c_str(); });

@@ -1,5 +1,6 @@
 #include "store/DBManager.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -51,10 +52,29 @@ std::shared_ptr<DBManager>& sharedStore() {
 
 }  // namespace
 
+namespace {
+
+// SQLite's update hook: every row a statement of the connection inserts, updates or deletes.
+// An emptying "DELETE FROM" without a condition passes it by (SQLite drops the table's
+// pages whole), so the operations that empty a table count it themselves.
+void countSchoolNotifyChange(void* revision, int, const char*, const char* table, sqlite3_int64) {
+    if (std::strcmp(table, StoreSchema::kSchoolNotify) == 0)
+        static_cast<std::atomic<std::uint64_t>*>(revision)->fetch_add(1, std::memory_order_acq_rel);
+}
+
+}  // namespace
+
 struct DBManager::DbQueue {
-    DbQueue(const DBManager* o, std::unique_ptr<SqliteConnection> c)
-        : owner(o), queue("campus.store.db"), connection(std::move(c)) {}
+    DbQueue(const DBManager* o, std::unique_ptr<SqliteConnection> c,
+            std::shared_ptr<std::atomic<std::uint64_t>> notifyRevision)
+        : owner(o),
+          schoolNotifyRevision(std::move(notifyRevision)),
+          queue("campus.store.db"),
+          connection(std::move(c)) {
+        sqlite3_update_hook(connection->handle(), &countSchoolNotifyChange, schoolNotifyRevision.get());
+    }
     const DBManager* owner;
+    std::shared_ptr<std::atomic<std::uint64_t>> schoolNotifyRevision;  // outlives the connection
     fnd::SerialQueue queue;
     std::unique_ptr<SqliteConnection> connection;
 };
@@ -133,12 +153,13 @@ void DBManager::createDBQueue(const std::string& path) {
     if (const auto damage = SqliteConnection::damage(path); damage && !moveAside(path, *damage)) {
         // Nothing is written into a damaged file: the store stays closed.
     } else if (auto connection = SqliteConnection::open(path, &error)) {
-        q = std::make_shared<DbQueue>(this, std::move(connection));
+        q = std::make_shared<DbQueue>(this, std::move(connection), schoolNotifyRevision_);
     } else {
         fnd::Log::line("DBManager: cannot open " + path + ": " + error);
     }
     std::lock_guard lock(queueMutex_);
     queue_ = std::move(q);
+    schoolNotifyChanged();
 }
 
 std::shared_ptr<DBManager::DbQueue> DBManager::currentQueue() const {
@@ -154,6 +175,7 @@ void DBManager::close() {
         std::lock_guard lock(queueMutex_);
         q = std::move(queue_);
     }
+    schoolNotifyChanged();
     // The last holder of the queue (this, or a step still running) closes the connection.
 }
 
@@ -261,6 +283,7 @@ void DBManager::dropTable(const std::string& table) {
     }
     const std::string sql = "drop table " + table;
     run(sql);
+    if (table == StoreSchema::kSchoolNotify) schoolNotifyChanged();
     fnd::Log::line(kDropLogPrefix + sql);
 }
 
@@ -293,6 +316,7 @@ void DBManager::deleteTable(const std::string& table) {
         return;
     }
     run("DELETE FROM " + table);
+    if (table == StoreSchema::kSchoolNotify) schoolNotifyChanged();
 }
 
 void DBManager::insertContentTableContentTime(const std::string& table, const std::string& content,
@@ -340,6 +364,7 @@ void DBManager::deleteAllTable() {
         for (const char* table : StoreSchema::tablesEmptiedOnLogout()) db.execute(std::string("DELETE FROM ") + table);
         return true;
     });
+    schoolNotifyChanged();
     // Deleted rows stay readable in the file's freed pages and in the write-ahead journal
     // until something writes over them. Logout says the student's data is cleared: rebuild
     // the file from what is left and empty the journal.

@@ -3,6 +3,8 @@
 // one connection that is used only on the store's serial queue. Every operation runs
 // synchronously on that queue, from whatever thread calls. Values are always bound; table
 // and column names come only from StoreSchema's fixed lists.
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -197,6 +199,18 @@ public:
     // Every text the row lacks or holds as NULL reads as the empty text.
     std::vector<SchoolNotifyXMPP> querySchoolNotify(std::int64_t umcid);
     std::vector<SchoolNotifyXMPP> querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname);
+    // A student's notifications as a list of them shows them, in the order they were stored:
+    // of each only its ids (conid, spno, umcid), kind, texts (content, title), begin time and
+    // marks (multif, state), the rest empty; *rowids gets each one's row in the store, by
+    // which its whole record is read when it is opened.
+    std::vector<SchoolNotifyXMPP> querySchoolNotifyListed(std::int64_t umcid, std::vector<std::int64_t>* rowids);
+    // The student's notification stored in that row, whole; none when the row has gone.
+    std::optional<SchoolNotifyXMPP> querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid);
+    // Moves on whenever the stored notifications may have changed: a row of
+    // "T_SCHOOL_NOTIFY" stored, changed or deleted (whatever statement did it), the table
+    // emptied or dropped, the file opened or closed. Rows read while it stood still are what
+    // the store holds; taken before a read, a change during the read moves it on after.
+    std::uint64_t schoolNotifyRevision() const { return schoolNotifyRevision_->load(std::memory_order_acquire); }
     void deleteSchoolNotifyReplyByUmcidConid(std::int64_t umcid, const std::string& conid);
     void insertSchoolNotifyReplyContentSendTimeConid(std::optional<std::int64_t> umcid,
                                                      const std::optional<std::string>& content,
@@ -250,17 +264,37 @@ private:
     bool insertBound(const std::string& statement, FunctionRef<bool(SqliteStatement&)> bind);
     DBRows rows(std::string_view sql, const fnd::ValueList& values = {});
     // Rows read into records, starting from start, by column index (no row maps); none
-    // when the statement fails.
+    // when the statement fails. countSql, given, counts the rows with the same values in the
+    // same step, so that the records are made in place and never moved as the list grows.
+    // firstColumn, given, gets the first column of each row as an integer (a rowid selected
+    // first, which no member holds).
     template <class R>
     std::vector<R> records(std::string_view sql, const fnd::ValueList& values, const R& start,
-                           storetable::NullText nullText) {
+                           storetable::NullText nullText, std::string_view countSql = {},
+                           std::vector<std::int64_t>* firstColumn = nullptr) {
         std::vector<R> out;
+        if (firstColumn) firstColumn->clear();
         inDatabase([&](SqliteConnection& db) {
+            if (!countSql.empty()) {
+                SqliteStatement count = db.prepare(countSql);
+                if (count && count.bindAll(values) && count.step()) {
+                    const auto n = static_cast<std::size_t>(
+                        std::max<std::int64_t>(0, count.integerColumn(0).value_or(0)));
+                    out.reserve(n);
+                    if (firstColumn) firstColumn->reserve(n);
+                }
+            }
             SqliteStatement statement = db.prepare(sql);
             if (!statement || !statement.bindAll(values)) return;
             const storetable::RecordReader<R> reader(statement);
-            while (statement.step()) reader.read(statement, out.emplace_back(start), nullText);
-            if (statement.failed()) out.clear();
+            while (statement.step()) {
+                if (firstColumn) firstColumn->push_back(statement.integerColumn(0).value_or(0));
+                reader.read(statement, out.emplace_back(start), nullText);
+            }
+            if (statement.failed()) {
+                out.clear();
+                if (firstColumn) firstColumn->clear();
+            }
         });
         return out;
     }
@@ -273,6 +307,10 @@ private:
     static bool insertClickRow(SqliteConnection& db, const std::string& time);
     static const std::string& insertClickStatement();
 
+    // The notifications' revision, shared with the connection's update hook, which counts the
+    // rows statements change; emptying the table, opening and closing move it here.
+    void schoolNotifyChanged() { schoolNotifyRevision_->fetch_add(1, std::memory_order_acq_rel); }
+    std::shared_ptr<std::atomic<std::uint64_t>> schoolNotifyRevision_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::string dbPath_;
     mutable std::mutex queueMutex_;
     std::shared_ptr<DbQueue> queue_;

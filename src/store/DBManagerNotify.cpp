@@ -1,5 +1,8 @@
 // School notifications, their (unused) reply table, school news and grades.
 #include "store/DBManager.h"
+
+#include <utility>
+
 #include "platform/foundation/Log.h"
 #include "store/StoreStatement.h"
 #include "store/records/SchoolNotifyRows.h"
@@ -63,8 +66,27 @@ void DBManager::deleteSchoolNotifyUmcid(std::int64_t conid, std::int64_t umcid) 
 }
 
 std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotify(std::int64_t umcid) {
+    // Years of notifications: counted first (on the index), so that none is moved as the list grows.
     return records("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid", {Value(umcid)},
-                   storedSchoolNotifyStart(), storetable::NullText::Empty);
+                   storedSchoolNotifyStart(), storetable::NullText::Empty,
+                   "SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ?");
+}
+
+std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotifyListed(std::int64_t umcid,
+                                                                 std::vector<std::int64_t>* rowids) {
+    // A third of the columns: reading a row costs SQLite and the reader about as much per column.
+    return records(
+        "SELECT rowid, conid, spno, umcid, spname, content, title, begintime, multif, state "
+        "FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid",
+        {Value(umcid)}, storedSchoolNotifyStart(), storetable::NullText::Empty,
+        "SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ?", rowids);
+}
+
+std::optional<SchoolNotifyXMPP> DBManager::querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid) {
+    auto found = records("SELECT * FROM T_SCHOOL_NOTIFY WHERE rowid = ? AND umcid = ?", {Value(rowid), Value(umcid)},
+                         storedSchoolNotifyStart(), storetable::NullText::Empty);
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
 }
 
 std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "platform/foundation/Clock.h"
@@ -129,6 +130,69 @@ TEST_F(NotifyNewsMarksTest, ANotificationWithoutSpnoIsUpdatedByItsId) {
         EXPECT_EQ(rows[0].at("expire"), Value(1));
         EXPECT_EQ(rows[1].at("state"), Value(0));
         EXPECT_EQ(rows[2].at("state"), Value(0));
+    }
+}
+
+// A list reads what its rows show and each row's place; an opened row is read whole from
+// that place, also when the same notification was stored twice with other texts.
+TEST_F(NotifyNewsMarksTest, AListedNotificationIsReadWholeFromItsRow) {
+    auto first = notify("15", "3", 1);
+    first.title = "第一版";
+    first.endtime = "2026-03-02 10:00:00";
+    auto again = first;
+    again.title = "第二版";
+    again.state = 1;
+    store.insertSchoolNotifyTable(first);
+    store.insertSchoolNotifyTable(notify("16", "3", 2));  // another student's
+    store.insertSchoolNotifyTable(again);
+    std::vector<std::int64_t> rowids;
+    const auto listed = store.querySchoolNotifyListed(1, &rowids);
+    ASSERT_EQ(listed.size(), 2u);
+    ASSERT_EQ(rowids.size(), 2u);
+    EXPECT_EQ(listed[0].title, "第一版");
+    EXPECT_EQ(listed[1].title, "第二版");
+    EXPECT_EQ(listed[1].state, 1);
+    EXPECT_EQ(listed[0].content, first.content);
+    EXPECT_EQ(listed[0].answerinfo, "");  // not listed
+    EXPECT_EQ(listed[0].endtime, "");
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[0]), store.querySchoolNotify(1)[0]);
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[1]), store.querySchoolNotify(1)[1]);
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[0])->endtime, "2026-03-02 10:00:00");
+    EXPECT_EQ(store.querySchoolNotifyAtRow(2, rowids[0]), std::nullopt);  // not that student's
+    store.deleteSchoolNotifyUmcid(15, 1);
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[0]), std::nullopt);
+}
+
+// A reader that read the notifications at one revision may keep them while it stands: every
+// change to the table moves it on, whatever statement made it, and nothing else does.
+TEST_F(NotifyNewsMarksTest, TheNotificationsRevisionMovesOnWithEveryChangeToThem) {
+    store.insertSchoolNotifyTable(notify("15", "3", 1));
+    SchoolNotifyXMPP read = notify("15", "3", 1);
+    read.state = 1;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    } cases[] = {
+        {"stored", [&] { store.insertSchoolNotifyTable(notify("16", "3", 1)); }, true},
+        {"marked read", [&] { store.updateSchoolNotifyTable(read); }, true},
+        {"an update matching no row", [&] { store.updateSchoolNotifyTable(notify("99", "9", 1)); }, false},
+        {"a statement of its own",
+         [&] { store.updateTableWithArray("UPDATE T_SCHOOL_NOTIFY SET title = 'x' WHERE conid = '16'", {}); }, true},
+        {"deleted", [&] { store.deleteSchoolNotifyUmcid(16, 1); }, true},
+        {"read", [&] { (void)store.querySchoolNotify(1); }, false},
+        {"a click recorded", [&] { store.saveClickNumByKey("s_school_notice"); }, false},
+        {"another table emptied", [&] { store.deleteTable("T_SCHOOL_NEWS"); }, false},
+        {"emptied", [&] { store.deleteTable("T_SCHOOL_NOTIFY"); }, true},
+        {"emptied with every table", [&] { store.deleteAllTable(); }, true},
+        {"closed", [&] { store.close(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.insertSchoolNotifyTable(notify("15", "3", 1));
+        const std::uint64_t before = store.schoolNotifyRevision();
+        c.change();
+        EXPECT_EQ(store.schoolNotifyRevision() != before, c.moves);
     }
 }
 

@@ -96,6 +96,9 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         // The notices: a student's list, a page of one kind, marking one read or answered, deleting one.
         store.querySchoolNotify(345);
         store.querySchoolNotifyOfKind(345, "通知");
+        std::vector<std::int64_t> rowids;
+        store.querySchoolNotifyListed(345, &rowids);
+        store.querySchoolNotifyAtRow(345, 3);
         store.updateSchoolNotifyTable(withSpno);
         store.updateSchoolNotifyTable(withoutSpno);
         store.deleteSchoolNotifyUmcid(8, 345);

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -142,6 +144,8 @@ LocalSchool::LocalSchool(SampleData data, std::uint16_t port)
     ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { serve(); });
+    // The thread serves until the school goes, so its clock stays valid while it is asked.
+    if (clockid_t clock{}; pthread_getcpuclockid(thread_.native_handle(), &clock) == 0) serveClock_ = clock;
 }
 
 LocalSchool::~LocalSchool() {
@@ -149,6 +153,12 @@ LocalSchool::~LocalSchool() {
     ::shutdown(listenFd_, SHUT_RDWR);  // wakes the accept
     thread_.join();
     ::close(listenFd_);
+}
+
+double LocalSchool::cpuSeconds() const {
+    timespec t{};
+    if (!serveClock_ || ::clock_gettime(*serveClock_, &t) != 0) return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 std::string LocalSchool::hostAndPort() const { return "127.0.0.1:" + std::to_string(port_); }

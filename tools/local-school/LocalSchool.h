@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -89,6 +90,10 @@ public:
     // server, also its domain, port, CA and password.
     std::string settingsJSON(const chatserver::ProsodyServer* chat = nullptr) const;
     std::size_t requestCount() const { return requests_; }
+    // The CPU time the school's own thread has taken so far (reading requests, making and
+    // sending answers), in seconds: what a benchmark of the client leaves out of the
+    // process's time.
+    double cpuSeconds() const;
     // The SOAP operations asked so far, in order.
     std::vector<std::string> operations() const;
     // Those of them that no service knew, in order.
@@ -120,6 +125,7 @@ private:
     std::vector<std::string> bodies_;  // of operations_, one each
     std::ofstream requestLog_;
     std::thread thread_;
+    std::optional<clockid_t> serveClock_;  // thread_'s CPU-time clock
 };
 
 // The school's chat server: a Prosody on loopback with the chat accounts of the sample

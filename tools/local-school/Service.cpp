@@ -227,7 +227,12 @@ std::string Today::format(int days, int hour, int minute, const char* pattern) c
     day.hour = hour;
     day.minute = minute;
     day.second = 0;
-    return fnd::DateFormatter(pattern, "en_US_POSIX").format(fnd::fromDateParts(day));
+    // One formatter per pattern and thread, made once: the long lists ask for dates on every row.
+    thread_local std::map<std::string, fnd::DateFormatter, std::less<>> formatters;
+    auto formatter = formatters.find(std::string_view(pattern));
+    if (formatter == formatters.end())
+        formatter = formatters.emplace(pattern, fnd::DateFormatter(pattern, "en_US_POSIX")).first;
+    return formatter->second.format(fnd::fromDateParts(day));
 }
 
 std::optional<std::string> Memory::get(const std::string& key) const {

@@ -43,16 +43,16 @@ NoticeItemViewController::NoticeItemViewController(std::shared_ptr<PELXWebServic
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         return cell;
     });
-    rows().setConfigure([](NoticeCell& cell, const SchoolNotifyXMPP& n, int) {
+    rows().setConfigure([](NoticeCell& cell, const SchoolNotifyXMPP* const& n, int) {
         cell.responseImage()->setHidden(true);
         cell.msgNewImage()->setHidden(false);
         cell.setNotify(std::nullopt);
-        cell.setNotify(n);
-        if (n.multif == 3) cell.responseImage()->setHidden(false);
-        if (n.state == 1) cell.msgNewImage()->setHidden(true);
+        cell.setNotify(*n);
+        if (n->multif == 3) cell.responseImage()->setHidden(false);
+        if (n->state == 1) cell.msgNewImage()->setHidden(true);
     });
     rows().setRowHeight(NoticeCell::kRowHeight);
-    rows().setTap([this](SchoolNotifyXMPP& record, int) { open(record); }, false);
+    rows().setTap([this](const SchoolNotifyXMPP* const& record, int) { open(*record); }, false);
 }
 
 NoticeItemViewController::~NoticeItemViewController() = default;
@@ -91,17 +91,23 @@ void NoticeItemViewController::viewWillAppear(bool animated) {
 }
 
 void NoticeItemViewController::updateNotice() {
-    auto& notices = rows().items();
-    notices.clear();
-    const std::int64_t umcid = serviceHelper->umcid().value_or(0);
+    auto& shown = rows().items();
+    shown.clear();
+    if (!notices_) notices_ = std::make_shared<StoredNotices>(m_dbSingleton);
+    std::shared_ptr<const StoredNotices::List> stored = notices_->listOf(serviceHelper->umcid().value_or(0));
+    const auto& all = stored->rows;
     const std::string* kind = pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size())
                                   ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)]
                                   : nullptr;
-    // A page of one kind asks the store for that kind only.
-    if (kind) notices = m_dbSingleton->querySchoolNotifyOfKind(umcid, *kind);
-    else if (pageNum_ == 0) notices = m_dbSingleton->querySchoolNotify(umcid);
-    // Most recently stored first, whatever the times say.
-    std::reverse(notices.begin(), notices.end());
+    const auto kept = [kind](const SchoolNotifyXMPP& n) { return !kind || n.spname == *kind; };
+    if (kind || pageNum_ == 0) {
+        shown.reserve(kind ? static_cast<std::size_t>(std::count_if(all.begin(), all.end(), kept)) : all.size());
+        // Most recently stored first, whatever the times say.
+        for (auto n = all.rbegin(); n != all.rend(); ++n)
+            if (kept(*n)) shown.push_back(&*n);
+    }
+    // The list read before goes once no page shows it.
+    shown_ = std::move(stored);
     tableView()->reloadData();
     if (pull_.isRefreshing()) pull_.finish();
     serviceHelper->setNewSchoolMsg(0);
@@ -112,9 +118,12 @@ int NoticeItemViewController::tableViewNumberOfRowsInSection(ui::TableView& tabl
     return RowsTableScreen::tableViewNumberOfRowsInSection(table, section);
 }
 
-void NoticeItemViewController::open(SchoolNotifyXMPP& record) {
+void NoticeItemViewController::open(const SchoolNotifyXMPP& listed) {
     m_dbSingleton->saveClickNumByKey(clickKeys()[static_cast<std::size_t>(pageNum_)]);
-    // Read from now on; the detail writes its copy back with this mark.
+    // The list holds what the row shows; the detail gets the whole record.
+    SchoolNotifyXMPP record = shown_ && notices_ ? notices_->whole(*shown_, listed) : listed;
+    // Read from now on; the detail writes its copy back with this mark. The row shows it
+    // from the next reload, which this write makes read the store again.
     record.state = 1;
     const std::string kind = record.spname.value_or("");
     if (const auto type = notifyTypeForKind(kind)) {

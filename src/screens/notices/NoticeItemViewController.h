@@ -1,11 +1,13 @@
 #pragma once
 // One page of the notices tab: the stored school notifications of one kind (page 0: all),
-// the most recently stored first. It reads only the store: on every appearance, when a
-// notification arrives, when the tab shows it and when pulled. A tap opens the detail
-// and marks the notification read.
+// the most recently stored first. It shows only what the store holds: on every appearance,
+// when a notification arrives, when the tab shows it and when pulled, it takes the
+// student's notifications again from the list the tab's pages share (StoredNotices), which
+// reads the store when it changed. A tap opens the detail and marks the notification read.
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/RowsTableScreen.h"
@@ -14,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/TableViewController.h"
 #include "screens/notices/NoticeCell.h"
+#include "screens/notices/StoredNotices.h"
 #include "store/DBManager.h"
 #include "store/records/SchoolNotifyXMPP.h"
 
@@ -26,7 +29,7 @@ public:
 };
 
 class NoticeItemViewController
-    : public RowsTableScreen<ui::TableViewController, ui::ListRows<SchoolNotifyXMPP, NoticeCell>>,
+    : public RowsTableScreen<ui::TableViewController, ui::ListRows<const SchoolNotifyXMPP*, NoticeCell>>,
       public NoticeTabeleScrollDelegate {
 public:
     static constexpr const char* kEmptyImage = "night_none_notification";
@@ -46,7 +49,11 @@ public:
 
     int pageNum() const { return pageNum_; }
     void setPageNum(int n) { pageNum_ = n; }
-    const std::vector<SchoolNotifyXMPP>& dataArray() const { return rows().items(); }
+    // The list this page takes its rows from, shared with the other pages of its tab; set
+    // before the view loads (a page without one reads on its own).
+    void setStoredNotices(std::shared_ptr<StoredNotices> notices) { notices_ = std::move(notices); }
+    // The rows shown, in the shared list: what each row shows of its notification.
+    const std::vector<const SchoolNotifyXMPP*>& dataArray() const { return rows().items(); }
     bool isLoading() const { return pull_.isRefreshing(); }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
 
@@ -62,12 +69,14 @@ public:
 
 private:
     void initialization();
-    void open(SchoolNotifyXMPP& record);
+    void open(const SchoolNotifyXMPP& listed);
 
     int pageNum_ = 0;
     bool loadedThisTurn_ = false;  // the rows were read as the view loaded, in this turn
     std::shared_ptr<DBManager> m_dbSingleton;
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
+    std::shared_ptr<StoredNotices> notices_;
+    std::shared_ptr<const StoredNotices::List> shown_;  // holds the records the rows point to
     fnd::ObserverToken noticeObserver_;
     screenkit::PullToRefresh pull_{*this, [this] { updateNotice(); }, screenkit::PullToRefresh::Trigger::OnRelease,
                                    screenkit::PullToRefresh::Offline::Load};

@@ -64,9 +64,11 @@ void NoticeTableViewController::viewDidLoad() {
     scrollView_->setDelegate(this);
     view()->addSubview(scrollView_);
 
+    storedNotices_ = std::make_shared<StoredNotices>(m_dbSingleton);
     for (int i = 0; i < kPages; ++i) {
         auto pageScreen = scenes::make<NoticeItemViewController>(serviceHelper, ui::TableViewStyle::Plain);
         pageScreen->setPageNum(i);
+        pageScreen->setStoredNotices(storedNotices_);
         pageScreen->view()->setFrame({i * W, 0, page.width, page.height});
         scrollView_->addSubview(pageScreen->view());
         addChildViewController(pageScreen);

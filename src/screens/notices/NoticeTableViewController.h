@@ -45,5 +45,7 @@ private:
     std::vector<std::string> saveClickArray_;
     std::shared_ptr<ui::ScrollView> scrollView_;
     std::vector<std::shared_ptr<NoticeItemViewController>> viewControllers_;
+    // What the pages show, read once for all six.
+    std::shared_ptr<StoredNotices> storedNotices_;
     ui::Weak<NoticeTabeleScrollDelegate> ntDelegate_;
 };

@@ -2,6 +2,7 @@
 // notification, the button row kept in step with the pages, and the event screens.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "NoticesTestSupport.h"
@@ -218,7 +219,7 @@ TEST_F(NoticesTabTest, OpeningARowMarksItReadAndShowsTheDetail) {
         EXPECT_EQ(static_cast<bool>(detail), c.type.has_value());
         if (!detail) continue;
         EXPECT_EQ(detail->notifyType(), *c.type);
-        EXPECT_EQ(detail->notify().conid, std::stoll(conid));
+        EXPECT_EQ(detail->notify(), stored(conid));  // whole, marked read
         EXPECT_TRUE(detail->hidesBottomBarWhenPushed());
         // Back on the tab the row has lost its new mark.
         ASSERT_TRUE(ui::test::tapBackButton(nav));
@@ -292,47 +293,81 @@ TEST_F(NoticesTabTest, EveryAppearanceRecordsTheTabsKeyAndReloadsThePages) {
     for (int n : {0, 1}) EXPECT_EQ(page(n)->dataArray().size(), 1u) << n;
 }
 
-// What the tab's pages read from the store: "all" for the page of every kind, else the
-// kind a page asked for, one entry per read.
-std::multiset<std::string> notificationReads(campus_test::StatementRecorder& recorder) {
-    std::multiset<std::string> reads;
-    for (const std::string& sql : recorder.statements()) {
-        if (sql.rfind("SELECT", 0) != 0 || sql.find("T_SCHOOL_NOTIFY") == std::string::npos) continue;
-        const auto kind = sql.find("spname = '");
-        reads.insert(kind == std::string::npos ? "all" : sql.substr(kind + 10, sql.find('\'', kind + 10) - kind - 10));
-    }
+// How many times the tab's pages read the student's notifications from the store.
+std::size_t notificationReads(campus_test::StatementRecorder& recorder) {
+    std::size_t reads = 0;
+    for (const std::string& sql : recorder.statements())
+        if (sql.rfind("SELECT rowid,", 0) == 0 && sql.find("FROM T_SCHOOL_NOTIFY WHERE umcid") != std::string::npos)
+            ++reads;
     recorder.clear();
     return reads;
 }
 
-TEST_F(NoticesTabTest, EachPageReadsTheStoreOnceForEachReload) {
+TEST_F(NoticesTabTest, ThePagesShareOneReadUntilTheNotificationsChange) {
     int id = 0;
     for (const char* kind : {"通知", "调研", "投票", "讲座", "会议及活动"})
         store().insertSchoolNotifyTable(notification(std::to_string(++id), kind));
     campus_test::StatementRecorder recorder(store());
-    const std::multiset<std::string> everyPage{"all", "通知", "调研", "投票", "讲座", "会议及活动"};
+    const auto sizes = [&] {
+        std::vector<std::size_t> out;
+        for (int n = 0; n < 6; ++n) out.push_back(page(n)->dataArray().size());
+        return out;
+    };
 
-    // Opening the tab loads and shows every page: one read each.
+    // Opening the tab and showing a page: one read for the six pages.
     show();
-    EXPECT_EQ(notificationReads(recorder), everyPage);
-    for (int n = 0; n < 6; ++n) EXPECT_EQ(page(n)->dataArray().size(), n == 0 ? 5u : 1u) << n;
+    ASSERT_TRUE(ui::test::tap(tab->buttonArray()[1]));
+    EXPECT_EQ(notificationReads(recorder), 1u);
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{5, 1, 1, 1, 1, 1}));
+    // A page of a kind shows the rows of the page of every kind, not copies of them.
+    EXPECT_EQ(page(1)->dataArray().front(), page(0)->dataArray().back());
 
-    // Each reload reads once more: every page when the tab appears again or a notification
-    // arrives, one page when it is shown or pulled.
-    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
-    ui::test::runUntilIdle();
-    EXPECT_TRUE(notificationReads(recorder).empty());
-    ASSERT_TRUE(ui::test::tapBackButton(nav));
-    ui::test::runUntilIdle();
-    EXPECT_EQ(notificationReads(recorder), everyPage);
-    arrive(notification(std::to_string(++id), "投票"));
-    EXPECT_EQ(notificationReads(recorder), everyPage);
-    EXPECT_EQ(page(3)->dataArray().size(), 2u);
-    ASSERT_TRUE(ui::test::tap(tab->buttonArray()[2]));
-    EXPECT_EQ(notificationReads(recorder), (std::multiset<std::string>{"调研"}));
-    ui::test::pullDown(page(2)->tableView(), 80);
-    ui::test::advance(0.1);
-    EXPECT_EQ(notificationReads(recorder), (std::multiset<std::string>{"调研"}));
+    // What reloads the pages reads again only when the notifications changed.
+    const struct {
+        const char* what;
+        std::function<void()> reload;
+        std::size_t reads;
+    } cases[] = {
+        {"the tab shown again",
+         [&] {
+             nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+             ui::test::runUntilIdle();
+             ASSERT_TRUE(ui::test::tapBackButton(nav));
+             ui::test::runUntilIdle();
+         },
+         0},
+        {"a page's button", [&] { ASSERT_TRUE(ui::test::tap(tab->buttonArray()[2])); }, 0},
+        {"a pull",
+         [&] {
+             ui::test::pullDown(page(2)->tableView(), 80);
+             ui::test::advance(0.1);
+         },
+         0},
+        {"a notification arriving", [&] { arrive(notification(std::to_string(++id), "投票")); }, 1},
+        {"one stored without a word, then a pull",
+         [&] {
+             store().insertSchoolNotifyTable(notification(std::to_string(++id), "调研"));
+             ui::test::pullDown(page(2)->tableView(), 80);
+             ui::test::advance(0.1);
+         },
+         1},
+        {"a row marked read, then the tab shown again",
+         [&] {
+             ASSERT_TRUE(ui::test::tapRow(page(2)->tableView(), {0, 0}));
+             ui::test::runUntilIdle();
+             ASSERT_TRUE(ui::test::tapBackButton(nav));
+             ui::test::runUntilIdle();
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.reload();
+        EXPECT_EQ(notificationReads(recorder), c.reads);
+    }
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{7, 1, 2, 2, 1, 1}));
+    EXPECT_TRUE(cell(2, 0)->msgNewImage()->isHidden());
+    EXPECT_FALSE(cell(2, 1)->msgNewImage()->isHidden());
 }
 
 TEST_F(NoticesTabTest, TheTabLooksAsDrawn) {
