@@ -667,14 +667,16 @@ void DesktopWindow::deliver(const Input& input) {
 }
 
 void DesktopWindow::flushDeferred() {
+    bool handed = false;
     while (!deferred_.empty() && fnd::RunLoop::main().nestingDepth() <= 1) {
         const Input next = deferred_.front();
         deferred_.erase(deferred_.begin());
         dispatch(next);
+        handed = true;
     }
     if (deferred_.empty()) deferredTimer_.cancel();
     // Handing them on may have read the display (the clipboard waits for its owner).
-    pumpHeldEvents();
+    if (handed) pumpHeldEvents();
 }
 
 void DesktopWindow::dispatch(const Input& in) {
