@@ -233,7 +233,7 @@ struct DesktopWindow::Sdl : Surface {
     // The surface whose margins were filled last (SDL makes a new one for every new size).
     SDL_Surface* filled = nullptr;
     std::unique_ptr<DisplayWatch> watch;
-    // Shown after every present: the present waited for the display, reading what it said.
+    // Called after every present, which waited for the display and read what it said meanwhile.
     std::function<void()> presented;
     bool pumpPosted = false;
     fnd::ObserverToken keyboardShown, keyboardHidden;
