@@ -3,14 +3,14 @@
 // the login by mouse and keyboard up to the tabs, the show-password switch clicked and
 // dragged, a drag that scrolls the news list and one that pulls it to refresh, a long press
 // that opens the conversation list's sheet, Chinese typed into a field, and the window's
-// pixels as the X server has them against the program's snapshot of the same state; a field
-// edited as on a desktop (a click placing the caret, selections by Shift and by a drag, copy
-// and paste, Tab on to the next field), Escape and Return on an alert, Page Down in an
-// article and Escape back from it; two windows on one display without a window manager
-// (the keys where one clicked, Ctrl+Q once the other closed, the caret only in the one
-// with the keyboard); the emoticon panel over a chat and Escape closing it; the grades'
-// term titles following a page turned by the wheel or a key; Return on an alert's bold
-// button, which Right moves, and on a sheet.
+// pixels as the X server has them against the program's snapshot of the same state, also
+// after a burst of resizes; a field edited as on a desktop (a click placing the caret,
+// selections by Shift and by a drag, copy and paste, Tab on to the next field), Escape and
+// Return on an alert, Page Down in an article and Escape back from it; two windows on one
+// display without a window manager (the keys where one clicked, Ctrl+Q once the other
+// closed, the caret only in the one with the keyboard); the emoticon panel over a chat and
+// Escape closing it; the grades' term titles following a page turned by the wheel or a key;
+// Return on an alert's bold button, which Right moves, and on a sheet.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -73,9 +73,10 @@ public:
     }
     // One of several programs on the display given, at the size that fits it: in a folder
     // of its own, its window found by its process and given the keyboard by nobody.
-    WindowRun(xvfb::Display& shared, const std::string& name, const std::string& settings)
+    WindowRun(xvfb::Display& shared, const std::string& name, const std::string& settings,
+              const std::string& extra = "")
         : dir_(fnd::Paths::documents() + "/" + name), display_(&shared) {
-        prepare(settings, "", "");
+        prepare(settings, extra, "");
     }
     ~WindowRun() {
         if (pid_ > 0) chatserver::stopProgram(pid_, 5);
@@ -368,6 +369,21 @@ TEST(WindowTest, TheShowPasswordSwitchAnswersAClickAndADrag) {
     EXPECT_EQ(row(), clear);
 }
 
+// The colour channels of the window's pixels that differ from the snapshot's picture drawn
+// `left` pixels from its left edge, and from white in the margins beside it; none when the
+// picture does not fit the window.
+std::optional<std::size_t> channelsOffTheSnapshot(const ui::Image& window, const ui::Image& snapshot, int left) {
+    if (snapshot.height != window.height || left < 0 || left + snapshot.width > window.width) return std::nullopt;
+    std::size_t differing = 0;
+    for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) {
+            const bool picture = x >= left && x < left + snapshot.width;
+            for (int c = 0; c < 3; ++c)
+                differing += window.pixel(x, y)[c] != (picture ? snapshot.pixel(x - left, y)[c] : 255);
+        }
+    return differing;
+}
+
 TEST(WindowTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {
     const auto data = localschool::sampleData();
     localschool::LocalSchool school(data);
@@ -376,22 +392,46 @@ TEST(WindowTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {
     run.clickField(kAccountField);
     run.type("20260001");  // a focused field with its caret
     // The snapshot of a settled screen comes a quarter of a second after it settled.
-    std::size_t differing = 0;
-    bool compared = false;
-    for (int attempt = 0; attempt < 20 && !(compared && differing == 0); ++attempt) {
+    std::optional<std::size_t> differing;
+    for (int attempt = 0; attempt < 20 && differing != std::size_t{0}; ++attempt) {
         const auto window = run.settled();
         ASSERT_TRUE(window);
         std::this_thread::sleep_for(600ms);
         const auto snapshot = net::decodeImage(slurp(run.dir() + "/screen.png"));
-        if (!snapshot || snapshot->width != window->width || snapshot->height != window->height) continue;
-        compared = true;
-        differing = 0;
-        for (int y = 0; y < window->height; ++y)
-            for (int x = 0; x < window->width; ++x)
-                for (int c = 0; c < 3; ++c) differing += window->pixel(x, y)[c] != snapshot->pixel(x, y)[c];
+        if (!snapshot || snapshot->width != window->width) continue;
+        if (const auto off = channelsOffTheSnapshot(*window, *snapshot, 0)) differing = off;
     }
-    ASSERT_TRUE(compared) << "no snapshot of the window's size";
-    EXPECT_EQ(differing, 0u);
+    ASSERT_TRUE(differing) << "no snapshot of the window's size";
+    EXPECT_EQ(*differing, 0u);
+}
+
+// A student drags the window's corner across a 4K display: thirty sizes as fast as xdotool
+// sends them, many coming while the frame for the one before is drawn. What stays is the
+// frame for the last size, 900 × 1136: the snapshot's picture at scale 2 in its middle,
+// white beside it.
+TEST(WindowTest, AfterABurstOfResizesTheWindowShowsTheFrameForItsLastSize) {
+    xvfb::Display display(3840, 2160);
+    ASSERT_TRUE(display.ok()) << display.error();
+    const auto data = localschool::sampleData();
+    localschool::LocalSchool school(data);
+    const std::string snapshot = fnd::Paths::documents() + "/burst/screen.png";
+    WindowRun run(display, "burst", school.settingsJSON(), "--snapshot " + snapshot);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.settled());
+    constexpr int kSizes = 30;
+    for (int i = kSizes - 1; i >= 0; --i) {
+        // Between nearly the display's height and about half of it, ending at the smaller.
+        ASSERT_TRUE(i % 2 ? run.resize(1100 + i * 3, 2000 + i * 5) : run.resize(900 + i * 10, 1136 + i * 15));
+    }
+    std::string seen;
+    const auto lastSize = [&](const ui::Image& shown) {
+        const auto picture = net::decodeImage(slurp(snapshot));
+        const auto off = picture ? channelsOffTheSnapshot(shown, *picture, (900 - 640) / 2) : std::nullopt;
+        seen = std::to_string(shown.width) + " × " + std::to_string(shown.height) + ", " +
+               (off ? std::to_string(*off) + " channels off the snapshot" : "no snapshot to compare");
+        return off && *off == 0;
+    };
+    EXPECT_TRUE(run.settledWhen(lastSize, 20)) << "the window shows " << seen;
 }
 
 // The local school with its chat server; the sample student goes straight to the tabs.
@@ -467,25 +507,26 @@ TEST(WindowTest, AResizedWindowTakesClicksWhereItDrawsTheScreen) {
     EXPECT_EQ(opened->height, 1400);
     EXPECT_EQ(opened->width, 789);
 
-    ASSERT_TRUE(run.resize(900, 1000));
-    std::optional<ui::Image> resized;
-    for (int i = 0; i < 20 && !(resized && resized->width == 900); ++i) resized = run.settled();
-    ASSERT_TRUE(resized && resized->width == 900 && resized->height == 1000);
     const double s = 1000.0 / 568;
     const int left = (900 - static_cast<int>(std::lround(320 * s))) / 2;
     const auto pixelAt = [&](ui::Point p) {
         return std::pair<int, int>{left + static_cast<int>(std::lround(p.x * s)),
                                    static_cast<int>(std::lround(p.y * s))};
     };
-    // White at the sides (the screen's picture between them is the next test's).
-    const auto white = [&](int x, int y) {
-        const auto* p = resized->pixel(x, y);
-        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+    // White at the sides (the screen's picture between them is the next test's). The X
+    // server has the new size at once, the frame for it comes when the program drew it.
+    const auto whiteSides = [&](const ui::Image& img) {
+        const auto white = [&](int x, int y) {
+            const auto* p = img.pixel(x, y);
+            return p[0] == 255 && p[1] == 255 && p[2] == 255;
+        };
+        bool all = img.width == 900 && img.height == 1000;
+        for (int y = 0; all && y < img.height; y += 50)
+            all = white(0, y) && white(left - 1, y) && white(900 - left, y) && white(899, y);
+        return all;
     };
-    for (int y = 0; y < resized->height; y += 50) {
-        EXPECT_TRUE(white(0, y) && white(left - 1, y)) << y;
-        EXPECT_TRUE(white(900 - left, y) && white(899, y)) << y;
-    }
+    ASSERT_TRUE(run.resize(900, 1000));
+    ASSERT_TRUE(run.settledWhen(whiteSides));
 
     const auto account = pixelAt(kAccountField);
     run.clickFieldPixel(account.first, account.second);

@@ -225,8 +225,10 @@ std::optional<Placement> windowTitled(::Display* display, ::Window own, const st
 
 struct DesktopWindow::Sdl : Surface {
     SDL_Window* window = nullptr;
-    // Where the screen's picture goes in the window's surface as it is now.
+    // Where the screen's picture goes in the window's surface as it is now, and the
+    // window's size it was taken for.
     Fit fit;
+    int fitFor[2] = {0, 0};
     // Frames are drawn straight into the window's surface when it is laid out as cairo's
     // memory is; otherwise into this one, then copied over.
     SDL_Surface* own = nullptr;
@@ -234,6 +236,9 @@ struct DesktopWindow::Sdl : Surface {
     // The surface whose margins were filled last (SDL makes a new one for every new size).
     SDL_Surface* filled = nullptr;
     std::unique_ptr<DisplayWatch> watch;
+    // Called after every present, which waited for the display and read what it said meanwhile.
+    std::function<void()> presented;
+    bool pumpPosted = false;
     fnd::ObserverToken keyboardShown, keyboardHidden;
 #if defined(SDL_VIDEO_DRIVER_X11)
     // Without a window manager no one gives a window the keyboard: the window takes it on
@@ -313,13 +318,19 @@ struct DesktopWindow::Sdl : Surface {
         const bool changed = now.scale != fit.scale || now.x != fit.x || now.y != fit.y || now.width != fit.width ||
                              now.height != fit.height;
         fit = now;
+        fitFor[0] = w;
+        fitFor[1] = h;
         filled = nullptr;
         return changed;
     }
 
     render::Pixels pixels() override {
+        // A window whose size changed since the fit was taken draws once the change is
+        // handled (its SIZE_CHANGED waits in the queue): a frame now would be for another size.
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (w != fitFor[0] || h != fitFor[1]) return {};
         SDL_Surface* s = SDL_GetWindowSurface(window);
-        // A window whose size changed since the fit was taken draws once the change is read.
         if (!s || s->w < fit.x + fit.width || s->h < fit.y + fit.height) return {};
         if (s != filled) {
             // The margins around the picture: the canvas's white, as the renderer paints it.
@@ -352,6 +363,7 @@ struct DesktopWindow::Sdl : Surface {
             SDL_BlitSurface(own, nullptr, s, &picture);
         }
         SDL_UpdateWindowSurface(window);
+        if (presented) presented();
     }
 };
 
@@ -436,6 +448,7 @@ DesktopWindow::DesktopWindow(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {
                                              [this](const fnd::Notification&) { followFocus(); });
     sdl_->keyboardHidden = center.addObserver(ui::kKeyboardWillHideNotification,
                                               [this](const fnd::Notification&) { followFocus(); });
+    sdl_->presented = [this] { pumpHeldEvents(); };
     const int fd = displayConnection(sdl_->window);
     if (fd >= 0) {
         std::weak_ptr<bool> alive = alive_;
@@ -614,6 +627,8 @@ void DesktopWindow::pump() {
         deliver(in);
     }
     if (sdl_->watch) sdl_->watch->pumped();
+    // What handling this round's events read of the display waits in a queue.
+    pumpHeldEvents();
     if (typed && SDL_IsTextInputActive()) {
         std::weak_ptr<bool> alive = alive_;
         auto look = [this, alive] {
@@ -622,6 +637,23 @@ void DesktopWindow::pump() {
         tailTimer_ = fnd::RunLoop::main().performAfterDelay(kInputMethodLooks[0], look);
         tailTimer2_ = fnd::RunLoop::main().performAfterDelay(kInputMethodLooks[1], look);
     }
+}
+
+void DesktopWindow::pumpHeldEvents() {
+    // SDL reads the display's connection once a round (SDL_PollEvent ends a round at what
+    // that read brought), and whatever waits for the display's answer meanwhile (a frame's
+    // present, asking who has the keyboard, the clipboard) reads what has come into Xlib's
+    // or SDL's queue. The watch waits on the connection and never sees it there: a release,
+    // or a window's last size, would wait for the next event. They are read on the next turn.
+    SDL_PumpEvents();
+    if (sdl_->pumpPosted || !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    sdl_->pumpPosted = true;
+    std::weak_ptr<bool> alive = alive_;
+    fnd::RunLoop::main().perform([this, alive] {
+        if (alive.expired()) return;
+        sdl_->pumpPosted = false;
+        pump();
+    });
 }
 
 void DesktopWindow::close() {
@@ -649,12 +681,16 @@ void DesktopWindow::deliver(const Input& input) {
 }
 
 void DesktopWindow::flushDeferred() {
+    bool handed = false;
     while (!deferred_.empty() && fnd::RunLoop::main().nestingDepth() <= 1) {
         const Input next = deferred_.front();
         deferred_.erase(deferred_.begin());
         dispatch(next);
+        handed = true;
     }
     if (deferred_.empty()) deferredTimer_.cancel();
+    // Handing them on may have read the display (the clipboard waits for its owner).
+    if (handed) pumpHeldEvents();
 }
 
 void DesktopWindow::dispatch(const Input& in) {

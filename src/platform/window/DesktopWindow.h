@@ -83,6 +83,7 @@ private:
     explicit DesktopWindow(std::unique_ptr<Sdl> sdl);
     void dispatch(const Input& input);
     void flushDeferred();
+    void pumpHeldEvents();
     void followFocus();
     void close();
 
