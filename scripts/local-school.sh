@@ -11,10 +11,13 @@ build_client() {
   if [ -x build/run/src/program/campus ]; then
     echo "run: bringing the optimised build of $* up to date on $jobs cores (seconds, unless much has changed)"
   else
-    # A first build is about 10 minutes of one core's work, the last minute or so one file
-    # at a time (measured on a quiet machine).
-    minutes=$(( (10 + jobs - 1) / jobs + 1 ))
-    echo "run: building $* for the first time, optimised, on $jobs cores: about $minutes minutes (later runs only what changed)"
+    # A first build is about 6 minutes of one core's work (372 s of CPU on eight cores, 50 s
+    # wall), and its start and end take some 15 s more whatever the cores: measured from a
+    # fresh clone with an empty compiler cache, 170 s to the window on two cores of a quiet
+    # machine, 50 s of build on eight. Other work on the same cores makes it longer.
+    minutes=$(( (360 / jobs + 15 + 30) / 60 ))
+    [ "$minutes" -ge 1 ] || minutes=1
+    echo "run: building $* for the first time, optimised, on $jobs cores: about $minutes minutes, more while other work shares them (later runs only what changed)"
   fi
   cmake --preset run >/dev/null
   cmake --build --preset run -j "$jobs" --target "$@"
