@@ -198,7 +198,6 @@ public:
     // A student's notifications (of one kind: its "spname"), in the order they were stored.
     // Every text the row lacks or holds as NULL reads as the empty text.
     std::vector<SchoolNotifyXMPP> querySchoolNotify(std::int64_t umcid);
-    std::vector<SchoolNotifyXMPP> querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname);
     // A student's notifications as a list of them shows them, in the order they were stored:
     // of each only its ids (conid, spno, umcid), kind, texts (content, title), begin time and
     // marks (multif, state), the rest empty; *rowids gets each one's row in the store, by

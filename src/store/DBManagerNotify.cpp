@@ -75,11 +75,17 @@ std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotify(std::int64_t umcid) {
 std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotifyListed(std::int64_t umcid,
                                                                  std::vector<std::int64_t>* rowids) {
     // A third of the columns: reading a row costs SQLite and the reader about as much per column.
-    return records(
+    const std::string_view count = "SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ?";
+    auto listed = records(
         "SELECT rowid, conid, spno, umcid, spname, content, title, begintime, multif, state "
         "FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid",
-        {Value(umcid)}, storedSchoolNotifyStart(), storetable::NullText::Empty,
-        "SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ?", rowids);
+        {Value(umcid)}, storedSchoolNotifyStart(), storetable::NullText::Empty, count, rowids);
+    // A table another version left without one of those columns fails that statement: it is
+    // read whole, by the names it has.
+    if (listed.empty())
+        listed = records("SELECT rowid, * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid", {Value(umcid)},
+                         storedSchoolNotifyStart(), storetable::NullText::Empty, count, rowids);
+    return listed;
 }
 
 std::optional<SchoolNotifyXMPP> DBManager::querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid) {
@@ -87,11 +93,6 @@ std::optional<SchoolNotifyXMPP> DBManager::querySchoolNotifyAtRow(std::int64_t u
                          storedSchoolNotifyStart(), storetable::NullText::Empty);
     if (found.empty()) return std::nullopt;
     return std::move(found.front());
-}
-
-std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotifyOfKind(std::int64_t umcid, const std::string& spname) {
-    return records("SELECT * FROM T_SCHOOL_NOTIFY WHERE umcid = ? AND spname = ? ORDER BY rowid",
-                   {Value(umcid), Value(spname)}, storedSchoolNotifyStart(), storetable::NullText::Empty);
 }
 
 // ---------------------------------------------------------------- T_SCHOOL_REPLY

@@ -54,7 +54,12 @@ TEST_F(NotifyNewsMarksTest, NotificationsAreReadByColumnNameWhateverOrderTheStor
         "CREATE TABLE T_SCHOOL_NOTIFY(state intger, extra text, spname text, umcid intger, "
         "title text, conid text, content text)");
     store.sqliteExecute("INSERT INTO T_SCHOOL_NOTIFY VALUES (1, 'x', '讲座', 7, '标题', '15', NULL)");
-    for (const auto& read : {store.querySchoolNotify(7), store.querySchoolNotifyOfKind(7, "讲座")}) {
+    // The whole record, the list a page shows and its row.
+    std::vector<std::int64_t> rowids;
+    const auto atRow = store.querySchoolNotifyAtRow(7, 1);
+    ASSERT_TRUE(atRow);
+    for (const auto& read :
+         {store.querySchoolNotify(7), store.querySchoolNotifyListed(7, &rowids), std::vector{*atRow}}) {
         ASSERT_EQ(read.size(), 1u);
         const SchoolNotifyXMPP& n = read[0];
         EXPECT_EQ(n.conid, 15);
@@ -66,6 +71,7 @@ TEST_F(NotifyNewsMarksTest, NotificationsAreReadByColumnNameWhateverOrderTheStor
         EXPECT_EQ(n.begintime, "");  // no such column
         EXPECT_EQ(n.multif, 0);
     }
+    EXPECT_EQ(rowids, std::vector<std::int64_t>{1});
 }
 
 TEST_F(NotifyNewsMarksTest, UpdatesGoToTheStudentsRowsWithTheSameKindAndId) {

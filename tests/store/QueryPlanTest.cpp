@@ -93,9 +93,8 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         store.deleteHeadLineMsgByMsgid(345, "h12");
         store.deleteHeadLineMsgWithSomeOne(345, 1001);
         store.deleteGroupMsgByGroupid(3);
-        // The notices: a student's list, a page of one kind, marking one read or answered, deleting one.
+        // The notices: a student's list, the list a page shows, marking one read or answered, deleting one.
         store.querySchoolNotify(345);
-        store.querySchoolNotifyOfKind(345, "通知");
         std::vector<std::int64_t> rowids;
         store.querySchoolNotifyListed(345, &rowids);
         store.querySchoolNotifyAtRow(345, 3);
