@@ -108,7 +108,8 @@ void removeArrived(DBManager& store) {
         for (int i = 0; i < kMessages; ++i) {
             const GroupMsgXMPP g = groupMessage(i);
             store.deleteGroupMsgByGroupidDataid(g.groupid, *g.dataid);
-            store.deleteHeadLineMsgByMsgid(kUser, *headline(i).msgid);
+            const HeadLineXMPP h = headline(i);
+            store.deleteHeadLineMsgByMsgid(kUser, h.umcidsender, *h.msgid);
         }
         return true;
     });

@@ -37,26 +37,35 @@ std::string consoleLine(const std::string& xml) {
     return xml.substr(0, kShown) + "... (" + std::to_string(xml.size()) + " bytes)";
 }
 
-// What people write to each other stays out of the console: the body of a chat or room
-// message, and of the batches that carry them, shows only how long it is.
-bool carriesWords(const std::string& type) {
+// The types whose body is the server's data, not what anyone wrote: shown whole.
+bool showsItsBody(const std::string& type) {
     using M = XMPPXmlManager;
-    for (const char* t : {M::kTypeChat, M::kTypeGroupChat, M::kTypeOfflineGroupMsg, M::kTypeOffline, M::kTypeHistory,
-                          M::kTypeGroupMsg, M::kTypeNegative})
+    for (const char* t : {M::kTypeWebChat, M::kTypePlatform, M::kTypeLogout, M::kTypeReceipt, M::kTypeGroupList})
         if (type == t) return true;
     return false;
 }
 
+// Every text in it as its length ("[N characters]"), the markup as it is.
+xmpp::Element textsAsLengths(const xmpp::Element& element) {
+    xmpp::Element out(element.name());
+    for (const auto& [name, value] : element.attributes()) out.setAttribute(name, value);
+    if (!element.text().empty()) out.setText(fnd::charactersMark(element.text()));
+    for (const xmpp::Element& child : element.children()) out.addChild(textsAsLengths(child));
+    return out;
+}
+
+// What people write to each other stays out of the console: in every message but the
+// server's own data, each text shows only how long it is (a standard client's rich text
+// and subject too). The protocol's "name/id" subject and its send time show.
 std::string consoleLine(const xmpp::Element& message) {
-    if (!carriesWords(message.attributeValue("type"))) return consoleLine(message.xml());
+    if (showsItsBody(message.attributeValue("type"))) return consoleLine(message.xml());
     xmpp::Element shown(message.name());
     for (const auto& [name, value] : message.attributes()) shown.setAttribute(name, value);
+    if (!message.text().empty()) shown.setText(fnd::charactersMark(message.text()));
     for (const xmpp::Element& child : message.children()) {
-        if (child.name() != "body") {
-            shown.addChild(child);
-            continue;
-        }
-        shown.addChild(xmpp::Element("body", fnd::charactersMark(child.text())));
+        const bool namesItsSender = child.name() == "subject" && child.text().find('/') != std::string::npos;
+        if (namesItsSender || child.name() == "createDate") shown.addChild(child);
+        else shown.addChild(textsAsLengths(child));
     }
     return consoleLine(shown.xml());
 }
@@ -326,7 +335,6 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message) {
     using M = XMPPXmlManager;
     fnd::Log::line(consoleLine(message));
     const std::string type = message.attributeValue("type");
-    if (type.empty()) return;
 
     // Only the server itself and its group service may send these (room messages are
     // checked by their handlers: they come from the rooms).
@@ -334,11 +342,11 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message) {
                             type == M::kTypeGroupList || type == M::kTypeHistory || type == M::kTypeNegative;
     if (serverOnly && !ChatSettings::isTrustedSender(message.attributeValue("from"))) {
         fnd::Log::line("xmpp: dropped " + type + " from untrusted sender " +
-                       consoleLine(message.attributeValue("from")));
+                       M::shownInLog(message.attributeValue("from")));
         return;
     }
 
-    if (type == M::kTypeChat) {
+    if (M::isOneToOneType(type)) {
         if (M::receiveHeadlineMsg(message)) M::playMsgSound();
     } else if (type == M::kTypeGroupChat) {
         M::receiveGroupChat(message);
@@ -356,6 +364,10 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message) {
         M::receiveOfflineMessage(message, batchEnd(false));
     } else if (type == M::kTypeGroupMsg) {
         if (M::receiveGroupMsg(message)) M::playMsgSound();
+    } else if (message.child("body")) {
+        // Said, never silently lost; a body-less one (a notice of some kind) is nothing to lose.
+        fnd::Log::line("xmpp: ignored a message of type " + M::shownInLog(type) + " from " +
+                       M::shownInLog(message.attributeValue("from")) + ": no handler for its type");
     }
 }
 

@@ -61,6 +61,10 @@ std::optional<std::int64_t> idOnDomain(const std::string& address, const std::st
 
 }  // namespace
 
+bool XMPPXmlManager::isOneToOneType(const std::string& type) {
+    return type == kTypeChat || type == kTypeNormal || type.empty();
+}
+
 // ---------------------------------------------------------------- addresses
 
 std::string XMPPXmlManager::userAddress(std::int64_t umcid) {
@@ -179,6 +183,15 @@ double XMPPXmlManager::timeOrderOf(const std::string& sendtime) {
     const auto t = parser.parse(sendtime);
     if (!t) return 0;
     return std::strtod(writer.format(*t).c_str(), nullptr);
+}
+
+std::string XMPPXmlManager::shownInLog(const std::string& text) {
+    constexpr std::size_t kShown = 80;
+    if (text.empty()) return "(none)";
+    std::string out;
+    for (char c : text.substr(0, kShown)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    if (text.size() > kShown) out += "...";
+    return out;
 }
 
 void XMPPXmlManager::postOnMain(const std::string& name) {

@@ -24,6 +24,9 @@ class XMPPXmlManager {
 public:
     // Message types.
     static constexpr const char* kTypeChat = "chat";
+    // A standard client's one-to-one message may also be "normal", or have no type (which
+    // reads as "normal"): stored as "chat" is.
+    static constexpr const char* kTypeNormal = "normal";
     static constexpr const char* kTypeGroupChat = "groupchat";
     static constexpr const char* kTypeWebChat = "webchat";
     static constexpr const char* kTypeWebReply = "webreply";
@@ -52,6 +55,9 @@ public:
     static constexpr double kUnsentThreshold = 5.0;
     // Messages of a batch stored in one step (one transaction) before the main loop turns.
     static constexpr std::size_t kBatchStep = 200;
+
+    // Whether a message of this type is one-to-one: "chat", "normal" or none.
+    static bool isOneToOneType(const std::string& type);
 
     // --- addresses ---
     static std::string userAddress(std::int64_t umcid);    // "1001@<domain>"
@@ -89,12 +95,14 @@ public:
     // with a JSON object; one-to-one messages only from another user of the chat domain to
     // the logged-in student; room messages only from a room of the group domain, with a
     // message id, a number and a sender, as the student's own only when the room's address
-    // has exactly its four parts with the student's id. A one-to-one message without a body
-    // (a chat state) is no message: false, without a line. One with a body is kept under
-    // the id of its subject ("name/id"), else its stanza's id, else an id made of its
-    // sender, send time and text; it was sent at its createDate when that reads as a time,
-    // else at its delay stamp, else now. A one-to-one message already stored (the same id
-    // from the same sender) is answered again and stored once: false, without a line.
+    // has exactly its four parts with the student's id. A one-to-one message ("chat",
+    // "normal" or no type) without a body (a chat state) is no message: false, without a
+    // line. One with a body is kept under the id of its subject ("name/id"), else its
+    // stanza's id, else an id made of its sender, send time and text (a delay stamp or the
+    // arrival by its instant in UTC, a createDate as written); it was sent at its
+    // createDate when that is exactly "yyyy-MM-dd HH:mm:ss", else at its delay stamp, else
+    // now. A one-to-one message already stored (the same id from the same sender) is
+    // answered again and stored once: false, without a line.
     // Receipts go only for what is stored: a message or notice the store refused (closed,
     // the statement failed) is not answered, so the server sends it again.
     static bool receiveShoolNotify(const xmpp::Element& message);
@@ -143,6 +151,9 @@ public:
     static std::optional<std::string> delayedSendTime(const xmpp::Element& message);
     // The "yyyyMMddHHmmss" number of a time text; 0 when it does not parse.
     static double timeOrderOf(const std::string& sendtime);
+    // A text from the server for a log line (an address, a type): short, and on one line
+    // whatever the server put in it; "(none)" when empty.
+    static std::string shownInLog(const std::string& text);
     // Posts on the main thread (queued there when called elsewhere).
     static void postOnMain(const std::string& name);
 

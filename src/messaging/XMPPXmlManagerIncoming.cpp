@@ -64,16 +64,6 @@ bool namesANumber(std::string_view text) {
 
 std::string bodyOf(const Element& message) { return message.childText("body").value_or(""); }
 
-// An address for a log line: short, and on one line whatever the server put in it.
-std::string shown(const std::string& text) {
-    constexpr std::size_t kShown = 80;
-    if (text.empty()) return "(none)";
-    std::string out;
-    for (char c : text.substr(0, kShown)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-    if (text.size() > kShown) out += "...";
-    return out;
-}
-
 std::optional<fnd::ValueList> jsonArrayBody(const Element& message) {
     auto parsed = fnd::parseJson(bodyOf(message));
     if (!parsed || !parsed->isList()) return std::nullopt;
@@ -127,19 +117,40 @@ bool isOwnGroupEcho(const Element& message) {
     return subject.size() == 2 && !store().queryGroupMessageByGroupidDataid(groupid, subject[1]).empty();
 }
 
-// When a one-to-one message was sent: its createDate when that reads as a time, else its
-// delay stamp, else now. A text that is no time is never stored as one.
-std::string headlineSendTime(const Element& message) {
-    thread_local const fnd::DateFormatter parser(XMPPXmlManager::kTimeFormat, "en_US_POSIX");
+// A createDate as the store writes times: exactly "yyyy-MM-dd HH:mm:ss", two digits a
+// field, nothing around it, and a day and time that are (the formatter's strict reading).
+bool isStoredTimeForm(const std::string& text) {
+    constexpr std::string_view kForm = "0000-00-00 00:00:00";
+    if (text.size() != kForm.size()) return false;
+    for (std::size_t i = 0; i < kForm.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kForm[i] == '0' ? !digit : text[i] != kForm[i]) return false;
+    }
+    thread_local const fnd::DateFormatter local(XMPPXmlManager::kTimeFormat, "en_US_POSIX");
+    return local.parse(text).has_value();
+}
+
+// When a one-to-one message was sent: its createDate in the store's form, else its delay
+// stamp, else now; as the store writes it, and as a derived id hashes it. A createDate is
+// hashed as the sender wrote it; a stamp or the arrival by its instant (UTC), so that a
+// change of the device's zone or of daylight saving between two deliveries keeps the id.
+struct SendTime {
+    std::string stored;
+    std::string hashed;
+};
+SendTime headlineSendTime(const Element& message) {
     const std::string created = message.childText("createDate").value_or("");
-    if (parser.parse(created)) return created;
-    return XMPPXmlManager::delayedSendTime(message).value_or(XMPPXmlManager::now());
+    if (isStoredTimeForm(created)) return {created, created};
+    thread_local const fnd::DateFormatter local(XMPPXmlManager::kTimeFormat, "en_US_POSIX");
+    thread_local const fnd::DateFormatter utc(XMPPXmlManager::kTimeFormat, "en_US_POSIX", "UTC");
+    const fnd::WallTime at = xmpp::delayedDeliveryTime(message).value_or(fnd::Clock::current().now());
+    return {local.format(at), utc.format(at) + "Z"};
 }
 
 // The id of a message that names none: the same for the same message sent again (its
 // sender, send time and text), so that it is stored once.
-std::string derivedMessageId(std::int64_t sender, const std::string& sendtime, const std::string& text) {
-    return StringBuilder::md5(std::to_string(sender) + "\n" + sendtime + "\n" + text);
+std::string derivedMessageId(std::int64_t sender, const SendTime& sent, const std::string& text) {
+    return StringBuilder::md5(std::to_string(sender) + "\n" + sent.hashed + "\n" + text);
 }
 
 // A conversation entry starts with no unread message; the one that made it counts.
@@ -154,12 +165,12 @@ void countUnread(DBManager& db, std::int64_t own, std::int64_t toumcid, std::int
 bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     const std::string from = message.attributeValue("from");
     if (!ChatSettings::isTrustedSender(from)) {
-        drop("chat: dropped a school notice from " + shown(from) + ": not the school's server");
+        drop("chat: dropped a school notice from " + shownInLog(from) + ": not the school's server");
         return false;
     }
     const auto parsed = fnd::parseJson(bodyOf(message));
     if (!parsed || !parsed->isMap()) {
-        drop("chat: dropped a school notice from " + shown(from) + ": its body is not a JSON object");
+        drop("chat: dropped a school notice from " + shownInLog(from) + ": its body is not a JSON object");
         return false;
     }
     const Value& json = *parsed;
@@ -189,7 +200,7 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     n.umcid = ownUmcid();
     // Unanswered, the server sends it again.
     if (!store().insertSchoolNotifyTable(n)) {
-        fnd::Log::line("chat: a school notice from " + shown(from) + " could not be stored, not answered");
+        fnd::Log::line("chat: a school notice from " + shownInLog(from) + " could not be stored, not answered");
         return false;
     }
     if (auto session = XMPPSession::current())
@@ -211,13 +222,13 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     const auto receiver = userIdOf(to);
     const std::int64_t own = ownUmcid();
     if (!sender || !receiver || *receiver != own || own == 0) {
-        drop("chat: dropped a one-to-one message from " + shown(from) + " to " + shown(to) +
+        drop("chat: dropped a one-to-one message from " + shownInLog(from) + " to " + shownInLog(to) +
              ": not from a user of the chat domain to the student");
         return false;
     }
     // The student's own messages are stored when sent, never as received.
     if (*sender == own) {
-        drop("chat: dropped a one-to-one message from " + shown(from) + ": the student's own address");
+        drop("chat: dropped a one-to-one message from " + shownInLog(from) + ": the student's own address");
         return false;
     }
     // The protocol's subject is "name/id"; one without a "/" (a standard client's topic)
@@ -227,9 +238,10 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     const bool named = subject.find('/') != std::string::npos;
     const std::string name = named ? subject.substr(0, subject.find('/')) : std::string();
     std::string msgid = named ? subject.substr(subject.rfind('/') + 1) : std::string();
-    const std::string sendtime = headlineSendTime(message);
+    const SendTime sent = headlineSendTime(message);
+    const std::string& sendtime = sent.stored;
     if (msgid.empty()) msgid = message.attributeValue("id");
-    if (msgid.empty()) msgid = derivedMessageId(*sender, sendtime, body->text());
+    if (msgid.empty()) msgid = derivedMessageId(*sender, sent, body->text());
 
     HeadLineXMPP h;
     h.umcidsender = *sender;
@@ -263,7 +275,7 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     });
     // Unanswered, the server sends it again.
     if (!committed) {
-        fnd::Log::line("chat: a one-to-one message from " + shown(from) + " could not be stored, not answered");
+        fnd::Log::line("chat: a one-to-one message from " + shownInLog(from) + " could not be stored, not answered");
         return false;
     }
     // Also for a message already stored: the server sends again what it had no receipt for.
@@ -306,14 +318,14 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     // Only a room names the sender in its own address; the room says who spoke.
     const auto room = roomIdOf(from[0]);
     if (!room) {
-        drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
+        drop("chat: dropped a group message from " + shownInLog(message.attributeValue("from")) +
              ": not from a room of the group domain");
         return false;
     }
     // Without its id, its number in the room or its sender a message can be neither told
     // apart nor shown.
     if (subject[1].empty() || from.back().empty() || !namesANumber(from[2])) {
-        drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
+        drop("chat: dropped a group message from " + shownInLog(message.attributeValue("from")) +
              ": it names no message id, number or sender");
         return false;
     }
@@ -323,7 +335,7 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     const std::int64_t own = ownUmcid();
     const bool ownMessage = own != 0 && from.size() == 4 && from[2] == std::to_string(own);
     if (!ownMessage && own != 0 && integerOf(from[2]) == own) {
-        drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
+        drop("chat: dropped a group message from " + shownInLog(message.attributeValue("from")) +
              ": a member passing as the student");
         return false;
     }
@@ -382,7 +394,7 @@ void XMPPXmlManager::receiveGroupNormal(const Element& message) {
     const auto from = fnd::split(message.attributeValue("from"), "/");
     const auto room = roomIdOf(from.front());
     if (!room) {
-        drop("chat: dropped a group message from " + shown(message.attributeValue("from")) +
+        drop("chat: dropped a group message from " + shownInLog(message.attributeValue("from")) +
              ": not from a room of the group domain");
         return;
     }
@@ -614,14 +626,14 @@ struct BatchSteps {
         if (item.history) {
             if (type == M::kTypeGroupChat) {
                 M::receiveGroupMsg(*stanza);
-            } else if (type == M::kTypeChat) {
+            } else if (M::isOneToOneType(type)) {
                 M::receiveHeadlineMsg(*stanza);
             }
             return;
         }
         if (type == M::kTypeOfflineGroupMsg) {
             M::receiveGroupMsg(*stanza);
-        } else if (type == M::kTypeChat) {
+        } else if (M::isOneToOneType(type)) {
             M::receiveHeadlineMsg(*stanza);
         } else if (type == M::kTypeGroupChat) {
             M::receiveGroupChat(*stanza);

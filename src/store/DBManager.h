@@ -147,8 +147,9 @@ public:
     // false when the row was not written (the store closed, the statement failed).
     bool insertHeadLineMsgTable(const HeadLineXMPP& message);
     void updateHeadLineMsg(const HeadLineUpdate& update);
-    // The student's message with msgid (the student its sender or its receiver).
-    void deleteHeadLineMsgByMsgid(std::int64_t umcid, const std::string& msgid);
+    // The message msgid of the conversation between the student and the partner (either
+    // way): ids chosen by other clients may repeat with other partners, whose messages stay.
+    void deleteHeadLineMsgByMsgid(std::int64_t umcid, std::int64_t partner, const std::string& msgid);
     // The messages between the student and the partner, both ways.
     void deleteHeadLineMsgWithSomeOne(std::int64_t umcid, std::int64_t partner);
     // One page counted from the newest, oldest first; messages of one time in the order

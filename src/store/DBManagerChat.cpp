@@ -258,9 +258,11 @@ void DBManager::updateHeadLineMsg(const HeadLineUpdate& u) {
     run(sql, bound);
 }
 
-void DBManager::deleteHeadLineMsgByMsgid(std::int64_t umcid, const std::string& msgid) {
-    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ? AND (umcid = ?2 OR umcidsender = ?2)",
-        {Value(msgid), Value(umcid)});
+void DBManager::deleteHeadLineMsgByMsgid(std::int64_t umcid, std::int64_t partner, const std::string& msgid) {
+    // Through the message id's index, as hasHeadLineMsgFromTo.
+    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ? AND ((+umcid = ?2 AND +umcidsender = ?3) OR "
+        "(+umcid = ?3 AND +umcidsender = ?2))",
+        {Value(msgid), Value(umcid), Value(partner)});
 }
 
 void DBManager::deleteHeadLineMsgWithSomeOne(std::int64_t umcid, std::int64_t partner) {

@@ -20,6 +20,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Regex.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -442,8 +443,9 @@ TEST_F(ChatServerTest, AStanzaBeyondTheLimitsEndsTheChatWithOneLine) {
 }
 
 // Clean messages and a broken one in the same write (some 8 KB): the chat ends with one line
-// that tells where the bytes broke and shows their markup, never anyone's words.
-TEST_F(ChatServerTest, AMalformedStanzaIsToldByItsPlaceAndMarkupNeverByTheWords) {
+// that tells where the bytes broke, how many were read and the parser's reason, and not a
+// byte of them.
+TEST_F(ChatServerTest, AMalformedStanzaIsToldByItsPlaceNeverByItsBytes) {
     ASSERT_TRUE(online());
     const std::string from = " from='2002@" + server->domain() + "/r'";
     std::string bytes;
@@ -454,25 +456,45 @@ TEST_F(ChatServerTest, AMalformedStanzaIsToldByItsPlaceAndMarkupNeverByTheWords)
              "><subject>王五/M40</subject><body>银行卡密码 hunter2</body></mesage>";
     fnd::LogCapture log;
     const std::string told = toldOfBrokenBytes(bytes, log);
-    EXPECT_NE(told.find("</body></mesage>"), std::string::npos) << told;
-    EXPECT_LT(told.size(), 512u) << told;
-    for (const char* words : {"swordfish", "口令", "hunter2", "银行卡"})
+    EXPECT_TRUE(fnd::regexMatches("xmpp: unreadable data from the server at byte [0-9]+ of [0-9]+: parse error", told))
+        << told;
+    for (const char* words : {"swordfish", "口令", "hunter2", "银行卡", "mesage"})
         EXPECT_EQ(log.joined().find(words), std::string::npos) << words << " in " << log.joined().substr(0, 4000);
 }
 
 // A clean message whose text is a CDATA section that looks like markup, then a broken
-// stanza in the same write: the line of the broken bytes, and the log, show nothing of that
-// text.
-TEST_F(ChatServerTest, TheLineOfBrokenBytesShowsNothingOfATextInACdataSection) {
-    ASSERT_TRUE(online());
-    const std::string bytes = "<message type='chat' from='2002@" + server->domain() + "/r'" + to() +
-                              "><subject>王五/D1</subject><body><![CDATA[a > b <LEAKCNAME kk='swordfish'> c]]>"
-                              "</body></message><message></mesage>";
-    fnd::LogCapture log;
-    const std::string told = toldOfBrokenBytes(bytes, log);
-    EXPECT_NE(told.find("<message></mesage>"), std::string::npos) << told;
-    for (const char* words : {"LEAKCNAME", "kk=", "swordfish"})
-        EXPECT_EQ(log.joined().find(words), std::string::npos) << words << " in " << log.joined().substr(0, 4000);
+// stanza: in one write, or with the section cut over two reads, so that the bytes the
+// parser was given begin inside it. Nothing of that text reaches the log, whatever marks
+// of other sections ("-->", "?>", a literal "<![CDATA[") it holds.
+TEST_F(ChatServerTest, NothingOfATextInACdataSectionReachesTheLogWhenTheStreamBreaks) {
+    const std::string head = "<message type='chat' from='2002@" + server->domain() + "/r'" + to() +
+                             "><subject>王五/D1</subject><body><![CDATA[";
+    const std::string broken = "]]></body></message><message></mesage>";
+    struct Case {
+        const char* what;
+        std::vector<std::string> reads;
+    } cases[] = {
+        {"markup", {head + "a > b <LEAKCNAME kk='swordfish'> c" + broken}},
+        {"an end of comment before markup", {head + "a --> <LEAKNX kx='swordfish'> b" + broken}},
+        {"an end of instruction before markup", {head + "a ?> <LEAKNY ky='swordfish'> b" + broken}},
+        {"cut, then an end of comment", {head + "a", "x --> <LEAKNE/> <![CDATA[ <LEAKNG kg='swordfish'> " + broken}},
+        {"cut, then markup and a literal CDATA opening",
+         {head + "a", "x <LEAKNG kg='swordfish'> <![CDATA[ y " + broken}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(online());
+        fnd::LogCapture log;
+        for (std::size_t i = 0; i < c.reads.size(); ++i) {
+            // A while between the parts: the client has read the first before the second comes.
+            if (i > 0) fnd::RunLoop::current().runUntil([] { return false; }, 0.3);
+            if (i + 1 < c.reads.size()) sendRaw(c.reads[i]);
+        }
+        const std::string told = toldOfBrokenBytes(c.reads.back(), log);
+        EXPECT_FALSE(told.empty());
+        for (const char* words : {"LEAK", "kk=", "kx=", "ky=", "kg=", "swordfish", "CDATA", "mesage"})
+            EXPECT_EQ(log.joined().find(words), std::string::npos) << words << " in " << log.joined().substr(0, 4000);
+    }
 }
 
 // Stanzas that name someone they are not, over the wire: each is dropped with one line and
@@ -562,8 +584,11 @@ protected:
 
     // Sends a message to the student as the classmate's client writes it ("to" and the
     // rest of the head given as `attributes`).
-    void say(const std::string& attributes, const std::string& inside) {
-        const auto message = xmpp::Element::parse("<message type='chat' to='1001@" + server->domain() + "'" +
+    void say(const std::string& attributes, const std::string& inside) { sayAs("chat", attributes, inside); }
+    // The same of another type ("" for none, which reads as "normal").
+    void sayAs(const std::string& type, const std::string& attributes, const std::string& inside) {
+        const std::string typed = type.empty() ? std::string() : " type='" + type + "'";
+        const auto message = xmpp::Element::parse("<message" + typed + " to='1001@" + server->domain() + "'" +
                                                   attributes + ">" + inside + "</message>");
         ASSERT_TRUE(message) << inside;
         classmate->send(*message);
@@ -593,9 +618,10 @@ protected:
 };
 
 // Live: a message with the stanza's id, the same again, one whose subject is a topic, one
-// with its delay stamp, one without any id (twice), and chat states between them. Each
-// message is kept once under the stranger's name and answered each time; the chat states
-// are no messages and say nothing in the log.
+// with its delay stamp, one without any id (twice), one of type "normal" and one of none,
+// and chat states between them. Each message is kept once under the stranger's name and
+// answered each time; the chat states are no messages and say nothing in the log. A
+// headline, which the client does not handle, is said in one line without its words.
 TEST_F(StandardClientTest, ItsMessagesAreKeptLiveUnderTheirIdsAndItsChatStatesAreNot) {
     ASSERT_TRUE(online()) << server->log();
     const std::string states = "<composing xmlns='http://jabber.org/protocol/chatstates'/>";
@@ -610,12 +636,16 @@ TEST_F(StandardClientTest, ItsMessagesAreKeptLiveUnderTheirIdsAndItsChatStatesAr
     say(" id='L4'", "<body>昨天的</body>" + delayed);
     say("", "<body>没有编号</body>" + delayed);
     say("", "<body>没有编号</body>" + delayed);
+    sayAs("normal", " id='L6'", "<body>普通消息</body>");
+    sayAs("normal", " id='L7'", states);
+    sayAs("", " id='L8'", "<body>没有类型</body>");
+    sayAs("headline", " id='L9'", "<body>标题消息</body>");
     say(" id='L5'", "<body>最后</body>");
     ASSERT_TRUE(waitFor([&] { return receipts("L5") == 1; })) << server->log();
     const fnd::WallTime after = fnd::Clock::current().now();
 
     const auto rows = received();
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 7u);
     std::map<std::string, HeadLineXMPP> byText;
     for (const auto& row : rows) {
         EXPECT_EQ(row.username, "陌生人") << row.msgid.value_or("");
@@ -628,7 +658,9 @@ TEST_F(StandardClientTest, ItsMessagesAreKeptLiveUnderTheirIdsAndItsChatStatesAr
     EXPECT_EQ(byText["昨天的"].sendtime, "2026-12-01 14:30:00");
     EXPECT_FALSE(byText["没有编号"].msgid.value_or("").empty());
     EXPECT_EQ(byText["没有编号"].sendtime, "2026-12-01 14:30:00");
-    for (const char* text : {"在吗", "最后"}) {
+    EXPECT_EQ(byText["普通消息"].msgid, "L6");
+    EXPECT_EQ(byText["没有类型"].msgid, "L8");
+    for (const char* text : {"在吗", "最后", "普通消息", "没有类型"}) {
         const auto when = timeText.parse(byText[text].sendtime.value_or(""));
         ASSERT_TRUE(when) << text;
         EXPECT_GE(*when, before) << text;
@@ -637,14 +669,19 @@ TEST_F(StandardClientTest, ItsMessagesAreKeptLiveUnderTheirIdsAndItsChatStatesAr
     EXPECT_EQ(receipts("L1"), 2);
     EXPECT_EQ(receipts("L2"), 0);
     EXPECT_EQ(receipts(byText["没有编号"].msgid.value_or("")), 2);
-    EXPECT_EQ(DBManager::sharedInstance()->queryRecentContactIsExistUmcidType(2002, 1001, 113).at(0).newmsgcount, 5);
+    for (const char* id : {"L6", "L8"}) EXPECT_EQ(receipts(id), 1) << id;
+    for (const char* id : {"L7", "L9"}) EXPECT_EQ(receipts(id), 0) << id;
+    EXPECT_EQ(DBManager::sharedInstance()->queryRecentContactIsExistUmcidType(2002, 1001, 113).at(0).newmsgcount, 7);
     EXPECT_FALSE(log.contains("dropped")) << log.joined().substr(0, 4000);
+    EXPECT_EQ(linesContaining(log, "ignored a message of type headline"), 1) << log.joined().substr(0, 4000);
+    for (const char* words : {"普通消息", "没有类型", "标题消息"})
+        EXPECT_FALSE(log.contains(words)) << words << " in " << log.joined().substr(0, 4000);
 }
 
-// Kept by the server while the student was away, delivered at the login: each message
-// keeps the time it was sent, whether the server's delay stamp or the classmate's own says
-// it, also where an empty createDate or one that is no time comes with it; never the
-// login's time.
+// Kept by the server while the student was away, delivered at the login (of type "chat",
+// "normal" or none): each message keeps the time it was sent, whether the server's delay
+// stamp or the classmate's own says it, also where an empty createDate or one that is no
+// time comes with it; never the login's time.
 TEST_F(StandardClientTest, ItsMessagesKeptWhileTheStudentWasAwayKeepTheTimeTheyWereSent) {
     const fnd::WallTime before = std::chrono::floor<std::chrono::seconds>(fnd::SystemClock().now());
     say(" id='K1'", "<body>晚上开会</body>");
@@ -652,19 +689,23 @@ TEST_F(StandardClientTest, ItsMessagesKeptWhileTheStudentWasAwayKeepTheTimeTheyW
     say(" id='K3'", "<body>空的日期</body><createDate/>");
     say(" id='K4'", "<body>不是日期</body><createDate>not a date</createDate>");
     say("", "<body>没有编号</body>");
+    sayAs("normal", " id='K5'", "<body>普通的</body>");
+    sayAs("", " id='K6'", "<body>没有类型的</body>");
     ASSERT_TRUE(handled()) << server->log();
     const fnd::WallTime sent = fnd::SystemClock().now();
 
     ASSERT_TRUE(online()) << server->log();
-    ASSERT_TRUE(waitFor([&] { return received().size() >= 5; })) << server->log();
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 7; })) << server->log();
     std::map<std::string, HeadLineXMPP> byText;
     for (const auto& row : received()) byText[row.content.value_or("")] = row;
-    ASSERT_EQ(byText.size(), 5u);
+    ASSERT_EQ(byText.size(), 7u);
     EXPECT_EQ(byText["晚上开会"].msgid, "K1");
+    EXPECT_EQ(byText["普通的"].msgid, "K5");
+    EXPECT_EQ(byText["没有类型的"].msgid, "K6");
     EXPECT_EQ(byText["带上作业"].sendtime, "2026-12-01 16:30:00");
     EXPECT_EQ(byText["带上作业"].timeOrder, 20261201163000.0);
     EXPECT_FALSE(byText["没有编号"].msgid.value_or("").empty());
-    for (const char* text : {"晚上开会", "空的日期", "不是日期", "没有编号"}) {
+    for (const char* text : {"晚上开会", "空的日期", "不是日期", "没有编号", "普通的", "没有类型的"}) {
         SCOPED_TRACE(text);
         const HeadLineXMPP& row = byText[text];
         EXPECT_EQ(row.username, "陌生人");

@@ -235,8 +235,21 @@ TEST_F(IncomingStanzaTest, AOneToOneMessageWithABodyIsKeptUnderTheIdItNames) {
     deliver(chat("", "<body>另一条</body><createDate>2026-03-01 10:00:00</createDate>"));
     deliver(chat("", "<body>没有编号</body><createDate>2026-03-01 10:00:01</createDate>"));
     deliver(chat("", "<body>没有编号</body>"));
+
+    // Delivered again with its delay stamp after the device's zone changed (a trip, or
+    // daylight saving): the same instant, the same message.
+    const std::string stamped = chat(
+        "", "<body>有时间戳</body><delay xmlns='urn:xmpp:delay' stamp='2026-03-01T02:00:00Z'/>");
+    stream().clearSent();
+    deliver(stamped);
+    clock->setTimeZone("America/New_York");
+    deliver(stamped);
+    clock->setTimeZone("Asia/Shanghai");
+    ASSERT_EQ(sentXml().size(), 2u);
+    EXPECT_EQ(sentXml()[1], sentXml()[0]);
+
     const auto rows = store().queryHeadLineOtherLimitOffset(2002, 2002, 20, 0);
-    ASSERT_EQ(rows.size(), std::size(cases) + 4);
+    ASSERT_EQ(rows.size(), std::size(cases) + 5);
     std::set<std::string> ids;
     for (const auto& row : rows) ids.insert(row.msgid.value_or(""));
     EXPECT_EQ(ids.size(), rows.size());
@@ -254,10 +267,34 @@ TEST_F(IncomingStanzaTest, AOneToOneMessageWithABodyIsKeptUnderTheIdItNames) {
     EXPECT_FALSE(log.contains("dropped")) << log.joined();
 }
 
-// When a one-to-one message was sent: its createDate when that reads as a time, else its
-// delay stamp (the current form or the legacy one, in UTC, any offset, fractions of a
-// second), written in the device's time; else its arrival. A text that is no time is
-// never stored as one.
+// A standard client's one-to-one message is "normal" or has no type: in an offline batch
+// and in a history answer it is kept as "chat" is, and answered.
+TEST_F(IncomingStanzaTest, AOneToOneMessageOfTypeNormalOrNoneIsKeptInABatchToo) {
+    auto batch = [](const char* type, const std::vector<std::string>& stanzas) {
+        fnd::ValueList items;
+        for (const std::string& stanza : stanzas) items.push_back(Value(fnd::ValueMap{{"stanza", Value(stanza)}}));
+        xmpp::Element m("message");
+        m.setAttribute("type", type);
+        m.addChild(xmpp::Element("body", fnd::toJson(Value(std::move(items)))));
+        return m;
+    };
+    auto message = [](const std::string& type, const std::string& id) {
+        return "<message" + type + " from='2002@campus.test/pc' to='1001@campus.test' id='" + id + "'><body>" + id +
+               "</body></message>";
+    };
+    XMPPXmlManager::receiveOfflineMessage2(batch("expansion5", {message(" type='normal'", "B1"), message("", "B2")}));
+    XMPPXmlManager::receiveOfflineMessage(batch("expansion7", {message(" type='normal'", "B3"), message("", "B4")}));
+    drain();
+    std::vector<std::string> stored;
+    for (const auto& row : store().queryHeadLineOtherLimitOffset(2002, 2002, 10, 0)) stored.push_back(*row.msgid);
+    EXPECT_EQ(stored, (Events{"B1", "B2", "B3", "B4"}));
+    EXPECT_EQ(sentXml().size(), 4u);
+}
+
+// When a one-to-one message was sent: its createDate when it is exactly "yyyy-MM-dd
+// HH:mm:ss", else its delay stamp (the current form or the legacy one, in UTC, any offset,
+// fractions of a second), written in the device's time; else its arrival. What is stored
+// is always of that exact form.
 TEST_F(IncomingStanzaTest, AOneToOneMessageKeepsTheTimeItSaysItWasSent) {
     const std::string delay = "<delay xmlns='urn:xmpp:delay' stamp='2026-12-01T08:30:00Z'/>";
     struct Case {
@@ -270,6 +307,14 @@ TEST_F(IncomingStanzaTest, AOneToOneMessageKeepsTheTimeItSaysItWasSent) {
         {"an empty createDate", "<createDate/>" + delay, "2026-12-01 16:30:00"},
         {"a createDate that is no time", "<createDate>not a date</createDate>" + delay, "2026-12-01 16:30:00"},
         {"a createDate that is no time alone", "<createDate>not a date</createDate>", "2026-03-02 08:00:00"},
+        // Only the exact form is taken: two digits a field, nothing around them, a day that is.
+        {"a createDate of a one-digit hour", "<createDate>2026-01-05 9:30:00</createDate>" + delay,
+         "2026-12-01 16:30:00"},
+        {"a createDate after a space", "<createDate> 2026-01-05 09:30:00</createDate>" + delay, "2026-12-01 16:30:00"},
+        {"a createDate before a space", "<createDate>2026-01-05 09:30:00 </createDate>" + delay, "2026-12-01 16:30:00"},
+        {"a createDate of a day that is none", "<createDate>2026-02-30 09:30:00</createDate>" + delay,
+         "2026-12-01 16:30:00"},
+        {"a createDate of a one-digit day alone", "<createDate>2026-01-5 09:30:00</createDate>", "2026-03-02 08:00:00"},
         {"an offset and fractions", "<delay xmlns='urn:xmpp:delay' stamp='2026-12-01T08:30:00.125-05:00'/>",
          "2026-12-01 21:30:00"},
         {"the legacy stamp", "<x xmlns='jabber:x:delay' stamp='20261201T08:30:00'/>", "2026-12-01 16:30:00"},

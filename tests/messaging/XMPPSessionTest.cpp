@@ -264,6 +264,12 @@ TEST_F(XMPPSessionTest, DispatchesEveryTypeToItsHandlerWithTheSoundWhereMarked) 
         {"<message type='expansion9' from='campus.test'><body>H9</body></message>", {"ReceiveGroupNormal"}},
         {"<message type='normal' from='campus.test'><body>x</body></message>", {}},
         {"<message from='campus.test'><body>x</body></message>", {}},
+        // A standard client's one-to-one message: "normal", or no type at all.
+        {"<message type='normal' from='2002@campus.test/pc' to='1001@campus.test' id='N1'><body>hi</body></message>",
+         {"ReceiveHeadlineMsg", "sound:newmail.wav"}},
+        {"<message from='2002@campus.test/pc' to='1001@campus.test' id='N2'><body>hi</body></message>",
+         {"ReceiveHeadlineMsg", "sound:newmail.wav"}},
+        {"<message type='headline' from='2002@campus.test/pc' to='1001@campus.test'><body>hi</body></message>", {}},
         // Server-only types from anyone else are dropped, and so are one-to-one messages
         // from elsewhere: no sound for them.
         {"<message type='webchat' from='3003@campus.test/r'><body>{\"conid\":8}</body></message>", {}},
@@ -305,6 +311,17 @@ TEST_F(XMPPSessionTest, TheConsoleShowsHowLongAMessageIsNotWhatItSays) {
          "characters]</body>", "在吗"},
         {"<message type='webchat' from='campus.test'><body>{\"conid\":7,\"title\":\"停课通知\"}</body></message>",
          "停课通知", "characters]"},
+        {"<message type='normal' from='2002@campus.test/pc' to='1001@campus.test'><body>图书馆见</body></message>",
+         "<body>[4 characters]</body>", "图书馆"},
+        {"<message from='2002@campus.test/pc' to='1001@campus.test'><subject>周末</subject><body>去爬山</body>"
+         "</message>",
+         "<subject>[2 characters]</subject><body>[3 characters]</body>", "爬山"},
+        {"<message type='chat' from='2002@campus.test/pc' to='1001@campus.test'><body>带伞</body>"
+         "<html xmlns='http://jabber.org/protocol/xhtml-im'><body xmlns='http://www.w3.org/1999/xhtml'><p>带伞</p>"
+         "</body></html></message>",
+         "<p>[2 characters]</p>", "伞"},
+        {"<message type='headline' from='2002@campus.test/pc' to='1001@campus.test'><body>停电通知</body></message>",
+         "<body>[4 characters]</body>", "停电"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -313,6 +330,39 @@ TEST_F(XMPPSessionTest, TheConsoleShowsHowLongAMessageIsNotWhatItSays) {
         EXPECT_TRUE(log.contains(c.shown)) << log.joined();
         EXPECT_FALSE(log.contains(c.hidden)) << log.joined();
     }
+}
+
+// A type no handler takes ("headline", "error", the live "expansion4"): one line when it
+// has a body, with its type and sender and none of its words; without a body, nothing.
+TEST_F(XMPPSessionTest, AMessageOfATypeNoHandlerTakesIsToldInOneLineWithoutItsWords) {
+    online();
+    struct Case {
+        std::string xml;
+        int lines;
+    } cases[] = {
+        {"<message type='headline' from='2002@campus.test/pc' to='1001@campus.test'><body>停电通知</body></message>",
+         1},
+        {"<message type='error' from='2002@campus.test/pc' to='1001@campus.test'><body>停电通知</body>"
+         "<error type='cancel'><service-unavailable xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></message>",
+         1},
+        {"<message type='expansion4' from='12@group.campus.test/王五/2002/4'><subject>王五/G4</subject>"
+         "<body>停电通知</body></message>",
+         1},
+        {"<message type='headline' from='2002@campus.test/pc' to='1001@campus.test'><event/></message>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        fnd::LogCapture log;
+        deliver(c.xml);
+        const auto lines = log.lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.starts_with("xmpp: ignored a message"); }),
+                  c.lines)
+            << log.joined();
+        EXPECT_FALSE(log.contains("停电")) << log.joined();
+        EXPECT_TRUE(rec.events().empty());
+    }
+    EXPECT_TRUE(store().queryHeadLineOtherLimitOffset(2002, 2002, 10, 0).empty());
 }
 
 TEST_F(XMPPSessionTest, NoSoundWhenTheSettingIsOff) {

@@ -82,6 +82,27 @@ TEST_F(ChatTablesTest, OneToOnePagesCountFromTheNewestAndReadOldestFirst) {
     EXPECT_EQ(store.selectFromTable("T_HEADLINE_MSG").size(), 1u);
 }
 
+// Ids chosen by other clients repeat across partners ("1", "2", ... from a standard
+// client): a deleted message goes from its own conversation only, both ways, and from no
+// other student's.
+TEST_F(ChatTablesTest, ADeletedOneToOneMessageGoesFromItsConversationOnly) {
+    struct Row {
+        std::int64_t from, to;
+    };
+    const Row rows[] = {{2, 1}, {1, 2}, {3, 1}, {1, 3}, {2, 4}};
+    for (const Row& r : rows) {
+        HeadLineXMPP m;
+        m.umcidsender = r.from;
+        m.umcid = r.to;
+        m.msgid = "1";
+        store.insertHeadLineMsgTable(m);
+    }
+    store.deleteHeadLineMsgByMsgid(1, 2, "1");
+    std::vector<std::pair<std::int64_t, std::int64_t>> left;
+    for (const HeadLineXMPP& m : store.queryHeadLineByMsgID("1")) left.emplace_back(m.umcidsender, m.umcid);
+    EXPECT_EQ(left, (std::vector<std::pair<std::int64_t, std::int64_t>>{{3, 1}, {1, 3}, {2, 4}}));
+}
+
 TEST_F(ChatTablesTest, OneToOneMessagesOfOneSecondKeepTheOrderTheyCameInAcrossPages) {
     // Thirty messages, three in each second: pages of twenty split the seconds.
     for (int i = 1; i <= 30; ++i) {

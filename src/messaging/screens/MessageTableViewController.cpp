@@ -484,7 +484,7 @@ void MessageTableViewController::sendMessage(const std::string& text) {
 void MessageTableViewController::messageCellResendFaildMessage(const MsgContent& message) {
     if (message.deleteId) {
         if (groupType_ == kGroup) m_dbSingleton->deleteGroupMsgByGroupidDataid(groupId(), *message.deleteId);
-        else m_dbSingleton->deleteHeadLineMsgByMsgid(chatscreens::userId(), *message.deleteId);
+        else m_dbSingleton->deleteHeadLineMsgByMsgid(chatscreens::userId(), partnerId(), *message.deleteId);
     }
     sendMessage(message.content.value_or(""));
 }
@@ -544,7 +544,7 @@ void MessageTableViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet
 void MessageTableViewController::deleteMessage(const MsgContent& message) {
     if (!message.deleteId) return;
     if (groupType_ == kOneToOne) {
-        m_dbSingleton->deleteHeadLineMsgByMsgid(chatscreens::userId(), *message.deleteId);
+        m_dbSingleton->deleteHeadLineMsgByMsgid(chatscreens::userId(), partnerId(), *message.deleteId);
     } else if (groupType_ == kGroup && !message.msgID) {
         // A row of an older page carries no message id.
         m_dbSingleton->removeGroupMsgByGroupidDataid(groupId(), *message.deleteId);

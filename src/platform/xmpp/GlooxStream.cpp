@@ -30,7 +30,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -40,7 +39,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -60,21 +58,6 @@ using detail::fromTag;
 using detail::markDroppedBytes;
 using detail::toTag;
 using detail::wellFormedUtf8;
-
-// gloox's line for bytes its parser refused: the place, then every byte it had not parsed yet
-// ("parse error (at pos 812): <bytes>"), the messages before the broken one among them.
-constexpr std::string_view kParseErrorLine = "parse error (at pos ";
-
-std::string describeParseError(std::string_view line) {
-    line.remove_prefix(kParseErrorLine.size());
-    std::size_t at = 0;
-    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), at);
-    const std::string_view rest = line.substr(static_cast<std::size_t>(end - line.data()));
-    if (ec != std::errc() || !rest.starts_with("): ")) return "unreadable data from the server";
-    const std::string_view bytes = rest.substr(3);
-    return "unreadable data from the server at byte " + std::to_string(at) + " of " + std::to_string(bytes.size()) +
-           ": " + maskedExcerpt(bytes, at);
-}
 
 // Under a manual clock (tests) the timers move without waking the thread: it looks this often.
 constexpr int kManualClockSliceMillis = 10;
@@ -347,8 +330,9 @@ public:
     void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override {
         const bool traffic = area == gloox::LogAreaXmlIncoming || area == gloox::LogAreaXmlOutgoing;
         if (level == gloox::LogLevelDebug && !(traffic && options_.logTraffic)) return;
-        if (message.starts_with(kParseErrorLine)) {
-            fnd::Log::line("xmpp: " + describeParseError(message));
+        // Its line for bytes it refused holds them all, the messages before the broken one too.
+        if (const auto told = describeParseError(message)) {
+            fnd::Log::line("xmpp: " + *told);
             return;
         }
         const char* dir = area == gloox::LogAreaXmlIncoming ? "<- " : area == gloox::LogAreaXmlOutgoing ? "-> " : "";

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <random>
 #include <regex>
-
-#include "platform/foundation/Utf8.h"
 
 namespace xmpp {
 
@@ -106,135 +105,19 @@ std::string maskSecrets(std::string xml) {
     return std::regex_replace(xml, pattern, "$1***$3");
 }
 
-namespace {
-
-// ASCII only: a name of other letters is masked with what surrounds it.
-bool isNameByte(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
-           c == '.' || c == '-';
-}
-
-bool isSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Sections whose content is anyone's words whatever it looks like: read whole, from their
-// opening to their end, never as markup.
-struct ExcerptSection {
-    std::string_view open, close;
-};
-constexpr ExcerptSection kExcerptSections[] = {{"<![CDATA[", "]]>"}, {"<!--", "-->"}, {"<?", "?>"}};
-
-// Where bytes that begin inside a section (opened in what was read before them) leave it:
-// past the first end of a section that no opening of its kind comes before; 0 when none.
-std::size_t endOfSectionBegunBefore(std::string_view bytes) {
-    std::size_t out = 0;
-    for (const ExcerptSection& s : kExcerptSections) {
-        const std::size_t close = bytes.find(s.close);
-        if (close == std::string_view::npos) continue;
-        const std::size_t open = bytes.find(s.open);
-        if (open == std::string_view::npos || open > close) out = std::max(out, close + s.close.size());
-    }
-    return out;
-}
-
-// Reads the bytes up to `end` a piece at a time: text up to the next '<', a tag, or a
-// section. Writes what a piece shows to `out` when given.
-class ExcerptScanner {
-public:
-    ExcerptScanner(std::string_view bytes, std::size_t end) : bytes_(bytes), end_(end) {}
-
-    void mask(std::size_t from, std::size_t to, std::string* out) const {
-        if (out && to > from) *out += fnd::charactersMark(bytes_.substr(from, to - from));
-    }
-
-    // The piece that begins at i (< end); returns where the next begins.
-    std::size_t piece(std::size_t i, std::string* out) const {
-        if (bytes_[i] != '<') {
-            const std::size_t next = std::min(end_, bytes_.find('<', i));
-            mask(i, next, out);
-            return next;
-        }
-        for (const ExcerptSection& s : kExcerptSections)
-            if (bytes_.substr(i).starts_with(s.open)) return section(i, s, out);
-        return tag(i, out);
-    }
-
-private:
-    void show(std::string_view text, std::string* out) const {
-        if (out) out->append(text);
-    }
-    std::size_t nameFrom(std::size_t from) const {
-        while (from < end_ && isNameByte(bytes_[from])) ++from;
-        return from;
-    }
-
-    // Only its '<' and its last '>' show.
-    std::size_t section(std::size_t i, const ExcerptSection& s, std::string* out) const {
-        const std::size_t close = bytes_.find(s.close, i + s.open.size());
-        const std::size_t last = close == std::string_view::npos ? end_ : std::min(end_, close + s.close.size() - 1);
-        show("<", out);
-        mask(i + 1, last, out);
-        if (last < end_) show(">", out);
-        return std::min(end_, last + 1);
-    }
-
-    std::size_t tag(std::size_t i, std::string* out) const {
-        show("<", out);
-        ++i;
-        if (i < end_ && bytes_[i] == '/') show(bytes_.substr(i++, 1), out);
-        std::size_t stop = nameFrom(i);
-        bool markup = stop > i;
-        show(bytes_.substr(i, stop - i), out);
-        i = stop;
-        // Attributes show only as name='...': what breaks that form is masked to the tag's end.
-        while (markup && i < end_ && bytes_[i] != '>') {
-            if (isSpaceByte(bytes_[i]) || (bytes_[i] == '/' && i + 1 < end_ && bytes_[i + 1] == '>')) {
-                show(bytes_.substr(i++, 1), out);
-                continue;
-            }
-            stop = nameFrom(i);
-            if (stop == i || stop + 1 >= end_ || bytes_[stop] != '=' ||
-                (bytes_[stop + 1] != '\'' && bytes_[stop + 1] != '"')) {
-                markup = false;
-                break;
-            }
-            const char quote = bytes_[stop + 1];
-            show(bytes_.substr(i, stop + 2 - i), out);
-            i = stop + 2;
-            stop = std::min(end_, bytes_.find(quote, i));
-            mask(i, stop, out);
-            i = stop;
-            if (i < end_) show(bytes_.substr(i++, 1), out);
-        }
-        if (!markup) {
-            stop = std::min(end_, bytes_.find('>', i));
-            mask(i, stop, out);
-            i = stop;
-        }
-        if (i < end_) show(bytes_.substr(i++, 1), out);
-        return i;
-    }
-
-    std::string_view bytes_;
-    std::size_t end_;
-};
-
-}  // namespace
-
-std::string maskedExcerpt(std::string_view bytes, std::size_t at) {
-    constexpr std::size_t kBefore = 96, kAfter = 32;
-    at = std::min(at, bytes.size());
-    const std::size_t end = std::min(bytes.size(), at + kAfter);
-    const std::size_t start = at > kBefore ? at - kBefore : 0;
-    const ExcerptScanner scanner(bytes, end);
-    // The pieces are read from the bytes' start, so that an excerpt beginning inside a tag
-    // or a section knows it; the one it begins inside is masked up to its end.
-    std::size_t i = endOfSectionBegunBefore(bytes);
-    while (i < start) i = scanner.piece(i, nullptr);
-    std::string out = start > 0 ? "…" : "";
-    scanner.mask(start, std::min(i, end), &out);
-    while (i < end) i = scanner.piece(i, &out);
-    if (end < bytes.size()) out += "…";
-    return out;
+std::optional<std::string> describeParseError(std::string_view line) {
+    // The parser's reason is all its line says of the failure.
+    constexpr std::string_view kReason = "parse error";
+    constexpr std::string_view kPlace = "parse error (at pos ";
+    if (!line.starts_with(kPlace)) return std::nullopt;
+    line.remove_prefix(kPlace.size());
+    std::size_t at = 0;
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), at);
+    const std::string_view rest = line.substr(static_cast<std::size_t>(end - line.data()));
+    std::string told = "unreadable data from the server";
+    if (ec == std::errc() && rest.starts_with("): "))
+        told += " at byte " + std::to_string(at) + " of " + std::to_string(rest.size() - 3);
+    return told + ": " + std::string(kReason);
 }
 
 }  // namespace xmpp

@@ -34,13 +34,13 @@ std::optional<fnd::WallTime> parseXmppDateTime(const std::string& text);
 // and success elements, and password elements.
 std::string maskSecrets(std::string xml);
 
-// What a log line shows of bytes that did not parse, around the place `at` where they broke
-// (at most 96 bytes before it and 32 from it on, "…" where more was cut): the names of
-// elements and attributes as they stand, every text, attribute value and anything else as
-// "[N characters]"; a CDATA section, comment or processing instruction whole, whatever it
-// holds, also where the excerpt or the bytes begin inside one. The bytes may be anyone's
-// messages; their words never show.
-std::string maskedExcerpt(std::string_view bytes, std::size_t at);
+// What the log says of bytes the stream's parser refused, from the parser's own line
+// ("parse error (at pos 812): " and every byte it had not parsed yet): the place and how
+// many bytes it was given, and its reason, never a byte of them (the bytes before the
+// broken stanza may be other people's messages). The parser keeps nothing of the stanza
+// it was in once it has failed, so its element is not named either. nullopt for a line
+// that is not of that kind.
+std::optional<std::string> describeParseError(std::string_view parserLine);
 
 }  // namespace xmpp
 

@@ -598,11 +598,14 @@ TEST_F(ChatScreenTest, AHistoryAnswerWithThreeRowsOrFewerShownReloadsTheLatestPa
 
 // ---------------------------------------------------------------- copy and delete
 
+// The deleted message goes from this conversation only: another partner's client may have
+// chosen the same id.
 TEST_F(ChatScreenTest, CopyAndDeleteActOnThePressedMessageEvenWhenAnotherArrivesMeanwhile) {
     online();
     store().insertHeadLineMsgTable(headline(kPartner, "a", "早上好", at(10), false));
     store().insertHeadLineMsgTable(headline(kPartner, "b", "明天交作业", at(20), false));
     store().insertHeadLineMsgTable(headline(kPartner, "c", "收到", at(30), true));
+    store().insertHeadLineMsgTable(headline(kPartner + 1, "b", "另一位的", at(25), false));
     open(ChatOpening::kOneToOne);
 
     ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
@@ -619,7 +622,9 @@ TEST_F(ChatScreenTest, CopyAndDeleteActOnThePressedMessageEvenWhenAnotherArrives
     ASSERT_EQ(shown().at(1), "早上好");
     ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));
     EXPECT_EQ(shown(), (std::vector<std::string>{"补一条", "早上好", "收到"}));
-    EXPECT_TRUE(store().queryHeadLineByMsgID("b").empty());
+    const auto left = store().queryHeadLineByMsgID("b");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].content, "另一位的");
 }
 
 TEST_F(ChatScreenTest, ADeletedGroupMessageStaysStoredButIsNoLongerShown) {
@@ -708,7 +713,7 @@ TEST_F(ChatScreenTest, AMessageGoneWhileTheSheetIsOpenIsLeftAlone) {
     store().insertHeadLineMsgTable(headline(kPartner, "b", "二", at(20), false));
     open(ChatOpening::kOneToOne);
     ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
-    store().deleteHeadLineMsgByMsgid(345, "b");
+    store().deleteHeadLineMsgByMsgid(345, kPartner, "b");
     fnd::NotificationCenter::defaultCenter().post("ReceiveHeadlineMsg");
     settle();
     ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));

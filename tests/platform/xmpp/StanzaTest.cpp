@@ -66,43 +66,33 @@ TEST(Stanza, MasksSaslPayloads) {
     EXPECT_NE(masked.find("<body>hello</body>"), std::string::npos);
 }
 
-// What a CDATA section, a comment or a processing instruction holds is anyone's words,
-// though it may look like markup: a name inside one never shows, also where the excerpt or
-// the bytes begin inside one, or the excerpt ends inside one.
-TEST(Stanza, AnExcerptOfBrokenBytesShowsTheirMarkupAndNoWords) {
-    std::string ideographs;
-    for (int i = 0; i < 200; ++i) ideographs += "汉";
-    const std::string broken = "<message type='chat' id='a1'><body>秘密 words</body></mesage>";
-    const std::string unlike = "<!-- 口令 --><?pi secret?><![CDATA[密]]>";
-    const std::string longSection = "<body><![CDATA[" + std::string(120, 'x') + " <LEAK kk='v4'> ]]></body></mesage>";
-    const std::string longComment = "<!--" + std::string(100, 'x') + "<LEAK kk='v7'>--><b/>";
+// The parser's line for bytes it refused holds every byte it had not parsed yet, anyone's
+// messages among them, whatever they look like: what is told of them is their place, how
+// many there were and the parser's reason, never a byte.
+TEST(Stanza, BrokenBytesAreToldByTheirPlaceAndNeverByTheirBytes) {
+    const std::string cdata = "<message type='chat'><body><![CDATA[a --> <LEAKNX kx='secret'> b]]></body></message>";
+    const std::string instruction = "<message><body><![CDATA[a ?> <LEAKNY ky='secret'> b]]></body></message>";
+    const std::string secondRead = "x --> <LEAKNE/> <![CDATA[ <LEAKNG kg='secret'> ]]></body></message><a></b>";
     struct Case {
         const char* what;
-        std::string bytes;
-        std::size_t at;
-        std::string shown;
+        std::string line;
+        std::optional<std::string> told;
     } cases[] = {
-        {"a stanza", broken, broken.size() - 1,
-         "<message type='[4 characters]' id='[2 characters]'><body>[8 characters]</body></mesage>"},
-        // 96 bytes back falls inside a character: its tail counts for nothing.
-        {"cut in front", ideographs + "<b>", ideographs.size() + 2, "…[31 characters]<b>"},
-        {"cut behind", "<a>" + ideographs, 1, "<a>[10 characters]…"},
-        {"tags out of form", "<x a=b>t</x><x\xE6\xB1\x89 c='d'/>< y>", 0,
-         "<x [3 characters]>[1 characters]</x><x[8 characters]><[2 characters]>"},
-        {"comments, instructions and CDATA", unlike, unlike.size() - 1,
-         "<[9 characters]><[11 characters]><[11 characters]>"},
-        {"a value cut short", "<a b='x>y' c='secret", 0, "<a b='[3 characters]' c='[6 characters]"},
-        {"a CDATA section holding markup", "<body><![CDATA[a > b <LEAK kk='v1'> c]]></body>", 40,
-         "<body><[32 characters]></body>"},
-        {"a comment holding markup", "<a/><!-- x > <LEAK kk='v2'> --><b/>", 30, "<a/><[25 characters]><b/>"},
-        {"an instruction holding markup", "<?pi a > <LEAK kk='v3'> ?><b/>", 25, "<[24 characters]><b/>"},
-        {"an excerpt that begins inside a section", longSection, longSection.size() - 1,
-         "…[81 characters]</body></mesage>"},
-        {"an excerpt that begins inside a comment", longComment, longComment.size() - 1, "…[93 characters]<b/>"},
-        {"bytes that begin inside a section", "y <LEAK kk='v5'> z]]></body></message>", 30,
-         "[21 characters]</body></message>"},
-        {"an excerpt that ends inside a section", "<b><![CDATA[ <LEAK kk='v6'> " + std::string(40, 'x') + "]]></b>", 3,
-         "<b><[31 characters]…"},
+        {"CDATA holding an end of comment", "parse error (at pos 91): " + cdata + "<a></b>",
+         "unreadable data from the server at byte 91 of " + std::to_string(cdata.size() + 7) + ": parse error"},
+        {"CDATA holding an end of instruction", "parse error (at pos 90): " + instruction + "<a></b>",
+         "unreadable data from the server at byte 90 of " + std::to_string(instruction.size() + 7) + ": parse error"},
+        {"bytes that begin inside CDATA", "parse error (at pos 70): " + secondRead,
+         "unreadable data from the server at byte 70 of " + std::to_string(secondRead.size()) + ": parse error"},
+        {"a place that is no number", "parse error (at pos x): <LEAKNX kx='secret'>",
+         "unreadable data from the server: parse error"},
+        {"another line of the parser", "some other warning", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(maskedExcerpt(c.bytes, c.at), c.shown) << c.what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto told = describeParseError(c.line);
+        EXPECT_EQ(told, c.told);
+        for (const char* bytes : {"LEAK", "secret", "CDATA", "<"})
+            EXPECT_EQ(told.value_or("").find(bytes), std::string::npos) << bytes;
+    }
 }
