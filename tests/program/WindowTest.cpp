@@ -10,6 +10,7 @@
 // display without a window manager (the keys where one clicked, Ctrl+Q once the other
 // closed, the caret only in the one with the keyboard); the emoticon panel over a chat and
 // Escape closing it; the grades' term titles following a page turned by the wheel or a key;
+// a click on the notices' pager while it slides, which then rests on a page;
 // Return on an alert's bold button, which Right moves, and on a sheet.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -46,7 +47,7 @@ constexpr ui::Point kAccountField{160, 192}, kPasswordField{160, 239}, kLoginBut
 constexpr ui::Point kPasswordSwitch{276, 239};  // at the password field's right end
 constexpr double kTabBarY = 568 - 49.0 / 2;
 ui::Point tab(int index) { return ui::Point{32 + 64.0 * index, kTabBarY}; }  // five tabs of 64 points
-constexpr int kNewsTab = 1, kConversationsTab = 3;
+constexpr int kNewsTab = 1, kNoticesTab = 2, kConversationsTab = 3;
 constexpr ui::Point kSecondNewsRow{160, 300};
 constexpr ui::Point kFaceKey{33, 568 - 22};              // the emoticon key at the left of a chat's input bar
 constexpr double kListTop = 64, kListBottom = 568 - 49;  // under the navigation bar, above the tabs
@@ -219,6 +220,18 @@ public:
         }
         std::this_thread::sleep_for(300ms);
         display_->xdotool({"mouseup", "1"});
+    }
+    // A swipe in ten steps 20 ms apart, released while it moves, and `after` seconds later a
+    // click where it was released: one run of xdotool, so nothing comes between them.
+    void swipeThenClick(ui::Point from, ui::Point to, double after) const {
+        std::vector<std::string> args{"mousemove",    "--window",  window_, pixels(from.x),
+                                      pixels(from.y), "mousedown", "1"};
+        for (int i = 1; i <= 10; ++i)
+            args.insert(args.end(),
+                        {"sleep", "0.02", "mousemove", "--window", window_, pixels(from.x + (to.x - from.x) * i / 10),
+                         pixels(from.y + (to.y - from.y) * i / 10)});
+        args.insert(args.end(), {"mouseup", "1", "sleep", std::to_string(after), "click", "1"});
+        display_->xdotool(args);
     }
     void longPress(ui::Point p, double seconds) const {
         display_->xdotool({"mousemove", "--window", window_, pixels(p.x), pixels(p.y), "mousedown", "1"});
@@ -561,6 +574,22 @@ int messageState(const std::string& store, const std::string& text) {
     return state;
 }
 
+// The first column of the first row the query gives in the store, as a number; -1 when it
+// cannot be read.
+int storedNumber(const std::string& store, const std::string& query) {
+    sqlite3* db = nullptr;
+    int number = -1;
+    if (sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            number = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return number;
+}
+
 // Plays the walk in the window until its snapshot `done` is written; false (with the
 // program's output) when the walk ended on a step that found nothing.
 ::testing::AssertionResult playWalk(WindowRun& run, const std::string& done) {
@@ -864,6 +893,50 @@ TEST(WindowTest, TheGradesTermTitleFollowsThePageTurnedByTheWheelOrAKey) {
     const auto keyed = turned(back);
     ASSERT_TRUE(keyed);
     EXPECT_EQ(head(*keyed), head(*dragged));
+}
+
+// A click on the notices' pager while it still slides after a swipe stops it there, and its
+// release lets it rest on the nearest page as the swipe would have: the page is told and its
+// click recorded once, and the window shows what choosing that page by its button shows.
+TEST(WindowTest, AClickOnTheNoticesPagerWhileItSlidesLetsItRestOnThePageAndTheScreenHearsIt) {
+    SchoolWithChat local;
+    ASSERT_TRUE(local.chat) << local.error;
+    auto& [data, school, error, chat] = local;
+    WindowRun run(school.settingsJSON(chat.get()));
+    run.saveSession(data);
+    ASSERT_TRUE(run.start());
+    const std::string store = run.dir() + "/documents/teacherCache.sqlite";
+    const int notices = static_cast<int>(data.schoolNotices.size());
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (storedNumber(store, "SELECT count(*) FROM T_SCHOOL_NOTIFY") < notices &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(storedNumber(store, "SELECT count(*) FROM T_SCHOOL_NOTIFY"), notices);
+    // How often a page's click key was recorded (its stamps, "|" between them).
+    const auto records = [&](const std::string& key) {
+        const std::string k = "coalesce(" + key + ", '')";
+        return storedNumber(store, "SELECT length(" + k + ") - length(replace(" + k + ", '|', '')) + (" + k +
+                                       " <> '') FROM T_CLICK_ONE");
+    };
+    run.click(tab(kNoticesTab));
+    ASSERT_TRUE(run.settled());
+
+    // Released past the middle of the first two pages, on its way to the second.
+    run.swipeThenClick(ui::Point{260, 300}, ui::Point{60, 300}, 0.05);
+    const auto rested = run.settled();
+    ASSERT_TRUE(rested);
+    EXPECT_EQ(records("s_school_notice_notice_notify"), 1);
+    EXPECT_EQ(records("s_school_notice_notice_all"), 0);
+
+    // The page's button ("通知"), after another's: the same window.
+    const auto button = [](int i) { return ui::Point{6 + (i + 0.5) * (320 - 12) / 6.0, 64 + 5 + 31 / 2.0}; };
+    run.click(button(2));
+    ASSERT_TRUE(run.settled());
+    run.click(button(1));
+    const auto chosen = run.settled();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(records("s_school_notice_notice_notify"), 2);
+    EXPECT_TRUE(rested->rgba == chosen->rgba);
 }
 
 // Return on an alert picks the button drawn bold: on the course selection's confirmation

@@ -167,9 +167,17 @@ void ScrollView::endDraggingWithVelocity(Point velocity) {
     decelerate(velocity);
 }
 
-void ScrollView::decelerate(Point velocity) {
+void ScrollView::startMoving() {
     deceleration_ = std::make_shared<Deceleration>();
     deceleration_->last = fnd::Clock::current().monotonic();
+    Weak<ScrollView> self(this);
+    deceleration_->timer = fnd::RunLoop::main().addTimer(kTick, true, [self] {
+        if (auto s = self.lock()) s->step();
+    });
+}
+
+void ScrollView::decelerate(Point velocity) {
+    startMoving();
     if (paging_) {
         // The flick's direction picks the page next to the one the content is on.
         const Rect b = bounds();
@@ -185,10 +193,6 @@ void ScrollView::decelerate(Point velocity) {
     } else {
         deceleration_->velocity = velocity;
     }
-    Weak<ScrollView> self(this);
-    deceleration_->timer = fnd::RunLoop::main().addTimer(kTick, true, [self] {
-        if (auto s = self.lock()) s->step();
-    });
 }
 
 void ScrollView::settle(Point target) {
@@ -250,6 +254,20 @@ void ScrollView::stopDecelerating() {
     if (!deceleration_) return;
     deceleration_.reset();
     decelerating_ = false;
+}
+
+void ScrollView::liftAfterStop() {
+    if (dragging_ || deceleration_) return;
+    auto keep = Weak<ScrollView>(this).lock();
+    const Point now = contentOffset();
+    const Point rest = paging_ ? nearestPageOffset(now) : clamp(now);
+    decelerating_ = true;
+    if (rest == now) {
+        finishDecelerating();
+        return;
+    }
+    startMoving();
+    settle(rest);
 }
 
 }  // namespace ui

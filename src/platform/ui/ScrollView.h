@@ -96,6 +96,11 @@ public:
     void endDraggingWithVelocity(Point velocity);
     // A finger stops the moving content where it is.
     void stopDecelerating();
+    // The finger that stopped the content lifts without having dragged it: a paging view
+    // goes on to the nearest page, content left past an edge comes back inside, and the
+    // delegate hears it come to rest (scrollViewDidEndDecelerating) as after a flick, so
+    // what follows the rest (a screen's page) does. Nothing while it is dragged or moving.
+    void liftAfterStop();
 
 protected:
     // Called after every change of the offset, before the delegate hears of it.
@@ -106,6 +111,7 @@ protected:
 private:
     struct Deceleration;
     void decelerate(Point velocity);
+    void startMoving();
     void step();
     void settle(Point target);
     void finishDecelerating();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/driver/UiDriver.h"
 #include "platform/render/Layout.h"
@@ -320,6 +321,7 @@ void Pointer::startTouch(const ui::ViewPtr& root, ui::Point p, const ui::ViewPtr
             if (sv->isDecelerating()) {
                 sv->stopDecelerating();
                 stoppedScrolling_ = true;
+                stopped_.push_back(sv);
             }
             scrollers_.push_back(sv);
         }
@@ -405,6 +407,8 @@ bool Pointer::startDrag(ui::Point p) {
         if (touch_) touch_->cancel();
         touch_.reset();
         dragged_ = sv;
+        // Dragged on, it rests as after any drag.
+        std::erase_if(stopped_, [&](const auto& s) { return s.lock() == sv; });
         dragX_ = scrollsAlong(*sv, false);
         dragY_ = scrollsAlong(*sv, true);
         // The content follows from where the press left its slop behind, without a jump
@@ -505,10 +509,18 @@ void Pointer::up(ui::Point p) {
         break;
     }
     }
+    restStopped();
     text_.reset();
     scrollers_.clear();
     picker_.reset();
     datePicker_.reset();
+}
+
+void Pointer::restStopped() {
+    // The finger lifts from what it stopped: a pager goes on to its nearest page, and each
+    // hears it come to rest as after a swipe.
+    for (const auto& weak : std::exchange(stopped_, {}))
+        if (auto sv = weak.lock()) sv->liftAfterStop();
 }
 
 void Pointer::cancel() {
@@ -523,6 +535,7 @@ void Pointer::cancel() {
         endDrag();
     }
     mode_ = Mode::Idle;
+    restStopped();
     text_.reset();
     scrollers_.clear();
     picker_.reset();

@@ -2,10 +2,11 @@
 // A mouse as the phone's finger. A press and release is a tap (the control or row under it
 // highlighted while the button is held); held still for half a second it is a long press
 // (the gesture recognisers' own timers); moved, it drags the scroll view or table under it
-// (past the top: pull-to-refresh) and a release with speed lets the content decelerate; the
-// wheel scrolls. Alerts and action sheets on show take every press; the items of
-// navigation, tab and tool bars, which are drawn rather than views, are found where the
-// renderer puts them. Points are the screen's. Main thread only.
+// (past the top: pull-to-refresh) and a release with speed lets the content decelerate; a
+// press stops moving content, whose release lets it rest as a flick would (a pager on its
+// nearest page); the wheel scrolls. Alerts and action sheets on show take every press; the
+// items of navigation, tab and tool bars, which are drawn rather than views, are found
+// where the renderer puts them. Points are the screen's. Main thread only.
 //
 // On a text field or text view that has the focus a press places the caret at the nearest
 // character boundary (with Shift it stretches the selection there), a double click selects
@@ -81,6 +82,7 @@ private:
     void dragTo(ui::Point p);
     void endDrag();
     void endWheel(ui::Point p);
+    void restStopped();
     ui::Point velocity() const;
     void unhighlight();
 
@@ -100,6 +102,8 @@ private:
     ui::Rect pressArea_;
     std::unique_ptr<ui::driver::Touch> touch_;
     bool stoppedScrolling_ = false;
+    // What the press stopped moving and no drag took on: it comes to rest at the release.
+    std::vector<std::weak_ptr<ui::ScrollView>> stopped_;
     std::vector<std::weak_ptr<ui::ScrollView>> scrollers_;  // under the press, innermost first
     std::weak_ptr<ui::TableViewCell> highlighted_;
     std::shared_ptr<ui::ScrollView> dragged_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ public:
         setRows(std::move(rows));
     }
     std::vector<int> tapped;
-    std::vector<double> releasedAt;
+    std::vector<double> releasedAt, restedAt;
+    void scrollViewDidEndDecelerating(ScrollView& s) override { restedAt.push_back(s.contentOffset().y); }
     void scrollViewDidEndDraggingWillDecelerate(ScrollView& s, bool) override {
         releasedAt.push_back(s.contentOffset().y);
         // As a pull-to-refresh header does: stays open while it loads.
@@ -210,18 +212,24 @@ public:
     void scrollViewDidEndDecelerating(ScrollView& s) override { at.push_back(s.contentOffset().x); }
 };
 
+// A paging view three pages wide that does not bounce, as the screens' pagers, its rests heard.
+std::shared_ptr<ScrollView> threePages(const std::shared_ptr<Window>& window, double height, Settled& settled) {
+    auto pager = std::make_shared<ScrollView>(Rect(0, 64, 320, height));
+    pager->setContentSize(Size{960, height});
+    pager->setPagingEnabled(true);
+    pager->setBounces(false);
+    pager->setDelegate(&settled);
+    window->addSubview(pager);
+    return pager;
+}
+
 // A wheel step, and without a focused text input the Left and Right keys, turn a paging
 // view's page, which comes to rest there as after a finger's flick: its delegate hears it
 // settle, where the screens follow their pages. At the end nothing turns and nothing
 // settles; with the focus in a field the keys move its caret.
 TEST_F(PointerTest, AWheelStepOrAnArrowKeyTurnsAPageThatSettlesAsAfterAFlick) {
-    auto pager = std::make_shared<ScrollView>(Rect(0, 64, 320, 400));
-    pager->setContentSize(Size{960, 400});
-    pager->setPagingEnabled(true);
-    pager->setBounces(false);
     auto settled = std::make_shared<Settled>();
-    pager->setDelegate(settled.get());
-    env.window()->addSubview(pager);
+    auto pager = threePages(env.window(), 400, *settled);
     drag(Point{300, 200}, Point{100, 200}, 8, 0.01);
     test::advance(1);
     ASSERT_EQ(settled->at, std::vector<double>{320});
@@ -241,6 +249,85 @@ TEST_F(PointerTest, AWheelStepOrAnArrowKeyTurnsAPageThatSettlesAsAfterAFlick) {
     keys.press(window::Keys::Key::Left);
     EXPECT_EQ(field->caretPosition(), 1u);
     EXPECT_EQ(pager->contentOffset().x, 320);
+}
+
+// A press on content still moving after a swipe stops it and taps nothing; its release lets
+// it come to rest as the swipe would have: a pager on the nearest page, a list where it
+// stopped or back inside its end, and each one's delegate hears that rest once (where the
+// screens follow their pages). A press that drags on is a drag. The pager holds a list of
+// rows on each of its three pages, as the notices tab and the grades screen do.
+TEST_F(PointerTest, APressStopsMovingContentAndItsReleaseLetsItRestAsAfterASwipe) {
+    struct Case {
+        const char* what;
+        double listFrom;           // the first list's offset before the swipe
+        Point swipeFrom, swipeTo;  // in 80 ms: a swipe with speed
+        double moving;             // seconds it moves on before the press
+        Point press, release;      // a release elsewhere drags there, held still at the end
+        double pagerAt;
+        std::vector<double> pagerRests;
+        std::optional<double> listAt;  // the list pressed on; none: where the press stopped it
+        std::size_t listRests;
+    };
+    const Point turnFrom{300, 200}, turnTo{100, 200};    // released past the middle of two pages
+    const Point flickFrom{100, 450}, flickTo{100, 250};  // up the first page's list
+    const Case cases[] = {
+        {"a click as the page turns", 0, turnFrom, turnTo, 0.05, {160, 200}, {160, 200}, 320, {320}, 0, 0},
+        {"a click right after a short swipe", 0, turnFrom, {220, 200}, 0, {160, 200}, {160, 200}, 0, {0}, 0, 0},
+        {"a click below the lists", 0, turnFrom, turnTo, 0.05, {160, 490}, {160, 490}, 320, {320}, 0, 0},
+        {"a press dragged on back", 0, turnFrom, turnTo, 0.05, {160, 200}, {300, 200}, 0, {0}, 0, 0},
+        {"a drag along a list as the page turns", 0, turnFrom, turnTo, 0.05, {160, 300}, {160, 200}, 320, {320}, 90, 0},
+        {"a click on a gliding list", 0, flickFrom, flickTo, 0.2, {160, 300}, {160, 300}, 0, {}, std::nullopt, 1},
+        {"a click on a list thrown past its end", 900, flickFrom, flickTo, 0, {160, 300}, {160, 300}, 0, {}, 920, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto settled = std::make_shared<Settled>();
+        auto pager = threePages(env.window(), 455, *settled);
+        auto rows = std::make_shared<Rows>(30);  // 1320 points: rests at 920 at most
+        std::vector<std::shared_ptr<TableView>> lists;
+        for (int page = 0; page < 3; ++page) {
+            auto list = std::make_shared<TableView>(Rect(320.0 * page, 0, 320, 400));
+            list->setRowHeight(44);
+            list->setDataSource(rows.get());
+            list->setDelegate(rows.get());
+            pager->addSubview(list);
+            list->reloadData();
+            lists.push_back(list);
+        }
+        lists[0]->setContentOffset(Point{0, c.listFrom});
+
+        drag(c.swipeFrom, c.swipeTo, 8, 0.01);
+        test::advance(c.moving);
+        ASSERT_TRUE(pager->isDecelerating() || lists[0]->isDecelerating());
+        std::shared_ptr<TableView> list;
+        for (ViewPtr v = env.window()->hitTest(c.press); v && !list; v = v->superview())
+            list = std::dynamic_pointer_cast<TableView>(v);
+        pointer.down(c.press);
+        const double stopped = list ? list->contentOffset().y : 0;
+        if (c.release != c.press) {
+            for (int i = 1; i <= 8; ++i) {
+                test::advance(0.02);
+                pointer.move(Point{c.press.x + (c.release.x - c.press.x) * i / 8,
+                                   c.press.y + (c.release.y - c.press.y) * i / 8});
+            }
+            test::advance(0.3);
+        }
+        pointer.up(c.release);
+        test::advance(1);
+
+        EXPECT_EQ(pager->contentOffset().x, c.pagerAt);
+        EXPECT_EQ(settled->at, c.pagerRests);
+        if (list) {
+            EXPECT_EQ(list->contentOffset().y, c.listAt.value_or(stopped));
+        }
+        EXPECT_EQ(rows->restedAt.size(), c.listRests);
+        if (list && !rows->restedAt.empty()) {
+            EXPECT_EQ(rows->restedAt.back(), list->contentOffset().y);
+        }
+        EXPECT_TRUE(rows->tapped.empty());
+        EXPECT_FALSE(pager->isDecelerating());
+        pager->removeFromSuperview();
+    }
 }
 
 TEST_F(PointerTest, ClicksPlaceTheCaretAndDragsShiftClicksAndDoubleClicksSelect) {
