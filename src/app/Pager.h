@@ -113,6 +113,9 @@ public:
     bool refreshing() const { return refreshing_; }  // a first page is on its way
     bool loading() const { return loading_; }        // a next page is on its way
     bool busy() const { return refreshing_ || loading_; }
+    // The last first page failed and the footer asks for it again: nothing is known of the
+    // list yet.
+    bool firstFailed() const { return firstFailed_; }
 
 private:
     template <class Fetch>

@@ -273,6 +273,7 @@ void PullToRefresh::attachTo(const std::shared_ptr<ui::TableView>& table, const 
 }
 
 void PullToRefresh::beginLoading() {
+    closing_.cancel();  // a failed load's header: this load shows in it now
     if (auto table = table_.lock()) header_->refreshLoading(*table);
 }
 
@@ -286,8 +287,21 @@ void PullToRefresh::loadIfOnline(bool bannerOffline) {
 }
 
 void PullToRefresh::finish() {
+    closing_.cancel();
     refreshing_ = false;
     if (auto table = table_.lock()) header_->zebRefreshScrollViewDataSourceDidFinishedLoading(*table);
+}
+
+void PullToRefresh::failed(const char* text) {
+    if (!header_ || header_->state() != ZEBPullRefreshLoading) {
+        finish();
+        return;
+    }
+    refreshing_ = false;
+    // Held open where the student pulled, long enough to be read.
+    header_->statusLabel()->setText(text);
+    header_->activityView()->stopAnimating();
+    closing_ = afterDelay(*this, kOfflineEnd, [](PullToRefresh& pull) { pull.finish(); });
 }
 
 void PullToRefresh::scrolled(ui::ScrollView& sv) {
@@ -301,6 +315,7 @@ void PullToRefresh::endedDragging(ui::ScrollView& sv) {
 }
 
 void PullToRefresh::zebRefreshTableHeaderDidTriggerRefresh(ZEBRefreshTableHeaderView&) {
+    closing_.cancel();
     refreshing_ = true;
     if (offline_ == Offline::Load || online()) {
         timer_ = afterDelay(*this, kLoadDelay, [](PullToRefresh& pull) { pull.load_(); });

@@ -202,6 +202,10 @@ public:
     void loadIfOnline(bool bannerOffline);
     // The load has ended: the flag clears and the header closes.
     void finish();
+    // The load has ended without what it asked for: the flag clears, and a header that
+    // shows the load says `text` in its place and closes kOfflineEnd later (at once when it
+    // shows none). A pull meanwhile starts a new load.
+    void failed(const char* text);
     bool isRefreshing() const { return refreshing_; }
     void setRefreshing(bool refreshing) { refreshing_ = refreshing; }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& header() const { return header_; }
@@ -225,6 +229,7 @@ private:
     std::shared_ptr<ZEBRefreshTableHeaderView> header_;
     bool refreshing_ = false;
     fnd::TimerToken timer_;
+    fnd::TimerToken closing_;  // a failed load's header, held open with its text
 };
 
 }  // namespace screenkit

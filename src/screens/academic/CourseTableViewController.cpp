@@ -168,9 +168,14 @@ void CourseTableViewController::showPage(screenkit::PageAsk ask, const Reply<Pag
     if (ask == screenkit::PageAsk::First && std::exchange(appearing_, false)) {
         // An appearance offers more whatever its page said: a tap finds out.
         if (page) footer_.showMore();
+        // A page that failed is the footer's to ask again; what it brings is still the
+        // appearance's answer, told as such.
+        retriedAppearance_ = !page;
         appeared(static_cast<bool>(page));
         return;
     }
+    if (ask == screenkit::PageAsk::First && page && std::exchange(retriedAppearance_, false) && contents().empty())
+        sayNothingToChoose();
     if (pull_.isRefreshing()) finishRefresh();
     tableView()->setContentInset({});
     tableView()->reloadData();
@@ -178,17 +183,19 @@ void CourseTableViewController::showPage(screenkit::PageAsk ask, const Reply<Pag
 
 void CourseTableViewController::appeared(bool sayEmpty) {
     ProgressOverlay::hideHUDForViewControllerAnimated(*this, true);
-    if (sayEmpty && contents().empty()) {
-        auto notice = std::make_shared<ui::ProgressHUD>(view()->bounds());
-        view()->addSubview(notice);
-        notice->setMode(ui::ProgressHUDMode::Text);
-        notice->setLabelText(mode() == Mode::Courses ? kNoCourses : kNoProjects);
-        notice->setRemoveFromSuperViewOnHide(true);
-        notice->show(true);
-        notice->hideAfterDelay(true, kNoticeTime);
-    }
+    if (sayEmpty && contents().empty()) sayNothingToChoose();
     if (pull_.isRefreshing()) finishRefresh();
     tableView()->reloadData();
+}
+
+void CourseTableViewController::sayNothingToChoose() {
+    auto notice = std::make_shared<ui::ProgressHUD>(view()->bounds());
+    view()->addSubview(notice);
+    notice->setMode(ui::ProgressHUDMode::Text);
+    notice->setLabelText(mode() == Mode::Courses ? kNoCourses : kNoProjects);
+    notice->setRemoveFromSuperViewOnHide(true);
+    notice->show(true);
+    notice->hideAfterDelay(true, kNoticeTime);
 }
 
 void CourseTableViewController::replaceContents(std::vector<CourseChoice> choices) {
@@ -261,6 +268,7 @@ void CourseTableViewController::refreshFetch() {
     // Without the chat connection nothing is asked, and the rows stay with the page after
     // them; the pull ends when its page has come.
     if (mode() != Mode::Other && screenkit::chatConnected()) {
+        retriedAppearance_ = false;  // a pull's page says nothing of an empty list
         pager_.refresh(fetcher(Asked::Pulled));
         return;
     }

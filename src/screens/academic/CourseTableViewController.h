@@ -106,6 +106,8 @@ private:
     // unless its page failed (a failure says nothing of what the school holds; the footer
     // tells it).
     void appeared(bool sayEmpty);
+    // The notice of an empty list: "现阶段没有选课" or "近期无可选项目", for a moment.
+    void sayNothingToChoose();
     void replaceContents(std::vector<CourseChoice> rows);
     // Ticks or unticks row r within the mode's rules.
     void tapRow(std::size_t r);
@@ -116,7 +118,8 @@ private:
     std::string identifier_;
     // One tick per row of the list: cleared whenever the rows are replaced.
     std::vector<bool> lineSelected_;
-    bool appearing_ = false;  // the first page of an appearance is on its way
+    bool appearing_ = false;          // the first page of an appearance is on its way
+    bool retriedAppearance_ = false;  // it failed: the footer asks for it again
     screenkit::LoadMoreFooter footer_{{kMore, kNoMore, kLoading}, screenkit::LoadMoreFooter::grey(25)};
     screenkit::Pager<CourseChoice> pager_{footer_};
     std::shared_ptr<ui::BarButtonItem> rightButton_;

@@ -17,6 +17,7 @@
 #include "facade/PELXWebServiceHelper.h"
 #include "facade/ProjectCalls.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
@@ -400,9 +401,10 @@ void CommonTableViewController::showDirectoryPage(screenkit::PageAsk ask, const 
     if (page || !shown.empty()) pager_.restart(2);
     if (pull_.isRefreshing()) pull_.finish();
     // Only the school's empty directory says there is nothing; a failed page leaves the
-    // footer saying so.
-    if (std::exchange(alertWhenEmpty_, false) && page && shown.empty() && screenkit::online())
-        screenkit::showAlert(kNoDataTitle, kNoDataMessage);
+    // footer saying so, and what its tap brings is still the load's to tell.
+    const bool sayEmpty = alertWhenEmpty_;
+    if (page) alertWhenEmpty_ = false;
+    if (sayEmpty && page && shown.empty() && screenkit::online()) screenkit::showAlert(kNoDataTitle, kNoDataMessage);
     tableView()->reloadData();
 }
 
@@ -457,8 +459,16 @@ std::int32_t CommonTableViewController::getStringRealLength(const std::string& t
 }
 
 int CommonTableViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
-    // Chosen once, when it is added: nothing found, or no network.
-    screenkit::keepEmptyListPicture(table, contents().empty(), screenkit::online() ? kSearchEmptyImage : kOfflineImage,
+    // Chosen once, when it is added: nothing found, or no network. Nothing found is an
+    // answer's to say: not while the directory's first page is on its way, nor once it failed.
+    const bool online = screenkit::online();
+    if (pager_.firstFailed()) {
+        auto shown = std::dynamic_pointer_cast<ui::ImageView>(table.viewWithTag(kEmptyTag));
+        if (shown && shown->image() && shown->image()->name == kSearchEmptyImage) shown->removeFromSuperview();
+    }
+    const bool unanswered = pager_.refreshing() || pager_.firstFailed();
+    const bool keep = table.viewWithTag(kEmptyTag) || !online || !unanswered;
+    screenkit::keepEmptyListPicture(table, contents().empty() && keep, online ? kSearchEmptyImage : kOfflineImage,
                                     kEmptyTag);
     return RowsTableScreen::tableViewNumberOfRowsInSection(table, section);
 }

@@ -154,7 +154,7 @@ private:
     // The directory's pages, in the background: the first (which the cache keeps) at a load
     // that finds the cache old and at a pull, the next at the footer's tap.
     screenkit::Pager<CommonTableRow> pager_{footer_};
-    bool alertWhenEmpty_ = false;  // the first page on its way was the load's
+    bool alertWhenEmpty_ = false;  // the first page on its way, or failed for the footer to ask again, was the load's
     std::string phoneNum_;
     std::string identifier_, subIdentifier_;
     screenkit::PullToRefresh pull_{*this, [this] { refreshCommon(); }, screenkit::PullToRefresh::Trigger::OnRelease,

@@ -41,13 +41,17 @@ Reply<Page<PelxSchoolNewsModel>> SchoolNewsViewController::getNewsDataIsHeader(b
     // The newest page, or the page older than the cursor.
     const auto news = facade.news().getNewsWithNews_idAndTopnum(header ? 0 : static_cast<std::int32_t>(cursor),
                                                                 header ? kPageSize : -kPageSize);
-    if (!news) return Answer::failureOf(news);
-    if (news->empty()) {
-        // Nothing added. The list has ended when the school has nothing older and the store
-        // nothing below the rows shown; else a pull asks the school again.
-        const bool more = header || !store.querySchoolNewsOrderByIdLimitOffset(1, shownRows).empty();
-        return Page<PelxSchoolNewsModel>{{}, more, {}};
+    if (!header && (!news || news->empty())) {
+        // Nothing older from the school: the stored news below the rows shown comes next,
+        // past a gap in the ids. The list has ended when neither holds more.
+        auto below = store.querySchoolNewsOrderByIdLimitOffset(kPageSize, shownRows);
+        if (!below.empty()) return Page<PelxSchoolNewsModel>{std::move(below), true, {}};
+        if (!news) return Answer::failureOf(news);
+        return Page<PelxSchoolNewsModel>{{}, false, {}};
     }
+    if (!news) return Answer::failureOf(news);
+    // An empty newest page adds nothing, and ends nothing.
+    if (news->empty()) return Page<PelxSchoolNewsModel>{{}, true, {}};
     storeNew(*news, store);
     return fromStore(header ? 0 : shownRows);
 }
@@ -125,6 +129,17 @@ void SchoolNewsViewController::loadHeaderData() {
 }
 
 void SchoolNewsViewController::loadFooterData() {
+    // Nothing shown, nothing older to page: the footer asks for the newest, as a pull does.
+    if (items().empty()) {
+        if (pager_.busy()) return;
+        if (!screenkit::online()) {
+            AppAlerts::showNetDisconnetAlertInView(view());
+            return;
+        }
+        loadHeaderData();
+        footer_.showLoading();
+        return;
+    }
     const std::int64_t cursor = news_id_;
     const int shown = static_cast<int>(items().size());
     auto facade = serviceHelper;
@@ -143,10 +158,20 @@ void SchoolNewsViewController::showPage(screenkit::PageAsk ask, const Reply<Page
     if (ask == screenkit::PageAsk::First) {
         // Rows that earlier pull-ups added leave the list; no rows leave it as it was.
         if (news && !news->rows.empty()) setItems(news->rows);
-        finishRefiresh();
-        // A refresh that failed says so where it was pulled; a pull asks again, and the
-        // footer goes on with older news meanwhile.
-        if (!news) AppAlerts::showNetDisconnetAlertInView(view());
+        if (news) {
+            finishRefiresh();
+        } else {
+            // A refresh that failed says so where it was asked: a pull asks again. A school
+            // that failed is not a network that is down. With rows shown the footer goes on
+            // with older news meanwhile; with none it asks for the newest again.
+            if (!screenkit::online()) {
+                finishRefiresh();
+                AppAlerts::showNetDisconnetAlertInView(view());
+            } else {
+                pull_.failed(kRefreshFailed);
+            }
+            if (items().empty()) footer_.say(screenkit::PageOutcome::Failed);
+        }
     } else if (news) {
         items().insert(items().end(), news->rows.begin(), news->rows.end());
     }

@@ -2,8 +2,11 @@
 // The news tab ("校园新闻"): the school's news from the store, newest first, the first row
 // drawn large with its picture. A refresh asks the school for the ten newest and stores the
 // ones the store lacks; pulling up past the end shows ten older ones, from the store when it
-// has them, else after asking the school, whatever became of the last refresh, until
-// neither has anything older. Opening a row marks it read and shows the article.
+// has them, else after asking the school (and from the store below them when the school
+// gives none), whatever became of the last refresh, until neither has anything older. With
+// nothing shown the footer asks for the newest instead. A failed refresh says so in the
+// pull's header; the no-network banner is for a network that is down. Opening a row marks
+// it read and shows the article.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +30,7 @@ public:
     static constexpr const char* kMore = "上拉查看更多...";
     static constexpr const char* kNoMore = "无更多数据...";
     static constexpr const char* kLoading = "加载中...";
+    static constexpr const char* kRefreshFailed = "获取数据失败～";
     static constexpr const char* kReaderTitle = "新闻详情";
     static constexpr const char* kAppearClickKey = "s_school_news";
     static constexpr const char* kOpenClickKey = "s_school_news_click";
@@ -43,8 +47,8 @@ public:
     // The load step of a refresh (header) or of more rows, as it runs off the main thread:
     // the cursor, the row count and the store with the session's token are taken on the
     // main thread before. The school's items are stored only while that session lasts. No
-    // rows when the school gave none; the list ends only where the school answers no older
-    // item and the store holds none below the rows shown.
+    // rows when the school gave none; an older page the school answers empty or not at all
+    // is the stored one below the rows shown, and the list ends only where neither holds any.
     static Reply<Page<PelxSchoolNewsModel>> getNewsDataIsHeader(bool header, std::int64_t cursor, int shownRows,
                                                                 PELXWebServiceHelper& facade,
                                                                 const SessionStore& store);
@@ -86,7 +90,8 @@ private:
     screenkit::LoadMoreFooter footer_{{kMore, kNoMore, kLoading}, screenkit::LoadMoreFooter::grey(25)};
     // Pages by the cursor, not by number: a refresh drops a page of more rows asked for
     // before, which would go on at the old count. A failed refresh leaves the stored rows
-    // and is the pull's to ask again: the footer pages on from them.
+    // and is the pull's to ask again: the footer pages on from them (with none, the
+    // footer's tap is a refresh).
     screenkit::Pager<PelxSchoolNewsModel> pager_{footer_, screenkit::FirstRetry::ByPull};
     screenkit::PullToRefresh pull_{*this, [this] { loadHeaderData(); }};
 };

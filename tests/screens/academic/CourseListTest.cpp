@@ -464,6 +464,40 @@ TEST_F(CourseListTest, AFailedFirstPageKeepsWhatIsShownAndTheFooterAsksForItAgai
     EXPECT_EQ(footer(*l), "上拉查看更多...");
 }
 
+// The empty list that answers the footer's retry of a failed appearance is told as the
+// appearance would have told it; a pull's empty answer stays silent.
+TEST_F(CourseListTest, AnEmptyListAnsweringTheRetryOfAFailedAppearanceSaysSo) {
+    server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
+    auto l = open(List::kProjectScene);
+    EXPECT_EQ(notice(*l), "");
+    EXPECT_EQ(footer(*l), "加载失败，点击重试");
+    // Failed once more: still nothing said of what the school holds.
+    server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
+    tapFooter(*l);
+    EXPECT_EQ(notice(*l), "");
+    EXPECT_EQ(footer(*l), "加载失败，点击重试");
+    answerProjects({});
+    tapFooter(*l);
+    EXPECT_EQ(projectRequests("studentBMView").size(), 3u);
+    EXPECT_EQ(notice(*l), "近期无可选项目");
+    EXPECT_EQ(footer(*l), "无更多数据...");
+    ui::test::advance(2.0);
+    EXPECT_EQ(notice(*l), "");
+
+    // A pull after a failed appearance asks for itself: its empty answer says nothing.
+    server.enqueueFor(kProjectPath, testsupport::Answer::withStatus(500));
+    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(footer(*l), "加载失败，点击重试");
+    answerProjects({});
+    pull(*l);
+    ui::test::advance(0.1);
+    settle();
+    EXPECT_EQ(projectRequests("studentBMView").size(), 5u);
+    EXPECT_EQ(notice(*l), "");
+}
+
 TEST_F(CourseListTest, APullDuringALoadMoreDropsTheLatePage) {
     answerProjects(numbered(10));
     auto l = open(List::kProjectScene);

@@ -426,6 +426,55 @@ TEST_F(CommonTableTest, AFailedFirstDirectoryPageIsAskedForByTheFirstTap) {
     EXPECT_EQ(alerts()[0]->message(), "暂无相关数据,请稍后再试");
 }
 
+// A failed first page shows no "nothing found" picture: nothing is known of the directory.
+// The empty directory that answers the footer's retry says so as the load would have; a
+// pull's says so with the picture alone.
+TEST_F(CommonTableTest, AnEmptyDirectoryIsToldHoweverItWasAskedAndAFailureShowsNoEmptyPicture) {
+    const auto pictureName = [&] {
+        auto picture = emptyPicture();
+        return picture && picture->image() ? picture->image()->name : std::string("<none>");
+    };
+    server.enqueueFor(collegetest::kNewsPath, Answer::withStatus(500, "<html/>", "text/html"));
+    open("schoolTelphone");
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(list->loadMoreButton()->currentTitle(), "加载失败，点击重试");
+    EXPECT_EQ(pictureName(), "<none>");
+    EXPECT_TRUE(alerts().empty());
+
+    server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", {}, "GroupName"));
+    ASSERT_TRUE(tapAtTheEnd(list->loadMoreButton()));
+    EXPECT_EQ(fieldsSent(1), (std::vector<std::string>{"umcid=345", "page=1"}));
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0]->message(), "暂无相关数据,请稍后再试");
+    EXPECT_EQ(pictureName(), "night_search_empty");
+    EXPECT_EQ(list->loadMoreButton()->currentTitle(), "点击加载更多");
+
+    // A pull that fails takes "nothing found" back; one that answers empty shows it again,
+    // without the alert.
+    ui::AlertView::clearShownAlerts();
+    server.enqueueFor(collegetest::kNewsPath, Answer::closeWithoutAnswer());
+    ui::test::pullDown(list->tableView(), 80);
+    ui::test::advance(0.1);
+    settle();
+    EXPECT_EQ(list->loadMoreButton()->currentTitle(), "加载失败，点击重试");
+    EXPECT_EQ(pictureName(), "<none>");
+    server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", {}, "GroupName"));
+    ui::test::pullDown(list->tableView(), 80);
+    ui::test::advance(0.1);
+    settle();
+    EXPECT_EQ(server.requestCount(), 4u);
+    EXPECT_EQ(pictureName(), "night_search_empty");
+    EXPECT_TRUE(alerts().empty());
+
+    // Offline the failed page shows the no-network picture, as it always has.
+    store().deleteTable("T_DEPTPHONE");
+    setOnline(false);
+    server.enqueueFor(collegetest::kNewsPath, Answer::closeWithoutAnswer());
+    open("schoolTelphone");
+    EXPECT_EQ(server.requestCount(), 5u);
+    EXPECT_EQ(pictureName(), "night_tb_error_bg");
+}
+
 TEST_F(CommonTableTest, ADirectoryPageOnItsWayTakesNoSecondTapAndAPullDropsIt) {
     server.enqueueFor(collegetest::kNewsPath, newsList("GetDeptPhoneByPage_S", departments(0, 10), "GroupName"));
     open("schoolTelphone");

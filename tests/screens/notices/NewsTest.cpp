@@ -94,6 +94,13 @@ protected:
         settle();
         news->tableView()->layoutIfNeeded();
     }
+    // Stores each run of news and shows the list without its first appearance's refresh.
+    void showStored(std::initializer_list<std::vector<Item>> runs) {
+        for (const auto& run : runs) storeNews(run);
+        app->setIsNetConnected(false);
+        show();
+        app->setIsNetConnected(true);
+    }
     std::vector<long> shownIds() const {
         std::vector<long> out;
         for (const auto& m : news->dataArray()) out.push_back(static_cast<long>(m.newsId.value_or(-1)));
@@ -119,6 +126,11 @@ protected:
     }
     std::string footer() const { return news->loadMoreButton()->currentTitle(); }
     bool bannerShown() const { return news->view()->viewWithTag(AppAlerts::kNoNetworkBannerTag) != nullptr; }
+    // What the pull's header says while it is open; "" when it is closed.
+    std::string headerSays() const {
+        const auto& header = news->refreshHeaderView();
+        return header->state() == ZEBPullRefreshLoading ? header->statusLabel()->text() : "";
+    }
     // A pull from the top of the list; its refresh comes.
     void pull() {
         news->tableView()->setContentOffset({0, 0});
@@ -324,27 +336,22 @@ TEST_F(NewsTest, ARefreshStoresOnlyNewItemsAndPutsAPictureOnTop) {
 TEST_F(NewsTest, PullingUpPagesFromTheStoreOrAsksTheSchool) {
     // 100 to 91 and 89 to 80 stored, 90 missing: the school is asked although older items
     // are stored, and the next page is read from the store.
-    auto stored = ids(100, 91);
-    auto older = ids(89, 80);
-    stored.insert(stored.end(), older.begin(), older.end());
-    storeNews(stored);
-    app->setIsNetConnected(false);  // no refresh on the first appearance
-    show();
+    showStored({ids(100, 91), ids(89, 80)});
     EXPECT_EQ(shownIds().size(), 10u);
     EXPECT_TRUE(newsAsks().empty());
-    app->setIsNetConnected(true);
     answerNews({});
     scrollToBottom();
-    EXPECT_EQ(news->newsId(), 91);
     EXPECT_EQ(newsAsks(), (std::vector<std::pair<std::string, std::string>>{{"91", "-10"}}));
-    EXPECT_EQ(shownIds().size(), 10u);                                     // the school gave nothing
-    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");  // older news is stored
+    // The school gave nothing: the stored page below comes all the same.
+    ASSERT_EQ(shownIds().size(), 20u);
+    EXPECT_EQ(shownIds()[10], 89);
+    EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
 
-    // The store holds 90 now: the next page comes from the store alone.
-    storeNews({{90, true}});
+    // The store holds 79 now: the next page comes from the store alone.
+    storeNews(ids(79, 75));
     scrollToBottom();
-    EXPECT_EQ(shownIds().size(), 20u);
-    EXPECT_EQ(shownIds()[10], 90);
+    EXPECT_EQ(shownIds().size(), 25u);
+    EXPECT_EQ(shownIds()[20], 79);
     EXPECT_EQ(newsAsks().size(), 1u);
     EXPECT_EQ(news->loadMoreButton()->currentTitle(), "上拉查看更多...");
     EXPECT_FALSE(news->isLoadingMore());
@@ -354,13 +361,7 @@ TEST_F(NewsTest, PullingUpPagesFromTheStoreOrAsksTheSchool) {
 // where the school has nothing older and the store nothing below the rows, and the footer
 // says so. A refresh that fails then leaves the end as it was.
 TEST_F(NewsTest, AShortPageFromTheSchoolGoesOnWithTheStoredNewsBelowIt) {
-    auto stored = ids(100, 91);
-    auto older = ids(85, 76);
-    stored.insert(stored.end(), older.begin(), older.end());
-    storeNews(stored);
-    app->setIsNetConnected(false);  // no refresh on the first appearance
-    show();
-    app->setIsNetConnected(true);
+    showStored({ids(100, 91), ids(85, 76)});
     answerNews(ids(90, 86));  // five: fewer than a page
     scrollToBottom();
     EXPECT_EQ(newsAsks(), (Asks{{"91", "-10"}}));
@@ -386,7 +387,7 @@ TEST_F(NewsTest, AShortPageFromTheSchoolGoesOnWithTheStoredNewsBelowIt) {
 
     server.enqueueFor(kNewsPath, testsupport::Answer::withStatus(500));
     pull();
-    EXPECT_TRUE(bannerShown());
+    EXPECT_EQ(headerSays(), "获取数据失败～");
     EXPECT_EQ(shownIds().size(), 25u);
     EXPECT_EQ(footer(), "无更多数据...");
     // A refresh that came starts the list again: the next page comes from the store.
@@ -435,7 +436,7 @@ TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
     EXPECT_FALSE(news->isLoadingMore());
 }
 
-// A refresh that failed says so with the banner and leaves the stored rows; while the school
+// A refresh that failed says so in its header and leaves the stored rows; while the school
 // fails, the footer's tap and a pull-up page through the stored news, a failed older page is
 // asked for again by the tap, and a pull asks for the newest again.
 TEST_F(NewsTest, AFailedRefreshLeavesTheStoredNewsToPageThrough) {
@@ -444,7 +445,7 @@ TEST_F(NewsTest, AFailedRefreshLeavesTheStoredNewsToPageThrough) {
     show();
     EXPECT_EQ(newsAsks(), (Asks{{"0", "10"}}));
     EXPECT_EQ(shownIds().size(), 10u);
-    EXPECT_TRUE(bannerShown());
+    EXPECT_EQ(headerSays(), "获取数据失败～");
     EXPECT_FALSE(news->isRefreshing());
     EXPECT_EQ(footer(), "上拉查看更多...");
     tapFooter();
@@ -476,6 +477,105 @@ TEST_F(NewsTest, AFailedRefreshLeavesTheStoredNewsToPageThrough) {
     EXPECT_EQ(newsAsks().back(), (std::pair<std::string, std::string>{"0", "10"}));
     EXPECT_EQ(shownIds().front(), 110);
     EXPECT_EQ(shownIds().size(), 10u);
+}
+
+// With nothing shown there is nothing older to page: the footer asks for the newest, says
+// so when that failed, and never says the list has ended before a page was read.
+TEST_F(NewsTest, WithNothingShownTheFooterAsksForTheNewest) {
+    server.enqueueFor(kNewsPath, testsupport::Answer::withStatus(500));
+    show();
+    EXPECT_TRUE(shownIds().empty());
+    EXPECT_EQ(footer(), screenkit::kPageFailedTitle);
+    scrollToBottom();
+    EXPECT_EQ(newsAsks(), (Asks{{"0", "10"}, {"0", "10"}}));
+    EXPECT_EQ(footer(), screenkit::kPageFailedTitle);
+    // The school answers nothing new: the footer still offers the newest.
+    answerNews({});
+    tapFooter();
+    EXPECT_EQ(newsAsks().back(), (std::pair<std::string, std::string>{"0", "10"}));
+    EXPECT_EQ(footer(), "上拉查看更多...");
+    answerNews(ids(26, 17));
+    tapFooter();
+    EXPECT_EQ(newsAsks(), (Asks{{"0", "10"}, {"0", "10"}, {"0", "10"}, {"0", "10"}}));
+    ASSERT_EQ(shownIds().size(), 10u);
+    EXPECT_EQ(footer(), "上拉查看更多...");
+    // From the rows shown the footer pages on as ever.
+    answerNews(ids(16, 7));
+    scrollToBottom();
+    EXPECT_EQ(newsAsks().back(), (std::pair<std::string, std::string>{"17", "-10"}));
+    EXPECT_EQ(shownIds().size(), 20u);
+}
+
+// Stored news below a gap in the ids is shown when the school gives nothing older, whether
+// it answers an empty page or fails; the list ends only where neither holds more.
+TEST_F(NewsTest, StoredNewsBelowAGapComesWhenTheSchoolGivesNothingOlder) {
+    struct Case {
+        const char* name;
+        bool fails;
+        const char* last;  // the footer once neither holds more
+    };
+    for (const Case& c :
+         {Case{"an empty page", false, "无更多数据..."}, Case{"a failure", true, "加载失败，点击重试"}}) {
+        SCOPED_TRACE(c.name);
+        store().deleteTable("T_SCHOOL_NEWS");
+        server.clearRequests();
+        showStored({ids(126, 117), ids(109, 101)});
+        const auto nothingOlder = [&] {
+            if (c.fails) server.enqueueFor(kNewsPath, testsupport::Answer::withStatus(500));
+            else answerNews({});
+        };
+        nothingOlder();
+        scrollToBottom();
+        EXPECT_EQ(newsAsks(), (Asks{{"117", "-10"}}));
+        ASSERT_EQ(shownIds().size(), 19u);
+        EXPECT_EQ(shownIds()[10], 109);
+        EXPECT_EQ(shownIds().back(), 101);
+        EXPECT_EQ(footer(), "上拉查看更多...");
+        nothingOlder();
+        scrollToBottom();
+        EXPECT_EQ(newsAsks(), (Asks{{"117", "-10"}, {"101", "-10"}}));
+        EXPECT_EQ(shownIds().size(), 19u);
+        EXPECT_EQ(footer(), c.last);
+    }
+}
+
+// A school that fails a refresh is no network that is down: the header the student pulled
+// says the refresh failed, and the banner stays for a network that is down.
+TEST_F(NewsTest, AFailedRefreshSaysSoInItsHeaderAndTheBannerIsForTheNetwork) {
+    storeNews(ids(100, 91));
+    server.enqueueFor(kNewsPath, testsupport::Answer::withStatus(500));
+    show();  // the first appearance's refresh
+    EXPECT_FALSE(bannerShown());
+    EXPECT_EQ(headerSays(), "获取数据失败～");
+    EXPECT_EQ(footer(), "上拉查看更多...");
+    ui::test::advance(1.2);
+    EXPECT_EQ(headerSays(), "");
+    EXPECT_EQ(news->refreshHeaderView()->statusLabel()->text(), "下拉刷新...");
+
+    server.enqueueFor(kNewsPath, testsupport::Answer::withStatus(500));
+    pull();
+    EXPECT_FALSE(bannerShown());
+    EXPECT_FALSE(news->isRefreshing());
+    EXPECT_EQ(headerSays(), "获取数据失败～");
+    // A pull while the header says so asks again.
+    answerNews(ids(102, 93));
+    pull();
+    EXPECT_EQ(shownIds().front(), 102);
+    EXPECT_EQ(headerSays(), "");
+    ui::test::advance(1.2);
+    EXPECT_EQ(shownIds().front(), 102);
+
+    // The network went down while the school was asked: the banner says so.
+    server.enqueueFor(kNewsPath, testsupport::Answer::closeWithoutAnswer().delay(0.3));
+    news->tableView()->setContentOffset({0, 0});
+    ui::test::pullDown(news->tableView(), 80);
+    ui::test::advance(0.1);
+    ASSERT_TRUE(server.waitForRequests(4));
+    app->setIsNetConnected(false);
+    settle();
+    EXPECT_TRUE(bannerShown());
+    EXPECT_EQ(headerSays(), "");
+    EXPECT_FALSE(news->isRefreshing());
 }
 
 TEST_F(NewsTest, ARefreshThatReplacesTheListDropsAPageStillOnItsWay) {
