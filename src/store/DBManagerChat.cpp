@@ -44,8 +44,8 @@ private:
 };
 
 // "UPDATE table SET ... WHERE msgid = ?" for the columns set, with msgid appended to bound;
-// "" when none is set. A one-to-one message is the student's too (student given: its sender
-// or its receiver). An update that marks the message failed must not overwrite a
+// "" when none is set. A one-to-one message is also the student's own (student given: its
+// sender): other clients choose ids too, so a classmate's message may share the id. An update that marks the message failed must not overwrite a
 // confirmation that won the race, so it applies only while unsent.
 std::string messageUpdate(const char* table, const Assignments& set, std::string_view stateColumn,
                           std::optional<std::int64_t> state, const std::string& msgid, fnd::ValueList& bound,
@@ -54,8 +54,8 @@ std::string messageUpdate(const char* table, const Assignments& set, std::string
     std::string sql = std::string("UPDATE ") + table + set.text() + " WHERE msgid = ?";
     bound.push_back(Value(msgid));
     if (student) {
-        sql += " AND (umcid = ? OR umcidsender = ?)";
-        bound.insert(bound.end(), {Value(*student), Value(*student)});
+        sql += " AND +umcidsender = ?";  // through the id's index
+        bound.push_back(Value(*student));
     }
     if (state == kStateFailed) {
         sql += std::string(" AND ") + std::string(stateColumn) + " = ?";

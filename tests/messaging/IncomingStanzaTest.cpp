@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -378,13 +379,28 @@ TEST_F(IncomingStanzaTest, WhatTheStoreRefusesIsNotAnswered) {
 
 TEST_F(IncomingStanzaTest, ReceiptConfirmsTheOwnMessage) {
     ownHeadline("H7", "2026-03-02 07:59:58");
+    // Another client chose the same id for a classmate's message: it stays his.
+    HeadLineXMPP theirs;
+    theirs.umcid = 1001;
+    theirs.umcidsender = 3003;
+    theirs.msgid = "H7";
+    theirs.sendtime = "2026-03-02 07:00:00";
+    theirs.content = "his";
+    theirs.headLineState = 0;
+    theirs.sendOrReceive = 0;
+    theirs.timeOrder = XMPPXmlManager::timeOrderOf(*theirs.sendtime);
+    store().insertHeadLineMsgTable(theirs);
     XMPPXmlManager::receiveHeadlineReceipt(parse("<message type='expansion3'><body>H7</body></message>"));
     XMPPXmlManager::receiveHeadlineReceipt(parse("<message type='expansion3'><body>unknown</body></message>"));
     drain();
-    const auto rows = store().queryHeadLineByMsgID("H7");
-    ASSERT_EQ(rows.size(), 1u);
+    auto rows = store().queryHeadLineByMsgID("H7");
+    ASSERT_EQ(rows.size(), 2u);
+    std::ranges::sort(rows, {}, &HeadLineXMPP::umcidsender);
     EXPECT_EQ(rows[0].headLineState, 1);
     EXPECT_EQ(rows[0].sendtime, "2026-03-02 08:00:00");
+    EXPECT_EQ(rows[1].sendOrReceive, 0);
+    EXPECT_EQ(rows[1].headLineState, 0);
+    EXPECT_EQ(rows[1].sendtime, "2026-03-02 07:00:00");
     EXPECT_EQ(rec.events(), (Events{"ReceiveGroupNormal", "ReceiveGroupNormal"}));
 }
 

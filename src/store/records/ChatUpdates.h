@@ -16,8 +16,8 @@ struct GroupMsgUpdate {
     std::optional<std::int64_t> msgState{};
 };
 
-// A one-to-one message, named by its msgid and the student whose message it is (its sender
-// or its receiver).
+// One of the student's own one-to-one messages, named by its msgid and the student who sent
+// it (a received message is never updated).
 struct HeadLineUpdate {
     std::string msgid{};
     std::int64_t umcid = 0;
