@@ -45,8 +45,8 @@ private:
 
 // "UPDATE table SET ... WHERE msgid = ?" for the columns set, with msgid appended to bound;
 // "" when none is set. A one-to-one message is also the student's own (student given: its
-// sender): other clients choose ids too, so a classmate's message may share the id. An update that marks the message failed must not overwrite a
-// confirmation that won the race, so it applies only while unsent.
+// sender): other clients choose ids too, so a classmate's message may share the id. An update that marks the message
+// failed must not overwrite a confirmation that won the race, so it applies only while unsent.
 std::string messageUpdate(const char* table, const Assignments& set, std::string_view stateColumn,
                           std::optional<std::int64_t> state, const std::string& msgid, fnd::ValueList& bound,
                           std::optional<std::int64_t> student = std::nullopt) {
