@@ -122,14 +122,26 @@ bool extendsTheOneBefore(char32_t c) {
     }
 }
 
+// A combining mark: drawn on the letter before it, and with none (at the start, after a
+// blank) alone as an accent or on a dotted circle, which says nothing.
+bool isMark(char32_t c) {
+    switch (u_charType(static_cast<UChar32>(c))) {
+    case U_NON_SPACING_MARK:
+    case U_COMBINING_SPACING_MARK:
+    case U_ENCLOSING_MARK: return true;
+    default: return false;
+    }
+}
+
 // Where the text ends once its trailing blanks are gone: a blank that belongs to a shown
-// character (the selector after a pictograph) stays with it.
+// character (the selector after a pictograph) stays with it; marks on a blank go with it.
 std::size_t endWithoutBlanks(const std::u32string& s, std::size_t begin, std::size_t end) {
-    while (end > begin && isBlank(s[end - 1])) {
+    while (end > begin) {
         std::size_t base = end - 1;
         while (base > begin && extendsTheOneBefore(s[base])) --base;
-        if (!std::all_of(s.begin() + static_cast<std::ptrdiff_t>(base), s.begin() + static_cast<std::ptrdiff_t>(end),
-                         isBlank))
+        if (!isBlank(s[base]) ||
+            !std::all_of(s.begin() + static_cast<std::ptrdiff_t>(base), s.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](char32_t c) { return isBlank(c) || isMark(c); }))
             break;
         end = base;
     }
@@ -167,8 +179,9 @@ std::string schoolText(std::string_view text) {
             out += c;
         }
     }
+    // Blanks go from the start, and the marks among them, which have no letter to sit on.
     std::size_t begin = 0;
-    while (begin < out.size() && isBlank(out[begin])) ++begin;
+    while (begin < out.size() && (isBlank(out[begin]) || isMark(out[begin]))) ++begin;
     const std::size_t end = endWithoutBlanks(out, begin, out.size());
     std::u32string kept = out.substr(begin, end - begin);
     if (kept.size() > kMaxSchoolTextLength) {

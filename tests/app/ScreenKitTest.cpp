@@ -211,17 +211,24 @@ TEST(ScreenKit, TheSchoolsTextOfWhatDrawsNothingIsNoText) {
         "\U000E0001\U000E0041\U0001BCA0",  // tags and a shorthand format control
         "\U0001D173\U0001D17A",            // musical format controls
         "\uFE0F\u200D\u2800",              // a selector and a joiner with nothing to join
+        "\u0301",                          // marks with no letter to sit on: an accent alone,
+        "\u0308\u0301",                    // two piled on nothing,
+        " \u0301 ",                        // on a space,
+        "\u3164\u0301",                    // on a filler,
+        "\u20DD\u093E",                    // an enclosing circle and a vowel sign
     };
     for (const char* text : blanks) {
         EXPECT_EQ(screenkit::schoolText(text), "") << text;
         EXPECT_EQ(screenkit::schoolTextOr(text, "提交失败~"), "提交失败~") << text;
     }
     // What draws something stays: braille with dots, a sign over the digits after it, a
-    // pictograph with its selector, a family joined.
+    // pictograph with its selector, a family joined, a letter with its accent.
     const char* shown[] = {"\u2801", "\u0600\u0661", "\u2800\u2764\uFE0F\u2800",
-                           "\U0001F468\u200D\U0001F469\u200D\U0001F467"};
+                           "\U0001F468\u200D\U0001F469\u200D\U0001F467", "e\u0301"};
     for (const char* text : shown) EXPECT_NE(screenkit::schoolText(text), "") << text;
     EXPECT_EQ(screenkit::schoolText("\u2800\u2764\uFE0F\u2800"), "\u2764\uFE0F");
+    // Marks at either end with nothing to sit on go; one on a letter stays with it.
+    EXPECT_EQ(screenkit::schoolText("\u0301 已满\u0301 \u0308"), "已满\u0301");
 }
 
 TEST(ScreenKit, AnAlertWithAButtonOfItsOwnRunsWhatClosesItOnce) {

@@ -21,10 +21,11 @@ ui::ImagePtr facePicture(const std::string& piece) {
 
 // Where each piece of a message goes, from (16, 8), lines 24 apart: an emoticon whose
 // picture can be had is a 20-point square and wraps after x 166; any other piece goes
-// character by character at their widths (an emoji sequence as one), a character wrapping
-// after x 158. Measuring and drawing both set a message out here, so a bubble is as tall as
-// what is drawn in it. `face(picture, piece, x, y)` and `character(code points, x, y,
-// width)` hear each place; the end of the last line comes back.
+// character by character at their widths (a character of several code points, such as an
+// emoji with its skin tone, whole), a character wrapping after x 158. Measuring and drawing
+// both set a message out here, so a bubble is as tall as what is drawn in it.
+// `face(picture, piece, x, y)` and `character(code points, x, y, width)` hear each place;
+// the end of the last line comes back.
 template <class Face, class Character>
 ui::Point setOut(const std::vector<std::string>& pieces, Face face, Character character) {
     double x = MessageView::kStartX, y = MessageView::kStartY;
@@ -40,9 +41,8 @@ ui::Point setOut(const std::vector<std::string>& pieces, Face face, Character ch
             x += MessageView::kFaceSize;
             continue;
         }
-        // A character as drawn: an emoji sequence goes whole.
         const std::u32string text = ui::decodeUtf8(piece);
-        for (const ui::TextPiece& drawn : ui::TextMetrics::pieces(text, MessageView::font())) {
+        for (const ui::TextPiece& drawn : ui::TextMetrics::characters(text, MessageView::font())) {
             const double w = std::min(drawn.advance, MessageView::kMaxCharWidth);
             wrapAfter(MessageView::kCharWrapX);
             character(std::u32string_view(text).substr(drawn.begin, drawn.length), x, y, w);

@@ -408,8 +408,8 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
         run.clear();
     };
     // Each glyph sits centred in the advance the metrics model gives its character, which
-    // is the face's own (a bold one's a little wider). An emoji sequence is one picture,
-    // which the fallback fonts draw whole.
+    // is the face's own at every weight. An emoji sequence is one picture, which the
+    // fallback fonts draw whole; the parts of a character that is none are drawn apart.
     const std::u32string text = ui::decodeUtf8(line);
     for (const ui::TextPiece& piece : ui::TextMetrics::pieces(text, font)) {
         const double advance = piece.advance;

@@ -1,7 +1,7 @@
 #pragma once
-// The advances of the drawing font's characters (its regular face), as the font has them:
-// runs of consecutive code points with one advance, in the face's units, sorted; and the
-// advance of the pictures of the emoji font that draws what the face lacks in emoji
+// The advances of the drawing font's characters (its one face, at every weight), as the font
+// has them: runs of consecutive code points with one advance, in the face's units, sorted;
+// and the advance of the pictures of the emoji font that draws what the face lacks in emoji
 // presentation. Made by tools/font_advances; the renderer's tests hold it to the fonts.
 #include <cstddef>
 #include <cstdint>

@@ -2,12 +2,15 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
+#include <unicode/uset.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <utility>
 
 #include "platform/ui/FontAdvances.h"
 
@@ -71,12 +74,11 @@ bool Font::isBold() const {
 
 double Font::lineHeight() const { return TextMetrics::lineHeight(*this); }
 
+// Bold is the regular face made heavier: its glyphs are wider but set at the regular
+// advances, as pango lays it out, so every weight has the same advances.
 double TextMetrics::advance(char32_t c, const Font& font) {
     if (c == '\n' || c == '\r') return 0;
-    double w = emAdvance(c) * font.pointSize;
-    // An emoji picture is as wide at every weight.
-    if (font.isBold() && (c < 0x80 || faceAdvance(c) >= 0 || !isEmojiPicture(c))) w *= 1.05;
-    return w;
+    return emAdvance(c) * font.pointSize;
 }
 
 double TextMetrics::lineHeight(const Font& font) { return std::ceil(font.pointSize * 1.2); }
@@ -139,49 +141,82 @@ icu::BreakIterator* iterating(Breaks kind, const std::u16string& text) {
     return U_FAILURE(status) ? nullptr : it;
 }
 
-// A code point that joins the one before it into an emoji sequence: the emoji selector, the
-// keycap, a skin tone, the joiner, a regional indicator, a tag.
-bool joinsSequence(char32_t c) {
-    return c == 0xFE0F || c == 0x20E3 || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) ||
-           (c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0xE0020 && c <= 0xE007F);
+// Whether a code point may stand in an emoji sequence after its first: every sequence of
+// several code points holds one of ICU's emoji components past ASCII (a selector, the
+// keycap, a skin tone, the joiner, a regional indicator, a tag). Their ranges are read from
+// ICU once; most text holds none, and ICU is asked about sequences only in text that does.
+bool mayJoinSequence(char32_t c) {
+    using Ranges = std::vector<std::pair<char32_t, char32_t>>;
+    static const Ranges ranges = [] {
+        Ranges out;
+        UErrorCode status = U_ZERO_ERROR;
+        const USet* set = u_getBinaryPropertySet(UCHAR_EMOJI_COMPONENT, &status);
+        if (U_FAILURE(status)) return out;
+        for (std::int32_t i = 0, n = uset_getRangeCount(set); i < n; ++i) {
+            UChar32 first = 0, last = 0;
+            uset_getItem(set, i, &first, &last, nullptr, 0, &status);
+            if (U_SUCCESS(status) && last >= 0x80)
+                out.emplace_back(static_cast<char32_t>(std::max<UChar32>(first, 0x80)), static_cast<char32_t>(last));
+        }
+        return out;
+    }();
+    if (c < 0x80) return false;
+    const auto after = std::upper_bound(ranges.begin(), ranges.end(), c,
+                                        [](char32_t v, const std::pair<char32_t, char32_t>& r) { return v < r.first; });
+    return after != ranges.begin() && c <= std::prev(after)->second;
 }
 
-// Whether a character of several code points is one emoji picture: an emoji (a pictograph,
-// a digit, "#" or "*") with its selector, keycap, skin tone, tags or joined pictographs, or a
-// flag of two regional indicators; one asked for as text (U+FE0E) is not.
-bool isEmojiSequence(std::u32string_view character) {
-    if (character.size() < 2 || character.find(U'\uFE0E') != std::u32string_view::npos) return false;
-    if (!u_hasBinaryProperty(static_cast<UChar32>(character[0]), UCHAR_EMOJI)) return false;
-    return std::any_of(character.begin() + 1, character.end(), joinsSequence);
+// Whether the UTF-16 units are one of the emoji sequences the emoji font draws as one
+// picture: ICU's RGI_Emoji (an emoji with its selector, keycap or skin tone, a flag, a
+// subdivision flag of tags, and the sequences joined by U+200D that have a picture of their
+// own). Anything else is drawn as its parts, each measured as it is.
+bool isEmojiSequence(std::u16string_view units) {
+    return u_stringHasBinaryProperty(reinterpret_cast<const UChar*>(units.data()),
+                                     static_cast<std::int32_t>(units.size()), UCHAR_RGI_EMOJI);
 }
+
+// The most code points an emoji sequence holds (a kiss of two people with their skin tones);
+// the kit's tests hold it to ICU's list. It bounds the search at each emoji of a character
+// that is a long run of them (skin tones after a thumb).
+constexpr std::size_t kLongestSequence = 10;
 
 // Calls piece(begin, length, advance) for each piece of the text as it is drawn: a code point,
-// or an emoji sequence drawn as one picture. fontAt(i) is the font of code point i.
+// or an emoji sequence drawn as one picture. Within a character (ICU's grapheme cluster) the
+// longest emoji sequence from each emoji is one piece, as the emoji font joins it; what
+// follows it (a second skin tone, a joiner to nothing) is drawn apart.
+// fontAt(i) is the font of code point i.
 template <class FontAt, class Piece>
 void forEachPiece(std::u32string_view text, FontAt fontAt, Piece piece) {
-    const auto alone = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) piece(i, 1, TextMetrics::advance(text[i], fontAt(i)));
-    };
-    // Most text holds no sequence: ICU is asked only about text that may.
+    const auto alone = [&](std::size_t i) { piece(i, 1, TextMetrics::advance(text[i], fontAt(i))); };
     icu::BreakIterator* it = nullptr;
     std::u16string utf16;
-    if (std::any_of(text.begin(), text.end(), joinsSequence)) {
+    if (std::any_of(text.begin(), text.end(), mayJoinSequence)) {
         utf16 = toUtf16(text);
         it = iterating(Breaks::Sequences, utf16);
     }
-    if (!it) return alone(0, text.size());
+    if (!it) {
+        for (std::size_t i = 0; i < text.size(); ++i) alone(i);
+        return;
+    }
+    std::vector<std::size_t> units;  // the UTF-16 offset of each code point, and of the end
+    units.reserve(text.size() + 1);
+    units.push_back(0);
+    for (char32_t c : text) units.push_back(units.back() + (c >= 0x10000 && c <= 0x10FFFF ? 2 : 1));
+    const std::u16string_view all(utf16);
+    std::size_t i = 0;
     it->first();
-    std::int32_t next = it->next();
-    std::size_t start = 0, units = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        units += text[i] >= 0x10000 && text[i] <= 0x10FFFF ? 2 : 1;
-        if (next != icu::BreakIterator::DONE && units < static_cast<std::size_t>(next) && i + 1 < text.size()) continue;
-        const std::u32string_view character = text.substr(start, i + 1 - start);
-        if (isEmojiSequence(character))
-            piece(start, character.size(), fontadvances::kEmojiEms * fontAt(start).pointSize);
-        else alone(start, i + 1);
-        start = i + 1;
-        next = it->next();
+    for (std::int32_t next = it->next(); i < text.size(); next = it->next()) {
+        std::size_t end = next == icu::BreakIterator::DONE ? text.size() : i + 1;
+        while (end < text.size() && units[end] < static_cast<std::size_t>(next)) ++end;
+        while (i < end) {
+            std::size_t length = 1;
+            if (end - i > 1 && u_hasBinaryProperty(static_cast<UChar32>(text[i]), UCHAR_EMOJI))
+                for (std::size_t k = std::min(end - i, kLongestSequence); k > 1 && length == 1; --k)
+                    if (isEmojiSequence(all.substr(units[i], units[i + k] - units[i]))) length = k;
+            if (length > 1) piece(i, length, fontadvances::kEmojiEms * fontAt(i).pointSize);
+            else alone(i);
+            i += length;
+        }
     }
 }
 
@@ -470,6 +505,22 @@ std::vector<TextPiece> TextMetrics::pieces(std::u32string_view text, const Font&
     return out;
 }
 
+std::vector<TextPiece> TextMetrics::characters(std::u32string_view text, const Font& font) {
+    std::vector<TextPiece> out = pieces(text, font);
+    BreakFinder breaks(text);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (kept > 0 && !breaks.startsCharacter(out[i].begin)) {
+            out[kept - 1].length += out[i].length;
+            out[kept - 1].advance += out[i].advance;
+        } else {
+            out[kept++] = out[i];
+        }
+    }
+    out.resize(kept);
+    return out;
+}
+
 std::vector<double> TextMetrics::advances(std::u32string_view text, const Font& font) {
     return advancesOf(text, [&](std::size_t) -> const Font& { return font; });
 }
@@ -507,11 +558,11 @@ Size TextMetrics::sizeWithFontConstrainedToSize(std::string_view utf8, const Fon
 
 std::string TextMetrics::truncate(std::string_view utf8, const Font& font, double maxWidth, LineBreakMode mode) {
     if (maxWidth <= 0 || widthOf(utf8, font) <= maxWidth) return std::string(utf8);
-    // Cut between the pieces as drawn, so no emoji sequence is cut apart.
+    // Cut between characters, as a line or a caret, so none is cut apart.
     const std::u32string t = decodeUtf8(utf8);
-    const std::vector<TextPiece> ps = pieces(t, font);
+    const std::vector<TextPiece> ps = characters(t, font);
     const std::size_t n = ps.size();
-    // The text of pieces [from, to).
+    // The text of characters [from, to).
     auto text = [&](std::size_t from, std::size_t to) {
         if (from >= to) return std::u32string();
         return t.substr(ps[from].begin, ps[to - 1].begin + ps[to - 1].length - ps[from].begin);
@@ -540,7 +591,7 @@ std::string TextMetrics::truncate(std::string_view utf8, const Font& font, doubl
         while (kept < n && widthOfRange(n - kept - 1, n) <= room) ++kept;
         return encodeUtf8(std::u32string(1, ell) + text(n - kept, n));
     }
-    // Middle: keep as much of both ends as fits, the head taking the odd piece.
+    // Middle: keep as much of both ends as fits, the head taking the odd character.
     std::size_t head = 0, tail = 0;
     while (head + tail < n) {
         bool takeHead = head <= tail;

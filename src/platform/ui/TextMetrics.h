@@ -2,25 +2,28 @@
 // The one deterministic text-metrics model. Views size and wrap their text with it and the
 // renderer lays text out with the same numbers, so what tests measure is what is drawn.
 //
-// A character's advance is the drawing font's own: its regular face's advance at the
-// point size (FontAdvances, made from the face), so that glyphs drawn side by side at these
-// advances neither overlap nor stand apart. A character the face lacks is drawn by a
-// fallback font: one shown as an emoji by default is a picture of the emoji font, as wide
-// as each of its pictures (FontAdvances again); one that draws nothing (a joiner, a
-// selector) takes no room; the advance of any other is guessed: an em when it is East
-// Asian wide or full-width, a third for a control character, 0.6 otherwise. A tab is as
-// wide as a space. Bold faces are 5 % wider, but for emoji pictures. A line is
+// A character's advance is the drawing font's own: its face's advance at the point size
+// (FontAdvances, made from the face), so that glyphs drawn side by side at these advances
+// neither overlap nor stand apart. Bold is the same face drawn heavier, at the same advances
+// (as pango lays it out). A character the face lacks is drawn by a fallback font: one shown
+// as an emoji by default is a picture of the emoji font, as wide as each of its pictures
+// (FontAdvances again); one that draws nothing (a joiner, a selector) takes no room; the
+// advance of any other is guessed: an em when it is East Asian wide or full-width, a third
+// for a control character, 0.6 otherwise. A tab is as wide as a space. A line is
 // ceil(1.2 × size) points high.
-// An emoji sequence (an emoji with its skin tone, selector or keycap, pictographs joined by
-// U+200D, a flag of two regional indicators) is drawn as one picture and measured as one.
+// An emoji sequence ICU lists as one (RGI_Emoji: an emoji with its skin tone, selector or
+// keycap, a flag, a flag of tags, and the sequences joined by U+200D that have a picture of
+// their own) is drawn as one picture and measured as one. Anything else is drawn and measured
+// as its parts, though it is one character: a cup with a skin tone is a cup and a swatch, a
+// man joined to a crab a man and a crab.
 // Word wrap breaks lines where the device locale's line breaking rules allow (ICU's line
 // break iterator, UAX #14: never before a closing mark such as "。" or after an opening
 // one, never inside a word, a number or at a no-break space); a word longer than the line
 // breaks between characters. Char wrap breaks between any two characters, but as word
 // wrap never before a closing mark or after an opening one. Neither parts a character
-// made of several code points (an emoji with its modifier). Spaces at the end of a wrapped
-// line are dropped. A mandatory break (a newline, CR, the line and paragraph separators)
-// always breaks.
+// made of several code points (ICU's grapheme cluster: a letter with its accent, an emoji
+// with its modifier), nor does "…". Spaces at the end of a wrapped line are dropped. A
+// mandatory break (a newline, CR, the line and paragraph separators) always breaks.
 #include <array>
 #include <string>
 #include <string_view>
@@ -58,7 +61,8 @@ struct RunLine {
 };
 
 // A piece of text as it is drawn: one code point, or an emoji sequence of several drawn as
-// one picture. `begin` and `length` count code points.
+// one picture; or a character (a grapheme cluster) of one or more pieces. `begin` and
+// `length` count code points, `advance` is the width of the whole.
 struct TextPiece {
     std::size_t begin = 0, length = 1;
     double advance = 0;
@@ -72,6 +76,9 @@ public:
     static double widthOf(std::string_view utf8, const Font& font);
     // The pieces a line is drawn in, left to right.
     static std::vector<TextPiece> pieces(std::u32string_view text, const Font& font);
+    // The characters of a line (what a caret steps over), left to right, each as wide as its
+    // pieces.
+    static std::vector<TextPiece> characters(std::u32string_view text, const Font& font);
     // The advance of each code point of a line: an emoji sequence's on its first, none on
     // the others.
     static std::vector<double> advances(std::u32string_view text, const Font& font);

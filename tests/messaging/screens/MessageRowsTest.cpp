@@ -60,6 +60,10 @@ TEST_F(MessageRowsTest, MessagesMeasureByTheirCharactersAndWrapAtTheirWidths) {
         {"f003", {52, 40}},                       // one emoticon of 20 points
         {"一二三四五六七八af003", {16 + 8 * 16 + width("a") + 20 + 16, 40}},  // on its line until x 166, as drawn
         {"一二三四五六七八f000f001f002", {198, 64}},  // the third emoticon starts after x 166 and wraps
+        // A cup with a skin tone is no emoji sequence: drawn as a cup and a swatch, and as
+        // one character it starts its line where the cup does.
+        {"\u2615\U0001F3FD", {16 + width("\u2615") + width("\U0001F3FD") + 16, 40}},
+        {"一二三四五六七八\u2615\U0001F3FD", {16 + 8 * 16 + 2 * width("\u2615") + 16, 40}},
     };
     for (const auto& c : cases) EXPECT_EQ(measure(c.text), c.size) << c.text;
 }

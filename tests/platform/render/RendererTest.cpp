@@ -751,31 +751,34 @@ TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {
 }
 
 // The kit lays text out at the advances the face draws its glyphs at: every character
-// the face has, in the face's own units (at a size of one unit a point), bold 5 % wider.
+// the face has, in the face's own units (at a size of one unit a point), at each weight the
+// face of that weight as harfbuzz (and so pango) has it.
 TEST_F(RendererTest, TheKitMeasuresEveryCharacterAtTheFacesOwnAdvance) {
-    hb_face_t* face = render::fontFace(false).hbFace;
-    ASSERT_TRUE(face);
-    const unsigned upem = hb_face_get_upem(face);
-    hb_font_t* font = hb_font_create(face);
-    hb_set_t* characters = hb_set_create();
-    hb_face_collect_unicodes(face, characters);
-    const ui::Font regular = ui::Font::systemFont(upem), bold = ui::Font::boldSystemFont(upem);
-    std::size_t checked = 0, wrong = 0;
-    for (hb_codepoint_t c = HB_SET_VALUE_INVALID; hb_set_next(characters, &c);) {
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // never drawn
-        hb_codepoint_t glyph = 0;
-        if (!hb_font_get_nominal_glyph(font, c, &glyph)) continue;
-        const double units = hb_font_get_glyph_h_advance(font, glyph);
-        ++checked;
-        if (ui::TextMetrics::advance(c, regular) != units || ui::TextMetrics::advance(c, bold) != units * 1.05)
-            if (++wrong <= 10)
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold" : "regular");
+        hb_face_t* face = render::fontFace(bold).hbFace;
+        ASSERT_TRUE(face);
+        const unsigned upem = hb_face_get_upem(face);
+        hb_font_t* font = hb_font_create(face);
+        hb_set_t* characters = hb_set_create();
+        hb_face_collect_unicodes(face, characters);
+        const ui::Font kit = bold ? ui::Font::boldSystemFont(upem) : ui::Font::systemFont(upem);
+        std::size_t checked = 0, wrong = 0;
+        for (hb_codepoint_t c = HB_SET_VALUE_INVALID; hb_set_next(characters, &c);) {
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;  // never drawn
+            hb_codepoint_t glyph = 0;
+            if (!hb_font_get_nominal_glyph(font, c, &glyph)) continue;
+            const double units = hb_font_get_glyph_h_advance(font, glyph);
+            ++checked;
+            if (ui::TextMetrics::advance(c, kit) != units && ++wrong <= 10)
                 ADD_FAILURE() << std::hex << "U+" << c << std::dec << ": the face " << units << ", the kit "
-                              << ui::TextMetrics::advance(c, regular);
+                              << ui::TextMetrics::advance(c, kit);
+        }
+        hb_set_destroy(characters);
+        hb_font_destroy(font);
+        EXPECT_GT(checked, 20000u);
+        EXPECT_EQ(wrong, 0u);
     }
-    hb_set_destroy(characters);
-    hb_font_destroy(font);
-    EXPECT_GT(checked, 20000u);
-    EXPECT_EQ(wrong, 0u);
 }
 
 // Neighbouring glyphs keep apart: each mark of these texts is a blot of its own.
@@ -898,68 +901,105 @@ TEST_F(RendererTest, CharactersTheFontLacksAreDrawnInTheirAdvanceAllTheSame) {
             ASSERT_EQ(at(a, x / a.scale, y / a.scale), at(b, x / b.scale, y / b.scale)) << x << "," << y;
 }
 
-// An emoji sequence is one picture of the emoji font (no box for a character it cannot
-// draw), as wide as the kit measures it: pango, laying the text out whole as the phone's
-// text system does, finds every glyph and gives it the kit's width; drawn at the kit's
-// advances it is one coloured picture in its advance, the same wherever it stands.
-TEST_F(RendererTest, AnEmojiSequenceIsDrawnAsOnePictureInItsAdvance) {
-    const ui::Font font = ui::Font::systemFont(20);
-    const double picture = ui::TextMetrics::widthOf("\U0001F600", font);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    pango_cairo_context_set_font_options(pango_layout_get_context(layout), render::fontOptions());
-    pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
-    pango_layout_context_changed(layout);
-    PangoFontDescription* desc = pango_font_description_from_string(render::kFontFamily);
-    pango_font_description_set_absolute_size(desc, font.pointSize * PANGO_SCALE);
-    pango_layout_set_font_description(layout, desc);
-    const char* sequences[] = {
-        "\U0001F600",                                  // a face
-        "\U0001F44D\U0001F3FD",                        // a thumb and its skin tone
-        "\U0001F1E8\U0001F1F3",                        // a flag
-        "\U0001F468\u200D\U0001F469\u200D\U0001F467",  // a family joined
-        "1\uFE0F\u20E3",                               // a keycap
-        "\u2764\uFE0F",                                // a heart with its emoji selector
+// Pango, laying a text out whole as the phone's text system does, is the reference: the kit
+// measures each text as wide as pango lays it out, and the renderer draws it where pango
+// draws it. An emoji sequence is one picture of the emoji font (no box for a character it
+// cannot draw); a character that is no sequence is its parts (a cup and a swatch, a man and
+// a crab); bold stands at the regular advances.
+TEST_F(RendererTest, TextIsMeasuredAndDrawnAsPangoLaysItOut) {
+    const ui::Font emoji = ui::Font::systemFont(20);
+    const double picture = ui::TextMetrics::widthOf("\U0001F600", emoji);
+    struct Case {
+        const char* text;
+        ui::Font font;
+        int pictures;  // of the emoji font
+    } cases[] = {
+        {"\U0001F600", emoji, 1},                                                              // a face
+        {"\U0001F44D\U0001F3FD", emoji, 1},                                                    // a thumb, its skin tone
+        {"\U0001F1E8\U0001F1F3", emoji, 1},                                                    // a flag
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", emoji, 1},                              // a family joined
+        {"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F", emoji, 1},  // a flag of tags
+        {"1\uFE0F\u20E3", emoji, 1},                                                           // a keycap
+        {"\u2764\uFE0F", emoji, 1},                                                            // a heart as an emoji
+        {"\u2615\U0001F3FD", emoji, 2},                // a cup takes no skin tone: a cup and a swatch
+        {"\U0001F468\u200D\U0001F980", emoji, 2},      // no picture joins a man and a crab
+        {"1\U0001F3FD", emoji, 1},                     // a digit and a swatch
+        {"\U0001F44D\U0001F3FD\U0001F3FD", emoji, 2},  // a second skin tone
+        {"高等数学与线性代数及概率论基础实验", ui::Font::boldSystemFont(17), 0},
+        {"数据结构 Programming 101", ui::Font::boldSystemFont(16), 0},
     };
-    for (const char* s : sequences) {
-        SCOPED_TRACE(s);
-        EXPECT_DOUBLE_EQ(ui::TextMetrics::widthOf(s, font), picture);
-        pango_layout_set_text(layout, s, -1);
+    const double width = 400, height = 40, left = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Pango's layout and drawing of the text, at the renderer's scale.
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width * 2),
+                                                              static_cast<int>(height * 2));
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_cairo_context_set_font_options(pango_layout_get_context(layout), render::fontOptions());
+        pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
+        pango_layout_context_changed(layout);
+        PangoFontDescription* desc = pango_font_description_from_string(render::kFontFamily);
+        pango_font_description_set_weight(desc, c.font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_absolute_size(desc, c.font.pointSize * PANGO_SCALE);
+        pango_layout_set_font_description(layout, desc);
+        pango_layout_set_text(layout, c.text, -1);
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
         EXPECT_EQ(pango_layout_get_unknown_glyphs_count(layout), 0);
-        EXPECT_NEAR(logical.width / double(PANGO_SCALE), picture, 0.01);
-
-        auto root = canvas(100, 40);
-        auto label = std::make_shared<ui::Label>(Rect(20, 0, 80, 40));
-        label->setText(std::string("\u4E2D") + s + "\u4E2D");
-        label->setFont(font);
-        root->addSubview(label);
-        const ui::Image img = draw(root, 100, 40);
-        // What lies between the two ideographs: one picture, within its advance, that fills
-        // much of its square (a box for a character the font lacks is an outline).
-        const double from = 20 + ui::TextMetrics::advance(U'\u4E2D', font), to = from + picture;
-        int lo = img.width, hi = -1, inked = 0;
-        for (int y = 0; y < img.height; ++y)
-            for (int x = static_cast<int>(from * img.scale) - 2; x < static_cast<int>(to * img.scale) + 2; ++x) {
-                const std::uint8_t* p = img.pixel(x, y);
-                if (p[0] > 245 && p[1] > 245 && p[2] > 245) continue;
-                lo = std::min(lo, x);
-                hi = std::max(hi, x);
-                ++inked;
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_move_to(cr, left, 0);
+        pango_cairo_show_layout(cr, layout);
+        cairo_surface_flush(surface);
+        ui::Image reference(cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface), 2);
+        for (int y = 0; y < reference.height; ++y)
+            for (int x = 0; x < reference.width; ++x) {
+                const std::uint32_t word = reinterpret_cast<const std::uint32_t*>(
+                    cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface))[x];
+                std::uint8_t* p = &reference.rgba[(static_cast<std::size_t>(y) * reference.width + x) * 4];
+                p[0] = (word >> 16) & 0xFF;
+                p[1] = (word >> 8) & 0xFF;
+                p[2] = word & 0xFF;
+                p[3] = 0xFF;
             }
-        ASSERT_LT(lo, hi) << "nothing drawn";
-        EXPECT_GE(lo / img.scale, from - 0.5);
-        EXPECT_LE((hi + 1) / img.scale, to + 0.5);
-        EXPECT_GT(inked, 0.25 * picture * picture * img.scale * img.scale);
-        // The ideograph after it stands where the kit puts it.
-        EXPECT_LE(inkColumns(img).second, to + ui::TextMetrics::advance(U'\u4E2D', font) + 0.5);
+        pango_font_description_free(desc);
+        g_object_unref(layout);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+
+        // Measured as wide as pango lays it out, and as many emoji pictures.
+        const double measured = ui::TextMetrics::widthOf(c.text, c.font);
+        EXPECT_NEAR(measured, logical.width / double(PANGO_SCALE), 0.01);
+        const std::u32string text = ui::decodeUtf8(c.text);
+        int pictures = 0;
+        for (const ui::TextPiece& piece : ui::TextMetrics::pieces(text, c.font))
+            pictures += piece.advance == picture * c.font.pointSize / emoji.pointSize ? 1 : 0;
+        EXPECT_EQ(pictures, c.pictures);
+
+        // Drawn where pango draws it, with as much ink (a box for a character the font lacks
+        // is an outline).
+        auto root = canvas(width, height);
+        auto label = std::make_shared<ui::Label>(Rect(left, 0, width - left, height));
+        label->setText(c.text);
+        label->setFont(c.font);
+        root->addSubview(label);
+        const ui::Image drawn = draw(root, width, height);
+        const auto [lo, hi] = inkColumns(drawn);
+        const auto [pangoLo, pangoHi] = inkColumns(reference);
+        EXPECT_NEAR(lo, pangoLo, 0.5);
+        EXPECT_NEAR(hi, pangoHi, 0.5);
+        EXPECT_LE(hi, left + measured + 1);
+        const auto inked = [](const ui::Image& img) {
+            int n = 0;
+            for (int y = 0; y < img.height; ++y)
+                for (int x = 0; x < img.width; ++x) n += img.pixel(x, y)[0] < 250 || img.pixel(x, y)[2] < 250 ? 1 : 0;
+            return n;
+        };
+        EXPECT_NEAR(inked(drawn), inked(reference), 0.1 * inked(reference));
     }
-    pango_font_description_free(desc);
-    g_object_unref(layout);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
 }
 
 TEST_F(RendererTest, DamagedTextDrawsReplacementGlyphs) {

@@ -1,7 +1,10 @@
 // The text-metrics model that views and the renderer share.
 #include <gtest/gtest.h>
 #include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/uniset.h>
 #include <unicode/unistr.h>
+#include <unicode/usetiter.h>
 
 #include <cmath>
 #include <memory>
@@ -35,9 +38,13 @@ TEST(TextMetricsTest, WidthsAreTheDrawingFontsAdvances) {
         {"😀", em(2550)}, {"\u05D0", 6},   {"\x01", 3.3},   {"\u200B\uFE0F", 0},
     };
     for (const auto& c : cases) EXPECT_NEAR(TextMetrics::widthOf(c.text, f), c.width, 1e-9) << c.text;
-    EXPECT_DOUBLE_EQ(TextMetrics::widthOf("中", Font::boldSystemFont(10)), 10.5);
-    EXPECT_DOUBLE_EQ(TextMetrics::widthOf("中", Font::named("Helvetica-Bold", 10)), 10.5);
     EXPECT_EQ(TextMetrics::lineHeight(Font::systemFont(14)), 17);
+    // Bold is the face drawn heavier, at its advances: a course name of 17 ideographs in bold
+    // 17 points is 289 points wide and one line in 300.
+    for (const Font& bold : {Font::boldSystemFont(10), Font::named("Helvetica-Bold", 10)})
+        for (const auto& c : cases) EXPECT_NEAR(TextMetrics::widthOf(c.text, bold), c.width, 1e-9) << c.text;
+    const std::string course = "高等数学与线性代数及概率论基础实验";
+    EXPECT_EQ(TextMetrics::measure(course, Font::boldSystemFont(17), 300), (Size{289, 21}));
 }
 
 TEST(TextMetricsTest, WrapsMeasuresAndTruncates) {
@@ -54,8 +61,8 @@ TEST(TextMetricsTest, WrapsMeasuresAndTruncates) {
     EXPECT_EQ(TextMetrics::truncate("abc", f, 26), "abc");
 }
 
-// An emoji sequence is one character, drawn as one picture: as wide as one emoji at every
-// weight, never cut by "…" or a line, and taken whole by a backspace.
+// An emoji sequence is one character, drawn as one picture: as wide as one emoji, never cut
+// by "…" or a line, and taken whole by a backspace.
 TEST(TextMetricsTest, AnEmojiSequenceIsOneCharacterAsWideAsOnePicture) {
     const Font f = Font::systemFont(10), bold = Font::boldSystemFont(10);
     const double picture = TextMetrics::widthOf("😀", f), ellipsis = TextMetrics::advance(U'\u2026', f);
@@ -85,10 +92,62 @@ TEST(TextMetricsTest, AnEmojiSequenceIsOneCharacterAsWideAsOnePicture) {
         EXPECT_EQ(TextMetrics::measure(s + "\n" + s, f), (Size{std::ceil(picture), 24}));
         EXPECT_EQ(lastCharacterRange("a" + s), (Range{1, utf16Length(s)}));
     }
-    // Asked for as text, or after what is no emoji, a selector makes no picture.
-    EXPECT_EQ(TextMetrics::pieces(decodeUtf8("\u2764\uFE0E"), f).size(), 2u);
-    EXPECT_EQ(TextMetrics::pieces(decodeUtf8("\u4E2D\uFE0F"), f).size(), 2u);
-    EXPECT_DOUBLE_EQ(TextMetrics::widthOf("\u4E2D\uFE0F", f), 10);
+    // So is every other sequence ICU lists as an emoji, wherever it stands.
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeSet listed;
+    listed.applyIntPropertyValue(UCHAR_RGI_EMOJI, 1, status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    std::size_t checked = 0, wrong = 0;
+    for (icu::UnicodeSetIterator it(listed); it.next();) {
+        if (!it.isString()) continue;  // one code point
+        std::string s;
+        it.getString().toUTF8String(s);
+        ++checked;
+        const std::vector<TextPiece> pieces = TextMetrics::pieces(decodeUtf8("中" + s + "a"), f);
+        if ((pieces.size() != 3 || pieces[1].advance != picture) && ++wrong <= 10) ADD_FAILURE() << s;
+    }
+    EXPECT_GT(checked, 2000u);
+    EXPECT_EQ(wrong, 0u);
+}
+
+// A character of several code points that ICU lists as no emoji sequence is drawn as its
+// parts: it is as wide as they are, and as any character never parted by "…", a line or a
+// backspace.
+TEST(TextMetricsTest, ACharacterThatIsNoEmojiSequenceIsMeasuredAsItsParts) {
+    const Font f = Font::systemFont(20);
+    const double picture = TextMetrics::widthOf("😀", f), ellipsis = TextMetrics::advance(U'\u2026', f);
+    struct Case {
+        std::string text;
+        std::vector<std::string> parts;
+        double width;
+    } cases[] = {
+        {"\u2615🏽", {"\u2615", "🏽"}, 2 * picture},                    // a cup takes no skin tone
+        {"👨\u200D🦀", {"👨", "\u200D", "🦀"}, 2 * picture},           // no picture joins a man and a crab
+        {"1🏽", {"1", "🏽"}, TextMetrics::advance(U'1', f) + picture},  // nor a digit and a skin tone
+        {"👍🏽🏽", {"👍🏽", "🏽"}, 2 * picture},                // the sequence, then a second tone
+        {"\u2764\uFE0E", {"\u2764", "\uFE0E"}, TextMetrics::advance(U'\u2764', f)},  // asked for as text
+        {"\u4E2D\uFE0F", {"\u4E2D", "\uFE0F"}, 20},  // a selector after what is no emoji
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::u32string text = decodeUtf8(c.text);
+        std::vector<std::string> parts;
+        for (const TextPiece& p : TextMetrics::pieces(text, f))
+            parts.push_back(encodeUtf8(text.substr(p.begin, p.length)));
+        EXPECT_EQ(parts, c.parts);
+        EXPECT_NEAR(TextMetrics::widthOf(c.text, f), c.width, 1e-9);
+        const std::vector<TextPiece> characters = TextMetrics::characters(text, f);
+        ASSERT_EQ(characters.size(), 1u);
+        EXPECT_NEAR(characters[0].advance, c.width, 1e-9);
+        const std::string three = c.text + c.text + c.text, five = three + c.text + c.text;
+        const double oneAndAHalf = 1.5 * c.width;
+        EXPECT_EQ(TextMetrics::truncate(five, f, oneAndAHalf + ellipsis), c.text + "\u2026");
+        EXPECT_EQ(TextMetrics::truncate(five, f, oneAndAHalf + ellipsis, LineBreakMode::TruncatingHead),
+                  "\u2026" + c.text);
+        EXPECT_EQ(TextMetrics::lines(three, f, oneAndAHalf, LineBreakMode::CharWrap),
+                  (std::vector<std::string>{c.text, c.text, c.text}));
+        EXPECT_EQ(lastCharacterRange("a" + c.text), (Range{1, utf16Length(c.text)}));
+    }
 }
 
 TEST(TextMetricsTest, WordWrapBreaksWhereTheLocalesRulesAllow) {

@@ -475,10 +475,12 @@ TEST_F(DeferralTest, AFailedDeletionOrSendingOnSaysTheSchoolsReasonOrThatItFaile
     EXPECT_EQ(sent.message, "已送审");
 }
 
-// A reason of characters that draw nothing is none: the screen says its own words.
+// A reason of characters that draw nothing, or of marks with no letter to sit on, is none:
+// the screen says its own words.
 TEST_F(DeferralTest, AReasonThatDrawsNothingIsSaidAsAFailure) {
     auto l = list("3", rows(3));
-    for (const char* reason : {"\u2800", "\u3164\u2800\u200B", "\u115F\u2028\U000E0020"}) {
+    for (const char* reason :
+         {"\u2800", "\u3164\u2800\u200B", "\u115F\u2028\U000E0020", "\u0301", "\u0308", " \u0301 ", "\u3164\u0301"}) {
         SCOPED_TRACE(reason);
         ASSERT_TRUE(ui::test::tapRow(l->vqHuanKaoCourseTableView(), {0, 0}));
         answer(kDeferralPath, "Hkdq_DelDss", failure("FAILED", reason));
