@@ -1,6 +1,5 @@
 #include "screens/notices/NoticeItemViewController.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "app/ScreenLifetime.h"
@@ -100,11 +99,11 @@ void NoticeItemViewController::updateNotice() {
     const bool every = pageNum_ == 0;
     const int kind = pageNum_ - 1;
     if (every || (kind >= 0 && kind < static_cast<int>(noticekinds::kNames.size()))) {
-        const auto kept = [&](const NoticeRow& n) { return every || n.kind == kind; };
-        shown.reserve(every ? all.size() : static_cast<std::size_t>(std::count_if(all.begin(), all.end(), kept)));
+        const std::size_t wanted = every ? all.size() : stored->rowsOfKind[static_cast<std::size_t>(kind)];
+        shown.reserve(wanted);
         // Most recently stored first, whatever the times say.
-        for (auto n = all.rbegin(); n != all.rend(); ++n)
-            if (kept(*n)) shown.push_back(&*n);
+        for (auto n = all.rbegin(); shown.size() < wanted && n != all.rend(); ++n)
+            if (every || n->kind == kind) shown.push_back(&*n);
     }
     // The list read before goes once no page shows it.
     shown_ = std::move(stored);

@@ -36,9 +36,13 @@ std::shared_ptr<const StoredNotices::List> StoredNotices::listOf(std::int64_t um
                 NoticeRow::of(n.rowid, n.spname, n.content, n.title, n.begintime, n.multif, n.state));
             row.text = list->keep(row.text);
             row.begintime = list->keep(row.begintime);
+            if (row.kind != noticekinds::kUnknown) ++list->rowsOfKind[static_cast<std::size_t>(row.kind)];
         });
     // A read that failed part-way shows no rows, as a store that cannot be read does.
-    if (!read) rows.clear();
+    if (!read) {
+        rows.clear();
+        list->rowsOfKind = {};
+    }
     list_ = std::move(list);
     umcid_ = umcid;
     revision_ = revision;

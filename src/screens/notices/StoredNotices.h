@@ -5,6 +5,7 @@
 // again until the store's notifications change or another student is logged in. The list
 // holds what a row shows and where the row is stored; a notification opened is read whole
 // from its row.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@ public:
     class List {
     public:
         std::vector<NoticeRow> rows;
+        std::array<std::size_t, noticekinds::kNames.size()> rowsOfKind{};  // by NoticeRow::kind
 
         // A copy of the characters, kept as long as the list.
         std::string_view keep(std::string_view text);
