@@ -2,6 +2,10 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +42,7 @@
 #include "screens/notices/NoticesScreens.h"
 #include "screens/timetable/MarkViewController.h"
 #include "screens/timetable/TimetableScreens.h"
+#include "store/StoreSchema.h"
 
 namespace screenbench {
 
@@ -398,6 +403,144 @@ void memoryBench(benchmark::State& state, const Case* c, long size) {
     setSize(state, *c, size);
 }
 
+// ---------------------------------------------------------------- the first open
+
+constexpr std::string_view kFirstOpenFlag = "--first-open=";
+constexpr std::string_view kStoreFlag = "--store=";
+
+// What a first open measured, as its process prints it on one line.
+struct FirstOpen {
+    double seconds = -1;
+    double heapBytes = 0;  // the heap the open left in use (the list and the screens)
+    double pageFaults = 0;
+};
+
+std::string storeFile() { return fnd::Paths::inDocuments(StoreSchema::kDatabaseFileName); }
+
+// The process's page faults served without reading a file: mostly memory touched the first time.
+long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The child process: the store file made beforehand (by the parent, so that filling it
+// leaves nothing in this heap), another screen opened first, then the case's screen opened
+// once and timed, its frame drawn.
+int runFirstOpen(std::string_view spec, const std::string& stored) {
+    const auto slash = spec.rfind('/');
+    const std::string name(spec.substr(0, slash));
+    const long size = slash == std::string_view::npos ? -1 : std::atol(std::string(spec.substr(slash + 1)).c_str());
+    for (const Case& c : cases()) {
+        if (c.name != name) continue;
+        auto ground = std::make_unique<Ground>(schoolOf(c, size));
+        ground->closeStore();
+        std::error_code ec;
+        std::filesystem::copy_file(stored, storeFile(), std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "cannot take the store %s: %s\n", stored.c_str(), ec.message().c_str());
+            return 1;
+        }
+        openAnotherScreen(*ground);
+        // The case's screen reads the file as after a launch, as the open cases do.
+        ground->closeStore();
+        const std::size_t heapBefore = ::mallinfo2().uordblks;
+        const long faultsBefore = minorFaults();
+        const double start = ground->clientCpuSeconds();
+        auto table = c.open(*ground, size);
+        ground->drawFrame();
+        const double seconds = ground->clientCpuSeconds() - start;
+        const std::size_t heapAfter = ::mallinfo2().uordblks;
+        const long faults = minorFaults() - faultsBefore;
+        if (!table) {
+            std::fprintf(stderr, "the screen showed no list\n");
+            return 1;
+        }
+        std::printf("first-open %.9f %zu %ld\n", seconds, heapAfter > heapBefore ? heapAfter - heapBefore : 0, faults);
+        std::fflush(stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "no case %s\n", name.c_str());
+    return 1;
+}
+
+// The case's store at the size, filled and closed, copied into a folder of its own; the
+// folder, or empty when it could not be made.
+std::string storeAt(const Case& c, long size) {
+    char tmpl[] = "/tmp/campus-bench-store-XXXXXX";
+    const char* dir = ::mkdtemp(tmpl);
+    if (!dir) return {};
+    auto ground = groundFor(c, size);
+    std::error_code ec;
+    std::filesystem::copy_file(storeFile(), std::string(dir) + "/" + StoreSchema::kDatabaseFileName, ec);
+    return ec ? std::string() : std::string(dir);
+}
+
+// Runs the first open of the case at the size in a process of its own (this program again).
+std::optional<FirstOpen> firstOpenInChild(const Case& c, long size, const std::string& stored, std::string* error) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        *error = "no pipe";
+        return std::nullopt;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    std::string self = "/proc/self/exe";
+    std::string open = std::string(kFirstOpenFlag) + c.name + "/" + std::to_string(size);
+    std::string store = std::string(kStoreFlag) + stored;
+    char* argv[] = {self.data(), open.data(), store.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) text.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+    }
+    ::close(out[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        *error = "the first open's process failed";
+        return std::nullopt;
+    }
+    FirstOpen result;
+    const auto at = text.rfind("first-open ");
+    if (at == std::string::npos || std::sscanf(text.c_str() + at, "first-open %lf %lf %lf", &result.seconds,
+                                               &result.heapBytes, &result.pageFaults) != 3) {
+        *error = "the first open's process said nothing";
+        return std::nullopt;
+    }
+    return result;
+}
+
+// One first open a repetition, each in a fresh process, over the same store file.
+void firstOpenBench(benchmark::State& state, const Case* c, long size) {
+    const std::string dir = storeAt(*c, size);
+    if (dir.empty()) {
+        state.SkipWithError("the store could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        std::string error;
+        const auto open = firstOpenInChild(*c, size, dir + "/" + StoreSchema::kDatabaseFileName, &error);
+        if (!open) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.SetIterationTime(open->seconds);
+        state.counters["heap_MB"] = open->heapBytes / (1 << 20);
+        state.counters["page_faults"] = open->pageFaults;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    setSize(state, *c, size);
+}
+
 // ---------------------------------------------------------------- the summary
 
 struct Figure {
@@ -407,6 +550,7 @@ struct Figure {
     double rows = 0;
     double steps = -1;
     double processMB = -1;
+    double heapMB = -1;
     std::string error;
 };
 
@@ -433,6 +577,7 @@ public:
             if (auto it = run.counters.find("rows"); it != run.counters.end()) f.rows = it->second;
             if (auto it = run.counters.find("steps"); it != run.counters.end()) f.steps = it->second;
             if (auto it = run.counters.find("process_MB"); it != run.counters.end()) f.processMB = it->second;
+            if (auto it = run.counters.find("heap_MB"); it != run.counters.end()) f.heapMB = it->second;
             figures_[name] = f;
         }
     }
@@ -472,6 +617,34 @@ public:
                 out << "| " << c.name << " | " << size << " " << c.unit << " | " << c.moreLabel << " | ";
                 if (!step.error.empty()) out << "error: " << step.error << " | – |\n";
                 else out << number(step.steps, 0) << " | " << number(step.rows, 0) << " |\n";
+            }
+        }
+        // The first opens, each in a process of its own, beside the same open repeated, and
+        // the heap the first open left in use: the list's rows and the screens.
+        for (const Case& c : cases()) {
+            if (!c.firstOpen) continue;
+            out << "\n| " << c.name
+                << " | first open (ms) | ratio at 2× size | open again (ms) | heap left by the first open (MB) | "
+                   "of it a row more (bytes) |\n|---|---|---|---|---|---|\n";
+            for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+                const long size = c.sizes[i];
+                const Figure first = figure(c, "first-open", size), again = figure(c, "open", size);
+                if (first.ms < 0 && first.error.empty()) continue;  // not run
+                out << "| " << size << " " << c.unit << " | ";
+                if (!first.error.empty()) {
+                    out << "error: " << first.error << " | – | – | – | – |\n";
+                    continue;
+                }
+                out << number(first.ms) << " | ";
+                const Figure base = i > 0 ? figure(c, "first-open", c.sizes[i - 1]) : Figure{};
+                out << (i > 0 ? ratio(base.ms, first.ms) : "–") << " | " << number(again.ms) << " | "
+                    << number(first.heapMB, 1) << " | ";
+                // What each row added to the heap: the difference to the size before, per row.
+                if (i > 0 && base.heapMB >= 0 && first.heapMB >= 0)
+                    out << number((first.heapMB - base.heapMB) * (1 << 20) / static_cast<double>(size - c.sizes[i - 1]),
+                                  0);
+                else out << "–";
+                out << " |\n";
             }
         }
         for (const Case& c : cases()) {
@@ -543,9 +716,19 @@ int main(int argc, char** argv) {
         --argc;
         break;
     }
+    // A first open's own process (firstOpenBench starts it): it opens and prints, no more.
+    if (argc == 3 && std::string_view(argv[1]).rfind(kFirstOpenFlag, 0) == 0 &&
+        std::string_view(argv[2]).rfind(kStoreFlag, 0) == 0)
+        return runFirstOpen(std::string_view(argv[1]).substr(kFirstOpenFlag.size()), argv[2] + kStoreFlag.size());
     for (const Case& c : cases()) {
         for (const long size : c.sizes) {
             const std::string at = "/" + std::to_string(size);
+            // Once a repetition, each in a fresh process.
+            if (c.firstOpen)
+                benchmark::RegisterBenchmark((c.name + "/first-open" + at).c_str(), firstOpenBench, &c, size)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseManualTime()
+                    ->Iterations(1);
             auto* open = benchmark::RegisterBenchmark((c.name + "/open" + at).c_str(), openBench, &c, size)
                              ->Unit(benchmark::kMillisecond)
                              ->UseManualTime();

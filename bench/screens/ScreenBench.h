@@ -115,7 +115,14 @@ struct Case {
     std::function<int(long)> allRows;
     // Sizes whose whole process's peak memory is compared with an empty store's (size 0).
     std::vector<long> memorySizes;
+    // Also timed as a student first meets it: once, in a process of its own where another
+    // screen opened first (the open cases repeat it in a process whose heap earlier opens grew).
+    bool firstOpen = false;
 };
+
+// The screen opened before a first open is timed: the conversation list, as a student comes
+// to a screen from another tab, so the process's one-time work is done.
+void openAnotherScreen(Ground& ground);
 
 // Adds a case (from a static object of a case's file).
 struct Registration {

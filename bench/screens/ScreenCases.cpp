@@ -291,10 +291,11 @@ void storeNotices(DBManager& store, long n, const char* (*kindOf)(long)) {
     });
 }
 
-// From the benchmarks' first sizes to ten times them, each double the one before.
+// From the benchmarks' first sizes to forty times them, each double the one before.
 Case notices() {
     Case c = named("notices", "notifications", 1250, 2500);
-    c.sizes.insert(c.sizes.end(), {5000, 10000, 20000});
+    c.sizes.insert(c.sizes.end(), {5000, 10000, 20000, 40000, 80000});
+    c.firstOpen = true;
     c.fill = [](DBManager& store, long n) { storeNotices(store, n, [](long) { return "通知"; }); };
     c.open = [](Ground& g, long n) -> std::shared_ptr<ui::TableView> {
         auto tab = std::make_shared<NoticeTableViewController>();
@@ -335,7 +336,8 @@ Case news() {
 // kinds in turn: each of its six pages shows its rows.
 Case noticesOpen() {
     Case c = named("notices-open", "notifications", 1250, 2500);
-    c.sizes.insert(c.sizes.end(), {5000, 10000, 20000, 40000});
+    c.sizes.insert(c.sizes.end(), {5000, 10000, 20000, 40000, 80000});
+    c.firstOpen = true;
     c.fill = [](DBManager& store, long n) {
         storeNotices(store, n,
                      [](long i) { return NoticeItemViewController::kinds()[static_cast<std::size_t>(i % 5)].c_str(); });
@@ -407,6 +409,19 @@ Case evaluation() {
     };
     return c;
 }
+
+}  // namespace
+
+void openAnotherScreen(Ground& g) {
+    auto list = std::make_shared<IMMainTableViewController>();
+    list->awakeFromNib();
+    g.show(list);
+    g.settle();
+    g.drawFrame();
+    g.clear();
+}
+
+namespace {
 
 const Registration kCases[] = {Registration(directory),   Registration(classrooms), Registration(conversations),
                                Registration(groupChat),   Registration(notices),    Registration(news),

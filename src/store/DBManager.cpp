@@ -55,12 +55,18 @@ std::shared_ptr<DBManager>& sharedStore() {
 namespace {
 
 // SQLite's update hook: every row a statement of the connection inserts, updates or deletes.
-// An emptying "DELETE FROM" without a condition passes it by (SQLite drops the table's
-// pages whole), so the operations that empty a table count it themselves.
 void countSchoolNotifyChange(void* revision, int, const char*, const char* table, sqlite3_int64) {
     if (std::strcmp(table, StoreSchema::kSchoolNotify) == 0)
         static_cast<std::atomic<std::uint64_t>*>(revision)->fetch_add(1, std::memory_order_acq_rel);
 }
+
+// SQLite empties a table by a DELETE without a condition in one go, past the update hook,
+// unless the table has a trigger. This one, of the connection alone (a temporary one, never
+// in the file), does nothing but make SQLite delete the notifications' rows one by one, each
+// seen by the hook, whatever statement empties them.
+constexpr const char* kDeleteRowByRow =
+    "CREATE TEMP TRIGGER IF NOT EXISTS school_notify_deleted_row_by_row AFTER DELETE ON main.T_SCHOOL_NOTIFY "
+    "BEGIN SELECT 0; END";
 
 }  // namespace
 
@@ -75,6 +81,9 @@ struct DBManager::DbQueue {
     }
     const DBManager* owner;
     std::shared_ptr<std::atomic<std::uint64_t>> schoolNotifyRevision;  // outlives the connection
+    // The file's counts of other connections' commits and of its schema's changes as last
+    // seen by schoolNotifyRevision (on the queue only); -1 before the first look.
+    std::int64_t dataVersion = -1, schemaVersion = -1;
     fnd::SerialQueue queue;
     std::unique_ptr<SqliteConnection> connection;
 };
@@ -228,6 +237,26 @@ bool DBManager::readThenWrite(FunctionRef<bool(SqliteConnection&)> body) {
     return done;
 }
 
+std::uint64_t DBManager::schoolNotifyRevision() {
+    // This connection's own changes are counted row by row as they are made. Another
+    // connection's commit (a second client on the same documents) passes them by, and so
+    // does a table dropped or made again: SQLite counts the first in data_version and the
+    // second in schema_version, read here, so the revision moves before it is handed out.
+    inDatabase([&](SqliteConnection& db) {
+        DbQueue& q = *currentStep_;
+        const auto version = [&](std::string_view pragma) -> std::int64_t {
+            SqliteStatement statement = db.prepare(pragma);
+            return statement && statement.step() ? statement.integerColumn(0).value_or(-1) : -1;
+        };
+        const std::int64_t data = version("PRAGMA data_version"), schema = version("PRAGMA schema_version");
+        if (data == q.dataVersion && schema == q.schemaVersion && data >= 0 && schema >= 0) return;
+        q.dataVersion = data;
+        q.schemaVersion = schema;
+        schoolNotifyChanged();
+    });
+    return schoolNotifyRevision_->load(std::memory_order_acquire);
+}
+
 // ---------------------------------------------------------------- schema
 
 void DBManager::createSomeTables() {
@@ -272,8 +301,10 @@ void DBManager::createOtherTableTable(const std::string& format, const std::stri
         return;
     }
     run(StoreSchema::formatName(format, table));
-    // A table dropped and made again gets its indexes back with it.
+    // A table dropped and made again gets its indexes back with it; an older file's table
+    // gains those it lacks and loses those no lookup uses any more.
     for (const auto& index : StoreSchema::indexStatements(table)) run(index);
+    if (table == StoreSchema::kSchoolNotify) run(kDeleteRowByRow);
 }
 
 void DBManager::dropTable(const std::string& table) {
@@ -283,7 +314,6 @@ void DBManager::dropTable(const std::string& table) {
     }
     const std::string sql = "drop table " + table;
     run(sql);
-    if (table == StoreSchema::kSchoolNotify) schoolNotifyChanged();
     fnd::Log::line(kDropLogPrefix + sql);
 }
 
@@ -316,7 +346,6 @@ void DBManager::deleteTable(const std::string& table) {
         return;
     }
     run("DELETE FROM " + table);
-    if (table == StoreSchema::kSchoolNotify) schoolNotifyChanged();
 }
 
 void DBManager::insertContentTableContentTime(const std::string& table, const std::string& content,
@@ -364,7 +393,6 @@ void DBManager::deleteAllTable() {
         for (const char* table : StoreSchema::tablesEmptiedOnLogout()) db.execute(std::string("DELETE FROM ") + table);
         return true;
     });
-    schoolNotifyChanged();
     // Deleted rows stay readable in the file's freed pages and in the write-ahead journal
     // until something writes over them. Logout says the student's data is cleared: rebuild
     // the file from what is left and empty the journal.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Value.h"
@@ -196,21 +197,30 @@ public:
     // rows with its spno and conid (a record without spno: those with its conid and no spno).
     void updateSchoolNotifyTable(const SchoolNotifyXMPP& notify);
     void deleteSchoolNotifyUmcid(std::int64_t conid, std::int64_t umcid);
-    // A student's notifications (of one kind: its "spname"), in the order they were stored.
-    // Every text the row lacks or holds as NULL reads as the empty text.
+    // A student's notifications, whole, in the order they were stored. Every text the row
+    // lacks or holds as NULL reads as the empty text.
     std::vector<SchoolNotifyXMPP> querySchoolNotify(std::int64_t umcid);
-    // A student's notifications as a list of them shows them, in the order they were stored:
-    // of each only its ids (conid, spno, umcid), kind, texts (content, title), begin time and
-    // marks (multif, state), the rest empty; *rowids gets each one's row in the store, by
-    // which its whole record is read when it is opened.
-    std::vector<SchoolNotifyXMPP> querySchoolNotifyListed(std::int64_t umcid, std::vector<std::int64_t>* rowids);
+    // What a list of a student's notifications shows of each, one row at a time in the order
+    // they were stored: where the store keeps it (the whole record is read from there when
+    // it is opened), its kind, texts, begin time and marks. A text the row lacks or holds as
+    // NULL is empty, such a number 0; the texts last only for the call. count hears first how
+    // many rows follow. false when the rows could not be read (each may have heard some).
+    struct ListedSchoolNotify {
+        std::int64_t rowid = 0;
+        std::string_view spname, content, title, begintime;
+        std::int64_t multif = 0, state = 0;
+    };
+    bool readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std::size_t rows)> count,
+                                FunctionRef<void(const ListedSchoolNotify&)> each);
     // The student's notification stored in that row, whole; none when the row has gone.
     std::optional<SchoolNotifyXMPP> querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid);
     // Moves on whenever the stored notifications may have changed: a row of
-    // "T_SCHOOL_NOTIFY" stored, changed or deleted (whatever statement did it), the table
-    // emptied or dropped, the file opened or closed. Rows read while it stood still are what
-    // the store holds; taken before a read, a change during the read moves it on after.
-    std::uint64_t schoolNotifyRevision() const { return schoolNotifyRevision_->load(std::memory_order_acquire); }
+    // "T_SCHOOL_NOTIFY" stored, changed or deleted by this store (whatever statement did it,
+    // the table emptied too), anything another connection to the file committed, the file's
+    // tables dropped or made again, the file opened or closed. Rows read while it stood still
+    // are what the store holds; taken before a read, a change during the read moves it on
+    // after. Asks the file, in a step of the store's queue.
+    std::uint64_t schoolNotifyRevision();
     void deleteSchoolNotifyReplyByUmcidConid(std::int64_t umcid, const std::string& conid);
     void insertSchoolNotifyReplyContentSendTimeConid(std::optional<std::int64_t> umcid,
                                                      const std::optional<std::string>& content,
@@ -266,35 +276,22 @@ private:
     // Rows read into records, starting from start, by column index (no row maps); none
     // when the statement fails. countSql, given, counts the rows with the same values in the
     // same step, so that the records are made in place and never moved as the list grows.
-    // firstColumn, given, gets the first column of each row as an integer (a rowid selected
-    // first, which no member holds).
     template <class R>
     std::vector<R> records(std::string_view sql, const fnd::ValueList& values, const R& start,
-                           storetable::NullText nullText, std::string_view countSql = {},
-                           std::vector<std::int64_t>* firstColumn = nullptr) {
+                           storetable::NullText nullText, std::string_view countSql = {}) {
         std::vector<R> out;
-        if (firstColumn) firstColumn->clear();
         inDatabase([&](SqliteConnection& db) {
             if (!countSql.empty()) {
                 SqliteStatement count = db.prepare(countSql);
-                if (count && count.bindAll(values) && count.step()) {
-                    const auto n = static_cast<std::size_t>(
-                        std::max<std::int64_t>(0, count.integerColumn(0).value_or(0)));
-                    out.reserve(n);
-                    if (firstColumn) firstColumn->reserve(n);
-                }
+                if (count && count.bindAll(values) && count.step())
+                    out.reserve(
+                        static_cast<std::size_t>(std::max<std::int64_t>(0, count.integerColumn(0).value_or(0))));
             }
             SqliteStatement statement = db.prepare(sql);
             if (!statement || !statement.bindAll(values)) return;
             const storetable::RecordReader<R> reader(statement);
-            while (statement.step()) {
-                if (firstColumn) firstColumn->push_back(statement.integerColumn(0).value_or(0));
-                reader.read(statement, out.emplace_back(start), nullText);
-            }
-            if (statement.failed()) {
-                out.clear();
-                if (firstColumn) firstColumn->clear();
-            }
+            while (statement.step()) reader.read(statement, out.emplace_back(start), nullText);
+            if (statement.failed()) out.clear();
         });
         return out;
     }
@@ -308,7 +305,8 @@ private:
     static const std::string& insertClickStatement();
 
     // The notifications' revision, shared with the connection's update hook, which counts the
-    // rows statements change; emptying the table, opening and closing move it here.
+    // rows this connection's statements change; the file's versions, opening and closing move
+    // it here.
     void schoolNotifyChanged() { schoolNotifyRevision_->fetch_add(1, std::memory_order_acq_rel); }
     std::shared_ptr<std::atomic<std::uint64_t>> schoolNotifyRevision_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::string dbPath_;

@@ -1,6 +1,8 @@
 // School notifications, their (unused) reply table, school news and grades.
 #include "store/DBManager.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "platform/foundation/Log.h"
@@ -72,20 +74,68 @@ std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotify(std::int64_t umcid) {
                    "SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ?");
 }
 
-std::vector<SchoolNotifyXMPP> DBManager::querySchoolNotifyListed(std::int64_t umcid,
-                                                                 std::vector<std::int64_t>* rowids) {
-    // A third of the columns: reading a row costs SQLite and the reader about as much per column.
-    const std::string_view count = "SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ?";
-    auto listed = records(
-        "SELECT rowid, conid, spno, umcid, spname, content, title, begintime, multif, state "
-        "FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid",
-        {Value(umcid)}, storedSchoolNotifyStart(), storetable::NullText::Empty, count, rowids);
-    // A table another version left without one of those columns fails that statement: it is
-    // read whole, by the names it has.
-    if (listed.empty())
-        listed = records("SELECT rowid, * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid", {Value(umcid)},
-                         storedSchoolNotifyStart(), storetable::NullText::Empty, count, rowids);
-    return listed;
+namespace {
+
+// A listed text column: a text's characters, a number's digits (kept in spare, as a record
+// reads them), anything else (NULL, no such column) empty.
+std::string_view listedText(const SqliteStatement& row, int column, std::string& spare) {
+    if (column < 0) return {};
+    if (const auto text = row.textColumn(column)) return *text;
+    const fnd::Value value = row.column(column);
+    if (!value.isNumber()) return {};
+    spare = std::to_string(*value.integer());
+    return spare;
+}
+
+std::int64_t listedNumber(const SqliteStatement& row, int column) {
+    std::int64_t number = 0;
+    if (column < 0) return number;
+    if (const auto integer = row.integerColumn(column)) return *integer;
+    storetable::detail::readInto(number, row.column(column), storetable::NullText::Empty);
+    return number;
+}
+
+}  // namespace
+
+bool DBManager::readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std::size_t)> count,
+                                       FunctionRef<void(const ListedSchoolNotify&)> each) {
+    bool read = false;
+    inDatabase([&](SqliteConnection& db) {
+        if (SqliteStatement counted = db.prepare("SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ?");
+            counted && counted.bindInteger(1, umcid) && counted.step())
+            count(static_cast<std::size_t>(std::max<std::int64_t>(0, counted.integerColumn(0).value_or(0))));
+        // A third of the columns: reading a row costs SQLite about as much per column. A table
+        // another version left without one of them has the statement fail to prepare: it is
+        // read whole, by the names it has.
+        SqliteStatement rows = [&] {
+            if (SqliteStatement listed = db.prepare("SELECT rowid, spname, content, title, begintime, multif, state "
+                                                    "FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid"))
+                return listed;
+            return db.prepare("SELECT rowid, * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid");
+        }();
+        if (!rows || !rows.bindInteger(1, umcid)) return;
+        int spname = -1, content = -1, title = -1, begintime = -1, multif = -1, state = -1;
+        const std::pair<std::string_view, int*> wanted[] = {{"spname", &spname}, {"content", &content},
+                                                            {"title", &title},   {"begintime", &begintime},
+                                                            {"multif", &multif}, {"state", &state}};
+        for (int c = 1; c < rows.columnCount(); ++c)
+            for (const auto& [name, at] : wanted)
+                if (rows.columnName(c) == name) *at = c;
+        std::string spare[4];
+        while (rows.step()) {
+            ListedSchoolNotify n;
+            n.rowid = rows.integerColumn(0).value_or(0);
+            n.spname = listedText(rows, spname, spare[0]);
+            n.content = listedText(rows, content, spare[1]);
+            n.title = listedText(rows, title, spare[2]);
+            n.begintime = listedText(rows, begintime, spare[3]);
+            n.multif = listedNumber(rows, multif);
+            n.state = listedNumber(rows, state);
+            each(n);
+        }
+        read = !rows.failed();
+    });
+    return read;
 }
 
 std::optional<SchoolNotifyXMPP> DBManager::querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid) {

@@ -284,6 +284,28 @@ TEST_F(DBManagerTest, DroppedTableReadsEmptyAndIsRecreatedWithTheSameColumns) {
     EXPECT_EQ(store.selectFromTable("T_GROUP_MSG").size(), 1u);
 }
 
+// An index of an older version that no lookup uses any more (every write still keeps it)
+// goes when the file is opened; the others stay.
+TEST_F(DBManagerTest, AnOlderFileLosesTheIndexNoLookupUses) {
+    {
+        DBManager store(path);
+        store.sqliteExecute(
+            "CREATE INDEX IF NOT EXISTS idx_school_notify_umcid_kind ON T_SCHOOL_NOTIFY(umcid, spname)");
+    }
+    const auto indexes = [&] {
+        std::vector<std::string> names;
+        for (const DBRow& r :
+             rawQuery(path,
+                      "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='T_SCHOOL_NOTIFY' "
+                      "ORDER BY name"))
+            names.push_back(r.at("name").textOr());
+        return names;
+    };
+    ASSERT_EQ(indexes().size(), 3u);
+    DBManager store(path);
+    EXPECT_EQ(indexes(), (std::vector<std::string>{"idx_school_notify_conid", "idx_school_notify_umcid"}));
+}
+
 TEST_F(DBManagerTest, DeleteAllTableEmptiesAllButTheClickRecord) {
     DBManager store(path);
     store.saveClickNumByKey("s_set");

@@ -29,6 +29,26 @@ protected:
         n.multif = 0;
         return n;
     }
+
+    // What a list of a student's notifications reads of each, kept.
+    struct Listed {
+        std::int64_t rowid;
+        std::string spname, content, title, begintime;
+        std::int64_t multif, state;
+    };
+    std::vector<Listed> listed(std::int64_t umcid, std::size_t* counted = nullptr) {
+        std::vector<Listed> out;
+        EXPECT_TRUE(store.readSchoolNotifyListed(
+            umcid,
+            [&](std::size_t n) {
+                if (counted) *counted = n;
+            },
+            [&](const DBManager::ListedSchoolNotify& n) {
+                out.push_back({n.rowid, std::string(n.spname), std::string(n.content), std::string(n.title),
+                               std::string(n.begintime), n.multif, n.state});
+            }));
+        return out;
+    }
 };
 
 TEST_F(NotifyNewsMarksTest, NotificationsStoreSetTextsAndEveryInteger) {
@@ -54,12 +74,10 @@ TEST_F(NotifyNewsMarksTest, NotificationsAreReadByColumnNameWhateverOrderTheStor
         "CREATE TABLE T_SCHOOL_NOTIFY(state intger, extra text, spname text, umcid intger, "
         "title text, conid text, content text)");
     store.sqliteExecute("INSERT INTO T_SCHOOL_NOTIFY VALUES (1, 'x', '讲座', 7, '标题', '15', NULL)");
-    // The whole record, the list a page shows and its row.
-    std::vector<std::int64_t> rowids;
+    // The whole record and its row, and the list a page shows.
     const auto atRow = store.querySchoolNotifyAtRow(7, 1);
     ASSERT_TRUE(atRow);
-    for (const auto& read :
-         {store.querySchoolNotify(7), store.querySchoolNotifyListed(7, &rowids), std::vector{*atRow}}) {
+    for (const auto& read : {store.querySchoolNotify(7), std::vector{*atRow}}) {
         ASSERT_EQ(read.size(), 1u);
         const SchoolNotifyXMPP& n = read[0];
         EXPECT_EQ(n.conid, 15);
@@ -71,7 +89,17 @@ TEST_F(NotifyNewsMarksTest, NotificationsAreReadByColumnNameWhateverOrderTheStor
         EXPECT_EQ(n.begintime, "");  // no such column
         EXPECT_EQ(n.multif, 0);
     }
-    EXPECT_EQ(rowids, std::vector<std::int64_t>{1});
+    std::size_t counted = 0;
+    const auto rows = listed(7, &counted);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(counted, 1u);
+    EXPECT_EQ(rows[0].rowid, 1);
+    EXPECT_EQ(rows[0].state, 1);
+    EXPECT_EQ(rows[0].spname, "讲座");
+    EXPECT_EQ(rows[0].title, "标题");
+    EXPECT_EQ(rows[0].content, "");
+    EXPECT_EQ(rows[0].begintime, "");
+    EXPECT_EQ(rows[0].multif, 0);
 }
 
 TEST_F(NotifyNewsMarksTest, UpdatesGoToTheStudentsRowsWithTheSameKindAndId) {
@@ -151,30 +179,32 @@ TEST_F(NotifyNewsMarksTest, AListedNotificationIsReadWholeFromItsRow) {
     store.insertSchoolNotifyTable(first);
     store.insertSchoolNotifyTable(notify("16", "3", 2));  // another student's
     store.insertSchoolNotifyTable(again);
-    std::vector<std::int64_t> rowids;
-    const auto listed = store.querySchoolNotifyListed(1, &rowids);
-    ASSERT_EQ(listed.size(), 2u);
-    ASSERT_EQ(rowids.size(), 2u);
-    EXPECT_EQ(listed[0].title, "第一版");
-    EXPECT_EQ(listed[1].title, "第二版");
-    EXPECT_EQ(listed[1].state, 1);
-    EXPECT_EQ(listed[0].content, first.content);
-    EXPECT_EQ(listed[0].answerinfo, "");  // not listed
-    EXPECT_EQ(listed[0].endtime, "");
-    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[0]), store.querySchoolNotify(1)[0]);
-    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[1]), store.querySchoolNotify(1)[1]);
-    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[0])->endtime, "2026-03-02 10:00:00");
-    EXPECT_EQ(store.querySchoolNotifyAtRow(2, rowids[0]), std::nullopt);  // not that student's
+    const auto rows = listed(1);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].title, "第一版");
+    EXPECT_EQ(rows[1].title, "第二版");
+    EXPECT_EQ(rows[1].state, 1);
+    EXPECT_EQ(rows[0].content, first.content);
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rows[0].rowid), store.querySchoolNotify(1)[0]);
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rows[1].rowid), store.querySchoolNotify(1)[1]);
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rows[0].rowid)->endtime, "2026-03-02 10:00:00");
+    EXPECT_EQ(store.querySchoolNotifyAtRow(2, rows[0].rowid), std::nullopt);  // not that student's
     store.deleteSchoolNotifyUmcid(15, 1);
-    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rowids[0]), std::nullopt);
+    EXPECT_EQ(store.querySchoolNotifyAtRow(1, rows[0].rowid), std::nullopt);
 }
 
 // A reader that read the notifications at one revision may keep them while it stands: every
-// change to the table moves it on, whatever statement made it, and nothing else does.
+// change to the table moves it on, whatever statement or connection made it, and nothing
+// this store does elsewhere does.
 TEST_F(NotifyNewsMarksTest, TheNotificationsRevisionMovesOnWithEveryChangeToThem) {
     store.insertSchoolNotifyTable(notify("15", "3", 1));
     SchoolNotifyXMPP read = notify("15", "3", 1);
     read.state = 1;
+    // A second client on the same documents: its own connection to the file.
+    const auto other = SqliteConnection::open(store.dbPath());
+    ASSERT_TRUE(other);
+    const auto elsewhere = [&](const char* sql) { ASSERT_TRUE(other->execute(sql)) << sql; };
+    const auto raw = [&](const char* sql) { store.sqliteExecute(sql); };
     const struct {
         const char* what;
         std::function<void()> change;
@@ -191,12 +221,42 @@ TEST_F(NotifyNewsMarksTest, TheNotificationsRevisionMovesOnWithEveryChangeToThem
         {"another table emptied", [&] { store.deleteTable("T_SCHOOL_NEWS"); }, false},
         {"emptied", [&] { store.deleteTable("T_SCHOOL_NOTIFY"); }, true},
         {"emptied with every table", [&] { store.deleteAllTable(); }, true},
+        // Each kind of statement, as any caller may run it.
+        {"inserted", [&] { raw("INSERT INTO T_SCHOOL_NOTIFY (conid, umcid) VALUES ('17', 1)"); }, true},
+        {"inserted from a select", [&] { raw("INSERT INTO T_SCHOOL_NOTIFY SELECT * FROM T_SCHOOL_NOTIFY"); }, true},
+        {"replaced", [&] { raw("REPLACE INTO T_SCHOOL_NOTIFY (conid, umcid) VALUES ('18', 1)"); }, true},
+        {"updated", [&] { raw("UPDATE T_SCHOOL_NOTIFY SET state = 1"); }, true},
+        {"deleted by a condition", [&] { raw("DELETE FROM T_SCHOOL_NOTIFY WHERE conid = '15'"); }, true},
+        {"emptied by a delete without a condition", [&] { raw("DELETE FROM T_SCHOOL_NOTIFY"); }, true},
+        {"emptied in a transaction",
+         [&] {
+             store.inTransaction([](SqliteConnection& db) {
+                 return db.execute("DELETE FROM T_SCHOOL_NEWS") && db.execute("DELETE FROM T_SCHOOL_NOTIFY");
+             });
+         },
+         true},
+        {"dropped and made again",
+         [&] {
+             raw("DROP TABLE T_SCHOOL_NOTIFY");
+             raw("CREATE TABLE T_SCHOOL_NOTIFY(conid text, umcid intger, spname text)");
+         },
+         true},
+        {"stored into the table made again", [&] { raw("INSERT INTO T_SCHOOL_NOTIFY VALUES ('19', 1, '通知')"); },
+         true},
+        // What another connection commits.
+        {"stored by another client", [&] { elsewhere("INSERT INTO T_SCHOOL_NOTIFY (conid, umcid) VALUES ('20', 1)"); },
+         true},
+        {"updated by another client", [&] { elsewhere("UPDATE T_SCHOOL_NOTIFY SET spname = '讲座'"); }, true},
+        {"emptied by another client", [&] { elsewhere("DELETE FROM T_SCHOOL_NOTIFY"); }, true},
+        {"dropped by another client", [&] { elsewhere("DROP TABLE T_SCHOOL_NOTIFY"); }, true},
+        {"the store's own table made again", [&] { store.createSomeTables(); }, true},
         {"closed", [&] { store.close(); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         store.insertSchoolNotifyTable(notify("15", "3", 1));
         const std::uint64_t before = store.schoolNotifyRevision();
+        EXPECT_EQ(store.schoolNotifyRevision(), before);  // standing still while nothing changes
         c.change();
         EXPECT_EQ(store.schoolNotifyRevision() != before, c.moves);
     }

@@ -95,8 +95,8 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         store.deleteGroupMsgByGroupid(3);
         // The notices: a student's list, the list a page shows, marking one read or answered, deleting one.
         store.querySchoolNotify(345);
-        std::vector<std::int64_t> rowids;
-        store.querySchoolNotifyListed(345, &rowids);
+        store.readSchoolNotifyListed(
+            345, [](std::size_t) {}, [](const DBManager::ListedSchoolNotify&) {});
         store.querySchoolNotifyAtRow(345, 3);
         store.updateSchoolNotifyTable(withSpno);
         store.updateSchoolNotifyTable(withoutSpno);

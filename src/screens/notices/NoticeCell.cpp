@@ -1,5 +1,7 @@
 #include "screens/notices/NoticeCell.h"
 
+#include <iterator>
+#include <string>
 #include <tuple>
 
 #include "common/widgets/HexStringToColor.h"
@@ -8,28 +10,42 @@
 
 namespace {
 
-struct Kind {
-    const char* spname;
-    const char* icon;
-    bool showsTitle;  // lectures and activities show their title, the others their text
-};
-const Kind kKinds[] = {{"通知", "xinxizhongxin1.png", false},
-                       {"调研", "xinxizhongxin2.png", false},
-                       {"投票", "xinxizhongxin3.png", false},
-                       {"讲座", "xinxizhongxin4.png", true},
-                       {"会议及活动", "xinxizhongxin5.png", true}};
+// Each kind's icon, in the order of noticekinds::kNames.
+constexpr const char* kIcons[] = {"xinxizhongxin1.png", "xinxizhongxin2.png", "xinxizhongxin3.png",
+                                  "xinxizhongxin4.png", "xinxizhongxin5.png"};
+static_assert(std::size(kIcons) == noticekinds::kNames.size());
 
-const Kind* kindOf(const std::optional<std::string>& spname) {
-    for (const auto& k : kKinds)
-        if (spname && *spname == k.spname) return &k;
-    return nullptr;
-}
+const char* iconOf(int kind) { return kind == noticekinds::kUnknown ? nullptr : kIcons[kind]; }
 
 bool same(const SchoolNotifyXMPP& a, const SchoolNotifyXMPP& b) {
     const auto fields = [](const SchoolNotifyXMPP& n) {
         return std::tie(n.conid, n.spno, n.spname, n.content, n.title, n.begintime, n.state, n.multif, n.expire);
     };
     return fields(a) == fields(b);
+}
+
+void fill(ui::ImageView& icon, ui::Label& time, ui::Label& text, int kind, std::string_view shown,
+          std::string_view begintime) {
+    time.layer().cornerRadius = 8;
+    time.setClipsToBounds(true);
+    time.setFont(ui::Font::systemFont(13));
+    time.setTextColor(ui::Color::black());
+    time.setBackgroundColor(pelxLowGrayColor());
+    time.setTextAlignment(ui::TextAlignment::Center);
+    time.setText(std::string(begintime));
+    text.setFont(ui::Font::systemFont(15));
+    text.setNumberOfLines(0);
+    text.setLineBreakMode(ui::LineBreakMode::CharWrap);
+    text.setTextColor(ui::Color::white(1.0 / 3));
+    text.setBackgroundColor(ui::Color::white());
+    // A kind the client does not know shows no text rather than the last row's, and no icon.
+    text.setText(kind == noticekinds::kUnknown ? std::string() : std::string(shown));
+    icon.setImage(nullptr);
+    if (const char* name = iconOf(kind)) icon.setImage(ui::Image::named(name));
+    if (const auto& image = icon.image()) {
+        const ui::Rect f = icon.frame();
+        icon.setFrame({f.origin.x, f.origin.y, image->size().width, image->size().height});
+    }
 }
 
 // The layout: the time centred on top, the icon at the left, the text in a white card,
@@ -41,10 +57,7 @@ constexpr double kTextInset = 8;
 
 }  // namespace
 
-const char* NoticeCell::iconForKind(const std::string& spname) {
-    const Kind* k = kindOf(spname);
-    return k ? k->icon : nullptr;
-}
+const char* NoticeCell::iconForKind(const std::string& spname) { return iconOf(noticekinds::indexOf(spname)); }
 
 NoticeCell::NoticeCell(ui::TableViewCellStyle style, std::string reuseIdentifier)
     : ui::TableViewCell(style, std::move(reuseIdentifier)) {
@@ -69,36 +82,28 @@ void NoticeCell::awakeFromNib() {
 bool NoticeCell::showsSame(const SchoolNotifyXMPP& a, const SchoolNotifyXMPP& b) { return same(a, b); }
 
 void NoticeCell::fillRow(ui::ImageView& icon, ui::Label& time, ui::Label& text, const SchoolNotifyXMPP& notify) {
-    time.layer().cornerRadius = 8;
-    time.setClipsToBounds(true);
-    time.setFont(ui::Font::systemFont(13));
-    time.setTextColor(ui::Color::black());
-    time.setBackgroundColor(pelxLowGrayColor());
-    time.setTextAlignment(ui::TextAlignment::Center);
-    time.setText(notify.begintime.value_or(""));
-    text.setFont(ui::Font::systemFont(15));
-    text.setNumberOfLines(0);
-    text.setLineBreakMode(ui::LineBreakMode::CharWrap);
-    text.setTextColor(ui::Color::white(1.0 / 3));
-    text.setBackgroundColor(ui::Color::white());
-    icon.setImage(nullptr);
-    // A kind the client does not know shows no text rather than the last row's.
-    text.setText("");
-    if (const Kind* k = kindOf(notify.spname)) {
-        text.setText((k->showsTitle ? notify.title : notify.content).value_or(""));
-        icon.setImage(ui::Image::named(k->icon));
-    }
-    if (const auto& image = icon.image()) {
-        const ui::Rect f = icon.frame();
-        icon.setFrame({f.origin.x, f.origin.y, image->size().width, image->size().height});
-    }
+    const int kind = noticekinds::indexOf(notify.spname.value_or(""));
+    const auto& shown = noticekinds::showsTitle(kind) ? notify.title : notify.content;
+    fill(icon, time, text, kind, shown.value_or(""), notify.begintime.value_or(""));
 }
 
-void NoticeCell::setNotify(const std::optional<SchoolNotifyXMPP>& notify) {
-    if (notify && notify_ && same(*notify, *notify_)) return;
-    notify_ = notify;
-    if (!notify) return;
-    fillRow(*n_headImage_, *n_timeLabel_, *n_contentLabel_, *notify);
+void NoticeCell::fillRow(ui::ImageView& icon, ui::Label& time, ui::Label& text, const NoticeRow& row) {
+    fill(icon, time, text, row.kind, row.text, row.begintime);
+}
+
+void NoticeCell::setNotify(const NoticeRow* row) {
+    if (!row) {
+        notify_.reset();
+        return;
+    }
+    const auto shows = [&](const Shown& s) {
+        return std::tie(s.rowid, s.kind, s.text, s.begintime, s.read, s.receiptAsked) ==
+               std::tie(row->rowid, row->kind, row->text, row->begintime, row->read, row->receiptAsked);
+    };
+    if (notify_ && shows(*notify_)) return;
+    notify_ = Shown{row->rowid, row->kind,        std::string(row->text), std::string(row->begintime),
+                    row->read,  row->receiptAsked};
+    fillRow(*n_headImage_, *n_timeLabel_, *n_contentLabel_, *row);
     responseImage_->setHidden(true);
     setNeedsLayout();
 }

@@ -1,6 +1,5 @@
 #include "screens/notices/NoticeItemViewController.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "app/ScreenLifetime.h"
@@ -12,7 +11,7 @@
 #include "screens/notices/PelxNotifyDetailViewController.h"
 
 const std::vector<std::string>& NoticeItemViewController::kinds() {
-    static const std::vector<std::string> k{"通知", "调研", "投票", "讲座", "会议及活动"};
+    static const std::vector<std::string> k(noticekinds::kNames.begin(), noticekinds::kNames.end());
     return k;
 }
 
@@ -24,11 +23,10 @@ const std::vector<std::string>& NoticeItemViewController::clickKeys() {
 }
 
 std::optional<int> NoticeItemViewController::notifyTypeForKind(const std::string& spname) {
-    // Kinds in the order the detail's types number them.
-    static const char* const kTypes[] = {"通知", "调研", "投票", "讲座", "会议及活动"};
-    for (int i = 0; i < 5; ++i)
-        if (spname == kTypes[i]) return i;
-    return std::nullopt;
+    // The detail's types number the kinds in their order.
+    const int kind = noticekinds::indexOf(spname);
+    if (kind == noticekinds::kUnknown) return std::nullopt;
+    return kind;
 }
 
 NoticeItemViewController::NoticeItemViewController(std::shared_ptr<PELXWebServiceHelper> facade,
@@ -43,16 +41,17 @@ NoticeItemViewController::NoticeItemViewController(std::shared_ptr<PELXWebServic
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         return cell;
     });
-    rows().setConfigure([](NoticeCell& cell, const SchoolNotifyXMPP* const& n, int) {
+    rows().setConfigure([](NoticeCell& cell, const NoticeRow* const& row, int) {
         cell.responseImage()->setHidden(true);
         cell.msgNewImage()->setHidden(false);
-        cell.setNotify(std::nullopt);
-        cell.setNotify(*n);
-        if (n->multif == 3) cell.responseImage()->setHidden(false);
-        if (n->state == 1) cell.msgNewImage()->setHidden(true);
+        cell.setNotify(nullptr);
+        cell.setNotify(row);
+        if (row->receiptAsked) cell.responseImage()->setHidden(false);
+        if (row->read) cell.msgNewImage()->setHidden(true);
     });
     rows().setRowHeight(NoticeCell::kRowHeight);
-    rows().setTap([this](const SchoolNotifyXMPP* const& record, int) { open(*record); }, false);
+    // A copy: the open may reload the page, which lets go of the list the row is in.
+    rows().setTap([this](const NoticeRow* const& row, int) { open(NoticeRow(*row)); }, false);
 }
 
 NoticeItemViewController::~NoticeItemViewController() = default;
@@ -96,15 +95,15 @@ void NoticeItemViewController::updateNotice() {
     if (!notices_) notices_ = std::make_shared<StoredNotices>(m_dbSingleton);
     std::shared_ptr<const StoredNotices::List> stored = notices_->listOf(serviceHelper->umcid().value_or(0));
     const auto& all = stored->rows;
-    const std::string* kind = pageNum_ > 0 && pageNum_ <= static_cast<int>(kinds().size())
-                                  ? &kinds()[static_cast<std::size_t>(pageNum_ - 1)]
-                                  : nullptr;
-    const auto kept = [kind](const SchoolNotifyXMPP& n) { return !kind || n.spname == *kind; };
-    if (kind || pageNum_ == 0) {
-        shown.reserve(kind ? static_cast<std::size_t>(std::count_if(all.begin(), all.end(), kept)) : all.size());
+    // Page 0 keeps every kind, pages 1 to 5 theirs, any other page none.
+    const bool every = pageNum_ == 0;
+    const int kind = pageNum_ - 1;
+    if (every || (kind >= 0 && kind < static_cast<int>(noticekinds::kNames.size()))) {
+        const std::size_t wanted = every ? all.size() : stored->rowsOfKind[static_cast<std::size_t>(kind)];
+        shown.reserve(wanted);
         // Most recently stored first, whatever the times say.
-        for (auto n = all.rbegin(); n != all.rend(); ++n)
-            if (kept(*n)) shown.push_back(&*n);
+        for (auto n = all.rbegin(); shown.size() < wanted && n != all.rend(); ++n)
+            if (every || n->kind == kind) shown.push_back(&*n);
     }
     // The list read before goes once no page shows it.
     shown_ = std::move(stored);
@@ -118,10 +117,24 @@ int NoticeItemViewController::tableViewNumberOfRowsInSection(ui::TableView& tabl
     return RowsTableScreen::tableViewNumberOfRowsInSection(table, section);
 }
 
-void NoticeItemViewController::open(const SchoolNotifyXMPP& listed) {
+void NoticeItemViewController::open(const NoticeRow& listed) {
     m_dbSingleton->saveClickNumByKey(clickKeys()[static_cast<std::size_t>(pageNum_)]);
-    // The list holds what the row shows; the detail gets the whole record.
-    SchoolNotifyXMPP record = shown_ && notices_ ? notices_->whole(*shown_, listed) : listed;
+    // The list holds what the row shows; the detail gets the whole record, as stored now.
+    std::optional<SchoolNotifyXMPP> stored = m_dbSingleton->querySchoolNotifyAtRow(serviceHelper->umcid().value_or(0),
+                                                                                   listed.rowid);
+    // A row deleted since the list was read (here or by another client) is gone, and so is
+    // one whose place a later notification took (SQLite gives the last row's place again):
+    // there is nothing to show or mark, and the page shows what the store holds now.
+    const auto shows = [&](const SchoolNotifyXMPP& n) {
+        return NoticeRow::of(listed.rowid, n.spname.value_or(""), n.content.value_or(""), n.title.value_or(""),
+                             n.begintime.value_or(""), n.multif, n.state)
+            .sameNotification(listed);
+    };
+    if (!stored || !shows(*stored)) {
+        updateNotice();
+        return;
+    }
+    SchoolNotifyXMPP& record = *stored;
     // Read from now on; the detail writes its copy back with this mark. The row shows it
     // from the next reload, which this write makes read the store again.
     record.state = 1;

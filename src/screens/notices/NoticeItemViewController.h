@@ -4,6 +4,7 @@
 // when a notification arrives, when the tab shows it and when pulled, it takes the
 // student's notifications again from the list the tab's pages share (StoredNotices), which
 // reads the store when it changed. A tap opens the detail and marks the notification read.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +30,7 @@ public:
 };
 
 class NoticeItemViewController
-    : public RowsTableScreen<ui::TableViewController, ui::ListRows<const SchoolNotifyXMPP*, NoticeCell>>,
+    : public RowsTableScreen<ui::TableViewController, ui::ListRows<const NoticeRow*, NoticeCell>>,
       public NoticeTabeleScrollDelegate {
 public:
     static constexpr const char* kEmptyImage = "night_none_notification";
@@ -53,7 +54,7 @@ public:
     // before the view loads (a page without one reads on its own).
     void setStoredNotices(std::shared_ptr<StoredNotices> notices) { notices_ = std::move(notices); }
     // The rows shown, in the shared list: what each row shows of its notification.
-    const std::vector<const SchoolNotifyXMPP*>& dataArray() const { return rows().items(); }
+    const std::vector<const NoticeRow*>& dataArray() const { return rows().items(); }
     bool isLoading() const { return pull_.isRefreshing(); }
     const std::shared_ptr<ZEBRefreshTableHeaderView>& refreshTable() const { return pull_.header(); }
 
@@ -69,14 +70,15 @@ public:
 
 private:
     void initialization();
-    void open(const SchoolNotifyXMPP& listed);
+    // Opens the notification a row shows, read whole from its row, and marks it read.
+    void open(const NoticeRow& listed);
 
     int pageNum_ = 0;
     bool loadedThisTurn_ = false;  // the rows were read as the view loaded, in this turn
     std::shared_ptr<DBManager> m_dbSingleton;
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
     std::shared_ptr<StoredNotices> notices_;
-    std::shared_ptr<const StoredNotices::List> shown_;  // holds the records the rows point to
+    std::shared_ptr<const StoredNotices::List> shown_;  // holds the rows the page's rows point to
     fnd::ObserverToken noticeObserver_;
     screenkit::PullToRefresh pull_{*this, [this] { updateNotice(); }, screenkit::PullToRefresh::Trigger::OnRelease,
                                    screenkit::PullToRefresh::Offline::Load};

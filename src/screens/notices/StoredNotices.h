@@ -3,22 +3,36 @@
 // page shows its part of the one list the tab read (the page of every kind all of it, a
 // page of one kind those of its kind), and a page that reloads is handed the same list
 // again until the store's notifications change or another student is logged in. The list
-// holds what a row shows; a notification opened is read whole from its row.
+// holds what a row shows and where the row is stored; a notification opened is read whole
+// from its row.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "screens/notices/NoticeRow.h"
 #include "store/DBManager.h"
-#include "store/records/SchoolNotifyXMPP.h"
 
 class StoredNotices {
 public:
-    // In the order stored: what each row shows (DBManager::querySchoolNotifyListed) and the
-    // row of the store it came from.
-    struct List {
-        std::vector<SchoolNotifyXMPP> rows;
-        std::vector<std::int64_t> rowids;
+    // In the order stored; the rows' texts are kept in blocks of the list's own, a few
+    // allocations for years of notifications rather than two for each.
+    class List {
+    public:
+        std::vector<NoticeRow> rows;
+        std::array<std::size_t, noticekinds::kNames.size()> rowsOfKind{};  // by NoticeRow::kind
+
+        // A copy of the characters, kept as long as the list.
+        std::string_view keep(std::string_view text);
+
+    private:
+        static constexpr std::size_t kBlock = 64 * 1024;
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        char* free_ = nullptr;
+        std::size_t room_ = 0;
     };
 
     explicit StoredNotices(std::shared_ptr<DBManager> store) : store_(std::move(store)) {}
@@ -26,9 +40,6 @@ public:
     // Every notification stored for the student; read from the store only when what it holds
     // may differ from the list read last.
     std::shared_ptr<const List> listOf(std::int64_t umcid);
-    // The whole stored record of one of a list's rows, as the store holds it now; the row as
-    // listed when it is no longer stored.
-    SchoolNotifyXMPP whole(const List& list, const SchoolNotifyXMPP& listed) const;
 
 private:
     std::shared_ptr<DBManager> store_;

@@ -240,6 +240,78 @@ TEST_F(NoticesTabTest, PullingReloadsAMomentLater) {
     EXPECT_EQ(rows(1), (std::vector<std::string>{"内容1"}));
 }
 
+// A second client on the same documents writes through a connection of its own: what it
+// stores or deletes shows on a pull and on a return to the tab.
+TEST_F(NoticesTabTest, WhatAnotherClientWritesShowsOnAPullAndOnReturning) {
+    store().insertSchoolNotifyTable(notification("1", "通知"));
+    show();
+    ASSERT_TRUE(ui::test::tap(tab->buttonArray()[1]));
+    EXPECT_EQ(rows(1), (std::vector<std::string>{"内容1"}));
+    auto other = SqliteConnection::open(store().dbPath());
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->execute(
+        "INSERT INTO T_SCHOOL_NOTIFY (conid, umcid, spname, content, state) VALUES ('2', 345, '通知', '内容2', 0)"));
+    ui::test::pullDown(page(1)->tableView(), 80);
+    ui::test::advance(0.1);
+    EXPECT_EQ(rows(1), (std::vector<std::string>{"内容2", "内容1"}));
+
+    ASSERT_TRUE(other->execute("DELETE FROM T_SCHOOL_NOTIFY"));
+    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    ui::test::runUntilIdle();
+    ASSERT_TRUE(ui::test::tapBackButton(nav));
+    ui::test::runUntilIdle();
+    EXPECT_TRUE(rows(1).empty());
+    EXPECT_TRUE(rows(0).empty());
+}
+
+// A row opened is read whole from where the store keeps it. One that went after the list
+// was read (deleted, or its place taken by a later notification) opens nothing and writes
+// nothing: the same notification's other copies keep what they hold, the later one stays
+// unread, and the page shows what is stored.
+TEST_F(NoticesTabTest, ARowGoneSinceTheListWasReadOpensAndWritesNothing) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"deleted", [&] { store().sqliteExecute("DELETE FROM T_SCHOOL_NOTIFY WHERE rowid = 2"); }, {"内容1"}},
+        {"its place taken",
+         [&] {
+             store().sqliteExecute("DELETE FROM T_SCHOOL_NOTIFY WHERE rowid = 2");
+             auto later = notification("3", "投票");
+             later.content = "内容3";
+             store().insertSchoolNotifyTable(later);  // SQLite gives it the place of the last row
+         },
+         {"内容3", "内容1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        store().deleteTable("T_SCHOOL_NOTIFY");
+        // The same vote received twice and answered: both copies closed.
+        for (int copy = 0; copy < 2; ++copy) {
+            auto vote = notification("1", "投票", 2, 1);
+            vote.replycontent = "1|3#2|1";
+            store().insertSchoolNotifyTable(vote);
+        }
+        show();
+        ASSERT_TRUE(ui::test::tap(tab->buttonArray()[3]));
+        ASSERT_EQ(rows(3).size(), 2u);
+        c.change();  // without a word to the page
+        const std::size_t clicksBefore = clicks("s_school_notice_notice_vote");
+        ASSERT_TRUE(ui::test::tapRow(page(3)->tableView(), {0, 0}));  // the newest: the second copy
+        ui::test::runUntilIdle();
+        EXPECT_EQ(nav->topViewController(), tab);
+        EXPECT_EQ(clicks("s_school_notice_notice_vote"), clicksBefore + 1);
+        EXPECT_EQ(rows(3), c.after);
+        for (const auto& n : store().querySchoolNotify(345)) {
+            SCOPED_TRACE(n.conid.value_or(0));
+            EXPECT_EQ(n.state, 0);
+            EXPECT_EQ(n.expire, n.conid == 1 ? 1 : 0);
+            EXPECT_EQ(n.multif, n.conid == 1 ? 2 : 0);
+        }
+    }
+}
+
 TEST_F(NoticesTabTest, ButtonsAndSwipesKeepPagesAndButtonsInStep) {
     show();
     const double W = tab->scrollView()->bounds().width();
