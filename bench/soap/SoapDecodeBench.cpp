@@ -1,6 +1,6 @@
 // Decoding a large answer into records, beside a plain libxml2 parse of the same bytes, at
-// 1,000 and 5,000 rows (about 0.4 and 2 MB): the decode should stay within twice the plain
-// parse, and its time per byte the same at both sizes. At 40,000 rows (about 16 MB, what
+// 1,000 and 5,000 rows (about 0.4 and 2 MB): the decode should stay within 1.4 times the
+// plain parse, and its time per byte the same at both sizes. At 40,000 rows (about 16 MB, what
 // the transport takes at most: the worst a list can cost) the first 5,000 are kept and the
 // rest only skipped.
 #include <benchmark/benchmark.h>
