@@ -81,7 +81,6 @@ private:
     bool startDrag(ui::Point p);
     void dragTo(ui::Point p);
     void endDrag();
-    void endWheel(ui::Point p);
     void restStopped();
     ui::Point velocity() const;
     void unhighlight();
