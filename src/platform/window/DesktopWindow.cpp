@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -739,21 +738,6 @@ void DesktopWindow::dispatch(const Input& in) {
     }
 }
 
-std::vector<DesktopWindow::FrameTime> DesktopWindow::timeFrames(int count) {
-    auto threadSeconds = [] {
-        timespec t{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    };
-    std::vector<FrameTime> times;
-    for (int i = 0; i < count; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = threadSeconds();
-        frames_->frame(true);
-        times.push_back(FrameTime{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                                  threadSeconds() - cpu});
-    }
-    return times;
-}
+std::vector<DesktopWindow::FrameTime> DesktopWindow::timeFrames(int count) { return frames_->timeFrames(count); }
 
 }  // namespace window
