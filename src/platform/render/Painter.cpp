@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <mutex>
 
-#include "platform/image/ImageCodec.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/PictureFiles.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Surfaces.h"
@@ -18,31 +17,6 @@
 namespace render::detail {
 
 namespace {
-
-// Resource files are decoded once; a file that cannot be read or decoded is
-// remembered as missing.
-constexpr std::streamsize kMaxImageFileBytes = 32 << 20;
-
-SurfacePtr surfaceForFile(const std::string& path) {
-    static std::mutex mutex;
-    static std::map<std::string, SurfacePtr> cache;
-    std::lock_guard lock(mutex);
-    if (auto it = cache.find(path); it != cache.end()) return it->second;
-    SurfacePtr surface;
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::string bytes;
-        char buf[65536];
-        while (in && static_cast<std::streamsize>(bytes.size()) <= kMaxImageFileBytes) {
-            in.read(buf, sizeof buf);
-            bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-        }
-        if (static_cast<std::streamsize>(bytes.size()) <= kMaxImageFileBytes)
-            if (auto img = net::decodeImage(bytes)) surface = surfaceFromPixels(*img);
-    }
-    cache[path] = surface;
-    return surface;
-}
 
 // A decoded picture's surface, made once for as long as the picture lives: a new surface
 // each frame would also be a new prepared picture each frame.
