@@ -3,14 +3,17 @@
 //   every screen of the demo walk, timed by the program itself at each snapshot step
 //   (--frame-times): the drawing thread's CPU time, the wall clock's beside it. The walk runs
 //   on displays of the common sizes, the window fitted to each (1366 x 768: scale 1.35,
-//   1920 x 1080: 1.90, 3840 x 2160: 3.80) and once resized by hand to a size no integer
-//   scale fits; each figure is named by its display and scale;
+//   1920 x 1080: 1.90, 3840 x 2160: 3.80), once at `--scale 2` and once resized by hand to a
+//   size no integer scale fits; each figure is named by its display and scale. A screen's
+//   figure is its slowest frame: of the frames the walk's steps drew on the way to it (the
+//   first frames of a screen, that pay for what it draws first) and of the 20 at its step;
 // - a table scrolled by one row's height, and a key typed into a field, each drawn again
 //   (their CPU column: one core), at the fitted scales and at scale 2;
 // - the program's own CPU time while its window stays open at rest for ten seconds.
-// Half a 60 Hz frame, 8 ms, is a frame's budget; under 1 % of a core the window's at rest.
-// Run in an optimised build: build/ci/bench/window/bench_window (--benchmark_filter=DemoWalk
-// plays only the walks; CAMPUS_BENCH_WALK_SIZES=1366x768 only the walks on those displays).
+// Half a 60 Hz frame, 8 ms, is a frame's budget, every frame's; under 1 % of a core the
+// window's at rest. Run in an optimised build: build/ci/bench/window/bench_window
+// (--benchmark_filter=DemoWalk plays only the walks; CAMPUS_BENCH_WALK_SIZES=1366x768 only
+// the walks on those displays, 1024x1400-scale-2 only that one).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,19 +52,31 @@ std::string temporaryFolder() {
 struct FrameTime {
     double wall = 0, cpu = 0;
 };
+// A screen of the walk: the frames drawn on the way to it (since the last snapshot step, as
+// the walk's steps brought it), then the frames drawn at its snapshot step.
 struct ScreenTimes {
     std::string name;
     double scale = 0;
     std::vector<FrameTime> frames;
+    std::size_t arriving = 0;  // the first frames, drawn on the way
+    // Where a frame was drawn, for the summary.
+    std::string where(std::size_t i) const {
+        const bool early = i < arriving;
+        return std::string(early ? "on the way" : "at rest") + ", frame " +
+               std::to_string(early ? i + 1 : i - arriving + 1) + " of " +
+               std::to_string(early ? arriving : frames.size() - arriving);
+    }
 };
 
-// A display to play the walk on: its size, and the size the window is then dragged to (none:
-// it stays as it opened, fitted to the display).
+// A display to play the walk on: its size, the window's scale (0: fitted to the display) and
+// the size the window is then dragged to (none: it stays as it opened).
 struct WalkDisplay {
     int width = 0, height = 0;
+    int scale = 0;
     int resizedWidth = 0, resizedHeight = 0;
     std::string label() const {
         std::string l = std::to_string(width) + "x" + std::to_string(height);
+        if (scale > 0) l += "-scale-" + std::to_string(scale);
         if (resizedWidth > 0) l += "-resized-" + std::to_string(resizedWidth) + "x" + std::to_string(resizedHeight);
         return l;
     }
@@ -81,11 +96,16 @@ std::vector<ScreenTimes> demoWalkFrameTimes(const WalkDisplay& size, std::string
     const std::string root = temporaryFolder();
     std::filesystem::create_directories(root + "/documents");
     std::ofstream(root + "/settings.json") << school.settingsJSON(chat.get());
-    const int pid = chatserver::startProgram(
-        {"env", "DISPLAY=" + display.name(), CAMPUS_PROGRAM, "--window", "--config", root + "/settings.json",
-         "--documents", root + "/documents", "--walk", CAMPUS_DEMO_WALK, "--snapshots", root + "/snapshots",
-         "--frame-times", root + "/frames.txt", "--exit-after", "600"},
-        root + "/campus.log");
+    std::vector<std::string> command{"env",           "DISPLAY=" + display.name(),
+                                     CAMPUS_PROGRAM,  "--window",
+                                     "--config",      root + "/settings.json",
+                                     "--documents",   root + "/documents",
+                                     "--walk",        CAMPUS_DEMO_WALK,
+                                     "--snapshots",   root + "/snapshots",
+                                     "--frame-times", root + "/frames.txt",
+                                     "--exit-after",  "600"};
+    if (size.scale > 0) command.insert(command.end(), {"--scale", std::to_string(size.scale)});
+    const int pid = chatserver::startProgram(command, root + "/campus.log");
     if (size.resizedWidth > 0) {
         // Dragged to its size as soon as it shows, long before the walk's first snapshot.
         const auto window = display.findWindow("campus", 30);
@@ -111,10 +131,12 @@ std::vector<ScreenTimes> demoWalkFrameTimes(const WalkDisplay& size, std::string
             std::istringstream words(line);
             ScreenTimes screen;
             words >> screen.name >> screen.scale;
-            FrameTime t;
-            char slash = 0;
-            while (words >> t.wall >> slash >> t.cpu) screen.frames.push_back(t);
-            if (!screen.frames.empty()) screens.push_back(std::move(screen));
+            for (std::string word; words >> word;) {
+                FrameTime t;
+                if (word == "|") screen.arriving = screen.frames.size();
+                else if (std::sscanf(word.c_str(), "%lf/%lf", &t.wall, &t.cpu) == 2) screen.frames.push_back(t);
+            }
+            if (screen.frames.size() > screen.arriving) screens.push_back(std::move(screen));
         }
         if (screens.size() >= steps) break;
         int status = 0;
@@ -128,12 +150,6 @@ std::vector<ScreenTimes> demoWalkFrameTimes(const WalkDisplay& size, std::string
     if (screens.size() < steps) *error = "the walk did not finish in time";
     else std::filesystem::remove_all(root);
     return screens;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 std::string scaleText(double scale) {
@@ -303,11 +319,17 @@ int main(int argc, char** argv) {
             walk = false;
     benchmark::Initialize(&argc, argv);
     if (walk) {
-        std::vector<WalkDisplay> sizes{{1366, 768}, {1920, 1080}, {3840, 2160}, {1024, 1400, 500, 900}};
+        std::vector<WalkDisplay> sizes{
+            {1366, 768}, {1920, 1080}, {3840, 2160}, {1024, 1400, 2}, {1024, 1400, 0, 500, 900}};
         if (const char* only = std::getenv("CAMPUS_BENCH_WALK_SIZES")) {
-            const std::string wanted = only;
+            // Comma-separated labels; a display's size alone names every walk on it.
+            std::vector<std::string> wanted;
+            std::istringstream list(only);
+            for (std::string item; std::getline(list, item, ',');) wanted.push_back(item);
             std::erase_if(sizes, [&](const WalkDisplay& d) {
-                return wanted.find(std::to_string(d.width) + "x" + std::to_string(d.height)) == std::string::npos;
+                const std::string label = d.label();
+                return std::none_of(wanted.begin(), wanted.end(),
+                                    [&](const std::string& w) { return label == w || label.rfind(w + "-", 0) == 0; });
             });
         }
         std::vector<std::string> summary;
@@ -327,27 +349,43 @@ int main(int argc, char** argv) {
             }
             // The time is the drawing thread's CPU time (one core); the wall clock's, which
             // also holds the display taking the frame and whatever else the machine runs, is
-            // the counter beside it.
+            // the counter beside it. A screen's figure is its slowest frame, the first included.
             const ScreenTimes* slowest = nullptr;
-            double slowestMedian = 0;
-            int over = 0;
+            std::size_t slowestFrame = 0, frames = 0;
+            std::vector<std::string> overBudget;
             for (const auto& screen : screens) {
-                std::vector<double> cpu;
-                for (const auto& t : screen.frames) cpu.push_back(t.cpu);
-                const double m = median(cpu);
-                over += m > 0.008;
-                if (!slowest || m > slowestMedian) slowest = &screen, slowestMedian = m;
+                std::size_t worst = 0;
+                for (std::size_t i = 0; i < screen.frames.size(); ++i) {
+                    const double cpu = screen.frames[i].cpu;
+                    if (cpu > screen.frames[worst].cpu) worst = i;
+                    if (cpu > 0.008) {
+                        char line[200];
+                        std::snprintf(line, sizeof line, "    over 8 ms: %s, %s, %.2f ms (wall %.2f ms)",
+                                      screen.name.c_str(), screen.where(i).c_str(), cpu * 1000,
+                                      screen.frames[i].wall * 1000);
+                        overBudget.push_back(line);
+                    }
+                }
+                frames += screen.frames.size();
+                if (!slowest || screen.frames[worst].cpu > slowest->frames[slowestFrame].cpu)
+                    slowest = &screen, slowestFrame = worst;
                 benchmark::RegisterBenchmark(
                     ("BM_DemoWalkFrame/" + size.label() + "@" + scaleText(screen.scale) + "/" + screen.name).c_str(),
-                    [times = screen.frames](benchmark::State& state) {
+                    [times = screen.frames, worst, arriving = screen.arriving](benchmark::State& state) {
                         std::size_t i = 0;
-                        double wall = 0;
+                        double wall = 0, slowestOnTheWay = 0;
                         for (auto _ : state) {
                             const FrameTime& t = times[i++ % times.size()];
                             state.SetIterationTime(t.cpu);
                             wall += t.wall;
                         }
+                        for (std::size_t k = 0; k < arriving; ++k)
+                            slowestOnTheWay = std::max(slowestOnTheWay, times[k].cpu);
                         state.counters["wall_ms"] = wall * 1000 / static_cast<double>(i);
+                        state.counters["frames_on_the_way"] = static_cast<double>(arriving);
+                        state.counters["slowest_on_the_way_ms"] = slowestOnTheWay * 1000;
+                        state.counters["first_at_rest_ms"] = times[arriving].cpu * 1000;
+                        state.counters["slowest_ms"] = times[worst].cpu * 1000;
                     })
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(static_cast<benchmark::IterationCount>(screen.frames.size()))
@@ -356,14 +394,17 @@ int main(int argc, char** argv) {
             if (slowest) {
                 char line[256];
                 std::snprintf(line, sizeof line,
-                              "  %-28s scale %s: slowest %-32s %6.2f ms (median of %zu), %d of %zu over 8 ms",
+                              "  %-28s scale %s: slowest %s %.2f ms (%s, wall %.2f ms); %zu of %zu frames over 8 ms",
                               size.label().c_str(), scaleText(slowest->scale).c_str(), slowest->name.c_str(),
-                              slowestMedian * 1000, slowest->frames.size(), over, screens.size());
+                              slowest->frames[slowestFrame].cpu * 1000, slowest->where(slowestFrame).c_str(),
+                              slowest->frames[slowestFrame].wall * 1000, overBudget.size(), frames);
                 summary.push_back(line);
+                summary.insert(summary.end(), overBudget.begin(), overBudget.end());
             }
         }
         if (!summary.empty()) {
-            std::cout << "demo walk, each screen's frame (drawing thread's CPU, median of its frames):\n";
+            std::cout << "demo walk, the slowest frame (drawing thread's CPU) of the frames each screen's "
+                         "steps drew on the way to it and the 20 at its snapshot step:\n";
             for (const auto& line : summary) std::cout << line << "\n";
         }
     }

@@ -44,7 +44,8 @@ constexpr const char* kUsage =
     "  --scale 1|2|3         the window's starting size in pixels a point (2: as the snapshots; default:\n"
     "                        the largest that fits the screen); resized, the screen is scaled to fit\n"
     "  --frame-times FILE    with --window and --walk: at each snapshot step the screen is drawn and\n"
-    "                        shown 20 times, and a line \"NAME SCALE WALL/CPU...\" (seconds) is added to FILE\n";
+    "                        shown 20 times, and a line \"NAME SCALE WALL/CPU... | WALL/CPU...\" (seconds)\n"
+    "                        is added to FILE: the frames drawn since the last snapshot step, then the 20\n";
 
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 
@@ -219,13 +220,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "campus: %s\n", error.c_str());
             return 2;
         }
-        if (desktop && !frameTimesPath.empty())
+        if (desktop && !frameTimesPath.empty()) {
+            // From the first frame on: the frames that bring each screen count as its own.
+            desktop->frames().setRecording(true);
             walker->setSnapshotObserver([&desktop, &frameTimesPath](const std::string& name) {
                 std::ofstream out(frameTimesPath, std::ios::app);
                 out << name << ' ' << desktop->frames().options().scale;
+                for (const auto& t : desktop->frames().takeRecorded()) out << ' ' << t.wall << '/' << t.cpu;
+                out << " |";
                 for (const auto& t : desktop->timeFrames(20)) out << ' ' << t.wall << '/' << t.cpu;
                 out << '\n';
             });
+        }
         if (!desktop) walker->checkDisplayMarks();
         walker->start();
     }

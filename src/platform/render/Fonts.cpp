@@ -51,6 +51,11 @@ const cairo_font_options_t* fontOptions() {
     return options;
 }
 
+void loadFaces() {
+    (void)fontFace(false);
+    (void)fontFace(true);
+}
+
 const Face& fontFace(bool bold, bool italic, bool mono) {
     static std::once_flag once[8];
     static Face faces[8];

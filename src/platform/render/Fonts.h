@@ -19,4 +19,9 @@ const cairo_font_options_t* fontOptions();
 // monospaced sibling. What the font lacks (a bold or italic face) fontconfig makes up.
 const Face& fontFace(bool bold, bool italic = false, bool mono = false);
 
+// Matches and opens the faces most text is drawn in (regular and bold) on the calling
+// thread: fontconfig reads its configuration the first time, which a window's first
+// frame should not wait for.
+void loadFaces();
+
 }  // namespace render

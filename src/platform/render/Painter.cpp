@@ -5,44 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <mutex>
 
-#include "platform/image/ImageCodec.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/PictureFiles.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Resample.h"
 #include "platform/render/Surfaces.h"
 
 namespace render::detail {
 
 namespace {
-
-// Resource files are decoded once; a file that cannot be read or decoded is
-// remembered as missing.
-constexpr std::streamsize kMaxImageFileBytes = 32 << 20;
-
-SurfacePtr surfaceForFile(const std::string& path) {
-    static std::mutex mutex;
-    static std::map<std::string, SurfacePtr> cache;
-    std::lock_guard lock(mutex);
-    if (auto it = cache.find(path); it != cache.end()) return it->second;
-    SurfacePtr surface;
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-        std::string bytes;
-        char buf[65536];
-        while (in && static_cast<std::streamsize>(bytes.size()) <= kMaxImageFileBytes) {
-            in.read(buf, sizeof buf);
-            bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-        }
-        if (static_cast<std::streamsize>(bytes.size()) <= kMaxImageFileBytes)
-            if (auto img = net::decodeImage(bytes)) surface = surfaceFromPixels(*img);
-    }
-    cache[path] = surface;
-    return surface;
-}
 
 // A decoded picture's surface, made once for as long as the picture lives: a new surface
 // each frame would also be a new prepared picture each frame.
@@ -143,6 +118,74 @@ void paintScaled(cairo_t* cr, cairo_surface_t* surface, int width, int height) {
     cairo_pattern_destroy(pattern);
 }
 
+// A picture's pixels as the resampler reads them; none unless they are cairo's
+// premultiplied 32-bit ones.
+std::optional<PixelsRef> pixelsOf(cairo_surface_t* surface) {
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+        return std::nullopt;
+    cairo_surface_flush(surface);
+    return PixelsRef{cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                     cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
+}
+
+// The picture through the axes onto the whole of the prepared picture being made.
+void resampleOnto(cairo_t* pc, const PixelsRef& source, const Axis& x, const Axis& y) {
+    cairo_surface_t* target = cairo_get_target(pc);
+    cairo_surface_flush(target);
+    resample(source, x, y,
+             PixelsRef{cairo_image_surface_get_data(target), cairo_image_surface_get_width(target),
+                       cairo_image_surface_get_height(target), cairo_image_surface_get_stride(target)});
+    cairo_surface_mark_dirty(target);
+}
+
+// The picture through the axes straight onto the canvas at `at`, cut to `clip`, for the
+// frames before its prepared copy is made: a band of rows at a time through a surface the
+// thread keeps (no new memory), the rows that do not show passed over. The pixels are the
+// prepared copy's.
+void drawResampled(cairo_t* cr, const PixelsRef& source, const Axis& x, const Axis& y, DeviceRect at,
+                   std::optional<DeviceRect> clip, bool asMask) {
+    constexpr int kBand = 32;
+    thread_local SurfacePtr band;
+    if (!band || cairo_image_surface_get_width(band.get()) < at.width) {
+        band = SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, at.width, kBand), cairo_surface_destroy);
+        if (cairo_surface_status(band.get()) != CAIRO_STATUS_SUCCESS) {
+            band.reset();
+            return;
+        }
+    }
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_restore(cr);
+    int top = std::max(0, static_cast<int>(std::floor(y0)) - at.y);
+    int bottom = std::min(at.height, static_cast<int>(std::ceil(y1)) - at.y);
+    if (clip) {
+        top = std::max(top, clip->y - at.y);
+        bottom = std::min(bottom, clip->y + clip->height - at.y);
+    }
+    Resampler rows(source, x, y);
+    for (int j = top; j < bottom; j += kBand) {
+        const int n = std::min(kBand, bottom - j);
+        cairo_surface_flush(band.get());
+        rows.rows(j, j + n, cairo_image_surface_get_data(band.get()),
+                  static_cast<std::size_t>(cairo_image_surface_get_stride(band.get())));
+        cairo_surface_mark_dirty(band.get());
+        // Laid over what is under it: where the picture is opaque, that is a copy.
+        copyPrepared(cr, Prepared{band, false}, DeviceRect{at.x, at.y + j, at.width, n}, clip, asMask);
+    }
+}
+
+// A picture not prepared yet: drawn straight from the picture, its copy made through the
+// same axes on a worker for the frames after.
+void drawBeforePrepared(cairo_t* cr, const PictureKey& key, const SurfacePtr& surface, const PixelsRef& source, Axis x,
+                        Axis y, DeviceRect at, std::optional<DeviceRect> clip, bool asMask) {
+    drawResampled(cr, source, x, y, at, clip, asMask);
+    PreparedPictures::shared().makeAhead(
+        key, surface, [source, x = std::move(x), y = std::move(y)](cairo_t* pc) { resampleOnto(pc, source, x, y); });
+}
+
 // True when the device has a whole number (one or more) of pixels for each of the picture's
 // own: the scale it was drawn for, or a multiple of it. There cairo's filters copy or
 // enlarge it cheaply and without seams, and it is drawn as it always was; at any other
@@ -169,6 +212,15 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
         if (!cut) return false;
     }
     const PictureKey key{.source = surface.get(), .width = at->width, .height = at->height};
+    if (const Prepared kept = PreparedPictures::shared().find(key)) {
+        copyPrepared(cr, kept, *at, cut, asMask);
+        return true;
+    }
+    if (const auto source = pixelsOf(surface.get())) {
+        drawBeforePrepared(cr, key, surface, *source, Axis::scaled(source->width, at->width),
+                           Axis::scaled(source->height, at->height), *at, cut, asMask);
+        return true;
+    }
     const Prepared picture = PreparedPictures::shared().get(
         key, surface, [&](cairo_t* pc) { paintScaled(pc, surface.get(), at->width, at->height); });
     if (!picture) return false;
@@ -196,17 +248,31 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
                          .bottom = px(caps.bottom, m.yy),
                          .tile = tiles(image) ? m.xx : 0,
                          .nineParts = true};
+    if (const Prepared kept = PreparedPictures::shared().find(key)) {
+        copyPrepared(cr, kept, *at, std::nullopt, asMask);
+        return true;
+    }
+    // The picture is first scaled whole to the device's pixels, so the corners are copied
+    // and only the edges and the middle stretch: scaled apart, each part's filter would
+    // reach round into the part's other side.
+    const double sw = cairo_image_surface_get_width(surface.get());
+    const double sh = cairo_image_surface_get_height(surface.get());
+    const int rw = std::max(1, static_cast<int>(std::lround(sw * m.xx / ppp)));
+    const int rh = std::max(1, static_cast<int>(std::lround(sh * m.yy / ppp)));
+    // Both sides at once where the caps fit as they are (the parts need not shrink).
+    auto x = Axis::stretched(static_cast<int>(sw), rw, static_cast<int>(key.left), static_cast<int>(key.right),
+                             at->width, key.tile > 0);
+    auto y = Axis::stretched(static_cast<int>(sh), rh, static_cast<int>(key.top), static_cast<int>(key.bottom),
+                             at->height, key.tile > 0);
+    const auto source = pixelsOf(surface.get());
+    if (source && x && y) {
+        drawBeforePrepared(cr, key, surface, *source, std::move(*x), std::move(*y), *at, std::nullopt, asMask);
+        return true;
+    }
     const Prepared picture = PreparedPictures::shared().get(key, surface, [&](cairo_t* pc) {
-        // Here a point is a device pixel. The picture is first scaled whole to the device's
-        // pixels, so the corners are copied and only the edges and the middle stretch:
-        // scaled apart, each part's filter would reach round into the part's other side.
+        // Here a point is a device pixel.
         const ui::EdgeInsets deviceCaps{key.top, key.left, key.bottom, key.right};
         const ui::Rect whole(0, 0, at->width, at->height);
-        const double k = m.xx / ppp;
-        const double sw = cairo_image_surface_get_width(surface.get());
-        const double sh = cairo_image_surface_get_height(surface.get());
-        const int rw = std::max(1, static_cast<int>(std::lround(sw * k)));
-        const int rh = std::max(1, static_cast<int>(std::lround(sh * m.yy / ppp)));
         cairo_surface_t* resampled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rw, rh);
         cairo_t* rc = cairo_create(resampled);
         paintScaled(rc, surface.get(), rw, rh);

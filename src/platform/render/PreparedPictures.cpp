@@ -6,6 +6,9 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
+
+#include "platform/foundation/Dispatch.h"
 
 namespace render::detail {
 
@@ -41,6 +44,7 @@ struct PreparedPictures::Impl {
     mutable std::mutex mutex;
     std::list<Entry> recent;  // most recently drawn first
     std::map<PictureKey, std::list<Entry>::iterator> byKey;
+    std::set<PictureKey> underWay;  // made on a worker now
     std::size_t bytes = 0;
 
     void trim(std::size_t budget) {
@@ -58,8 +62,9 @@ PreparedPictures& PreparedPictures::shared() {
 }
 
 PreparedPictures::Impl& PreparedPictures::impl() const {
-    static Impl state;
-    return state;
+    // Never destroyed: a worker may be making a picture while the exit handlers run.
+    static auto* state = new Impl;
+    return *state;
 }
 
 // True when every pixel of the picture covers what lies under it.
@@ -109,6 +114,29 @@ Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
     s.bytes += size;
     s.trim(kBudgetBytes);
     return prepared;
+}
+
+Prepared PreparedPictures::find(const PictureKey& key) {
+    Impl& s = impl();
+    std::lock_guard lock(s.mutex);
+    const auto it = s.byKey.find(key);
+    if (it == s.byKey.end()) return {};
+    s.recent.splice(s.recent.begin(), s.recent, it->second);
+    return it->second->prepared;
+}
+
+void PreparedPictures::makeAhead(const PictureKey& key, const SurfacePtr& source, std::function<void(cairo_t*)> make) {
+    if (static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4 > kLargestKept) return;
+    Impl& s = impl();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.byKey.count(key) || !s.underWay.insert(key).second) return;
+    }
+    fnd::globalQueue().async([this, key, source, make = std::move(make)] {
+        (void)get(key, source, make);
+        std::lock_guard lock(impl().mutex);
+        impl().underWay.erase(key);
+    });
 }
 
 std::size_t PreparedPictures::bytes() const {

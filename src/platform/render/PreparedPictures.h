@@ -56,6 +56,13 @@ public:
     // cannot make the surface or the picture is larger than kLargestKept (the caller draws
     // it through cairo's filters). `source` is kept with it, so its address stays its own.
     Prepared get(const PictureKey& key, const SurfacePtr& source, const std::function<void(cairo_t*)>& make);
+    // The prepared picture for the key when it is kept; none otherwise.
+    Prepared find(const PictureKey& key);
+    // Has the picture made and kept on the worker pool, as get() would make it, unless it
+    // is kept or under way already (so a frame need not pay for it, nor for the memory it
+    // takes). `make` runs on a worker: it may read the source's pixels, nothing else of the
+    // caller's.
+    void makeAhead(const PictureKey& key, const SurfacePtr& source, std::function<void(cairo_t*)> make);
     std::size_t bytes() const;
     void clear();
     static constexpr std::size_t kBudgetBytes = std::size_t{64} << 20;

@@ -10,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/map/MapView.h"
 #include "platform/render/ContentPainters.h"
+#include "platform/render/Fonts.h"
+#include "platform/render/PictureFiles.h"
 #include "platform/render/TreePainter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -453,6 +456,11 @@ bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& p
 
 std::string renderPNG(const ui::ViewPtr& root, const Options& options) {
     return net::encodePNG(renderView(root, options));
+}
+
+void prepareAhead() {
+    fnd::globalQueue().async([] { loadFaces(); });
+    ui::Image::setFileFoundHandler([](const std::string& path) { detail::decodeAhead(path); });
 }
 
 bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& options) {

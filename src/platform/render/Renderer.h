@@ -46,4 +46,9 @@ std::string renderPNG(const ui::ViewPtr& root, const Options& options = {});
 // Writes the PNG; false when the file cannot be written.
 bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& options = {});
 
+// For a window, whose frames should not stop to read fonts and pictures: from now on the
+// faces text is drawn in are opened, and every picture a screen asks for by name is
+// decoded, on the worker pool as soon as it is asked for.
+void prepareAhead();
+
 }  // namespace render

@@ -13,6 +13,7 @@ struct Registry {
     std::mutex mutex;
     std::vector<std::string> dirs{std::string(CAMPUS_RESOURCE_DIR) + "/images"};
     std::map<std::string, ImagePtr> named;
+    std::function<void(const std::string&)> fileFound;
 };
 
 Registry& registry() {
@@ -38,7 +39,7 @@ bool pngSize(const std::filesystem::path& p, int& w, int& h) {
 ImagePtr Image::named(const std::string& name) {
     if (name.empty()) return nullptr;
     auto& r = registry();
-    std::lock_guard lock(r.mutex);
+    std::unique_lock lock(r.mutex);
     if (auto it = r.named.find(name); it != r.named.end()) return it->second;
     auto img = std::make_shared<Image>();
     img->name = name;
@@ -64,7 +65,18 @@ ImagePtr Image::named(const std::string& name) {
         }
     }
     r.named[name] = img;
+    if (r.fileFound && !img->path.empty()) {
+        const auto told = r.fileFound;
+        lock.unlock();
+        told(img->path);
+    }
     return img;
+}
+
+void Image::setFileFoundHandler(std::function<void(const std::string& path)> handler) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.fileFound = std::move(handler);
 }
 
 ImagePtr Image::withContentsOfFile(const std::string& path) {

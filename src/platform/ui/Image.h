@@ -6,6 +6,7 @@
 // (its size is read from the file's header and `path` names the file for the renderer).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,9 @@ struct Image {
     // so that screens and tests see which picture was asked for. Empty name: nullptr.
     static ImagePtr named(const std::string& name);
     static void addSearchDirectory(const std::string& dir);
+    // Told the file of a named picture the first time the name is asked for, so that a
+    // window can have it decoded before it is first drawn; none by default.
+    static void setFileFoundHandler(std::function<void(const std::string& path)> handler);
     // The picture in a file given by its path (not a resource name), the "@2x" file beside
     // it preferred as for named pictures; null when there is neither.
     static ImagePtr withContentsOfFile(const std::string& path);

@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -235,6 +235,8 @@ struct DesktopWindow::Sdl : Surface {
     bool direct = false;
     // The surface whose margins were filled last (SDL makes a new one for every new size).
     SDL_Surface* filled = nullptr;
+    // The first surface's fill, under way on a thread of its own (prefill()).
+    std::future<void> filling;
     std::unique_ptr<DisplayWatch> watch;
     // Called after every present, which waited for the display and read what it said meanwhile.
     std::function<void()> presented;
@@ -304,6 +306,7 @@ struct DesktopWindow::Sdl : Surface {
     }
 
     ~Sdl() override {
+        if (filling.valid()) filling.wait();
         watch.reset();
         if (own) SDL_FreeSurface(own);
         if (window) SDL_DestroyWindow(window);
@@ -324,7 +327,20 @@ struct DesktopWindow::Sdl : Surface {
         return changed;
     }
 
+    // A new window's memory is new to the process, and the first touch of each page costs
+    // (much, on a virtual machine: a 4K window's ten megabytes took tens of milliseconds):
+    // its fill goes on on a thread of its own while the screens are built, not in the
+    // first frame. Nothing else touches the surface until the fill is over.
+    void prefill() {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        if (!s) return;
+        filled = s;
+        filling = std::async(std::launch::async,
+                             [s] { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255)); });
+    }
+
     render::Pixels pixels() override {
+        if (filling.valid()) filling.wait();
         // A window whose size changed since the fit was taken draws once the change is
         // handled (its SIZE_CHANGED waits in the queue): a frame now would be for another size.
         int w = 0, h = 0;
@@ -379,6 +395,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
         *error = "the window's scale is 1, 2 or 3";
         return nullptr;
     }
+    // Fonts and pictures are made ready on workers while the window opens and the screens
+    // are built, not in the frames that first draw them.
+    render::prepareAhead();
     // The terminal's Ctrl+C ends the program as it always did; the screen saver may run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -431,6 +450,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
     }
     sdl->takeKeyboardOnClicks();
     sdl->refit();
+    sdl->prefill();
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(sdl)));
 }
 
@@ -739,21 +759,6 @@ void DesktopWindow::dispatch(const Input& in) {
     }
 }
 
-std::vector<DesktopWindow::FrameTime> DesktopWindow::timeFrames(int count) {
-    auto threadSeconds = [] {
-        timespec t{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-    };
-    std::vector<FrameTime> times;
-    for (int i = 0; i < count; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = threadSeconds();
-        frames_->frame(true);
-        times.push_back(FrameTime{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                                  threadSeconds() - cpu});
-    }
-    return times;
-}
+std::vector<DesktopWindow::FrameTime> DesktopWindow::timeFrames(int count) { return frames_->timeFrames(count); }
 
 }  // namespace window

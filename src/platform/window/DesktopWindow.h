@@ -60,12 +60,8 @@ public:
     void setCloseHandler(std::function<void()> handler) { close_ = std::move(handler); }
 
     FrameLoop& frames() { return *frames_; }
-    // Draws and presents the current screen `count` times: the seconds each took, as the
-    // clock on the wall and as the drawing thread's own CPU time (one core, whatever else
-    // the machine runs; the display's side of showing it is not in it).
-    struct FrameTime {
-        double wall = 0, cpu = 0;
-    };
+    // Draws and presents the current screen `count` times: what each took (FrameLoop).
+    using FrameTime = FrameLoop::FrameTime;
     std::vector<FrameTime> timeFrames(int count);
 
     // Delivers input as if it came from the window (also what the window does with it).

@@ -1,9 +1,24 @@
 #include "platform/window/FrameLoop.h"
 
+#include <time.h>
+
+#include <chrono>
+#include <utility>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 
 namespace window {
+
+namespace {
+
+double threadSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+}  // namespace
 
 FrameLoop::FrameLoop(Surface& surface, double scale) : surface_(surface) {
     options_.scale = scale;
@@ -32,6 +47,8 @@ void FrameLoop::schedule() {
 
 bool FrameLoop::frame(bool always) {
     if (!always && !ui::display::isMarked()) return false;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = recording_ ? threadSeconds() : 0;
     const render::Pixels pixels = surface_.pixels();
     const auto root = ui::Application::sharedApplication().keyWindow();
     const bool drew = render::renderInto(root, options_, pixels);
@@ -43,7 +60,21 @@ bool FrameLoop::frame(bool always) {
     lastFrame_ = fnd::Clock::current().monotonic();
     drewOnce_ = true;
     ++frames_;
+    if (recording_)
+        recorded_.push_back(
+            FrameTime{std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
+                      threadSeconds() - cpuStart});
     return true;
+}
+
+std::vector<FrameLoop::FrameTime> FrameLoop::takeRecorded() { return std::exchange(recorded_, {}); }
+
+std::vector<FrameLoop::FrameTime> FrameLoop::timeFrames(int count) {
+    auto earlier = takeRecorded();
+    const bool recording = std::exchange(recording_, true);
+    for (int i = 0; i < count; ++i) frame(true);
+    recording_ = recording;
+    return std::exchange(recorded_, std::move(earlier));
 }
 
 }  // namespace window

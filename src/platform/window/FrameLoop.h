@@ -5,6 +5,7 @@
 // most sixty times a second. Main thread only.
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -38,6 +39,19 @@ public:
     // Draws and presents when something is marked (always: regardless). True when it drew.
     bool frame(bool always = false);
     std::size_t framesDrawn() const { return frames_; }
+
+    // What a frame took: the clock on the wall and the drawing thread's own CPU time, in
+    // seconds (one core, whatever else the machine runs; the display's side of showing it
+    // is not in it).
+    struct FrameTime {
+        double wall = 0, cpu = 0;
+    };
+    // While on, every frame drawn keeps its time until takeRecorded() hands them over.
+    void setRecording(bool on) { recording_ = on; }
+    bool recording() const { return recording_; }
+    std::vector<FrameTime> takeRecorded();
+    // Draws `count` frames regardless of marks: what each took (not among the recorded).
+    std::vector<FrameTime> timeFrames(int count);
     const render::Options& options() const { return options_; }
 
 private:
@@ -51,6 +65,8 @@ private:
     fnd::MonoTime lastFrame_{};
     fnd::TimerToken timer_;
     std::size_t frames_ = 0;
+    bool recording_ = false;
+    std::vector<FrameTime> recorded_;
 };
 
 }  // namespace window

@@ -3,15 +3,20 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
@@ -725,6 +730,108 @@ TEST_F(RendererTest, ResizableImagesKeepTheirCornersAndStretchOrRepeatTheMiddle)
     EXPECT_TRUE(redder(at(tiled, 5.5, 20)));
     EXPECT_TRUE(bluer(at(tiled, 6.5, 20)));
     EXPECT_TRUE(redder(at(tiled, 35.5, 20)));
+}
+
+// Keeps every thread of the worker pool busy until released: what a frame leaves to the
+// workers waits meanwhile.
+class WorkersHeld {
+public:
+    WorkersHeld() {
+        for (int i = 0; i < kPoolThreads; ++i)
+            fnd::globalQueue().async([this] {
+                std::unique_lock lock(mutex_);
+                ++started_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+            });
+        std::unique_lock lock(mutex_);
+        holding_ = changed_.wait_for(lock, std::chrono::seconds(5), [this] { return started_ == kPoolThreads; });
+    }
+    ~WorkersHeld() { release(); }
+    bool holding() const { return holding_; }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr int kPoolThreads = 64;  // the pool's largest
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int started_ = 0;
+    bool released_ = false, holding_ = false;
+};
+
+// At a scale a picture was not drawn for (a window fitted to a laptop's or a 4K screen),
+// the first frame draws it straight from the picture and leaves its copy at the device
+// size to a worker, for the frames after: the two come out the same to the byte, for
+// pictures shrunk and enlarged, stretchable ones stretched and tiled, translucent ones,
+// ones that fill a shape with a colour (a tab's icon) and one cut by a scrolled list.
+TEST_F(RendererTest, APictureFirstDrawnAtAFractionalScaleIsTheOneItsCopyShowsAfter) {
+    ui::Image translucent(24, 16, 2);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x) {
+            std::uint8_t* p = translucent.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(10 * x);
+            p[1] = static_cast<std::uint8_t>(15 * y);
+            p[2] = 90;
+            p[3] = static_cast<std::uint8_t>(60 + 8 * x);
+        }
+    auto root = canvas(320, 330);
+    root->setBackgroundColor(Color::rgb(240, 200, 120));
+    const auto picture = [&root](ui::ImagePtr image, Rect frame) {
+        auto view = std::make_shared<ui::ImageView>(frame);
+        view->setImage(std::move(image));
+        root->addSubview(view);
+        return view;
+    };
+    const ui::ImagePtr box = ui::Image::named("denglu6.png");
+    picture(ui::Image::named("xkbackground_1.png"), Rect(8, 8, 304, 100.3));
+    picture(box->resizableImageWithCapInsets({10, 10, 10, 10}), Rect(8, 112, 304, 52));
+    picture(box->resizableImageWithCapInsets({10, 10, 10, 10}, ui::ImageResizingMode::Stretch),
+            Rect(8.4, 170, 150, 41));
+    picture(std::make_shared<ui::Image>(translucent), Rect(170, 170, 100, 60));
+    auto list = std::make_shared<ui::ScrollView>(Rect(0, 235, 320, 40));
+    list->setContentSize(ui::Size{320, 400});
+    list->setContentOffset(ui::Point{0, 30});
+    auto inList = std::make_shared<ui::ImageView>(Rect(10, 0, 300, 120));
+    inList->setImage(ui::Image::named("defaultnews.png"));
+    list->addSubview(inList);
+    root->addSubview(list);
+    auto tabs = std::make_shared<ui::TabBar>(Rect(0, 281, 320, 49));
+    tabs->setItems({std::make_shared<ui::TabBarItem>("课程", ui::Image::named("denglu1.png"), 0)});
+    root->addSubview(tabs);
+
+    for (double scale : {1.35, 3.8}) {
+        SCOPED_TRACE(scale);
+        render::Options o;
+        o.size = ui::Size{320, 330};
+        o.scale = scale;
+        const ui::Size px = render::pixelSize(o);
+        const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+        const auto frame = [&] {
+            std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);
+            EXPECT_TRUE(render::renderInto(root, o, render::Pixels{memory.data(), w, h, w * 4}));
+            return memory;
+        };
+        fnd::drainQueuesForTesting();
+        render::detail::PreparedPictures::shared().clear();
+        std::vector<unsigned char> first;
+        {
+            WorkersHeld workers;
+            ASSERT_TRUE(workers.holding());
+            first = frame();
+            // The frame made no copy itself.
+            EXPECT_EQ(render::detail::PreparedPictures::shared().bytes(), 0u);
+        }
+        fnd::drainQueuesForTesting();
+        EXPECT_GT(render::detail::PreparedPictures::shared().bytes(), 0u);
+        const auto after = frame();
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < first.size(); ++i) differing += first[i] != after[i];
+        EXPECT_EQ(differing, 0u);
+    }
 }
 
 TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Surfaces.h"
 #include "platform/ui/Application.h"
@@ -334,6 +339,32 @@ TEST_F(DesktopWindowTest, AtAFractionalScalePicturesAreTheScale2PictureResized) 
         }
         cairo_surface_destroy(expected);
     }
+}
+
+// While the window is open a picture is read and decoded as soon as a screen asks for it by
+// name, not in the frame that first shows it: drawn after its file went away, the picture
+// is still there (read at the drawing, it would be the placeholder of a missing one).
+TEST_F(DesktopWindowTest, APictureAskedForByNameIsReadBeforeItIsDrawn) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("campus-window-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(std::string(CAMPUS_RESOURCE_DIR) + "/images/denglu1@2x.png",
+                               dir / "asked-for-early@2x.png", std::filesystem::copy_options::overwrite_existing);
+    Image::addSearchDirectory(dir.string());
+    const ImagePtr image = Image::named("asked-for-early.png");
+    ASSERT_TRUE(image && !image->empty());
+    fnd::drainQueuesForTesting();
+    std::filesystem::remove_all(dir);
+
+    auto view = std::make_shared<ImageView>(Rect(20, 20, 22, 22));
+    view->setImage(image);
+    env.window()->addSubview(view);
+    std::set<std::string> missing;
+    render::Options options;
+    options.scale = 2;
+    options.missingImages = &missing;
+    (void)render::renderView(env.window(), options);
+    EXPECT_TRUE(missing.empty());
 }
 
 // Without a window manager the window has no close button: Ctrl+Q and Ctrl+W close it as that
