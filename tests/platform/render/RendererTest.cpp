@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -733,34 +734,39 @@ TEST_F(RendererTest, ResizableImagesKeepTheirCornersAndStretchOrRepeatTheMiddle)
 }
 
 // Keeps every thread of the worker pool busy until released: what a frame leaves to the
-// workers waits meanwhile.
+// workers waits meanwhile. The workers share its state, so they may wake after it is gone.
 class WorkersHeld {
 public:
     WorkersHeld() {
         for (int i = 0; i < kPoolThreads; ++i)
-            fnd::globalQueue().async([this] {
-                std::unique_lock lock(mutex_);
-                ++started_;
-                changed_.notify_all();
-                changed_.wait(lock, [this] { return released_; });
+            fnd::globalQueue().async([state = state_] {
+                std::unique_lock lock(state->mutex);
+                ++state->started;
+                state->changed.notify_all();
+                state->changed.wait(lock, [&state] { return state->released; });
             });
-        std::unique_lock lock(mutex_);
-        holding_ = changed_.wait_for(lock, std::chrono::seconds(5), [this] { return started_ == kPoolThreads; });
+        std::unique_lock lock(state_->mutex);
+        holding_ = state_->changed.wait_for(lock, std::chrono::seconds(5),
+                                            [this] { return state_->started == kPoolThreads; });
     }
     ~WorkersHeld() { release(); }
     bool holding() const { return holding_; }
     void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
+        std::lock_guard lock(state_->mutex);
+        state_->released = true;
+        state_->changed.notify_all();
     }
 
 private:
     static constexpr int kPoolThreads = 64;  // the pool's largest
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int started_ = 0;
-    bool released_ = false, holding_ = false;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int started = 0;
+        bool released = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+    bool holding_ = false;
 };
 
 // At a scale a picture was not drawn for (a window fitted to a laptop's or a 4K screen),
