@@ -17,6 +17,9 @@ constexpr std::size_t kBlock = 16;
 // A pixel's four bytes, and the same in 16 bits each, where a weighted sum of them fits.
 using Bytes = std::uint8_t __attribute__((vector_size(4)));
 using Lanes = std::uint16_t __attribute__((vector_size(8)));
+// Two neighbouring pixels, the same.
+using Pair = std::uint8_t __attribute__((vector_size(8)));
+using Wide = std::uint16_t __attribute__((vector_size(16)));
 
 // sums = half a unit + weight × row, over `blocks` blocks.
 void startWeighted(std::uint16_t* __restrict sums, const std::uint8_t* __restrict row, std::uint16_t weight,
@@ -32,43 +35,75 @@ void addWeighted(std::uint16_t* __restrict sums, const std::uint8_t* __restrict 
         for (std::size_t i = 0; i < kBlock; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + weight * row[i]);
 }
 
+// out = (half a unit + wa × a + wb × b) as bytes: the sums of two rows in one pass.
+void weightedPair(std::uint8_t* __restrict out, const std::uint8_t* __restrict a, std::uint16_t wa,
+                  const std::uint8_t* __restrict b, std::uint16_t wb, std::size_t blocks) {
+    for (std::size_t n = 0; n < blocks; ++n, a += kBlock, b += kBlock, out += kBlock)
+        for (std::size_t i = 0; i < kBlock; ++i)
+            out[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(Axis::kOne / 2 + wa * a[i] + wb * b[i]) >> 8);
+}
+
 // The sums back to bytes.
 void pack(std::uint8_t* __restrict out, const std::uint16_t* __restrict sums, std::size_t blocks) {
     for (std::size_t b = 0; b < blocks; ++b, sums += kBlock, out += kBlock)
         for (std::size_t i = 0; i < kBlock; ++i) out[i] = static_cast<std::uint8_t>(sums[i] >> 8);
 }
 
-void add(std::vector<std::pair<int, double>>& taps, int pixel, double weight) {
+}  // namespace
+
+void Axis::Taps::add(int pixel, double weight) {
     if (weight <= 0) return;
-    if (!taps.empty() && taps.back().first == pixel) taps.back().second += weight;
+    const std::size_t start = ends.empty() ? 0 : ends.back();
+    if (taps.size() > start && taps.back().first == pixel) taps.back().second += weight;
     else taps.emplace_back(pixel, weight);
+}
+
+void Axis::scaledTaps(int from, int to, Taps& out) {
+    const auto n = static_cast<std::size_t>(std::max(0, to));
+    if (from <= 0 || to <= 0) {
+        out.ends.insert(out.ends.end(), n, out.taps.size());
+        return;
+    }
+    const double s = static_cast<double>(to) / from;
+    const auto pixel = [from](double i) { return static_cast<int>(std::clamp(i, 0.0, from - 1.0)); };
+    for (int d = 0; d < to; ++d) {
+        if (s > kLinearDown) {
+            const double p = (d + 0.5) / s - 0.5, i = std::floor(p), f = p - i;
+            out.add(pixel(i), 1 - f);
+            out.add(pixel(i + 1), f);
+        } else {
+            const double a = d / s, b = (d + 1) / s;
+            for (double i = std::floor(a); i < b; ++i) out.add(pixel(i), std::min(b, i + 1) - std::max(a, i));
+        }
+        out.next();
+    }
+}
+
+namespace {
+
+// What a thread makes its sides in, kept for the next: whole, its parts, and the result.
+struct TapScratch {
+    Axis::Taps whole, part, out;
+    std::vector<std::pair<int, double>> sorted;
+    std::vector<int> weights;
+};
+
+TapScratch& tapScratch() {
+    thread_local TapScratch s;
+    return s;
 }
 
 }  // namespace
 
-std::vector<Axis::Taps> Axis::scaledTaps(int from, int to) {
-    std::vector<Taps> out(static_cast<std::size_t>(std::max(0, to)));
-    if (from <= 0 || to <= 0) return out;
-    const double s = static_cast<double>(to) / from;
-    const auto pixel = [from](double i) { return static_cast<int>(std::clamp(i, 0.0, from - 1.0)); };
-    for (int d = 0; d < to; ++d) {
-        Taps& taps = out[static_cast<std::size_t>(d)];
-        if (s > kLinearDown) {
-            const double p = (d + 0.5) / s - 0.5, i = std::floor(p), f = p - i;
-            add(taps, pixel(i), 1 - f);
-            add(taps, pixel(i + 1), f);
-        } else {
-            const double a = d / s, b = (d + 1) / s;
-            for (double i = std::floor(a); i < b; ++i) add(taps, pixel(i), std::min(b, i + 1) - std::max(a, i));
-        }
-    }
-    return out;
-}
-
-Axis Axis::fromTaps(const std::vector<Taps>& all) {
+Axis Axis::fromTaps(const Taps& all) {
     Axis axis;
     axis.runs_.reserve(all.size());
-    for (Taps taps : all) {
+    axis.weights_.reserve(all.taps.size());
+    std::vector<std::pair<int, double>>& taps = tapScratch().sorted;
+    std::vector<int>& w = tapScratch().weights;
+    for (std::size_t d = 0; d < all.size(); ++d) {
+        taps.assign(all.taps.begin() + static_cast<std::ptrdiff_t>(all.begin(d)),
+                    all.taps.begin() + static_cast<std::ptrdiff_t>(all.ends[d]));
         std::sort(taps.begin(), taps.end());
         double total = 0;
         for (const auto& [pixel, weight] : taps) total += weight;
@@ -79,7 +114,7 @@ Axis Axis::fromTaps(const std::vector<Taps>& all) {
             continue;
         }
         run.first = taps.front().first;
-        std::vector<int> w(static_cast<std::size_t>(taps.back().first - run.first + 1), 0);
+        w.assign(static_cast<std::size_t>(taps.back().first - run.first + 1), 0);
         for (const auto& [pixel, weight] : taps)
             w[static_cast<std::size_t>(pixel - run.first)] += static_cast<int>(std::lround(weight / total * kOne));
         // The rounding's rest goes to the heaviest, so an opaque picture stays opaque.
@@ -98,27 +133,47 @@ Axis Axis::fromTaps(const std::vector<Taps>& all) {
     return axis;
 }
 
-Axis Axis::scaled(int from, int to) { return fromTaps(scaledTaps(from, to)); }
+Axis Axis::scaled(int from, int to) {
+    Taps& taps = tapScratch().out;
+    taps.clear();
+    scaledTaps(from, to, taps);
+    return fromTaps(taps);
+}
 
 std::optional<Axis> Axis::stretched(int from, int resampled, int capStart, int capEnd, int to, bool tile) {
     if (capStart < 0 || capEnd < 0 || capStart + capEnd > resampled || capStart + capEnd > to) return std::nullopt;
-    const std::vector<Taps> whole = scaledTaps(from, resampled);
+    TapScratch& scratch = tapScratch();
+    Taps &whole = scratch.whole, &local = scratch.part, &out = scratch.out;
+    whole.clear();
+    out.clear();
+    scaledTaps(from, resampled, whole);
     const int src[4] = {0, capStart, resampled - capEnd, resampled}, dst[4] = {0, capStart, to - capEnd, to};
-    std::vector<Taps> out(static_cast<std::size_t>(std::max(0, to)));
+    // Each device pixel's taps, the parts in order; a part the picture has no pixels for
+    // leaves its device pixels transparent.
     for (int part = 0; part < 3; ++part) {
         const int srcLength = src[part + 1] - src[part], dstLength = dst[part + 1] - dst[part];
-        // A part the picture has no pixels for leaves its device pixels transparent.
-        if (srcLength <= 0 || dstLength <= 0) continue;
-        std::vector<Taps> local;
-        if (tile && part == 1) {
-            for (int d = 0; d < dstLength; ++d) local.push_back({{d % srcLength, 1.0}});
-        } else {
-            local = scaledTaps(srcLength, dstLength);
+        if (dstLength <= 0) continue;
+        if (srcLength <= 0) {
+            for (int d = 0; d < dstLength; ++d) out.next();
+            continue;
         }
-        for (int d = 0; d < dstLength; ++d) {
-            Taps& taps = out[static_cast<std::size_t>(dst[part] + d)];
-            for (const auto& [j, w] : local[static_cast<std::size_t>(d)])
-                for (const auto& [i, v] : whole[static_cast<std::size_t>(src[part] + j)]) taps.emplace_back(i, w * v);
+        local.clear();
+        if (tile && part == 1) {
+            for (int d = 0; d < dstLength; ++d) {
+                local.taps.emplace_back(d % srcLength, 1.0);
+                local.next();
+            }
+        } else {
+            scaledTaps(srcLength, dstLength, local);
+        }
+        for (std::size_t d = 0; d < static_cast<std::size_t>(dstLength); ++d) {
+            for (std::size_t k = local.begin(d); k < local.ends[d]; ++k) {
+                const auto [j, w] = local.taps[k];
+                const auto row = static_cast<std::size_t>(src[part] + j);
+                for (std::size_t m = whole.begin(row); m < whole.ends[row]; ++m)
+                    out.taps.emplace_back(whole.taps[m].first, w * whole.taps[m].second);
+            }
+            out.next();
         }
     }
     return fromTaps(out);
@@ -172,10 +227,24 @@ const std::uint8_t* Resampler::filtered(int r) {
         return row;
     }
     std::uint8_t* out = row;
+    const int last = source_.width - 1;
     for (int i = 0; i < width_; ++i, out += 4) {
         const Axis::Run& run = x_.run(i);
         const std::uint16_t* w = x_.weights(run);
         const std::uint8_t* p = in + static_cast<std::size_t>(run.first) * 4;
+        if (run.count == 2 || (run.count == 1 && run.first < last)) {
+            // Enlarging and light shrinking take one or two neighbours: both pixels in one
+            // load and one multiply, the same sums as the loop below.
+            Pair pixels;
+            std::memcpy(&pixels, p, 8);
+            const std::uint16_t a = w[0], b = run.count == 2 ? w[1] : 0;
+            const Wide v = __builtin_convertvector(pixels, Wide) * Wide{a, a, a, a, b, b, b, b};
+            const Lanes sum = __builtin_shufflevector(v, v, 0, 1, 2, 3) + __builtin_shufflevector(v, v, 4, 5, 6, 7) +
+                              Axis::kOne / 2;
+            const Bytes made = __builtin_convertvector(sum >> 8, Bytes);
+            std::memcpy(out, &made, 4);
+            continue;
+        }
         Lanes sum = Lanes{} + Axis::kOne / 2;
         for (int k = 0; k < run.count; ++k, p += 4) {
             Bytes pixel;
@@ -216,6 +285,9 @@ void Resampler::rows(int from, int to, std::uint8_t* out, std::size_t stride) {
         const std::uint16_t* w = y_.weights(run);
         if (run.count == 1) {
             std::memcpy(made, filtered(run.first), rowBytes_);
+        } else if (run.count == 2) {
+            const std::uint8_t* a = filtered(run.first);
+            weightedPair(made, a, w[0], filtered(run.first + 1), w[1], blocks);
         } else {
             startWeighted(s.sums.data(), filtered(run.first), w[0], blocks);
             for (int k = 1; k < run.count; ++k) addWeighted(s.sums.data(), filtered(run.first + k), w[k], blocks);

@@ -41,10 +41,24 @@ public:
     const Run& run(int i) const { return runs_[static_cast<std::size_t>(i)]; }
     const std::uint16_t* weights(const Run& r) const { return weights_.data() + r.at; }
 
+    // Every device pixel's taps (source pixel, weight) in one table, the thread's own kept
+    // for the next side: a side is made in a first frame, where new memory for each device
+    // pixel (or for each side, its pages new to the process) costs more than the filtering.
+    struct Taps {
+        std::vector<std::pair<int, double>> taps;
+        std::vector<std::size_t> ends;  // where each device pixel's taps end
+        std::size_t size() const { return ends.size(); }
+        std::size_t begin(std::size_t d) const { return d == 0 ? 0 : ends[d - 1]; }
+        // Adds to the device pixel under way; the same source pixel again adds to its weight.
+        void add(int pixel, double weight);
+        void next() { ends.push_back(taps.size()); }
+        void clear() { taps.clear(), ends.clear(); }
+    };
+
 private:
-    using Taps = std::vector<std::pair<int, double>>;  // source pixel, weight
-    static std::vector<Taps> scaledTaps(int from, int to);
-    static Axis fromTaps(const std::vector<Taps>& taps);
+    // Appends the taps of a side of `from` pixels onto `to` device pixels.
+    static void scaledTaps(int from, int to, Taps& out);
+    static Axis fromTaps(const Taps& taps);
     std::vector<Run> runs_;
     std::vector<std::uint16_t> weights_;
 };
