@@ -132,10 +132,7 @@ std::optional<PixelsRef> pixelsOf(cairo_surface_t* surface) {
 // The picture through the axes onto the whole of the prepared picture being made.
 void resampleOnto(cairo_t* pc, const PixelsRef& source, const Axis& x, const Axis& y) {
     cairo_surface_t* target = cairo_get_target(pc);
-    cairo_surface_flush(target);
-    resample(source, x, y,
-             PixelsRef{cairo_image_surface_get_data(target), cairo_image_surface_get_width(target),
-                       cairo_image_surface_get_height(target), cairo_image_surface_get_stride(target)});
+    if (const auto out = pixelsOf(target)) resample(source, x, y, *out);
     cairo_surface_mark_dirty(target);
 }
 

@@ -1,11 +1,11 @@
 #include "platform/render/PictureFiles.h"
 
 #include <condition_variable>
-#include <fstream>
 #include <map>
 #include <mutex>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Paths.h"
 #include "platform/image/ImageCodec.h"
 
 namespace render::detail {
@@ -13,18 +13,11 @@ namespace render::detail {
 namespace {
 
 // A file that cannot be read or decoded is remembered as missing.
-constexpr std::streamsize kMaxImageFileBytes = 32 << 20;
+constexpr std::size_t kMaxImageFileBytes = 32 << 20;
 
 SurfacePtr decodeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
     std::string bytes;
-    char buf[65536];
-    while (in && static_cast<std::streamsize>(bytes.size()) <= kMaxImageFileBytes) {
-        in.read(buf, sizeof buf);
-        bytes.append(buf, static_cast<std::size_t>(in.gcount()));
-    }
-    if (static_cast<std::streamsize>(bytes.size()) > kMaxImageFileBytes) return nullptr;
+    if (!fnd::readFile(path, bytes, kMaxImageFileBytes)) return nullptr;
     auto img = net::decodeImage(bytes);
     return img ? surfaceFromPixels(*img) : nullptr;
 }

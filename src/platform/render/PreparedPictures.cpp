@@ -82,14 +82,7 @@ bool isOpaque(cairo_surface_t* picture) {
 
 Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
                                const std::function<void(cairo_t*)>& make) {
-    Impl& s = impl();
-    {
-        std::lock_guard lock(s.mutex);
-        if (auto it = s.byKey.find(key); it != s.byKey.end()) {
-            s.recent.splice(s.recent.begin(), s.recent, it->second);
-            return it->second->prepared;
-        }
-    }
+    if (const Prepared kept = find(key)) return kept;
     // One that could not stay kept beside a few others would be made anew on every frame:
     // it goes through cairo's filters instead.
     if (static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4 > kLargestKept) return {};
@@ -107,6 +100,7 @@ Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
     cairo_surface_flush(raw);
     const Prepared prepared{picture, isOpaque(raw)};
     const std::size_t size = static_cast<std::size_t>(cairo_image_surface_get_stride(raw)) * key.height;
+    Impl& s = impl();
     std::lock_guard lock(s.mutex);
     if (auto it = s.byKey.find(key); it != s.byKey.end()) return it->second->prepared;
     s.recent.push_front(Impl::Entry{key, source, prepared, size});
