@@ -615,4 +615,31 @@ void Painter::drawPlaceholder(ui::Rect r) {
     cairo_restore(cr_);
 }
 
+void makeGlyphs(cairo_t* cr, std::string_view text, const ui::Font& font,
+                std::set<std::pair<const void*, unsigned long>>& made) {
+    const Face& face = fontFace(font.isBold());
+    if (!face.face) return;
+    cairo_set_font_face(cr, face.face);
+    cairo_set_font_size(cr, pangoSize(font) / double(PANGO_SCALE));
+    cairo_set_font_options(cr, fontOptions());
+    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+    // A few at a time: the font is held while its glyphs are made, and a frame may want it.
+    constexpr std::size_t kBatch = 8;
+    std::vector<cairo_glyph_t> batch;
+    auto flush = [&] {
+        if (!batch.empty()) cairo_show_glyphs(cr, batch.data(), static_cast<int>(batch.size()));
+        batch.clear();
+    };
+    const std::u32string chars = ui::decodeUtf8(text);
+    for (const ui::TextPiece& piece : ui::TextMetrics::pieces(chars, font)) {
+        const char32_t c = chars[piece.begin];
+        if (piece.length > 1 || isInvisible(c)) continue;  // drawn by the fallback fonts
+        const unsigned long index = glyphIndexOf(face.face, scaled, c);
+        if (index == 0 || !made.emplace(scaled, index).second) continue;
+        batch.push_back(cairo_glyph_t{index, 0, 0});
+        if (batch.size() == kBatch) flush();
+    }
+    flush();
+}
+
 }  // namespace render::detail

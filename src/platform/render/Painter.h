@@ -118,4 +118,11 @@ private:
 // Where to place a picture of the given size in the rectangle for the content mode.
 ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode);
 
+// Has cairo make the pictures of the glyphs drawGlyphs would draw for `text` in `font`, at
+// the context's scale, into its caches (which every thread shares); what it draws goes to
+// the context's target, a scratch canvas. Glyphs whose keys are in `made` are passed over
+// and the new ones' keys are added.
+void makeGlyphs(cairo_t* cr, std::string_view text, const ui::Font& font,
+                std::set<std::pair<const void*, unsigned long>>& made);
+
 }  // namespace render::detail

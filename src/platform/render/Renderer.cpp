@@ -15,6 +15,7 @@
 #include "platform/map/MapView.h"
 #include "platform/render/ContentPainters.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/GlyphsAhead.h"
 #include "platform/render/PictureFiles.h"
 #include "platform/render/TreePainter.h"
 #include "platform/ui/ActionSheet.h"
@@ -461,7 +462,11 @@ std::string renderPNG(const ui::ViewPtr& root, const Options& options) {
 void prepareAhead() {
     fnd::globalQueue().async([] { loadFaces(); });
     ui::Image::setFileFoundHandler([](const std::string& path) { detail::decodeAhead(path); });
+    ui::Label::setTextSetHandler(
+        [](const std::string& text, const ui::Font& font) { detail::glyphsAhead(text, font); });
 }
+
+void framesAt(double scale) { detail::glyphsAheadAt(scale); }
 
 bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& options) {
     std::string bytes = renderPNG(root, options);

@@ -1,5 +1,6 @@
 #pragma once
 // A text label measured by TextMetrics.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,9 +16,9 @@ public:
     explicit Label(Rect frame);
 
     const std::string& text() const { return text_; }
-    void setText(std::string t) { display::change(text_, std::move(t)); }
+    void setText(std::string t);
     const Font& font() const { return font_; }
-    void setFont(Font f) { display::change(font_, std::move(f)); }
+    void setFont(Font f);
     Color textColor() const { return textColor_; }
     void setTextColor(Color c) { display::change(textColor_, c); }
     std::optional<Color> highlightedTextColor() const { return highlightedTextColor_; }
@@ -49,6 +50,10 @@ public:
     std::vector<std::string> displayedLines() const;
 
     std::string displayedText() const override { return text_; }
+
+    // Told a label's text and font whenever either is set, before any frame draws it (a
+    // window has the glyphs made ahead); one handler for the process, none by default.
+    static void setTextSetHandler(std::function<void(const std::string& text, const Font& font)> handler);
 
 private:
     std::string text_;

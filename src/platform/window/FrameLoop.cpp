@@ -22,13 +22,17 @@ double threadSeconds() {
 
 FrameLoop::FrameLoop(Surface& surface, double scale) : surface_(surface) {
     options_.scale = scale;
+    render::framesAt(scale);
     ui::display::setObserver([this] { schedule(); });
     // Whatever is on screen already has not been drawn here.
     ui::display::mark();
     schedule();
 }
 
-FrameLoop::~FrameLoop() { ui::display::setObserver(nullptr); }
+FrameLoop::~FrameLoop() {
+    ui::display::setObserver(nullptr);
+    render::framesAt(0);
+}
 
 void FrameLoop::schedule() {
     if (scheduled_) return;

@@ -34,7 +34,10 @@ public:
     FrameLoop& operator=(const FrameLoop&) = delete;
 
     // A window that changed size draws at another scale from its next frame on.
-    void setScale(double scale) { options_.scale = scale; }
+    void setScale(double scale) {
+        options_.scale = scale;
+        render::framesAt(scale);
+    }
 
     // Draws and presents when something is marked (always: regardless). True when it drew.
     bool frame(bool always = false);

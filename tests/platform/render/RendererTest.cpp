@@ -17,6 +17,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/GlyphsAhead.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
@@ -768,6 +769,32 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
     bool holding_ = false;
 };
+
+// A label's glyphs are made on a worker at the scale the window draws at, each glyph of a
+// font, size and scale once; set before the window knows its scale, they wait for it.
+TEST_F(RendererTest, ALabelsGlyphsAreMadeAheadAtTheWindowsScaleEachOnce) {
+    using render::detail::glyphsAhead;
+    using render::detail::glyphsMadeAhead;
+    const auto made = [] {
+        fnd::drainQueuesForTesting();
+        return glyphsMadeAhead();
+    };
+    // A size no other test draws at, so the counts are this test's alone.
+    const ui::Font regular = ui::Font::systemFont(15.25), bold = ui::Font::boldSystemFont(15.25);
+    render::framesAt(0);
+    const std::size_t start = made();
+    glyphsAhead("课表课", regular);
+    EXPECT_EQ(made(), start);
+    render::framesAt(3.8);
+    EXPECT_EQ(made(), start + 2);
+    glyphsAhead("表 课", regular);  // a space draws nothing
+    glyphsAhead("课", bold);        // another face
+    EXPECT_EQ(made(), start + 3);
+    render::framesAt(1.35);
+    glyphsAhead("课", regular);
+    EXPECT_EQ(made(), start + 4);
+    render::framesAt(0);
+}
 
 // At a scale a picture was not drawn for (a window fitted to a laptop's or a 4K screen),
 // the first frame draws it straight from the picture and leaves its copy at the device
