@@ -15,7 +15,8 @@ namespace render::detail {
 
 namespace {
 
-// Enough for every label a few screens set before the first frame; more waits unmade.
+// Texts waiting at most (a few screens' labels); what comes while that many wait is left
+// to the frames.
 constexpr std::size_t kMostHeld = 4096;
 
 struct Ahead {
