@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -15,14 +16,18 @@ namespace render::detail {
 
 namespace {
 
-// Texts waiting at most (a few screens' labels); what comes while that many wait is left
-// to the frames.
+// A label's text comes from the school as well: of a long one only the start is taken (more
+// than a screen shows), and what comes while this much or this many wait is left to the
+// frames.
+constexpr std::size_t kMostBytesOfOne = 4096;
+constexpr std::size_t kMostBytesHeld = 1 << 20;
 constexpr std::size_t kMostHeld = 4096;
 
 struct Ahead {
     std::mutex mutex;
     double scale = 0;
     std::deque<std::pair<std::string, ui::Font>> pending;
+    std::size_t pendingBytes = 0;
     bool working = false;  // one worker at a time makes them, in the order they were set
     // The worker's alone: a scaled font's glyphs by its address and their index (a font
     // freed and another made at its address would have its glyphs made by the frames).
@@ -44,6 +49,7 @@ void work() {
     while (!a.pending.empty() && a.scale > 0) {
         auto [text, font] = std::move(a.pending.front());
         a.pending.pop_front();
+        a.pendingBytes -= text.size();
         const double scale = a.scale;
         lock.unlock();
         cairo_identity_matrix(cr);
@@ -77,8 +83,11 @@ void glyphsAheadAt(double scale) {
 void glyphsAhead(const std::string& text, const ui::Font& font) {
     Ahead& a = ahead();
     std::lock_guard lock(a.mutex);
-    if (a.pending.size() >= kMostHeld) return;
-    a.pending.emplace_back(text, font);
+    std::size_t length = std::min(text.size(), kMostBytesOfOne);
+    while (length < text.size() && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    if (a.pending.size() >= kMostHeld || a.pendingBytes + length > kMostBytesHeld) return;
+    a.pending.emplace_back(text.substr(0, length), font);
+    a.pendingBytes += length;
     startUnlessWorking(a);
 }
 

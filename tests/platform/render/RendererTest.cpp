@@ -793,6 +793,11 @@ TEST_F(RendererTest, ALabelsGlyphsAreMadeAheadAtTheWindowsScaleEachOnce) {
     render::framesAt(1.35);
     glyphsAhead("课", regular);
     EXPECT_EQ(made(), start + 4);
+    // Of a long text only the start is taken.
+    std::string longText;
+    for (int i = 0; i < 1400; ++i) longText += "甲";
+    glyphsAhead(longText + "乙", regular);
+    EXPECT_EQ(made(), start + 5);
     render::framesAt(0);
 }
 
