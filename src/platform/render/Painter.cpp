@@ -174,11 +174,11 @@ void drawResampled(cairo_t* cr, const PixelsRef& source, const Axis& x, const Ax
     }
 }
 
-// A picture not prepared yet: drawn straight from the picture, its copy made through the
-// same axes on a worker for the frames after.
-void drawBeforePrepared(cairo_t* cr, const PictureKey& key, const SurfacePtr& surface, const PixelsRef& source, Axis x,
-                        Axis y, DeviceRect at, std::optional<DeviceRect> clip, bool asMask) {
-    drawResampled(cr, source, x, y, at, clip, asMask);
+// A picture not prepared yet: drawn straight from the picture (unless only asked for), its
+// copy made through the same axes on a worker for the frames after.
+void askOrDraw(cairo_t* cr, const PictureKey& key, const SurfacePtr& surface, const PixelsRef& source, Axis x, Axis y,
+               DeviceRect at, std::optional<DeviceRect> clip, bool asMask, bool askOnly) {
+    if (!askOnly) drawResampled(cr, source, x, y, at, clip, asMask);
     PreparedPictures::shared().makeAhead(
         key, surface, [source, x = std::move(x), y = std::move(y)](cairo_t* pc) { resampleOnto(pc, source, x, y); });
 }
@@ -199,7 +199,7 @@ bool drawnAsItIs(cairo_t* cr, double ppp) {
 // The whole picture at dst (user space), cut to `clip` when given, prepared at its device
 // size. False when it is drawn as it is (drawnAsItIs).
 bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect dst, std::optional<ui::Rect> clip,
-                  bool asMask) {
+                  bool asMask, bool askOnly) {
     if (drawnAsItIs(cr, ppp)) return false;
     const auto at = deviceRectOf(cr, dst);
     if (!at) return false;
@@ -210,14 +210,15 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
     }
     const PictureKey key{.source = surface.get(), .width = at->width, .height = at->height};
     if (const Prepared kept = PreparedPictures::shared().find(key)) {
-        copyPrepared(cr, kept, *at, cut, asMask);
+        if (!askOnly) copyPrepared(cr, kept, *at, cut, asMask);
         return true;
     }
     if (const auto source = pixelsOf(surface.get())) {
-        drawBeforePrepared(cr, key, surface, *source, Axis::scaled(source->width, at->width),
-                           Axis::scaled(source->height, at->height), *at, cut, asMask);
+        askOrDraw(cr, key, surface, *source, Axis::scaled(source->width, at->width),
+                  Axis::scaled(source->height, at->height), *at, cut, asMask, askOnly);
         return true;
     }
+    if (askOnly) return true;
     const Prepared picture = PreparedPictures::shared().get(
         key, surface, [&](cairo_t* pc) { paintScaled(pc, surface.get(), at->width, at->height); });
     if (!picture) return false;
@@ -228,7 +229,7 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
 // A resizable picture at dst, its nine parts put together once at the device size with
 // the caps on whole pixels, so no seam shows where they meet.
 bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, const ui::Image& image, ui::Rect dst,
-                           bool asMask) {
+                           bool asMask, bool askOnly) {
     if (drawnAsItIs(cr, ppp)) return false;
     const auto at = deviceRectOf(cr, dst);
     if (!at) return false;
@@ -246,7 +247,7 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
                          .tile = tiles(image) ? m.xx : 0,
                          .nineParts = true};
     if (const Prepared kept = PreparedPictures::shared().find(key)) {
-        copyPrepared(cr, kept, *at, std::nullopt, asMask);
+        if (!askOnly) copyPrepared(cr, kept, *at, std::nullopt, asMask);
         return true;
     }
     // The picture is first scaled whole to the device's pixels, so the corners are copied
@@ -263,9 +264,10 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
                              at->height, key.tile > 0);
     const auto source = pixelsOf(surface.get());
     if (source && x && y) {
-        drawBeforePrepared(cr, key, surface, *source, std::move(*x), std::move(*y), *at, std::nullopt, asMask);
+        askOrDraw(cr, key, surface, *source, std::move(*x), std::move(*y), *at, std::nullopt, asMask, askOnly);
         return true;
     }
+    if (askOnly) return true;
     const Prepared picture = PreparedPictures::shared().get(key, surface, [&](cairo_t* pc) {
         // Here a point is a device pixel.
         const ui::EdgeInsets deviceCaps{key.top, key.left, key.bottom, key.right};
@@ -341,7 +343,9 @@ ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode) {
     return ui::Rect(x, y, iw, ih);
 }
 
-Painter::Painter(cairo_t* cr) : cr_(cr) { fontOptions_ = cairo_font_options_copy(fontOptions()); }
+Painter::Painter(cairo_t* cr, bool picturesOnly) : cr_(cr), picturesOnly_(picturesOnly) {
+    fontOptions_ = cairo_font_options_copy(fontOptions());
+}
 
 PangoLayout* Painter::layout() {
     if (!layout_) {
@@ -453,7 +457,7 @@ double Painter::baselineFor(const ui::Font& font, double top, double lineHeight)
 }
 
 void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double baselineY) {
-    if (color.alpha <= 0) return;
+    if (color.alpha <= 0 || picturesOnly_) return;
     const Face& face = faceFor(font);
     setColor(color);
     if (face.face) {
@@ -560,12 +564,12 @@ bool Painter::drawImage(const ui::ImagePtr& picture, ui::Rect dst, ui::ContentMo
     double ppp = pixelsPerPoint(image, s.get());
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
     if (image.resizable) {
-        if (!drawPreparedNineParts(cr_, s, ppp, image, dst, false))
+        if (!drawPreparedNineParts(cr_, s, ppp, image, dst, false, picturesOnly_))
             drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), false);
         return true;
     }
     const ui::Rect placed = placeImage(ui::Size{pw / ppp, ph / ppp}, dst, mode);
-    if (drawPrepared(cr_, s, ppp, placed, dst, false)) return true;
+    if (drawPrepared(cr_, s, ppp, placed, dst, false, picturesOnly_)) return true;
     cairo_save(cr_);
     cairo_rectangle(cr_, dst.x(), dst.y(), dst.width(), dst.height());
     cairo_clip(cr_);
@@ -588,11 +592,11 @@ bool Painter::paintThroughMask(const ui::ImagePtr& picture, ui::Rect dst) {
     }
     double ppp = pixelsPerPoint(image, s.get());
     if (image.resizable) {
-        if (!drawPreparedNineParts(cr_, s, ppp, image, dst, true))
+        if (!drawPreparedNineParts(cr_, s, ppp, image, dst, true, picturesOnly_))
             drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), true);
         return true;
     }
-    if (drawPrepared(cr_, s, ppp, dst, std::nullopt, true)) return true;
+    if (drawPrepared(cr_, s, ppp, dst, std::nullopt, true, picturesOnly_)) return true;
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
     drawPart(cr_, s.get(), ui::Rect(0, 0, pw, ph), dst, true);
     return true;

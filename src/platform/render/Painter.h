@@ -53,7 +53,9 @@ class Painter {
 public:
     using Face = render::Face;
 
-    explicit Painter(cairo_t* cr);
+    // With `picturesOnly`, pictures not prepared at their device size yet are only asked
+    // for (made on workers, PreparedPictures::makeAhead) and no text is drawn.
+    explicit Painter(cairo_t* cr, bool picturesOnly = false);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -113,6 +115,7 @@ private:
     cairo_font_options_t* fontOptions_ = nullptr;
     std::set<std::string>* missing_ = nullptr;
     std::vector<cairo_glyph_t> glyphRun_;
+    bool picturesOnly_ = false;
 };
 
 // Where to place a picture of the given size in the rectangle for the content mode.

@@ -403,7 +403,8 @@ Canvas canvasFor(const Options& options) {
                   std::clamp(static_cast<int>(std::lround(size.height * scale)), 1, kMaxSide)};
 }
 
-void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
+void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
+              bool picturesOnly = false) {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, canvas.scale, canvas.scale);
     if (root) root->layoutIfNeeded();
@@ -413,7 +414,7 @@ void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& 
     cairo_set_source_rgb(cr, 1, 1, 1);
     detail::Occlusion::paintShown(cr, occlusion ? occlusion->canvas() : detail::Shown{}, [cr] { cairo_paint(cr); });
     {
-        detail::Painter painter(cr);
+        detail::Painter painter(cr, picturesOnly);
         painter.reportMissingImagesTo(options.missingImages);
         detail::TreePainter tree(painter, occlusion ? &*occlusion : nullptr);
         if (root) tree.drawView(*root);
@@ -453,6 +454,16 @@ bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& p
     if (ok) drawOnto(surface, root, options, canvas);
     cairo_surface_destroy(surface);
     return ok;
+}
+
+void askForPictures(const ui::ViewPtr& root, const Options& options) {
+    const Canvas canvas = canvasFor(options);
+    // Drawn onto a recording of the canvas's size, which keeps what is drawn (cut to the
+    // canvas, as a frame is) and touches no pixels.
+    const cairo_rectangle_t extents{0, 0, static_cast<double>(canvas.width), static_cast<double>(canvas.height)};
+    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) drawOnto(surface, root, options, canvas, true);
+    cairo_surface_destroy(surface);
 }
 
 std::string renderPNG(const ui::ViewPtr& root, const Options& options) {

@@ -41,6 +41,10 @@ ui::Size pixelSize(const Options& options = {});
 // Draws the same picture as renderView into the caller's memory (a window's surface),
 // which must be pixelSize(options) large. False when it is not.
 bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& pixels);
+// Lays the tree out and has the pictures the next frame of it draws made at their device
+// size on the worker pool, drawing nothing: for a frame that must wait before it draws (a
+// new window's, for its surface), so that it finds them made.
+void askForPictures(const ui::ViewPtr& root, const Options& options);
 // The same picture as PNG bytes.
 std::string renderPNG(const ui::ViewPtr& root, const Options& options = {});
 // Writes the PNG; false when the file cannot be written.

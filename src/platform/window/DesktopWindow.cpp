@@ -339,6 +339,10 @@ struct DesktopWindow::Sdl : Surface {
                              [s] { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255)); });
     }
 
+    bool ready() const override {
+        return !filling.valid() || filling.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+
     render::Pixels pixels() override {
         if (filling.valid()) filling.wait();
         // A window whose size changed since the fit was taken draws once the change is

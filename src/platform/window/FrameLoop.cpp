@@ -53,8 +53,10 @@ bool FrameLoop::frame(bool always) {
     if (!always && !ui::display::isMarked()) return false;
     const auto wallStart = std::chrono::steady_clock::now();
     const double cpuStart = recording_ ? threadSeconds() : 0;
-    const render::Pixels pixels = surface_.pixels();
     const auto root = ui::Application::sharedApplication().keyWindow();
+    // Workers make the frame's pictures while it waits for its memory.
+    if (!surface_.ready()) render::askForPictures(root, options_);
+    const render::Pixels pixels = surface_.pixels();
     const bool drew = render::renderInto(root, options_, pixels);
     // What the drawing itself laid out is on screen now; a surface that could not be
     // drawn into waits for the next change (or an expose) as well.

@@ -19,6 +19,8 @@ public:
     virtual ~Surface() = default;
     // The memory of the next frame, render::pixelSize large.
     virtual render::Pixels pixels() = 0;
+    // False while pixels() would wait (a new window's memory being readied).
+    virtual bool ready() const { return true; }
     // Shows what was drawn into pixels().
     virtual void present() = 0;
 };

@@ -872,6 +872,67 @@ TEST_F(RendererTest, APictureFirstDrawnAtAFractionalScaleIsTheOneItsCopyShowsAft
     }
 }
 
+TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnlyCopiesThem) {
+    auto root = canvas(320, 330);
+    root->setBackgroundColor(Color::rgb(240, 200, 120));
+    auto background = std::make_shared<ui::ImageView>(Rect(8, 8, 304, 100.3));
+    background->setImage(ui::Image::named("xkbackground_1.png"));
+    root->addSubview(background);
+    auto box = std::make_shared<ui::ImageView>(Rect(8, 112, 304, 52));
+    box->setImage(ui::Image::named("denglu6.png")->resizableImageWithCapInsets({10, 10, 10, 10}));
+    root->addSubview(box);
+    auto name = std::make_shared<ui::Label>(Rect(20, 120, 200, 30));
+    name->setText("课程名称");
+    root->addSubview(name);
+    // Partly scrolled out of sight, and laid out only when the tree is.
+    auto list = std::make_shared<ui::ScrollView>(Rect(0, 235, 320, 40));
+    list->setContentSize(ui::Size{320, 400});
+    list->setContentOffset(ui::Point{0, 30});
+    auto inList = std::make_shared<ui::ImageView>(Rect(10, 0, 300, 120));
+    inList->setImage(ui::Image::named("defaultnews.png"));
+    list->addSubview(inList);
+    root->addSubview(list);
+
+    render::Options o;
+    o.size = ui::Size{320, 330};
+    o.scale = 3.8;
+    const ui::Size px = render::pixelSize(o);
+    const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+    const auto frame = [&] {
+        std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);
+        EXPECT_TRUE(render::renderInto(root, o, render::Pixels{memory.data(), w, h, w * 4}));
+        return memory;
+    };
+    auto& kept = render::detail::PreparedPictures::shared();
+    fnd::drainQueuesForTesting();
+    kept.clear();
+    std::vector<unsigned char> drawnFirst;
+    {
+        // Drawn from the pictures themselves, as a first frame is.
+        WorkersHeld workers;
+        ASSERT_TRUE(workers.holding());
+        drawnFirst = frame();
+    }
+    fnd::drainQueuesForTesting();
+    const std::size_t all = kept.bytes();
+    ASSERT_GT(all, 0u);
+
+    kept.clear();
+    {
+        WorkersHeld workers;
+        ASSERT_TRUE(workers.holding());
+        render::askForPictures(root, o);
+        EXPECT_EQ(kept.bytes(), 0u);  // asked for, not made here
+    }
+    fnd::drainQueuesForTesting();
+    // The workers made every picture the frame draws: it asks for none, and shows the same.
+    EXPECT_EQ(kept.bytes(), all);
+    const auto copied = frame();
+    fnd::drainQueuesForTesting();
+    EXPECT_EQ(kept.bytes(), all);
+    EXPECT_TRUE(copied == drawnFirst);
+}
+
 TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {
     // Four ideographs at 20 points are 80 points wide in the model.
     struct Case {

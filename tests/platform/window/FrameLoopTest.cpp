@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -153,6 +156,41 @@ TEST_F(FrameLoopTest, MovingContentDrawsUntilItComesToRest) {
     const std::size_t rested = frames.framesDrawn();
     test::advance(10);
     EXPECT_EQ(frames.framesDrawn(), rested);
+}
+
+// A new window's memory, readied for a while after the frame first asks for it.
+class ReadiedSurface : public MemorySurface {
+public:
+    using MemorySurface::MemorySurface;
+    bool ready() const override { return readied; }
+    render::Pixels pixels() override {
+        // What the workers made meanwhile.
+        fnd::drainQueuesForTesting();
+        keptWhenReady = render::detail::PreparedPictures::shared().bytes();
+        readied = true;
+        return MemorySurface::pixels();
+    }
+    bool readied = false;
+    std::size_t keptWhenReady = 0;
+};
+
+TEST_F(FrameLoopTest, AFrameWaitingForItsMemoryHasItsPicturesMadeMeanwhile) {
+    auto picture = std::make_shared<ImageView>(Rect(10, 200, 300, 100.3));
+    picture->setImage(Image::named("xkbackground_1.png"));
+    env.window()->addSubview(picture);
+    for (const bool readied : {true, false}) {
+        SCOPED_TRACE(readied);
+        fnd::drainQueuesForTesting();
+        render::detail::PreparedPictures::shared().clear();
+        ReadiedSurface memory(3.8);
+        memory.readied = readied;
+        window::FrameLoop frames(memory, 3.8);
+        test::runUntilIdle();
+        ASSERT_EQ(frames.framesDrawn(), 1u);
+        // Made while the memory was readied; a frame that need not wait draws it itself.
+        if (readied) EXPECT_EQ(memory.keptWhenReady, 0u);
+        else EXPECT_GT(memory.keptWhenReady, 0u);
+    }
 }
 
 }  // namespace
