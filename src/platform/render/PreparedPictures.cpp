@@ -1,7 +1,9 @@
 #include "platform/render/PreparedPictures.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -45,6 +47,7 @@ struct PreparedPictures::Impl {
     std::list<Entry> recent;  // most recently drawn first
     std::map<PictureKey, std::list<Entry>::iterator> byKey;
     std::set<PictureKey> underWay;  // made on a worker now
+    std::condition_variable made;   // one under way is made
     std::size_t bytes = 0;
 
     void trim(std::size_t budget) {
@@ -130,7 +133,14 @@ void PreparedPictures::makeAhead(const PictureKey& key, const SurfacePtr& source
         (void)get(key, source, make);
         std::lock_guard lock(impl().mutex);
         impl().underWay.erase(key);
+        impl().made.notify_all();
     });
+}
+
+bool PreparedPictures::waitUntilMade(double seconds) {
+    Impl& s = impl();
+    std::unique_lock lock(s.mutex);
+    return s.made.wait_for(lock, std::chrono::duration<double>(seconds), [&s] { return s.underWay.empty(); });
 }
 
 std::size_t PreparedPictures::bytes() const {

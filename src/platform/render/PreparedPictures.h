@@ -63,6 +63,8 @@ public:
     // takes). `make` runs on a worker: it may read the source's pixels, nothing else of the
     // caller's.
     void makeAhead(const PictureKey& key, const SurfacePtr& source, std::function<void(cairo_t*)> make);
+    // Waits up to `seconds` until no picture is under way on the pool; true when none is.
+    bool waitUntilMade(double seconds);
     std::size_t bytes() const;
     void clear();
     static constexpr std::size_t kBudgetBytes = std::size_t{64} << 20;

@@ -17,6 +17,7 @@
 #include "platform/render/Fonts.h"
 #include "platform/render/GlyphsAhead.h"
 #include "platform/render/PictureFiles.h"
+#include "platform/render/PreparedPictures.h"
 #include "platform/render/TreePainter.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -465,6 +466,8 @@ void askForPictures(const ui::ViewPtr& root, const Options& options) {
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) drawOnto(surface, root, options, canvas, true);
     cairo_surface_destroy(surface);
 }
+
+bool waitForPictures(double seconds) { return detail::PreparedPictures::shared().waitUntilMade(seconds); }
 
 std::string renderPNG(const ui::ViewPtr& root, const Options& options) {
     return net::encodePNG(renderView(root, options));

@@ -45,6 +45,8 @@ bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& p
 // size on the worker pool, drawing nothing: for a frame that must wait before it draws (a
 // new window's, for its surface), so that it finds them made.
 void askForPictures(const ui::ViewPtr& root, const Options& options);
+// Waits up to `seconds` for the pictures asked for to be made; true when they are.
+bool waitForPictures(double seconds);
 // The same picture as PNG bytes.
 std::string renderPNG(const ui::ViewPtr& root, const Options& options = {});
 // Writes the PNG; false when the file cannot be written.

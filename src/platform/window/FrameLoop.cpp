@@ -54,9 +54,12 @@ bool FrameLoop::frame(bool always) {
     const auto wallStart = std::chrono::steady_clock::now();
     const double cpuStart = recording_ ? threadSeconds() : 0;
     const auto root = ui::Application::sharedApplication().keyWindow();
-    // Workers make the frame's pictures while it waits for its memory.
-    if (!surface_.ready()) render::askForPictures(root, options_);
+    // Workers make the frame's pictures while it waits for its memory (new memory is slow
+    // to touch, for them too: it waits a little longer for them, if need be).
+    const bool waits = !surface_.ready();
+    if (waits) render::askForPictures(root, options_);
     const render::Pixels pixels = surface_.pixels();
+    if (waits) render::waitForPictures(kPicturesWait);
     const bool drew = render::renderInto(root, options_, pixels);
     // What the drawing itself laid out is on screen now; a surface that could not be
     // drawn into waits for the next change (or an expose) as well.

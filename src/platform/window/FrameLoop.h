@@ -28,6 +28,8 @@ public:
 class FrameLoop {
 public:
     static constexpr double kShortestFrame = 1.0 / 60;
+    // How long a frame that waited for its memory waits at most for its pictures after.
+    static constexpr double kPicturesWait = 0.05;
 
     // Draws at `scale` pixels a point, as a snapshot at that scale would.
     FrameLoop(Surface& surface, double scale);

@@ -923,8 +923,9 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
         ASSERT_TRUE(workers.holding());
         render::askForPictures(root, o);
         EXPECT_EQ(kept.bytes(), 0u);  // asked for, not made here
+        EXPECT_FALSE(render::waitForPictures(0.02));
     }
-    fnd::drainQueuesForTesting();
+    EXPECT_TRUE(render::waitForPictures(5));
     // The workers made every picture the frame draws: it asks for none, and shows the same.
     EXPECT_EQ(kept.bytes(), all);
     const auto copied = frame();
