@@ -218,9 +218,12 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
                   Axis::scaled(source->height, at->height), *at, cut, asMask, askOnly);
         return true;
     }
-    if (askOnly) return true;
-    const Prepared picture = PreparedPictures::shared().get(
-        key, surface, [&](cairo_t* pc) { paintScaled(pc, surface.get(), at->width, at->height); });
+    auto make = [s = surface.get(), w = at->width, h = at->height](cairo_t* pc) { paintScaled(pc, s, w, h); };
+    if (askOnly) {
+        PreparedPictures::shared().makeAhead(key, surface, make);
+        return true;
+    }
+    const Prepared picture = PreparedPictures::shared().get(key, surface, make);
     if (!picture) return false;
     copyPrepared(cr, picture, *at, cut, asMask);
     return true;
@@ -267,20 +270,24 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
         askOrDraw(cr, key, surface, *source, std::move(*x), std::move(*y), *at, std::nullopt, asMask, askOnly);
         return true;
     }
-    if (askOnly) return true;
-    const Prepared picture = PreparedPictures::shared().get(key, surface, [&](cairo_t* pc) {
+    auto make = [s = surface.get(), rw, rh, key](cairo_t* pc) {
         // Here a point is a device pixel.
         const ui::EdgeInsets deviceCaps{key.top, key.left, key.bottom, key.right};
-        const ui::Rect whole(0, 0, at->width, at->height);
+        const ui::Rect whole(0, 0, key.width, key.height);
         cairo_surface_t* resampled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rw, rh);
         cairo_t* rc = cairo_create(resampled);
-        paintScaled(rc, surface.get(), rw, rh);
+        paintScaled(rc, s, rw, rh);
         cairo_destroy(rc);
         cairo_surface_flush(resampled);
         if (cairo_surface_status(resampled) == CAIRO_STATUS_SUCCESS)
             drawNineParts(pc, resampled, 1, deviceCaps, whole, key.tile > 0, false);
         cairo_surface_destroy(resampled);
-    });
+    };
+    if (askOnly) {
+        PreparedPictures::shared().makeAhead(key, surface, make);
+        return true;
+    }
+    const Prepared picture = PreparedPictures::shared().get(key, surface, make);
     if (!picture) return false;
     copyPrepared(cr, picture, *at, std::nullopt, asMask);
     return true;

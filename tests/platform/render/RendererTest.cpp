@@ -881,6 +881,10 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     auto box = std::make_shared<ui::ImageView>(Rect(8, 112, 304, 52));
     box->setImage(ui::Image::named("denglu6.png")->resizableImageWithCapInsets({10, 10, 10, 10}));
     root->addSubview(box);
+    // Its caps do not fit: its parts shrink.
+    auto squeezed = std::make_shared<ui::ImageView>(Rect(200, 170, 100, 30));
+    squeezed->setImage(ui::Image::named("denglu6.png")->resizableImageWithCapInsets({20, 20, 20, 20}));
+    root->addSubview(squeezed);
     auto name = std::make_shared<ui::Label>(Rect(20, 120, 200, 30));
     name->setText("课程名称");
     root->addSubview(name);
