@@ -80,9 +80,10 @@ void glyphsAheadAt(double scale) {
     startUnlessWorking(a);
 }
 
-void glyphsAhead(const std::string& text, const ui::Font& font) {
+void glyphsAhead(const std::string& text, const ui::Font& font, bool whileDrawn) {
     Ahead& a = ahead();
     std::lock_guard lock(a.mutex);
+    if (whileDrawn && !(a.scale > 0)) return;
     std::size_t length = std::min(text.size(), kMostBytesOfOne);
     while (length < text.size() && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     if (a.pending.size() >= kMostHeld || a.pendingBytes + length > kMostBytesHeld) return;

@@ -13,8 +13,9 @@ namespace render::detail {
 
 // The frames are drawn at `scale` pixels a point from now on; 0: no window draws.
 void glyphsAheadAt(double scale);
-// Makes the text's glyphs in the font on a worker; held until a scale is known.
-void glyphsAhead(const std::string& text, const ui::Font& font);
+// Makes the text's glyphs in the font on a worker; held until a scale is known, or
+// `whileDrawn`, left when no window draws.
+void glyphsAhead(const std::string& text, const ui::Font& font, bool whileDrawn = false);
 // How many glyphs were made so far (each of a font, size and scale once).
 std::size_t glyphsMadeAhead();
 

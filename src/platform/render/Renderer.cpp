@@ -482,6 +482,8 @@ void prepareAhead() {
 
 void framesAt(double scale) { detail::glyphsAheadAt(scale); }
 
+void glyphsAhead(const std::string& text, const ui::Font& font) { detail::glyphsAhead(text, font, true); }
+
 bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& options) {
     std::string bytes = renderPNG(root, options);
     if (bytes.empty()) return false;

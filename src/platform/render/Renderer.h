@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
@@ -59,5 +60,8 @@ bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& o
 void prepareAhead();
 // The window's frames are drawn at `scale` pixels a point from now on (0: none is).
 void framesAt(double scale);
+// While a window draws: the glyphs of `text` in `font` made on a worker at its scale, as a
+// label's are, for text no label holds (a page's, known when it is laid out).
+void glyphsAhead(const std::string& text, const ui::Font& font);
 
 }  // namespace render

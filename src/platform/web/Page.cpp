@@ -34,6 +34,7 @@
 #include <cstring>
 #include <exception>
 #include <unordered_map>
+#include <unordered_set>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -248,6 +249,23 @@ struct Font {
         forEachCodePoint(text, [&](char32_t c) { w += advance(c); });
         return w;
     }
+
+    // A page is laid out well before its first frame: the glyphs of its characters in the
+    // drawing font's own faces (the ones labels draw in), at a text's sizes, are made then,
+    // as a label's are.
+    void glyphsAhead(const char* text) {
+        if (faceIndex > 1 || size > kLargestAhead || asked.size() >= kMostAsked) return;
+        std::u32string fresh;
+        forEachCodePoint(text, [&](char32_t c) {
+            if (asked.size() < kMostAsked && asked.insert(c).second) fresh.push_back(c);
+        });
+        if (!fresh.empty())
+            render::glyphsAhead(ui::encodeUtf8(fresh),
+                                faceIndex ? ui::Font::boldSystemFont(size) : ui::Font::systemFont(size));
+    }
+    static constexpr std::size_t kMostAsked = 8192;  // characters: more than a screen shows
+    static constexpr double kLargestAhead = 48;
+    std::unordered_set<char32_t> asked;
 };
 
 // ---- Pictures
@@ -525,6 +543,7 @@ public:
     int text_width(const char* text, litehtml::uint_ptr h) override {
         Font* f = font(h);
         if (!checks_.proceed()) return 0;
+        if (f && text) f->glyphsAhead(text);
         return f && text ? static_cast<int>(std::lround(f->width(text))) : 0;
     }
 

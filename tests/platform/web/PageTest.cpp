@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/render/GlyphsAhead.h"
 #include "platform/render/Renderer.h"
 #include "platform/web/Engine.h"
 #include "platform/web/Limits.h"
@@ -182,6 +184,28 @@ TEST(PageTest, WorkOverItsBudgetOrCancelledStopsThere) {
     const auto error = page->layout(ui::Size{320, 460}, false, &none);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, web::kPageTooSlow);
+}
+
+// A page laid out while a window draws has the glyphs of its characters made ahead, each
+// once, in the faces labels draw in; with no window drawing nothing is held for later.
+TEST(PageTest, APagesGlyphsAreMadeAheadWhileAWindowDraws) {
+    const auto made = [] {
+        fnd::drainQueuesForTesting();
+        return render::detail::glyphsMadeAhead();
+    };
+    // A size and scale no other test draws at.
+    const std::string html = "<p style='font-size:23px'>春夏春 <b>秋</b> <i>冬</i></p>";
+    render::framesAt(0);
+    const std::size_t start = made();
+    build(html);
+    EXPECT_EQ(made(), start);
+    render::framesAt(2.6);
+    EXPECT_EQ(made(), start);
+    build(html);
+    EXPECT_EQ(made(), start + 3);  // 春 and 夏, and the bold 秋; not the slanted 冬
+    build(html);
+    EXPECT_EQ(made(), start + 3);
+    render::framesAt(0);
 }
 
 TEST(PageTest, AddressesResolveAgainstThePage) {
