@@ -250,22 +250,26 @@ struct Font {
         return w;
     }
 
-    // A page is laid out well before its first frame: the glyphs of its characters in the
-    // drawing font's own faces (the ones labels draw in), at a text's sizes, are made then,
-    // as a label's are.
-    void glyphsAhead(const char* text) {
-        if (faceIndex > 1 || size > kLargestAhead || asked.size() >= kMostAsked) return;
-        std::u32string fresh;
+    // A page is laid out well before its first frame: the characters it measures in the
+    // drawing font's own faces (the ones labels draw in), at a text's sizes, have their
+    // glyphs made once it is laid out, as a label's are; `left` is how many more the page
+    // may ask for.
+    void noteForGlyphs(const char* text, std::size_t& left) {
+        if (faceIndex > 1 || size > kLargestAhead || left == 0) return;
         forEachCodePoint(text, [&](char32_t c) {
-            if (asked.size() < kMostAsked && asked.insert(c).second) fresh.push_back(c);
+            if (left > 0 && asked.insert(c).second) fresh.push_back(c), --left;
         });
-        if (!fresh.empty())
-            render::glyphsAhead(ui::encodeUtf8(fresh),
-                                faceIndex ? ui::Font::boldSystemFont(size) : ui::Font::systemFont(size));
     }
-    static constexpr std::size_t kMostAsked = 8192;  // characters: more than a screen shows
+    void askForGlyphs() {
+        const ui::Font font = faceIndex ? ui::Font::boldSystemFont(size) : ui::Font::systemFont(size);
+        constexpr std::size_t kChunk = 1000;  // characters: within what a text may hold
+        for (std::size_t at = 0; at < fresh.size(); at += kChunk)
+            render::glyphsAhead(ui::encodeUtf8(std::u32string_view(fresh).substr(at, kChunk)), font);
+        fresh.clear();
+    }
     static constexpr double kLargestAhead = 48;
     std::unordered_set<char32_t> asked;
+    std::u32string fresh;  // noted, not asked for yet
 };
 
 // ---- Pictures
@@ -462,6 +466,8 @@ public:
     PictureSource* source_;
     std::map<std::string, std::string> sheets_;
     std::vector<std::unique_ptr<Font>> fonts_;
+    // Characters of all its fonts a page may have made ahead: more than a screen shows.
+    std::size_t glyphsLeft_ = 8192;
     std::map<std::string, Picture> pictures_;
     std::vector<std::string> pictureOrder_;
     int clientWidth_ = kDefaultLayoutWidth, clientHeight_ = 0, deviceWidth_ = 320, deviceHeight_ = 480;
@@ -497,6 +503,15 @@ public:
     }
 
     Font* font(litehtml::uint_ptr h) const { return h > 0 && h <= fonts_.size() ? fonts_[h - 1].get() : nullptr; }
+
+    // The characters the layout measured, for glyphs made ahead: only those of a page drawn
+    // at its own size share the labels' glyphs.
+    void askForGlyphs(bool drawnAsLaidOut) {
+        for (const auto& f : fonts_) {
+            if (drawnAsLaidOut) f->askForGlyphs();
+            f->fresh.clear();
+        }
+    }
 
     // ---- litehtml::document_container
 
@@ -543,7 +558,7 @@ public:
     int text_width(const char* text, litehtml::uint_ptr h) override {
         Font* f = font(h);
         if (!checks_.proceed()) return 0;
-        if (f && text) f->glyphsAhead(text);
+        if (f && text) f->noteForGlyphs(text, glyphsLeft_);
         return f && text ? static_cast<int>(std::lround(f->width(text))) : 0;
     }
 
@@ -1191,6 +1206,7 @@ std::optional<ui::Error> Page::layout(ui::Size view, bool scalesPageToFit, Budge
     // A page wider than it was laid out for is shown whole.
     if (scalesPageToFit && impl_->document->width() > layoutWidth_) zoom = viewWidth / impl_->document->width();
     zoom_ = zoom;
+    c.askForGlyphs(zoom_ == 1);
     impl_->blocks = Block{};
     bool positioned = false;
     if (auto root = impl_->document->root()) {

@@ -8,6 +8,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/render/GlyphsAhead.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/web/Engine.h"
 #include "platform/web/Limits.h"
 #include "platform/web/Page.h"
@@ -195,16 +196,28 @@ TEST(PageTest, APagesGlyphsAreMadeAheadWhileAWindowDraws) {
     };
     // A size and scale no other test draws at.
     const std::string html = "<p style='font-size:23px'>春夏春 <b>秋</b> <i>冬</i></p>";
+    const auto layOut = [](const std::string& page, bool scaled = false) {
+        if (auto p = build(page)) p->layout(ui::Size{320, 460}, scaled);
+    };
     render::framesAt(0);
     const std::size_t start = made();
-    build(html);
+    layOut(html);
     EXPECT_EQ(made(), start);
     render::framesAt(2.6);
     EXPECT_EQ(made(), start);
-    build(html);
+    // Shrunk to fit, it is drawn through other glyphs than a label's.
+    layOut("<body style='width:900px'>" + html + "</body>", true);
+    EXPECT_EQ(made(), start);
+    layOut(html);
     EXPECT_EQ(made(), start + 3);  // 春 and 夏, and the bold 秋; not the slanted 冬
-    build(html);
+    layOut(html);
     EXPECT_EQ(made(), start + 3);
+    // Of a page of more characters than a screen shows, only the first few thousand.
+    std::u32string many;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 9000; ++c) many.push_back(c);
+    layOut("<p style='font-size:5px'>" + ui::encodeUtf8(many) + "</p>");
+    EXPECT_GT(made(), start + 3 + 8000);
+    EXPECT_LE(made(), start + 3 + 8192);
     render::framesAt(0);
 }
 
