@@ -801,6 +801,26 @@ TEST_F(RendererTest, ALabelsGlyphsAreMadeAheadAtTheWindowsScaleEachOnce) {
     render::framesAt(0);
 }
 
+// A news picture in a list scrolled so that it shows only in part, added to the root.
+void addScrolledPicture(const ui::ViewPtr& root) {
+    auto list = std::make_shared<ui::ScrollView>(Rect(0, 235, 320, 40));
+    list->setContentSize(ui::Size{320, 400});
+    list->setContentOffset(ui::Point{0, 30});
+    auto inList = std::make_shared<ui::ImageView>(Rect(10, 0, 300, 120));
+    inList->setImage(ui::Image::named("defaultnews.png"));
+    list->addSubview(inList);
+    root->addSubview(list);
+}
+
+// A frame of the tree drawn into memory a window would give (not cleared first).
+std::vector<unsigned char> frameOf(const ui::ViewPtr& root, const render::Options& o) {
+    const ui::Size px = render::pixelSize(o);
+    const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+    std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);
+    EXPECT_TRUE(render::renderInto(root, o, render::Pixels{memory.data(), w, h, w * 4}));
+    return memory;
+}
+
 // At a scale a picture was not drawn for (a window fitted to a laptop's or a 4K screen),
 // the first frame draws it straight from the picture and leaves its copy at the device
 // size to a worker, for the frames after: the two come out the same to the byte, for
@@ -830,13 +850,7 @@ TEST_F(RendererTest, APictureFirstDrawnAtAFractionalScaleIsTheOneItsCopyShowsAft
     picture(box->resizableImageWithCapInsets({10, 10, 10, 10}, ui::ImageResizingMode::Stretch),
             Rect(8.4, 170, 150, 41));
     picture(std::make_shared<ui::Image>(translucent), Rect(170, 170, 100, 60));
-    auto list = std::make_shared<ui::ScrollView>(Rect(0, 235, 320, 40));
-    list->setContentSize(ui::Size{320, 400});
-    list->setContentOffset(ui::Point{0, 30});
-    auto inList = std::make_shared<ui::ImageView>(Rect(10, 0, 300, 120));
-    inList->setImage(ui::Image::named("defaultnews.png"));
-    list->addSubview(inList);
-    root->addSubview(list);
+    addScrolledPicture(root);
     auto tabs = std::make_shared<ui::TabBar>(Rect(0, 281, 320, 49));
     tabs->setItems({std::make_shared<ui::TabBarItem>("课程", ui::Image::named("denglu1.png"), 0)});
     root->addSubview(tabs);
@@ -846,13 +860,7 @@ TEST_F(RendererTest, APictureFirstDrawnAtAFractionalScaleIsTheOneItsCopyShowsAft
         render::Options o;
         o.size = ui::Size{320, 330};
         o.scale = scale;
-        const ui::Size px = render::pixelSize(o);
-        const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
-        const auto frame = [&] {
-            std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);
-            EXPECT_TRUE(render::renderInto(root, o, render::Pixels{memory.data(), w, h, w * 4}));
-            return memory;
-        };
+        const auto frame = [&] { return frameOf(root, o); };
         fnd::drainQueuesForTesting();
         render::detail::PreparedPictures::shared().clear();
         std::vector<unsigned char> first;
@@ -889,24 +897,12 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     name->setText("课程名称");
     root->addSubview(name);
     // Partly scrolled out of sight, and laid out only when the tree is.
-    auto list = std::make_shared<ui::ScrollView>(Rect(0, 235, 320, 40));
-    list->setContentSize(ui::Size{320, 400});
-    list->setContentOffset(ui::Point{0, 30});
-    auto inList = std::make_shared<ui::ImageView>(Rect(10, 0, 300, 120));
-    inList->setImage(ui::Image::named("defaultnews.png"));
-    list->addSubview(inList);
-    root->addSubview(list);
+    addScrolledPicture(root);
 
     render::Options o;
     o.size = ui::Size{320, 330};
     o.scale = 3.8;
-    const ui::Size px = render::pixelSize(o);
-    const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
-    const auto frame = [&] {
-        std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);
-        EXPECT_TRUE(render::renderInto(root, o, render::Pixels{memory.data(), w, h, w * 4}));
-        return memory;
-    };
+    const auto frame = [&] { return frameOf(root, o); };
     auto& kept = render::detail::PreparedPictures::shared();
     fnd::drainQueuesForTesting();
     kept.clear();
