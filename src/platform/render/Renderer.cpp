@@ -94,6 +94,29 @@ std::optional<ui::Rect> drawnExtent(const ui::View& v, int depth = 0) {
     return extent;
 }
 
+// Whether nothing the subviews of a view with rounded corners draw reaches into a corner's
+// square: a plain rectangle then cuts them as the rounded one would, and far more cheaply
+// (cairo masks every operation under a curved clip).
+bool subviewsClearOfCorners(const ui::View& v, ui::Rect local, double radius) {
+    if (dynamic_cast<const ui::TextField*>(&v)) return false;  // side views are placed apart
+    radius = std::min({radius, local.width() / 2, local.height() / 2});
+    const ui::Rect corners[] = {ui::Rect(0, 0, radius, radius), ui::Rect(local.width() - radius, 0, radius, radius),
+                                ui::Rect(0, local.height() - radius, radius, radius),
+                                ui::Rect(local.width() - radius, local.height() - radius, radius, radius)};
+    const ui::Rect b = v.bounds();
+    for (const auto& sub : v.subviews()) {
+        if (!sub || sub->isHidden() || sub->alpha() <= 0) continue;
+        if (!sub->transform().isIdentity()) return false;
+        const auto inner = drawnExtent(*sub);
+        if (!inner) return false;
+        const ui::Rect f = sub->frame();
+        const ui::Rect drawn(inner->x() + f.x() - b.x(), inner->y() + f.y() - b.y(), inner->width(), inner->height());
+        for (const ui::Rect& corner : corners)
+            if (!intersect(drawn, corner).isEmpty()) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
@@ -155,22 +178,47 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
         Occlusion::paintShown(cr, verdict ? verdict->background : Shown{},
                               [&] { p_.fillRect(local, *bg, layer.cornerRadius); });
     }
-    if (v.clipsToBounds()) {
-        p_.roundedRectPath(local, layer.cornerRadius);
-        cairo_clip(cr);
+    const ui::Rect b = v.bounds();
+    const bool rounded = v.clipsToBounds() && layer.cornerRadius > 0;
+    // The view's own drawing keeps its rounded corners; its subviews, when none reaches a
+    // corner, are cut by the plain rectangle.
+    const bool plainForSubviews = rounded && subviewsClearOfCorners(v, local, layer.cornerRadius);
+    auto inside = [&](double radius, auto&& draw) {
+        cairo_save(cr);
+        if (v.clipsToBounds()) {
+            p_.roundedRectPath(local, radius);
+            cairo_clip(cr);
+        }
+        cairo_translate(cr, -b.x(), -b.y());
+        draw();
+        cairo_restore(cr);
+    };
+    auto drawSubviews = [&] {
+        auto subs = v.subviews();
+        for (const auto& sub : subs) {
+            std::optional<ui::Point> at;
+            if (sub && placeSubview(v, *sub, at)) drawView(*sub, at);
+        }
+    };
+    if (plainForSubviews) {
+        inside(layer.cornerRadius, [&] { drawContent(v, b); });
+        inside(0, drawSubviews);
+        inside(layer.cornerRadius, [&] { drawOverContent(v, b); });
+    } else {
+        inside(layer.cornerRadius, [&] {
+            drawContent(v, b);
+            drawSubviews();
+            drawOverContent(v, b);
+        });
     }
-    cairo_save(cr);
-    ui::Rect b = v.bounds();
-    cairo_translate(cr, -b.x(), -b.y());
-    drawContent(v, b);
-    auto subs = v.subviews();
-    for (const auto& sub : subs) {
-        std::optional<ui::Point> at;
-        if (sub && placeSubview(v, *sub, at)) drawView(*sub, at);
+    if (layer.borderWidth > 0) {
+        // Cut as the content is: the border's outer edge lies on the clip's.
+        if (v.clipsToBounds()) {
+            p_.roundedRectPath(local, layer.cornerRadius);
+            cairo_clip(cr);
+        }
+        p_.strokeRect(local, layer.borderColor, layer.borderWidth, layer.cornerRadius);
     }
-    drawOverContent(v, b);
-    cairo_restore(cr);
-    if (layer.borderWidth > 0) p_.strokeRect(local, layer.borderColor, layer.borderWidth, layer.cornerRadius);
 
     if (group) {
         cairo_pop_group_to_source(cr);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "platform/foundation/Clock.h"
@@ -385,6 +386,63 @@ TEST_F(RendererTest, ClippingAndCornerRadius) {
     EXPECT_TRUE(isWhite(at(clipped, 22, 22)));
     EXPECT_EQ(at(open, 70, 70), (Rgb{255, 0, 0}));
     EXPECT_TRUE(isWhite(at(open, 22, 22)));  // the background keeps its round corners
+}
+
+// A rounded view's subviews that keep clear of its corners are cut by a plain rectangle and
+// draw as under the rounded cut (as beside an empty subview over the whole view, which
+// keeps the rounded cut), at every scale; a subview that reaches a corner, itself, by a
+// subview of its own or by the view's scrolling, has the corner cut off.
+TEST_F(RendererTest, SubviewsClearOfRoundedCornersAreDrawnAsUnderTheRoundedCut) {
+    struct Case {
+        const char* name;
+        Rect label;                    // in the rounded view's bounds
+        std::optional<Rect> overhang;  // a subview of the label's
+        double scrolled;               // the rounded view's bounds moved up so far
+        std::optional<ui::Point> cut;  // in the rounded view, outside a corner's arc
+    };
+    const Case cases[] = {
+        {"clear of the corners, down to the bottom edge", Rect(8, 5, 25.3, 55.6), std::nullopt, 0, std::nullopt},
+        {"across the top corners", Rect(0, 0, 41.3, 30), std::nullopt, 0, ui::Point{2.5, 1}},
+        {"a subview of its own in a corner", Rect(8, 5, 25.3, 40), Rect(-8, 40, 10, 15.6), 0, ui::Point{2.5, 59.6}},
+        {"scrolled into a corner", Rect(2, 10, 37.3, 30), std::nullopt, 10, ui::Point{2.5, 1}},
+    };
+    const ui::Point origin{10.3, 7.7};
+    for (const Case& c : cases)
+        for (const double scale : {1.0, 2.0, 3.8}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+            auto make = [&](bool keepRounded) {
+                auto root = canvas();
+                auto unit = std::make_shared<ui::View>(Rect(origin.x, origin.y, 41.3, 60.6));
+                unit->setBackgroundColor(Color::rgb(0xDA, 0xA6, 0x53));
+                unit->setClipsToBounds(true);
+                unit->layer().cornerRadius = 8;
+                unit->layer().borderWidth = 1;
+                unit->layer().borderColor = Color::rgb(221, 228, 220);
+                unit->setBounds(Rect(0, c.scrolled, 41.3, 60.6));
+                auto label = std::make_shared<ui::Label>(c.label);
+                label->setBackgroundColor(Color::rgb(0x7F, 0xB4, 0xCF));
+                label->setNumberOfLines(0);
+                label->setTextColor(Color::white());
+                label->setText("高等数学@教学楼 A101");
+                if (c.overhang) {
+                    auto overhang = std::make_shared<ui::View>(*c.overhang);
+                    overhang->setBackgroundColor(Color::rgb(255, 0, 0));
+                    label->addSubview(overhang);
+                }
+                unit->addSubview(label);
+                if (keepRounded) unit->addSubview(std::make_shared<ui::View>(Rect(0, c.scrolled, 41.3, 60.6)));
+                root->addSubview(unit);
+                render::Options o;
+                o.size = ui::Size{100, 100};
+                o.scale = scale;
+                return render::renderView(root, o);
+            };
+            const ui::Image picture = make(false);
+            const auto difference = campus_test::compareImages(picture, make(true), 0);
+            ASSERT_TRUE(difference.sameSize);
+            EXPECT_EQ(difference.maxDelta, 0);
+            if (c.cut) EXPECT_TRUE(isWhite(at(picture, origin.x + c.cut->x, origin.y + c.cut->y)));
+        }
 }
 
 // A background under opaque subviews is left out, and the canvas's white where the screen
