@@ -211,14 +211,9 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
             drawOverContent(v, b);
         });
     }
-    if (layer.borderWidth > 0) {
-        // Cut as the content is: the border's outer edge lies on the clip's.
-        if (v.clipsToBounds()) {
-            p_.roundedRectPath(local, layer.cornerRadius);
-            cairo_clip(cr);
-        }
-        p_.strokeRect(local, layer.borderColor, layer.borderWidth, layer.cornerRadius);
-    }
+    // The border lies inside the bounds, its outer edge on the rounded outline: it needs no
+    // cut (under one its edge pixels' cover would count twice).
+    if (layer.borderWidth > 0) p_.strokeRect(local, layer.borderColor, layer.borderWidth, layer.cornerRadius);
 
     if (group) {
         cairo_pop_group_to_source(cr);
