@@ -4,7 +4,8 @@
 // kept copies first (the workers done), so every frame is such a first one. The pictures
 // are the demo walk's costliest: the full-screen stretchable background of the login form,
 // a course selection's banner stretched over its box, the news list's picture and a
-// stretchable button.
+// stretchable button. And the pass a frame waiting for its memory makes first, asking the
+// workers for those pictures: what it costs the drawing thread.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -31,7 +32,8 @@ const PictureCase kCases[] = {
     {"denglu6.png", 10, ui::Rect(8, 70, 304, 52)},
 };
 
-void BM_FirstFrameOfPicture(benchmark::State& state) {
+// A white screen holding the case's picture, and the options drawing it at the case's scale.
+ui::ViewPtr screenOf(benchmark::State& state, render::Options& options) {
     (void)fnd::RunLoop::main();
     const PictureCase& c = kCases[state.range(0)];
     const double scale = static_cast<double>(state.range(1)) / 100;
@@ -42,8 +44,13 @@ void BM_FirstFrameOfPicture(benchmark::State& state) {
     auto image = ui::Image::named(c.name);
     view->setImage(c.caps > 0 ? image->resizableImageWithCapInsets({c.caps, c.caps, c.caps, c.caps}) : image);
     root->addSubview(view);
-    render::Options options;
     options.scale = scale;
+    return root;
+}
+
+void BM_FirstFrameOfPicture(benchmark::State& state) {
+    render::Options options;
+    const auto root = screenOf(state, options);
     const ui::Size size = render::pixelSize(options);
     const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
     std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4);
@@ -62,6 +69,26 @@ void BM_FirstFrameOfPicture(benchmark::State& state) {
 BENCHMARK(BM_FirstFrameOfPicture)
     ->ArgNames({"picture", "scale_percent"})
     ->ArgsProduct({{0, 1, 2, 3}, {135, 380}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AskForPictures(benchmark::State& state) {
+    render::Options options;
+    const auto root = screenOf(state, options);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fnd::drainQueuesForTesting();
+        render::detail::PreparedPictures::shared().clear();
+        state.ResumeTiming();
+        render::askForPictures(root, options);
+    }
+    fnd::drainQueuesForTesting();
+    if (render::detail::PreparedPictures::shared().bytes() == 0) state.SkipWithError("nothing was prepared");
+}
+// A fixed count: each iteration waits, untimed, for the workers' pictures.
+BENCHMARK(BM_AskForPictures)
+    ->ArgNames({"picture", "scale_percent"})
+    ->ArgsProduct({{0, 1, 2, 3}, {135, 380}})
+    ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -174,11 +174,11 @@ void drawResampled(cairo_t* cr, const PixelsRef& source, const Axis& x, const Ax
     }
 }
 
-// A picture not prepared yet: drawn straight from the picture (unless only asked for), its
-// copy made through the same axes on a worker for the frames after.
-void askOrDraw(cairo_t* cr, const PictureKey& key, const SurfacePtr& surface, const PixelsRef& source, Axis x, Axis y,
-               DeviceRect at, std::optional<DeviceRect> clip, bool asMask, bool askOnly) {
-    if (!askOnly) drawResampled(cr, source, x, y, at, clip, asMask);
+// A picture not prepared yet: drawn straight from the picture, its copy made through the
+// same axes on a worker for the frames after.
+void drawAndKeep(cairo_t* cr, const PictureKey& key, const SurfacePtr& surface, const PixelsRef& source, Axis x, Axis y,
+                 DeviceRect at, std::optional<DeviceRect> clip, bool asMask) {
+    drawResampled(cr, source, x, y, at, clip, asMask);
     PreparedPictures::shared().makeAhead(
         key, surface, [source, x = std::move(x), y = std::move(y)](cairo_t* pc) { resampleOnto(pc, source, x, y); });
 }
@@ -214,8 +214,17 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
         return true;
     }
     if (const auto source = pixelsOf(surface.get())) {
-        askOrDraw(cr, key, surface, *source, Axis::scaled(source->width, at->width),
-                  Axis::scaled(source->height, at->height), *at, cut, asMask, askOnly);
+        if (askOnly) {
+            // The sides are worked out on the worker too: for a large picture that is a
+            // good part of a first frame.
+            PreparedPictures::shared().makeAhead(
+                key, surface, [source = *source, w = at->width, h = at->height](cairo_t* pc) {
+                    resampleOnto(pc, source, Axis::scaled(source.width, w), Axis::scaled(source.height, h));
+                });
+            return true;
+        }
+        drawAndKeep(cr, key, surface, *source, Axis::scaled(source->width, at->width),
+                    Axis::scaled(source->height, at->height), *at, cut, asMask);
         return true;
     }
     auto make = [s = surface.get(), w = at->width, h = at->height](cairo_t* pc) { paintScaled(pc, s, w, h); };
@@ -261,15 +270,11 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
     const int rw = std::max(1, static_cast<int>(std::lround(sw * m.xx / ppp)));
     const int rh = std::max(1, static_cast<int>(std::lround(sh * m.yy / ppp)));
     // Both sides at once where the caps fit as they are (the parts need not shrink).
-    auto x = Axis::stretched(static_cast<int>(sw), rw, static_cast<int>(key.left), static_cast<int>(key.right),
-                             at->width, key.tile > 0);
-    auto y = Axis::stretched(static_cast<int>(sh), rh, static_cast<int>(key.top), static_cast<int>(key.bottom),
-                             at->height, key.tile > 0);
-    const auto source = pixelsOf(surface.get());
-    if (source && x && y) {
-        askOrDraw(cr, key, surface, *source, std::move(*x), std::move(*y), *at, std::nullopt, asMask, askOnly);
-        return true;
-    }
+    auto sides = [sw = static_cast<int>(sw), sh = static_cast<int>(sh), rw, rh, key] {
+        return std::pair(
+            Axis::stretched(sw, rw, static_cast<int>(key.left), static_cast<int>(key.right), key.width, key.tile > 0),
+            Axis::stretched(sh, rh, static_cast<int>(key.top), static_cast<int>(key.bottom), key.height, key.tile > 0));
+    };
     auto make = [s = surface.get(), rw, rh, key](cairo_t* pc) {
         // Here a point is a device pixel.
         const ui::EdgeInsets deviceCaps{key.top, key.left, key.bottom, key.right};
@@ -283,8 +288,19 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
             drawNineParts(pc, resampled, 1, deviceCaps, whole, key.tile > 0, false);
         cairo_surface_destroy(resampled);
     };
+    const auto source = pixelsOf(surface.get());
     if (askOnly) {
-        PreparedPictures::shared().makeAhead(key, surface, make);
+        // The sides are worked out on the worker too: for a large picture that is a good
+        // part of a first frame.
+        PreparedPictures::shared().makeAhead(key, surface, [source, sides, make](cairo_t* pc) {
+            const auto [x, y] = sides();
+            if (source && x && y) resampleOnto(pc, *source, *x, *y);
+            else make(pc);
+        });
+        return true;
+    }
+    if (auto [x, y] = sides(); source && x && y) {
+        drawAndKeep(cr, key, surface, *source, std::move(*x), std::move(*y), *at, std::nullopt, asMask);
         return true;
     }
     const Prepared picture = PreparedPictures::shared().get(key, surface, make);
