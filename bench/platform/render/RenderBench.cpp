@@ -1,8 +1,14 @@
-// How long one full screen takes to draw: a bar, a list of Chinese rows and a tab bar.
+// How long one full screen takes to draw: a bar, a list of Chinese rows and a tab bar; and a
+// week's grid of round-cornered lesson blocks, each cutting its wrapped title, at a 4K
+// window's scale.
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TabBar.h"
@@ -44,6 +50,46 @@ void BM_RenderScreenToPNG(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(render::renderPNG(root));
 }
 BENCHMARK(BM_RenderScreenToPNG)->Unit(benchmark::kMillisecond);
+
+// Seven days of five blocks, laid out as the timetable lays its lessons out.
+ui::ViewPtr weekOfBlocks() {
+    auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 568));
+    root->setBackgroundColor(ui::Color::white());
+    for (int day = 0; day < 7; ++day) {
+        for (int lesson = 0; lesson < 5; ++lesson) {
+            const ui::Rect frame(19 + 43.0 * day + 2, 64 + 92.0 * lesson + 2, 39, 88);
+            auto block = std::make_shared<ui::View>(frame);
+            block->setClipsToBounds(true);
+            block->layer().cornerRadius = 4;
+            block->layer().borderWidth = 1;
+            block->layer().borderColor = ui::Color::rgb(221, 228, 220);
+            const ui::Color colour = ui::Color::rgb(90 + 20 * day, 160, 200 - 10 * lesson);
+            block->setBackgroundColor(colour);
+            auto title = std::make_shared<ui::Label>(ui::Rect(5, 5, frame.width() - 10, frame.height() - 5));
+            title->setNumberOfLines(0);
+            title->setFont(ui::Font::systemFont(9));
+            title->setTextColor(ui::Color::white());
+            title->setBackgroundColor(colour);
+            title->setText("大学物理实验@理科楼 B" + std::to_string(100 + lesson));
+            block->addSubview(title);
+            root->addSubview(block);
+        }
+    }
+    return root;
+}
+
+void BM_RoundBlocksAt4K(benchmark::State& state) {
+    (void)fnd::RunLoop::main();
+    auto root = weekOfBlocks();
+    render::Options options;
+    options.scale = 3.8;
+    const ui::Size size = render::pixelSize(options);
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4);
+    const render::Pixels pixels{memory.data(), w, h, w * 4};
+    for (auto _ : state) benchmark::DoNotOptimize(render::renderInto(root, options, pixels));
+}
+BENCHMARK(BM_RoundBlocksAt4K)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
