@@ -441,7 +441,9 @@ TEST_F(RendererTest, SubviewsClearOfRoundedCornersAreDrawnAsUnderTheRoundedCut) 
             const auto difference = campus_test::compareImages(picture, make(true), 0);
             ASSERT_TRUE(difference.sameSize);
             EXPECT_EQ(difference.maxDelta, 0);
-            if (c.cut) EXPECT_TRUE(isWhite(at(picture, origin.x + c.cut->x, origin.y + c.cut->y)));
+            if (c.cut) {
+                EXPECT_TRUE(isWhite(at(picture, origin.x + c.cut->x, origin.y + c.cut->y)));
+            }
         }
 }
 
