@@ -73,24 +73,39 @@ ui::Rect unite(ui::Rect a, ui::Rect b) {
     return ui::Rect(x0, y0, std::max(a.maxX(), b.maxX()) - x0, std::max(a.maxY(), b.maxY()) - y0);
 }
 
+std::optional<ui::Rect> drawnExtent(const ui::View& v, int depth = 0);
+
+// Tells `each` where every shown subview of `v` draws with its own subviews (measured at
+// `depth`), in `v`'s own coordinates (its frame's origin at 0, 0), until `each` answers
+// false; false when `each` did, or a turned subview or a deep tree makes a place unknown.
+template <typename Each>
+bool eachSubviewExtent(const ui::View& v, int depth, Each each) {
+    const ui::Rect b = v.bounds();
+    for (const auto& sub : v.subviews()) {
+        if (!sub || sub->isHidden() || sub->alpha() <= 0) continue;
+        if (!sub->transform().isIdentity()) return false;
+        const auto inner = drawnExtent(*sub, depth);
+        if (!inner) return false;
+        const ui::Rect f = sub->frame();
+        if (!each(ui::Rect(inner->x() + f.x() - b.x(), inner->y() + f.y() - b.y(), inner->width(), inner->height())))
+            return false;
+    }
+    return true;
+}
+
 // Where the view and its subviews draw, in the view's own coordinates (its frame's origin at
 // 0, 0); none when a turned subview or a deep tree makes it unknown.
-std::optional<ui::Rect> drawnExtent(const ui::View& v, int depth = 0) {
+std::optional<ui::Rect> drawnExtent(const ui::View& v, int depth) {
     const ui::Rect own(0, 0, v.frame().width(), v.frame().height());
     // Subviews are cut to a clipping view's bounds; a text field keeps its side views inside.
     if (v.clipsToBounds() || dynamic_cast<const ui::TextField*>(&v)) return own;
     if (depth > 12) return std::nullopt;
     ui::Rect extent = own;
-    const ui::Rect b = v.bounds();
-    for (const auto& sub : v.subviews()) {
-        if (!sub || sub->isHidden() || sub->alpha() <= 0) continue;
-        if (!sub->transform().isIdentity()) return std::nullopt;
-        const auto inner = drawnExtent(*sub, depth + 1);
-        if (!inner) return std::nullopt;
-        const ui::Rect f = sub->frame();
-        extent = unite(
-            extent, ui::Rect(inner->x() + f.x() - b.x(), inner->y() + f.y() - b.y(), inner->width(), inner->height()));
-    }
+    const bool known = eachSubviewExtent(v, depth + 1, [&](ui::Rect drawn) {
+        extent = unite(extent, drawn);
+        return true;
+    });
+    if (!known) return std::nullopt;
     return extent;
 }
 
@@ -103,18 +118,10 @@ bool subviewsClearOfCorners(const ui::View& v, ui::Rect local, double radius) {
     const ui::Rect corners[] = {ui::Rect(0, 0, radius, radius), ui::Rect(local.width() - radius, 0, radius, radius),
                                 ui::Rect(0, local.height() - radius, radius, radius),
                                 ui::Rect(local.width() - radius, local.height() - radius, radius, radius)};
-    const ui::Rect b = v.bounds();
-    for (const auto& sub : v.subviews()) {
-        if (!sub || sub->isHidden() || sub->alpha() <= 0) continue;
-        if (!sub->transform().isIdentity()) return false;
-        const auto inner = drawnExtent(*sub);
-        if (!inner) return false;
-        const ui::Rect f = sub->frame();
-        const ui::Rect drawn(inner->x() + f.x() - b.x(), inner->y() + f.y() - b.y(), inner->width(), inner->height());
-        for (const ui::Rect& corner : corners)
-            if (!intersect(drawn, corner).isEmpty()) return false;
-    }
-    return true;
+    return eachSubviewExtent(v, 0, [&](ui::Rect drawn) {
+        return std::none_of(std::begin(corners), std::end(corners),
+                            [&](const ui::Rect& corner) { return !intersect(drawn, corner).isEmpty(); });
+    });
 }
 
 }  // namespace
