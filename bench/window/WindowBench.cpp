@@ -1,7 +1,8 @@
 // The desktop window's costs, each on a virtual X display (Xvfb) of its own:
 // - a window frame (drawing the key window at the scale the window has and showing it) for
 //   every screen of the demo walk, timed by the program itself at each snapshot step
-//   (--frame-times): the drawing thread's CPU time, the wall clock's beside it. The walk runs
+//   (--frame-times): its CPU time on its longest path (the drawing thread's, and what the band
+//   of rows another thread drew beside it took longer), the wall clock's beside it. The walk runs
 //   on displays of the common sizes, the window fitted to each (1366 x 768: scale 1.35,
 //   1920 x 1080: 1.90, 3840 x 2160: 3.80), once at `--scale 2` and once resized by hand to a
 //   size no integer scale fits; each figure is named by its display and scale. A screen's
@@ -347,7 +348,8 @@ int main(int argc, char** argv) {
                                              })
                     ->Iterations(1);
             }
-            // The time is the drawing thread's CPU time (one core); the wall clock's, which
+            // The time is the frame's CPU time on its longest path (the drawing thread's, and
+            // what the other band's thread took longer); the wall clock's, which
             // also holds the display taking the frame and whatever else the machine runs, is
             // the counter beside it. A screen's figure is its slowest frame, the first included.
             const ScreenTimes* slowest = nullptr;
@@ -403,7 +405,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!summary.empty()) {
-            std::cout << "demo walk, the slowest frame (drawing thread's CPU) of the frames each screen's "
+            std::cout << "demo walk, the slowest frame (CPU on its longest path) of the frames each screen's "
                          "steps drew on the way to it and the 20 at its snapshot step:\n";
             for (const auto& line : summary) std::cout << line << "\n";
         }

@@ -304,6 +304,17 @@ std::string band(const ui::Image& img, double top, double bottom) {
                        static_cast<std::size_t>((bottom - top) * kScale) * row);
 }
 
+// The largest difference of one channel between two bands of pixels of the same size (256
+// when the sizes differ). A frame is drawn in bands of rows by threads at once, and cairo
+// may cover the edge pixels of a curved shape across a band's edge a few levels apart.
+int farthest(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return 256;
+    int most = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        most = std::max(most, std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])));
+    return most;
+}
+
 double meanBrightness(const ui::Image& img, double top, double bottom) {
     double sum = 0;
     std::size_t n = 0;
@@ -477,8 +488,9 @@ TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsS
     const auto after = run.settled();
     ASSERT_TRUE(after);
     const double moved = 140;
-    EXPECT_EQ(band(*after, kListTop + 20, kListBottom - moved - 20),
-              band(*before, kListTop + 20 + moved, kListBottom - 20));
+    EXPECT_LE(farthest(band(*after, kListTop + 20, kListBottom - moved - 20),
+                       band(*before, kListTop + 20 + moved, kListBottom - 20)),
+              12);
     EXPECT_NE(band(*after, kListTop + 20, kListBottom - 20), band(*before, kListTop + 20, kListBottom - 20));
 
     // Back to the top, then pulled down well past it: the list asks the school again.

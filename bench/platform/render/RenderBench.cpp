@@ -15,6 +15,15 @@
 
 namespace {
 
+// gcc 12 at -O2 warns wrongly of bounds here (-Warray-bounds: it takes the item's
+// shared-from-this set-up for a label's).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+[[gnu::noinline]] ui::TabBarItemPtr tabItem(const char* title) {
+    return std::make_shared<ui::TabBarItem>(title, nullptr, 0);
+}
+#pragma GCC diagnostic pop
+
 ui::ViewPtr screen() {
     auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 568));
     root->setBackgroundColor(ui::Color::white());
@@ -29,8 +38,7 @@ ui::ViewPtr screen() {
     }
     auto tabs = std::make_shared<ui::TabBar>(ui::Rect(0, 519, 320, 49));
     std::vector<ui::TabBarItemPtr> items;
-    for (const char* t : {"日程安排", "校园新闻", "信息中心", "学习交流", "我的大学"})
-        items.push_back(std::make_shared<ui::TabBarItem>(t, nullptr, 0));
+    for (const char* t : {"日程安排", "校园新闻", "信息中心", "学习交流", "我的大学"}) items.push_back(tabItem(t));
     items[2]->setBadgeValue("new");
     tabs->setItems(items);
     root->addSubview(tabs);
@@ -90,6 +98,27 @@ void BM_RoundBlocksAt4K(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(render::renderInto(root, options, pixels));
 }
 BENCHMARK(BM_RoundBlocksAt4K)->Unit(benchmark::kMillisecond);
+
+// A window frame at 3.8 of the week of blocks (0) or the list screen (1), its rows in 1 or 2
+// bands drawn at once: the clock on the wall (the other band's thread is not in the CPU
+// column); run on two quiet cores.
+void BM_FrameInBandsAt4K(benchmark::State& state) {
+    (void)fnd::RunLoop::main();
+    auto root = state.range(0) == 0 ? weekOfBlocks() : screen();
+    render::Options options;
+    options.scale = 3.8;
+    options.bands = static_cast<int>(state.range(1));
+    const ui::Size size = render::pixelSize(options);
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4);
+    const render::Pixels pixels{memory.data(), w, h, w * 4};
+    for (auto _ : state) benchmark::DoNotOptimize(render::renderInto(root, options, pixels));
+}
+BENCHMARK(BM_FrameInBandsAt4K)
+    ->ArgNames({"screen", "bands"})
+    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/Clock.h"
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -181,6 +182,12 @@ double secondsSince1970(WallTime t) { return std::chrono::duration<double>(t.tim
 WallTime fromSecondsSince1970(double s) {
     s = std::isnan(s) ? 0.0 : std::clamp(s, -kWallTimeLimitSeconds, kWallTimeLimitSeconds);
     return WallTime(std::chrono::duration_cast<WallTime::duration>(std::chrono::duration<double>(s)));
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 }  // namespace fnd

@@ -95,4 +95,8 @@ double secondsSince1970(WallTime t);
 // Held to the ends above; not-a-number gives 1970.
 WallTime fromSecondsSince1970(double s);
 
+// The calling thread's own CPU time in seconds (what it ran, not what it waited), for the
+// budgets of frames and pages.
+double threadCpuSeconds();
+
 }  // namespace fnd

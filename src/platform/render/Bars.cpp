@@ -19,8 +19,7 @@ double TreePainter::barItemWidth(const ui::BarButtonItem& item) { return render:
 
 void TreePainter::drawBarItem(ui::BarButtonItem& item, double x, ui::Rect bar, ui::Color tint) {
     if (const auto& cv = item.customView()) {
-        // Like a title view, a custom item stands in no view tree: lay it out here.
-        cv->layoutIfNeeded();
+        // Like a title view, a custom item stands in no view tree: laid out before the frame.
         drawView(*cv, ui::Point{x, bar.y() + (bar.height() - cv->frame().height()) / 2});
         return;
     }
@@ -63,8 +62,6 @@ void TreePainter::drawNavigationBar(ui::NavigationBar& bar, ui::Rect b) {
         p_.line(ui::Point{b.x(), b.maxY() - 0.25}, ui::Point{b.maxX(), b.maxY() - 0.25}, palette::kBarLine);
 
     if (!bar.topItem()) return;
-    // A title view stands in no view tree, so no layout pass reaches it but this one.
-    if (const auto& tv = bar.topItem()->titleView()) tv->layoutIfNeeded();
     const NavigationBarLayout l = navigationBarLayout(bar, b);
     ui::Color tint = bar.tintColor().value_or(palette::kTint);
     if (l.backButton) {

@@ -1,15 +1,21 @@
 #include "platform/render/Renderer.h"
 
 #include <cairo.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/map/MapView.h"
@@ -257,6 +263,10 @@ void TreePainter::drawContent(ui::View& v, ui::Rect b) {
     if (auto* cell = dynamic_cast<ui::TableViewCell*>(&v)) return drawCellBackground(*cell, b);
     if (auto* map = dynamic_cast<mapkit::MapView*>(&v)) return drawMapGround(*map, b);
     if (auto* marker = dynamic_cast<mapkit::AnnotationView*>(&v)) return drawAnnotationView(*marker, b);
+    // What a painter keeps of its content (a page's layout) is not made for two threads:
+    // bands drawing at once take turns here.
+    static std::mutex turns;
+    std::lock_guard lock(turns);
     for (const auto& painter : contentPainters())
         if (painter(v, p_.cr(), b)) return;
 }
@@ -454,28 +464,161 @@ Canvas canvasFor(const Options& options) {
                   std::clamp(static_cast<int>(std::lround(size.height * scale)), 1, kMaxSide)};
 }
 
-void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
-              bool picturesOnly = false) {
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, canvas.scale, canvas.scale);
-    if (root) root->layoutIfNeeded();
+// The views that stand in no view tree but are drawn in one (a navigation bar's title view
+// and its items' custom views), laid out before any thread draws: layout is the main
+// thread's, and a frame may be drawn by several.
+void layOutHeldViews(ui::View& v) {
+    if (v.isHidden()) return;
+    if (auto* bar = dynamic_cast<ui::NavigationBar*>(&v); bar && bar->topItem()) {
+        const auto& top = bar->topItem();
+        if (const auto& title = top->titleView()) title->layoutIfNeeded();
+        for (const auto* items : {&top->leftBarButtonItems(), &top->rightBarButtonItems()})
+            for (const auto& item : *items)
+                if (item && item->customView()) item->customView()->layoutIfNeeded();
+    }
+    for (const auto& sub : v.subviews())
+        if (sub) layOutHeldViews(*sub);
+}
+
+// The tree laid out, and what its opaque views cover.
+std::optional<detail::Occlusion> prepareTree(const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
     std::optional<detail::Occlusion> occlusion;
-    if (root && options.skipCovered) occlusion.emplace(*root, canvas.scale, canvas.width, canvas.height);
+    if (!root) return occlusion;
+    root->layoutIfNeeded();
+    layOutHeldViews(*root);
+    if (options.skipCovered) occlusion.emplace(*root, canvas.scale, canvas.width, canvas.height);
+    return occlusion;
+}
+
+// The tree and the overlays drawn onto the context, within its clip.
+void drawTree(cairo_t* cr, const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
+              detail::Occlusion* occlusion, std::set<std::string>* missing, bool picturesOnly) {
+    cairo_scale(cr, canvas.scale, canvas.scale);
     // The canvas is white where the screen leaves it uncovered (it holds the last frame).
     cairo_set_source_rgb(cr, 1, 1, 1);
     detail::Occlusion::paintShown(cr, occlusion ? occlusion->canvas() : detail::Shown{}, [cr] { cairo_paint(cr); });
-    {
-        detail::Painter painter(cr, picturesOnly);
-        painter.reportMissingImagesTo(options.missingImages);
-        detail::TreePainter tree(painter, occlusion ? &*occlusion : nullptr);
-        if (root) tree.drawView(*root);
-        if (options.overlays) {
-            for (const auto& sheet : ui::ActionSheet::visibleSheets()) tree.drawActionSheet(*sheet, canvas.size);
-            for (const auto& alert : ui::AlertView::visibleAlerts()) tree.drawAlert(*alert, canvas.size);
-        }
+    detail::Painter painter(cr, picturesOnly);
+    painter.reportMissingImagesTo(missing);
+    detail::TreePainter tree(painter, occlusion);
+    if (root) tree.drawView(*root);
+    if (options.overlays) {
+        for (const auto& sheet : ui::ActionSheet::visibleSheets()) tree.drawActionSheet(*sheet, canvas.size);
+        for (const auto& alert : ui::AlertView::visibleAlerts()) tree.drawAlert(*alert, canvas.size);
     }
+}
+
+void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
+              bool picturesOnly = false) {
+    auto occlusion = prepareTree(root, options, canvas);
+    cairo_t* cr = cairo_create(surface);
+    drawTree(cr, root, options, canvas, occlusion ? &*occlusion : nullptr, options.missingImages, picturesOnly);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
+}
+
+// A thread of its own that draws a band of a frame while the main thread draws another: not
+// one of the worker pool's, which a first frame keeps busy making its pictures.
+class BandThread {
+public:
+    BandThread() : thread_([this] { loop(); }) { thread_.detach(); }
+    void start(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            job_ = std::move(job);
+            done_ = false;
+        }
+        changed_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return done_; });
+    }
+
+private:
+    void loop() {
+        ::pthread_setname_np(::pthread_self(), "campus-band");
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return job_ != nullptr; });
+                job = std::exchange(job_, nullptr);
+            }
+            job();
+            {
+                std::lock_guard lock(mutex_);
+                done_ = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> job_;
+    bool done_ = true;
+    std::thread thread_;  // last: started once the rest is made
+};
+
+BandThread& bandThread(int i) {
+    // Never destroyed: the program's exit does not wait for them.
+    static BandThread* const threads[kMostBands - 1] = {new BandThread, new BandThread, new BandThread};
+    return *threads[i];
+}
+
+// The canvas's rows in bands, each drawn by a thread of its own through a clip of whole rows
+// (the same pixels as the whole canvas drawn at once), the caller's thread drawing the first.
+bool drawInBands(const Pixels& pixels, const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
+    auto occlusion = prepareTree(root, options, canvas);
+    struct Band {
+        int top = 0, bottom = 0;
+        std::optional<detail::Occlusion> occlusion;  // its verdicts are given once a band
+        std::set<std::string> missing;
+        double cpu = 0;
+        bool ok = false;
+    };
+    const int count = std::clamp(options.bands, 1, std::min(kMostBands, canvas.height));
+    std::vector<Band> bands(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Band& band = bands[static_cast<std::size_t>(i)];
+        band.top = canvas.height * i / count;
+        band.bottom = canvas.height * (i + 1) / count;
+        band.occlusion = occlusion;
+    }
+    auto draw = [&](Band& band) {
+        const double start = fnd::threadCpuSeconds();
+        // The band's rows as a surface of their own, placed where they lie on the canvas: no
+        // clip of the band's (a clip's edge can change how cairo covers a shape's edge pixels).
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            pixels.data + static_cast<std::ptrdiff_t>(band.top) * pixels.stride, CAIRO_FORMAT_ARGB32, canvas.width,
+            band.bottom - band.top, pixels.stride);
+        cairo_surface_set_device_offset(surface, 0, -band.top);
+        band.ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+        if (band.ok) {
+            cairo_t* cr = cairo_create(surface);
+            drawTree(cr, root, options, canvas, band.occlusion ? &*band.occlusion : nullptr,
+                     options.missingImages ? &band.missing : nullptr, false);
+            cairo_destroy(cr);
+            cairo_surface_flush(surface);
+        }
+        cairo_surface_destroy(surface);
+        band.cpu = fnd::threadCpuSeconds() - start;
+    };
+    for (int i = 1; i < count; ++i)
+        bandThread(i - 1).start([&draw, &band = bands[static_cast<std::size_t>(i)]] { draw(band); });
+    draw(bands[0]);
+    double longest = 0;
+    bool ok = bands[0].ok;
+    for (int i = 1; i < count; ++i) {
+        bandThread(i - 1).wait();
+        const Band& band = bands[static_cast<std::size_t>(i)];
+        longest = std::max(longest, band.cpu - bands[0].cpu);
+        ok = ok && band.ok;
+    }
+    if (options.bandsLonger) *options.bandsLonger = longest;
+    if (options.missingImages)
+        for (const Band& band : bands) options.missingImages->insert(band.missing.begin(), band.missing.end());
+    return ok;
 }
 
 }  // namespace
@@ -499,6 +642,8 @@ bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& p
     if (!pixels.data || pixels.width != canvas.width || pixels.height != canvas.height ||
         pixels.stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, canvas.width))
         return false;
+    if (options.bandsLonger) *options.bandsLonger = 0;
+    if (options.bands > 1) return drawInBands(pixels, root, options, canvas);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data, CAIRO_FORMAT_ARGB32, canvas.width,
                                                                    canvas.height, pixels.stride);
     const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;

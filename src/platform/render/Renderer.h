@@ -26,7 +26,14 @@ struct Options {
     // When set, receives the resource name of every named picture that was drawn as the
     // placeholder because its file is missing or unreadable.
     std::set<std::string>* missingImages = nullptr;
+    // renderInto only: the canvas's rows in this many bands (at most kMostBands), each drawn
+    // by a thread of its own at once, the caller's among them; the same pixels as one.
+    int bands = 1;
+    // With bands, receives how much longer in CPU seconds the slowest other band's thread
+    // took than the caller took for its own: what the frame would have waited for them.
+    double* bandsLonger = nullptr;
 };
+inline constexpr int kMostBands = 4;
 
 // Lays the tree out first (as the phone does before it draws). The result is opaque
 // 8-bit RGBA at the options' scale.

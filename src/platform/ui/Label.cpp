@@ -51,7 +51,7 @@ void Label::setTextSetHandler(std::function<void(const std::string&, const Font&
 Size Label::sizeThatFits(Size size) const {
     if (text_.empty()) return Size{0, 0};
     double maxWidth = numberOfLines_ == 1 ? 0 : (size.width > 0 ? size.width : preferredMaxWidth_);
-    return TextMetrics::measureLines(lines_.lines(text_, font_, maxWidth, wrapMode(lineBreak_)), font_, maxWidth,
+    return TextMetrics::measureLines(*lines_.lines(text_, font_, maxWidth, wrapMode(lineBreak_)), font_, maxWidth,
                                      numberOfLines_);
 }
 
@@ -59,7 +59,7 @@ std::vector<std::string> Label::displayedLines() const {
     double w = bounds().width();
     if (text_.empty()) return {};
     if (numberOfLines_ == 1) return {TextMetrics::truncate(text_, font_, w, lineBreak_)};
-    auto ls = lines_.lines(text_, font_, w, wrapMode(lineBreak_));
+    auto ls = *lines_.lines(text_, font_, w, wrapMode(lineBreak_));
     int maxLines = numberOfLines_;
     double lh = TextMetrics::lineHeight(font_);
     int fit = lh > 0 ? std::max(1, static_cast<int>(std::floor(bounds().height() / lh + 1e-9))) : 1;

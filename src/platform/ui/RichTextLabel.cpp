@@ -85,24 +85,26 @@ void RichTextLabel::reparse() {
         if (!run.text.empty()) kept.push_back(std::move(run));
     }
     runs_ = std::move(kept);
+    std::lock_guard lock(laidMutex_);
     laid_.clear();
 }
 
-const std::vector<RunLine>& RichTextLabel::linesWithin(double width) const {
+std::shared_ptr<const std::vector<RunLine>> RichTextLabel::linesWithin(double width) const {
     if (width < 0) width = 0;
+    std::lock_guard lock(laidMutex_);
     for (const Laid& l : laid_)
         if (l.width == width) return l.lines;
     if (laid_.size() == 2) laid_.erase(laid_.begin());
-    laid_.push_back(Laid{width, TextMetrics::lines(runs_, width)});
+    laid_.push_back(Laid{width, std::make_shared<const std::vector<RunLine>>(TextMetrics::lines(runs_, width))});
     return laid_.back().lines;
 }
 
-std::vector<RunLine> RichTextLabel::displayedLines() const { return linesWithin(bounds().width()); }
+std::vector<RunLine> RichTextLabel::displayedLines() const { return *linesWithin(bounds().width()); }
 
 Size RichTextLabel::optimumSize() const { return sizeThatFits(bounds().size); }
 
 Size RichTextLabel::sizeThatFits(Size size) const {
-    return measureLines(linesWithin(size.width), lineSpacing_, size.width);
+    return measureLines(*linesWithin(size.width), lineSpacing_, size.width);
 }
 
 std::string RichTextLabel::displayedText() const {

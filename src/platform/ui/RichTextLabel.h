@@ -4,6 +4,8 @@
 // the line spacing between them, and are drawn from the top. Paragraph breaks in the text
 // may be replaced by other text (the empty text joins the paragraphs into one). Measured by
 // TextMetrics, as every label is.
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,7 +52,7 @@ public:
 private:
     void reparse();
     // The runs broken into lines within `width`, kept for the last two widths asked.
-    const std::vector<RunLine>& linesWithin(double width) const;
+    std::shared_ptr<const std::vector<RunLine>> linesWithin(double width) const;
 
     std::string text_;
     Font font_ = Font::systemFont(17);
@@ -60,8 +62,10 @@ private:
     std::vector<TextRun> runs_;
     struct Laid {
         double width = 0;
-        std::vector<RunLine> lines;
+        std::shared_ptr<const std::vector<RunLine>> lines;
     };
+    // Shared by the threads that draw one frame together.
+    mutable std::mutex laidMutex_;
     mutable std::vector<Laid> laid_;
 };
 

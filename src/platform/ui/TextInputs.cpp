@@ -574,13 +574,13 @@ Size TextView::sizeThatFits(Size size) const {
     const double room = std::max(0.0, w - 10 - textInset_.left - textInset_.right);
     Size s = text_.empty()
                  ? Size{0, 0}
-                 : TextMetrics::measureLines(lines_.lines(text_, font_, room, LineBreakMode::WordWrap), font_, room);
+                 : TextMetrics::measureLines(*lines_.lines(text_, font_, room, LineBreakMode::WordWrap), font_, room);
     return Size{w, s.height + textInset_.top + textInset_.bottom};
 }
 
 std::vector<std::string> TextView::displayedLines() const {
     if (text_.empty()) return {};
-    return lines_.lines(text_, font_, containerRect().width(), LineBreakMode::WordWrap);
+    return *lines_.lines(text_, font_, containerRect().width(), LineBreakMode::WordWrap);
 }
 
 Rect TextView::containerRect() const {

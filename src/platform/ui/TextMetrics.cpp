@@ -602,20 +602,24 @@ std::string TextMetrics::truncate(std::string_view utf8, const Font& font, doubl
     return encodeUtf8(text(0, head) + ell + text(n - tail, n));
 }
 
-const std::vector<std::string>& LineCache::lines(std::string_view utf8, const Font& font, double maxWidth,
-                                                 LineBreakMode mode) const {
+LineCache::Lines LineCache::lines(std::string_view utf8, const Font& font, double maxWidth, LineBreakMode mode) const {
     if (maxWidth < 0) maxWidth = 0;
-    for (const Entry& e : entries_)
-        if (e.filled && e.width == maxWidth && e.mode == mode && e.font == font && e.text == utf8) return e.lines;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Entry& e : entries_)
+            if (e.lines && e.width == maxWidth && e.mode == mode && e.font == font && e.text == utf8) return e.lines;
+    }
+    // Broken outside the lock: another thread drawing the same view waits for nothing.
+    auto broken = std::make_shared<const std::vector<std::string>>(TextMetrics::lines(utf8, font, maxWidth, mode));
+    std::lock_guard lock(mutex_);
     Entry& e = entries_[next_];
     next_ = (next_ + 1) % entries_.size();
-    e.lines = TextMetrics::lines(utf8, font, maxWidth, mode);
     e.text.assign(utf8);
     e.font = font;
     e.width = maxWidth;
     e.mode = mode;
-    e.filled = true;
-    return e.lines;
+    e.lines = broken;
+    return broken;
 }
 
 std::u32string decodeUtf8(std::string_view s) {

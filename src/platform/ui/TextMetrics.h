@@ -25,6 +25,8 @@
 // with its modifier), nor does "…". Spaces at the end of a wrapped line are dropped. A
 // mandatory break (a newline, CR, the line and paragraph separators) always breaks.
 #include <array>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,22 +110,28 @@ public:
 };
 
 // A view's text broken into lines, kept for the last few widths it was broken at, so that
-// measuring and drawing the same text at the same width breaks it once.
+// measuring and drawing the same text at the same width breaks it once. A window frame is
+// drawn by more than one thread at once: the cache is theirs to share.
 class LineCache {
 public:
-    // TextMetrics::lines of the text; the reference holds until the next call.
-    const std::vector<std::string>& lines(std::string_view utf8, const Font& font, double maxWidth,
-                                          LineBreakMode mode) const;
+    LineCache() = default;
+    // A copy starts empty (a cache, not state).
+    LineCache(const LineCache&) {}
+    LineCache& operator=(const LineCache&) { return *this; }
+
+    using Lines = std::shared_ptr<const std::vector<std::string>>;
+    // TextMetrics::lines of the text.
+    Lines lines(std::string_view utf8, const Font& font, double maxWidth, LineBreakMode mode) const;
 
 private:
     struct Entry {
-        bool filled = false;
         std::string text;
         Font font;
         double width = 0;
         LineBreakMode mode = LineBreakMode::WordWrap;
-        std::vector<std::string> lines;
+        Lines lines;
     };
+    mutable std::mutex mutex_;
     mutable std::array<Entry, 2> entries_;
     mutable std::size_t next_ = 0;
 };

@@ -48,6 +48,7 @@
 #include <sanitizer/allocator_interface.h>
 #endif
 
+#include "platform/foundation/Clock.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Surfaces.h"
@@ -321,14 +322,6 @@ void roundedPath(cairo_t* cr, const litehtml::position& p, const litehtml::borde
     cairo_close_path(cr);
 }
 
-// ---- The budget
-
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 }  // namespace
 
 // Its heap under the address sanitizer (whose quarantine keeps freed memory resident), else
@@ -354,7 +347,7 @@ std::size_t memoryInUse() {
 }
 
 Budget::Budget(PageBudget limits, const std::atomic<bool>* cancelled)
-    : limits_(limits), cancelled_(cancelled), cpuStart_(threadCpuSeconds()), memoryStart_(memoryInUse()) {}
+    : limits_(limits), cancelled_(cancelled), cpuStart_(fnd::threadCpuSeconds()), memoryStart_(memoryInUse()) {}
 
 bool Budget::proceed() {
     if (stopped_) return false;
@@ -364,7 +357,7 @@ bool Budget::proceed() {
     }
     // The clock every few steps, the memory every few hundred: a step is small.
     if (++calls_ % 16 != 0) return true;
-    if (threadCpuSeconds() - cpuStart_ > limits_.cpuSeconds) {
+    if (fnd::threadCpuSeconds() - cpuStart_ > limits_.cpuSeconds) {
         stop(kPageTooSlow);
         return false;
     }

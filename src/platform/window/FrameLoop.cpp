@@ -1,8 +1,7 @@
 #include "platform/window/FrameLoop.h"
 
-#include <time.h>
-
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "platform/ui/Application.h"
@@ -10,18 +9,11 @@
 
 namespace window {
 
-namespace {
-
-double threadSeconds() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-}  // namespace
-
 FrameLoop::FrameLoop(Surface& surface, double scale) : surface_(surface) {
     options_.scale = scale;
+    // One core draws one band at a time: there the bands would only take turns.
+    options_.bands = std::thread::hardware_concurrency() == 1 ? 1 : kBands;
+    options_.bandsLonger = &bandsLonger_;
     render::framesAt(scale);
     ui::display::setObserver([this] { schedule(); });
     // Whatever is on screen already has not been drawn here.
@@ -52,7 +44,7 @@ void FrameLoop::schedule() {
 bool FrameLoop::frame(bool always) {
     if (!always && !ui::display::isMarked()) return false;
     const auto wallStart = std::chrono::steady_clock::now();
-    const double cpuStart = recording_ ? threadSeconds() : 0;
+    const double cpuStart = recording_ ? fnd::threadCpuSeconds() : 0;
     const auto root = ui::Application::sharedApplication().keyWindow();
     // Workers make the frame's pictures while it waits for its memory (new memory is slow
     // to touch, for them too: it waits a little longer for them, if need be).
@@ -72,7 +64,7 @@ bool FrameLoop::frame(bool always) {
     if (recording_)
         recorded_.push_back(
             FrameTime{std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
-                      threadSeconds() - cpuStart});
+                      fnd::threadCpuSeconds() - cpuStart + bandsLonger_});
     return true;
 }
 

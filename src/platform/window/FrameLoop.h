@@ -30,6 +30,9 @@ public:
     static constexpr double kShortestFrame = 1.0 / 60;
     // How long a frame that waited for its memory waits at most for its pictures after.
     static constexpr double kPicturesWait = 0.05;
+    // A frame's rows are drawn in this many bands at once, each on a thread of its own (its
+    // fills and copies are bound by the memory a thread can write).
+    static constexpr int kBands = 2;
 
     // Draws at `scale` pixels a point, as a snapshot at that scale would.
     FrameLoop(Surface& surface, double scale);
@@ -47,9 +50,10 @@ public:
     bool frame(bool always = false);
     std::size_t framesDrawn() const { return frames_; }
 
-    // What a frame took: the clock on the wall and the drawing thread's own CPU time, in
-    // seconds (one core, whatever else the machine runs; the display's side of showing it
-    // is not in it).
+    // What a frame took: the clock on the wall and its CPU time on its longest path, in
+    // seconds: the drawing thread's own, and what the slowest other band took longer than
+    // the drawing thread's band (whatever else the machine runs; the display's side of
+    // showing it is not in it).
     struct FrameTime {
         double wall = 0, cpu = 0;
     };
@@ -74,6 +78,7 @@ private:
     std::size_t frames_ = 0;
     bool recording_ = false;
     std::vector<FrameTime> recorded_;
+    double bandsLonger_ = 0;
 };
 
 }  // namespace window

@@ -490,13 +490,9 @@ TEST_F(RendererTest, AFrameDrawnOverTheLastOneShowsWhatLiesBetweenOpaqueViews) {
     }
 }
 
-// What views drawn later cover is left out of a frame. Trees of stacked, clipping, rounded,
-// translucent, turned, scrolled and hidden views with text and pictures, on fractional
-// frames, are drawn at several scales into memory holding a stale frame, with and without
-// leaving out, and must come out the same: a view wrongly taken for hidden shows as a hole,
-// a pixel nobody drew as the stale frame. (A part of a background is painted through a clip
-// of whole pixels, whose edges cairo may cover a shade differently: a few levels.)
-TEST_F(RendererTest, LeavingOutWhatOpaqueViewsCoverLeavesNoHoleAndNoStalePixel) {
+// Trees of stacked, clipping, rounded, translucent, turned, scrolled and hidden views with
+// text and pictures, on fractional frames, 100 x 100 points.
+std::vector<ui::ViewPtr> stackedTrees() {
     std::uint32_t seed = 12345;
     auto next = [&seed](std::uint32_t n) {  // our own generator: the same trees on every library
         seed = seed * 1664525u + 1013904223u;
@@ -606,6 +602,17 @@ TEST_F(RendererTest, LeavingOutWhatOpaqueViewsCoverLeavesNoHoleAndNoStalePixel) 
         fill(*root, 0);
         trees.push_back(root);
     }
+    return trees;
+}
+
+// What views drawn later cover is left out of a frame. Trees of stacked, clipping, rounded,
+// translucent, turned, scrolled and hidden views with text and pictures, on fractional
+// frames, are drawn at several scales into memory holding a stale frame, with and without
+// leaving out, and must come out the same: a view wrongly taken for hidden shows as a hole,
+// a pixel nobody drew as the stale frame. (A part of a background is painted through a clip
+// of whole pixels, whose edges cairo may cover a shade differently: a few levels.)
+TEST_F(RendererTest, LeavingOutWhatOpaqueViewsCoverLeavesNoHoleAndNoStalePixel) {
+    const auto trees = stackedTrees();
     for (std::size_t t = 0; t < trees.size(); ++t)
         for (double scale : {1.0, 1.35, 2.0, 3.8}) {
             SCOPED_TRACE("tree " + std::to_string(t) + " at " + std::to_string(scale));
@@ -627,6 +634,86 @@ TEST_F(RendererTest, LeavingOutWhatOpaqueViewsCoverLeavesNoHoleAndNoStalePixel) 
                 if (const int d = std::abs(whole[i] - lessCovered[i]); d > worst) worst = d, at = i / 4;
             EXPECT_LE(worst, 12) << "at pixel " << at % w << ", " << at / w;
         }
+}
+
+// A window frame is drawn in bands of rows by threads of their own at once: it must be the
+// frame drawn whole, whatever crosses a band's edge (text, a rounded clip, a translucent
+// layer, a picture at a fractional scale, a bar's custom item, an alert), and the missing
+// pictures are told once. (cairo's scan conversion depends on the rows it is given: the edge
+// pixels of a curved shape across a band's edge may be covered a few levels apart.)
+TEST_F(RendererTest, AFrameDrawnInBandsIsTheFrameDrawnWhole) {
+    auto trees = stackedTrees();
+    {
+        auto window = std::make_shared<ui::View>(Rect(0, 0, 320, 568));
+        window->setBackgroundColor(Color::white());
+        auto bar = std::make_shared<ui::NavigationBar>(Rect(0, 20, 320, 44));
+        auto top = std::make_shared<ui::NavigationItem>("日程安排");
+        auto button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        button->setFrame(Rect(0, 0, 60, 40));
+        button->setTitleForState("送审", ui::ControlStateNormal);
+        top->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(button));
+        bar->setItems({top});
+        window->addSubview(bar);
+        static Rows rows;
+        auto table = std::make_shared<ui::TableView>(Rect(0, 64, 320, 455));
+        table->setRowHeight(56);
+        table->setDataSource(&rows);
+        window->addSubview(table);
+        table->reloadData();
+        auto box = std::make_shared<ui::ImageView>(Rect(8.3, 250.2, 303.4, 70.7));  // across the middle
+        box->setImage(ui::Image::named("denglu6.png")->resizableImageWithCapInsets({10, 10, 10, 10}));
+        window->addSubview(box);
+        auto notice = std::make_shared<ui::RichTextLabel>(Rect(20, 270, 280, 60));
+        notice->setText("<font size=20 color='#c00000'>期中教学检查</font>的通知 ☕🏽 abc");
+        notice->setAlpha(0.7);
+        window->addSubview(notice);
+        auto round = std::make_shared<ui::View>(Rect(100.4, 260.6, 120, 50));
+        round->layer().cornerRadius = 12;
+        round->setClipsToBounds(true);
+        round->setBackgroundColor(Color::rgb(90, 160, 200));
+        window->addSubview(round);
+        for (double y : {270.0, 500.0}) {  // one across the middle, one below it
+            auto missing = std::make_shared<ui::ImageView>(Rect(10, y, 40, 40));
+            missing->setImage(ui::Image::named("no-such-picture.png"));
+            window->addSubview(missing);
+        }
+        trees.push_back(window);
+    }
+    auto alert = std::make_shared<ui::AlertView>("提示", "网络不可用，请检查网络设置！", nullptr, "确定");
+    for (std::size_t t = 0; t < trees.size(); ++t) {
+        const bool screen = t + 1 == trees.size();
+        if (screen) alert->show();
+        for (double scale : {1.35, 2.0, 3.8}) {
+            SCOPED_TRACE("tree " + std::to_string(t) + " at " + std::to_string(scale));
+            render::Options o;
+            o.size = screen ? ui::Size{320, 568} : ui::Size{100.3, 100};
+            o.scale = scale;
+            const ui::Size px = render::pixelSize(o);
+            const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+            auto frame = [&](int bands, std::set<std::string>& missing) {
+                std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);  // the last frame
+                o.bands = bands;
+                o.missingImages = &missing;
+                EXPECT_TRUE(render::renderInto(trees[t], o, render::Pixels{memory.data(), w, h, w * 4}));
+                return memory;
+            };
+            std::set<std::string> missingWhole;
+            const auto whole = frame(1, missingWhole);
+            for (int bands : {2, 3}) {
+                std::set<std::string> missing;
+                const auto banded = frame(bands, missing);
+                int worst = 0;
+                std::size_t at = 0;
+                for (std::size_t i = 0; i < whole.size(); ++i)
+                    if (const int d = std::abs(whole[i] - banded[i]); d > worst) worst = d, at = i / 4;
+                EXPECT_LE(worst, 12) << bands << " bands, at pixel " << at % w << ", " << at / w;
+                EXPECT_EQ(missing, missingWhole);
+            }
+            if (screen) {
+                EXPECT_EQ(missingWhole, std::set<std::string>{"no-such-picture.png"});
+            }
+        }
+    }
 }
 
 TEST_F(RendererTest, RotationAboutTheCentreAndScrolledContent) {
