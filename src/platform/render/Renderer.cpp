@@ -577,6 +577,9 @@ BandThread& bandThread(int i) {
 // The canvas's rows in bands, each drawn by a thread of its own through a clip of whole rows
 // (the same pixels as the whole canvas drawn at once), the caller's thread drawing the first.
 bool drawInBands(const Pixels& pixels, const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
+    // The band threads are shared: callers drawing in bands at once take turns.
+    static std::mutex turns;
+    std::lock_guard turn(turns);
     auto occlusion = prepareTree(root, options, canvas);
     struct Band {
         int top = 0, bottom = 0;
@@ -591,8 +594,9 @@ bool drawInBands(const Pixels& pixels, const ui::ViewPtr& root, const Options& o
         Band& band = bands[static_cast<std::size_t>(i)];
         band.top = canvas.height * i / count;
         band.bottom = canvas.height * (i + 1) / count;
-        band.occlusion = occlusion;
+        if (i > 0) band.occlusion = occlusion;
     }
+    bands[0].occlusion = std::move(occlusion);
     auto draw = [&](Band& band) {
         const double start = fnd::threadCpuSeconds();
         // The band's rows as a surface of their own, placed where they lie on the canvas: no
@@ -614,11 +618,20 @@ bool drawInBands(const Pixels& pixels, const ui::ViewPtr& root, const Options& o
     };
     for (int i = 1; i < count; ++i)
         bandThread(i - 1).start([&draw, &band = bands[static_cast<std::size_t>(i)]] { draw(band); });
-    draw(bands[0]);
+    {
+        // The other bands draw from this frame's locals: they are done before these go,
+        // however the caller's band ends.
+        struct WaitForBands {
+            int count;
+            ~WaitForBands() {
+                for (int i = 1; i < count; ++i) bandThread(i - 1).wait();
+            }
+        } waitForBands{count};
+        draw(bands[0]);
+    }
     double longest = 0;
     bool ok = bands[0].ok;
     for (int i = 1; i < count; ++i) {
-        bandThread(i - 1).wait();
         const Band& band = bands[static_cast<std::size_t>(i)];
         longest = std::max(longest, band.cpu - bands[0].cpu);
         ok = ok && band.ok;

@@ -27,7 +27,10 @@ struct Options {
     // placeholder because its file is missing or unreadable.
     std::set<std::string>* missingImages = nullptr;
     // renderInto only: the canvas's rows in this many bands (at most kMostBands), each drawn
-    // by a thread of its own at once, the caller's among them; the same pixels as one.
+    // by a thread of its own at once, the caller's among them (callers doing so at once take
+    // turns). The same pixels as one band, but where a curved shape crosses a band's edge:
+    // there its edge pixels may be a few levels apart (cairo's scan conversion depends on the
+    // rows it is given).
     int bands = 1;
     // With bands, receives how much longer in CPU seconds the slowest other band's thread
     // took than the caller took for its own: what the frame would have waited for them.
