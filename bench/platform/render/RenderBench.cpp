@@ -86,16 +86,21 @@ ui::ViewPtr weekOfBlocks() {
     return root;
 }
 
-void BM_RoundBlocksAt4K(benchmark::State& state) {
-    (void)fnd::RunLoop::main();
-    auto root = weekOfBlocks();
+// Window frames of the tree at 3.8 into memory of the canvas's size, in `bands` bands.
+void framesAt4K(benchmark::State& state, const ui::ViewPtr& root, int bands) {
     render::Options options;
     options.scale = 3.8;
+    options.bands = bands;
     const ui::Size size = render::pixelSize(options);
     const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
     std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4);
     const render::Pixels pixels{memory.data(), w, h, w * 4};
     for (auto _ : state) benchmark::DoNotOptimize(render::renderInto(root, options, pixels));
+}
+
+void BM_RoundBlocksAt4K(benchmark::State& state) {
+    (void)fnd::RunLoop::main();
+    framesAt4K(state, weekOfBlocks(), 1);
 }
 BENCHMARK(BM_RoundBlocksAt4K)->Unit(benchmark::kMillisecond);
 
@@ -104,15 +109,7 @@ BENCHMARK(BM_RoundBlocksAt4K)->Unit(benchmark::kMillisecond);
 // column); run on two quiet cores.
 void BM_FrameInBandsAt4K(benchmark::State& state) {
     (void)fnd::RunLoop::main();
-    auto root = state.range(0) == 0 ? weekOfBlocks() : screen();
-    render::Options options;
-    options.scale = 3.8;
-    options.bands = static_cast<int>(state.range(1));
-    const ui::Size size = render::pixelSize(options);
-    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
-    std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4);
-    const render::Pixels pixels{memory.data(), w, h, w * 4};
-    for (auto _ : state) benchmark::DoNotOptimize(render::renderInto(root, options, pixels));
+    framesAt4K(state, state.range(0) == 0 ? weekOfBlocks() : screen(), static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_FrameInBandsAt4K)
     ->ArgNames({"screen", "bands"})

@@ -11,7 +11,8 @@
 namespace render {
 
 using ContentPainter = std::function<bool(ui::View& view, cairo_t* cr, ui::Rect bounds)>;
-// Painters are kept for the process; the main thread adds them before it draws.
+// Painters are kept for the process; the main thread adds them before it draws. A window
+// frame's bands call them from several threads at once (render::Options::bands).
 void addContentPainter(ContentPainter painter);
 
 }  // namespace render

@@ -271,10 +271,6 @@ void TreePainter::drawContent(ui::View& v, ui::Rect b) {
     if (auto* cell = dynamic_cast<ui::TableViewCell*>(&v)) return drawCellBackground(*cell, b);
     if (auto* map = dynamic_cast<mapkit::MapView*>(&v)) return drawMapGround(*map, b);
     if (auto* marker = dynamic_cast<mapkit::AnnotationView*>(&v)) return drawAnnotationView(*marker, b);
-    // What a painter keeps of its content (a page's layout) is not made for two threads:
-    // bands drawing at once take turns here.
-    static std::mutex turns;
-    std::lock_guard lock(turns);
     for (const auto& painter : contentPainters())
         if (painter(v, p_.cr(), b)) return;
 }
@@ -574,12 +570,14 @@ BandThread& bandThread(int i) {
     return *threads[i];
 }
 
-// The canvas's rows in bands, each drawn by a thread of its own through a clip of whole rows
-// (the same pixels as the whole canvas drawn at once), the caller's thread drawing the first.
+// The canvas's rows in Options::bands bands (one: the whole canvas), each drawn by a thread
+// of its own onto a surface over its rows, the caller's thread drawing the first.
 bool drawInBands(const Pixels& pixels, const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
+    const int count = std::clamp(options.bands, 1, std::min(kMostBands, canvas.height));
     // The band threads are shared: callers drawing in bands at once take turns.
     static std::mutex turns;
-    std::lock_guard turn(turns);
+    std::unique_lock turn(turns, std::defer_lock);
+    if (count > 1) turn.lock();
     auto occlusion = prepareTree(root, options, canvas);
     struct Band {
         int top = 0, bottom = 0;
@@ -588,7 +586,6 @@ bool drawInBands(const Pixels& pixels, const ui::ViewPtr& root, const Options& o
         double cpu = 0;
         bool ok = false;
     };
-    const int count = std::clamp(options.bands, 1, std::min(kMostBands, canvas.height));
     std::vector<Band> bands(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         Band& band = bands[static_cast<std::size_t>(i)];
@@ -663,14 +660,7 @@ bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& p
     if (!pixels.data || pixels.width != canvas.width || pixels.height != canvas.height ||
         pixels.stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, canvas.width))
         return false;
-    if (options.bandsLonger) *options.bandsLonger = 0;
-    if (options.bands > 1) return drawInBands(pixels, root, options, canvas);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data, CAIRO_FORMAT_ARGB32, canvas.width,
-                                                                   canvas.height, pixels.stride);
-    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    if (ok) drawOnto(surface, root, options, canvas);
-    cairo_surface_destroy(surface);
-    return ok;
+    return drawInBands(pixels, root, options, canvas);
 }
 
 void askForPictures(const ui::ViewPtr& root, const Options& options) {

@@ -525,6 +525,10 @@ void install(net::ImageManager& pictures) {
             if (!web || web->scrollView().get() != scroll) return false;
             auto* engine = dynamic_cast<PageEngine*>(web->engine());
             if (!engine) return false;
+            // What the page keeps of its layout is not made for two threads: a frame's
+            // bands drawing it at once take turns.
+            static std::mutex turns;
+            std::lock_guard lock(turns);
             engine->paint(cr, bounds);
             return true;
         });
