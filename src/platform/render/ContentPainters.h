@@ -2,17 +2,27 @@
 // Views whose content a layer above this one draws (a web view's page): each painter is
 // offered every view the tree walk draws and answers true when it drew that view's content.
 // The context is in the view's bounds coordinates, in points; `bounds` is the view's bounds.
+// With `picturesOnly` the pass only asks for the pictures the next frame draws
+// (render::askForPictures): a painter hands them to drawPicture, which then draws nothing.
 #include <cairo.h>
 
 #include <functional>
 
+#include "platform/render/Surfaces.h"
 #include "platform/ui/View.h"
 
 namespace render {
 
-using ContentPainter = std::function<bool(ui::View& view, cairo_t* cr, ui::Rect bounds)>;
+using ContentPainter = std::function<bool(ui::View& view, cairo_t* cr, ui::Rect bounds, bool picturesOnly)>;
 // Painters are kept for the process; the main thread adds them before it draws. A window
 // frame's bands call them from several threads at once (render::Options::bands).
 void addContentPainter(ContentPainter painter);
+
+// A painter's picture, the whole of it into `dst` (user space), as a view's pictures are
+// drawn: at a scale where the device has no whole number of pixels for each of the
+// picture's, it is made once at its device size (its edges on whole pixels) and copied in
+// the frames after. False where it is to be drawn through cairo's filter as it is (a whole
+// number of pixels each, a turned context, a picture too large to keep).
+bool drawPicture(cairo_t* cr, const SurfacePtr& picture, ui::Rect dst, bool picturesOnly);
 
 }  // namespace render

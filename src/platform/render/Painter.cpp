@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/render/ContentPainters.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/PictureFiles.h"
 #include "platform/render/PreparedPictures.h"
@@ -670,3 +671,21 @@ void makeGlyphs(cairo_t* cr, std::string_view text, const ui::Font& font,
 }
 
 }  // namespace render::detail
+
+namespace render {
+
+bool drawPicture(cairo_t* cr, const SurfacePtr& picture, ui::Rect dst, bool picturesOnly) {
+    if (!picture || dst.isEmpty()) return false;
+    const double pw = cairo_image_surface_get_width(picture.get()), ph = cairo_image_surface_get_height(picture.get());
+    if (pw <= 0 || ph <= 0) return false;
+    // In the picture's own pixels, so that a side scaled apart from the other is judged by
+    // its own scale.
+    cairo_save(cr);
+    cairo_translate(cr, dst.x(), dst.y());
+    cairo_scale(cr, dst.width() / pw, dst.height() / ph);
+    const bool drawn = detail::drawPrepared(cr, picture, 1, ui::Rect(0, 0, pw, ph), std::nullopt, false, picturesOnly);
+    cairo_restore(cr);
+    return drawn;
+}
+
+}  // namespace render

@@ -61,6 +61,7 @@ public:
     Painter& operator=(const Painter&) = delete;
 
     cairo_t* cr() const { return cr_; }
+    bool picturesOnly() const { return picturesOnly_; }
 
     void setColor(ui::Color c);
     void roundedRectPath(ui::Rect r, double radius);

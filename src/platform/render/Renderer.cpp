@@ -272,7 +272,7 @@ void TreePainter::drawContent(ui::View& v, ui::Rect b) {
     if (auto* map = dynamic_cast<mapkit::MapView*>(&v)) return drawMapGround(*map, b);
     if (auto* marker = dynamic_cast<mapkit::AnnotationView*>(&v)) return drawAnnotationView(*marker, b);
     for (const auto& painter : contentPainters())
-        if (painter(v, p_.cr(), b)) return;
+        if (painter(v, p_.cr(), b, p_.picturesOnly())) return;
 }
 
 void TreePainter::drawOverContent(ui::View& v, ui::Rect b) {

@@ -503,14 +503,14 @@ std::optional<ui::Point> PageEngine::anchorPosition(const std::string& fragment)
     return page_ ? page_->anchorPosition(fragment) : std::nullopt;
 }
 
-void PageEngine::paint(cairo_t* cr, ui::Rect visible) const {
+void PageEngine::paint(cairo_t* cr, ui::Rect visible, bool picturesOnly) const {
     // The phone's web view is white under its pages.
     cairo_save(cr);
     cairo_rectangle(cr, visible.x(), visible.y(), visible.width(), visible.height());
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill(cr);
     cairo_restore(cr);
-    if (page_) page_->paint(cr, visible);
+    if (page_) page_->paint(cr, visible, picturesOnly);
 }
 
 void install(net::ImageManager& pictures) {
@@ -518,7 +518,7 @@ void install(net::ImageManager& pictures) {
         return std::make_unique<PageEngine>(host, pictures);
     });
     static const bool painting = [] {
-        render::addContentPainter([](ui::View& view, cairo_t* cr, ui::Rect bounds) {
+        render::addContentPainter([](ui::View& view, cairo_t* cr, ui::Rect bounds, bool picturesOnly) {
             auto* scroll = dynamic_cast<ui::ScrollView*>(&view);
             if (!scroll) return false;
             auto web = std::dynamic_pointer_cast<ui::WebView>(scroll->superview());
@@ -529,7 +529,7 @@ void install(net::ImageManager& pictures) {
             // bands drawing it at once take turns.
             static std::mutex turns;
             std::lock_guard lock(turns);
-            engine->paint(cr, bounds);
+            engine->paint(cr, bounds, picturesOnly);
             return true;
         });
         return true;

@@ -48,8 +48,9 @@ public:
     void setBudget(PageBudget budget) { budget_ = budget; }
     // Runs on the worker before each page is built (tests hold a layout there).
     static void setBuildHookForTesting(std::function<void()> hook);
-    // Draws the part of the page inside `visible` (content coordinates, points).
-    void paint(cairo_t* cr, ui::Rect visible) const;
+    // Draws the part of the page inside `visible` (content coordinates, points); with
+    // `picturesOnly`, its pictures are only asked for (render::drawPicture).
+    void paint(cairo_t* cr, ui::Rect visible, bool picturesOnly = false) const;
 
 private:
     struct Load;

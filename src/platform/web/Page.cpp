@@ -49,6 +49,7 @@
 #endif
 
 #include "platform/foundation/Clock.h"
+#include "platform/render/ContentPainters.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Surfaces.h"
@@ -280,9 +281,9 @@ struct Picture {
     bool failed = false;
     mutable render::SurfacePtr surface;
 
-    cairo_surface_t* cairoSurface() const {
+    const render::SurfacePtr& cairoSurface() const {
         if (!surface && image) surface = render::surfaceFromPixels(*image);
-        return surface.get();
+        return surface;
     }
 };
 
@@ -471,6 +472,8 @@ public:
         bool x, y;
     };
     std::vector<Clip> clips_;
+    // The pass under way only asks for the pictures a frame draws.
+    bool picturesOnly_ = false;
 
     std::string resolve(const char* src, const char* baseurl) const {
         if (!src) return {};
@@ -690,7 +693,19 @@ public:
             cairo_paint(cr);
         }
         const Picture* p = bg.image.empty() ? nullptr : picture(resolve(bg.image.c_str(), bg.baseurl.c_str()));
-        cairo_surface_t* s = p ? p->cairoSurface() : nullptr;
+        const render::SurfacePtr none;
+        const render::SurfacePtr& picture = p ? p->cairoSurface() : none;
+        cairo_surface_t* s = picture.get();
+        const bool once = bg.repeat == litehtml::background_repeat_no_repeat;
+        // A picture shown once is made at the size it takes on the device and only copied
+        // in later frames (a frame scaling it through cairo's filter pays for every pixel).
+        if (s && once && bg.image_size.width > 0 && bg.image_size.height > 0 &&
+            render::drawPicture(cr, picture,
+                                ui::Rect(bg.position_x, bg.position_y, bg.image_size.width, bg.image_size.height),
+                                picturesOnly_)) {
+            cairo_restore(cr);
+            return;
+        }
         if (s && bg.image_size.width > 0 && bg.image_size.height > 0) {
             const double sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
             const double w = bg.image_size.width, h = bg.image_size.height;
@@ -1215,7 +1230,8 @@ ui::Size Page::contentSize() const {
     return ui::Size{w, h};
 }
 
-void Page::paint(cairo_t* cr, ui::Rect visible) const {
+void Page::paint(cairo_t* cr, ui::Rect visible, bool picturesOnly) const {
+    impl_->container->picturesOnly_ = picturesOnly;
     cairo_save(cr);
     cairo_scale(cr, zoom_, zoom_);
     const litehtml::position clip(static_cast<int>(std::floor(visible.x() / zoom_)) - 1,

@@ -83,8 +83,9 @@ public:
     // The page's size in the view's points.
     ui::Size contentSize() const;
     // Draws the part of the page inside `visible` (the view's points, from the page's top
-    // left) with the context's origin at the page's top left.
-    void paint(cairo_t* cr, ui::Rect visible) const;
+    // left) with the context's origin at the page's top left; with `picturesOnly`, its
+    // pictures are only asked for (render::drawPicture).
+    void paint(cairo_t* cr, ui::Rect visible, bool picturesOnly = false) const;
 
     // A picture arrived (nullptr: it failed). True when the page's look changed; the page
     // is then laid out again. The same picture again changes nothing.

@@ -2,11 +2,13 @@
 // links and its caps.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/render/GlyphsAhead.h"
+#include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/web/Engine.h"
@@ -219,6 +221,67 @@ TEST(PageTest, APagesGlyphsAreMadeAheadWhileAWindowDraws) {
     EXPECT_GT(made(), start + 3 + 8000);
     EXPECT_LE(made(), start + 3 + 8192);
     render::framesAt(0);
+}
+
+// A picture shown once, at a scale where the device has no whole number of pixels for each
+// of its own, is made once at its device size and copied after (the frame's own pictures
+// are kept so); where it has, it is drawn as it is. A pass that only asks for pictures makes
+// it on a worker and draws none.
+TEST(PageTest, APictureShownOnceIsMadeAtItsDeviceSizeAndCopiedAfter) {
+    NoPictures pictures;
+    auto page = build(R"(<html><body style="margin:0"><img src="q.png" width="146" height="73"></body></html>)",
+                      &pictures);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(pictures.asked.size(), 1u);
+    // A quarter of each colour, so a picture put in the wrong place or at the wrong size shows.
+    auto picture = std::make_shared<ui::Image>(292, 146);
+    for (int y = 0; y < 146; ++y)
+        for (int x = 0; x < 292; ++x) {
+            std::uint8_t* p = picture->pixel(x, y);
+            const bool right = x >= 146, low = y >= 73;
+            p[0] = right ? 0 : 220, p[1] = low ? 180 : 0, p[2] = right ? 200 : 0, p[3] = 255;
+        }
+    ASSERT_TRUE(page->pictureArrived(pictures.asked[0], picture));
+    page->layout(ui::Size{320, 120}, false);
+    auto& kept = render::detail::PreparedPictures::shared();
+    const ui::Rect visible(0, 0, 320, 120);
+
+    kept.clear();
+    (void)draw(*page, visible, 2);
+    fnd::drainQueuesForTesting();
+    EXPECT_EQ(kept.bytes(), 0u);  // one device pixel a picture's pixel at 2: drawn as it is
+
+    const ui::Image first = draw(*page, visible, 1.35);
+    fnd::drainQueuesForTesting();
+    EXPECT_EQ(kept.bytes(), std::size_t{197} * 99 * 4);
+    const ui::Image later = draw(*page, visible, 1.35);
+    EXPECT_EQ(later.rgba, first.rgba);
+    struct Spot {
+        int x, y;
+        std::array<int, 3> rgb;
+    };
+    for (const Spot& s :
+         {Spot{40, 30, {220, 0, 0}}, Spot{150, 30, {0, 0, 200}}, Spot{40, 80, {220, 180, 0}},
+          Spot{150, 80, {0, 180, 200}}, Spot{250, 40, {255, 255, 255}}, Spot{40, 120, {255, 255, 255}}}) {
+        SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
+        const std::uint8_t* p = later.pixel(s.x, s.y);
+        EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), s.rgb);
+    }
+
+    kept.clear();
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(recording);
+    cairo_scale(cr, 1.35, 1.35);
+    page->paint(cr, visible, true);
+    cairo_destroy(cr);
+    double x = 0, y = 0, w = 0, h = 0;
+    cairo_recording_surface_ink_extents(recording, &x, &y, &w, &h);
+    cairo_surface_destroy(recording);
+    EXPECT_EQ(w * h, 0);  // asked for, not drawn
+    EXPECT_TRUE(kept.waitUntilMade(5));
+    EXPECT_EQ(kept.bytes(), std::size_t{197} * 99 * 4);
+    // The copy the worker made is what the first frame drew.
+    EXPECT_EQ(draw(*page, visible, 1.35).rgba, first.rgba);
 }
 
 TEST(PageTest, AddressesResolveAgainstThePage) {
