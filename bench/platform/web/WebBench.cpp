@@ -1,10 +1,10 @@
 // The web view with a 200 KB article whose ten pictures are already in the image cache: from
 // the answer's bytes to the first frame drawn (read in its character set, checked, parsed,
 // laid out and drawn at scale 2; a long page shows its first part while the rest is read),
-// the whole page read after it, and a scroll by one screen drawn again. Then the main
-// thread's longest hold while a page is read and laid out on the worker, for that article,
-// a long ordinary one and the hostile pages that once held the whole program (goal: one
-// frame, 16 ms), with the time to the page's first frame (goal for the article: 50 ms).
+// the whole page read after it, and a scroll by one screen drawn again (at 2 and 3.8). Then
+// the main thread's longest hold while a page is read and laid out on the worker, for that
+// article, a long ordinary one and the hostile pages that once held the whole program (goal:
+// one frame, 16 ms), with the time to the page's first frame (goal for the article: 50 ms).
 // Run it on two cores (the main thread and the worker):
 //   taskset -c 2,3 build/ci/bench/platform/web/bench_web
 #include <benchmark/benchmark.h>
@@ -144,9 +144,9 @@ struct Reader {
         fnd::RunLoop::main().runUntil([&] { return !web->isLoading(); }, 10.0);
         return !web->isLoading();
     }
-    ui::Image frame() {
+    ui::Image frame(double scale = 2) {
         render::Options options;
-        options.scale = 2;
+        options.scale = scale;
         options.size = ui::Size{320, kScreen};
         return render::renderView(web, options);
     }
@@ -216,10 +216,11 @@ void BM_ScrollByAScreen(benchmark::State& state) {
     for (auto _ : state) {
         y = y + kScreen > bottom ? 0 : y + kScreen;
         reader.web->scrollView()->setContentOffset({0, y});
-        benchmark::DoNotOptimize(reader.frame());
+        benchmark::DoNotOptimize(reader.frame(static_cast<double>(state.range(0)) / 100));
     }
 }
-BENCHMARK(BM_ScrollByAScreen)->Unit(benchmark::kMillisecond);
+// At 2 and at a 4K display's 3.8 pixels a point.
+BENCHMARK(BM_ScrollByAScreen)->ArgName("scale_x100")->Arg(200)->Arg(380)->Unit(benchmark::kMillisecond);
 
 // A page from its markup to its end (shown or given up), the run loop turned by hand: the
 // load call (the kit keeps the markup in its history, the engine takes a copy for the

@@ -17,6 +17,11 @@ using ContentPainter = std::function<bool(ui::View& view, cairo_t* cr, ui::Rect 
 // Painters are kept for the process; the main thread adds them before it draws. A window
 // frame's bands call them from several threads at once (render::Options::bands).
 void addContentPainter(ContentPainter painter);
+// Views whose content a painter covers with opaque paint over all their bounds (a page's
+// white ground): what lies under them is left out of a frame, as under an opaque background.
+// Asked on the main thread as a frame starts.
+using OpaqueContent = std::function<bool(const ui::View& view)>;
+void addOpaqueContent(OpaqueContent covers);
 
 // A painter's picture, the whole of it into `dst` (user space), as a view's pictures are
 // drawn: at a scale where the device has no whole number of pixels for each of the

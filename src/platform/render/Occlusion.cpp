@@ -5,6 +5,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "platform/render/ContentPainters.h"
 #include "platform/ui/TextField.h"
 
 namespace render::detail {
@@ -17,6 +18,16 @@ constexpr std::size_t kMostPieces = 8;
 constexpr int kMostClipRectangles = 16;
 
 std::shared_ptr<cairo_region_t> makeRegion(cairo_region_t* r) { return {r, cairo_region_destroy}; }
+
+std::vector<OpaqueContent>& opaqueContent() {
+    static std::vector<OpaqueContent> covers;
+    return covers;
+}
+
+bool contentCovers(const ui::View& v) {
+    return std::any_of(opaqueContent().begin(), opaqueContent().end(),
+                       [&v](const OpaqueContent& covers) { return covers(v); });
+}
 
 // The whole pixels a box touches (outward) or fills (inward); a hair's breadth of rounding
 // is forgiven either way.
@@ -125,6 +136,9 @@ void Occlusion::walk(const ui::View& v, double x, double y, Box clip, const std:
             walk(**it, ox + sf.x() * scale_, oy + sf.y() * scale_, innerClip, inner);
         }
     }
+    // A painter's opaque content lies over the view's background, under its subviews.
+    if (v.alpha() >= 1 && contentCovers(v))
+        for (const Box& s : solid) cover(s, within);
     const auto bg = v.backgroundColor();
     if (!bg || bg->alpha <= 0) return;
     entry.verdict.background = shownOf(drawn);
@@ -185,3 +199,9 @@ void Occlusion::clipTo(cairo_t* cr, cairo_region_t* pixels) {
 }
 
 }  // namespace render::detail
+
+namespace render {
+
+void addOpaqueContent(OpaqueContent covers) { detail::opaqueContent().push_back(std::move(covers)); }
+
+}  // namespace render

@@ -513,17 +513,28 @@ void PageEngine::paint(cairo_t* cr, ui::Rect visible, bool picturesOnly) const {
     if (page_) page_->paint(cr, visible, picturesOnly);
 }
 
+namespace {
+
+// The engine whose page a web view's scroll view shows; none for any other view.
+PageEngine* engineShownBy(const ui::View& view) {
+    const auto* scroll = dynamic_cast<const ui::ScrollView*>(&view);
+    if (!scroll) return nullptr;
+    auto web = std::dynamic_pointer_cast<ui::WebView>(scroll->superview());
+    if (!web || web->scrollView().get() != scroll) return nullptr;
+    return dynamic_cast<PageEngine*>(web->engine());
+}
+
+}  // namespace
+
 void install(net::ImageManager& pictures) {
     ui::WebView::setEngineFactory([&pictures](ui::WebViewEngine::Host& host) -> std::unique_ptr<ui::WebViewEngine> {
         return std::make_unique<PageEngine>(host, pictures);
     });
     static const bool painting = [] {
+        // The page's white ground covers the scroll view's bounds.
+        render::addOpaqueContent([](const ui::View& view) { return engineShownBy(view) != nullptr; });
         render::addContentPainter([](ui::View& view, cairo_t* cr, ui::Rect bounds, bool picturesOnly) {
-            auto* scroll = dynamic_cast<ui::ScrollView*>(&view);
-            if (!scroll) return false;
-            auto web = std::dynamic_pointer_cast<ui::WebView>(scroll->superview());
-            if (!web || web->scrollView().get() != scroll) return false;
-            auto* engine = dynamic_cast<PageEngine*>(web->engine());
+            auto* engine = engineShownBy(view);
             if (!engine) return false;
             // What the page keeps of its layout is not made for two threads: a frame's
             // bands drawing it at once take turns.

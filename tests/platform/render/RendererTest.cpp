@@ -17,8 +17,10 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/image/ImageCodec.h"
+#include "platform/render/ContentPainters.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/GlyphsAhead.h"
+#include "platform/render/Occlusion.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
@@ -634,6 +636,64 @@ TEST_F(RendererTest, LeavingOutWhatOpaqueViewsCoverLeavesNoHoleAndNoStalePixel) 
                 if (const int d = std::abs(whole[i] - lessCovered[i]); d > worst) worst = d, at = i / 4;
             EXPECT_LE(worst, 12) << "at pixel " << at % w << ", " << at / w;
         }
+}
+
+// A view a painter covers with opaque content (a page's ground) is cover, as an opaque
+// background is: what is under it is left out, its subviews still show, and the frame is
+// the one drawn whole.
+struct Ground : ui::View {
+    using ui::View::View;
+};
+
+TEST_F(RendererTest, APaintersOpaqueContentCoversWhatIsUnderItAsABackgroundDoes) {
+    static const bool painting = [] {
+        render::addOpaqueContent([](const ui::View& v) { return dynamic_cast<const Ground*>(&v) != nullptr; });
+        render::addContentPainter([](ui::View& v, cairo_t* cr, ui::Rect b, bool) {
+            if (!dynamic_cast<Ground*>(&v)) return false;
+            cairo_set_source_rgb(cr, 0.2, 0.5, 0.9);
+            cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+            cairo_fill(cr);
+            return true;
+        });
+        return true;
+    }();
+    (void)painting;
+    auto root = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+    root->setBackgroundColor(Color::rgb(200, 30, 30));
+    auto ground = std::make_shared<Ground>(Rect(10.5, 20.5, 60, 50));
+    ground->setClipsToBounds(true);
+    auto dot = std::make_shared<ui::View>(Rect(5, 5, 10, 10));
+    dot->setBackgroundColor(Color::rgb(0, 160, 0));
+    ground->addSubview(dot);
+    root->addSubview(ground);
+
+    render::Options o;
+    o.size = ui::Size{100, 100};
+    o.scale = 2;
+    auto frame = [&](bool skipCovered) {
+        std::vector<unsigned char> memory(200 * 200 * 4, 0x5A);  // the last frame
+        o.skipCovered = skipCovered;
+        EXPECT_TRUE(render::renderInto(root, o, render::Pixels{memory.data(), 200, 200, 800}));
+        return memory;
+    };
+    const auto whole = frame(false), lessCovered = frame(true);
+    EXPECT_EQ(whole, lessCovered);
+    const auto at = [&](int x, int y) { return lessCovered[static_cast<std::size_t>(y * 200 + x) * 4 + 1]; };
+    EXPECT_EQ(at(60, 100), 128);  // the ground's green, 0.5
+    EXPECT_EQ(at(40, 60), 160);   // the dot over it
+
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 2, 2);
+    render::detail::Occlusion occlusion(*root, 2, 200, 200);
+    const auto* verdict = occlusion.verdict(*root, cr);
+    ASSERT_TRUE(verdict);
+    ASSERT_EQ(verdict->background.part, render::detail::Shown::Part::Some);
+    const cairo_rectangle_int_t under{21, 41, 120, 100}, beside{0, 0, 20, 100};
+    EXPECT_EQ(cairo_region_contains_rectangle(verdict->background.pixels.get(), &under), CAIRO_REGION_OVERLAP_OUT);
+    EXPECT_EQ(cairo_region_contains_rectangle(verdict->background.pixels.get(), &beside), CAIRO_REGION_OVERLAP_IN);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
 }
 
 // A window frame is drawn in bands of rows by threads of their own at once: it must be the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -14,6 +15,7 @@
 #include "platform/image/ImageCodec.h"
 #include "platform/net/Cookie.h"
 #include "platform/net/Http.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/WebView.h"
 #include "platform/web/Engine.h"
@@ -449,6 +451,40 @@ TEST_F(WebViewTest, LinkTapsAskTheDelegateAndKeepAHistory) {
     ASSERT_TRUE(ui::test::tapText(env.window(), "到底"));
     settle();
     EXPECT_GT(web->scrollView()->contentOffset().y, 1000);
+}
+
+// The page's white ground covers what is under the web view, before a page shows and with
+// one: a frame that leaves out what it covers is the frame drawn whole (over a stale frame,
+// a pixel nobody drew would show).
+TEST_F(WebViewTest, WhatThePagesGroundCoversIsLeftOutWithoutAHole) {
+    env.window()->setBackgroundColor(ui::Color::rgb(200, 30, 30));
+    web->setFrame(ui::Rect(10.5, 30.5, 280, 300));
+    const auto same = [&] {
+        render::Options o;
+        o.size = ui::Size{320, 400};
+        o.scale = 1.35;
+        const ui::Size px = render::pixelSize(o);
+        const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+        auto frame = [&](bool skipCovered) {
+            std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);
+            o.skipCovered = skipCovered;
+            EXPECT_TRUE(render::renderInto(env.window(), o, render::Pixels{memory.data(), w, h, w * 4}));
+            return memory;
+        };
+        // What the first frame's layout set going is done before the two are drawn.
+        (void)frame(true);
+        ui::test::runUntilIdle();
+        const auto whole = frame(false), lessCovered = frame(true);
+        const auto differ = std::mismatch(whole.begin(), whole.end(), lessCovered.begin()).first;
+        if (differ == whole.end()) return true;
+        const auto pixel = static_cast<std::size_t>(differ - whole.begin()) / 4;
+        ADD_FAILURE() << "pixel " << pixel % w << ", " << pixel / w;
+        return false;
+    };
+    EXPECT_TRUE(same());
+    server.enqueueFor("/p.html", Answer::ok(page("<p>第一段</p><p style='background:#ffe'>第二段</p>"), "text/html"));
+    EXPECT_EQ(load(server.url("/p.html")), finished(server.url("/p.html")));
+    EXPECT_TRUE(same());
 }
 
 TEST_F(WebViewTest, PicturesAreDrawnWhenTheyArriveAndAFailedOneKeepsItsBox) {
