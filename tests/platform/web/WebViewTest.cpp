@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -475,11 +476,18 @@ TEST_F(WebViewTest, WhatThePagesGroundCoversIsLeftOutWithoutAHole) {
         (void)frame(true);
         ui::test::runUntilIdle();
         const auto whole = frame(false), lessCovered = frame(true);
-        const auto differ = std::mismatch(whole.begin(), whole.end(), lessCovered.begin()).first;
-        if (differ == whole.end()) return true;
-        const auto pixel = static_cast<std::size_t>(differ - whole.begin()) / 4;
-        ADD_FAILURE() << "pixel " << pixel % w << ", " << pixel / w;
-        return false;
+        // The web view's pixels (what else the window shows may move between two frames).
+        const ui::Rect area = web->frame();
+        for (int y = static_cast<int>(std::ceil(area.minY() * o.scale)); y < std::floor(area.maxY() * o.scale); ++y)
+            for (int x = static_cast<int>(std::ceil(area.minX() * o.scale)); x < std::floor(area.maxX() * o.scale);
+                 ++x) {
+                const auto i = (static_cast<std::size_t>(y) * w + x) * 4;
+                if (!std::equal(&whole[i], &whole[i] + 4, &lessCovered[i])) {
+                    ADD_FAILURE() << "pixel " << x << ", " << y;
+                    return false;
+                }
+            }
+        return true;
     };
     EXPECT_TRUE(same());
     server.enqueueFor("/p.html", Answer::ok(page("<p>第一段</p><p style='background:#ffe'>第二段</p>"), "text/html"));
