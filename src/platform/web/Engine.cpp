@@ -504,6 +504,7 @@ std::optional<ui::Point> PageEngine::anchorPosition(const std::string& fragment)
 }
 
 void PageEngine::paint(cairo_t* cr, ui::Rect visible, bool picturesOnly) const {
+    if (page_ && page_->paintsItsGround(visible)) return page_->paint(cr, visible, picturesOnly);
     // The phone's web view is white under its pages.
     cairo_save(cr);
     cairo_rectangle(cr, visible.x(), visible.y(), visible.width(), visible.height());

@@ -1248,6 +1248,24 @@ void Page::paint(cairo_t* cr, ui::Rect visible, bool picturesOnly) const {
     cairo_restore(cr);
 }
 
+bool Page::paintsItsGround(ui::Rect visible) const {
+    const litehtml::element::ptr root = impl_->document->root();
+    const litehtml::background* bg = root ? root->get_background(false) : nullptr;
+    if (!bg || bg->m_color.alpha != 255) return false;
+    // The ground is cut to the root's own round corners.
+    for (const char* corner :
+         {"border-top-left-radius-x", "border-top-left-radius-y", "border-top-right-radius-x",
+          "border-top-right-radius-y", "border-bottom-right-radius-x", "border-bottom-right-radius-y",
+          "border-bottom-left-radius-x", "border-bottom-left-radius-y"})
+        if (const char* radius = root->get_style_property(corner, false, nullptr);
+            radius && std::strtod(radius, nullptr) != 0)
+            return false;
+    // Its content box: the least its ground covers, whichever box the ground is cut to.
+    const litehtml::position box = root->get_placement();
+    return box.x * zoom_ <= visible.x() && box.y * zoom_ <= visible.y() &&
+           (box.x + box.width) * zoom_ >= visible.maxX() && (box.y + box.height) * zoom_ >= visible.maxY();
+}
+
 bool Page::pictureArrived(const std::string& url, net::ImagePtr image) {
     auto& pictures = impl_->container->pictures_;
     auto it = pictures.find(url);

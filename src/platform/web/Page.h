@@ -86,6 +86,9 @@ public:
     // left) with the context's origin at the page's top left; with `picturesOnly`, its
     // pictures are only asked for (render::drawPicture).
     void paint(cairo_t* cr, ui::Rect visible, bool picturesOnly = false) const;
+    // Whether the page's own ground (its root's background, the body's carried up to it)
+    // paints all of `visible` opaque: then nothing need be painted under it.
+    bool paintsItsGround(ui::Rect visible) const;
 
     // A picture arrived (nullptr: it failed). True when the page's look changed; the page
     // is then laid out again. The same picture again changes nothing.

@@ -284,6 +284,27 @@ TEST(PageTest, APictureShownOnceIsMadeAtItsDeviceSizeAndCopiedAfter) {
     EXPECT_EQ(draw(*page, visible, 1.35).rgba, first.rgba);
 }
 
+// A page paints its own ground where its root's background (the body's, carried up to it)
+// is opaque, square and covers what shows; elsewhere the web view's white goes under it.
+TEST(PageTest, APagePaintsItsOwnGroundOnlyWhereItsRootsBackgroundCoversWhatShows) {
+    struct Case {
+        std::string style;
+        bool paints;
+    };
+    for (const Case& c :
+         {Case{"", false}, Case{"body{background:#fff}", true}, Case{"html{background:#123}", true},
+          Case{"body{background:rgba(255,255,255,0.5)}", false}, Case{"html{margin:8px}body{background:#fff}", false},
+          Case{"html{background:#fff;border-radius:6px}", false},
+          Case{"body{background:#fff;border-radius:6px}", true},  // the root's corners cut it
+          Case{"body{background:url(g.png)}", false}}) {
+        SCOPED_TRACE(c.style);
+        auto page = build("<html><head><style>" + c.style + "</style></head><body><p>短</p></body></html>");
+        ASSERT_TRUE(page);
+        page->layout(ui::Size{320, 460}, false);
+        EXPECT_EQ(page->paintsItsGround(ui::Rect(0, 0, 320, 460)), c.paints);
+    }
+}
+
 TEST(PageTest, AddressesResolveAgainstThePage) {
     const std::string base = "http://school.example/news/1.html?x=1";
     struct Case {

@@ -490,9 +490,18 @@ TEST_F(WebViewTest, WhatThePagesGroundCoversIsLeftOutWithoutAHole) {
         return true;
     };
     EXPECT_TRUE(same());
-    server.enqueueFor("/p.html", Answer::ok(page("<p>第一段</p><p style='background:#ffe'>第二段</p>"), "text/html"));
-    EXPECT_EQ(load(server.url("/p.html")), finished(server.url("/p.html")));
-    EXPECT_TRUE(same());
+    // A page on the ground under it, one on its own opaque ground, and one whose ground
+    // leaves a margin round it.
+    for (const std::string head :
+         {"", "<style>body{background:#ffe}</style>", "<style>html{margin:30px}body{background:#ffe}</style>",
+          "<style>html{background:#ffe;border-radius:40px}</style>",
+          "<style>body{background:#ffe;border-radius:40px;margin:0}</style>"}) {
+        SCOPED_TRACE(head);
+        server.enqueueFor("/p.html",
+                          Answer::ok(page("<p>第一段</p><p style='background:#eef'>第二段</p>", head), "text/html"));
+        EXPECT_EQ(load(server.url("/p.html")), finished(server.url("/p.html")));
+        EXPECT_TRUE(same());
+    }
 }
 
 TEST_F(WebViewTest, PicturesAreDrawnWhenTheyArriveAndAFailedOneKeepsItsBox) {
