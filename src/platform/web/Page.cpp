@@ -1250,7 +1250,7 @@ void Page::paint(cairo_t* cr, ui::Rect visible, bool picturesOnly) const {
 
 bool Page::paintsItsGround(ui::Rect visible) const {
     const litehtml::element::ptr root = impl_->document->root();
-    const litehtml::background* bg = root ? root->get_background(false) : nullptr;
+    const litehtml::background* bg = root && root->is_visible() ? root->get_background(false) : nullptr;
     if (!bg || bg->m_color.alpha != 255) return false;
     // The ground is cut to the root's own round corners.
     for (const char* corner :
