@@ -1188,6 +1188,29 @@ std::optional<double> viewportWidth(const std::string& text, double deviceWidth)
 
 }  // namespace
 
+namespace {
+
+// What a laid-out page's root paints opaque with its own ground (its background, the body's
+// carried up to it), in the view's points: none unless the root is shown and its ground is
+// an opaque colour with square corners. Its content box is the least the ground covers,
+// whichever box the ground is cut to.
+std::optional<ui::Rect> groundOf(const litehtml::element::ptr& root, double zoom) {
+    const litehtml::background* bg = root && root->is_visible() ? root->get_background(false) : nullptr;
+    if (!bg || bg->m_color.alpha != 255) return std::nullopt;
+    // The ground is cut to the root's own round corners.
+    for (const char* corner :
+         {"border-top-left-radius-x", "border-top-left-radius-y", "border-top-right-radius-x",
+          "border-top-right-radius-y", "border-bottom-right-radius-x", "border-bottom-right-radius-y",
+          "border-bottom-left-radius-x", "border-bottom-left-radius-y"})
+        if (const char* radius = root->get_style_property(corner, false, nullptr);
+            radius && std::strtod(radius, nullptr) != 0)
+            return std::nullopt;
+    const litehtml::position box = root->get_placement();
+    return ui::Rect(box.x * zoom, box.y * zoom, box.width * zoom, box.height * zoom);
+}
+
+}  // namespace
+
 std::optional<ui::Error> Page::layout(ui::Size view, bool scalesPageToFit, Budget* budget) {
     view_ = view;
     scales_ = scalesPageToFit;
@@ -1205,6 +1228,7 @@ std::optional<ui::Error> Page::layout(ui::Size view, bool scalesPageToFit, Budge
     c.clientHeight_ = static_cast<int>(std::lround(view.height / zoom));
     c.deviceWidth_ = static_cast<int>(std::lround(view.width));
     c.deviceHeight_ = static_cast<int>(std::lround(view.height));
+    ground_.reset();
     {
         UsingBudget using_(c.checks_, budget);
         impl_->document->media_changed();
@@ -1214,6 +1238,7 @@ std::optional<ui::Error> Page::layout(ui::Size view, bool scalesPageToFit, Budge
     // A page wider than it was laid out for is shown whole.
     if (scalesPageToFit && impl_->document->width() > layoutWidth_) zoom = viewWidth / impl_->document->width();
     zoom_ = zoom;
+    ground_ = groundOf(impl_->document->root(), zoom_);
     c.askForGlyphs(zoom_ == 1);
     impl_->blocks = Block{};
     bool positioned = false;
@@ -1249,21 +1274,8 @@ void Page::paint(cairo_t* cr, ui::Rect visible, bool picturesOnly) const {
 }
 
 bool Page::paintsItsGround(ui::Rect visible) const {
-    const litehtml::element::ptr root = impl_->document->root();
-    const litehtml::background* bg = root && root->is_visible() ? root->get_background(false) : nullptr;
-    if (!bg || bg->m_color.alpha != 255) return false;
-    // The ground is cut to the root's own round corners.
-    for (const char* corner :
-         {"border-top-left-radius-x", "border-top-left-radius-y", "border-top-right-radius-x",
-          "border-top-right-radius-y", "border-bottom-right-radius-x", "border-bottom-right-radius-y",
-          "border-bottom-left-radius-x", "border-bottom-left-radius-y"})
-        if (const char* radius = root->get_style_property(corner, false, nullptr);
-            radius && std::strtod(radius, nullptr) != 0)
-            return false;
-    // Its content box: the least its ground covers, whichever box the ground is cut to.
-    const litehtml::position box = root->get_placement();
-    return box.x * zoom_ <= visible.x() && box.y * zoom_ <= visible.y() &&
-           (box.x + box.width) * zoom_ >= visible.maxX() && (box.y + box.height) * zoom_ >= visible.maxY();
+    return ground_ && ground_->minX() <= visible.minX() && ground_->minY() <= visible.minY() &&
+           ground_->maxX() >= visible.maxX() && ground_->maxY() >= visible.maxY();
 }
 
 bool Page::pictureArrived(const std::string& url, net::ImagePtr image) {

@@ -108,6 +108,8 @@ private:
     std::unique_ptr<Impl> impl_;
     double zoom_ = 1;
     int layoutWidth_ = 0;
+    // What the root's own ground paints opaque, in the view's points, as last laid out.
+    std::optional<ui::Rect> ground_;
     ui::Size view_{0, 0};
     bool scales_ = false;
 };

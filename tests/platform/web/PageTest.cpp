@@ -246,6 +246,7 @@ TEST(PageTest, APictureShownOnceIsMadeAtItsDeviceSizeAndCopiedAfter) {
     auto& kept = render::detail::PreparedPictures::shared();
     const ui::Rect visible(0, 0, 320, 120);
 
+    fnd::drainQueuesForTesting();  // no other test's picture still under way
     kept.clear();
     (void)draw(*page, visible, 2);
     fnd::drainQueuesForTesting();
