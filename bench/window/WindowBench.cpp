@@ -8,6 +8,8 @@
 //   size no integer scale fits; each figure is named by its display and scale. A screen's
 //   figure is its slowest frame: of the frames the walk's steps drew on the way to it (the
 //   first frames of a screen, that pay for what it draws first) and of the 20 at its step;
+//   beside it, 3 blank frames drawn after those (one white view the window's size, in the
+//   same bands, shown): what writing a frame's pixels takes on the machine at the time;
 // - a table scrolled by one row's height, and a key typed into a field, each drawn again
 //   (their CPU column: one core), at the fitted scales and at scale 2;
 // - the program's own CPU time while its window stays open at rest for ten seconds.
@@ -60,6 +62,16 @@ struct ScreenTimes {
     double scale = 0;
     std::vector<FrameTime> frames;
     std::size_t arriving = 0;  // the first frames, drawn on the way
+    // Blank frames drawn after those at the step: one white view, what writing a frame's
+    // pixels took on the machine then.
+    std::vector<FrameTime> blank;
+    double blankMedian() const {
+        std::vector<double> cpu;
+        for (const auto& t : blank) cpu.push_back(t.cpu);
+        if (cpu.empty()) return 0;
+        std::nth_element(cpu.begin(), cpu.begin() + static_cast<std::ptrdiff_t>(cpu.size() / 2), cpu.end());
+        return cpu[cpu.size() / 2];
+    }
     // Where a frame was drawn, for the summary.
     std::string where(std::size_t i) const {
         const bool early = i < arriving;
@@ -132,10 +144,13 @@ std::vector<ScreenTimes> demoWalkFrameTimes(const WalkDisplay& size, std::string
             std::istringstream words(line);
             ScreenTimes screen;
             words >> screen.name >> screen.scale;
+            bool blank = false;
             for (std::string word; words >> word;) {
                 FrameTime t;
                 if (word == "|") screen.arriving = screen.frames.size();
-                else if (std::sscanf(word.c_str(), "%lf/%lf", &t.wall, &t.cpu) == 2) screen.frames.push_back(t);
+                else if (word == "||") blank = true;
+                else if (std::sscanf(word.c_str(), "%lf/%lf", &t.wall, &t.cpu) == 2)
+                    (blank ? screen.blank : screen.frames).push_back(t);
             }
             if (screen.frames.size() > screen.arriving) screens.push_back(std::move(screen));
         }
@@ -355,6 +370,7 @@ int main(int argc, char** argv) {
             const ScreenTimes* slowest = nullptr;
             std::size_t slowestFrame = 0, frames = 0;
             std::vector<std::string> overBudget;
+            std::vector<double> blanks;
             for (const auto& screen : screens) {
                 std::size_t worst = 0;
                 for (std::size_t i = 0; i < screen.frames.size(); ++i) {
@@ -362,18 +378,21 @@ int main(int argc, char** argv) {
                     if (cpu > screen.frames[worst].cpu) worst = i;
                     if (cpu > 0.008) {
                         char line[200];
-                        std::snprintf(line, sizeof line, "    over 8 ms: %s, %s, %.2f ms (wall %.2f ms)",
+                        std::snprintf(line, sizeof line,
+                                      "    over 8 ms: %s, %s, %.2f ms (wall %.2f ms; the blank frame %.2f ms)",
                                       screen.name.c_str(), screen.where(i).c_str(), cpu * 1000,
-                                      screen.frames[i].wall * 1000);
+                                      screen.frames[i].wall * 1000, screen.blankMedian() * 1000);
                         overBudget.push_back(line);
                     }
                 }
                 frames += screen.frames.size();
+                for (const auto& t : screen.blank) blanks.push_back(t.cpu);
                 if (!slowest || screen.frames[worst].cpu > slowest->frames[slowestFrame].cpu)
                     slowest = &screen, slowestFrame = worst;
                 benchmark::RegisterBenchmark(
                     ("BM_DemoWalkFrame/" + size.label() + "@" + scaleText(screen.scale) + "/" + screen.name).c_str(),
-                    [times = screen.frames, worst, arriving = screen.arriving](benchmark::State& state) {
+                    [times = screen.frames, worst, arriving = screen.arriving,
+                     blank = screen.blankMedian()](benchmark::State& state) {
                         std::size_t i = 0;
                         double wall = 0, slowestOnTheWay = 0;
                         for (auto _ : state) {
@@ -388,6 +407,7 @@ int main(int argc, char** argv) {
                         state.counters["slowest_on_the_way_ms"] = slowestOnTheWay * 1000;
                         state.counters["first_at_rest_ms"] = times[arriving].cpu * 1000;
                         state.counters["slowest_ms"] = times[worst].cpu * 1000;
+                        state.counters["blank_ms"] = blank * 1000;
                     })
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(static_cast<benchmark::IterationCount>(screen.frames.size()))
@@ -401,6 +421,18 @@ int main(int argc, char** argv) {
                               slowest->frames[slowestFrame].cpu * 1000, slowest->where(slowestFrame).c_str(),
                               slowest->frames[slowestFrame].wall * 1000, overBudget.size(), frames);
                 summary.push_back(line);
+                if (!blanks.empty()) {
+                    // What the machine took to write a frame's pixels through the walk.
+                    std::sort(blanks.begin(), blanks.end());
+                    const auto at = [&](double q) {
+                        return blanks[static_cast<std::size_t>(q * static_cast<double>(blanks.size() - 1))] * 1000;
+                    };
+                    std::snprintf(line, sizeof line,
+                                  "    a blank frame (one white view, the same bands, shown): median %.2f ms, "
+                                  "10th to 90th centile %.2f to %.2f ms, most %.2f ms",
+                                  at(0.5), at(0.1), at(0.9), blanks.back() * 1000);
+                    summary.push_back(line);
+                }
                 summary.insert(summary.end(), overBudget.begin(), overBudget.end());
             }
         }

@@ -229,6 +229,9 @@ int main(int argc, char** argv) {
                 for (const auto& t : desktop->frames().takeRecorded()) out << ' ' << t.wall << '/' << t.cpu;
                 out << " |";
                 for (const auto& t : desktop->timeFrames(20)) out << ' ' << t.wall << '/' << t.cpu;
+                // Beside them, what writing a frame's pixels takes on this machine now.
+                out << " ||";
+                for (const auto& t : desktop->frames().timeBlankFrames(3)) out << ' ' << t.wall << '/' << t.cpu;
                 out << '\n';
             });
         }

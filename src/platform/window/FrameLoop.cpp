@@ -6,8 +6,25 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
 
 namespace window {
+
+namespace {
+
+// A frame's clocks from its start.
+struct FrameClock {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = fnd::threadCpuSeconds();
+    // The other bands' thread took `bandsLonger` longer than this one.
+    FrameLoop::FrameTime took(double bandsLonger) const {
+        return FrameLoop::FrameTime{std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(),
+                                    fnd::threadCpuSeconds() - cpu + bandsLonger};
+    }
+};
+
+}  // namespace
 
 FrameLoop::FrameLoop(Surface& surface, double scale) : surface_(surface) {
     options_.scale = scale;
@@ -43,8 +60,7 @@ void FrameLoop::schedule() {
 
 bool FrameLoop::frame(bool always) {
     if (!always && !ui::display::isMarked()) return false;
-    const auto wallStart = std::chrono::steady_clock::now();
-    const double cpuStart = recording_ ? fnd::threadCpuSeconds() : 0;
+    const FrameClock clock;
     const auto root = ui::Application::sharedApplication().keyWindow();
     // Workers make the frame's pictures while it waits for its memory (new memory is slow
     // to touch, for them too: it waits a little longer for them, if need be).
@@ -61,10 +77,7 @@ bool FrameLoop::frame(bool always) {
     lastFrame_ = fnd::Clock::current().monotonic();
     drewOnce_ = true;
     ++frames_;
-    if (recording_)
-        recorded_.push_back(
-            FrameTime{std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(),
-                      fnd::threadCpuSeconds() - cpuStart + bandsLonger_});
+    if (recording_) recorded_.push_back(clock.took(bandsLonger_));
     return true;
 }
 
@@ -76,6 +89,23 @@ std::vector<FrameLoop::FrameTime> FrameLoop::timeFrames(int count) {
     for (int i = 0; i < count; ++i) frame(true);
     recording_ = recording;
     return std::exchange(recorded_, std::move(earlier));
+}
+
+std::vector<FrameLoop::FrameTime> FrameLoop::timeBlankFrames(int count) {
+    const auto key = ui::Application::sharedApplication().keyWindow();
+    auto blank = std::make_shared<ui::View>(key ? key->bounds() : ui::Screen::mainScreen().bounds());
+    blank->setBackgroundColor(ui::Color::white());
+    std::vector<FrameTime> times;
+    for (int i = 0; i < count; ++i) {
+        const FrameClock clock;
+        if (!render::renderInto(blank, options_, surface_.pixels())) break;
+        surface_.present();
+        times.push_back(clock.took(bandsLonger_));
+    }
+    const bool recording = std::exchange(recording_, false);
+    frame(true);
+    recording_ = recording;
+    return times;
 }
 
 }  // namespace window

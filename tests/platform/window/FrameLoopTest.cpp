@@ -2,6 +2,7 @@
 // a change draws one frame, and a frame is the renderer's picture of the same state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -33,9 +34,14 @@ public:
         memory.assign(static_cast<std::size_t>(width) * height * 4, 0);
     }
     render::Pixels pixels() override { return render::Pixels{memory.data(), width, height, width * 4}; }
-    void present() override { ++presented; }
+    void present() override {
+        ++presented;
+        if (countWhite) white += std::all_of(memory.begin(), memory.end(), [](unsigned char c) { return c == 0xff; });
+    }
 
     int width = 0, height = 0, presented = 0;
+    bool countWhite = false;
+    int white = 0;  // frames shown all white, while counted
     std::vector<unsigned char> memory;
 };
 
@@ -115,6 +121,26 @@ TEST_F(FrameLoopTest, AFrameIsThePictureASnapshotOfTheSameStateIs) {
             differing += word != expected;
         }
     EXPECT_EQ(differing, 0u);
+}
+
+// The blank frames a benchmark reads a frame's time beside: white, shown, kept out of the
+// recorded times, and the window's own frame on screen again after them.
+TEST_F(FrameLoopTest, BlankFramesAreShownWhiteAndLeaveTheWindowsOwnFrameOnScreen) {
+    env.window()->setBackgroundColor(Color::rgb(30, 144, 255));
+    window::FrameLoop frames(surface, 2);
+    test::runUntilIdle();
+    ASSERT_EQ(frames.framesDrawn(), 1u);
+    const std::vector<unsigned char> own = surface.memory;
+    frames.setRecording(true);
+    surface.countWhite = true;
+    const int presented = surface.presented;
+    const auto blank = frames.timeBlankFrames(3);
+    EXPECT_EQ(blank.size(), 3u);
+    for (const auto& t : blank) EXPECT_GT(t.wall, 0);
+    EXPECT_EQ(surface.presented, presented + 4);
+    EXPECT_EQ(surface.white, 3);
+    EXPECT_TRUE(frames.takeRecorded().empty());
+    EXPECT_TRUE(surface.memory == own);
 }
 
 TEST_F(FrameLoopTest, FramesFollowEachOtherAtMostSixtyTimesASecond) {
