@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/render/ContentPainters.h"
+#include "platform/render/Painter.h"
 #include "platform/ui/TextField.h"
 
 namespace render::detail {
@@ -139,6 +140,15 @@ void Occlusion::walk(const ui::View& v, double x, double y, Box clip, const std:
     // A painter's opaque content lies over the view's background, under its subviews.
     if (v.alpha() >= 1 && contentCovers(v))
         for (const Box& s : solid) cover(s, within);
+    // So does an opaque picture of its own, where it lies, a pixel in from its edges (where
+    // a filter or a clip's edge may leave them partly covered).
+    if (const auto picture = v.alpha() >= 1 && !isEmpty(drawn) ? opaquePictureOf(v) : std::nullopt) {
+        const ui::Rect b = v.bounds();
+        const double px = x + (picture->x() - b.x()) * scale_, py = y + (picture->y() - b.y()) * scale_;
+        const Box box{px + 1, py + 1, px + picture->width() * scale_ - 1, py + picture->height() * scale_ - 1};
+        for (const Box& s : solid)
+            if (const Box piece = intersect(s, box); !isEmpty(piece)) cover(piece, within);
+    }
     const auto bg = v.backgroundColor();
     if (!bg || bg->alpha <= 0) return;
     entry.verdict.background = shownOf(drawn);

@@ -15,6 +15,8 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Resample.h"
 #include "platform/render/Surfaces.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 
 namespace render::detail {
 
@@ -365,6 +367,30 @@ ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode) {
     if (mode == M::Top || mode == M::TopLeft || mode == M::TopRight) y = dst.y();
     if (mode == M::Bottom || mode == M::BottomLeft || mode == M::BottomRight) y = dst.maxY() - ih;
     return ui::Rect(x, y, iw, ih);
+}
+
+std::optional<ui::Rect> opaquePictureOf(const ui::View& view) {
+    ui::ImagePtr picture;
+    ui::ContentMode mode = ui::ContentMode::ScaleToFill;
+    if (const auto* iv = dynamic_cast<const ui::ImageView*>(&view)) {
+        picture = iv->currentImage();
+        mode = iv->contentMode();
+    } else if (const auto* button = dynamic_cast<const ui::Button*>(&view)) {
+        picture = button->currentBackgroundImage();
+    }
+    if (!picture || picture->resizable) return std::nullopt;
+    // The frame draws it anyway: decoded here if no worker has begun to (else waited for),
+    // so the first frame leaves out what it covers as the later ones do.
+    const SurfacePtr s = surfaceFor(picture);
+    if (!s || !isOpaqueSurface(s.get())) return std::nullopt;
+    const double ppp = pixelsPerPoint(*picture, s.get());
+    const ui::Rect b = view.bounds();
+    const ui::Rect placed = placeImage(
+        ui::Size{cairo_image_surface_get_width(s.get()) / ppp, cairo_image_surface_get_height(s.get()) / ppp}, b, mode);
+    const double x0 = std::max(placed.x(), b.x()), y0 = std::max(placed.y(), b.y());
+    const double x1 = std::min(placed.maxX(), b.maxX()), y1 = std::min(placed.maxY(), b.maxY());
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return ui::Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
 Painter::Painter(cairo_t* cr, bool picturesOnly) : cr_(cr), picturesOnly_(picturesOnly) {

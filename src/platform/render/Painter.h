@@ -5,6 +5,7 @@
 #include <pango/pango.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -121,6 +122,13 @@ private:
 
 // Where to place a picture of the given size in the rectangle for the content mode.
 ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode);
+
+// What the view's own picture covers with opaque pixels, in its bounds' points: an image
+// view's picture, or a button's background picture, where it lies within the bounds, when
+// every pixel of it is opaque and it is drawn in one piece (not a resizable picture's
+// parts, which meet on fractional pixels where cairo draws them). A picture file is decoded
+// here if need be. The main thread's, as a frame starts.
+std::optional<ui::Rect> opaquePictureOf(const ui::View& view);
 
 // Has cairo make the pictures of the glyphs drawGlyphs would draw for `text` in `font`, at
 // the context's scale, into its caches (which every thread shares); what it draws goes to

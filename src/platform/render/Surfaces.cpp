@@ -1,6 +1,8 @@
 #include "platform/render/Surfaces.h"
 
 #include <cstdint>
+#include <mutex>
+#include <unordered_set>
 
 namespace render {
 
@@ -14,7 +16,24 @@ SurfacePtr adopt(cairo_surface_t* s) {
     return SurfacePtr(s, cairo_surface_destroy);
 }
 
+// The surfaces made from pixels that are opaque all over, known as they are made.
+struct OpaqueSurfaces {
+    std::mutex mutex;
+    std::unordered_set<const cairo_surface_t*> surfaces;
+};
+
+OpaqueSurfaces& opaqueSurfaces() {
+    static auto* set = new OpaqueSurfaces;  // never destroyed: surfaces may go after the exit handlers
+    return *set;
+}
+
 }  // namespace
+
+bool isOpaqueSurface(const cairo_surface_t* surface) {
+    OpaqueSurfaces& o = opaqueSurfaces();
+    std::lock_guard lock(o.mutex);
+    return o.surfaces.count(surface) > 0;
+}
 
 // Cairo wants premultiplied native-endian ARGB; the kit keeps straight RGBA.
 SurfacePtr surfaceFromPixels(const ui::Image& img) {
@@ -26,6 +45,7 @@ SurfacePtr surfaceFromPixels(const ui::Image& img) {
     int stride = cairo_image_surface_get_stride(s.get());
     // Raw pointers and no arithmetic for whole pixels: quick in unoptimised builds too.
     const std::uint8_t* p = img.rgba.data();
+    bool opaque = true;
     for (int y = 0; y < img.height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         for (std::uint32_t* end = row + img.width; row < end; ++row, p += 4) {
@@ -35,11 +55,27 @@ SurfacePtr surfaceFromPixels(const ui::Image& img) {
             } else {
                 auto pm = [a](std::uint32_t c) { return (c * a + 127) / 255; };
                 *row = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
+                opaque = false;
             }
         }
     }
     cairo_surface_mark_dirty(s.get());
-    return s;
+    if (!opaque) return s;
+    // Known as opaque for as long as the last of its owners holds it.
+    cairo_surface_t* raw = cairo_surface_reference(s.get());
+    {
+        OpaqueSurfaces& o = opaqueSurfaces();
+        std::lock_guard lock(o.mutex);
+        o.surfaces.insert(raw);
+    }
+    return SurfacePtr(raw, [](cairo_surface_t* surface) {
+        {
+            OpaqueSurfaces& o = opaqueSurfaces();
+            std::lock_guard lock(o.mutex);
+            o.surfaces.erase(surface);
+        }
+        cairo_surface_destroy(surface);
+    });
 }
 
 }  // namespace render

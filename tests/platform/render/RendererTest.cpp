@@ -696,6 +696,90 @@ TEST_F(RendererTest, APaintersOpaqueContentCoversWhatIsUnderItAsABackgroundDoes)
     cairo_surface_destroy(surface);
 }
 
+// A view's own picture that is opaque all over is cover where it lies, as an opaque
+// background is (the login's background over the window's white): what is under it is left
+// out and the frame is the one drawn whole; a picture with one translucent pixel, or one
+// that lies in part of its view, covers nothing more than it takes.
+TEST_F(RendererTest, AnOpaquePictureCoversWhatIsUnderItWhereItLies) {
+    const auto pictureOf = [](bool opaque) {
+        auto image = std::make_shared<ui::Image>(30, 20, 1);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 30; ++x) {
+                std::uint8_t* p = image->pixel(x, y);
+                p[0] = static_cast<std::uint8_t>(8 * x);
+                p[1] = static_cast<std::uint8_t>(12 * y);
+                p[2] = 200;
+                p[3] = 255;
+            }
+        if (!opaque) image->pixel(29, 19)[3] = 254;
+        return std::static_pointer_cast<const ui::Image>(image);
+    };
+    struct Case {
+        const char* name;
+        bool opaque;
+        ui::ContentMode mode;
+        bool button;
+        bool coversUnder;  // the view's middle leaves the root's ground out
+    };
+    const Case cases[] = {
+        {"stretched", true, ui::ContentMode::ScaleToFill, false, true},
+        {"filled beyond its view", true, ui::ContentMode::ScaleAspectFill, false, true},
+        {"fitted inside its view", true, ui::ContentMode::ScaleAspectFit, false, true},
+        {"at its own size", true, ui::ContentMode::Center, false, true},
+        {"a button's ground", true, ui::ContentMode::ScaleToFill, true, true},
+        {"one pixel translucent", false, ui::ContentMode::ScaleToFill, false, false},
+    };
+    for (const Case& c : cases)
+        for (double scale : {1.35, 2.0, 3.8}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+            auto root = std::make_shared<ui::View>(Rect(0, 0, 100, 100));
+            root->setBackgroundColor(Color::rgb(200, 30, 30));
+            ui::ViewPtr view;
+            const Rect frame(10.3, 20.6, 70.2, 30.1);
+            if (c.button) {
+                auto button = std::make_shared<ui::Button>(frame);
+                button->setBackgroundImageForState(pictureOf(c.opaque), ui::ControlStateNormal);
+                view = button;
+            } else {
+                auto imageView = std::make_shared<ui::ImageView>(frame);
+                imageView->setImage(pictureOf(c.opaque));
+                imageView->setContentMode(c.mode);
+                view = imageView;
+            }
+            root->addSubview(view);
+            render::Options o;
+            o.size = ui::Size{100, 100};
+            o.scale = scale;
+            const int w = static_cast<int>(render::pixelSize(o).width);
+            auto frameOf = [&](bool skipCovered) {
+                std::vector<unsigned char> memory(static_cast<std::size_t>(w) * w * 4, 0x5A);  // the last frame
+                o.skipCovered = skipCovered;
+                EXPECT_TRUE(render::renderInto(root, o, render::Pixels{memory.data(), w, w, w * 4}));
+                return memory;
+            };
+            EXPECT_TRUE(frameOf(false) == frameOf(true));
+
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, w);
+            cairo_t* cr = cairo_create(surface);
+            cairo_scale(cr, scale, scale);
+            render::detail::Occlusion occlusion(*root, scale, w, w);
+            const auto* verdict = occlusion.verdict(*root, cr);
+            ASSERT_TRUE(verdict);
+            // The view's middle, and the ground beside it.
+            const cairo_rectangle_int_t middle{static_cast<int>(45 * scale), static_cast<int>(35 * scale), 2, 2},
+                beside{0, 0, static_cast<int>(9 * scale), w};
+            const auto shows = [&](const cairo_rectangle_int_t& r) {
+                return verdict->background.part == render::detail::Shown::Part::All ||
+                       cairo_region_contains_rectangle(verdict->background.pixels.get(), &r) !=
+                           CAIRO_REGION_OVERLAP_OUT;
+            };
+            EXPECT_EQ(shows(middle), !c.coversUnder);
+            EXPECT_TRUE(shows(beside));
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+        }
+}
+
 // A window frame is drawn in bands of rows by threads of their own at once: it must be the
 // frame drawn whole, whatever crosses a band's edge (text, a rounded clip, a translucent
 // layer, a picture at a fractional scale, a bar's custom item, an alert), and the missing
