@@ -95,10 +95,13 @@ std::vector<FrameLoop::FrameTime> FrameLoop::timeBlankFrames(int count) {
     const auto key = ui::Application::sharedApplication().keyWindow();
     auto blank = std::make_shared<ui::View>(key ? key->bounds() : ui::Screen::mainScreen().bounds());
     blank->setBackgroundColor(ui::Color::white());
+    // Without an alert or a sheet on show over it.
+    render::Options options = options_;
+    options.overlays = false;
     std::vector<FrameTime> times;
     for (int i = 0; i < count; ++i) {
         const FrameClock clock;
-        if (!render::renderInto(blank, options_, surface_.pixels())) break;
+        if (!render::renderInto(blank, options, surface_.pixels())) break;
         surface_.present();
         times.push_back(clock.took(bandsLonger_));
     }

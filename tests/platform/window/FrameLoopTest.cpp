@@ -10,6 +10,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -130,6 +131,10 @@ TEST_F(FrameLoopTest, BlankFramesAreShownWhiteAndLeaveTheWindowsOwnFrameOnScreen
     window::FrameLoop frames(surface, 2);
     test::runUntilIdle();
     ASSERT_EQ(frames.framesDrawn(), 1u);
+    // An alert on show is the window's, not the blank frame's.
+    auto alert = std::make_shared<AlertView>("提示", "网络不可用，请检查网络设置！", nullptr, "确定");
+    alert->show();
+    test::advance(1);
     const std::vector<unsigned char> own = surface.memory;
     frames.setRecording(true);
     surface.countWhite = true;
@@ -141,6 +146,7 @@ TEST_F(FrameLoopTest, BlankFramesAreShownWhiteAndLeaveTheWindowsOwnFrameOnScreen
     EXPECT_EQ(surface.white, 3);
     EXPECT_TRUE(frames.takeRecorded().empty());
     EXPECT_TRUE(surface.memory == own);
+    alert->dismissWithClickedButtonIndexAnimated(0, false);
 }
 
 TEST_F(FrameLoopTest, FramesFollowEachOtherAtMostSixtyTimesASecond) {
