@@ -1,14 +1,16 @@
-// How long one full screen takes to draw: a bar, a list of Chinese rows and a tab bar; and a
+// How long one full screen takes to draw: a bar, a list of Chinese rows and a tab bar; a
 // week's grid of round-cornered lesson blocks, each cutting its wrapped title, at a 4K
-// window's scale.
+// window's scale; and a picture over the whole window at that scale.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TabBar.h"
@@ -114,6 +116,41 @@ void BM_FrameInBandsAt4K(benchmark::State& state) {
 BENCHMARK(BM_FrameInBandsAt4K)
     ->ArgNames({"screen", "bands"})
     ->ArgsProduct({{0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The login's kind of frame at 3.8: a picture over the whole window, its fields over it. An
+// opaque picture (0) covers the window's white, which is left out, and is copied; one with
+// a single translucent pixel (1) is laid over the white filled first. Two bands; the clock
+// on the wall.
+void BM_PictureOverTheWindowAt4K(benchmark::State& state) {
+    (void)fnd::RunLoop::main();
+    auto picture = std::make_shared<ui::Image>(640, 1136, 2);
+    for (int y = 0; y < picture->height; ++y)
+        for (int x = 0; x < picture->width; ++x) {
+            std::uint8_t* p = picture->pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x / 3);
+            p[1] = static_cast<std::uint8_t>(y / 5);
+            p[2] = 180;
+            p[3] = 255;
+        }
+    if (state.range(0) == 1) picture->pixel(639, 1135)[3] = 254;
+    auto root = std::make_shared<ui::View>(ui::Rect(0, 0, 320, 568));
+    root->setBackgroundColor(ui::Color::white());
+    auto ground = std::make_shared<ui::ImageView>(root->bounds());
+    ground->setImage(picture);
+    root->addSubview(ground);
+    for (int i = 0; i < 2; ++i) {
+        auto field = std::make_shared<ui::Label>(ui::Rect(40, 220 + 50.0 * i, 240, 36));
+        field->setBackgroundColor(ui::Color::white());
+        field->setText(i == 0 ? "学号" : "密码");
+        root->addSubview(field);
+    }
+    framesAt4K(state, root, 2);
+}
+BENCHMARK(BM_PictureOverTheWindowAt4K)
+    ->ArgName("translucent")
+    ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
