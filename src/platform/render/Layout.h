@@ -32,6 +32,8 @@ struct AlertLayout {
     std::vector<OverlayButton> buttons;  // in the order drawn
 };
 AlertLayout alertLayout(const ui::AlertView& alert, ui::Size screen);
+// What an alert's box covers with opaque paint, in points (its round corners left out).
+std::vector<ui::Rect> alertCover(const ui::AlertView& alert, ui::Size screen);
 
 struct ActionSheetLayout {
     std::vector<std::string> titleLines;
@@ -41,6 +43,8 @@ struct ActionSheetLayout {
     std::vector<OverlayButton> buttons;  // the group's buttons, top down
 };
 ActionSheetLayout actionSheetLayout(const ui::ActionSheet& sheet, ui::Size screen);
+// What a sheet's group and cancel button cover with opaque paint, in points.
+std::vector<ui::Rect> sheetCover(const ui::ActionSheet& sheet, ui::Size screen);
 
 struct NavigationBarLayout {
     struct Item {

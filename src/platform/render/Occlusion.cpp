@@ -68,9 +68,17 @@ bool paintsWhole(const Shown& shown, double x0, double y0, double x1, double y1)
 
 }  // namespace
 
-Occlusion::Occlusion(const ui::View& root, double scale, int width, int height)
+Occlusion::Occlusion(const ui::View& root, double scale, int width, int height,
+                     const std::vector<std::vector<ui::Rect>>& overlays)
     : scale_(scale), covered_(makeRegion(cairo_region_create())) {
     const Box canvas{0, 0, static_cast<double>(width), static_cast<double>(height)};
+    // Drawn last: walked first, the last of them first.
+    backdrops_.resize(overlays.size());
+    for (std::size_t i = overlays.size(); i-- > 0;) {
+        for (const ui::Rect& r : overlays[i])
+            cover(Box{r.x() * scale, r.y() * scale, r.maxX() * scale, r.maxY() * scale}, {canvas});
+        backdrops_[i] = shownOf(canvas);
+    }
     const ui::Rect f = root.frame();
     walk(root, f.x() * scale, f.y() * scale, canvas, {canvas});
     canvas_ = shownOf(canvas);

@@ -31,8 +31,11 @@ struct Verdict {
 class Occlusion {
 public:
     // The tree as TreePainter::drawView draws it from `root`'s frame, on a canvas of
-    // width x height pixels at `scale` pixels a point.
-    Occlusion(const ui::View& root, double scale, int width, int height);
+    // width x height pixels at `scale` pixels a point; over it, the overlays (alerts,
+    // sheets) in the order drawn, each a dimmed backdrop over the canvas and then boxes
+    // whose given rectangles (points) are opaque.
+    Occlusion(const ui::View& root, double scale, int width, int height,
+              const std::vector<std::vector<ui::Rect>>& overlays = {});
 
     // What shows of the view drawn now, with its frame's origin at the context's device
     // origin; none when the walk placed it elsewhere (a holder draws it where it wants) or
@@ -41,6 +44,9 @@ public:
     const Verdict* verdict(const ui::View& view, cairo_t* cr);
     // What shows of the canvas's white under the whole tree.
     const Shown& canvas() const { return canvas_; }
+    // What shows of the i-th overlay's dimmed backdrop (its own boxes and those of the
+    // overlays after it lie over it).
+    Shown overlayBackdrop(std::size_t i) const { return i < backdrops_.size() ? backdrops_[i] : Shown{}; }
 
     // Runs `paint` (in user space) cut to the pixels of `shown`; nothing for None.
     template <typename Paint>
@@ -77,6 +83,7 @@ private:
     std::shared_ptr<cairo_region_t> covered_;  // what the views drawn after this point cover
     std::unordered_map<const ui::View*, Entry> entries_;
     Shown canvas_;
+    std::vector<Shown> backdrops_;
 };
 
 }  // namespace render::detail

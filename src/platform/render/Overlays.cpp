@@ -7,19 +7,44 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 
-namespace render::detail {
+namespace render {
 
 namespace {
 
 constexpr ui::Color kDim{0, 0, 0, 0.4};
 constexpr ui::Color kSheet{0.97, 0.97, 0.97, 1};
+constexpr double kAlertRadius = 7, kSheetRadius = 4;
+
+// A box with round corners as the two rectangles it fills whole.
+void addSolid(std::vector<ui::Rect>& out, ui::Rect box, double radius) {
+    if (box.width() <= 0 || box.height() <= 0) return;
+    const double r = std::min({radius, box.width() / 2, box.height() / 2});
+    out.emplace_back(box.x() + r, box.y(), box.width() - 2 * r, box.height());
+    out.emplace_back(box.x(), box.y() + r, box.width(), box.height() - 2 * r);
+}
 
 }  // namespace
 
-void TreePainter::drawAlert(ui::AlertView& alert, ui::Size screen) {
-    p_.fillRect(ui::Rect(0, 0, screen.width, screen.height), kDim);
+std::vector<ui::Rect> alertCover(const ui::AlertView& alert, ui::Size screen) {
+    std::vector<ui::Rect> out;
+    addSolid(out, alertLayout(alert, screen).box, kAlertRadius);
+    return out;
+}
+
+std::vector<ui::Rect> sheetCover(const ui::ActionSheet& sheet, ui::Size screen) {
+    const ActionSheetLayout l = actionSheetLayout(sheet, screen);
+    std::vector<ui::Rect> out;
+    addSolid(out, l.group, kSheetRadius);
+    if (l.cancel) addSolid(out, l.cancel->frame, kSheetRadius);
+    return out;
+}
+
+namespace detail {
+
+void TreePainter::drawAlert(ui::AlertView& alert, ui::Size screen, const Shown& backdrop) {
+    Occlusion::paintShown(p_.cr(), backdrop, [&] { p_.fillRect(ui::Rect(0, 0, screen.width, screen.height), kDim); });
     const AlertLayout l = alertLayout(alert, screen);
-    p_.fillRect(l.box, kSheet, 7);
+    p_.fillRect(l.box, kSheet, kAlertRadius);
     p_.drawLines(l.titleLines, TextStyle{alertTitleFont(), ui::Color::black(), ui::TextAlignment::Center}, l.titleBox);
     if (!l.messageLines.empty())
         p_.drawLines(l.messageLines, TextStyle{alertMessageFont(), ui::Color::black(), ui::TextAlignment::Center},
@@ -40,8 +65,8 @@ void TreePainter::drawAlert(ui::AlertView& alert, ui::Size screen) {
     }
 }
 
-void TreePainter::drawActionSheet(ui::ActionSheet& sheet, ui::Size screen) {
-    p_.fillRect(ui::Rect(0, 0, screen.width, screen.height), kDim);
+void TreePainter::drawActionSheet(ui::ActionSheet& sheet, ui::Size screen, const Shown& backdrop) {
+    Occlusion::paintShown(p_.cr(), backdrop, [&] { p_.fillRect(ui::Rect(0, 0, screen.width, screen.height), kDim); });
     const ActionSheetLayout l = actionSheetLayout(sheet, screen);
     auto button = [&](const OverlayButton& b) {
         const bool destructive = b.index == sheet.destructiveButtonIndex();
@@ -53,12 +78,12 @@ void TreePainter::drawActionSheet(ui::ActionSheet& sheet, ui::Size screen) {
     // The button the Return key presses shows pressed, as a row held by a finger.
     const int highlighted = sheet.highlightedButtonIndex();
     if (l.group.height() > 0) {
-        p_.fillRect(l.group, kSheet, 4);
+        p_.fillRect(l.group, kSheet, kSheetRadius);
         for (const auto& b : l.buttons)
             if (b.index == highlighted) {
                 cairo_t* cr = p_.cr();
                 cairo_save(cr);
-                p_.roundedRectPath(l.group, 4);
+                p_.roundedRectPath(l.group, kSheetRadius);
                 cairo_clip(cr);
                 p_.fillRect(b.frame, palette::kSelectedCell);
                 cairo_restore(cr);
@@ -75,9 +100,11 @@ void TreePainter::drawActionSheet(ui::ActionSheet& sheet, ui::Size screen) {
         }
     }
     if (l.cancel) {
-        p_.fillRect(l.cancel->frame, l.cancel->index == highlighted ? palette::kSelectedCell : kSheet, 4);
+        p_.fillRect(l.cancel->frame, l.cancel->index == highlighted ? palette::kSelectedCell : kSheet, kSheetRadius);
         button(*l.cancel);
     }
 }
 
-}  // namespace render::detail
+}  // namespace detail
+
+}  // namespace render

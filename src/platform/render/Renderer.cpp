@@ -22,6 +22,7 @@
 #include "platform/render/ContentPainters.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/GlyphsAhead.h"
+#include "platform/render/Layout.h"
 #include "platform/render/PictureFiles.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/TreePainter.h"
@@ -490,7 +491,14 @@ std::optional<detail::Occlusion> prepareTree(const ui::ViewPtr& root, const Opti
     if (!root) return occlusion;
     root->layoutIfNeeded();
     layOutHeldViews(*root);
-    if (options.skipCovered) occlusion.emplace(*root, canvas.scale, canvas.width, canvas.height);
+    if (!options.skipCovered) return occlusion;
+    // The alerts and sheets drawn over the tree, in drawTree's order.
+    std::vector<std::vector<ui::Rect>> overlays;
+    if (options.overlays) {
+        for (const auto& sheet : ui::ActionSheet::visibleSheets()) overlays.push_back(sheetCover(*sheet, canvas.size));
+        for (const auto& alert : ui::AlertView::visibleAlerts()) overlays.push_back(alertCover(*alert, canvas.size));
+    }
+    occlusion.emplace(*root, canvas.scale, canvas.width, canvas.height, overlays);
     return occlusion;
 }
 
@@ -506,8 +514,11 @@ void drawTree(cairo_t* cr, const ui::ViewPtr& root, const Options& options, cons
     detail::TreePainter tree(painter, occlusion);
     if (root) tree.drawView(*root);
     if (options.overlays) {
-        for (const auto& sheet : ui::ActionSheet::visibleSheets()) tree.drawActionSheet(*sheet, canvas.size);
-        for (const auto& alert : ui::AlertView::visibleAlerts()) tree.drawAlert(*alert, canvas.size);
+        std::size_t i = 0;
+        auto backdrop = [&] { return occlusion ? occlusion->overlayBackdrop(i++) : detail::Shown{}; };
+        for (const auto& sheet : ui::ActionSheet::visibleSheets())
+            tree.drawActionSheet(*sheet, canvas.size, backdrop());
+        for (const auto& alert : ui::AlertView::visibleAlerts()) tree.drawAlert(*alert, canvas.size, backdrop());
     }
 }
 

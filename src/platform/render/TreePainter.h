@@ -47,9 +47,10 @@ public:
     // for views that their holder places (bar items, title views, alert fields).
     void drawView(ui::View& view, std::optional<ui::Point> origin = std::nullopt);
 
-    // Laid over the whole screen.
-    void drawAlert(ui::AlertView& alert, ui::Size screen);
-    void drawActionSheet(ui::ActionSheet& sheet, ui::Size screen);
+    // Laid over the whole screen, the dimmed backdrop where `backdrop` shows (its own boxes
+    // hide the rest).
+    void drawAlert(ui::AlertView& alert, ui::Size screen, const Shown& backdrop = {});
+    void drawActionSheet(ui::ActionSheet& sheet, ui::Size screen, const Shown& backdrop = {});
 
 private:
     void drawContent(ui::View& v, ui::Rect bounds);

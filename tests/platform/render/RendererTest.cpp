@@ -20,6 +20,7 @@
 #include "platform/render/ContentPainters.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/GlyphsAhead.h"
+#include "platform/render/Layout.h"
 #include "platform/render/Occlusion.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
@@ -607,6 +608,34 @@ std::vector<ui::ViewPtr> stackedTrees() {
     return trees;
 }
 
+// The largest difference in levels between two frames of w pixels a row, and the pixel
+// where it lies.
+std::string largestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int w,
+                              int* worst) {
+    *worst = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (const int d = std::abs(a[i] - b[i]); d > *worst) *worst = d, at = i / 4;
+    return "at pixel " + std::to_string(at % static_cast<std::size_t>(w)) + ", " +
+           std::to_string(at / static_cast<std::size_t>(w));
+}
+
+// The tree's frame drawn whole and drawn with what is covered left out, each into memory a
+// window would give (not cleared first): their largest difference in levels; where, in `at`.
+int leftOutAgainstWhole(const ui::ViewPtr& root, render::Options o, std::string* at) {
+    const ui::Size px = render::pixelSize(o);
+    const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+    auto frame = [&](bool skipCovered) {
+        std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);  // the last frame
+        o.skipCovered = skipCovered;
+        EXPECT_TRUE(render::renderInto(root, o, render::Pixels{memory.data(), w, h, w * 4}));
+        return memory;
+    };
+    int worst = 0;
+    *at = largestDifference(frame(false), frame(true), w, &worst);
+    return worst;
+}
+
 // What views drawn later cover is left out of a frame. Trees of stacked, clipping, rounded,
 // translucent, turned, scrolled and hidden views with text and pictures, on fractional
 // frames, are drawn at several scales into memory holding a stale frame, with and without
@@ -621,20 +650,8 @@ TEST_F(RendererTest, LeavingOutWhatOpaqueViewsCoverLeavesNoHoleAndNoStalePixel) 
             render::Options o;
             o.size = ui::Size{100.3, 100};
             o.scale = scale;
-            const ui::Size px = render::pixelSize(o);
-            const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
-            auto frame = [&](bool skipCovered) {
-                std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);  // the last frame
-                o.skipCovered = skipCovered;
-                EXPECT_TRUE(render::renderInto(trees[t], o, render::Pixels{memory.data(), w, h, w * 4}));
-                return memory;
-            };
-            const auto whole = frame(false), lessCovered = frame(true);
-            int worst = 0;
-            std::size_t at = 0;
-            for (std::size_t i = 0; i < whole.size(); ++i)
-                if (const int d = std::abs(whole[i] - lessCovered[i]); d > worst) worst = d, at = i / 4;
-            EXPECT_LE(worst, 12) << "at pixel " << at % w << ", " << at / w;
+            std::string at;
+            EXPECT_LE(leftOutAgainstWhole(trees[t], o, &at), 12) << at;
         }
 }
 
@@ -780,6 +797,70 @@ TEST_F(RendererTest, AnOpaquePictureCoversWhatIsUnderItWhereItLies) {
         }
 }
 
+// An alert's box and a sheet's group and cancel button are opaque: what lies under them (the
+// screen, and the backdrop they dim it with) is left out, and the frame is the one drawn
+// whole (but for the few levels of a covered view's edge), one overlay over another too.
+TEST_F(RendererTest, WhatAnAlertOrASheetCoversIsLeftOutUnderIt) {
+    auto root = std::make_shared<ui::View>(Rect(0, 0, 320, 568));
+    root->setBackgroundColor(Color::rgb(240, 200, 120));
+    for (int i = 0; i < 6; ++i) {
+        auto row = std::make_shared<ui::Label>(Rect(10, 40 + 90.0 * i, 140, 80));
+        row->setBackgroundColor(Color::rgb(30 * i, 120, 200));
+        row->setText("第" + std::to_string(i) + "行");
+        root->addSubview(row);
+    }
+    auto alert = std::make_shared<ui::AlertView>("提示", "网络不可用，请检查网络设置！", nullptr, "确定");
+    auto sheet = std::make_shared<ui::ActionSheet>("", nullptr, "取消", "注销",
+                                                   std::vector<std::string>{"拍照", "从相册选择"});
+    struct Shown {
+        bool alert, sheet;
+    };
+    for (const Shown shown : {Shown{true, false}, Shown{false, true}, Shown{true, true}}) {
+        if (shown.sheet) sheet->showInView(root);
+        if (shown.alert) alert->show();
+        for (double scale : {1.35, 2.0, 3.8}) {
+            SCOPED_TRACE(std::string(shown.alert ? "alert " : "") + (shown.sheet ? "sheet " : "") + "at " +
+                         std::to_string(scale));
+            render::Options o;
+            o.size = ui::Size{320, 568};
+            o.scale = scale;
+            // A few levels apart at most, where a view left out under another's edge changes
+            // how cairo covers the edge's pixels (as for any covered view).
+            std::string at;
+            EXPECT_LE(leftOutAgainstWhole(root, o, &at), 12) << at;
+            const ui::Size px = render::pixelSize(o);
+            const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+
+            std::vector<std::vector<ui::Rect>> overlays;
+            if (shown.sheet) overlays.push_back(render::sheetCover(*sheet, o.size.value()));
+            if (shown.alert) overlays.push_back(render::alertCover(*alert, o.size.value()));
+            render::detail::Occlusion occlusion(*root, scale, w, h, overlays);
+            cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+            cairo_t* cr = cairo_create(surface);
+            cairo_scale(cr, scale, scale);
+            const auto* verdict = occlusion.verdict(*root, cr);
+            ASSERT_TRUE(verdict);
+            const auto leaves = [scale](const render::detail::Shown& s, double x, double y) {
+                const cairo_rectangle_int_t r{static_cast<int>(x * scale), static_cast<int>(y * scale), 2, 2};
+                return s.part == render::detail::Shown::Part::None ||
+                       (s.part == render::detail::Shown::Part::Some &&
+                        cairo_region_contains_rectangle(s.pixels.get(), &r) == CAIRO_REGION_OVERLAP_OUT);
+            };
+            // Under the alert's box (the middle) and the sheet's cancel button (the bottom).
+            EXPECT_EQ(leaves(verdict->background, 160, 284), shown.alert);
+            EXPECT_EQ(leaves(verdict->background, 160, 568 - 30), shown.sheet);
+            EXPECT_FALSE(leaves(verdict->background, 2, 20));
+            // The first overlay's backdrop under the second's box, the last one's beside its own.
+            EXPECT_EQ(leaves(occlusion.overlayBackdrop(0), 160, 284), shown.alert);
+            EXPECT_FALSE(leaves(occlusion.overlayBackdrop(overlays.size() - 1), 2, 20));
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+        }
+        if (shown.alert) alert->dismissWithClickedButtonIndexAnimated(0, false);
+        if (shown.sheet) sheet->dismissWithClickedButtonIndexAnimated(0, false);
+    }
+}
+
 // A window frame is drawn in bands of rows by threads of their own at once: it must be the
 // frame drawn whole, whatever crosses a band's edge (text, a rounded clip, a translucent
 // layer, a picture at a fractional scale, a bar's custom item, an alert), and the missing
@@ -845,12 +926,9 @@ TEST_F(RendererTest, AFrameDrawnInBandsIsTheFrameDrawnWhole) {
             const auto whole = frame(1, missingWhole);
             for (int bands : {2, 3}) {
                 std::set<std::string> missing;
-                const auto banded = frame(bands, missing);
                 int worst = 0;
-                std::size_t at = 0;
-                for (std::size_t i = 0; i < whole.size(); ++i)
-                    if (const int d = std::abs(whole[i] - banded[i]); d > worst) worst = d, at = i / 4;
-                EXPECT_LE(worst, 12) << bands << " bands, at pixel " << at % w << ", " << at / w;
+                const std::string at = largestDifference(whole, frame(bands, missing), w, &worst);
+                EXPECT_LE(worst, 12) << bands << " bands, " << at;
                 EXPECT_EQ(missing, missingWhole);
             }
             if (screen) {
