@@ -1,6 +1,7 @@
 // How long one full screen takes to draw: a bar, a list of Chinese rows and a tab bar; a
 // week's grid of round-cornered lesson blocks, each cutting its wrapped title, at a 4K
-// window's scale; and a picture over the whole window at that scale.
+// window's scale; a picture over the whole window, and an alert or a sheet over the list, at
+// that scale.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -150,6 +153,26 @@ void BM_PictureOverTheWindowAt4K(benchmark::State& state) {
 }
 BENCHMARK(BM_PictureOverTheWindowAt4K)
     ->ArgName("translucent")
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The list screen at 3.8 under an alert (0) or an action sheet (1): the screen dimmed, the
+// alert's box or the sheet's buttons over it. Two bands; the clock on the wall.
+void BM_OverlayOverTheScreenAt4K(benchmark::State& state) {
+    (void)fnd::RunLoop::main();
+    auto alert = std::make_shared<ui::AlertView>("提示", "网络不可用，请检查网络设置！", nullptr, "确定");
+    auto sheet = std::make_shared<ui::ActionSheet>("", nullptr, "取消", "",
+                                                   std::vector<std::string>{"010-62000022", "010-62000023"});
+    const ui::ViewPtr root = screen();
+    if (state.range(0) == 0) alert->show();
+    else sheet->showInView(root);
+    framesAt4K(state, root, 2);
+    alert->dismissWithClickedButtonIndexAnimated(0, false);
+    sheet->dismissWithClickedButtonIndexAnimated(0, false);
+}
+BENCHMARK(BM_OverlayOverTheScreenAt4K)
+    ->ArgName("sheet")
     ->DenseRange(0, 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
