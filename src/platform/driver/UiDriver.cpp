@@ -331,17 +331,11 @@ bool showsText(const View& view, const std::string& text) {
 
 namespace {
 
-Rect intersection(const Rect& a, const Rect& b) {
-    const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
-    const double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
-    return x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
-}
-
 // The part of the view inside its root and every clipping ancestor, in window coordinates.
 Rect visiblePart(const View& view) {
     Rect r = view.convertRectToView(view.bounds(), nullptr);
     for (ViewPtr up = view.superview(); up && !r.isEmpty(); up = up->superview())
-        if (up->clipsToBounds() || !up->superview()) r = intersection(r, up->convertRectToView(up->bounds(), nullptr));
+        if (up->clipsToBounds() || !up->superview()) r = r.intersection(up->convertRectToView(up->bounds(), nullptr));
     return r;
 }
 
@@ -407,7 +401,7 @@ bool tapText(const ViewPtr& root, const std::string& text) {
         if (!isReachable(web)) continue;
         const Rect shown = visiblePart(*web);
         for (const Rect& r : web->linkRectsShowing(text)) {
-            const Rect at = intersection(web->convertRectToView(r, nullptr), shown);
+            const Rect at = web->convertRectToView(r, nullptr).intersection(shown);
             if (at.isEmpty()) continue;
             Touch touch(web, Touch::InWindow{Point{at.midX(), at.midY()}});
             if (!touch.active()) return false;

@@ -369,6 +369,13 @@ ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode) {
     return ui::Rect(x, y, iw, ih);
 }
 
+ui::Rect placedPicture(const ui::Image& image, cairo_surface_t* surface, ui::Rect dst, ui::ContentMode mode) {
+    const double ppp = pixelsPerPoint(image, surface);
+    return placeImage(
+        ui::Size{cairo_image_surface_get_width(surface) / ppp, cairo_image_surface_get_height(surface) / ppp}, dst,
+        mode);
+}
+
 std::optional<ui::Rect> opaquePictureOf(const ui::View& view) {
     ui::ImagePtr picture;
     ui::ContentMode mode = ui::ContentMode::ScaleToFill;
@@ -383,14 +390,11 @@ std::optional<ui::Rect> opaquePictureOf(const ui::View& view) {
     // so the first frame leaves out what it covers as the later ones do.
     const SurfacePtr s = surfaceFor(picture);
     if (!s || !isOpaqueSurface(s.get())) return std::nullopt;
-    const double ppp = pixelsPerPoint(*picture, s.get());
+    // Cut to the view, as drawImage cuts it.
     const ui::Rect b = view.bounds();
-    const ui::Rect placed = placeImage(
-        ui::Size{cairo_image_surface_get_width(s.get()) / ppp, cairo_image_surface_get_height(s.get()) / ppp}, b, mode);
-    const double x0 = std::max(placed.x(), b.x()), y0 = std::max(placed.y(), b.y());
-    const double x1 = std::min(placed.maxX(), b.maxX()), y1 = std::min(placed.maxY(), b.maxY());
-    if (x1 <= x0 || y1 <= y0) return std::nullopt;
-    return ui::Rect(x0, y0, x1 - x0, y1 - y0);
+    const ui::Rect shown = placedPicture(*picture, s.get(), b, mode).intersection(b);
+    if (shown.isEmpty()) return std::nullopt;
+    return shown;
 }
 
 Painter::Painter(cairo_t* cr, bool picturesOnly) : cr_(cr), picturesOnly_(picturesOnly) {
@@ -618,7 +622,7 @@ bool Painter::drawImage(const ui::ImagePtr& picture, ui::Rect dst, ui::ContentMo
             drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), false);
         return true;
     }
-    const ui::Rect placed = placeImage(ui::Size{pw / ppp, ph / ppp}, dst, mode);
+    const ui::Rect placed = placedPicture(image, s.get(), dst, mode);
     if (drawPrepared(cr_, s, ppp, placed, dst, false, picturesOnly_)) return true;
     cairo_save(cr_);
     cairo_rectangle(cr_, dst.x(), dst.y(), dst.width(), dst.height());

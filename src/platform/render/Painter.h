@@ -122,6 +122,9 @@ private:
 
 // Where to place a picture of the given size in the rectangle for the content mode.
 ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode);
+// Where a (not resizable) picture drawn from `surface` lies in `dst` for the content mode,
+// before it is cut to `dst`.
+ui::Rect placedPicture(const ui::Image& image, cairo_surface_t* surface, ui::Rect dst, ui::ContentMode mode);
 
 // What the view's own picture covers with opaque pixels, in its bounds' points: an image
 // view's picture, or a button's background picture, where it lies within the bounds, when

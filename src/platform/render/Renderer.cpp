@@ -54,12 +54,6 @@ namespace render {
 
 namespace {
 
-ui::Rect intersect(ui::Rect a, ui::Rect b) {
-    const double x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
-    const double x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
-    return x1 > x0 && y1 > y0 ? ui::Rect(x0, y0, x1 - x0, y1 - y0) : ui::Rect();
-}
-
 std::vector<ContentPainter>& contentPainters() {
     static std::vector<ContentPainter> painters;
     return painters;
@@ -127,7 +121,7 @@ bool subviewsClearOfCorners(const ui::View& v, ui::Rect local, double radius) {
                                 ui::Rect(local.width() - radius, local.height() - radius, radius, radius)};
     return eachSubviewExtent(v, 0, [&](ui::Rect drawn) {
         return std::none_of(std::begin(corners), std::end(corners),
-                            [&](const ui::Rect& corner) { return !intersect(drawn, corner).isEmpty(); });
+                            [&](const ui::Rect& corner) { return !drawn.intersection(corner).isEmpty(); });
     });
 }
 
@@ -165,7 +159,7 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
         double x0, y0, x1, y1;
         cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
         const ui::Rect drawn(-reach, -reach, w + 2 * reach, h + 2 * reach);
-        if (intersect(drawn, ui::Rect(x0, y0, x1 - x0, y1 - y0)).isEmpty()) {
+        if (drawn.intersection(ui::Rect(x0, y0, x1 - x0, y1 - y0)).isEmpty()) {
             cairo_restore(cr);
             return;
         }

@@ -40,6 +40,12 @@ struct Rect {
         return !isEmpty() && !r.isEmpty() && minX() < r.maxX() && r.minX() < maxX() && minY() < r.maxY() &&
                r.minY() < maxY();
     }
+    // The part both share; empty when they share none.
+    Rect intersection(const Rect& r) const {
+        const double x0 = std::max(minX(), r.minX()), y0 = std::max(minY(), r.minY());
+        const double x1 = std::min(maxX(), r.maxX()), y1 = std::min(maxY(), r.maxY());
+        return x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
+    }
     Rect offsetBy(double dx, double dy) const { return Rect(origin.x + dx, origin.y + dy, size.width, size.height); }
     Rect insetBy(double dx, double dy) const {
         return Rect(origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy);
