@@ -1,6 +1,7 @@
 #include "platform/window/FrameLoop.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -60,7 +61,8 @@ void FrameLoop::schedule() {
 
 bool FrameLoop::frame(bool always) {
     if (!always && !ui::display::isMarked()) return false;
-    const FrameClock clock;
+    // Only a recorded frame reads the thread's CPU clock (a system call).
+    const std::optional<FrameClock> clock = recording_ ? std::make_optional<FrameClock>() : std::nullopt;
     const auto root = ui::Application::sharedApplication().keyWindow();
     // Workers make the frame's pictures while it waits for its memory (new memory is slow
     // to touch, for them too: it waits a little longer for them, if need be).
@@ -77,7 +79,7 @@ bool FrameLoop::frame(bool always) {
     lastFrame_ = fnd::Clock::current().monotonic();
     drewOnce_ = true;
     ++frames_;
-    if (recording_) recorded_.push_back(clock.took(bandsLonger_));
+    if (clock) recorded_.push_back(clock->took(bandsLonger_));
     return true;
 }
 

@@ -65,8 +65,8 @@ public:
     std::vector<FrameTime> timeFrames(int count);
     // Draws and shows `count` times the least frame, one opaque white view as large as the
     // window (no alert over it), in the same bands: what writing a frame's pixels takes on
-    // this machine now,
-    // to read a frame's own time beside. The window's own frame is drawn again after.
+    // this machine now, to read a frame's own time beside. The window's own frame is drawn
+    // again after.
     std::vector<FrameTime> timeBlankFrames(int count);
     const render::Options& options() const { return options_; }
 
