@@ -519,7 +519,7 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
         cairo_set_font_size(cr_, pangoSize(font) / double(PANGO_SCALE));
         cairo_set_font_options(cr_, fontOptions_);
     }
-    cairo_scaled_font_t* scaled = face.face ? cairo_get_scaled_font(cr_) : nullptr;
+    cairo_scaled_font_t* scaled = face.face ? keptScaledFont(cr_) : nullptr;
     // The glyphs of a line go to cairo together: each call of its own costs more than the
     // glyph. A character the face lacks is drawn apart, in its place in the order.
     std::vector<cairo_glyph_t>& run = glyphRun_;
@@ -680,7 +680,7 @@ void makeGlyphs(cairo_t* cr, std::string_view text, const ui::Font& font,
     cairo_set_font_face(cr, face.face);
     cairo_set_font_size(cr, pangoSize(font) / double(PANGO_SCALE));
     cairo_set_font_options(cr, fontOptions());
-    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+    cairo_scaled_font_t* scaled = keptScaledFont(cr);
     // A few at a time: the font is held while its glyphs are made, and a frame may want it.
     constexpr std::size_t kBatch = 8;
     std::vector<cairo_glyph_t> batch;

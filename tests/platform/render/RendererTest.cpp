@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
@@ -22,6 +23,7 @@
 #include "platform/render/GlyphsAhead.h"
 #include "platform/render/Layout.h"
 #include "platform/render/Occlusion.h"
+#include "platform/render/Painter.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
@@ -1168,6 +1170,45 @@ TEST_F(RendererTest, ALabelsGlyphsAreMadeAheadAtTheWindowsScaleEachOnce) {
     glyphsAhead(longText + "乙", regular);
     EXPECT_EQ(made(), start + 5);
     render::framesAt(0);
+}
+
+// Bands, the glyph worker and pages draw in the same scaled fonts at once. Cairo lets a
+// font's last reference go without its lock, so one let go on a thread as another takes it
+// up aborts the program; every font glyphs are drawn in is held instead.
+TEST_F(RendererTest, ScaledFontsThreadsDrawInAreHeldSoNoneIsLetGoWhileInUse) {
+    // Sizes no other test draws at.
+    const std::vector<double> sizes{13.125, 13.375, 13.625};
+    auto draw = [](double size) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48, 24);
+        cairo_t* cr = cairo_create(surface);
+        {
+            render::detail::Painter painter(cr);
+            painter.drawLine("课a", render::detail::TextStyle(ui::Font::systemFont(size), Color::black()), 0, 0);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 4000; ++i) draw(sizes[static_cast<std::size_t>(i + t) % sizes.size()]);
+        });
+    for (auto& thread : threads) thread.join();
+    // With no context left drawing in them, each font is still held: a context holds one
+    // more reference than a context alone does to a font never drawn in.
+    auto referencesInAContext = [](double size) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_font_face(cr, render::fontFace(false).face);
+        cairo_set_font_size(cr, size);
+        cairo_set_font_options(cr, render::fontOptions());
+        const unsigned count = cairo_scaled_font_get_reference_count(cairo_get_scaled_font(cr));
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return count;
+    };
+    const unsigned unheld = referencesInAContext(13.875);
+    for (const double size : sizes) EXPECT_EQ(referencesInAContext(size), unheld + 1) << size;
 }
 
 // A news picture in a list scrolled so that it shows only in part, added to the root.
