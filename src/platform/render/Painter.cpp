@@ -376,7 +376,7 @@ ui::Rect placedPicture(const ui::Image& image, cairo_surface_t* surface, ui::Rec
         mode);
 }
 
-std::optional<ui::Rect> opaquePictureOf(const ui::View& view) {
+std::optional<ui::Rect> opaquePictureOf(const ui::View& view, bool mayDecode) {
     ui::ImagePtr picture;
     ui::ContentMode mode = ui::ContentMode::ScaleToFill;
     if (const auto* iv = dynamic_cast<const ui::ImageView*>(&view)) {
@@ -387,8 +387,12 @@ std::optional<ui::Rect> opaquePictureOf(const ui::View& view) {
     }
     if (!picture || picture->resizable) return std::nullopt;
     // The frame draws it anyway: decoded here if no worker has begun to (else waited for),
-    // so the first frame leaves out what it covers as the later ones do.
-    const SurfacePtr s = surfaceFor(picture);
+    // so the first frame leaves out what it covers as the later ones do. A walk that may
+    // not decode takes a picture not decoded yet for no cover.
+    bool decoding = false;
+    const SurfacePtr s = mayDecode || picture->hasPixels() || picture->path.empty()
+                             ? surfaceFor(picture)
+                             : decodedSurfaceForFile(picture->path, decoding);
     if (!s || !isOpaqueSurface(s.get())) return std::nullopt;
     // Cut to the view, as drawImage cuts it.
     const ui::Rect b = view.bounds();
@@ -606,9 +610,19 @@ void Painter::drawWrapped(std::string_view text, const TextStyle& style, ui::Rec
     drawLines(lines, style, box);
 }
 
+SurfacePtr Painter::surfaceOf(const ui::ImagePtr& picture, bool& decoding) {
+    decoding = false;
+    if (!picturesOnly_ || picture->hasPixels() || picture->path.empty()) return surfaceFor(picture);
+    SurfacePtr s = decodedSurfaceForFile(picture->path, decoding);
+    if (decoding && decoding_) decoding_->insert(picture->path);
+    return s;
+}
+
 bool Painter::drawImage(const ui::ImagePtr& picture, ui::Rect dst, ui::ContentMode mode) {
     const ui::Image& image = *picture;
-    SurfacePtr s = surfaceFor(picture);
+    bool decoding = false;
+    SurfacePtr s = surfaceOf(picture, decoding);
+    if (decoding) return true;
     // A missing picture that takes no room is still one that was asked for.
     if (!s) {
         missingImage(image, dst);
@@ -639,7 +653,9 @@ bool Painter::drawTinted(const ui::ImagePtr& image, ui::Rect dst, ui::Color tint
 
 bool Painter::paintThroughMask(const ui::ImagePtr& picture, ui::Rect dst) {
     const ui::Image& image = *picture;
-    SurfacePtr s = surfaceFor(picture);
+    bool decoding = false;
+    SurfacePtr s = surfaceOf(picture, decoding);
+    if (decoding) return true;
     if (!s) {
         missingImage(image, dst);
         return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/render/Fonts.h"
+#include "platform/render/Surfaces.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
@@ -55,7 +56,8 @@ public:
     using Face = render::Face;
 
     // With `picturesOnly`, pictures not prepared at their device size yet are only asked
-    // for (made on workers, PreparedPictures::makeAhead) and no text is drawn.
+    // for (made on workers, PreparedPictures::makeAhead) and no text is drawn; a picture
+    // file not decoded yet is left to the worker decoding it (reportDecodingTo).
     explicit Painter(cairo_t* cr, bool picturesOnly = false);
     ~Painter();
     Painter(const Painter&) = delete;
@@ -93,6 +95,8 @@ public:
     void drawPlaceholder(ui::Rect r);
     // Where the names of named pictures drawn as the placeholder go (none: not recorded).
     void reportMissingImagesTo(std::set<std::string>* names) { missing_ = names; }
+    // Where the paths of picture files a pictures-only painter left to a worker go.
+    void reportDecodingTo(std::set<std::string>* paths) { decoding_ = paths; }
 
 private:
     struct FontMetrics {
@@ -109,6 +113,9 @@ private:
     double baselineFor(const ui::Font& font, double top, double lineHeight);
     void drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double baselineY);
     void missingImage(const ui::Image& image, ui::Rect dst);
+    // The picture's surface; null for a pictures-only painter's file still being decoded
+    // (`decoding` set), which it does not wait for.
+    SurfacePtr surfaceOf(const ui::ImagePtr& picture, bool& decoding);
 
     cairo_t* cr_;
     PangoLayout* layout_ = nullptr;
@@ -116,6 +123,7 @@ private:
     std::map<std::pair<bool, double>, FontMetrics> metrics_;
     cairo_font_options_t* fontOptions_ = nullptr;
     std::set<std::string>* missing_ = nullptr;
+    std::set<std::string>* decoding_ = nullptr;
     std::vector<cairo_glyph_t> glyphRun_;
     bool picturesOnly_ = false;
 };
@@ -130,8 +138,9 @@ ui::Rect placedPicture(const ui::Image& image, cairo_surface_t* surface, ui::Rec
 // view's picture, or a button's background picture, where it lies within the bounds, when
 // every pixel of it is opaque and it is drawn in one piece (not a resizable picture's
 // parts, which meet on fractional pixels where cairo draws them). A picture file is decoded
-// here if need be. The main thread's, as a frame starts.
-std::optional<ui::Rect> opaquePictureOf(const ui::View& view);
+// here if need be, unless `mayDecode` is false: then one not decoded yet covers nothing.
+// The main thread's, as a frame starts.
+std::optional<ui::Rect> opaquePictureOf(const ui::View& view, bool mayDecode = true);
 
 // Has cairo make the pictures of the glyphs drawGlyphs would draw for `text` in `font`, at
 // the context's scale, into its caches (which every thread shares); what it draws goes to

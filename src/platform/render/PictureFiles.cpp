@@ -1,5 +1,7 @@
 #include "platform/render/PictureFiles.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -73,6 +75,28 @@ void decodeAhead(const std::string& path) {
     fnd::globalQueue().async([path] {
         std::unique_lock lock(files().mutex);
         decodeUnlessBegun(files().byPath[path], path, lock);
+    });
+}
+
+SurfacePtr decodedSurfaceForFile(const std::string& path, bool& pending) {
+    {
+        std::lock_guard lock(files().mutex);
+        const auto it = files().byPath.find(path);
+        pending = it == files().byPath.end() || it->second.state != FilePicture::State::Done;
+        if (!pending) return it->second.surface;
+    }
+    decodeAhead(path);
+    return nullptr;
+}
+
+bool waitForFiles(const std::set<std::string>& paths, double seconds) {
+    FilePictures& s = files();
+    std::unique_lock lock(s.mutex);
+    return s.done.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+        return std::all_of(paths.begin(), paths.end(), [&](const std::string& path) {
+            const auto it = s.byPath.find(path);
+            return it != s.byPath.end() && it->second.state == FilePicture::State::Done;
+        });
     });
 }
 

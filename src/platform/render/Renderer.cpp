@@ -480,7 +480,8 @@ void layOutHeldViews(ui::View& v) {
 }
 
 // The tree laid out, and what its opaque views cover.
-std::optional<detail::Occlusion> prepareTree(const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
+std::optional<detail::Occlusion> prepareTree(const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
+                                             bool mayDecode = true) {
     std::optional<detail::Occlusion> occlusion;
     if (!root) return occlusion;
     root->layoutIfNeeded();
@@ -492,19 +493,21 @@ std::optional<detail::Occlusion> prepareTree(const ui::ViewPtr& root, const Opti
         for (const auto& sheet : ui::ActionSheet::visibleSheets()) overlays.push_back(sheetCover(*sheet, canvas.size));
         for (const auto& alert : ui::AlertView::visibleAlerts()) overlays.push_back(alertCover(*alert, canvas.size));
     }
-    occlusion.emplace(*root, canvas.scale, canvas.width, canvas.height, overlays);
+    occlusion.emplace(*root, canvas.scale, canvas.width, canvas.height, overlays, mayDecode);
     return occlusion;
 }
 
 // The tree and the overlays drawn onto the context, within its clip.
 void drawTree(cairo_t* cr, const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
-              detail::Occlusion* occlusion, std::set<std::string>* missing, bool picturesOnly) {
+              detail::Occlusion* occlusion, std::set<std::string>* missing, bool picturesOnly,
+              std::set<std::string>* decoding = nullptr) {
     cairo_scale(cr, canvas.scale, canvas.scale);
     // The canvas is white where the screen leaves it uncovered (it holds the last frame).
     cairo_set_source_rgb(cr, 1, 1, 1);
     detail::Occlusion::paintShown(cr, occlusion ? occlusion->canvas() : detail::Shown{}, [cr] { cairo_paint(cr); });
     detail::Painter painter(cr, picturesOnly);
     painter.reportMissingImagesTo(missing);
+    painter.reportDecodingTo(decoding);
     detail::TreePainter tree(painter, occlusion);
     if (root) tree.drawView(*root);
     if (options.overlays) {
@@ -516,11 +519,14 @@ void drawTree(cairo_t* cr, const ui::ViewPtr& root, const Options& options, cons
     }
 }
 
+// With `decoding`, only the pictures are asked for (a pictures-only painter), and the
+// picture files it leaves to the workers go there.
 void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
-              bool picturesOnly = false) {
-    auto occlusion = prepareTree(root, options, canvas);
+              std::set<std::string>* decoding = nullptr) {
+    auto occlusion = prepareTree(root, options, canvas, !decoding);
     cairo_t* cr = cairo_create(surface);
-    drawTree(cr, root, options, canvas, occlusion ? &*occlusion : nullptr, options.missingImages, picturesOnly);
+    drawTree(cr, root, options, canvas, occlusion ? &*occlusion : nullptr, options.missingImages, decoding != nullptr,
+             decoding);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
 }
@@ -668,14 +674,20 @@ bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& p
     return drawInBands(pixels, root, options, canvas);
 }
 
-void askForPictures(const ui::ViewPtr& root, const Options& options) {
+std::set<std::string> askForPictures(const ui::ViewPtr& root, const Options& options) {
     const Canvas canvas = canvasFor(options);
     // Drawn onto a recording of the canvas's size, which keeps what is drawn (cut to the
     // canvas, as a frame is) and touches no pixels.
     const cairo_rectangle_t extents{0, 0, static_cast<double>(canvas.width), static_cast<double>(canvas.height)};
     cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) drawOnto(surface, root, options, canvas, true);
+    std::set<std::string> decoding;
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) drawOnto(surface, root, options, canvas, &decoding);
     cairo_surface_destroy(surface);
+    return decoding;
+}
+
+bool waitForFiles(const std::set<std::string>& paths, double seconds) {
+    return paths.empty() || detail::waitForFiles(paths, seconds);
 }
 
 bool waitForPictures(double seconds) { return detail::PreparedPictures::shared().waitUntilMade(seconds); }

@@ -54,8 +54,12 @@ ui::Size pixelSize(const Options& options = {});
 bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& pixels);
 // Lays the tree out and has the pictures the next frame of it draws made at their device
 // size on the worker pool, drawing nothing: for a frame that must wait before it draws (a
-// new window's, for its surface), so that it finds them made.
-void askForPictures(const ui::ViewPtr& root, const Options& options);
+// new window's, for its surface), so that it finds them made. Picture files not decoded
+// yet are decoded there too, not here: their paths are given back, to ask again for their
+// pictures once they are (waitForFiles).
+std::set<std::string> askForPictures(const ui::ViewPtr& root, const Options& options);
+// Waits up to `seconds` for the picture files to be decoded; true when they are.
+bool waitForFiles(const std::set<std::string>& paths, double seconds);
 // Waits up to `seconds` for the pictures asked for to be made; true when they are.
 bool waitForPictures(double seconds);
 // The same picture as PNG bytes.

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -65,11 +67,16 @@ bool FrameLoop::frame(bool always) {
     const std::optional<FrameClock> clock = recording_ ? std::make_optional<FrameClock>() : std::nullopt;
     const auto root = ui::Application::sharedApplication().keyWindow();
     // Workers make the frame's pictures while it waits for its memory (new memory is slow
-    // to touch, for them too: it waits a little longer for them, if need be).
+    // to touch, for them too: it waits a little longer for them, if need be). Picture files
+    // they had not decoded yet are theirs too: their pictures are asked for once decoded.
     const bool waits = !surface_.ready();
-    if (waits) render::askForPictures(root, options_);
+    std::set<std::string> decoding;
+    if (waits) decoding = render::askForPictures(root, options_);
     const render::Pixels pixels = surface_.pixels();
-    if (waits) render::waitForPictures(kPicturesWait);
+    if (waits) {
+        if (!decoding.empty() && render::waitForFiles(decoding, kPicturesWait)) render::askForPictures(root, options_);
+        render::waitForPictures(kPicturesWait);
+    }
     const bool drew = render::renderInto(root, options_, pixels);
     // What the drawing itself laid out is on screen now; a surface that could not be
     // drawn into waits for the next change (or an expose) as well.

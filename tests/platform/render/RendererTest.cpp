@@ -24,6 +24,7 @@
 #include "platform/render/Layout.h"
 #include "platform/render/Occlusion.h"
 #include "platform/render/Painter.h"
+#include "platform/render/PictureFiles.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
@@ -71,6 +72,20 @@ Rgb at(const ui::Image& img, double x, double y) {
 }
 
 bool isWhite(const Rgb& c) { return c.r == 255 && c.g == 255 && c.b == 255; }
+
+// A 30 × 20 picture opaque all over, every pixel of it a colour of its own.
+ui::Image opaqueBlend() {
+    ui::Image image(30, 20, 1);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 30; ++x) {
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(8 * x);
+            p[1] = static_cast<std::uint8_t>(12 * y);
+            p[2] = 200;
+            p[3] = 255;
+        }
+    return image;
+}
 
 // Columns (in points) that hold any non-white pixel.
 std::pair<double, double> inkColumns(const ui::Image& img) {
@@ -721,15 +736,7 @@ TEST_F(RendererTest, APaintersOpaqueContentCoversWhatIsUnderItAsABackgroundDoes)
 // that lies in part of its view, covers nothing more than it takes.
 TEST_F(RendererTest, AnOpaquePictureCoversWhatIsUnderItWhereItLies) {
     const auto pictureOf = [](bool opaque) {
-        auto image = std::make_shared<ui::Image>(30, 20, 1);
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 30; ++x) {
-                std::uint8_t* p = image->pixel(x, y);
-                p[0] = static_cast<std::uint8_t>(8 * x);
-                p[1] = static_cast<std::uint8_t>(12 * y);
-                p[2] = 200;
-                p[3] = 255;
-            }
+        auto image = std::make_shared<ui::Image>(opaqueBlend());
         if (!opaque) image->pixel(29, 19)[3] = 254;
         return std::static_pointer_cast<const ui::Image>(image);
     };
@@ -1342,6 +1349,43 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     fnd::drainQueuesForTesting();
     EXPECT_EQ(kept.bytes(), all);
     EXPECT_TRUE(copied == drawnFirst);
+}
+
+// A frame waiting for its memory leaves a picture file no worker has decoded yet to the
+// workers, nor waits for it while it asks; it asks for its picture once the file is decoded.
+TEST_F(RendererTest, AFileNotDecodedYetIsDecodedOnAWorkerAndItsPictureAskedForAfter) {
+    campus_test::TempDir dir;
+    const std::string path = dir.file("blend.png");
+    std::ofstream(path, std::ios::binary) << net::encodePNG(opaqueBlend());
+    auto root = canvas(200, 120);
+    auto picture = std::make_shared<ui::ImageView>(Rect(10, 10, 150, 100.3));
+    picture->setImage(ui::Image::withContentsOfFile(path));
+    root->addSubview(picture);
+    render::Options o;
+    o.size = ui::Size{200, 120};
+    o.scale = 3.8;
+    auto& kept = render::detail::PreparedPictures::shared();
+    fnd::drainQueuesForTesting();
+    kept.clear();
+    bool pending = false;
+    {
+        WorkersHeld workers;
+        ASSERT_TRUE(workers.holding());
+        EXPECT_EQ(render::askForPictures(root, o), std::set<std::string>{path});
+        (void)render::detail::decodedSurfaceForFile(path, pending);
+        EXPECT_TRUE(pending);  // not decoded here
+        EXPECT_FALSE(render::waitForFiles({path}, 0.02));
+    }
+    EXPECT_TRUE(render::waitForFiles({path}, 5));
+    EXPECT_TRUE(render::askForPictures(root, o).empty());
+    EXPECT_TRUE(render::waitForPictures(5));
+    const std::size_t made = kept.bytes();
+    EXPECT_GT(made, 0u);
+    const auto shown = frameOf(root, o);
+    fnd::drainQueuesForTesting();
+    EXPECT_EQ(kept.bytes(), made);  // the frame only copied it
+    ASSERT_NE(render::detail::decodedSurfaceForFile(path, pending), nullptr);
+    EXPECT_FALSE(pending);
 }
 
 TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {
