@@ -2,6 +2,7 @@
 
 #include <cairo-ft.h>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_set>
 
@@ -52,7 +53,7 @@ const cairo_font_options_t* fontOptions() {
     return options;
 }
 
-cairo_scaled_font_t* keptScaledFont(cairo_t* cr) {
+cairo_scaled_font_t* keptScaledFont(cairo_t* cr, std::size_t most) {
     cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
     // A thread's last font is held already (a held font's address is never reused).
     thread_local cairo_scaled_font_t* last = nullptr;
@@ -60,7 +61,8 @@ cairo_scaled_font_t* keptScaledFont(cairo_t* cr) {
     static std::mutex mutex;
     static auto* kept = new std::unordered_set<cairo_scaled_font_t*>;  // held to the end
     std::lock_guard lock(mutex);
-    if (kept->size() < kMostKeptFonts && kept->insert(scaled).second) cairo_scaled_font_reference(scaled);
+    if (kept->size() < std::min(most, kMostKeptFonts) && kept->insert(scaled).second)
+        cairo_scaled_font_reference(scaled);
     if (kept->contains(scaled)) last = scaled;
     return scaled;
 }

@@ -574,7 +574,7 @@ public:
             cairo_matrix_init(&m, f->size, 0, f->faceIndex & 2 ? -0.2 * f->size : 0, f->size, 0, 0);
             cairo_set_font_matrix(cr, &m);
             cairo_set_font_options(cr, render::fontOptions());
-            (void)render::keptScaledFont(cr);
+            (void)render::keptScaledFont(cr, render::kMostKeptFonts / 2);
         }
         std::vector<cairo_glyph_t> glyphs;
         double x = pos.x;

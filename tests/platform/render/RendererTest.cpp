@@ -1203,19 +1203,27 @@ TEST_F(RendererTest, ScaledFontsThreadsDrawInAreHeldSoNoneIsLetGoWhileInUse) {
     for (auto& thread : threads) thread.join();
     // With no context left drawing in them, each font is still held: a context holds one
     // more reference than a context alone does to a font never drawn in.
-    auto referencesInAContext = [](double size) {
+    auto inAContext = [](double size, const std::function<void(cairo_t*)>& use) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
         cairo_t* cr = cairo_create(surface);
         cairo_set_font_face(cr, render::fontFace(false).face);
         cairo_set_font_size(cr, size);
         cairo_set_font_options(cr, render::fontOptions());
-        const unsigned count = cairo_scaled_font_get_reference_count(cairo_get_scaled_font(cr));
+        use(cr);
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
+    };
+    auto referencesInAContext = [&](double size) {
+        unsigned count = 0;
+        inAContext(size,
+                   [&](cairo_t* cr) { count = cairo_scaled_font_get_reference_count(cairo_get_scaled_font(cr)); });
         return count;
     };
     const unsigned unheld = referencesInAContext(13.875);
     for (const double size : sizes) EXPECT_EQ(referencesInAContext(size), unheld + 1) << size;
+    // None is held past the bound a caller gives (a page's is half the kit's).
+    inAContext(13.75, [](cairo_t* cr) { (void)render::keptScaledFont(cr, 0); });
+    EXPECT_EQ(referencesInAContext(13.75), unheld);
 }
 
 // A news picture in a list scrolled so that it shows only in part, added to the root.
