@@ -41,6 +41,14 @@ SurfacePtr surfaceFor(const ui::ImagePtr& img) {
     return nullptr;
 }
 
+// As above; without `mayDecode`, a file not decoded yet is left to the workers: null, with
+// `decoding` set.
+SurfacePtr surfaceFor(const ui::ImagePtr& img, bool mayDecode, bool& decoding) {
+    decoding = false;
+    if (mayDecode || img->hasPixels() || img->path.empty()) return surfaceFor(img);
+    return decodedSurfaceForFile(img->path, decoding);
+}
+
 // Pixels of the surface per point of the image.
 double pixelsPerPoint(const ui::Image& img, cairo_surface_t* s) {
     if (img.empty()) return img.scale > 0 ? img.scale : 1.0;
@@ -390,9 +398,7 @@ std::optional<ui::Rect> opaquePictureOf(const ui::View& view, bool mayDecode) {
     // so the first frame leaves out what it covers as the later ones do. A walk that may
     // not decode takes a picture not decoded yet for no cover.
     bool decoding = false;
-    const SurfacePtr s = mayDecode || picture->hasPixels() || picture->path.empty()
-                             ? surfaceFor(picture)
-                             : decodedSurfaceForFile(picture->path, decoding);
+    const SurfacePtr s = surfaceFor(picture, mayDecode, decoding);
     if (!s || !isOpaqueSurface(s.get())) return std::nullopt;
     // Cut to the view, as drawImage cuts it.
     const ui::Rect b = view.bounds();
@@ -611,9 +617,7 @@ void Painter::drawWrapped(std::string_view text, const TextStyle& style, ui::Rec
 }
 
 SurfacePtr Painter::surfaceOf(const ui::ImagePtr& picture, bool& decoding) {
-    decoding = false;
-    if (!picturesOnly_ || picture->hasPixels() || picture->path.empty()) return surfaceFor(picture);
-    SurfacePtr s = decodedSurfaceForFile(picture->path, decoding);
+    SurfacePtr s = surfaceFor(picture, !picturesOnly_, decoding);
     if (decoding && decoding_) decoding_->insert(picture->path);
     return s;
 }
