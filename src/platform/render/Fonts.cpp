@@ -1,6 +1,7 @@
 #include "platform/render/Fonts.h"
 
 #include <cairo-ft.h>
+#include <pango/pango.h>
 
 #include <algorithm>
 #include <mutex>
@@ -41,6 +42,8 @@ Face loadFace(bool bold, bool italic, bool mono) {
 }
 
 }  // namespace
+
+int pangoSize(const ui::Font& font) { return static_cast<int>(std::max(1.0, font.pointSize) * PANGO_SCALE); }
 
 const cairo_font_options_t* fontOptions() {
     static const cairo_font_options_t* options = [] {

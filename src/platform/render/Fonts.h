@@ -7,12 +7,17 @@
 
 #include <cstddef>
 
+#include "platform/ui/Font.h"
+
 namespace render {
 
 struct Face {
     cairo_font_face_t* face = nullptr;
     hb_face_t* hbFace = nullptr;
 };
+
+// The font's size in whole pango units (pango keeps no finer sizes), which cairo draws at too.
+int pangoSize(const ui::Font& font);
 
 // No hinting, so that glyphs look the same at every position and on every machine.
 const cairo_font_options_t* fontOptions();

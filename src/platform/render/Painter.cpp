@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/render/ContentPainters.h"
+#include "platform/render/FallbackFonts.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/PictureFiles.h"
 #include "platform/render/PreparedPictures.h"
@@ -320,9 +321,6 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
     return true;
 }
 
-// Pango keeps sizes in whole pango units.
-int pangoSize(const ui::Font& font) { return static_cast<int>(std::max(1.0, font.pointSize) * PANGO_SCALE); }
-
 // The font's glyph for the character; 0 when the font has none.
 unsigned long glyphIndex(cairo_scaled_font_t* font, char32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
@@ -411,20 +409,7 @@ Painter::Painter(cairo_t* cr, bool picturesOnly) : cr_(cr), picturesOnly_(pictur
     fontOptions_ = cairo_font_options_copy(fontOptions());
 }
 
-PangoLayout* Painter::layout() {
-    if (!layout_) {
-        layout_ = pango_cairo_create_layout(cr_);
-        pango_cairo_context_set_font_options(pango_layout_get_context(layout_), fontOptions_);
-        pango_layout_context_changed(layout_);
-    }
-    return layout_;
-}
-
-Painter::~Painter() {
-    for (auto& [key, desc] : fonts_) pango_font_description_free(desc);
-    cairo_font_options_destroy(fontOptions_);
-    if (layout_) g_object_unref(layout_);
-}
+Painter::~Painter() { cairo_font_options_destroy(fontOptions_); }
 
 void Painter::setColor(ui::Color c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
 
@@ -465,17 +450,6 @@ void Painter::line(ui::Point a, ui::Point b, ui::Color c, double width) {
     cairo_stroke(cr_);
 }
 
-PangoFontDescription* Painter::fontFor(const ui::Font& font) {
-    auto key = std::make_pair(font.isBold(), font.pointSize);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, kFontFamily);
-    pango_font_description_set_weight(desc, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(desc, pangoSize(font));
-    fonts_[key] = desc;
-    return desc;
-}
-
 Painter::FontMetrics Painter::metricsFor(const ui::Font& font) {
     auto key = std::make_pair(font.isBold(), font.pointSize);
     if (auto it = metrics_.find(key); it != metrics_.end()) return it->second;
@@ -500,19 +474,7 @@ const Painter::Face& Painter::faceFor(const ui::Font& font) { return fontFace(fo
 
 void Painter::drawFallbackGlyph(std::u32string_view piece, const ui::Font& font, double x, double baselineY,
                                 double advance) {
-    std::string one = ui::encodeUtf8(piece);
-    // Surrogates and code points beyond Unicode may come out of damaged text.
-    if (!g_utf8_validate(one.data(), static_cast<gssize>(one.size()), nullptr)) one = "\uFFFD";
-    PangoLayout* l = layout();
-    pango_layout_set_font_description(l, fontFor(font));
-    pango_cairo_update_layout(cr_, l);
-    pango_layout_set_text(l, one.data(), static_cast<int>(one.size()));
-    PangoRectangle logical;
-    pango_layout_get_extents(l, nullptr, &logical);
-    double w = logical.width / double(PANGO_SCALE);
-    double baseline = pango_layout_get_baseline(l) / double(PANGO_SCALE);
-    cairo_move_to(cr_, x + (advance - w) / 2, baselineY - baseline);
-    pango_cairo_show_layout(cr_, l);
+    drawFallbackPiece(cr_, ui::encodeUtf8(piece), font, x, baselineY, advance);
 }
 
 double Painter::baselineFor(const ui::Font& font, double top, double lineHeight) {
@@ -709,10 +671,20 @@ void makeGlyphs(cairo_t* cr, std::string_view text, const ui::Font& font,
         batch.clear();
     };
     const std::u32string chars = ui::decodeUtf8(text);
+    // What the face lacks is laid out by the fallback fonts, as the frames do.
+    auto fallback = [&](const ui::TextPiece& piece) {
+        flush();
+        fallbackPieceAhead(cr, ui::encodeUtf8(std::u32string_view(chars).substr(piece.begin, piece.length)), font);
+    };
     for (const ui::TextPiece& piece : ui::TextMetrics::pieces(chars, font)) {
         const char32_t c = chars[piece.begin];
-        if (piece.length > 1 || isInvisible(c)) continue;  // drawn by the fallback fonts
+        if (piece.length > 1) {
+            fallback(piece);
+            continue;
+        }
+        if (isInvisible(c)) continue;
         const unsigned long index = glyphIndexOf(face.face, scaled, c);
+        if (index == 0 && piece.advance > 0) fallback(piece);
         if (index == 0 || !made.emplace(scaled, index).second) continue;
         batch.push_back(cairo_glyph_t{index, 0, 0});
         if (batch.size() == kBatch) flush();

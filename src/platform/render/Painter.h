@@ -1,8 +1,8 @@
 #pragma once
 // Drawing primitives over one cairo context in points: shapes, text laid out by the
-// kit's metrics model and drawn with pango, and images (resources decoded once).
+// kit's metrics model and drawn glyph by glyph (what the face lacks through pango), and
+// images (resources decoded once).
 #include <cairo.h>
-#include <pango/pango.h>
 
 #include <map>
 #include <optional>
@@ -102,10 +102,6 @@ private:
     struct FontMetrics {
         double ascent = 0, descent = 0;
     };
-    // Pango draws only the characters the face lacks (its fallback fonts), so its layout
-    // is made on first need.
-    PangoLayout* layout();
-    PangoFontDescription* fontFor(const ui::Font& font);
     const Face& faceFor(const ui::Font& font);
     FontMetrics metricsFor(const ui::Font& font);
     void drawFallbackGlyph(std::u32string_view piece, const ui::Font& font, double x, double baselineY, double advance);
@@ -118,8 +114,6 @@ private:
     SurfacePtr surfaceOf(const ui::ImagePtr& picture, bool& decoding);
 
     cairo_t* cr_;
-    PangoLayout* layout_ = nullptr;
-    std::map<std::pair<bool, double>, PangoFontDescription*> fonts_;
     std::map<std::pair<bool, double>, FontMetrics> metrics_;
     cairo_font_options_t* fontOptions_ = nullptr;
     std::set<std::string>* missing_ = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/image/ImageCodec.h"
 #include "platform/map/MapView.h"
 #include "platform/render/ContentPainters.h"
+#include "platform/render/FallbackFonts.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/GlyphsAhead.h"
 #include "platform/render/Layout.h"
@@ -697,7 +698,10 @@ std::string renderPNG(const ui::ViewPtr& root, const Options& options) {
 }
 
 void prepareAhead() {
-    fnd::globalQueue().async([] { loadFaces(); });
+    fnd::globalQueue().async([] {
+        loadFaces();
+        detail::prepareFallbackFonts();
+    });
     ui::Image::setFileFoundHandler([](const std::string& path) { detail::decodeAhead(path); });
     ui::Label::setTextSetHandler(
         [](const std::string& text, const ui::Font& font) { detail::glyphsAhead(text, font); });

@@ -21,10 +21,6 @@ std::function<void(const std::string&, const Font&)>& textSetHandler() {
     return handler;
 }
 
-void tellTextSet(const std::string& text, const Font& font) {
-    if (!text.empty() && textSetHandler()) textSetHandler()(text, font);
-}
-
 // How a label of several lines wraps: by character when asked, else by word.
 LineBreakMode wrapMode(LineBreakMode mode) {
     return mode == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
@@ -42,6 +38,10 @@ void Label::setFont(Font f) {
     if (f == font_) return;
     display::change(font_, std::move(f));
     tellTextSet(text_, font_);
+}
+
+void Label::tellTextSet(const std::string& text, const Font& font) {
+    if (!text.empty() && textSetHandler()) textSetHandler()(text, font);
 }
 
 void Label::setTextSetHandler(std::function<void(const std::string&, const Font&)> handler) {

@@ -1226,6 +1226,44 @@ TEST_F(RendererTest, ScaledFontsThreadsDrawInAreHeldSoNoneIsLetGoWhileInUse) {
     EXPECT_EQ(referencesInAContext(13.75), unheld);
 }
 
+TEST_F(RendererTest, CharactersTheFaceLacksAreDrawnAlikeOnThreadsAtOnce) {
+    // Pango's fallback fonts serve every thread from one map: drawn on four threads at once,
+    // at sizes both new and drawn before, each comes out as drawn alone.
+    const std::vector<double> sizes{15.125, 15.375, 17};
+    auto draw = [](double size) {
+        std::vector<unsigned char> pixels(96 * 28 * 4, 0);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, 96, 28,
+                                                                       96 * 4);
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, 1.35, 1.35);
+        {
+            render::detail::Painter painter(cr);
+            painter.drawLine("提交⋯😀☕🏽",
+                             render::detail::TextStyle(ui::Font::systemFont(size), Color::black()), 0, 0);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return pixels;
+    };
+    // What each thread drew of each size.
+    std::vector<std::map<double, std::vector<std::vector<unsigned char>>>> drawn(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 30; ++i) {
+                const double size = sizes[static_cast<std::size_t>(i + t) % sizes.size()];
+                drawn[static_cast<std::size_t>(t)][size].push_back(draw(size));
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    for (const double size : sizes) {
+        const auto alone = draw(size);
+        EXPECT_TRUE(std::any_of(alone.begin(), alone.end(), [](unsigned char b) { return b != 0; })) << size;
+        for (const auto& thread : drawn)
+            for (const auto& pixels : thread.at(size)) EXPECT_TRUE(pixels == alone) << size;
+    }
+}
+
 // A news picture in a list scrolled so that it shows only in part, added to the root.
 void addScrolledPicture(const ui::ViewPtr& root) {
     auto list = std::make_shared<ui::ScrollView>(Rect(0, 235, 320, 40));

@@ -1,0 +1,112 @@
+#include "platform/render/FallbackFonts.h"
+
+#include <pango/pangocairo.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "platform/render/Fonts.h"
+#include "platform/render/Renderer.h"
+
+namespace render::detail {
+
+namespace {
+
+// Pieces made ahead are remembered up to this many; beyond, a piece is laid out again.
+constexpr std::size_t kMostRemembered = 4096;
+
+struct Shared {
+    std::mutex mutex;
+    PangoLayout* layout = nullptr;  // of a context of the process's one map
+    std::map<std::pair<bool, int>, PangoFontDescription*> fonts;
+    std::set<std::tuple<std::string, bool, int, double, double>> madeAhead;
+};
+
+Shared& shared() {
+    static auto* s = new Shared;  // workers may still draw while the program exits
+    return *s;
+}
+
+// The shared layout in the font, for drawing onto `cr`; with the lock held.
+PangoLayout* layoutFor(Shared& s, cairo_t* cr, const ui::Font& font) {
+    if (!s.layout) {
+        PangoFontMap* map = pango_cairo_font_map_new();
+        PangoContext* context = pango_font_map_create_context(map);
+        pango_cairo_context_set_font_options(context, fontOptions());
+        s.layout = pango_layout_new(context);
+        g_object_unref(context);
+        g_object_unref(map);
+    }
+    const auto key = std::make_pair(font.isBold(), pangoSize(font));
+    auto it = s.fonts.find(key);
+    if (it == s.fonts.end()) {
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, kFontFamily);
+        pango_font_description_set_weight(desc, font.isBold() ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_absolute_size(desc, key.second);
+        it = s.fonts.emplace(key, desc).first;
+    }
+    pango_layout_set_font_description(s.layout, it->second);
+    if (cr) pango_cairo_update_layout(cr, s.layout);
+    return s.layout;
+}
+
+// Damaged text may hold surrogates and code points beyond Unicode.
+std::string validPiece(std::string_view piece) {
+    std::string one(piece);
+    if (!g_utf8_validate(one.data(), static_cast<gssize>(one.size()), nullptr)) one = "\uFFFD";
+    return one;
+}
+
+}  // namespace
+
+void drawFallbackPiece(cairo_t* cr, std::string_view piece, const ui::Font& font, double x, double baselineY,
+                       double advance) {
+    const std::string one = validPiece(piece);
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    PangoLayout* l = layoutFor(s, cr, font);
+    pango_layout_set_text(l, one.data(), static_cast<int>(one.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(l, nullptr, &logical);
+    const double w = logical.width / double(PANGO_SCALE);
+    const double baseline = pango_layout_get_baseline(l) / double(PANGO_SCALE);
+    // Whatever of pango's fonts the context takes up it lets go here, behind the lock.
+    cairo_save(cr);
+    cairo_move_to(cr, x + (advance - w) / 2, baselineY - baseline);
+    pango_cairo_show_layout(cr, l);
+    cairo_restore(cr);
+}
+
+void fallbackPieceAhead(cairo_t* cr, std::string_view piece, const ui::Font& font) {
+    const std::string one = validPiece(piece);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    if (s.madeAhead.size() < kMostRemembered &&
+        !s.madeAhead.emplace(one, font.isBold(), pangoSize(font), m.xx, m.yy).second)
+        return;
+    PangoLayout* l = layoutFor(s, cr, font);
+    pango_layout_set_text(l, one.data(), static_cast<int>(one.size()));
+    // At the canvas's corner, where its glyphs fall on the canvas and are made.
+    cairo_save(cr);
+    cairo_move_to(cr, 0, 0);
+    pango_cairo_show_layout(cr, l);
+    cairo_restore(cr);
+}
+
+void prepareFallbackFonts() {
+    Shared& s = shared();
+    std::lock_guard lock(s.mutex);
+    PangoLayout* l = layoutFor(s, nullptr, ui::Font::systemFont(14));
+    pango_layout_set_text(l, "a", 1);
+    PangoRectangle logical;
+    pango_layout_get_extents(l, nullptr, &logical);
+}
+
+}  // namespace render::detail
