@@ -332,6 +332,8 @@ struct DesktopWindow::Sdl : Surface {
     // its fill goes on on a thread of its own while the screens are built, not in the
     // first frame. Nothing else touches the surface until the fill is over.
     void prefill() {
+        // SDL lets the last surface go when it makes one for a new size.
+        if (filling.valid()) filling.wait();
         SDL_Surface* s = SDL_GetWindowSurface(window);
         if (!s) return;
         filled = s;
@@ -547,12 +549,13 @@ void DesktopWindow::pump() {
                 // the keyboard now).
                 ui::Keyboard::setHasKeyboardFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                // Resized (by the student or the window manager): the surface is a new one, and
-                // the screen is drawn to fit it.
+                // Resized (by the student or the window manager): the surface is a new one,
+                // filled on its thread as a new window's is, and the screen is drawn to fit it.
                 if (sdl_->refit()) {
                     frames_->setScale(sdl_->fit.scale);
                     if (Keys::hasTextFocus()) followFocus();
                 }
+                sdl_->prefill();
                 frames_->frame(true);
             }
             continue;

@@ -69,7 +69,9 @@ bool FrameLoop::frame(bool always) {
     // Workers make the frame's pictures while it waits for its memory (new memory is slow
     // to touch, for them too: it waits a little longer for them, if need be). Picture files
     // they had not decoded yet are theirs too: their pictures are asked for once decoded.
-    const bool waits = !surface_.ready();
+    // The first frame at a scale (a new window's, a resized one's) shows nothing the window
+    // holds yet and needs every picture anew: the workers make them, as if it waited.
+    const bool waits = freshScale_ || !surface_.ready();
     std::set<std::string> decoding;
     if (waits) decoding = render::askForPictures(root, options_);
     const render::Pixels pixels = surface_.pixels();
@@ -85,6 +87,7 @@ bool FrameLoop::frame(bool always) {
     surface_.present();
     lastFrame_ = fnd::Clock::current().monotonic();
     drewOnce_ = true;
+    freshScale_ = false;
     ++frames_;
     if (clock) recorded_.push_back(clock->took(bandsLonger_));
     return true;

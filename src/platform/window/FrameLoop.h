@@ -28,7 +28,8 @@ public:
 class FrameLoop {
 public:
     static constexpr double kShortestFrame = 1.0 / 60;
-    // How long a frame that waited for its memory waits at most for its pictures after.
+    // How long a frame that asked the workers for its pictures (the first at a scale, or
+    // one that waited for its memory) waits at most for them.
     static constexpr double kPicturesWait = 0.05;
     // A frame's rows are drawn in this many bands at once, each on a thread of its own (its
     // fills and copies are bound by the memory a thread can write).
@@ -44,6 +45,7 @@ public:
     void setScale(double scale) {
         options_.scale = scale;
         render::framesAt(scale);
+        freshScale_ = true;
     }
 
     // Draws and presents when something is marked (always: regardless). True when it drew.
@@ -78,6 +80,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool scheduled_ = false;
     bool drewOnce_ = false;
+    bool freshScale_ = true;  // no frame drawn at the scale yet
     fnd::MonoTime lastFrame_{};
     fnd::TimerToken timer_;
     std::size_t frames_ = 0;

@@ -26,7 +26,9 @@ using namespace ui;
 // Frames into memory, counted.
 class MemorySurface : public window::Surface {
 public:
-    explicit MemorySurface(double scale) {
+    explicit MemorySurface(double scale) { resize(scale); }
+    // New memory for the picture at another scale.
+    void resize(double scale) {
         render::Options options;
         options.scale = scale;
         const Size s = render::pixelSize(options);
@@ -206,10 +208,12 @@ public:
     std::size_t keptWhenReady = 0;
 };
 
-TEST_F(FrameLoopTest, AFrameWaitingForItsMemoryHasItsPicturesMadeMeanwhile) {
+TEST_F(FrameLoopTest, AFrameWaitingForItsMemoryOrTheFirstAtItsScaleHasItsPicturesMadeMeanwhile) {
     auto picture = std::make_shared<ImageView>(Rect(10, 200, 300, 100.3));
     picture->setImage(Image::named("xkbackground_1.png"));
     env.window()->addSubview(picture);
+    // Its file read already (one not read yet is left to the workers, then asked for).
+    (void)render::renderView(env.window(), render::Options{});
     for (const bool readied : {true, false}) {
         SCOPED_TRACE(readied);
         fnd::drainQueuesForTesting();
@@ -219,9 +223,18 @@ TEST_F(FrameLoopTest, AFrameWaitingForItsMemoryHasItsPicturesMadeMeanwhile) {
         window::FrameLoop frames(memory, 3.8);
         test::runUntilIdle();
         ASSERT_EQ(frames.framesDrawn(), 1u);
-        // Made while the memory was readied; a frame that need not wait draws it itself.
-        if (readied) EXPECT_EQ(memory.keptWhenReady, 0u);
-        else EXPECT_GT(memory.keptWhenReady, 0u);
+        // A new window's first frame has them made whether its memory is ready or not.
+        EXPECT_GT(memory.keptWhenReady, 0u);
+        // A later frame at the scale whose memory is ready draws a picture not made yet itself,
+        render::detail::PreparedPictures::shared().clear();
+        ASSERT_TRUE(frames.frame(true));
+        EXPECT_EQ(memory.keptWhenReady, 0u);
+        // and the first at a new scale (the window resized) has them made again.
+        render::detail::PreparedPictures::shared().clear();
+        memory.resize(1.35);
+        frames.setScale(1.35);
+        ASSERT_TRUE(frames.frame(true));
+        EXPECT_GT(memory.keptWhenReady, 0u);
     }
 }
 
