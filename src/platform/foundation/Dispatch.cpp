@@ -99,6 +99,20 @@ public:
 
     void sync(const Task& task) override { task(); }
 
+    void startThreads(std::size_t count) {
+        std::size_t spawn = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopped_) return;
+            while (threads_ < std::min(count, kMaxThreads)) {
+                ++threads_;
+                ++idle_;
+                ++spawn;
+            }
+        }
+        for (; spawn > 0; --spawn) std::thread([this] { work(); }).detach();
+    }
+
     void asyncAfter(double delaySeconds, Task task) override {
         timerLoop()
             .performAfterDelay(delaySeconds, [this, task = std::move(task)]() mutable { async(std::move(task)); })
@@ -171,6 +185,8 @@ Queue& mainQueue() {
 }
 
 Queue& globalQueue() { return globalPool(); }
+
+void startGlobalWorkers(std::size_t count) { globalPool().startThreads(count); }
 
 // ---- serial queues
 //

@@ -1,6 +1,7 @@
 #pragma once
 // Dispatch queues: the main queue (a source of the main thread's run loop), a global
 // worker pool and serial queues.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,10 @@ public:
 
 Queue& mainQueue();
 Queue& globalQueue();  // concurrent worker pool
+// Starts the pool's threads up to `count` now, on the calling thread: the pool otherwise
+// starts one when work finds none idle, on the thread that queues it (a window's first
+// frame queues a burst of pictures).
+void startGlobalWorkers(std::size_t count);
 
 class SerialQueue final : public Queue {
 public:

@@ -699,6 +699,9 @@ std::string renderPNG(const ui::ViewPtr& root, const Options& options) {
 
 void prepareAhead() {
     fnd::globalQueue().async([] {
+        // The first frame asks for its pictures all at once: the threads that make them are
+        // started here, not by the frame.
+        fnd::startGlobalWorkers(std::max(2u, std::thread::hardware_concurrency()));
         loadFaces();
         detail::prepareFallbackFonts();
     });
