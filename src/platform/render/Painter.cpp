@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 #include "platform/render/ContentPainters.h"
 #include "platform/render/FallbackFonts.h"
@@ -22,19 +21,6 @@
 namespace render::detail {
 
 namespace {
-
-// A decoded picture's surface, made once for as long as the picture lives: a new surface
-// each frame would also be a new prepared picture each frame.
-SurfacePtr surfaceForPixels(const ui::ImagePtr& img) {
-    static std::mutex mutex;
-    static std::map<std::weak_ptr<const ui::Image>, SurfacePtr, std::owner_less<>> cache;
-    std::lock_guard lock(mutex);
-    if (auto it = cache.find(img); it != cache.end()) return it->second;
-    std::erase_if(cache, [](const auto& entry) { return entry.first.expired(); });
-    SurfacePtr surface = surfaceFromPixels(*img);
-    cache.emplace(img, surface);
-    return surface;
-}
 
 SurfacePtr surfaceFor(const ui::ImagePtr& img) {
     if (img->hasPixels()) return surfaceForPixels(img);

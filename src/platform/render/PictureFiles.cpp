@@ -25,16 +25,21 @@ SurfacePtr decodeFile(const std::string& path) {
 }
 
 struct FilePicture {
-    // Queued: a worker is to decode it; whoever starts first decodes it, the other waits
-    // for it (a drawing never waits for work that has not begun).
+    // Queued: a worker is to make it; whoever starts first makes it, the other waits for it
+    // (a drawing never waits for work that has not begun).
     enum class State { Queued, Decoding, Done } state = State::Queued;
     SurfacePtr surface;
 };
+
+using ImageKey = std::weak_ptr<const ui::Image>;
 
 struct FilePictures {
     std::mutex mutex;
     std::condition_variable done;
     std::map<std::string, FilePicture> byPath;  // entries stay where they are
+    // A decoded picture's, kept while the picture lives; one of a picture gone is let go
+    // once nobody is making it.
+    std::map<ImageKey, FilePicture, std::owner_less<>> byImage;
 };
 
 // Never destroyed: a worker's decoding may end after the exit handlers ran.
@@ -43,12 +48,13 @@ FilePictures& files() {
     return *pictures;
 }
 
-// Decodes the picture if nobody has begun to: true when this call did.
-bool decodeUnlessBegun(FilePicture& picture, const std::string& path, std::unique_lock<std::mutex>& lock) {
+// Makes the picture if nobody has begun to: true when this call did.
+template <class Make>
+bool makeUnlessBegun(FilePicture& picture, std::unique_lock<std::mutex>& lock, Make make) {
     if (picture.state != FilePicture::State::Queued) return false;
     picture.state = FilePicture::State::Decoding;
     lock.unlock();
-    SurfacePtr surface = decodeFile(path);
+    SurfacePtr surface = make();
     lock.lock();
     picture.surface = std::move(surface);
     picture.state = FilePicture::State::Done;
@@ -56,15 +62,33 @@ bool decodeUnlessBegun(FilePicture& picture, const std::string& path, std::uniqu
     return true;
 }
 
+bool decodeUnlessBegun(FilePicture& picture, const std::string& path, std::unique_lock<std::mutex>& lock) {
+    return makeUnlessBegun(picture, lock, [&path] { return decodeFile(path); });
+}
+
+// Made here or waited for, as a file's picture is.
+SurfacePtr madeOrWaitedFor(FilePicture& picture, bool madeHere, std::unique_lock<std::mutex>& lock) {
+    if (!madeHere) files().done.wait(lock, [&picture] { return picture.state == FilePicture::State::Done; });
+    return picture.surface;
+}
+
+// A new entry for the picture: the entries of pictures gone that nobody makes go first.
+std::pair<std::map<ImageKey, FilePicture>::iterator, bool> entryFor(const ui::ImagePtr& image) {
+    auto& byImage = files().byImage;
+    auto found = byImage.find(image);
+    if (found != byImage.end()) return {found, false};
+    std::erase_if(byImage, [](const auto& entry) {
+        return entry.first.expired() && entry.second.state != FilePicture::State::Decoding;
+    });
+    return byImage.try_emplace(image);
+}
+
 }  // namespace
 
 SurfacePtr surfaceForFile(const std::string& path) {
-    FilePictures& s = files();
-    std::unique_lock lock(s.mutex);
-    FilePicture& picture = s.byPath[path];
-    if (!decodeUnlessBegun(picture, path, lock))
-        s.done.wait(lock, [&picture] { return picture.state == FilePicture::State::Done; });
-    return picture.surface;
+    std::unique_lock lock(files().mutex);
+    FilePicture& picture = files().byPath[path];
+    return madeOrWaitedFor(picture, decodeUnlessBegun(picture, path, lock), lock);
 }
 
 void decodeAhead(const std::string& path) {
@@ -87,6 +111,36 @@ SurfacePtr decodedSurfaceForFile(const std::string& path, bool& pending) {
     }
     decodeAhead(path);
     return nullptr;
+}
+
+SurfacePtr surfaceForPixels(const ui::ImagePtr& image) {
+    if (!image || !image->hasPixels()) return nullptr;
+    std::unique_lock lock(files().mutex);
+    FilePicture& picture = entryFor(image).first->second;
+    const bool madeHere = makeUnlessBegun(picture, lock, [&image] { return surfaceFromPixels(*image); });
+    return madeOrWaitedFor(picture, madeHere, lock);
+}
+
+void surfaceAhead(const ui::ImagePtr& image) {
+    if (!image || !image->hasPixels()) return;
+    {
+        std::lock_guard lock(files().mutex);
+        if (!entryFor(image).second) return;
+    }
+    fnd::globalQueue().async([weak = ImageKey(image)] {
+        std::unique_lock lock(files().mutex);
+        const auto it = files().byImage.find(weak);
+        if (it == files().byImage.end()) return;
+        const ui::ImagePtr image = weak.lock();
+        if (!image) return;  // its entry goes with the next new one
+        makeUnlessBegun(it->second, lock, [&image] { return surfaceFromPixels(*image); });
+    });
+}
+
+SurfacePtr madeSurfaceForPixels(const ui::ImagePtr& image) {
+    std::lock_guard lock(files().mutex);
+    const auto it = files().byImage.find(image);
+    return it != files().byImage.end() && it->second.state == FilePicture::State::Done ? it->second.surface : nullptr;
 }
 
 bool waitForFiles(const std::set<std::string>& paths, double seconds) {

@@ -706,6 +706,7 @@ void prepareAhead() {
         detail::prepareFallbackFonts();
     });
     ui::Image::setFileFoundHandler([](const std::string& path) { detail::decodeAhead(path); });
+    ui::Image::setPixelsGivenHandler([](const ui::ImagePtr& image) { detail::surfaceAhead(image); });
     ui::Label::setTextSetHandler(
         [](const std::string& text, const ui::Font& font) { detail::glyphsAhead(text, font); });
 }

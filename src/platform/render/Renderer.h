@@ -68,9 +68,10 @@ std::string renderPNG(const ui::ViewPtr& root, const Options& options = {});
 bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& options = {});
 
 // For a window, whose frames should not stop to read fonts and pictures: from now on the
-// faces text is drawn in are opened, and every picture a screen asks for by name is
-// decoded, on the worker pool as soon as it is asked for; the glyphs of a label's text
-// are made there as soon as it is set, at the scale framesAt gave.
+// faces text is drawn in are opened, every picture a screen asks for by name is decoded,
+// and a decoded picture given to a view is made ready to draw, on the worker pool as soon
+// as it is asked for or given; the glyphs of a label's text are made there as soon as it
+// is set, at the scale framesAt gave.
 void prepareAhead();
 // The window's frames are drawn at `scale` pixels a point from now on (0: none is).
 void framesAt(double scale);

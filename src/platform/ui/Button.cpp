@@ -59,6 +59,7 @@ std::optional<Color> Button::titleShadowColorForState(unsigned state) const { re
 
 void Button::setImageForState(ImagePtr image, unsigned state) {
     display::mark();
+    Image::tellPixelsGiven(image);
     if (image) images_[state] = std::move(image);
     else images_.erase(state);
     refresh();
@@ -68,6 +69,7 @@ ImagePtr Button::imageForState(unsigned state) const { return lookup(images_, st
 
 void Button::setBackgroundImageForState(ImagePtr image, unsigned state) {
     display::mark();
+    Image::tellPixelsGiven(image);
     if (image) backgrounds_[state] = std::move(image);
     else backgrounds_.erase(state);
     refresh();

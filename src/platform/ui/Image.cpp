@@ -14,6 +14,7 @@ struct Registry {
     std::vector<std::string> dirs{std::string(CAMPUS_RESOURCE_DIR) + "/images"};
     std::map<std::string, ImagePtr> named;
     std::function<void(const std::string&)> fileFound;
+    std::function<void(const ImagePtr&)> pixelsGiven;
 };
 
 Registry& registry() {
@@ -77,6 +78,21 @@ void Image::setFileFoundHandler(std::function<void(const std::string& path)> han
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     r.fileFound = std::move(handler);
+}
+
+void Image::setPixelsGivenHandler(std::function<void(const ImagePtr& image)> handler) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.pixelsGiven = std::move(handler);
+}
+
+void Image::tellPixelsGiven(const ImagePtr& image) {
+    if (!image || !image->hasPixels()) return;
+    auto& r = registry();
+    std::unique_lock lock(r.mutex);
+    const auto told = r.pixelsGiven;
+    lock.unlock();
+    if (told) told(image);
 }
 
 ImagePtr Image::withContentsOfFile(const std::string& path) {

@@ -57,6 +57,10 @@ struct Image {
     // Told the file of a named picture the first time the name is asked for, so that a
     // window can have it decoded before it is first drawn; none by default.
     static void setFileFoundHandler(std::function<void(const std::string& path)> handler);
+    // Told a decoded picture (one with pixels) as a view is given it, so that a window can
+    // have it made ready to draw before it is first drawn; none by default.
+    static void setPixelsGivenHandler(std::function<void(const ImagePtr& image)> handler);
+    static void tellPixelsGiven(const ImagePtr& image);
     // The picture in a file given by its path (not a resource name), the "@2x" file beside
     // it preferred as for named pictures; null when there is neither.
     static ImagePtr withContentsOfFile(const std::string& path);

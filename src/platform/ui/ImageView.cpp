@@ -11,6 +11,12 @@ ImageView::ImageView(ImagePtr image) : image_(std::move(image)) {
     if (image_) setFrame(Rect(Point{}, image_->size()));
 }
 
+void ImageView::setImage(ImagePtr image) {
+    if (image == image_) return;
+    Image::tellPixelsGiven(image);
+    display::change(image_, std::move(image));
+}
+
 Size ImageView::sizeThatFits(Size) const { return image_ ? image_->size() : Size{}; }
 
 }  // namespace ui

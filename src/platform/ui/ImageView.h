@@ -13,7 +13,7 @@ public:
     explicit ImageView(ImagePtr image);
 
     const ImagePtr& image() const { return image_; }
-    virtual void setImage(ImagePtr image) { display::change(image_, std::move(image)); }
+    virtual void setImage(ImagePtr image);
     const ImagePtr& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(ImagePtr image) { display::change(highlightedImage_, std::move(image)); }
     bool isHighlighted() const { return highlighted_; }

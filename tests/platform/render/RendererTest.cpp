@@ -1434,6 +1434,43 @@ TEST_F(RendererTest, AFileNotDecodedYetIsDecodedOnAWorkerAndItsPictureAskedForAf
     EXPECT_FALSE(pending);
 }
 
+// A decoded picture a view is given is made ready to draw on a worker, so the frame that
+// first shows it only looks it up; one gone before a worker takes it is not made.
+TEST_F(RendererTest, ADecodedPictureGivenToAViewIsMadeReadyOnAWorker) {
+    ui::Image::setPixelsGivenHandler([](const ui::ImagePtr& image) { render::detail::surfaceAhead(image); });
+    auto root = canvas(60, 40);
+    auto view = std::make_shared<ui::ImageView>(Rect(5, 5, 30, 20));
+    root->addSubview(view);
+    const auto picture = std::make_shared<const ui::Image>(opaqueBlend());
+    std::weak_ptr<const ui::Image> gone;
+    fnd::drainQueuesForTesting();
+    {
+        WorkersHeld workers;
+        ASSERT_TRUE(workers.holding());
+        {
+            auto brief = std::make_shared<const ui::Image>(opaqueBlend());
+            gone = brief;
+            view->setImage(brief);
+        }
+        view->setImage(picture);
+        EXPECT_TRUE(gone.expired());
+        EXPECT_EQ(render::detail::madeSurfaceForPixels(picture), nullptr);  // left to the workers
+    }
+    fnd::drainQueuesForTesting();
+    ui::Image::setPixelsGivenHandler(nullptr);
+    const render::SurfacePtr made = render::detail::madeSurfaceForPixels(picture);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(render::detail::surfaceForPixels(picture), made);
+    EXPECT_TRUE(render::isOpaqueSurface(made.get()));
+    // Drawn as a picture made by the frame itself is.
+    const auto shown = draw(root, 60, 40);
+    auto other = canvas(60, 40);
+    auto copy = std::make_shared<ui::ImageView>(Rect(5, 5, 30, 20));
+    copy->setImage(std::make_shared<const ui::Image>(opaqueBlend()));
+    other->addSubview(copy);
+    EXPECT_TRUE(shown == draw(other, 60, 40));
+}
+
 TEST_F(RendererTest, TextIsPlacedByTheMetricsModel) {
     // Four ideographs at 20 points are 80 points wide in the model.
     struct Case {

@@ -1,7 +1,11 @@
 // Small controls and the web view stand-in.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageSwitch.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
@@ -58,6 +62,28 @@ TEST(ControlsTest, ALabelTellsItsTextAndFontWhenEitherChanges) {
     Label::setTextSetHandler(nullptr);
     label.setText("成绩");
     EXPECT_EQ(told, (std::vector<std::pair<std::string, double>>{{"课表", 13}, {"课表", 15}}));
+}
+
+// A window makes a decoded picture ready to draw from what it is told when a view is given it.
+TEST(ControlsTest, AViewGivenADecodedPictureTellsIt) {
+    std::set<const Image*> told;
+    Image::setPixelsGivenHandler([&told](const ImagePtr& image) { told.insert(image.get()); });
+    const auto decoded = std::make_shared<const Image>(2, 2);
+    const auto pressed = std::make_shared<const Image>(3, 1);
+    const auto background = std::make_shared<const Image>(1, 1);
+    const auto late = std::make_shared<const Image>(1, 2);
+    const auto named = std::make_shared<Image>();
+    named->name = "set.png";
+    ImageView view;
+    view.setImage(named);
+    view.setImage(decoded);
+    view.setImage(nullptr);
+    Button button;
+    button.setImageForState(pressed, ControlStateHighlighted);  // not on show yet
+    button.setBackgroundImageForState(background, ControlStateNormal);
+    Image::setPixelsGivenHandler(nullptr);
+    view.setImage(late);
+    EXPECT_EQ(told, (std::set<const Image*>{decoded.get(), pressed.get(), background.get()}));
 }
 
 TEST(ControlsTest, SearchBarPassesTypingAndTheSearchKeyToItsDelegate) {
