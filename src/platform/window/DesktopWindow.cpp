@@ -1,6 +1,7 @@
 #include "platform/window/DesktopWindow.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -46,6 +47,9 @@ constexpr double kDeferredLook = 0.05;
 // SDL tells of a window's gain of the keyboard 0.2 s after the display did, and only when it
 // is asked next: the window asks once more a little later than that.
 constexpr double kFocusLook = 0.25;
+// The largest block the allocator takes from its heaps rather than map on its own (glibc's
+// own largest on a 64-bit system).
+constexpr int kLargestHeapBlock = 32 << 20;
 
 bool sameLayout(const SDL_PixelFormat* f) {
     // Cairo's ARGB32: one native 32-bit word a pixel, red in bits 16-23, blue in 0-7.
@@ -404,6 +408,12 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
     // Fonts and pictures are made ready on workers while the window opens and the screens
     // are built, not in the frames that first draw them.
     render::prepareAhead();
+    // A frame makes large blocks (a translucent layer, a picture's kept copy) and lets them
+    // go: the allocator keeps what is freed, up to the largest its own adjustment reaches,
+    // rather than give it back and have the next frame touch new pages (each a trap to the
+    // kernel, and on a virtual machine to its host).
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, 2 * kLargestHeapBlock);
     // The terminal's Ctrl+C ends the program as it always did; the screen saver may run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
