@@ -16,26 +16,16 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/xmpp/Element.h"
 #include "store/DBManager.h"
+#include "support/main/Sanitized.h"
 #include "support/xmpp/ProsodyClient.h"
 #include "support/xmpp/RecordingDelegate.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 using programtest::Outcome;
 using programtest::runProgram;
 using programtest::writeFile;
+using testsupport::kSanitized;
 
 // One stanza: the offline batch of `count` messages for the student, short ones from a
 // classmate and every tenth in a class group.

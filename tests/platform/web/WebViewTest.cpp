@@ -22,6 +22,7 @@
 #include "platform/web/Engine.h"
 #include "platform/web/Limits.h"
 #include "support/http/FakeHttpServer.h"
+#include "support/main/Sanitized.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
@@ -188,6 +189,9 @@ TEST_F(WebViewTest, HostilePagesFailWithAClearErrorOrDrawWithinTheirCaps) {
         std::optional<int> error;  // none: the page shows
     };
     const std::string d = web::kPageErrorDomain;
+    // These pages end on a cap of their own build or draw; the processor-time budget, told
+    // apart below, must not decide them where the sanitizer's runtime slows the layout.
+    if (testsupport::kSanitized) engine().setBudget(web::PageBudget{4 * web::PageBudget{}.cpuSeconds});
     for (const Case& c : {
              Case{"larger than the cap", std::string(web::kMaxDocumentBytes + 1, 'a'), web::kPageTooLarge},
              Case{"nested 100000 deep", repeat("<div>", 100000), web::kPageTooDeep},

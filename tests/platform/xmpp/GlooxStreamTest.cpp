@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/xmpp/Stanza.h"
 #include "platform/xmpp/Stream.h"
+#include "support/main/Sanitized.h"
 #include "support/xmpp/GroupComponent.h"
 #include "support/xmpp/ProsodyClient.h"
 #include "support/xmpp/RecordingDelegate.h"
@@ -335,7 +336,9 @@ TEST_F(GlooxStreamTest, TeardownOfADeadConnectionEndsSoon) {
     const auto start = std::chrono::steady_clock::now();
     s->teardown();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);  // a hang, not a speed, is what this looks for
+    // A hang, not a speed, is what this looks for: the queued messages are still
+    // turned into stanzas for the cut socket, work the sanitizer's runtime slows.
+    EXPECT_LT(seconds, testsupport::kSanitized ? 15.0 : 5.0);
     fnd::drainQueuesForTesting();
     EXPECT_FALSE(rec.has("disconnect"));
 }
