@@ -1,20 +1,21 @@
 // The desktop window's costs, each on a virtual X display (Xvfb) of its own:
-// - a window frame (drawing the key window at the scale the window has and showing it) for
-//   every screen of the demo walk, timed by the program itself at each snapshot step
-//   (--frame-times): its CPU time on its longest path (the drawing thread's, and what the band
-//   of rows another thread drew beside it took longer), the wall clock's beside it. The walk runs
-//   on displays of the common sizes, the window fitted to each (1366 x 768: scale 1.35,
+// - every window frame of the demo walk, timed by the program (--frame-times, through the
+//   frame loop's timing hooks): its wall clock from its start to its present, its waits
+//   included (what a person sees), and the drawing thread's CPU time in it. The walk runs on
+//   displays of the common sizes, the window fitted to each (1366 x 768: scale 1.35,
 //   1920 x 1080: 1.90, 3840 x 2160: 3.80), once at `--scale 2` and once resized by hand to a
 //   size no integer scale fits; each figure is named by its display and scale. A screen's
-//   figure is its slowest frame: of the frames the walk's steps drew on the way to it (the
-//   first frames of a screen, that pay for what it draws first) and of the 20 at its step;
-//   beside it, 3 blank frames drawn after those (one white view the window's size, in the
-//   same bands, shown): what writing a frame's pixels takes on the machine at the time;
+//   figures are its slowest frame by each clock, of the frames the walk's steps drew on the
+//   way to it (its first among them) and of the 20 at its step; the window's own first frame
+//   is reported apart;
 // - a table scrolled by one row's height, and a key typed into a field, each drawn again
-//   (their CPU column: one core), at the fitted scales and at scale 2;
-// - the program's own CPU time while its window stays open at rest for ten seconds.
-// Half a 60 Hz frame, 8 ms, is a frame's budget, every frame's; under 1 % of a core the
-// window's at rest. Run in an optimised build: build/ci/bench/window/bench_window
+//   (the wall clock, and the CPU column: the drawing thread's), at the fitted scales and at 2;
+// - the program's own CPU time while its window stays open at rest for ten seconds;
+// - its resident memory through 24 bursts of 30 resizes on a 4K display.
+// Goals: every frame within one 60 Hz refresh (16.7 ms) of wall clock, but at 3.80 a screen's
+// first frame within two (33 ms); under 1 % of a core the window's at rest; at most 15 MB
+// more after the last burst of resizes than after the fourth. Run in an
+// optimised build on quiet cores: build/ci/bench/window/bench_window
 // (--benchmark_filter=DemoWalk plays only the walks; CAMPUS_BENCH_WALK_SIZES=1366x768 only
 // the walks on those displays, 1024x1400-scale-2 only that one).
 #include <benchmark/benchmark.h>
@@ -62,16 +63,6 @@ struct ScreenTimes {
     double scale = 0;
     std::vector<FrameTime> frames;
     std::size_t arriving = 0;  // the first frames, drawn on the way
-    // Blank frames drawn after those at the step: one white view, what writing a frame's
-    // pixels took on the machine then.
-    std::vector<FrameTime> blank;
-    double blankMedian() const {
-        std::vector<double> cpu;
-        for (const auto& t : blank) cpu.push_back(t.cpu);
-        if (cpu.empty()) return 0;
-        std::nth_element(cpu.begin(), cpu.begin() + static_cast<std::ptrdiff_t>(cpu.size() / 2), cpu.end());
-        return cpu[cpu.size() / 2];
-    }
     // Where a frame was drawn, for the summary.
     std::string where(std::size_t i) const {
         const bool early = i < arriving;
@@ -79,6 +70,19 @@ struct ScreenTimes {
                std::to_string(early ? i + 1 : i - arriving + 1) + " of " +
                std::to_string(early ? arriving : frames.size() - arriving);
     }
+    // The slowest frame by the wall clock (`wall`) or by CPU.
+    std::size_t slowest(bool wall) const {
+        std::size_t worst = 0;
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            if ((wall ? frames[i].wall : frames[i].cpu) > (wall ? frames[worst].wall : frames[worst].cpu)) worst = i;
+        return worst;
+    }
+};
+// A walk's frames: the window's own first, then each screen's.
+struct WalkTimes {
+    FrameTime first;
+    double firstScale = 0;
+    std::vector<ScreenTimes> screens;
 };
 
 // A display to play the walk on: its size, the window's scale (0: fitted to the display) and
@@ -95,8 +99,8 @@ struct WalkDisplay {
     }
 };
 
-// The demo walk in a window; each screen's frame times in seconds, in the walk's order.
-std::vector<ScreenTimes> demoWalkFrameTimes(const WalkDisplay& size, std::string* error) {
+// The demo walk in a window; its frame times in seconds, the screens in the walk's order.
+WalkTimes demoWalkFrameTimes(const WalkDisplay& size, std::string* error) {
     xvfb::Display display(size.width, size.height);
     if (!display.ok()) {
         *error = display.error();
@@ -135,7 +139,8 @@ std::vector<ScreenTimes> demoWalkFrameTimes(const WalkDisplay& size, std::string
         std::ifstream walk(CAMPUS_DEMO_WALK);
         for (std::string line; std::getline(walk, line);) steps += line.rfind("snapshot ", 0) == 0;
     }
-    std::vector<ScreenTimes> screens;
+    WalkTimes times;
+    std::vector<ScreenTimes>& screens = times.screens;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (std::chrono::steady_clock::now() < deadline) {
         screens.clear();
@@ -144,15 +149,17 @@ std::vector<ScreenTimes> demoWalkFrameTimes(const WalkDisplay& size, std::string
             std::istringstream words(line);
             ScreenTimes screen;
             words >> screen.name >> screen.scale;
-            bool blank = false;
             for (std::string word; words >> word;) {
                 FrameTime t;
                 if (word == "|") screen.arriving = screen.frames.size();
-                else if (word == "||") blank = true;
-                else if (std::sscanf(word.c_str(), "%lf/%lf", &t.wall, &t.cpu) == 2)
-                    (blank ? screen.blank : screen.frames).push_back(t);
+                else if (std::sscanf(word.c_str(), "%lf/%lf", &t.wall, &t.cpu) == 2) screen.frames.push_back(t);
             }
-            if (screen.frames.size() > screen.arriving) screens.push_back(std::move(screen));
+            if (screen.name == "first" && screen.frames.size() == 1) {
+                times.first = screen.frames[0];
+                times.firstScale = screen.scale;
+            } else if (screen.frames.size() > screen.arriving) {
+                screens.push_back(std::move(screen));
+            }
         }
         if (screens.size() >= steps) break;
         int status = 0;
@@ -165,7 +172,14 @@ std::vector<ScreenTimes> demoWalkFrameTimes(const WalkDisplay& size, std::string
     chatserver::stopProgram(pid);
     if (screens.size() < steps) *error = "the walk did not finish in time";
     else std::filesystem::remove_all(root);
-    return screens;
+    return times;
+}
+
+// A frame's goal on the wall clock: one 60 Hz refresh; at a 4K window's scale a screen's
+// first frame, which draws everything anew, two.
+double frameGoal(double scale, bool first) {
+    constexpr double kRefresh = 1.0 / 60;
+    return first && scale > 3 ? 2 * kRefresh : kRefresh;
 }
 
 std::string scaleText(double scale) {
@@ -277,50 +291,123 @@ double cpuSeconds(int pid) {
     return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-void BM_WindowAtRest(benchmark::State& state) {
+// The program in a window on a display of its own, the sample student's session saved, up to
+// the tab container on screen (the school asked for it); on any failure `error` says why.
+struct ProgramAtTheTabs {
     xvfb::Display display;
-    if (!display.ok()) {
-        state.SkipWithError(display.error().c_str());
-        return;
-    }
-    auto data = localschool::sampleData();
-    data.completeProfile();
-    localschool::LocalSchool school(data);
+    localschool::SampleData data = [] {
+        auto d = localschool::sampleData();
+        d.completeProfile();
+        return d;
+    }();
+    localschool::LocalSchool school{data};
+    localschool::ChatServerPtr chat;
+    std::string root = temporaryFolder();
+    int pid = -1;
     std::string error;
-    auto chat = localschool::startChat(data, &error);
-    if (!chat) {
-        state.SkipWithError(error.c_str());
+
+    ProgramAtTheTabs(int width, int height) : display(width, height) {
+        if (!display.ok()) {
+            error = display.error();
+            return;
+        }
+        chat = localschool::startChat(data, &error);
+        if (!chat) return;
+        std::filesystem::create_directories(root + "/documents");
+        std::ofstream(root + "/settings.json") << school.settingsJSON(chat.get());
+        localschool::writeSavedSession(root + "/documents", data);
+        pid = chatserver::startProgram(
+            {"env", "DISPLAY=" + display.name(), CAMPUS_PROGRAM, "--window", "--config", root + "/settings.json",
+             "--documents", root + "/documents", "--exit-after", "600"},
+            root + "/campus.log");
+        if (!school.waitForOperation("ververify_B", 60)) error = "the tab container was not reached";
+    }
+    ~ProgramAtTheTabs() {
+        if (pid > 0) chatserver::stopProgram(pid);
+        std::filesystem::remove_all(root);
+    }
+};
+
+void BM_WindowAtRest(benchmark::State& state) {
+    ProgramAtTheTabs program(1024, 1400);
+    if (!program.error.empty()) {
+        state.SkipWithError(program.error.c_str());
         return;
     }
-    const std::string root = temporaryFolder();
-    std::filesystem::create_directories(root + "/documents");
-    std::ofstream(root + "/settings.json") << school.settingsJSON(chat.get());
-    localschool::writeSavedSession(root + "/documents", data);
-    const int pid = chatserver::startProgram(
-        {"env", "DISPLAY=" + display.name(), CAMPUS_PROGRAM, "--window", "--config", root + "/settings.json",
-         "--documents", root + "/documents", "--exit-after", "120"},
-        root + "/campus.log");
-    // The tabs on screen, then a while for what they load to arrive.
-    if (!school.waitForOperation("ververify_B", 60)) {
-        state.SkipWithError("the tab container was not reached");
-        chatserver::stopProgram(pid);
-        return;
-    }
+    // A while for what the tabs load to arrive.
     std::this_thread::sleep_for(std::chrono::seconds(5));
     double share = 0;
     for (auto _ : state) {
-        const double before = cpuSeconds(pid);
+        const double before = cpuSeconds(program.pid);
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(10));
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        share = (cpuSeconds(pid) - before) / elapsed;
+        share = (cpuSeconds(program.pid) - before) / elapsed;
         state.SetIterationTime(elapsed);
     }
     state.counters["cpu_percent_of_one_core"] = share * 100;
-    chatserver::stopProgram(pid);
-    std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_WindowAtRest)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+
+double residentMegabytesOf(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024;
+    return 0;
+}
+
+// Waits until the program has used no CPU for half a second (its frames for the last size
+// drawn), at most `seconds`.
+void waitUntilIdle(int pid, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    double last = cpuSeconds(pid);
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double now = cpuSeconds(pid);
+        if (now - last < 0.005) return;
+        last = now;
+    }
+}
+
+// The program's window at the tabs on a 4K display, given 24 bursts of 30 sizes each (every
+// size a new scale), as a student dragging its corner about: its resident memory after the
+// fourth burst and after the last. Goal: at most 15 MB more after the last.
+void BM_WindowResizeBursts(benchmark::State& state) {
+    ProgramAtTheTabs program(3840, 2160);
+    const auto window = program.error.empty() ? program.display.findWindow("campus", 30) : std::nullopt;
+    if (!window) {
+        state.SkipWithError(program.error.empty() ? "no window" : program.error.c_str());
+        return;
+    }
+    const int pid = program.pid;
+    waitUntilIdle(pid, 10);
+    const int bursts = static_cast<int>(state.range(0));
+    const double atTabs = residentMegabytesOf(pid);
+    double afterFourth = 0, atEnd = 0;
+    for (auto _ : state) {
+        for (int burst = 1; burst <= bursts; ++burst) {
+            for (int i = 29; i >= 0; --i) {
+                // Between nearly the display's height and about half of it, each burst's sizes
+                // its own.
+                const int w = i % 2 ? 1100 + i * 3 + burst : 900 + i * 10 + burst;
+                const int h = i % 2 ? 2000 + i * 5 - burst : 1136 + i * 15 + burst;
+                if (!program.display.xdotool({"windowsize", *window, std::to_string(w), std::to_string(h)})) {
+                    state.SkipWithError("the window could not be resized");
+                    return;
+                }
+            }
+            waitUntilIdle(pid, 20);
+            if (burst == 4) afterFourth = residentMegabytesOf(pid);
+        }
+        atEnd = residentMegabytesOf(pid);
+        state.SetIterationTime(1);
+    }
+    state.counters["MB_at_the_tabs"] = atTabs;
+    state.counters["MB_after_burst_4"] = afterFourth;
+    state.counters["MB_after_last"] = atEnd;
+    state.counters["MB_grown_after_4"] = atEnd - afterFourth;
+}
+BENCHMARK(BM_WindowResizeBursts)->ArgName("bursts")->Arg(24)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
@@ -351,7 +438,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> summary;
         for (const WalkDisplay& size : sizes) {
             std::string error;
-            const auto screens = demoWalkFrameTimes(size, &error);
+            const WalkTimes walk = demoWalkFrameTimes(size, &error);
             if (!error.empty()) {
                 std::cerr << "bench_window: " << size.label() << ": " << error << "\n";
                 // A walk that did not play through is an error of the run, not screens missing from it.
@@ -363,82 +450,63 @@ int main(int argc, char** argv) {
                                              })
                     ->Iterations(1);
             }
-            // The time is the frame's CPU time on its longest path (the drawing thread's, and
-            // what the other band's thread took longer); the wall clock's, which
-            // also holds the display taking the frame and whatever else the machine runs, is
-            // the counter beside it. A screen's figure is its slowest frame, the first included.
-            const ScreenTimes* slowest = nullptr;
-            std::size_t slowestFrame = 0, frames = 0;
-            std::vector<std::string> overBudget;
-            std::vector<double> blanks;
-            for (const auto& screen : screens) {
-                std::size_t worst = 0;
+            // A screen's time is its slowest frame's wall clock (its waits included, what a
+            // person sees); the CPU time of the drawing thread is beside it.
+            std::vector<std::string> overGoal;
+            std::size_t frames = 0;
+            const ScreenTimes* slowestWall = nullptr;
+            const ScreenTimes* slowestCpu = nullptr;
+            for (const auto& screen : walk.screens) {
                 for (std::size_t i = 0; i < screen.frames.size(); ++i) {
-                    const double cpu = screen.frames[i].cpu;
-                    if (cpu > screen.frames[worst].cpu) worst = i;
-                    if (cpu > 0.008) {
+                    const FrameTime& t = screen.frames[i];
+                    const double goal = frameGoal(screen.scale, i == 0);
+                    if (t.wall > goal) {
                         char line[200];
-                        std::snprintf(line, sizeof line,
-                                      "    over 8 ms: %s, %s, %.2f ms (wall %.2f ms; the blank frame %.2f ms)",
-                                      screen.name.c_str(), screen.where(i).c_str(), cpu * 1000,
-                                      screen.frames[i].wall * 1000, screen.blankMedian() * 1000);
-                        overBudget.push_back(line);
+                        std::snprintf(line, sizeof line, "    over %.1f ms: %s, %s, wall %.2f ms (CPU %.2f ms)",
+                                      goal * 1000, screen.name.c_str(), screen.where(i).c_str(), t.wall * 1000,
+                                      t.cpu * 1000);
+                        overGoal.push_back(line);
                     }
                 }
                 frames += screen.frames.size();
-                for (const auto& t : screen.blank) blanks.push_back(t.cpu);
-                if (!slowest || screen.frames[worst].cpu > slowest->frames[slowestFrame].cpu)
-                    slowest = &screen, slowestFrame = worst;
+                const std::size_t wall = screen.slowest(true), cpu = screen.slowest(false);
+                if (!slowestWall || screen.frames[wall].wall > slowestWall->frames[slowestWall->slowest(true)].wall)
+                    slowestWall = &screen;
+                if (!slowestCpu || screen.frames[cpu].cpu > slowestCpu->frames[slowestCpu->slowest(false)].cpu)
+                    slowestCpu = &screen;
                 benchmark::RegisterBenchmark(
                     ("BM_DemoWalkFrame/" + size.label() + "@" + scaleText(screen.scale) + "/" + screen.name).c_str(),
-                    [times = screen.frames, worst, arriving = screen.arriving,
-                     blank = screen.blankMedian()](benchmark::State& state) {
-                        std::size_t i = 0;
-                        double wall = 0, slowestOnTheWay = 0;
-                        for (auto _ : state) {
-                            const FrameTime& t = times[i++ % times.size()];
-                            state.SetIterationTime(t.cpu);
-                            wall += t.wall;
-                        }
-                        for (std::size_t k = 0; k < arriving; ++k)
-                            slowestOnTheWay = std::max(slowestOnTheWay, times[k].cpu);
-                        state.counters["wall_ms"] = wall * 1000 / static_cast<double>(i);
-                        state.counters["frames_on_the_way"] = static_cast<double>(arriving);
-                        state.counters["slowest_on_the_way_ms"] = slowestOnTheWay * 1000;
-                        state.counters["first_at_rest_ms"] = times[arriving].cpu * 1000;
-                        state.counters["slowest_ms"] = times[worst].cpu * 1000;
-                        state.counters["blank_ms"] = blank * 1000;
+                    [screen, wall, cpu](benchmark::State& state) {
+                        for (auto _ : state) state.SetIterationTime(screen.frames[wall].wall);
+                        state.counters["slowest_wall_ms"] = screen.frames[wall].wall * 1000;
+                        state.counters["slowest_cpu_ms"] = screen.frames[cpu].cpu * 1000;
+                        state.counters["first_wall_ms"] = screen.frames[0].wall * 1000;
+                        state.counters["first_cpu_ms"] = screen.frames[0].cpu * 1000;
+                        state.counters["frames"] = static_cast<double>(screen.frames.size());
                     })
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(static_cast<benchmark::IterationCount>(screen.frames.size()))
+                    ->Iterations(1)
                     ->UseManualTime();
             }
-            if (slowest) {
-                char line[256];
+            if (slowestWall && slowestCpu) {
+                char line[400];
+                const std::size_t w = slowestWall->slowest(true), c = slowestCpu->slowest(false);
                 std::snprintf(line, sizeof line,
-                              "  %-28s scale %s: slowest %s %.2f ms (%s, wall %.2f ms); %zu of %zu frames over 8 ms",
-                              size.label().c_str(), scaleText(slowest->scale).c_str(), slowest->name.c_str(),
-                              slowest->frames[slowestFrame].cpu * 1000, slowest->where(slowestFrame).c_str(),
-                              slowest->frames[slowestFrame].wall * 1000, overBudget.size(), frames);
+                              "  %-28s scale %s: the window's first frame wall %.2f ms (CPU %.2f ms); slowest by wall "
+                              "%s %.2f ms (%s, CPU %.2f ms); by CPU %s %.2f ms (%s, wall %.2f ms); %zu of %zu frames "
+                              "over the goal",
+                              size.label().c_str(), scaleText(slowestWall->scale).c_str(), walk.first.wall * 1000,
+                              walk.first.cpu * 1000, slowestWall->name.c_str(), slowestWall->frames[w].wall * 1000,
+                              slowestWall->where(w).c_str(), slowestWall->frames[w].cpu * 1000,
+                              slowestCpu->name.c_str(), slowestCpu->frames[c].cpu * 1000, slowestCpu->where(c).c_str(),
+                              slowestCpu->frames[c].wall * 1000, overGoal.size(), frames);
                 summary.push_back(line);
-                if (!blanks.empty()) {
-                    // What the machine took to write a frame's pixels through the walk.
-                    std::sort(blanks.begin(), blanks.end());
-                    const auto at = [&](double q) {
-                        return blanks[static_cast<std::size_t>(q * static_cast<double>(blanks.size() - 1))] * 1000;
-                    };
-                    std::snprintf(line, sizeof line,
-                                  "    a blank frame (one white view, the same bands, shown): median %.2f ms, "
-                                  "10th to 90th centile %.2f to %.2f ms, most %.2f ms",
-                                  at(0.5), at(0.1), at(0.9), blanks.back() * 1000);
-                    summary.push_back(line);
-                }
-                summary.insert(summary.end(), overBudget.begin(), overBudget.end());
+                summary.insert(summary.end(), overGoal.begin(), overGoal.end());
             }
         }
         if (!summary.empty()) {
-            std::cout << "demo walk, the slowest frame (CPU on its longest path) of the frames each screen's "
-                         "steps drew on the way to it and the 20 at its snapshot step:\n";
+            std::cout << "demo walk, of the frames each screen's steps drew on the way to it and the 20 at its "
+                         "snapshot step, the slowest by the wall clock and by the drawing thread's CPU:\n";
             for (const auto& line : summary) std::cout << line << "\n";
         }
     }

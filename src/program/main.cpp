@@ -22,6 +22,7 @@
 #include "platform/ui/Window.h"
 #include "platform/web/Engine.h"
 #include "platform/window/DesktopWindow.h"
+#include "program/FrameTimes.h"
 #include "program/Screens.h"
 #include "program/Walk.h"
 #include "store/DBManager.h"
@@ -45,7 +46,8 @@ constexpr const char* kUsage =
     "                        the largest that fits the screen); resized, the screen is scaled to fit\n"
     "  --frame-times FILE    with --window and --walk: at each snapshot step the screen is drawn and\n"
     "                        shown 20 times, and a line \"NAME SCALE WALL/CPU... | WALL/CPU...\" (seconds)\n"
-    "                        is added to FILE: the frames drawn since the last snapshot step, then the 20\n";
+    "                        is added to FILE: the frames drawn since the last snapshot step, then the 20;\n"
+    "                        the window's first frame goes on a line \"first SCALE WALL/CPU\" of its own\n";
 
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 
@@ -205,6 +207,7 @@ int main(int argc, char** argv) {
         }
         desktop->setCloseHandler([&end] { end(); });
     }
+    std::unique_ptr<program::FrameTimes> frameTimes;
     std::unique_ptr<walk::Walk> walker;
     if (!walkPath.empty()) {
         std::string error;
@@ -222,18 +225,8 @@ int main(int argc, char** argv) {
         }
         if (desktop && !frameTimesPath.empty()) {
             // From the first frame on: the frames that bring each screen count as its own.
-            desktop->frames().setRecording(true);
-            walker->setSnapshotObserver([&desktop, &frameTimesPath](const std::string& name) {
-                std::ofstream out(frameTimesPath, std::ios::app);
-                out << name << ' ' << desktop->frames().options().scale;
-                for (const auto& t : desktop->frames().takeRecorded()) out << ' ' << t.wall << '/' << t.cpu;
-                out << " |";
-                for (const auto& t : desktop->timeFrames(20)) out << ' ' << t.wall << '/' << t.cpu;
-                // Beside them, what writing a frame's pixels takes on this machine now.
-                out << " ||";
-                for (const auto& t : desktop->frames().timeBlankFrames(3)) out << ' ' << t.wall << '/' << t.cpu;
-                out << '\n';
-            });
+            frameTimes = std::make_unique<program::FrameTimes>(*desktop, frameTimesPath);
+            walker->setSnapshotObserver([&frameTimes](const std::string& name) { frameTimes->step(name, 20); });
         }
         if (!desktop) walker->checkDisplayMarks();
         walker->start();

@@ -91,11 +91,10 @@ ui::ViewPtr weekOfBlocks() {
     return root;
 }
 
-// Window frames of the tree at 3.8 into memory of the canvas's size, in `bands` bands.
-void framesAt4K(benchmark::State& state, const ui::ViewPtr& root, int bands) {
+// Window frames of the tree at 3.8 into memory of the canvas's size.
+void framesAt4K(benchmark::State& state, const ui::ViewPtr& root) {
     render::Options options;
     options.scale = 3.8;
-    options.bands = bands;
     const ui::Size size = render::pixelSize(options);
     const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
     std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4);
@@ -105,27 +104,20 @@ void framesAt4K(benchmark::State& state, const ui::ViewPtr& root, int bands) {
 
 void BM_RoundBlocksAt4K(benchmark::State& state) {
     (void)fnd::RunLoop::main();
-    framesAt4K(state, weekOfBlocks(), 1);
+    framesAt4K(state, weekOfBlocks());
 }
 BENCHMARK(BM_RoundBlocksAt4K)->Unit(benchmark::kMillisecond);
 
-// A window frame at 3.8 of the week of blocks (0) or the list screen (1), its rows in 1 or 2
-// bands drawn at once: the clock on the wall (the other band's thread is not in the CPU
-// column); run on two quiet cores.
-void BM_FrameInBandsAt4K(benchmark::State& state) {
+// A window frame at 3.8 of the list screen.
+void BM_ListScreenAt4K(benchmark::State& state) {
     (void)fnd::RunLoop::main();
-    framesAt4K(state, state.range(0) == 0 ? weekOfBlocks() : screen(), static_cast<int>(state.range(1)));
+    framesAt4K(state, screen());
 }
-BENCHMARK(BM_FrameInBandsAt4K)
-    ->ArgNames({"screen", "bands"})
-    ->ArgsProduct({{0, 1}, {1, 2}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ListScreenAt4K)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The login's kind of frame at 3.8: a picture over the whole window, its fields over it. An
 // opaque picture (0) covers the window's white, which is left out, and is copied; one with
-// a single translucent pixel (1) is laid over the white filled first. Two bands; the clock
-// on the wall.
+// a single translucent pixel (1) is laid over the white filled first.
 void BM_PictureOverTheWindowAt4K(benchmark::State& state) {
     (void)fnd::RunLoop::main();
     auto picture = std::make_shared<ui::Image>(640, 1136, 2);
@@ -149,7 +141,7 @@ void BM_PictureOverTheWindowAt4K(benchmark::State& state) {
         field->setText(i == 0 ? "学号" : "密码");
         root->addSubview(field);
     }
-    framesAt4K(state, root, 2);
+    framesAt4K(state, root);
 }
 BENCHMARK(BM_PictureOverTheWindowAt4K)
     ->ArgName("translucent")
@@ -158,7 +150,7 @@ BENCHMARK(BM_PictureOverTheWindowAt4K)
     ->UseRealTime();
 
 // The list screen at 3.8 under an alert (0) or an action sheet (1): the screen dimmed, the
-// alert's box or the sheet's buttons over it. Two bands; the clock on the wall.
+// alert's box or the sheet's buttons over it.
 void BM_OverlayOverTheScreenAt4K(benchmark::State& state) {
     (void)fnd::RunLoop::main();
     auto alert = std::make_shared<ui::AlertView>("提示", "网络不可用，请检查网络设置！", nullptr, "确定");
@@ -167,7 +159,7 @@ void BM_OverlayOverTheScreenAt4K(benchmark::State& state) {
     const ui::ViewPtr root = screen();
     if (state.range(0) == 0) alert->show();
     else sheet->showInView(root);
-    framesAt4K(state, root, 2);
+    framesAt4K(state, root);
     alert->dismissWithClickedButtonIndexAnimated(0, false);
     sheet->dismissWithClickedButtonIndexAnimated(0, false);
 }

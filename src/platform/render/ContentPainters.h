@@ -2,7 +2,7 @@
 // Views whose content a layer above this one draws (a web view's page): each painter is
 // offered every view the tree walk draws and answers true when it drew that view's content.
 // The context is in the view's bounds coordinates, in points; `bounds` is the view's bounds.
-// With `picturesOnly` the pass only asks for the pictures the next frame draws
+// With `asking` the pass only asks for the pictures the next frame draws
 // (render::askForPictures): a painter hands them to drawPicture, which then draws nothing.
 #include <cairo.h>
 
@@ -13,9 +13,8 @@
 
 namespace render {
 
-using ContentPainter = std::function<bool(ui::View& view, cairo_t* cr, ui::Rect bounds, bool picturesOnly)>;
-// Painters are kept for the process; the main thread adds them before it draws. A window
-// frame's bands call them from several threads at once (render::Options::bands).
+using ContentPainter = std::function<bool(ui::View& view, cairo_t* cr, ui::Rect bounds, bool asking)>;
+// Painters are kept for the process; the main thread adds them before it draws.
 void addContentPainter(ContentPainter painter);
 // Views whose content a painter covers with opaque paint over all their bounds (a page's
 // white ground): what lies under them is left out of a frame, as under an opaque background.
@@ -28,6 +27,6 @@ void addOpaqueContent(OpaqueContent covers);
 // picture's, it is made once at its device size (its edges on whole pixels) and copied in
 // the frames after. False where it is to be drawn through cairo's filter as it is (a whole
 // number of pixels each, a turned context, a picture too large to keep).
-bool drawPicture(cairo_t* cr, const SurfacePtr& picture, ui::Rect dst, bool picturesOnly);
+bool drawPicture(cairo_t* cr, const SurfacePtr& picture, ui::Rect dst, bool asking);
 
 }  // namespace render

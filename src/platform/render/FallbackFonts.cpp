@@ -4,9 +4,7 @@
 
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "platform/render/Fonts.h"
@@ -16,18 +14,14 @@ namespace render::detail {
 
 namespace {
 
-// Pieces made ahead are remembered up to this many; beyond, a piece is laid out again.
-constexpr std::size_t kMostRemembered = 4096;
-
 struct Shared {
     std::mutex mutex;
     PangoLayout* layout = nullptr;  // of a context of the process's one map
     std::map<std::pair<bool, int>, PangoFontDescription*> fonts;
-    std::set<std::tuple<std::string, bool, int, double, double>> madeAhead;
 };
 
 Shared& shared() {
-    static auto* s = new Shared;  // workers may still draw while the program exits
+    static auto* s = new Shared;  // a frame may still be drawn while the exit handlers run
     return *s;
 }
 
@@ -75,38 +69,10 @@ void drawFallbackPiece(cairo_t* cr, std::string_view piece, const ui::Font& font
     pango_layout_get_extents(l, nullptr, &logical);
     const double w = logical.width / double(PANGO_SCALE);
     const double baseline = pango_layout_get_baseline(l) / double(PANGO_SCALE);
-    // Whatever of pango's fonts the context takes up it lets go here, behind the lock.
     cairo_save(cr);
     cairo_move_to(cr, x + (advance - w) / 2, baselineY - baseline);
     pango_cairo_show_layout(cr, l);
     cairo_restore(cr);
-}
-
-void fallbackPieceAhead(cairo_t* cr, std::string_view piece, const ui::Font& font) {
-    const std::string one = validPiece(piece);
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    Shared& s = shared();
-    std::lock_guard lock(s.mutex);
-    if (s.madeAhead.size() < kMostRemembered &&
-        !s.madeAhead.emplace(one, font.isBold(), pangoSize(font), m.xx, m.yy).second)
-        return;
-    PangoLayout* l = layoutFor(s, cr, font);
-    pango_layout_set_text(l, one.data(), static_cast<int>(one.size()));
-    // At the canvas's corner, where its glyphs fall on the canvas and are made.
-    cairo_save(cr);
-    cairo_move_to(cr, 0, 0);
-    pango_cairo_show_layout(cr, l);
-    cairo_restore(cr);
-}
-
-void prepareFallbackFonts() {
-    Shared& s = shared();
-    std::lock_guard lock(s.mutex);
-    PangoLayout* l = layoutFor(s, nullptr, ui::Font::systemFont(14));
-    pango_layout_set_text(l, "a", 1);
-    PangoRectangle logical;
-    pango_layout_get_extents(l, nullptr, &logical);
 }
 
 }  // namespace render::detail

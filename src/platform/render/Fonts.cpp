@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_set>
 
 #include "platform/render/Renderer.h"
 
@@ -54,20 +53,6 @@ const cairo_font_options_t* fontOptions() {
         return o;
     }();
     return options;
-}
-
-cairo_scaled_font_t* keptScaledFont(cairo_t* cr, std::size_t most) {
-    cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
-    // A thread's last font is held already (a held font's address is never reused).
-    thread_local cairo_scaled_font_t* last = nullptr;
-    if (scaled == last || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return scaled;
-    static std::mutex mutex;
-    static auto* kept = new std::unordered_set<cairo_scaled_font_t*>;  // held to the end
-    std::lock_guard lock(mutex);
-    if (kept->size() < std::min(most, kMostKeptFonts) && kept->insert(scaled).second)
-        cairo_scaled_font_reference(scaled);
-    if (kept->contains(scaled)) last = scaled;
-    return scaled;
 }
 
 void loadFaces() {

@@ -5,8 +5,6 @@
 #include <cairo.h>
 #include <hb.h>
 
-#include <cstddef>
-
 #include "platform/ui/Font.h"
 
 namespace render {
@@ -25,15 +23,6 @@ const cairo_font_options_t* fontOptions();
 // The face of the drawing font (kFontFamily) at a weight and slant; `mono` picks its
 // monospaced sibling. What the font lacks (a bold or italic face) fontconfig makes up.
 const Face& fontFace(bool bold, bool italic = false, bool mono = false);
-
-// The scaled font the context draws glyphs in (after its face, size and options are set),
-// held for the rest of the process while fewer than `most` are (a page's fonts stop at
-// half, so that a page of many sizes leaves room for the kit's). Bands, the glyph worker
-// and pages draw in the same scaled fonts on several threads, and this cairo (1.16) takes
-// a font's last reference without its lock: a font let go on one thread as another takes
-// it up again fails an assertion and aborts the program. A held font is never let go.
-inline constexpr std::size_t kMostKeptFonts = 1024;
-cairo_scaled_font_t* keptScaledFont(cairo_t* cr, std::size_t most = kMostKeptFonts);
 
 // Matches and opens the faces most text is drawn in (regular and bold) on the calling
 // thread: fontconfig reads its configuration the first time, which a window's first

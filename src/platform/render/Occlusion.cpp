@@ -69,8 +69,8 @@ bool paintsWhole(const Shown& shown, double x0, double y0, double x1, double y1)
 }  // namespace
 
 Occlusion::Occlusion(const ui::View& root, double scale, int width, int height,
-                     const std::vector<std::vector<ui::Rect>>& overlays, bool mayDecode)
-    : scale_(scale), mayDecode_(mayDecode), covered_(makeRegion(cairo_region_create())) {
+                     const std::vector<std::vector<ui::Rect>>& overlays, bool asking)
+    : scale_(scale), asking_(asking), covered_(makeRegion(cairo_region_create())) {
     const Box canvas{0, 0, static_cast<double>(width), static_cast<double>(height)};
     // Drawn last: walked first, the last of them first.
     backdrops_.resize(overlays.size());
@@ -150,7 +150,7 @@ void Occlusion::walk(const ui::View& v, double x, double y, Box clip, const std:
         for (const Box& s : solid) cover(s, within);
     // So does an opaque picture of its own, where it lies, a pixel in from its edges (where
     // a filter or a clip's edge may leave them partly covered).
-    if (const auto picture = v.alpha() >= 1 && !isEmpty(drawn) ? opaquePictureOf(v, mayDecode_) : std::nullopt) {
+    if (const auto picture = v.alpha() >= 1 && !isEmpty(drawn) ? opaquePictureOf(v, asking_) : std::nullopt) {
         const ui::Rect b = v.bounds();
         const double px = x + (picture->x() - b.x()) * scale_, py = y + (picture->y() - b.y()) * scale_;
         const Box box{px + 1, py + 1, px + picture->width() * scale_ - 1, py + picture->height() * scale_ - 1};

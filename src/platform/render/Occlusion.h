@@ -34,10 +34,10 @@ public:
     // width x height pixels at `scale` pixels a point; over it, the overlays (alerts,
     // sheets) in the order drawn, each a dimmed backdrop over the canvas and then boxes
     // whose given rectangles (points) are opaque.
-    // With `mayDecode` false, no picture file is decoded for the walk (one not decoded yet
-    // covers nothing), for a pass that only asks for a frame's pictures.
+    // For the pass that is only `asking` for a frame's pictures, no picture file is decoded
+    // for the walk (one not decoded yet covers nothing).
     Occlusion(const ui::View& root, double scale, int width, int height,
-              const std::vector<std::vector<ui::Rect>>& overlays = {}, bool mayDecode = true);
+              const std::vector<std::vector<ui::Rect>>& overlays = {}, bool asking = false);
 
     // What shows of the view drawn now, with its frame's origin at the context's device
     // origin; none when the walk placed it elsewhere (a holder draws it where it wants) or
@@ -82,7 +82,7 @@ private:
     static void clipTo(cairo_t* cr, cairo_region_t* pixels);
 
     double scale_;
-    bool mayDecode_;
+    bool asking_;
     std::shared_ptr<cairo_region_t> covered_;  // what the views drawn after this point cover
     std::unordered_map<const ui::View*, Entry> entries_;
     Shown canvas_;

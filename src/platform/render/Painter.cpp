@@ -28,11 +28,11 @@ SurfacePtr surfaceFor(const ui::ImagePtr& img) {
     return nullptr;
 }
 
-// As above; without `mayDecode`, a file not decoded yet is left to the workers: null, with
+// As above; while `asking`, a file not decoded yet is left to the workers: null, with
 // `decoding` set.
-SurfacePtr surfaceFor(const ui::ImagePtr& img, bool mayDecode, bool& decoding) {
+SurfacePtr surfaceFor(const ui::ImagePtr& img, bool asking, bool& decoding) {
     decoding = false;
-    if (mayDecode || img->hasPixels() || img->path.empty()) return surfaceFor(img);
+    if (!asking || img->hasPixels() || img->path.empty()) return surfaceFor(img);
     return decodedSurfaceForFile(img->path, decoding);
 }
 
@@ -197,7 +197,7 @@ bool drawnAsItIs(cairo_t* cr, double ppp) {
 // The whole picture at dst (user space), cut to `clip` when given, prepared at its device
 // size. False when it is drawn as it is (drawnAsItIs).
 bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect dst, std::optional<ui::Rect> clip,
-                  bool asMask, bool askOnly) {
+                  bool asMask, bool asking) {
     if (drawnAsItIs(cr, ppp)) return false;
     const auto at = deviceRectOf(cr, dst);
     if (!at) return false;
@@ -208,11 +208,11 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
     }
     const PictureKey key{.source = surface.get(), .width = at->width, .height = at->height};
     if (const Prepared kept = PreparedPictures::shared().find(key)) {
-        if (!askOnly) copyPrepared(cr, kept, *at, cut, asMask);
+        if (!asking) copyPrepared(cr, kept, *at, cut, asMask);
         return true;
     }
     if (const auto source = pixelsOf(surface.get())) {
-        if (askOnly) {
+        if (asking) {
             // The sides are worked out on the worker too: for a large picture that is a
             // good part of a first frame.
             PreparedPictures::shared().makeAhead(
@@ -226,7 +226,7 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
         return true;
     }
     auto make = [s = surface.get(), w = at->width, h = at->height](cairo_t* pc) { paintScaled(pc, s, w, h); };
-    if (askOnly) {
+    if (asking) {
         PreparedPictures::shared().makeAhead(key, surface, make);
         return true;
     }
@@ -239,7 +239,7 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
 // A resizable picture at dst, its nine parts put together once at the device size with
 // the caps on whole pixels, so no seam shows where they meet.
 bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, const ui::Image& image, ui::Rect dst,
-                           bool asMask, bool askOnly) {
+                           bool asMask, bool asking) {
     if (drawnAsItIs(cr, ppp)) return false;
     const auto at = deviceRectOf(cr, dst);
     if (!at) return false;
@@ -257,7 +257,7 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
                          .tile = tiles(image) ? m.xx : 0,
                          .nineParts = true};
     if (const Prepared kept = PreparedPictures::shared().find(key)) {
-        if (!askOnly) copyPrepared(cr, kept, *at, std::nullopt, asMask);
+        if (!asking) copyPrepared(cr, kept, *at, std::nullopt, asMask);
         return true;
     }
     // The picture is first scaled whole to the device's pixels, so the corners are copied
@@ -287,7 +287,7 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
         cairo_surface_destroy(resampled);
     };
     const auto source = pixelsOf(surface.get());
-    if (askOnly) {
+    if (asking) {
         // The sides are worked out on the worker too: for a large picture that is a good
         // part of a first frame.
         PreparedPictures::shared().makeAhead(key, surface, [source, sides, make](cairo_t* pc) {
@@ -368,7 +368,7 @@ ui::Rect placedPicture(const ui::Image& image, cairo_surface_t* surface, ui::Rec
         mode);
 }
 
-std::optional<ui::Rect> opaquePictureOf(const ui::View& view, bool mayDecode) {
+std::optional<ui::Rect> opaquePictureOf(const ui::View& view, bool asking) {
     ui::ImagePtr picture;
     ui::ContentMode mode = ui::ContentMode::ScaleToFill;
     if (const auto* iv = dynamic_cast<const ui::ImageView*>(&view)) {
@@ -382,7 +382,7 @@ std::optional<ui::Rect> opaquePictureOf(const ui::View& view, bool mayDecode) {
     // so the first frame leaves out what it covers as the later ones do. A walk that may
     // not decode takes a picture not decoded yet for no cover.
     bool decoding = false;
-    const SurfacePtr s = surfaceFor(picture, mayDecode, decoding);
+    const SurfacePtr s = surfaceFor(picture, asking, decoding);
     if (!s || !isOpaqueSurface(s.get())) return std::nullopt;
     // Cut to the view, as drawImage cuts it.
     const ui::Rect b = view.bounds();
@@ -391,7 +391,7 @@ std::optional<ui::Rect> opaquePictureOf(const ui::View& view, bool mayDecode) {
     return shown;
 }
 
-Painter::Painter(cairo_t* cr, bool picturesOnly) : cr_(cr), picturesOnly_(picturesOnly) {
+Painter::Painter(cairo_t* cr, bool asking) : cr_(cr), asking_(asking) {
     fontOptions_ = cairo_font_options_copy(fontOptions());
 }
 
@@ -469,7 +469,7 @@ double Painter::baselineFor(const ui::Font& font, double top, double lineHeight)
 }
 
 void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color color, double x, double baselineY) {
-    if (color.alpha <= 0 || picturesOnly_) return;
+    if (color.alpha <= 0 || asking_) return;
     const Face& face = faceFor(font);
     setColor(color);
     if (face.face) {
@@ -477,7 +477,7 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
         cairo_set_font_size(cr_, pangoSize(font) / double(PANGO_SCALE));
         cairo_set_font_options(cr_, fontOptions_);
     }
-    cairo_scaled_font_t* scaled = face.face ? keptScaledFont(cr_) : nullptr;
+    cairo_scaled_font_t* scaled = face.face ? cairo_get_scaled_font(cr_) : nullptr;
     // The glyphs of a line go to cairo together: each call of its own costs more than the
     // glyph. A character the face lacks is drawn apart, in its place in the order.
     std::vector<cairo_glyph_t>& run = glyphRun_;
@@ -565,7 +565,7 @@ void Painter::drawWrapped(std::string_view text, const TextStyle& style, ui::Rec
 }
 
 SurfacePtr Painter::surfaceOf(const ui::ImagePtr& picture, bool& decoding) {
-    SurfacePtr s = surfaceFor(picture, !picturesOnly_, decoding);
+    SurfacePtr s = surfaceFor(picture, asking_, decoding);
     if (decoding && decoding_) decoding_->insert(picture->path);
     return s;
 }
@@ -584,12 +584,12 @@ bool Painter::drawImage(const ui::ImagePtr& picture, ui::Rect dst, ui::ContentMo
     double ppp = pixelsPerPoint(image, s.get());
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
     if (image.resizable) {
-        if (!drawPreparedNineParts(cr_, s, ppp, image, dst, false, picturesOnly_))
+        if (!drawPreparedNineParts(cr_, s, ppp, image, dst, false, asking_))
             drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), false);
         return true;
     }
     const ui::Rect placed = placedPicture(image, s.get(), dst, mode);
-    if (drawPrepared(cr_, s, ppp, placed, dst, false, picturesOnly_)) return true;
+    if (drawPrepared(cr_, s, ppp, placed, dst, false, asking_)) return true;
     cairo_save(cr_);
     cairo_rectangle(cr_, dst.x(), dst.y(), dst.width(), dst.height());
     cairo_clip(cr_);
@@ -614,11 +614,11 @@ bool Painter::paintThroughMask(const ui::ImagePtr& picture, ui::Rect dst) {
     }
     double ppp = pixelsPerPoint(image, s.get());
     if (image.resizable) {
-        if (!drawPreparedNineParts(cr_, s, ppp, image, dst, true, picturesOnly_))
+        if (!drawPreparedNineParts(cr_, s, ppp, image, dst, true, asking_))
             drawNineParts(cr_, s.get(), ppp, image.capInsets, dst, tiles(image), true);
         return true;
     }
-    if (drawPrepared(cr_, s, ppp, dst, std::nullopt, true, picturesOnly_)) return true;
+    if (drawPrepared(cr_, s, ppp, dst, std::nullopt, true, asking_)) return true;
     double pw = cairo_image_surface_get_width(s.get()), ph = cairo_image_surface_get_height(s.get());
     drawPart(cr_, s.get(), ui::Rect(0, 0, pw, ph), dst, true);
     return true;
@@ -641,48 +641,11 @@ void Painter::drawPlaceholder(ui::Rect r) {
     cairo_restore(cr_);
 }
 
-void makeGlyphs(cairo_t* cr, std::string_view text, const ui::Font& font,
-                std::set<std::pair<const void*, unsigned long>>& made) {
-    const Face& face = fontFace(font.isBold());
-    if (!face.face) return;
-    cairo_set_font_face(cr, face.face);
-    cairo_set_font_size(cr, pangoSize(font) / double(PANGO_SCALE));
-    cairo_set_font_options(cr, fontOptions());
-    cairo_scaled_font_t* scaled = keptScaledFont(cr);
-    // A few at a time: the font is held while its glyphs are made, and a frame may want it.
-    constexpr std::size_t kBatch = 8;
-    std::vector<cairo_glyph_t> batch;
-    auto flush = [&] {
-        if (!batch.empty()) cairo_show_glyphs(cr, batch.data(), static_cast<int>(batch.size()));
-        batch.clear();
-    };
-    const std::u32string chars = ui::decodeUtf8(text);
-    // What the face lacks is laid out by the fallback fonts, as the frames do.
-    auto fallback = [&](const ui::TextPiece& piece) {
-        flush();
-        fallbackPieceAhead(cr, ui::encodeUtf8(std::u32string_view(chars).substr(piece.begin, piece.length)), font);
-    };
-    for (const ui::TextPiece& piece : ui::TextMetrics::pieces(chars, font)) {
-        const char32_t c = chars[piece.begin];
-        if (piece.length > 1) {
-            fallback(piece);
-            continue;
-        }
-        if (isInvisible(c)) continue;
-        const unsigned long index = glyphIndexOf(face.face, scaled, c);
-        if (index == 0 && piece.advance > 0) fallback(piece);
-        if (index == 0 || !made.emplace(scaled, index).second) continue;
-        batch.push_back(cairo_glyph_t{index, 0, 0});
-        if (batch.size() == kBatch) flush();
-    }
-    flush();
-}
-
 }  // namespace render::detail
 
 namespace render {
 
-bool drawPicture(cairo_t* cr, const SurfacePtr& picture, ui::Rect dst, bool picturesOnly) {
+bool drawPicture(cairo_t* cr, const SurfacePtr& picture, ui::Rect dst, bool asking) {
     if (!picture || dst.isEmpty()) return false;
     const double pw = cairo_image_surface_get_width(picture.get()), ph = cairo_image_surface_get_height(picture.get());
     if (pw <= 0 || ph <= 0) return false;
@@ -691,7 +654,7 @@ bool drawPicture(cairo_t* cr, const SurfacePtr& picture, ui::Rect dst, bool pict
     cairo_save(cr);
     cairo_translate(cr, dst.x(), dst.y());
     cairo_scale(cr, dst.width() / pw, dst.height() / ph);
-    const bool drawn = detail::drawPrepared(cr, picture, 1, ui::Rect(0, 0, pw, ph), std::nullopt, false, picturesOnly);
+    const bool drawn = detail::drawPrepared(cr, picture, 1, ui::Rect(0, 0, pw, ph), std::nullopt, false, asking);
     cairo_restore(cr);
     return drawn;
 }

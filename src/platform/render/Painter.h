@@ -55,16 +55,16 @@ class Painter {
 public:
     using Face = render::Face;
 
-    // With `picturesOnly`, pictures not prepared at their device size yet are only asked
+    // With `asking`, pictures not prepared at their device size yet are only asked
     // for (made on workers, PreparedPictures::makeAhead) and no text is drawn; a picture
     // file not decoded yet is left to the worker decoding it (reportDecodingTo).
-    explicit Painter(cairo_t* cr, bool picturesOnly = false);
+    explicit Painter(cairo_t* cr, bool asking = false);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
     cairo_t* cr() const { return cr_; }
-    bool picturesOnly() const { return picturesOnly_; }
+    bool asking() const { return asking_; }
 
     void setColor(ui::Color c);
     void roundedRectPath(ui::Rect r, double radius);
@@ -119,7 +119,7 @@ private:
     std::set<std::string>* missing_ = nullptr;
     std::set<std::string>* decoding_ = nullptr;
     std::vector<cairo_glyph_t> glyphRun_;
-    bool picturesOnly_ = false;
+    bool asking_ = false;
 };
 
 // Where to place a picture of the given size in the rectangle for the content mode.
@@ -132,15 +132,8 @@ ui::Rect placedPicture(const ui::Image& image, cairo_surface_t* surface, ui::Rec
 // view's picture, or a button's background picture, where it lies within the bounds, when
 // every pixel of it is opaque and it is drawn in one piece (not a resizable picture's
 // parts, which meet on fractional pixels where cairo draws them). A picture file is decoded
-// here if need be, unless `mayDecode` is false: then one not decoded yet covers nothing.
-// The main thread's, as a frame starts.
-std::optional<ui::Rect> opaquePictureOf(const ui::View& view, bool mayDecode = true);
-
-// Has cairo make the pictures of the glyphs drawGlyphs would draw for `text` in `font`, at
-// the context's scale, into its caches (which every thread shares); what it draws goes to
-// the context's target, a scratch canvas. Glyphs whose keys are in `made` are passed over
-// and the new ones' keys are added.
-void makeGlyphs(cairo_t* cr, std::string_view text, const ui::Font& font,
-                std::set<std::pair<const void*, unsigned long>>& made);
+// here if need be, but for the pass that is only `asking` for pictures: there one not
+// decoded yet covers nothing. The main thread's, as a frame starts.
+std::optional<ui::Rect> opaquePictureOf(const ui::View& view, bool asking = false);
 
 }  // namespace render::detail

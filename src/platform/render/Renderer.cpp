@@ -1,15 +1,11 @@
 #include "platform/render/Renderer.h"
 
 #include <cairo.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <condition_variable>
 #include <fstream>
-#include <functional>
-#include <mutex>
 #include <thread>
 #include <typeinfo>
 #include <utility>
@@ -17,12 +13,11 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/ThreadCheck.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/map/MapView.h"
 #include "platform/render/ContentPainters.h"
-#include "platform/render/FallbackFonts.h"
 #include "platform/render/Fonts.h"
-#include "platform/render/GlyphsAhead.h"
 #include "platform/render/Layout.h"
 #include "platform/render/PictureFiles.h"
 #include "platform/render/PreparedPictures.h"
@@ -268,7 +263,7 @@ void TreePainter::drawContent(ui::View& v, ui::Rect b) {
     if (auto* map = dynamic_cast<mapkit::MapView*>(&v)) return drawMapGround(*map, b);
     if (auto* marker = dynamic_cast<mapkit::AnnotationView*>(&v)) return drawAnnotationView(*marker, b);
     for (const auto& painter : contentPainters())
-        if (painter(v, p_.cr(), b, p_.picturesOnly())) return;
+        if (painter(v, p_.cr(), b, p_.asking())) return;
 }
 
 void TreePainter::drawOverContent(ui::View& v, ui::Rect b) {
@@ -465,8 +460,8 @@ Canvas canvasFor(const Options& options) {
 }
 
 // The views that stand in no view tree but are drawn in one (a navigation bar's title view
-// and its items' custom views), laid out before any thread draws: layout is the main
-// thread's, and a frame may be drawn by several.
+// and its items' custom views): the root's layout does not reach them, and drawing lays
+// nothing out.
 void layOutHeldViews(ui::View& v) {
     if (v.isHidden()) return;
     if (auto* bar = dynamic_cast<ui::NavigationBar*>(&v); bar && bar->topItem()) {
@@ -482,173 +477,52 @@ void layOutHeldViews(ui::View& v) {
 
 // The tree laid out, and what its opaque views cover.
 std::optional<detail::Occlusion> prepareTree(const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
-                                             bool mayDecode = true) {
+                                             bool asking) {
     std::optional<detail::Occlusion> occlusion;
     if (!root) return occlusion;
     root->layoutIfNeeded();
     layOutHeldViews(*root);
     if (!options.skipCovered) return occlusion;
-    // The alerts and sheets drawn over the tree, in drawTree's order.
+    // The alerts and sheets drawn over the tree, in drawOnto's order.
     std::vector<std::vector<ui::Rect>> overlays;
     if (options.overlays) {
         for (const auto& sheet : ui::ActionSheet::visibleSheets()) overlays.push_back(sheetCover(*sheet, canvas.size));
         for (const auto& alert : ui::AlertView::visibleAlerts()) overlays.push_back(alertCover(*alert, canvas.size));
     }
-    occlusion.emplace(*root, canvas.scale, canvas.width, canvas.height, overlays, mayDecode);
+    occlusion.emplace(*root, canvas.scale, canvas.width, canvas.height, overlays, asking);
     return occlusion;
 }
 
-// The tree and the overlays drawn onto the context, within its clip.
-void drawTree(cairo_t* cr, const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
-              detail::Occlusion* occlusion, std::set<std::string>* missing, bool picturesOnly,
-              std::set<std::string>* decoding = nullptr) {
+// The tree and the overlays on show drawn onto the surface. The pass that is only `asking`
+// for the pictures a frame draws (onto a recording) gives the picture files it left to the
+// workers to `leftToWorkers`.
+void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
+              bool asking = false, std::set<std::string>* leftToWorkers = nullptr) {
+    // One thread draws: cairo's fonts are not safe for two (README).
+    FND_CHECK_MAIN_THREAD("render: a view tree drawn");
+    auto occlusion = prepareTree(root, options, canvas, asking);
+    detail::Occlusion* covered = occlusion ? &*occlusion : nullptr;
+    cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, canvas.scale, canvas.scale);
     // The canvas is white where the screen leaves it uncovered (it holds the last frame).
     cairo_set_source_rgb(cr, 1, 1, 1);
-    detail::Occlusion::paintShown(cr, occlusion ? occlusion->canvas() : detail::Shown{}, [cr] { cairo_paint(cr); });
-    detail::Painter painter(cr, picturesOnly);
-    painter.reportMissingImagesTo(missing);
-    painter.reportDecodingTo(decoding);
-    detail::TreePainter tree(painter, occlusion);
-    if (root) tree.drawView(*root);
-    if (options.overlays) {
-        std::size_t i = 0;
-        auto backdrop = [&] { return occlusion ? occlusion->overlayBackdrop(i++) : detail::Shown{}; };
-        for (const auto& sheet : ui::ActionSheet::visibleSheets())
-            tree.drawActionSheet(*sheet, canvas.size, backdrop());
-        for (const auto& alert : ui::AlertView::visibleAlerts()) tree.drawAlert(*alert, canvas.size, backdrop());
+    detail::Occlusion::paintShown(cr, covered ? covered->canvas() : detail::Shown{}, [cr] { cairo_paint(cr); });
+    {
+        detail::Painter painter(cr, asking);
+        painter.reportMissingImagesTo(options.missingImages);
+        painter.reportDecodingTo(leftToWorkers);
+        detail::TreePainter tree(painter, covered);
+        if (root) tree.drawView(*root);
+        if (options.overlays) {
+            std::size_t i = 0;
+            auto backdrop = [&] { return covered ? covered->overlayBackdrop(i++) : detail::Shown{}; };
+            for (const auto& sheet : ui::ActionSheet::visibleSheets())
+                tree.drawActionSheet(*sheet, canvas.size, backdrop());
+            for (const auto& alert : ui::AlertView::visibleAlerts()) tree.drawAlert(*alert, canvas.size, backdrop());
+        }
     }
-}
-
-// With `decoding`, only the pictures are asked for (a pictures-only painter), and the
-// picture files it leaves to the workers go there.
-void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& options, const Canvas& canvas,
-              std::set<std::string>* decoding = nullptr) {
-    auto occlusion = prepareTree(root, options, canvas, !decoding);
-    cairo_t* cr = cairo_create(surface);
-    drawTree(cr, root, options, canvas, occlusion ? &*occlusion : nullptr, options.missingImages, decoding != nullptr,
-             decoding);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-}
-
-// A thread of its own that draws a band of a frame while the main thread draws another: not
-// one of the worker pool's, which a first frame keeps busy making its pictures.
-class BandThread {
-public:
-    BandThread() : thread_([this] { loop(); }) { thread_.detach(); }
-    void start(std::function<void()> job) {
-        {
-            std::lock_guard lock(mutex_);
-            job_ = std::move(job);
-            done_ = false;
-        }
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return done_; });
-    }
-
-private:
-    void loop() {
-        ::pthread_setname_np(::pthread_self(), "campus-band");
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return job_ != nullptr; });
-                job = std::exchange(job_, nullptr);
-            }
-            job();
-            {
-                std::lock_guard lock(mutex_);
-                done_ = true;
-            }
-            changed_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::function<void()> job_;
-    bool done_ = true;
-    std::thread thread_;  // last: started once the rest is made
-};
-
-BandThread& bandThread(int i) {
-    // Never destroyed: the program's exit does not wait for them.
-    static BandThread* const threads[kMostBands - 1] = {new BandThread, new BandThread, new BandThread};
-    return *threads[i];
-}
-
-// The canvas's rows in Options::bands bands (one: the whole canvas), each drawn by a thread
-// of its own onto a surface over its rows, the caller's thread drawing the first.
-bool drawInBands(const Pixels& pixels, const ui::ViewPtr& root, const Options& options, const Canvas& canvas) {
-    const int count = std::clamp(options.bands, 1, std::min(kMostBands, canvas.height));
-    // The band threads are shared: callers drawing in bands at once take turns.
-    static std::mutex turns;
-    std::unique_lock turn(turns, std::defer_lock);
-    if (count > 1) turn.lock();
-    auto occlusion = prepareTree(root, options, canvas);
-    struct Band {
-        int top = 0, bottom = 0;
-        std::optional<detail::Occlusion> occlusion;  // its verdicts are given once a band
-        std::set<std::string> missing;
-        double cpu = 0;
-        bool ok = false;
-    };
-    std::vector<Band> bands(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        Band& band = bands[static_cast<std::size_t>(i)];
-        band.top = canvas.height * i / count;
-        band.bottom = canvas.height * (i + 1) / count;
-        if (i > 0) band.occlusion = occlusion;
-    }
-    bands[0].occlusion = std::move(occlusion);
-    auto draw = [&](Band& band) {
-        const double start = fnd::threadCpuSeconds();
-        // The band's rows as a surface of their own, placed where they lie on the canvas: no
-        // clip of the band's (a clip's edge can change how cairo covers a shape's edge pixels).
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(
-            pixels.data + static_cast<std::ptrdiff_t>(band.top) * pixels.stride, CAIRO_FORMAT_ARGB32, canvas.width,
-            band.bottom - band.top, pixels.stride);
-        cairo_surface_set_device_offset(surface, 0, -band.top);
-        band.ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-        if (band.ok) {
-            cairo_t* cr = cairo_create(surface);
-            drawTree(cr, root, options, canvas, band.occlusion ? &*band.occlusion : nullptr,
-                     options.missingImages ? &band.missing : nullptr, false);
-            cairo_destroy(cr);
-            cairo_surface_flush(surface);
-        }
-        cairo_surface_destroy(surface);
-        band.cpu = fnd::threadCpuSeconds() - start;
-    };
-    for (int i = 1; i < count; ++i)
-        bandThread(i - 1).start([&draw, &band = bands[static_cast<std::size_t>(i)]] { draw(band); });
-    {
-        // The other bands draw from this frame's locals: they are done before these go,
-        // however the caller's band ends.
-        struct WaitForBands {
-            int count;
-            ~WaitForBands() {
-                for (int i = 1; i < count; ++i) bandThread(i - 1).wait();
-            }
-        } waitForBands{count};
-        draw(bands[0]);
-    }
-    double longest = 0;
-    bool ok = bands[0].ok;
-    for (int i = 1; i < count; ++i) {
-        const Band& band = bands[static_cast<std::size_t>(i)];
-        longest = std::max(longest, band.cpu - bands[0].cpu);
-        ok = ok && band.ok;
-    }
-    if (options.bandsLonger) *options.bandsLonger = longest;
-    if (options.missingImages)
-        for (const Band& band : bands) options.missingImages->insert(band.missing.begin(), band.missing.end());
-    return ok;
 }
 
 }  // namespace
@@ -672,7 +546,12 @@ bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& p
     if (!pixels.data || pixels.width != canvas.width || pixels.height != canvas.height ||
         pixels.stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, canvas.width))
         return false;
-    return drawInBands(pixels, root, options, canvas);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data, CAIRO_FORMAT_ARGB32, canvas.width,
+                                                                   canvas.height, pixels.stride);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    if (ok) drawOnto(surface, root, options, canvas);
+    cairo_surface_destroy(surface);
+    return ok;
 }
 
 std::set<std::string> askForPictures(const ui::ViewPtr& root, const Options& options) {
@@ -682,7 +561,8 @@ std::set<std::string> askForPictures(const ui::ViewPtr& root, const Options& opt
     const cairo_rectangle_t extents{0, 0, static_cast<double>(canvas.width), static_cast<double>(canvas.height)};
     cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     std::set<std::string> decoding;
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) drawOnto(surface, root, options, canvas, &decoding);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
+        drawOnto(surface, root, options, canvas, true, &decoding);
     cairo_surface_destroy(surface);
     return decoding;
 }
@@ -702,18 +582,13 @@ void prepareAhead() {
         // The first frame asks for its pictures all at once: the threads that make them are
         // started here, not by the frame.
         fnd::startGlobalWorkers(std::max(2u, std::thread::hardware_concurrency()));
+        // Fontconfig's configuration and the faces' files; no scaled font, which only the
+        // drawing thread makes.
         loadFaces();
-        detail::prepareFallbackFonts();
     });
     ui::Image::setFileFoundHandler([](const std::string& path) { detail::decodeAhead(path); });
     ui::Image::setPixelsGivenHandler([](const ui::ImagePtr& image) { detail::surfaceAhead(image); });
-    ui::Label::setTextSetHandler(
-        [](const std::string& text, const ui::Font& font) { detail::glyphsAhead(text, font); });
 }
-
-void framesAt(double scale) { detail::glyphsAheadAt(scale); }
-
-void glyphsAhead(const std::string& text, const ui::Font& font) { detail::glyphsAhead(text, font, true); }
 
 bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& options) {
     std::string bytes = renderPNG(root, options);

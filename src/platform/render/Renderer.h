@@ -26,17 +26,7 @@ struct Options {
     // When set, receives the resource name of every named picture that was drawn as the
     // placeholder because its file is missing or unreadable.
     std::set<std::string>* missingImages = nullptr;
-    // renderInto only: the canvas's rows in this many bands (at most kMostBands), each drawn
-    // by a thread of its own at once, the caller's among them (callers doing so at once take
-    // turns). The same pixels as one band, but where a curved shape crosses a band's edge:
-    // there its edge pixels may be a few levels apart (cairo's scan conversion depends on the
-    // rows it is given).
-    int bands = 1;
-    // With bands, receives how much longer in CPU seconds the slowest other band's thread
-    // took than the caller took for its own: what the frame would have waited for them.
-    double* bandsLonger = nullptr;
 };
-inline constexpr int kMostBands = 4;
 
 // Lays the tree out first (as the phone does before it draws). The result is opaque
 // 8-bit RGBA at the options' scale.
@@ -70,13 +60,7 @@ bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& o
 // For a window, whose frames should not stop to read fonts and pictures: from now on the
 // faces text is drawn in are opened, every picture a screen asks for by name is decoded,
 // and a decoded picture given to a view is made ready to draw, on the worker pool as soon
-// as it is asked for or given; the glyphs of a label's text are made there as soon as it
-// is set, at the scale framesAt gave.
+// as it is asked for or given. Text is drawn only by the thread that draws the frames.
 void prepareAhead();
-// The window's frames are drawn at `scale` pixels a point from now on (0: none is).
-void framesAt(double scale);
-// While a window draws: the glyphs of `text` in `font` made on a worker at its scale, as a
-// label's are, for text no label holds (a page's, known when it is laid out).
-void glyphsAhead(const std::string& text, const ui::Font& font);
 
 }  // namespace render

@@ -16,11 +16,6 @@ Label::Label(Rect frame) : View(frame) {
 
 namespace {
 
-std::function<void(const std::string&, const Font&)>& textSetHandler() {
-    static std::function<void(const std::string&, const Font&)> handler;
-    return handler;
-}
-
 // How a label of several lines wraps: by character when asked, else by word.
 LineBreakMode wrapMode(LineBreakMode mode) {
     return mode == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
@@ -31,21 +26,11 @@ LineBreakMode wrapMode(LineBreakMode mode) {
 void Label::setText(std::string t) {
     if (t == text_) return;
     display::change(text_, std::move(t));
-    tellTextSet(text_, font_);
 }
 
 void Label::setFont(Font f) {
     if (f == font_) return;
     display::change(font_, std::move(f));
-    tellTextSet(text_, font_);
-}
-
-void Label::tellTextSet(const std::string& text, const Font& font) {
-    if (!text.empty() && textSetHandler()) textSetHandler()(text, font);
-}
-
-void Label::setTextSetHandler(std::function<void(const std::string&, const Font&)> handler) {
-    textSetHandler() = std::move(handler);
 }
 
 Size Label::sizeThatFits(Size size) const {

@@ -1,6 +1,5 @@
 #pragma once
 // A text label measured by TextMetrics.
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,12 +49,6 @@ public:
     std::vector<std::string> displayedLines() const;
 
     std::string displayedText() const override { return text_; }
-
-    // Told a label's text and font whenever either is set, before any frame draws it (a
-    // window has the glyphs made ahead); one handler for the process, none by default.
-    static void setTextSetHandler(std::function<void(const std::string& text, const Font& font)> handler);
-    // Tells the handler of a text drawn as a label's that is no Label (an overlay's).
-    static void tellTextSet(const std::string& text, const Font& font);
 
 private:
     std::string text_;

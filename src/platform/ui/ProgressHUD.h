@@ -40,17 +40,11 @@ public:
     ProgressHUDMode mode() const { return mode_; }
     void setMode(ProgressHUDMode m) { display::change(mode_, m); }
     const std::string& labelText() const { return labelText_; }
-    void setLabelText(std::string t) {
-        display::change(labelText_, std::move(t));
-        Label::tellTextSet(labelText_, labelFont_);
-    }
+    void setLabelText(std::string t) { display::change(labelText_, std::move(t)); }
     const std::string& detailsLabelText() const { return detailsText_; }
     void setDetailsLabelText(std::string t) { display::change(detailsText_, std::move(t)); }
     const Font& labelFont() const { return labelFont_; }
-    void setLabelFont(Font f) {
-        display::change(labelFont_, std::move(f));
-        Label::tellTextSet(labelText_, labelFont_);
-    }
+    void setLabelFont(Font f) { display::change(labelFont_, std::move(f)); }
     const ViewPtr& customView() const { return customView_; }
     void setCustomView(ViewPtr v) { display::change(customView_, std::move(v)); }
     double progress() const { return progress_; }

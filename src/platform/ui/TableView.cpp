@@ -32,8 +32,8 @@ void TableView::setDelegate(TableViewDelegate* d) {
     setNeedsLayout();
 }
 
-void TableView::ensureModel() const {
-    if (!modelLoaded_) const_cast<TableView*>(this)->reloadModel();
+void TableView::ensureModel() {
+    if (!modelLoaded_) reloadModel();
 }
 
 void TableView::reloadModel() {
@@ -185,18 +185,18 @@ std::size_t TableView::reusePoolSize(const std::string& identifier) const {
     return it == pool_.end() ? 0 : it->second.size();
 }
 
-int TableView::numberOfSections() const {
+int TableView::numberOfSections() {
     ensureModel();
     return static_cast<int>(sections_.size());
 }
 
-int TableView::numberOfRowsInSection(int section) const {
+int TableView::numberOfRowsInSection(int section) {
     ensureModel();
     if (section < 0 || section >= static_cast<int>(sections_.size())) return 0;
     return sections_[static_cast<std::size_t>(section)].rows;
 }
 
-Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) const {
+Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) {
     ensureModel();
     if (ip.section < 0 || ip.section >= static_cast<int>(sections_.size())) return Rect();
     const Section& s = sections_[static_cast<std::size_t>(ip.section)];
@@ -205,28 +205,28 @@ Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) const {
                 s.heights[static_cast<std::size_t>(ip.row)]);
 }
 
-Rect TableView::rectForSection(int section) const {
+Rect TableView::rectForSection(int section) {
     ensureModel();
     if (section < 0 || section >= static_cast<int>(sections_.size())) return Rect();
     const Section& s = sections_[static_cast<std::size_t>(section)];
     return Rect(0, s.top, bounds().width(), s.footerTop + s.footerHeight - s.top);
 }
 
-Rect TableView::rectForHeaderInSection(int section) const {
+Rect TableView::rectForHeaderInSection(int section) {
     ensureModel();
     if (section < 0 || section >= static_cast<int>(sections_.size())) return Rect();
     const Section& s = sections_[static_cast<std::size_t>(section)];
     return Rect(0, s.top, bounds().width(), s.headerHeight);
 }
 
-Rect TableView::rectForFooterInSection(int section) const {
+Rect TableView::rectForFooterInSection(int section) {
     ensureModel();
     if (section < 0 || section >= static_cast<int>(sections_.size())) return Rect();
     const Section& s = sections_[static_cast<std::size_t>(section)];
     return Rect(0, s.footerTop, bounds().width(), s.footerHeight);
 }
 
-std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) const {
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
     ensureModel();
     for (std::size_t i = 0; i < sections_.size(); ++i) {
         const Section& s = sections_[i];

@@ -103,13 +103,14 @@ public:
     void registerCellFactoryForReuseIdentifier(std::function<TableViewCellPtr()> factory,
                                                const std::string& identifier);
 
-    int numberOfSections() const;
-    int numberOfRowsInSection(int section) const;
-    Rect rectForRowAtIndexPath(const IndexPath& ip) const;
-    Rect rectForSection(int section) const;
-    Rect rectForHeaderInSection(int section) const;
-    Rect rectForFooterInSection(int section) const;
-    std::optional<IndexPath> indexPathForRowAtPoint(Point p) const;
+    // Each asks the data source first when the table has not since it was given one.
+    int numberOfSections();
+    int numberOfRowsInSection(int section);
+    Rect rectForRowAtIndexPath(const IndexPath& ip);
+    Rect rectForSection(int section);
+    Rect rectForHeaderInSection(int section);
+    Rect rectForFooterInSection(int section);
+    std::optional<IndexPath> indexPathForRowAtPoint(Point p);
     std::optional<IndexPath> indexPathForCell(const TableViewCell* cell) const;
     // Lays out first, so these answer for what is on screen now.
     std::vector<TableViewCellPtr> visibleCells();
@@ -188,7 +189,7 @@ private:
     void layoutCells();
     void enqueue(const TableViewCellPtr& cell);
     void layoutFixedViews();
-    void ensureModel() const;
+    void ensureModel();
 
     TableViewStyle style_;
     Weak<TableViewDataSource> dataSource_;

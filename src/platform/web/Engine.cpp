@@ -503,15 +503,15 @@ std::optional<ui::Point> PageEngine::anchorPosition(const std::string& fragment)
     return page_ ? page_->anchorPosition(fragment) : std::nullopt;
 }
 
-void PageEngine::paint(cairo_t* cr, ui::Rect visible, bool picturesOnly) const {
-    if (page_ && page_->paintsItsGround(visible)) return page_->paint(cr, visible, picturesOnly);
+void PageEngine::paint(cairo_t* cr, ui::Rect visible, bool asking) const {
+    if (page_ && page_->paintsItsGround(visible)) return page_->paint(cr, visible, asking);
     // The phone's web view is white under its pages.
     cairo_save(cr);
     cairo_rectangle(cr, visible.x(), visible.y(), visible.width(), visible.height());
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill(cr);
     cairo_restore(cr);
-    if (page_) page_->paint(cr, visible, picturesOnly);
+    if (page_) page_->paint(cr, visible, asking);
 }
 
 namespace {
@@ -534,14 +534,10 @@ void install(net::ImageManager& pictures) {
     static const bool painting = [] {
         // The page's white ground covers the scroll view's bounds.
         render::addOpaqueContent([](const ui::View& view) { return engineShownBy(view) != nullptr; });
-        render::addContentPainter([](ui::View& view, cairo_t* cr, ui::Rect bounds, bool picturesOnly) {
+        render::addContentPainter([](ui::View& view, cairo_t* cr, ui::Rect bounds, bool asking) {
             auto* engine = engineShownBy(view);
             if (!engine) return false;
-            // What the page keeps of its layout is not made for two threads: a frame's
-            // bands drawing it at once take turns.
-            static std::mutex turns;
-            std::lock_guard lock(turns);
-            engine->paint(cr, bounds, picturesOnly);
+            engine->paint(cr, bounds, asking);
             return true;
         });
         return true;

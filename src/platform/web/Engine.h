@@ -49,8 +49,8 @@ public:
     // Runs on the worker before each page is built (tests hold a layout there).
     static void setBuildHookForTesting(std::function<void()> hook);
     // Draws the part of the page inside `visible` (content coordinates, points); with
-    // `picturesOnly`, its pictures are only asked for (render::drawPicture).
-    void paint(cairo_t* cr, ui::Rect visible, bool picturesOnly = false) const;
+    // `asking`, its pictures are only asked for (render::drawPicture).
+    void paint(cairo_t* cr, ui::Rect visible, bool asking = false) const;
 
 private:
     struct Load;

@@ -251,27 +251,6 @@ struct Font {
         forEachCodePoint(text, [&](char32_t c) { w += advance(c); });
         return w;
     }
-
-    // A page is laid out well before its first frame: the characters it measures in the
-    // drawing font's own faces (the ones labels draw in), at a text's sizes, have their
-    // glyphs made once it is laid out, as a label's are; `left` is how many more the page
-    // may ask for.
-    void noteForGlyphs(const char* text, std::size_t& left) {
-        if (faceIndex > 1 || size > kLargestAhead || left == 0) return;
-        forEachCodePoint(text, [&](char32_t c) {
-            if (left > 0 && asked.insert(c).second) fresh.push_back(c), --left;
-        });
-    }
-    void askForGlyphs() {
-        const ui::Font font = faceIndex ? ui::Font::boldSystemFont(size) : ui::Font::systemFont(size);
-        constexpr std::size_t kChunk = 1000;  // characters: within what a text may hold
-        for (std::size_t at = 0; at < fresh.size(); at += kChunk)
-            render::glyphsAhead(ui::encodeUtf8(std::u32string_view(fresh).substr(at, kChunk)), font);
-        fresh.clear();
-    }
-    static constexpr double kLargestAhead = 48;
-    std::unordered_set<char32_t> asked;
-    std::u32string fresh;  // noted, not asked for yet
 };
 
 // ---- Pictures
@@ -460,8 +439,6 @@ public:
     PictureSource* source_;
     std::map<std::string, std::string> sheets_;
     std::vector<std::unique_ptr<Font>> fonts_;
-    // Characters of all its fonts a page may have made ahead: more than a screen shows.
-    std::size_t glyphsLeft_ = 8192;
     std::map<std::string, Picture> pictures_;
     std::vector<std::string> pictureOrder_;
     int clientWidth_ = kDefaultLayoutWidth, clientHeight_ = 0, deviceWidth_ = 320, deviceHeight_ = 480;
@@ -473,7 +450,7 @@ public:
     };
     std::vector<Clip> clips_;
     // The pass under way only asks for the pictures a frame draws.
-    bool picturesOnly_ = false;
+    bool asking_ = false;
 
     std::string resolve(const char* src, const char* baseurl) const {
         if (!src) return {};
@@ -499,15 +476,6 @@ public:
     }
 
     Font* font(litehtml::uint_ptr h) const { return h > 0 && h <= fonts_.size() ? fonts_[h - 1].get() : nullptr; }
-
-    // The characters the layout measured, for glyphs made ahead: only those of a page drawn
-    // at its own size share the labels' glyphs.
-    void askForGlyphs(bool drawnAsLaidOut) {
-        for (const auto& f : fonts_) {
-            if (drawnAsLaidOut) f->askForGlyphs();
-            f->fresh.clear();
-        }
-    }
 
     // ---- litehtml::document_container
 
@@ -554,7 +522,6 @@ public:
     int text_width(const char* text, litehtml::uint_ptr h) override {
         Font* f = font(h);
         if (!checks_.proceed()) return 0;
-        if (f && text) f->noteForGlyphs(text, glyphsLeft_);
         return f && text ? static_cast<int>(std::lround(f->width(text))) : 0;
     }
 
@@ -574,7 +541,6 @@ public:
             cairo_matrix_init(&m, f->size, 0, f->faceIndex & 2 ? -0.2 * f->size : 0, f->size, 0, 0);
             cairo_set_font_matrix(cr, &m);
             cairo_set_font_options(cr, render::fontOptions());
-            (void)render::keptScaledFont(cr, render::kMostKeptFonts / 2);
         }
         std::vector<cairo_glyph_t> glyphs;
         double x = pos.x;
@@ -703,7 +669,7 @@ public:
         if (s && once && bg.image_size.width > 0 && bg.image_size.height > 0 &&
             render::drawPicture(cr, picture,
                                 ui::Rect(bg.position_x, bg.position_y, bg.image_size.width, bg.image_size.height),
-                                picturesOnly_)) {
+                                asking_)) {
             cairo_restore(cr);
             return;
         }
@@ -1240,7 +1206,6 @@ std::optional<ui::Error> Page::layout(ui::Size view, bool scalesPageToFit, Budge
     if (scalesPageToFit && impl_->document->width() > layoutWidth_) zoom = viewWidth / impl_->document->width();
     zoom_ = zoom;
     ground_ = groundOf(impl_->document->root(), zoom_);
-    c.askForGlyphs(zoom_ == 1);
     impl_->blocks = Block{};
     bool positioned = false;
     if (auto root = impl_->document->root()) {
@@ -1256,8 +1221,8 @@ ui::Size Page::contentSize() const {
     return ui::Size{w, h};
 }
 
-void Page::paint(cairo_t* cr, ui::Rect visible, bool picturesOnly) const {
-    impl_->container->picturesOnly_ = picturesOnly;
+void Page::paint(cairo_t* cr, ui::Rect visible, bool asking) const {
+    impl_->container->asking_ = asking;
     cairo_save(cr);
     cairo_scale(cr, zoom_, zoom_);
     const litehtml::position clip(static_cast<int>(std::floor(visible.x() / zoom_)) - 1,

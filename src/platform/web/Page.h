@@ -83,9 +83,9 @@ public:
     // The page's size in the view's points.
     ui::Size contentSize() const;
     // Draws the part of the page inside `visible` (the view's points, from the page's top
-    // left) with the context's origin at the page's top left; with `picturesOnly`, its
+    // left) with the context's origin at the page's top left; with `asking`, its
     // pictures are only asked for (render::drawPicture).
-    void paint(cairo_t* cr, ui::Rect visible, bool picturesOnly = false) const;
+    void paint(cairo_t* cr, ui::Rect visible, bool asking = false) const;
     // Whether the page's own ground (its root's background, the body's carried up to it)
     // paints all of `visible` opaque: then nothing need be painted under it.
     bool paintsItsGround(ui::Rect visible) const;

@@ -1,7 +1,6 @@
 #include "platform/window/DesktopWindow.h"
 
 #include <dlfcn.h>
-#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -47,10 +46,6 @@ constexpr double kDeferredLook = 0.05;
 // SDL tells of a window's gain of the keyboard 0.2 s after the display did, and only when it
 // is asked next: the window asks once more a little later than that.
 constexpr double kFocusLook = 0.25;
-// The largest block the allocator takes from its heaps rather than map on its own (glibc's
-// own largest on a 64-bit system).
-constexpr int kLargestHeapBlock = 32 << 20;
-
 bool sameLayout(const SDL_PixelFormat* f) {
     // Cairo's ARGB32: one native 32-bit word a pixel, red in bits 16-23, blue in 0-7.
     return f->BytesPerPixel == 4 && f->Rmask == 0x00ff0000 && f->Gmask == 0x0000ff00 && f->Bmask == 0x000000ff;
@@ -405,15 +400,6 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
         *error = "the window's scale is 1, 2 or 3";
         return nullptr;
     }
-    // Fonts and pictures are made ready on workers while the window opens and the screens
-    // are built, not in the frames that first draw them.
-    render::prepareAhead();
-    // A frame makes large blocks (a translucent layer, a picture's kept copy) and lets them
-    // go: the allocator keeps what is freed, up to the largest its own adjustment reaches,
-    // rather than give it back and have the next frame touch new pages (each a trap to the
-    // kernel, and on a virtual machine to its host).
-    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
-    mallopt(M_TRIM_THRESHOLD, 2 * kLargestHeapBlock);
     // The terminal's Ctrl+C ends the program as it always did; the screen saver may run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -432,6 +418,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
         *error = "cannot open a window: no display answers (" + std::string(x11 && *x11 ? x11 : wayland) + ")";
         return nullptr;
     }
+    // Fonts and pictures are made ready on workers while the window opens and the screens
+    // are built, not in the frames that first draw them. Only now: SDL's start sets the
+    // locale, which those threads read.
+    render::prepareAhead();
     auto sdl = std::make_unique<Sdl>();
     const ui::Size points = ui::Screen::mainScreen().bounds().size;
     SDL_Rect area{0, 0, 0, 0};
@@ -775,7 +765,5 @@ void DesktopWindow::dispatch(const Input& in) {
         pasteboardSeen_ = board.changeCount();
     }
 }
-
-std::vector<DesktopWindow::FrameTime> DesktopWindow::timeFrames(int count) { return frames_->timeFrames(count); }
 
 }  // namespace window

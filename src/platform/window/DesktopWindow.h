@@ -60,9 +60,6 @@ public:
     void setCloseHandler(std::function<void()> handler) { close_ = std::move(handler); }
 
     FrameLoop& frames() { return *frames_; }
-    // Draws and presents the current screen `count` times: what each took (FrameLoop).
-    using FrameTime = FrameLoop::FrameTime;
-    std::vector<FrameTime> timeFrames(int count);
 
     // Delivers input as if it came from the window (also what the window does with it).
     void deliver(const Input& input);

@@ -4,8 +4,8 @@
 // changes becomes one frame at the end of the run-loop turn; frames follow each other at
 // most sixty times a second. Main thread only.
 #include <cstddef>
+#include <functional>
 #include <memory>
-#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -31,9 +31,6 @@ public:
     // How long a frame that asked the workers for its pictures (the first at a scale, or
     // one that waited for its memory) waits at most for them.
     static constexpr double kPicturesWait = 0.05;
-    // A frame's rows are drawn in this many bands at once, each on a thread of its own (its
-    // fills and copies are bound by the memory a thread can write).
-    static constexpr int kBands = 2;
 
     // Draws at `scale` pixels a point, as a snapshot at that scale would.
     FrameLoop(Surface& surface, double scale);
@@ -44,7 +41,6 @@ public:
     // A window that changed size draws at another scale from its next frame on.
     void setScale(double scale) {
         options_.scale = scale;
-        render::framesAt(scale);
         freshScale_ = true;
     }
 
@@ -52,24 +48,13 @@ public:
     bool frame(bool always = false);
     std::size_t framesDrawn() const { return frames_; }
 
-    // What a frame took: the clock on the wall and its CPU time on its longest path, in
-    // seconds: the drawing thread's own, and what the slowest other band took longer than
-    // the drawing thread's band (whatever else the machine runs; the display's side of
-    // showing it is not in it).
-    struct FrameTime {
-        double wall = 0, cpu = 0;
-    };
-    // While on, every frame drawn keeps its time until takeRecorded() hands them over.
-    void setRecording(bool on) { recording_ = on; }
-    bool recording() const { return recording_; }
-    std::vector<FrameTime> takeRecorded();
-    // Draws `count` frames regardless of marks: what each took (not among the recorded).
-    std::vector<FrameTime> timeFrames(int count);
-    // Draws and shows `count` times the least frame, one opaque white view as large as the
-    // window (no alert over it), in the same bands: what writing a frame's pixels takes on
-    // this machine now, to read a frame's own time beside. The window's own frame is drawn
-    // again after.
-    std::vector<FrameTime> timeBlankFrames(int count);
+    // A seam for whoever times the frames (a benchmark): `begins` as a frame starts (before
+    // it waits for anything), `shown` once it is presented; a frame that could not be drawn
+    // tells only `begins`. Either may be empty.
+    void setTimingHooks(std::function<void()> begins, std::function<void()> shown) {
+        begins_ = std::move(begins);
+        shown_ = std::move(shown);
+    }
     const render::Options& options() const { return options_; }
 
 private:
@@ -84,9 +69,7 @@ private:
     fnd::MonoTime lastFrame_{};
     fnd::TimerToken timer_;
     std::size_t frames_ = 0;
-    bool recording_ = false;
-    std::vector<FrameTime> recorded_;
-    double bandsLonger_ = 0;
+    std::function<void()> begins_, shown_;
 };
 
 }  // namespace window

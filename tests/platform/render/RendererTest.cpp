@@ -20,7 +20,6 @@
 #include "platform/image/ImageCodec.h"
 #include "platform/render/ContentPainters.h"
 #include "platform/render/Fonts.h"
-#include "platform/render/GlyphsAhead.h"
 #include "platform/render/Layout.h"
 #include "platform/render/Occlusion.h"
 #include "platform/render/Painter.h"
@@ -870,12 +869,11 @@ TEST_F(RendererTest, WhatAnAlertOrASheetCoversIsLeftOutUnderIt) {
     }
 }
 
-// A window frame is drawn in bands of rows by threads of their own at once: it must be the
-// frame drawn whole, whatever crosses a band's edge (text, a rounded clip, a translucent
-// layer, a picture at a fractional scale, a bar's custom item, an alert), and the missing
-// pictures are told once. (cairo's scan conversion depends on the rows it is given: the edge
-// pixels of a curved shape across a band's edge may be covered a few levels apart.)
-TEST_F(RendererTest, AFrameDrawnInBandsIsTheFrameDrawnWhole) {
+// A window frame is drawn into memory holding the last frame: it must be the snapshot of the
+// same tree to the pixel, whatever it holds (text, a rounded clip, a translucent layer, a
+// picture at a fractional scale, a bar's custom item, an alert), and the missing pictures
+// are told as a snapshot tells them.
+TEST_F(RendererTest, AFrameDrawnIntoMemoryIsTheSnapshot) {
     auto trees = stackedTrees();
     {
         auto window = std::make_shared<ui::View>(Rect(0, 0, 320, 568));
@@ -924,24 +922,24 @@ TEST_F(RendererTest, AFrameDrawnInBandsIsTheFrameDrawnWhole) {
             o.scale = scale;
             const ui::Size px = render::pixelSize(o);
             const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
-            auto frame = [&](int bands, std::set<std::string>& missing) {
-                std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);  // the last frame
-                o.bands = bands;
-                o.missingImages = &missing;
-                EXPECT_TRUE(render::renderInto(trees[t], o, render::Pixels{memory.data(), w, h, w * 4}));
-                return memory;
-            };
-            std::set<std::string> missingWhole;
-            const auto whole = frame(1, missingWhole);
-            for (int bands : {2, 3}) {
-                std::set<std::string> missing;
-                int worst = 0;
-                const std::string at = largestDifference(whole, frame(bands, missing), w, &worst);
-                EXPECT_LE(worst, 12) << bands << " bands, " << at;
-                EXPECT_EQ(missing, missingWhole);
+            std::vector<unsigned char> memory(static_cast<std::size_t>(w) * h * 4, 0x5A);  // the last frame
+            std::set<std::string> missingFrame, missingSnapshot;
+            o.missingImages = &missingFrame;
+            EXPECT_TRUE(render::renderInto(trees[t], o, render::Pixels{memory.data(), w, h, w * 4}));
+            o.missingImages = &missingSnapshot;
+            const ui::Image snapshot = render::renderView(trees[t], o);
+            ASSERT_EQ(snapshot.width, w);
+            ASSERT_EQ(snapshot.height, h);
+            int differing = 0;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
+                const unsigned char* f = memory.data() + i * 4;  // native-endian ARGB
+                const std::uint8_t* p = snapshot.rgba.data() + i * 4;
+                differing += f[2] != p[0] || f[1] != p[1] || f[0] != p[2] || f[3] != 255;
             }
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(missingFrame, missingSnapshot);
             if (screen) {
-                EXPECT_EQ(missingWhole, std::set<std::string>{"no-such-picture.png"});
+                EXPECT_EQ(missingFrame, std::set<std::string>{"no-such-picture.png"});
             }
         }
     }
@@ -1147,122 +1145,6 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
     bool holding_ = false;
 };
-
-// A label's glyphs are made on a worker at the scale the window draws at, each glyph of a
-// font, size and scale once; set before the window knows its scale, they wait for it.
-TEST_F(RendererTest, ALabelsGlyphsAreMadeAheadAtTheWindowsScaleEachOnce) {
-    using render::detail::glyphsAhead;
-    using render::detail::glyphsMadeAhead;
-    const auto made = [] {
-        fnd::drainQueuesForTesting();
-        return glyphsMadeAhead();
-    };
-    // A size no other test draws at, so the counts are this test's alone.
-    const ui::Font regular = ui::Font::systemFont(15.25), bold = ui::Font::boldSystemFont(15.25);
-    render::framesAt(0);
-    const std::size_t start = made();
-    glyphsAhead("课表课", regular);
-    EXPECT_EQ(made(), start);
-    render::framesAt(3.8);
-    EXPECT_EQ(made(), start + 2);
-    glyphsAhead("表 课", regular);  // a space draws nothing
-    glyphsAhead("课", bold);        // another face
-    EXPECT_EQ(made(), start + 3);
-    render::framesAt(1.35);
-    glyphsAhead("课", regular);
-    EXPECT_EQ(made(), start + 4);
-    // Of a long text only the start is taken.
-    std::string longText;
-    for (int i = 0; i < 1400; ++i) longText += "甲";
-    glyphsAhead(longText + "乙", regular);
-    EXPECT_EQ(made(), start + 5);
-    render::framesAt(0);
-}
-
-// Bands, the glyph worker and pages draw in the same scaled fonts at once. Cairo lets a
-// font's last reference go without its lock, so one let go on a thread as another takes it
-// up aborts the program; every font glyphs are drawn in is held instead.
-TEST_F(RendererTest, ScaledFontsThreadsDrawInAreHeldSoNoneIsLetGoWhileInUse) {
-    // Sizes no other test draws at.
-    const std::vector<double> sizes{13.125, 13.375, 13.625};
-    auto draw = [](double size) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 48, 24);
-        cairo_t* cr = cairo_create(surface);
-        {
-            render::detail::Painter painter(cr);
-            painter.drawLine("课a", render::detail::TextStyle(ui::Font::systemFont(size), Color::black()), 0, 0);
-        }
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 4000; ++i) draw(sizes[static_cast<std::size_t>(i + t) % sizes.size()]);
-        });
-    for (auto& thread : threads) thread.join();
-    // With no context left drawing in them, each font is still held: a context holds one
-    // more reference than a context alone does to a font never drawn in.
-    auto inAContext = [](double size, const std::function<void(cairo_t*)>& use) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_font_face(cr, render::fontFace(false).face);
-        cairo_set_font_size(cr, size);
-        cairo_set_font_options(cr, render::fontOptions());
-        use(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    };
-    auto referencesInAContext = [&](double size) {
-        unsigned count = 0;
-        inAContext(size,
-                   [&](cairo_t* cr) { count = cairo_scaled_font_get_reference_count(cairo_get_scaled_font(cr)); });
-        return count;
-    };
-    const unsigned unheld = referencesInAContext(13.875);
-    for (const double size : sizes) EXPECT_EQ(referencesInAContext(size), unheld + 1) << size;
-    // None is held past the bound a caller gives (a page's is half the kit's).
-    inAContext(13.75, [](cairo_t* cr) { (void)render::keptScaledFont(cr, 0); });
-    EXPECT_EQ(referencesInAContext(13.75), unheld);
-}
-
-TEST_F(RendererTest, CharactersTheFaceLacksAreDrawnAlikeOnThreadsAtOnce) {
-    // Pango's fallback fonts serve every thread from one map: drawn on four threads at once,
-    // at sizes both new and drawn before, each comes out as drawn alone.
-    const std::vector<double> sizes{15.125, 15.375, 17};
-    auto draw = [](double size) {
-        std::vector<unsigned char> pixels(96 * 28 * 4, 0);
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, 96, 28,
-                                                                       96 * 4);
-        cairo_t* cr = cairo_create(surface);
-        cairo_scale(cr, 1.35, 1.35);
-        {
-            render::detail::Painter painter(cr);
-            painter.drawLine("提交⋯😀☕🏽",
-                             render::detail::TextStyle(ui::Font::systemFont(size), Color::black()), 0, 0);
-        }
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-        return pixels;
-    };
-    // What each thread drew of each size.
-    std::vector<std::map<double, std::vector<std::vector<unsigned char>>>> drawn(4);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 30; ++i) {
-                const double size = sizes[static_cast<std::size_t>(i + t) % sizes.size()];
-                drawn[static_cast<std::size_t>(t)][size].push_back(draw(size));
-            }
-        });
-    for (auto& thread : threads) thread.join();
-    for (const double size : sizes) {
-        const auto alone = draw(size);
-        EXPECT_TRUE(std::any_of(alone.begin(), alone.end(), [](unsigned char b) { return b != 0; })) << size;
-        for (const auto& thread : drawn)
-            for (const auto& pixels : thread.at(size)) EXPECT_TRUE(pixels == alone) << size;
-    }
-}
 
 // A news picture in a list scrolled so that it shows only in part, added to the root.
 void addScrolledPicture(const ui::ViewPtr& root) {

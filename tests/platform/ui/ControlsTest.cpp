@@ -47,23 +47,6 @@ TEST(ControlsTest, SwitchesAndSegmentsChangeOnlyByTheUserWithValueChanged) {
     EXPECT_EQ(picks, 1);
 }
 
-// A window makes a label's glyphs ahead from what it is told when the text or font is set.
-TEST(ControlsTest, ALabelTellsItsTextAndFontWhenEitherChanges) {
-    std::vector<std::pair<std::string, double>> told;
-    Label::setTextSetHandler(
-        [&told](const std::string& text, const Font& font) { told.emplace_back(text, font.pointSize); });
-    Label label;
-    label.setFont(Font::systemFont(13));  // no text yet
-    label.setText("课表");
-    label.setText("课表");  // the same
-    label.setFont(Font::systemFont(15));
-    label.setText("");
-    label.setFont(Font::systemFont(17));  // no text
-    Label::setTextSetHandler(nullptr);
-    label.setText("成绩");
-    EXPECT_EQ(told, (std::vector<std::pair<std::string, double>>{{"课表", 13}, {"课表", 15}}));
-}
-
 // A window makes a decoded picture ready to draw from what it is told when a view is given it.
 TEST(ControlsTest, AViewGivenADecodedPictureTellsIt) {
     std::set<const Image*> told;

@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include "platform/foundation/Dispatch.h"
-#include "platform/render/GlyphsAhead.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/TextMetrics.h"
@@ -187,40 +186,6 @@ TEST(PageTest, WorkOverItsBudgetOrCancelledStopsThere) {
     const auto error = page->layout(ui::Size{320, 460}, false, &none);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, web::kPageTooSlow);
-}
-
-// A page laid out while a window draws has the glyphs of its characters made ahead, each
-// once, in the faces labels draw in; with no window drawing nothing is held for later.
-TEST(PageTest, APagesGlyphsAreMadeAheadWhileAWindowDraws) {
-    const auto made = [] {
-        fnd::drainQueuesForTesting();
-        return render::detail::glyphsMadeAhead();
-    };
-    // A size and scale no other test draws at.
-    const std::string html = "<p style='font-size:23px'>春夏春 <b>秋</b> <i>冬</i></p>";
-    const auto layOut = [](const std::string& page, bool scaled = false) {
-        if (auto p = build(page)) p->layout(ui::Size{320, 460}, scaled);
-    };
-    render::framesAt(0);
-    const std::size_t start = made();
-    layOut(html);
-    EXPECT_EQ(made(), start);
-    render::framesAt(2.6);
-    EXPECT_EQ(made(), start);
-    // Shrunk to fit, it is drawn through other glyphs than a label's.
-    layOut("<body style='width:900px'>" + html + "</body>", true);
-    EXPECT_EQ(made(), start);
-    layOut(html);
-    EXPECT_EQ(made(), start + 3);  // 春 and 夏, and the bold 秋; not the slanted 冬
-    layOut(html);
-    EXPECT_EQ(made(), start + 3);
-    // Of a page of more characters than a screen shows, only the first few thousand.
-    std::u32string many;
-    for (char32_t c = 0x4E00; c < 0x4E00 + 9000; ++c) many.push_back(c);
-    layOut("<p style='font-size:5px'>" + ui::encodeUtf8(many) + "</p>");
-    EXPECT_GT(made(), start + 3 + 8000);
-    EXPECT_LE(made(), start + 3 + 8192);
-    render::framesAt(0);
 }
 
 // A picture shown once, at a scale where the device has no whole number of pixels for each

@@ -37,14 +37,9 @@ public:
         memory.assign(static_cast<std::size_t>(width) * height * 4, 0);
     }
     render::Pixels pixels() override { return render::Pixels{memory.data(), width, height, width * 4}; }
-    void present() override {
-        ++presented;
-        if (countWhite) white += std::all_of(memory.begin(), memory.end(), [](unsigned char c) { return c == 0xff; });
-    }
+    void present() override { ++presented; }
 
     int width = 0, height = 0, presented = 0;
-    bool countWhite = false;
-    int white = 0;  // frames shown all white, while counted
     std::vector<unsigned char> memory;
 };
 
@@ -126,29 +121,24 @@ TEST_F(FrameLoopTest, AFrameIsThePictureASnapshotOfTheSameStateIs) {
     EXPECT_EQ(differing, 0u);
 }
 
-// The blank frames a benchmark reads a frame's time beside: white, shown, kept out of the
-// recorded times, and the window's own frame on screen again after them.
-TEST_F(FrameLoopTest, BlankFramesAreShownWhiteAndLeaveTheWindowsOwnFrameOnScreen) {
-    env.window()->setBackgroundColor(Color::rgb(30, 144, 255));
+// A benchmark times the frames through the hooks: `begins` as a frame starts, `shown` once it
+// is presented; a frame the surface cannot take (a new size waiting) tells only `begins`.
+TEST_F(FrameLoopTest, TheTimingHooksBracketEachFrameAndItsPresent) {
     window::FrameLoop frames(surface, 2);
+    std::vector<std::string> told;
+    frames.setTimingHooks([&] { told.push_back("begins after " + std::to_string(surface.presented)); },
+                          [&] { told.push_back("shown after " + std::to_string(surface.presented)); });
     test::runUntilIdle();
-    ASSERT_EQ(frames.framesDrawn(), 1u);
-    // An alert on show is the window's, not the blank frame's.
-    auto alert = std::make_shared<AlertView>("提示", "网络不可用，请检查网络设置！", nullptr, "确定");
-    alert->show();
+    label->setText("1");
     test::advance(1);
-    const std::vector<unsigned char> own = surface.memory;
-    frames.setRecording(true);
-    surface.countWhite = true;
-    const int presented = surface.presented;
-    const auto blank = frames.timeBlankFrames(3);
-    EXPECT_EQ(blank.size(), 3u);
-    for (const auto& t : blank) EXPECT_GT(t.wall, 0);
-    EXPECT_EQ(surface.presented, presented + 4);
-    EXPECT_EQ(surface.white, 3);
-    EXPECT_TRUE(frames.takeRecorded().empty());
-    EXPECT_TRUE(surface.memory == own);
-    alert->dismissWithClickedButtonIndexAnimated(0, false);
+    surface.width += 1;  // memory of another size than the frame's
+    label->setText("2");
+    test::advance(1);
+    surface.width -= 1;
+    frames.setTimingHooks(nullptr, nullptr);
+    EXPECT_TRUE(frames.frame(true));
+    EXPECT_EQ(told, (std::vector<std::string>{"begins after 0", "shown after 1", "begins after 1", "shown after 2",
+                                              "begins after 2"}));
 }
 
 TEST_F(FrameLoopTest, FramesFollowEachOtherAtMostSixtyTimesASecond) {
