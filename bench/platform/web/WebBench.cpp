@@ -5,6 +5,7 @@
 // the main thread's longest hold while a page is read and laid out on the worker, for that
 // article, a long ordinary one and the hostile pages that once held the whole program (goal:
 // one frame, 16 ms), with the time to the page's first frame (goal for the article: 50 ms).
+// Last, the memory that stays when the article is opened and closed again and again.
 // Run it on two cores (the main thread and the worker):
 //   taskset -c 2,3 build/ci/bench/platform/web/bench_web
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "platform/foundation/Dispatch.h"
@@ -261,6 +263,44 @@ void BM_MainThreadHold(benchmark::State& state) {
     state.counters["KB"] = static_cast<double>(page.html.size()) / 1024;
 }
 BENCHMARK(BM_MainThreadHold)->DenseRange(0, 6)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Resident memory, after the heaps gave back what they hold free.
+double residentKilobytes() {
+    ::malloc_trim(0);
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+// The article opened in the reader and closed again 200 times, as a student reads the news:
+// read whole, its first screen drawn at a 4K window's scale (its pictures made at their size
+// on the device, then copied), the view let go. What stays per open after the first ten
+// (which make what stays for the process: fonts, caches filling): goal under 25 KB.
+void BM_ArticleOpenedAndClosed(benchmark::State& state) {
+    constexpr int kOpens = 200, kFirst = 10;
+    Reader reader;
+    double afterFirst = 0, atEnd = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kOpens; ++i) {
+            if (!reader.show() || !reader.finish()) {
+                state.SkipWithError("the article did not show");
+                return;
+            }
+            benchmark::DoNotOptimize(reader.frame(3.8));
+            render::waitForPictures(10);
+            benchmark::DoNotOptimize(reader.frame(3.8));
+            freshView(reader);
+            if (i + 1 == kFirst) afterFirst = residentKilobytes();
+        }
+        atEnd = residentKilobytes();
+    }
+    state.counters["opens"] = kOpens;
+    state.counters["resident_MB_after_10"] = afterFirst / 1024;
+    state.counters["resident_MB_at_end"] = atEnd / 1024;
+    state.counters["KB_per_open"] = (atEnd - afterFirst) / (kOpens - kFirst);
+}
+BENCHMARK(BM_ArticleOpenedAndClosed)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "platform/foundation/Dispatch.h"
 
@@ -39,7 +41,6 @@ std::optional<DeviceRect> deviceRectOf(cairo_t* cr, ui::Rect r) {
 struct PreparedPictures::Impl {
     struct Entry {
         PictureKey key;
-        SurfacePtr source;
         Prepared prepared;
         std::size_t bytes = 0;
     };
@@ -50,14 +51,29 @@ struct PreparedPictures::Impl {
     std::condition_variable made;   // one under way is made
     std::size_t bytes = 0;
 
+    void erase(std::list<Entry>::iterator it) {
+        bytes -= it->bytes;
+        byKey.erase(it->key);
+        recent.erase(it);
+    }
     void trim(std::size_t budget) {
-        while (bytes > budget && !recent.empty()) {
-            bytes -= recent.back().bytes;
-            byKey.erase(recent.back().key);
-            recent.pop_back();
-        }
+        while (bytes > budget && !recent.empty()) erase(std::prev(recent.end()));
+    }
+    // A source's pictures go with it: its address may be another's next.
+    void forget(const cairo_surface_t* source) {
+        const auto from = byKey.lower_bound(PictureKey{source});
+        std::vector<std::list<Entry>::iterator> gone;
+        for (auto it = from; it != byKey.end() && it->first.source == source; ++it) gone.push_back(it->second);
+        for (auto it : gone) erase(it);
     }
 };
+
+namespace {
+
+// Keyed by its address, which no other user data of ours takes.
+const cairo_user_data_key_t kWatched{};
+
+}  // namespace
 
 PreparedPictures& PreparedPictures::shared() {
     static PreparedPictures pictures;
@@ -106,7 +122,25 @@ Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
     Impl& s = impl();
     std::lock_guard lock(s.mutex);
     if (auto it = s.byKey.find(key); it != s.byKey.end()) return it->second->prepared;
-    s.recent.push_front(Impl::Entry{key, source, prepared, size});
+    // The entries do not keep their source: they go when it does (the caller holds it now).
+    struct Watch {
+        Impl* cache;
+        const cairo_surface_t* source;
+    };
+    cairo_surface_t* watched = source.get();
+    if (!cairo_surface_get_user_data(watched, &kWatched)) {
+        auto* watch = new Watch{&s, watched};
+        if (cairo_surface_set_user_data(watched, &kWatched, watch, [](void* data) {
+                // The source's last reference went: no thread draws from it or makes one of it.
+                std::unique_ptr<Watch> watch(static_cast<Watch*>(data));
+                std::lock_guard lock(watch->cache->mutex);
+                watch->cache->forget(watch->source);
+            }) != CAIRO_STATUS_SUCCESS) {
+            delete watch;
+            return prepared;  // drawn, not kept
+        }
+    }
+    s.recent.push_front(Impl::Entry{key, prepared, size});
     s.byKey.emplace(key, s.recent.begin());
     s.bytes += size;
     s.trim(kBudgetBytes);

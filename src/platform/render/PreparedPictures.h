@@ -46,15 +46,16 @@ struct Prepared {
     explicit operator bool() const { return surface != nullptr; }
 };
 
-// Process-wide, shared by every painter and thread, bounded by bytes: the pictures drawn
-// least recently go first.
+// Process-wide, shared by the drawing thread and the workers that make them, bounded by
+// bytes (kBudgetBytes): the pictures drawn least recently go first, and a source's pictures
+// go with it (a page's with the page).
 class PreparedPictures {
 public:
     static PreparedPictures& shared();
     // The prepared picture for the key, made by `make` (on a transparent surface of the
     // key's size whose user space is its pixels) when it is not kept; none when cairo
     // cannot make the surface or the picture is larger than kLargestKept (the caller draws
-    // it through cairo's filters). `source` is kept with it, so its address stays its own.
+    // it through cairo's filters). The source is not kept: its pictures go when it does.
     Prepared get(const PictureKey& key, const SurfacePtr& source, const std::function<void(cairo_t*)>& make);
     // The prepared picture for the key when it is kept; none otherwise.
     Prepared find(const PictureKey& key);

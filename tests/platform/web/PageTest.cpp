@@ -248,6 +248,9 @@ TEST(PageTest, APictureShownOnceIsMadeAtItsDeviceSizeAndCopiedAfter) {
     EXPECT_EQ(kept.bytes(), std::size_t{197} * 99 * 4);
     // The copy the worker made is what the first frame drew.
     EXPECT_EQ(draw(*page, visible, 1.35).rgba, first.rgba);
+    // The page's pictures go with the page, though the picture it was given lives on.
+    page.reset();
+    EXPECT_EQ(kept.bytes(), 0u);
 }
 
 // A page paints its own ground where its root's background (the body's, carried up to it)
