@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "platform/foundation/Dispatch.h"
@@ -275,36 +277,51 @@ double residentKilobytes() {
 
 // The article opened in the reader and closed again 200 times, as a student reads the news:
 // read whole, its first screen drawn at a 4K window's scale (its pictures made at their size
-// on the device, then copied), the view let go. What stays per open after the first ten
-// (which make what stays for the process: fonts, caches filling): goal under 25 KB.
-void BM_ArticleOpenedAndClosed(benchmark::State& state) {
-    constexpr int kOpens = 200, kFirst = 10;
+// on the device, then copied), the view let go. Run in a process of its own with the
+// allocator as the program has it (main() keeps freed memory for the timings): prints the
+// resident memory after the first ten opens (which make what stays for the process: fonts,
+// caches filling) and after the last.
+constexpr int kOpens = 200, kFirstOpens = 10;
+constexpr const char* kArticleMemoryFlag = "--article-memory";
+
+int articleMemory() {
     Reader reader;
+    double afterFirst = 0;
+    for (int i = 0; i < kOpens; ++i) {
+        if (!reader.show() || !reader.finish()) return 1;
+        benchmark::DoNotOptimize(reader.frame(3.8));
+        render::waitForPictures(10);
+        benchmark::DoNotOptimize(reader.frame(3.8));
+        freshView(reader);
+        if (i + 1 == kFirstOpens) afterFirst = residentKilobytes();
+    }
+    std::printf("%.0f %.0f\n", afterFirst, residentKilobytes());
+    return 0;
+}
+
+// What stays per open after the first ten: goal under 25 KB.
+void BM_ArticleOpenedAndClosed(benchmark::State& state) {
     double afterFirst = 0, atEnd = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kOpens; ++i) {
-            if (!reader.show() || !reader.finish()) {
-                state.SkipWithError("the article did not show");
-                return;
-            }
-            benchmark::DoNotOptimize(reader.frame(3.8));
-            render::waitForPictures(10);
-            benchmark::DoNotOptimize(reader.frame(3.8));
-            freshView(reader);
-            if (i + 1 == kFirst) afterFirst = residentKilobytes();
+        const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe " + kArticleMemoryFlag;
+        FILE* child = ::popen(command.c_str(), "r");
+        const bool read = child && std::fscanf(child, "%lf %lf", &afterFirst, &atEnd) == 2;
+        if ((child ? ::pclose(child) : -1) != 0 || !read) {
+            state.SkipWithError("the article did not show");
+            return;
         }
-        atEnd = residentKilobytes();
     }
     state.counters["opens"] = kOpens;
     state.counters["resident_MB_after_10"] = afterFirst / 1024;
     state.counters["resident_MB_at_end"] = atEnd / 1024;
-    state.counters["KB_per_open"] = (atEnd - afterFirst) / (kOpens - kFirst);
+    state.counters["KB_per_open"] = (atEnd - afterFirst) / (kOpens - kFirstOpens);
 }
 BENCHMARK(BM_ArticleOpenedAndClosed)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == kArticleMemoryFlag) return articleMemory();
     // Keep freed memory in the process, as a running program's heap does: otherwise each
     // iteration pays the page faults of a heap the previous one gave back.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
