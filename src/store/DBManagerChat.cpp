@@ -258,11 +258,10 @@ void DBManager::updateHeadLineMsg(const HeadLineUpdate& u) {
     run(sql, bound);
 }
 
-void DBManager::deleteHeadLineMsgByMsgid(std::int64_t umcid, std::int64_t partner, const std::string& msgid) {
+void DBManager::deleteHeadLineMsgByMsgid(const std::string& msgid, std::int64_t sender, std::int64_t receiver) {
     // Through the message id's index, as hasHeadLineMsgFromTo.
-    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ? AND ((+umcid = ?2 AND +umcidsender = ?3) OR "
-        "(+umcid = ?3 AND +umcidsender = ?2))",
-        {Value(msgid), Value(umcid), Value(partner)});
+    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ? AND +umcidsender = ? AND +umcid = ?",
+        {Value(msgid), Value(sender), Value(receiver)});
 }
 
 void DBManager::deleteHeadLineMsgWithSomeOne(std::int64_t umcid, std::int64_t partner) {
