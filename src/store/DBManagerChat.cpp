@@ -387,8 +387,10 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
             list += text;
             if (first.empty()) first = std::move(text);
         }
-        fnd::Log::line(list + "]");
-        fnd::Log::line("===" + first);
+        // A name is the server's text: on one line, as every such text in a log line.
+        constexpr std::size_t kShown = 4096;
+        fnd::Log::line(fnd::shownInLog(list + "]", kShown));
+        fnd::Log::line(fnd::shownInLog("===" + first, kShown));
 
         fnd::ValueList bound;
         Assignments set(bound);
@@ -399,7 +401,7 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
                 .set(column<C>("name"), update.name)
                 .set(column<C>("mynickname"), update.mynickname);
         }
-        fnd::Log::line("===" + set.text() + " " + Value(set.shown()).debugString());
+        fnd::Log::line(fnd::shownInLog("===" + set.text() + " " + Value(set.shown()).debugString(), kShown));
         bound.insert(bound.end(), {to, user, Value(type)});
         return db.execute("UPDATE T_RECENT_CONTACT" + set.text() + " WHERE toumcid = ? AND umcid = ? AND type = ?",
                           bound);
