@@ -109,7 +109,7 @@ void removeArrived(DBManager& store) {
             const GroupMsgXMPP g = groupMessage(i);
             store.deleteGroupMsgByGroupidDataid(g.groupid, *g.dataid);
             const HeadLineXMPP h = headline(i);
-            store.deleteHeadLineMsgByMsgid(kUser, h.umcidsender, *h.msgid);
+            store.deleteHeadLineMsgByMsgid(*h.msgid, h.umcidsender, h.umcid);
         }
         return true;
     });

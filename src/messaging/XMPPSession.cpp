@@ -29,19 +29,22 @@ void post(const char* name) { XMPPXmlManager::postOnMain(name); }
 // account is not allowed: a new attempt would only repeat it.
 bool endsForGood(const xmpp::Element& error) { return error.child("conflict") || error.child("not-authorized"); }
 
-// A stanza's console line: whole up to a few kilobytes, else its start and its size (a
-// batch of thousands of messages comes as one stanza).
+// A stanza's console line: on one line, whole up to a few kilobytes, else its start and its
+// size (a batch of thousands of messages comes as one stanza).
 std::string consoleLine(const std::string& xml) {
     constexpr std::size_t kShown = 4096;
-    if (xml.size() <= kShown) return xml;
-    return xml.substr(0, kShown) + "... (" + std::to_string(xml.size()) + " bytes)";
+    std::string line = fnd::shownInLog(xml, kShown);
+    if (xml.size() > kShown) line += " (" + std::to_string(xml.size()) + " bytes)";
+    return line;
 }
 
-// The types whose body is the server's data, not what anyone wrote: shown whole.
-bool showsItsBody(const std::string& type) {
+// The types whose body is the server's data, not what anyone wrote: shown whole when the
+// server sent it.
+bool showsItsBody(const xmpp::Element& message) {
     using M = XMPPXmlManager;
+    const std::string type = message.attributeValue("type");
     for (const char* t : {M::kTypeWebChat, M::kTypePlatform, M::kTypeLogout, M::kTypeReceipt, M::kTypeGroupList})
-        if (type == t) return true;
+        if (type == t) return ChatSettings::isTrustedSender(message.attributeValue("from"));
     return false;
 }
 
@@ -54,19 +57,16 @@ xmpp::Element textsAsLengths(const xmpp::Element& element) {
     return out;
 }
 
-// What people write to each other stays out of the console: in every message but the
-// server's own data, each text shows only how long it is (a standard client's rich text
-// and subject too). The protocol's "name/id" subject and its send time show.
+// What people write stays out of the console: each text shows only how long it is (a
+// subject, a createDate, a standard client's rich text), but the body of the server's own
+// data.
 std::string consoleLine(const xmpp::Element& message) {
-    if (showsItsBody(message.attributeValue("type"))) return consoleLine(message.xml());
+    const bool data = showsItsBody(message);
     xmpp::Element shown(message.name());
     for (const auto& [name, value] : message.attributes()) shown.setAttribute(name, value);
     if (!message.text().empty()) shown.setText(fnd::charactersMark(message.text()));
-    for (const xmpp::Element& child : message.children()) {
-        const bool namesItsSender = child.name() == "subject" && child.text().find('/') != std::string::npos;
-        if (namesItsSender || child.name() == "createDate") shown.addChild(child);
-        else shown.addChild(textsAsLengths(child));
-    }
+    for (const xmpp::Element& child : message.children())
+        shown.addChild(data && child.name() == "body" ? child : textsAsLengths(child));
     return consoleLine(shown.xml());
 }
 
@@ -341,8 +341,8 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message) {
     const bool serverOnly = type == M::kTypeWebChat || type == M::kTypeReceipt || type == M::kTypeOffline ||
                             type == M::kTypeGroupList || type == M::kTypeHistory || type == M::kTypeNegative;
     if (serverOnly && !ChatSettings::isTrustedSender(message.attributeValue("from"))) {
-        fnd::Log::line("xmpp: dropped " + type + " from untrusted sender " +
-                       M::shownInLog(message.attributeValue("from")));
+        fnd::Log::line("xmpp: dropped " + fnd::shownInLog(type) + " from untrusted sender " +
+                       fnd::shownInLog(message.attributeValue("from")));
         return;
     }
 
@@ -364,10 +364,8 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message) {
         M::receiveOfflineMessage(message, batchEnd(false));
     } else if (type == M::kTypeGroupMsg) {
         if (M::receiveGroupMsg(message)) M::playMsgSound();
-    } else if (message.child("body")) {
-        // Said, never silently lost; a body-less one (a notice of some kind) is nothing to lose.
-        fnd::Log::line("xmpp: ignored a message of type " + M::shownInLog(type) + " from " +
-                       M::shownInLog(message.attributeValue("from")) + ": no handler for its type");
+    } else {
+        M::ignoreUnhandled(message);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "messaging/XMPPXmlManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/xmpp/Stanza.h"
 #include "store/SettingHelper.h"
 
@@ -178,20 +180,34 @@ std::optional<std::string> XMPPXmlManager::delayedSendTime(const Element& messag
 }
 
 double XMPPXmlManager::timeOrderOf(const std::string& sendtime) {
-    thread_local const fnd::DateFormatter parser(kTimeFormat, "en_US_POSIX");
-    thread_local const fnd::DateFormatter writer(kTimeOrderFormat, "en_US_POSIX");
-    const auto t = parser.parse(sendtime);
-    if (!t) return 0;
-    return std::strtod(writer.format(*t).c_str(), nullptr);
-}
-
-std::string XMPPXmlManager::shownInLog(const std::string& text) {
-    constexpr std::size_t kShown = 80;
-    if (text.empty()) return "(none)";
-    std::string out;
-    for (char c : text.substr(0, kShown)) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-    if (text.size() > kShown) out += "...";
-    return out;
+    constexpr std::string_view kForm = "0000-00-00 00:00:00";
+    if (sendtime.size() != kForm.size()) return 0;
+    double digits = 0;
+    for (std::size_t i = 0; i < kForm.size(); ++i) {
+        const char c = sendtime[i];
+        if (kForm[i] != '0') {
+            if (c != kForm[i]) return 0;
+        } else if (c < '0' || c > '9') {
+            return 0;
+        } else {
+            digits = digits * 10 + (c - '0');
+        }
+    }
+    const auto field = [&](std::size_t at, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (sendtime[i] - '0');
+        return value;
+    };
+    namespace chr = std::chrono;
+    const chr::year_month_day day{chr::year(field(0, 4)), chr::month(static_cast<unsigned>(field(5, 2))),
+                                  chr::day(static_cast<unsigned>(field(8, 2)))};
+    const int hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
+    if (!day.ok() || hour > 23 || minute > 59 || second > 59) return 0;
+    // Read as if in UTC: in any zone the instant lies within a day of that.
+    const double seconds = static_cast<double>(chr::sys_days(day).time_since_epoch().count()) * 86400.0 +
+                           hour * 3600.0 + minute * 60.0 + second;
+    if (std::fabs(seconds) > fnd::kWallTimeLimitSeconds - 86400.0) return 0;
+    return digits;
 }
 
 void XMPPXmlManager::postOnMain(const std::string& name) {
@@ -221,4 +237,23 @@ void XMPPXmlManager::drop(const std::string& line) {
         return;
     }
     fnd::Log::line(line);
+}
+
+bool XMPPXmlManager::notFromARoom(const Element& message) {
+    const std::string from = message.attributeValue("from");
+    if (roomIdOf(from)) return false;
+    if (message.child("body"))
+        drop("chat: dropped a group message from " + fnd::shownInLog(from) + ": not from a room of the group domain");
+    return true;
+}
+
+void XMPPXmlManager::ignoreUnhandled(const Element& message) {
+    // Said, never silently lost; a body-less one (a notice of some kind) is nothing to lose.
+    if (!message.child("body")) return;
+    if (coalescing_ && fnd::RunLoop::isMainThread()) {
+        ++coalescing_->ignored;
+        return;
+    }
+    fnd::Log::line("xmpp: ignored a message of type " + fnd::shownInLog(message.attributeValue("type")) + " from " +
+                   fnd::shownInLog(message.attributeValue("from")) + ": no handler for its type");
 }

@@ -100,9 +100,12 @@ public:
     // line. One with a body is kept under the id of its subject ("name/id"), else its
     // stanza's id, else an id made of its sender, send time and text (a delay stamp or the
     // arrival by its instant in UTC, a createDate as written); it was sent at its
-    // createDate when that is exactly "yyyy-MM-dd HH:mm:ss", else at its delay stamp, else
-    // now. A one-to-one message already stored (the same id from the same sender) is
-    // answered again and stored once: false, without a line.
+    // createDate when that is exactly "yyyy-MM-dd HH:mm:ss" and a time the sort key holds
+    // (timeOrderOf), else at its delay stamp, else now. The subject is the protocol's
+    // "name/id" only where the stanza has no id or the same id as the subject's last part: a
+    // standard client's topic may hold a "/" too ("Re: 1/2"). A one-to-one message already
+    // stored (the same id from the same sender) is answered again and stored once: false,
+    // without a line.
     // Receipts go only for what is stored: a message or notice the store refused (closed,
     // the statement failed) is not answered, so the server sends it again.
     static bool receiveShoolNotify(const xmpp::Element& message);
@@ -134,8 +137,13 @@ public:
     // A "groupchat" message, live or in an offline batch: an own echo (the subject has
     // exactly two parts and a stored group message has the second as its dataid) goes to
     // receiveGroupNormal, one with an id to receiveGroupMsg with the sound, one without an
-    // id nowhere.
+    // id nowhere. One that is not from a room is none: dropped, with one line when it has
+    // a body, and no sound.
     static void receiveGroupChat(const xmpp::Element& message);
+    // A message of a type no handler takes ("headline", "error", ...): one log line when it
+    // has a body, with its type and sender and none of its words (inside a batch, counted
+    // for the batch's line); without a body, nothing.
+    static void ignoreUnhandled(const xmpp::Element& message);
 
     // --- the unsent-message check (keep-alive queue) ---
     static void checkSendMessageState();
@@ -149,11 +157,12 @@ public:
     // The delay stamp of a message (urn:xmpp:delay, else jabber:x:delay) as the store writes
     // times ("yyyy-MM-dd HH:mm:ss", the device's zone); nullopt without a readable one.
     static std::optional<std::string> delayedSendTime(const xmpp::Element& message);
-    // The "yyyyMMddHHmmss" number of a time text; 0 when it does not parse.
+    // The sort key of a time text: its digits, "yyyyMMddHHmmss", read as a number. The text
+    // is a wall time, read the same in every zone: exactly "yyyy-MM-dd HH:mm:ss", a day
+    // and time of the calendar, whether or not the device's zone skips or repeats that
+    // hour. 0 for any other text, and for a time the clock cannot hold (its span, a day
+    // inside either end, so that no zone's offset takes it past them).
     static double timeOrderOf(const std::string& sendtime);
-    // A text from the server for a log line (an address, a type): short, and on one line
-    // whatever the server put in it; "(none)" when empty.
-    static std::string shownInLog(const std::string& text);
     // Posts on the main thread (queued there when called elsewhere).
     static void postOnMain(const std::string& name);
 
@@ -161,11 +170,13 @@ private:
     static void send(const xmpp::Element& stanza);
 
     // While a step of a batch runs (main thread only): what its messages post and play,
-    // each once, and how many were dropped, for the batch's end.
+    // each once, and how many were dropped or of a type no handler takes, for the batch's
+    // end.
     struct Coalesced {
         std::vector<std::string> posts;
         bool sound = false;
         std::size_t dropped = 0;
+        std::size_t ignored = 0;
         std::vector<xmpp::Element> sends;  // go out once the step's messages are stored
     };
     static inline Coalesced* coalescing_ = nullptr;
@@ -175,4 +186,7 @@ private:
     friend struct BatchSteps;
     // A message dropped for its sender: one log line (counted instead inside a batch).
     static void drop(const std::string& line);
+    // Whether a group message comes from anything but a room of the group domain: then it
+    // is dropped, with one line when it has a body.
+    static bool notFromARoom(const xmpp::Element& message);
 };

@@ -16,6 +16,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/xmpp/Stanza.h"
 #include "store/DBManager.h"
@@ -117,18 +118,10 @@ bool isOwnGroupEcho(const Element& message) {
     return subject.size() == 2 && !store().queryGroupMessageByGroupidDataid(groupid, subject[1]).empty();
 }
 
-// A createDate as the store writes times: exactly "yyyy-MM-dd HH:mm:ss", two digits a
-// field, nothing around it, and a day and time that are (the formatter's strict reading).
-bool isStoredTimeForm(const std::string& text) {
-    constexpr std::string_view kForm = "0000-00-00 00:00:00";
-    if (text.size() != kForm.size()) return false;
-    for (std::size_t i = 0; i < kForm.size(); ++i) {
-        const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (kForm[i] == '0' ? !digit : text[i] != kForm[i]) return false;
-    }
-    thread_local const fnd::DateFormatter local(XMPPXmlManager::kTimeFormat, "en_US_POSIX");
-    return local.parse(text).has_value();
-}
+// A createDate as the store writes times: exactly "yyyy-MM-dd HH:mm:ss", a day and time of
+// the calendar, within what the sort key holds. Read the same in every zone: a wall time
+// that the device's zone skips or repeats is taken as it is written.
+bool isStoredTimeForm(const std::string& text) { return XMPPXmlManager::timeOrderOf(text) != 0; }
 
 // When a one-to-one message was sent: its createDate in the store's form, else its delay
 // stamp, else now; as the store writes it, and as a derived id hashes it. A createDate is
@@ -165,12 +158,12 @@ void countUnread(DBManager& db, std::int64_t own, std::int64_t toumcid, std::int
 bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     const std::string from = message.attributeValue("from");
     if (!ChatSettings::isTrustedSender(from)) {
-        drop("chat: dropped a school notice from " + shownInLog(from) + ": not the school's server");
+        drop("chat: dropped a school notice from " + fnd::shownInLog(from) + ": not the school's server");
         return false;
     }
     const auto parsed = fnd::parseJson(bodyOf(message));
     if (!parsed || !parsed->isMap()) {
-        drop("chat: dropped a school notice from " + shownInLog(from) + ": its body is not a JSON object");
+        drop("chat: dropped a school notice from " + fnd::shownInLog(from) + ": its body is not a JSON object");
         return false;
     }
     const Value& json = *parsed;
@@ -200,7 +193,7 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     n.umcid = ownUmcid();
     // Unanswered, the server sends it again.
     if (!store().insertSchoolNotifyTable(n)) {
-        fnd::Log::line("chat: a school notice from " + shownInLog(from) + " could not be stored, not answered");
+        fnd::Log::line("chat: a school notice from " + fnd::shownInLog(from) + " could not be stored, not answered");
         return false;
     }
     if (auto session = XMPPSession::current())
@@ -222,25 +215,29 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     const auto receiver = userIdOf(to);
     const std::int64_t own = ownUmcid();
     if (!sender || !receiver || *receiver != own || own == 0) {
-        drop("chat: dropped a one-to-one message from " + shownInLog(from) + " to " + shownInLog(to) +
+        drop("chat: dropped a one-to-one message from " + fnd::shownInLog(from) + " to " + fnd::shownInLog(to) +
              ": not from a user of the chat domain to the student");
         return false;
     }
     // The student's own messages are stored when sent, never as received.
     if (*sender == own) {
-        drop("chat: dropped a one-to-one message from " + shownInLog(from) + ": the student's own address");
+        drop("chat: dropped a one-to-one message from " + fnd::shownInLog(from) + ": the student's own address");
         return false;
     }
-    // The protocol's subject is "name/id"; one without a "/" (a standard client's topic)
-    // names neither. Without the protocol's id, the stanza's own id tells the message from
+    // The protocol's subject is "name/id", sent under the same id (or none). A standard
+    // client's topic names neither, with or without a "/" ("Re: 1/2"): its stanza has an
+    // id of its own. Without the protocol's id, the stanza's own id tells the message from
     // the same one sent again, and without that, what it says and when.
     const std::string subject = message.childText("subject").value_or("");
-    const bool named = subject.find('/') != std::string::npos;
+    const std::string stanzaId = message.attributeValue("id");
+    const auto slash = subject.rfind('/');
+    const bool named = slash != std::string::npos &&
+                       (stanzaId.empty() || stanzaId == std::string_view(subject).substr(slash + 1));
     const std::string name = named ? subject.substr(0, subject.find('/')) : std::string();
-    std::string msgid = named ? subject.substr(subject.rfind('/') + 1) : std::string();
+    std::string msgid = named ? subject.substr(slash + 1) : std::string();
     const SendTime sent = headlineSendTime(message);
     const std::string& sendtime = sent.stored;
-    if (msgid.empty()) msgid = message.attributeValue("id");
+    if (msgid.empty()) msgid = stanzaId;
     if (msgid.empty()) msgid = derivedMessageId(*sender, sent, body->text());
 
     HeadLineXMPP h;
@@ -275,7 +272,8 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     });
     // Unanswered, the server sends it again.
     if (!committed) {
-        fnd::Log::line("chat: a one-to-one message from " + shownInLog(from) + " could not be stored, not answered");
+        fnd::Log::line("chat: a one-to-one message from " + fnd::shownInLog(from) +
+                       " could not be stored, not answered");
         return false;
     }
     // Also for a message already stored: the server sends again what it had no receipt for.
@@ -302,6 +300,7 @@ void XMPPXmlManager::receiveHeadlineReceipt(const Element& message) {
 // ---------------------------------------------------------------- groups
 
 void XMPPXmlManager::receiveGroupChat(const Element& message) {
+    if (notFromARoom(message)) return;
     if (isOwnGroupEcho(message)) {
         receiveGroupNormal(message);
     } else if (!message.attributeValue("id").empty()) {
@@ -310,22 +309,18 @@ void XMPPXmlManager::receiveGroupChat(const Element& message) {
 }
 
 bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
+    if (notFromARoom(message)) return false;
     const std::string sendtime = delayedSendTime(message).value_or(now());
     const auto subject = fnd::split(message.childText("subject").value_or(""), "/");
     if (subject.size() != 2) return true;
     const auto from = fnd::split(message.attributeValue("from"), "/");
     if (from.size() < 4) return true;
-    // Only a room names the sender in its own address; the room says who spoke.
+    // A room's (notFromARoom): it names who spoke in its own address.
     const auto room = roomIdOf(from[0]);
-    if (!room) {
-        drop("chat: dropped a group message from " + shownInLog(message.attributeValue("from")) +
-             ": not from a room of the group domain");
-        return false;
-    }
     // Without its id, its number in the room or its sender a message can be neither told
     // apart nor shown.
     if (subject[1].empty() || from.back().empty() || !namesANumber(from[2])) {
-        drop("chat: dropped a group message from " + shownInLog(message.attributeValue("from")) +
+        drop("chat: dropped a group message from " + fnd::shownInLog(message.attributeValue("from")) +
              ": it names no message id, number or sender");
         return false;
     }
@@ -335,7 +330,7 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     const std::int64_t own = ownUmcid();
     const bool ownMessage = own != 0 && from.size() == 4 && from[2] == std::to_string(own);
     if (!ownMessage && own != 0 && integerOf(from[2]) == own) {
-        drop("chat: dropped a group message from " + shownInLog(message.attributeValue("from")) +
+        drop("chat: dropped a group message from " + fnd::shownInLog(message.attributeValue("from")) +
              ": a member passing as the student");
         return false;
     }
@@ -394,7 +389,7 @@ void XMPPXmlManager::receiveGroupNormal(const Element& message) {
     const auto from = fnd::split(message.attributeValue("from"), "/");
     const auto room = roomIdOf(from.front());
     if (!room) {
-        drop("chat: dropped a group message from " + shownInLog(message.attributeValue("from")) +
+        drop("chat: dropped a group message from " + fnd::shownInLog(message.attributeValue("from")) +
              ": not from a room of the group domain");
         return;
     }
@@ -441,7 +436,7 @@ void XMPPXmlManager::receiveGroupMember(const Element& iq) {
     const auto at = bare.find('@');
     if (iq.attributeValue("type") != "result" || at == std::string::npos || at == 0 ||
         bare.substr(at + 1) != ChatSettings::groupDomain()) {
-        fnd::Log::line("member list dropped: not a room's result (" + from + ")");
+        fnd::Log::line("member list dropped: not a room's result (" + fnd::shownInLog(from) + ")");
         return;
     }
     const std::int64_t groupid = integerOf(bare);
@@ -628,6 +623,8 @@ struct BatchSteps {
                 M::receiveGroupMsg(*stanza);
             } else if (M::isOneToOneType(type)) {
                 M::receiveHeadlineMsg(*stanza);
+            } else {
+                M::ignoreUnhandled(*stanza);
             }
             return;
         }
@@ -653,14 +650,17 @@ struct BatchSteps {
             }
         } else if (type == M::kTypeGroupMsg) {
             if (M::receiveGroupMsg(*stanza)) M::playMsgSound();
+        } else {
+            M::ignoreUnhandled(*stanza);
         }
     }
 
     void finish() {
-        if (unreadable > 0 || coalesced.dropped > 0)
+        if (unreadable > 0 || coalesced.dropped > 0 || coalesced.ignored > 0)
             fnd::Log::line("chat: of the batch's " + std::to_string(size) + " messages, " + std::to_string(unreadable) +
-                           " could not be read and " + std::to_string(coalesced.dropped) +
-                           " were dropped for their sender or a missing id");
+                           " could not be read, " + std::to_string(coalesced.dropped) +
+                           " were dropped for their sender or a missing id and " + std::to_string(coalesced.ignored) +
+                           " were of a type no handler takes");
         // At an orderly end nobody is told any more.
         if (XMPPXmlManager::endingBy_) {
             end();

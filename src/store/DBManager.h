@@ -148,9 +148,9 @@ public:
     // false when the row was not written (the store closed, the statement failed).
     bool insertHeadLineMsgTable(const HeadLineXMPP& message);
     void updateHeadLineMsg(const HeadLineUpdate& update);
-    // The message msgid of the conversation between the student and the partner (either
-    // way): ids chosen by other clients may repeat with other partners, whose messages stay.
-    void deleteHeadLineMsgByMsgid(std::int64_t umcid, std::int64_t partner, const std::string& msgid);
+    // The message msgid from sender to receiver: ids chosen by other clients may repeat with
+    // other partners, and a partner's may be one of the student's own; those messages stay.
+    void deleteHeadLineMsgByMsgid(const std::string& msgid, std::int64_t sender, std::int64_t receiver);
     // The messages between the student and the partner, both ways.
     void deleteHeadLineMsgWithSomeOne(std::int64_t umcid, std::int64_t partner);
     // One page counted from the newest, oldest first; messages of one time in the order

@@ -258,11 +258,10 @@ void DBManager::updateHeadLineMsg(const HeadLineUpdate& u) {
     run(sql, bound);
 }
 
-void DBManager::deleteHeadLineMsgByMsgid(std::int64_t umcid, std::int64_t partner, const std::string& msgid) {
+void DBManager::deleteHeadLineMsgByMsgid(const std::string& msgid, std::int64_t sender, std::int64_t receiver) {
     // Through the message id's index, as hasHeadLineMsgFromTo.
-    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ? AND ((+umcid = ?2 AND +umcidsender = ?3) OR "
-        "(+umcid = ?3 AND +umcidsender = ?2))",
-        {Value(msgid), Value(umcid), Value(partner)});
+    run("DELETE FROM T_HEADLINE_MSG WHERE msgid = ? AND +umcidsender = ? AND +umcid = ?",
+        {Value(msgid), Value(sender), Value(receiver)});
 }
 
 void DBManager::deleteHeadLineMsgWithSomeOne(std::int64_t umcid, std::int64_t partner) {
@@ -388,8 +387,10 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
             list += text;
             if (first.empty()) first = std::move(text);
         }
-        fnd::Log::line(list + "]");
-        fnd::Log::line("===" + first);
+        // A name is the server's text: on one line, as every such text in a log line.
+        constexpr std::size_t kShown = 4096;
+        fnd::Log::line(fnd::shownInLog(list + "]", kShown));
+        fnd::Log::line(fnd::shownInLog("===" + first, kShown));
 
         fnd::ValueList bound;
         Assignments set(bound);
@@ -400,7 +401,7 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
                 .set(column<C>("name"), update.name)
                 .set(column<C>("mynickname"), update.mynickname);
         }
-        fnd::Log::line("===" + set.text() + " " + Value(set.shown()).debugString());
+        fnd::Log::line(fnd::shownInLog("===" + set.text() + " " + Value(set.shown()).debugString(), kShown));
         bound.insert(bound.end(), {to, user, Value(type)});
         return db.execute("UPDATE T_RECENT_CONTACT" + set.text() + " WHERE toumcid = ? AND umcid = ? AND type = ?",
                           bound);

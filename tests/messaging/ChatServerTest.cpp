@@ -14,6 +14,7 @@
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/XMPPSession.h"
 #include "messaging/XMPPXmlManager.h"
+#include "platform/device/SystemSound.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Json.h"
@@ -24,12 +25,14 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/xmpp/Stanza.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
 #include "support/xmpp/GroupComponent.h"
 #include "support/xmpp/ProsodyClient.h"
 #include "support/xmpp/RecordingDelegate.h"
+#include "support/xmpp/StandardClient.h"
 
 namespace {
 
@@ -546,6 +549,67 @@ TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
     EXPECT_TRUE(session->isXmppConnected());
 }
 
+// What a server says reaches the log short, on one line, in the order it is written and
+// without anyone's words: a member list from a sender of 200,000 characters with line
+// breaks, a message whose type is cut inside a character and whose sender holds breaks and
+// a direction override, a classmate's subject and createDate, a notice from a user, then a
+// stream error whose text is 100,000 characters with line breaks.
+TEST_F(ChatServerTest, WhatTheServerSaysReachesTheLogShortAndOnOneLine) {
+    ASSERT_TRUE(online());
+    const std::string d = server->domain();
+    std::string longSender, longText;
+    for (int i = 0; i < 2000; ++i) longSender += std::string(99, 'x') + "&#10;";
+    for (int i = 0; i < 1000; ++i) longText += std::string(99, 'y') + "\n";
+    const std::string type = std::string(79, 'h') + "汉";
+    fnd::LogCapture log;
+    sendRaw("<iq type='result' id='members-1' from='" + longSender + "'" + to() +
+            "><query xmlns='http://jabber.org/protocol/muc#admin'><item jid='2002@" + d +
+            "' nick='王五'/></query></iq>"
+            "<message type='" +
+            type + "' from='2002@" + d + "/\u202Epc\u0085\u2028x'" + to() +
+            "><body>停电通知</body></message>"
+            "<message type='chat' id='M1' from='2002@" +
+            d + "/pc'" + to() +
+            "><subject>meeting 3/4 notes\nsecond line</subject><body>see you</body>"
+            "<createDate>meet at the gate</createDate></message>"
+            "<message type='webchat' from='2002@" +
+            d + "/pc'" + to() +
+            "><body>{\"conid\":7,\"title\":\"我的秘密\"}</body></message>"
+            "<message type='chat' from='2002@" +
+            d + "/pc'" + to() + "><subject>王五/Z1</subject><body>最后</body></message>");
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(waitFor([&] { return !store.queryHeadLineByMsgID("Z1").empty(); })) << server->log();
+    EXPECT_EQ(store.queryHeadLineByMsgID("M1").size(), 1u);
+    sendRaw(
+        "<stream:error><undefined-condition xmlns='urn:ietf:params:xml:ns:xmpp-streams'/>"
+        "<text xmlns='urn:ietf:params:xml:ns:xmpp-streams'>" +
+        longText + "</text></stream:error>");
+    ASSERT_TRUE(waitFor([&] { return log.contains("xmpp: disconnected"); })) << log.joined().substr(0, 4000);
+
+    const auto told = [&](const std::string& start) {
+        for (const std::string& line : log.lines())
+            if (line.starts_with(start)) return line;
+        return std::string();
+    };
+    for (const char* start :
+         {"member list dropped: not a room's result (xxx", "xmpp: ignored a message of type hhh",
+          "xmpp: dropped webchat from untrusted sender 2002@", "xmpp: disconnected: stream error: yyy"}) {
+        SCOPED_TRACE(start);
+        const std::string line = told(start);
+        EXPECT_FALSE(line.empty()) << log.joined().substr(0, 4000);
+        EXPECT_LT(line.size(), 200u) << line;
+    }
+    for (const std::string& line : log.lines()) {
+        SCOPED_TRACE(line.substr(0, 200));
+        EXPECT_TRUE(fnd::isWellFormedUtf8(line));
+        EXPECT_EQ(line.find_first_of("\n\r"), std::string::npos);
+        for (const char* mark : {"\u2028", "\u2029", "\u0085", "\u202E"}) EXPECT_EQ(line.find(mark), std::string::npos);
+        EXPECT_LT(line.size(), 4200u);
+        for (const char* words : {"meeting", "notes", "second line", "meet at", "秘密", "停电"})
+            EXPECT_EQ(line.find(words), std::string::npos) << words;
+    }
+}
+
 // The student's device a day ahead of the server, in Shanghai: a time taken on arrival
 // is told from the one a message was sent at.
 class DayAheadClock final : public fnd::Clock {
@@ -676,6 +740,69 @@ TEST_F(StandardClientTest, ItsMessagesAreKeptLiveUnderTheirIdsAndItsChatStatesAr
     EXPECT_EQ(linesContaining(log, "ignored a message of type headline"), 1) << log.joined().substr(0, 4000);
     for (const char* words : {"普通消息", "没有类型", "标题消息"})
         EXPECT_FALSE(log.contains(words)) << words << " in " << log.joined().substr(0, 4000);
+}
+
+// A classmate on slixmpp, a standard client of its own: a topic holding "/" ("Re: 1/2") is
+// no name and id, so two messages under it are two messages, each kept under the id his
+// client gave it; one in the protocol's own form (the stanza's id the subject's last part)
+// keeps its name and id.
+TEST_F(StandardClientTest, ATopicHoldingASlashLosesNoMessage) {
+    ASSERT_TRUE(online()) << server->log();
+    const std::string student = "1001@" + server->domain();
+    std::string output;
+    const auto ids = xmpp::testing::sendAsStandardClient(
+        *server, "2002", "pluto",
+        {{.to = student, .subject = "Re: 1/2", .body = "第一条"},
+         {.to = student, .subject = "Re: 1/2", .body = "第二条"},
+         {.to = student, .subject = "王五/P7", .body = "协议的", .id = "P7"}},
+        &output);
+    ASSERT_TRUE(ids) << output << server->log();
+    ASSERT_EQ(ids->size(), 3u);
+    ASSERT_TRUE(waitFor([&] { return receipts("P7") == 1; })) << server->log();
+    std::map<std::string, HeadLineXMPP> byText;
+    for (const auto& row : received()) byText[row.content.value_or("")] = row;
+    ASSERT_EQ(byText.size(), 3u);
+    EXPECT_EQ(byText["第一条"].msgid, (*ids)[0]);
+    EXPECT_EQ(byText["第二条"].msgid, (*ids)[1]);
+    EXPECT_EQ(byText["协议的"].msgid, "P7");
+    EXPECT_EQ(byText["第一条"].username, "陌生人");
+    EXPECT_EQ(byText["第二条"].username, "陌生人");
+    EXPECT_EQ(byText["协议的"].username, "王五");
+    for (const std::string& id : *ids) EXPECT_EQ(receipts(id), 1) << id;
+    EXPECT_EQ(receipts("2"), 0);
+}
+
+// His "groupchat" to the student's own address, as slixmpp sends it, is no room's: said in
+// one line each, stored nowhere, and no sound; his chat message after them is stored with
+// its sound.
+TEST_F(StandardClientTest, AGroupMessageFromAUserIsToldAndPlaysNoSound) {
+    ASSERT_TRUE(online()) << server->log();
+    std::vector<std::string> sounds;
+    struct Sounds {
+        device::SystemSound::Player previous;
+        ~Sounds() { device::SystemSound::setPlayer(previous); }
+    } played{
+        device::SystemSound::setPlayer([&](const std::string& name, const std::string&) { sounds.push_back(name); })};
+    const std::string student = "1001@" + server->domain();
+    const std::string full = student + "/iphone_student_1.0.8";
+    fnd::LogCapture log;
+    std::string output;
+    const auto ids = xmpp::testing::sendAsStandardClient(
+        *server, "2002", "pluto",
+        {{.to = full, .type = "groupchat", .body = "大家好"},
+         {.to = full, .type = "groupchat", .subject = "王五/G2", .body = "像群消息", .id = "G2"},
+         {.to = student, .body = "私聊"}},
+        &output);
+    ASSERT_TRUE(ids) << output << server->log();
+    ASSERT_EQ(ids->size(), 3u);
+    ASSERT_TRUE(waitFor([&] { return receipts(ids->back()) == 1; })) << server->log();
+    EXPECT_EQ(linesContaining(log, "dropped a group message from 2002@"), 2) << log.joined().substr(0, 4000);
+    EXPECT_EQ(sounds, std::vector<std::string>{"newmail"});
+    EXPECT_TRUE(DBManager::sharedInstance()->queryGroupMessage(2002).empty());
+    EXPECT_TRUE(DBManager::sharedInstance()->queryRecentContactIsExistUmcidType(2002, 1001, 112).empty());
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0].content, "私聊");
+    for (const char* words : {"大家好", "群消息"}) EXPECT_FALSE(log.contains(words)) << words;
 }
 
 // Kept by the server while the student was away, delivered at the login (of type "chat",

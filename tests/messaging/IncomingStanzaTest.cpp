@@ -207,11 +207,18 @@ TEST_F(IncomingStanzaTest, AOneToOneMessageWithABodyIsKeptUnderTheIdItNames) {
         std::string id;
         std::string name;
     } cases[] = {
-        {"the subject's id before the stanza's", chat(" id='X1'", "<subject>王五/P1</subject><body>a</body>"), "P1",
+        {"the protocol's subject, under its id", chat(" id='P1'", "<subject>王五/P1</subject><body>a</body>"), "P1",
+         "王五"},
+        {"the protocol's subject, without a stanza id", chat("", "<subject>王五/P2</subject><body>a</body>"), "P2",
          "王五"},
         {"no subject: the stanza's id", chat(" id='S1'", "<body>b</body>"), "S1", "陌生人"},
-        {"a subject naming no id", chat(" id='S2'", "<subject>王五/</subject><body>c</body>"), "S2", "王五"},
+        {"a subject naming no id", chat(" id='S2'", "<subject>王五/</subject><body>c</body>"), "S2", "陌生人"},
         {"a subject that is a topic", chat(" id='S3'", "<subject>周末</subject><body>d</body>"), "S3", "陌生人"},
+        // A standard client's topic holding "/": no name and no id, under a stanza id of its own.
+        {"a topic holding a slash", chat(" id='S4'", "<subject>Re: 1/2</subject><body>e</body>"), "S4", "陌生人"},
+        {"the same topic again", chat(" id='S5'", "<subject>Re: 1/2</subject><body>f</body>"), "S5", "陌生人"},
+        {"a topic ending in the id of another", chat(" id='S6'", "<subject>王五/P1</subject><body>g</body>"), "S6",
+         "陌生人"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,6 +339,47 @@ TEST_F(IncomingStanzaTest, AOneToOneMessageKeepsTheTimeItSaysItWasSent) {
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0].sendtime, c.sendtime);
         std::string digits = c.sendtime;
+        std::erase_if(digits, [](char d) { return d < '0' || d > '9'; });
+        EXPECT_EQ(rows[0].timeOrder, std::stod(digits));
+    }
+}
+
+// A createDate is a wall time, read the same in every zone: one that the device's zone skips
+// (New York's hour of spring forward) or has twice (its hour of fall back) is taken as
+// written and sorted by its digits; one that the sort key cannot hold (the year 9999) is no
+// time, as a malformed one is. Delivered again after a change of zone, a message without
+// an id is known by the same id.
+TEST_F(IncomingStanzaTest, ACreateDateIsReadTheSameInEveryZone) {
+    struct Case {
+        const char* what;
+        std::string created;
+        std::string stored;
+    } cases[] = {
+        {"an hour New York skips", "2026-03-08 02:30:00", "2026-03-08 02:30:00"},
+        {"an hour New York has twice", "2026-11-01 01:30:00", "2026-11-01 01:30:00"},
+        {"a year the sort key cannot hold", "9999-12-31 23:59:59", "2026-03-01 19:00:00"},  // the arrival, there
+        {"a day before its span", "1000-01-01 00:00:00", "2026-03-01 19:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><body>" +
+                                    std::string(c.what) + "</body><createDate>" + c.created + "</createDate></message>";
+        stream().clearSent();
+        for (const char* zone : {"America/New_York", "Asia/Shanghai", "Europe/London"}) {
+            clock->setTimeZone(zone);
+            deliver(message);
+        }
+        clock->setTimeZone("Asia/Shanghai");
+        const auto receipts = sentXml();
+        ASSERT_EQ(receipts.size(), 3u);
+        EXPECT_EQ(receipts[1], receipts[0]);
+        EXPECT_EQ(receipts[2], receipts[0]);
+        std::vector<HeadLineXMPP> rows;
+        for (const auto& row : store().queryHeadLineOtherLimitOffset(2002, 2002, 20, 0))
+            if (row.content == c.what) rows.push_back(row);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].sendtime, c.stored);
+        std::string digits = c.stored;
         std::erase_if(digits, [](char d) { return d < '0' || d > '9'; });
         EXPECT_EQ(rows[0].timeOrder, std::stod(digits));
     }
@@ -464,20 +512,13 @@ TEST_F(IncomingStanzaTest, EachGroupIsNumberedOnItsOwn) {
     EXPECT_EQ(store().queryGroupMessage(13).size(), 2u);
 }
 
-// Dates far outside what the clock holds (the fuzzer's finds) are held to its ends: the
-// sort key of a message from the year 9999, a group message delayed since the year 1, and
-// the age of an own message stamped the year 1, which the unsent check takes as failed.
+// Dates far outside what the clock holds (the fuzzer's finds) are held to its ends: a group
+// message delayed since the year 1, and the age of an own message stamped the year 1,
+// which the unsent check takes as failed.
 TEST_F(IncomingStanzaTest, FarDatesAreHeldToTheClocksEnds) {
-    deliver(
-        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H9</subject>"
-        "<body>x</body><createDate>9999-12-31 23:59:59</createDate></message>");
     deliver(
         "<message type='groupchat' id='G9' from='12@group.campus.test/王五/2002/509'><subject>王五/G9</subject>"
         "<body>y</body><delay xmlns='urn:xmpp:delay' stamp='0001-01-01T00:00:00Z'/></message>");
-    const auto one = store().queryHeadLineByMsgID("H9");
-    ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0].sendtime, "9999-12-31 23:59:59");  // the text as it came
-    EXPECT_EQ(one[0].timeOrder, 22610715193320.0);
     const auto group = store().queryGroupMessageBydataId("509");
     ASSERT_EQ(group.size(), 1u);
     EXPECT_EQ(group[0].sendtime, "1678-06-18 20:32:23");  // Shanghai's local mean time then
@@ -913,6 +954,18 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedW
         {"a room message without its sender",
          "<message type='expansion8' id='F12' from='12@group.campus.test/王五//512'><subject>王五/F12</subject>"
          "<body>b</body></message>"},
+        // A user's "groupchat" to the student's own address, as a standard client sends it.
+        {"a user's group message",
+         "<message type='groupchat' id='F13' from='2002@campus.test/pc' to='1001@campus.test/"
+         "iphone_student_1.0.8'><body>b</body></message>"},
+        {"a user's group message without an id",
+         "<message type='groupchat' from='2002@campus.test/pc'><body>b</body></message>"},
+        {"a user's group message in the protocol's form",
+         "<message type='groupchat' id='F14' from='2002@campus.test/pc'><subject>王五/F14</subject><body>b</body>"
+         "</message>"},
+        {"a user's group message whose address has a room's parts",
+         "<message type='expansion8' id='F15' from='2002@campus.test/王五/2002/513'><subject>王五/F15</subject>"
+         "<body>b</body></message>"},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.what);
@@ -948,7 +1001,8 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedW
     EXPECT_EQ(mine[0].sendOrReceive, 1);
     EXPECT_EQ(store().querySchoolNotify(1001).size(), 2u);
 
-    // Inside a batch the same holds; the batch counts what it dropped in one line.
+    // Inside a batch the same holds; the batch counts what it dropped, and what no handler
+    // takes, in one line.
     fnd::ValueList items = {
         Value(fnd::ValueMap{{"stanza", Value("<message type='chat' from='1@evil.example' to='1001@campus.test'>"
                                              "<subject>a/F9</subject><body>x</body></message>")}}),
@@ -956,19 +1010,30 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedW
                                              "{\"conid\":12}</body></message>")}}),
         Value(fnd::ValueMap{{"stanza", Value("<message type='chat' from='2002@campus.test' to='1001@campus.test'>"
                                              "<subject>王五/OK3</subject><body>x</body></message>")}}),
+        Value(fnd::ValueMap{{"stanza", Value("<message type='groupchat' id='F16' from='2002@campus.test/pc'>"
+                                             "<body>x</body></message>")}}),
+        Value(fnd::ValueMap{{"stanza", Value("<message type='headline' from='2002@campus.test/pc'>"
+                                             "<body>x</body></message>")}}),
+        Value(fnd::ValueMap{{"stanza", Value("<message type='headline' from='2002@campus.test/pc'><event/>"
+                                             "</message>")}}),
     };
     xmpp::Element batch("message");
     batch.setAttribute("type", "expansion5");
     batch.addChild(xmpp::Element("body", fnd::toJson(Value(items))));
     fnd::LogCapture log;
+    rec.clear();
     XMPPXmlManager::receiveOfflineMessage2(batch);
     drain();
     EXPECT_TRUE(store().queryHeadLineByMsgID("F9").empty());
     EXPECT_EQ(store().queryHeadLineByMsgID("OK3").size(), 1u);
     EXPECT_EQ(store().querySchoolNotify(1001).size(), 2u);
-    EXPECT_TRUE(log.contains(
-        "of the batch's 3 messages, 0 could not be read and 2 were dropped for their sender or a missing id"))
+    EXPECT_EQ(store().queryGroupMessage(2002).size(), 0u);
+    EXPECT_EQ(log.lines().size(), 2u) << log.joined();  // the batch's size, and this
+    EXPECT_TRUE(
+        log.contains("of the batch's 6 messages, 0 could not be read, 3 were dropped for their sender or a "
+                     "missing id and 1 were of a type no handler takes"))
         << log.joined();
+    EXPECT_EQ(rec.events(), Events{"ReceiveHeadlineMsg"});
 }
 
 TEST_F(IncomingStanzaTest, UnsentCheckFailsOnlyWhatIsOlderThanFiveSecondsAndStillUnsent) {

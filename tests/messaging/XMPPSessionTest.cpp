@@ -293,7 +293,8 @@ TEST_F(XMPPSessionTest, DispatchesEveryTypeToItsHandlerWithTheSoundWhereMarked) 
 }
 
 // The console line of an incoming stanza: what people write to each other (a chat or
-// room message, a batch of them) only by its length; the school's notices as they are.
+// room message, a batch of them, a subject, a createDate) only by its length; the
+// school's notices as they are, when the school sent them.
 TEST_F(XMPPSessionTest, TheConsoleShowsHowLongAMessageIsNotWhatItSays) {
     online();
     struct Case {
@@ -302,7 +303,16 @@ TEST_F(XMPPSessionTest, TheConsoleShowsHowLongAMessageIsNotWhatItSays) {
     const std::vector<Case> cases = {
         {"<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H1</subject>"
          "<body>收到，谢谢老师</body></message>",
-         "<subject>王五/H1</subject><body>[7 characters]</body>", "谢谢"},
+         "<subject>[5 characters]</subject><body>[7 characters]</body>", "谢谢"},
+        {"<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H1</subject>"
+         "<body>x</body></message>",
+         "<subject>[5 characters]</subject>", "王五"},
+        {"<message type='chat' id='m7' from='2002@campus.test/pc' to='1001@campus.test'><subject>meeting 3/4 notes\n"
+         "second line</subject><body>x</body><createDate>meet at the gate</createDate></message>",
+         "<createDate>[16 characters]</createDate>", "meet"},
+        {"<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><body>x</body>"
+         "<createDate>2026-03-02 07:30:00</createDate></message>",
+         "<createDate>[19 characters]</createDate>", "07:30"},
         {"<message type='groupchat' id='G1' from='12@group.campus.test/王五/2002/1'><subject>王五/G1</subject>"
          "<body>明天交作业</body></message>",
          "<body>[5 characters]</body>", "作业"},
@@ -311,6 +321,10 @@ TEST_F(XMPPSessionTest, TheConsoleShowsHowLongAMessageIsNotWhatItSays) {
          "characters]</body>", "在吗"},
         {"<message type='webchat' from='campus.test'><body>{\"conid\":7,\"title\":\"停课通知\"}</body></message>",
          "停课通知", "characters]"},
+        // Not the school: someone's words, whatever the type says.
+        {"<message type='webchat' from='2002@campus.test/pc'><body>{\"conid\":7,\"title\":\"我的秘密\"}</body>"
+         "</message>",
+         "<body>[26 characters]</body>", "秘密"},
         {"<message type='normal' from='2002@campus.test/pc' to='1001@campus.test'><body>图书馆见</body></message>",
          "<body>[4 characters]</body>", "图书馆"},
         {"<message from='2002@campus.test/pc' to='1001@campus.test'><subject>周末</subject><body>去爬山</body>"
@@ -329,6 +343,7 @@ TEST_F(XMPPSessionTest, TheConsoleShowsHowLongAMessageIsNotWhatItSays) {
         deliver(c.xml);
         EXPECT_TRUE(log.contains(c.shown)) << log.joined();
         EXPECT_FALSE(log.contains(c.hidden)) << log.joined();
+        for (const std::string& line : log.lines()) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     }
 }
 

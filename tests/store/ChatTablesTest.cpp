@@ -83,9 +83,9 @@ TEST_F(ChatTablesTest, OneToOnePagesCountFromTheNewestAndReadOldestFirst) {
 }
 
 // Ids chosen by other clients repeat across partners ("1", "2", ... from a standard
-// client): a deleted message goes from its own conversation only, both ways, and from no
-// other student's.
-TEST_F(ChatTablesTest, ADeletedOneToOneMessageGoesFromItsConversationOnly) {
+// client), and a partner's may be one of the student's own: a deleted message goes alone,
+// its own side of its own conversation, and from no other student's.
+TEST_F(ChatTablesTest, ADeletedOneToOneMessageGoesAlone) {
     struct Row {
         std::int64_t from, to;
     };
@@ -97,10 +97,16 @@ TEST_F(ChatTablesTest, ADeletedOneToOneMessageGoesFromItsConversationOnly) {
         m.msgid = "1";
         store.insertHeadLineMsgTable(m);
     }
-    store.deleteHeadLineMsgByMsgid(1, 2, "1");
-    std::vector<std::pair<std::int64_t, std::int64_t>> left;
-    for (const HeadLineXMPP& m : store.queryHeadLineByMsgID("1")) left.emplace_back(m.umcidsender, m.umcid);
-    EXPECT_EQ(left, (std::vector<std::pair<std::int64_t, std::int64_t>>{{3, 1}, {1, 3}, {2, 4}}));
+    using Rows = std::vector<std::pair<std::int64_t, std::int64_t>>;
+    const auto left = [&] {
+        Rows out;
+        for (const HeadLineXMPP& m : store.queryHeadLineByMsgID("1")) out.emplace_back(m.umcidsender, m.umcid);
+        return out;
+    };
+    store.deleteHeadLineMsgByMsgid("1", 2, 1);  // the partner's
+    EXPECT_EQ(left(), (Rows{{1, 2}, {3, 1}, {1, 3}, {2, 4}}));
+    store.deleteHeadLineMsgByMsgid("1", 1, 2);  // the student's own
+    EXPECT_EQ(left(), (Rows{{3, 1}, {1, 3}, {2, 4}}));
 }
 
 TEST_F(ChatTablesTest, OneToOneMessagesOfOneSecondKeepTheOrderTheyCameInAcrossPages) {

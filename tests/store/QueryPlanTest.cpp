@@ -90,7 +90,7 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         // Deleting a message, a conversation and a group's history.
         store.removeGroupMsgByGroupidDataid(1, "15");
         store.deleteGroupMsgByGroupidDataid(1, "12");
-        store.deleteHeadLineMsgByMsgid(345, 1003, "h12");
+        store.deleteHeadLineMsgByMsgid("h12", 345, 1003);
         store.deleteHeadLineMsgWithSomeOne(345, 1001);
         store.deleteGroupMsgByGroupid(3);
         // The notices: a student's list, the list a page shows, marking one read or answered, deleting one.

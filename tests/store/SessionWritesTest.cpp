@@ -181,7 +181,7 @@ TEST_F(SessionWritesTest, OneToOneMessagesAreUpdatedAndDeletedOnlyForTheStudentN
 
     store.updateHeadLineMsg({.msgid = "same", .umcid = kStudent, .headLineState = 1});
     EXPECT_EQ(rowsOf(kStudent), (std::vector<std::pair<std::string, std::int64_t>>{{"same", 1}, {"from-1001-345", 0}}));
-    store.deleteHeadLineMsgByMsgid(kStudent, 1001, "same");
+    store.deleteHeadLineMsgByMsgid("same", kStudent, 1001);
     EXPECT_EQ(rowsOf(kStudent).size(), 1u);
     store.deleteHeadLineMsgWithSomeOne(kStudent, 1001);
     EXPECT_TRUE(rowsOf(kStudent).empty());

@@ -484,7 +484,7 @@ void MessageTableViewController::sendMessage(const std::string& text) {
 void MessageTableViewController::messageCellResendFaildMessage(const MsgContent& message) {
     if (message.deleteId) {
         if (groupType_ == kGroup) m_dbSingleton->deleteGroupMsgByGroupidDataid(groupId(), *message.deleteId);
-        else m_dbSingleton->deleteHeadLineMsgByMsgid(chatscreens::userId(), partnerId(), *message.deleteId);
+        else deleteHeadLine(message);
     }
     sendMessage(message.content.value_or(""));
 }
@@ -508,7 +508,8 @@ std::optional<std::size_t> MessageTableViewController::rowOf(const MsgContent& m
         const MsgContent& m = contents_[i];
         // An own group message keeps its message id when the echo gives it the server's number.
         if (message.msgID && m.msgID == message.msgID) return i;
-        if (message.deleteId && m.deleteId == message.deleteId) return i;
+        // A partner's id may be one of the student's own: the side tells them apart.
+        if (message.deleteId && m.deleteId == message.deleteId && m.type == message.type) return i;
     }
     return std::nullopt;
 }
@@ -541,10 +542,17 @@ void MessageTableViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet
     updateView();
 }
 
+void MessageTableViewController::deleteHeadLine(const MsgContent& message) {
+    // Its own side only: the partner's message may have the id of one of the student's own.
+    const std::int64_t me = chatscreens::userId();
+    const bool own = message.type == 1;
+    m_dbSingleton->deleteHeadLineMsgByMsgid(*message.deleteId, own ? me : partnerId(), own ? partnerId() : me);
+}
+
 void MessageTableViewController::deleteMessage(const MsgContent& message) {
     if (!message.deleteId) return;
     if (groupType_ == kOneToOne) {
-        m_dbSingleton->deleteHeadLineMsgByMsgid(chatscreens::userId(), partnerId(), *message.deleteId);
+        deleteHeadLine(message);
     } else if (groupType_ == kGroup && !message.msgID) {
         // A row of an older page carries no message id.
         m_dbSingleton->removeGroupMsgByGroupidDataid(groupId(), *message.deleteId);

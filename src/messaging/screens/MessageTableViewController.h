@@ -177,6 +177,8 @@ private:
     // new but passed removed rows, so the pull should look further down.
     bool mergeOlderPage();
     void deleteMessage(const MsgContent& message);
+    // A one-to-one row's message, from its own side of the conversation.
+    void deleteHeadLine(const MsgContent& message);
 
     unsigned groupType_ = 0;
     std::optional<GroupXMPP> m_group_;

@@ -1,5 +1,6 @@
 #pragma once
 // UTF-8 text: whether bytes are text, and how the console shows words.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,12 @@ bool isWellFormedUtf8(std::string_view bytes);
 // "[N characters]" (N code points; a cut character's trailing bytes count for nothing):
 // what the console shows of words a person wrote.
 std::string charactersMark(std::string_view text);
+
+// What a log line shows of a text from outside (an address, a type, a server's error
+// text): at most `bound` bytes of it, cut between two characters ("..." after a cut), and
+// "(none)" for an empty one. It stays on its line and reads in the order it is written:
+// line and paragraph breaks, other control characters, format and direction controls and
+// bytes that are no UTF-8 each show as "?".
+std::string shownInLog(std::string_view text, std::size_t bound = 80);
 
 }  // namespace fnd

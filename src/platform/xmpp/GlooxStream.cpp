@@ -45,6 +45,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/xmpp/GlooxTags.h"
 #include "platform/xmpp/GlooxTls.h"
 #include "platform/xmpp/Stanza.h"
@@ -335,7 +336,12 @@ public:
             fnd::Log::line("xmpp: " + *told);
             return;
         }
-        const char* dir = area == gloox::LogAreaXmlIncoming ? "<- " : area == gloox::LogAreaXmlOutgoing ? "-> " : "";
+        if (!traffic) {
+            // gloox's own warnings may quote what the server sent.
+            fnd::Log::line("xmpp: " + fnd::shownInLog(message, 1024));
+            return;
+        }
+        const char* dir = area == gloox::LogAreaXmlIncoming ? "<- " : "-> ";
         fnd::Log::line("xmpp: " + std::string(dir) + maskSecrets(message));
     }
 
@@ -590,8 +596,9 @@ private:
     DisconnectError describe(gloox::ConnectionError e) const {
         switch (e) {
         case gloox::ConnStreamError: {
-            std::string text = client_ ? client_->streamErrorText() : std::string();
-            return {DisconnectReason::StreamError, text.empty() ? "stream error" : "stream error: " + text};
+            const std::string text = client_ ? client_->streamErrorText() : std::string();
+            return {DisconnectReason::StreamError,
+                    text.empty() ? "stream error" : "stream error: " + fnd::shownInLog(text)};
         }
         case gloox::ConnConnectionRefused: return {DisconnectReason::ConnectionRefused, "connection refused"};
         case gloox::ConnDnsError: return {DisconnectReason::HostNotFound, "host not found"};

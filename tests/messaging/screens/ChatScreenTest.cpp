@@ -627,6 +627,29 @@ TEST_F(ChatScreenTest, CopyAndDeleteActOnThePressedMessageEvenWhenAnotherArrives
     EXPECT_EQ(left[0].content, "另一位的");
 }
 
+// A partner's client chooses its own ids: one may be the id of one of the student's own
+// messages. Deleting either deletes that message alone.
+TEST_F(ChatScreenTest, APartnersMessageWithTheIdOfTheStudentsOwnIsDeletedAlone) {
+    online();
+    store().insertHeadLineMsgTable(headline(kPartner, "1", "我的一", at(10), true));
+    store().insertHeadLineMsgTable(headline(kPartner, "1", "他的一", at(20), false));
+    store().insertHeadLineMsgTable(headline(kPartner, "2", "我的二", at(30), true));
+    store().insertHeadLineMsgTable(headline(kPartner, "2", "他的二", at(40), false));
+    open(ChatOpening::kOneToOne);
+    for (const char* pressed : {"他的一", "我的二"}) {
+        SCOPED_TRACE(pressed);
+        ASSERT_EQ(shown().at(1), pressed);
+        ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
+        ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));
+    }
+    EXPECT_EQ(shown(), (std::vector<std::string>{"我的一", "他的二"}));
+    for (const char* id : {"1", "2"}) {
+        const auto left = store().queryHeadLineByMsgID(id);
+        ASSERT_EQ(left.size(), 1u) << id;
+        EXPECT_EQ(left[0].content, std::string(id) == "1" ? "我的一" : "他的二");
+    }
+}
+
 TEST_F(ChatScreenTest, ADeletedGroupMessageStaysStoredButIsNoLongerShown) {
     storeGroup(1, 3);
     open(ChatOpening::kGroup);
@@ -713,7 +736,7 @@ TEST_F(ChatScreenTest, AMessageGoneWhileTheSheetIsOpenIsLeftAlone) {
     store().insertHeadLineMsgTable(headline(kPartner, "b", "二", at(20), false));
     open(ChatOpening::kOneToOne);
     ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
-    store().deleteHeadLineMsgByMsgid(345, kPartner, "b");
+    store().deleteHeadLineMsgByMsgid("b", kPartner, 345);
     fnd::NotificationCenter::defaultCenter().post("ReceiveHeadlineMsg");
     settle();
     ASSERT_TRUE(ui::test::pressActionSheetButton("删除"));

@@ -12,6 +12,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 
 using namespace fnd;
 
@@ -70,6 +71,36 @@ TEST(Log, CaptureAndMasking) {
     Log::line("after");
     EXPECT_EQ(capture.lines(), (std::vector<std::string>{"password=****** n=3", "after"}));
     EXPECT_FALSE(capture.contains("secret"));
+}
+
+// What a line shows of a text from outside: short, cut between two characters, on one line
+// and in the order it is written, whatever bytes it holds.
+TEST(Log, ATextFromOutsideIsShownShortOnOneLine) {
+    const std::string a79(79, 'a');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"empty", "", "(none)"},
+        {"words", "王五 <2002@campus.test/pc>", "王五 <2002@campus.test/pc>"},
+        {"line breaks and other controls", "a\nb\r\tc\x7f", "a?b??c?"},
+        {"breaks that are no ASCII", "x\u2028y\u2029z\u0085w", "x?y?z?w"},
+        {"direction and format controls", "\u202Egpj.exe \u2066a\u2069\u200B\uFEFF\u061C", "?gpj.exe ?a????"},
+        {"bytes that are no UTF-8",
+         "a\xC0\xAF\xFF"
+         "b\xE6\xB1",
+         "a???b?"},
+        {"a character at the cut", a79 + "汉字", a79 + "..."},
+        {"exactly the bound", a79 + "b", a79 + "b"},
+        {"long", std::string(200000, 'x'), std::string(80, 'x') + "..."},
+        {"long and all breaks", std::string(1000, '\n'), std::string(80, '?') + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(shownInLog(c.text), c.shown);
+    }
+    EXPECT_EQ(shownInLog(std::string(3000, 'y') + "\n", 4096), std::string(3000, 'y') + "?");
 }
 
 // A console redirected to a file fills no disk: past the bound the file starts over, the
