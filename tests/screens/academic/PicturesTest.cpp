@@ -158,4 +158,39 @@ TEST_F(PicturesTest, AtFourKTheFormShowsItsExplanationWholeAndItsHeadingsInsideT
     heading("本课程的优点", ui::test::findViewsOfClass(ui.window(), "TextView").at(0));
 }
 
+// A stage's header in a 4K window: its texts start where the 选 badge's picture ends, and
+// the badge keeps clear of them.
+TEST_F(PicturesTest, AtFourKAStagesHeaderTextStandsClearOfItsBadge) {
+    answer(academictest::kRegistrationPath, "Kxkc",
+           success(R"("kcs":[{"kcmc":"网球入门","zxs":"16","xf":"1","jsxm":"刘强","skdd":"网球场","sj":"周四 9-10节",)"
+                   R"("xxrs":"24","xzrs":"18","kcsx":"任选","jfkz":"0","qfje":"0","xnxq":"2026-2027-2",)"
+                   R"("xkjd":"第二轮选课","id":"E03"}])"));
+    auto list = std::make_shared<VQXuanKeDetailViewController>();
+    list->setXkTypes(VQXuanKeDetailViewController::kStageCourses);
+    list->setXklbTypes("302");
+    show(std::make_shared<NormalBaseViewController>());
+    nav->pushViewControllerAnimated(list, false);
+    settle();
+    ui.window()->layoutIfNeeded();
+    render::Options options;
+    options.scale = kFourK;
+    const ui::Image picture = render::renderView(ui.window(), options);
+    ui::ViewPtr badge;
+    for (const ui::ViewPtr& v : ui::test::findViewsOfClass(ui.window(), "ImageView"))
+        if (auto image = std::static_pointer_cast<ui::ImageView>(v)->image(); image && image->name == "vqxkxz.png")
+            badge = v;
+    ASSERT_TRUE(badge);
+    for (const long tag : {111L, 112L}) {
+        SCOPED_TRACE(tag);
+        const ui::ViewPtr text = ui::test::findViewWithTag(ui.window(), tag);
+        ASSERT_TRUE(text);
+        const ui::Rect row = inWindow(text), b = inWindow(badge);
+        const ui::Rect beside{b.minX(), row.minY(), row.minX() + 30 - b.minX(), row.height()};
+        const auto green = inkColumns(picture, beside, [](const std::uint8_t* p) { return p[1] > p[0] + 40; });
+        const auto words = inkColumns(picture, beside, textInk);
+        ASSERT_TRUE(green && words);
+        EXPECT_GE(words->first - green->second, 2);
+    }
+}
+
 }  // namespace
