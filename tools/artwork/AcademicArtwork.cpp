@@ -123,11 +123,13 @@ void stageGround(cairo_t* cr) {
     fillRect(cr, 0, 81, 304, 4, hex(kThemeGreen));
 }
 
+// The header's texts start at the picture's right edge: the badge keeps clear of them.
 void stagePicture(cairo_t* cr) {
-    roundedRectCorners(cr, 0, 0, 42.5, 42.5, 8, true, false, true, false);
+    constexpr double kClear = 4, w = 42.5 - kClear;
+    roundedRectCorners(cr, 0, 0, w, 42.5, 8, true, false, true, false);
     setColour(cr, hex(kThemeGreen));
     cairo_fill(cr);
-    centredText(cr, "选", 22, true, 21.25, 21.25, hex(kWhite));
+    centredText(cr, "选", 22, true, w / 2, 21.25, hex(kWhite));
 }
 
 // ---- the selection entry's row badges (40 points)

@@ -33,21 +33,38 @@ double faceAdvance(char32_t c) {
     return last->units / fontadvances::kUnitsPerEm;
 }
 
-// Whether a character the face lacks shows as an emoji by default: the emoji font draws it
-// as a picture.
-bool isEmojiPicture(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION); }
+// Whether the code point lies in one of the sorted runs.
+bool inRuns(const fontadvances::CodePoints* runs, std::size_t count, char32_t c) {
+    const fontadvances::CodePoints* end = runs + count;
+    const fontadvances::CodePoints* after = std::upper_bound(
+        runs, end, c, [](char32_t v, const fontadvances::CodePoints& r) { return v < r.first; });
+    return after != runs && c <= std::prev(after)->last;
+}
 
-// A character the face lacks is drawn by a fallback font: an emoji by the emoji font, whose
-// pictures are all as wide; one that draws nothing (a joiner, a selector, a filler) takes
-// no room; the advance of any other the kit cannot know: wide and full-width characters
-// take an em, controls a third, others 0.6.
-double fallbackAdvance(char32_t c) {
-    if (c < 0x80) return 0.33;
+// The advance the kit cannot know, of a character the face lacks that another font draws
+// as text: none for what draws nothing (a joiner, a selector, a filler), an em for a wide
+// or full-width character, 0.6 for others.
+double guessedAdvance(char32_t c) {
     const auto u = static_cast<UChar32>(c);
-    if (isEmojiPicture(c)) return fontadvances::kEmojiEms;
     if (u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return 0;
     const auto width = u_getIntPropertyValue(u, UCHAR_EAST_ASIAN_WIDTH);
     return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? 1.0 : 0.6;
+}
+
+// A character the face lacks is drawn by a fallback font: the emoji font's pictures, where
+// pango draws it as one (an emoji, a keycap's frame, a character no other font has), are
+// all as wide; controls take a third; the rest is guessed.
+double fallbackAdvance(char32_t c) {
+    if (c < 0x80) return 0.33;
+    if (inRuns(fontadvances::kEmojiAlone, fontadvances::kEmojiAloneCount, c)) return fontadvances::kEmojiEms;
+    return guessedAdvance(c);
+}
+
+// The same with the text-style selector after it: an emoji another font has is drawn as
+// its text.
+double textStyleAdvance(char32_t c) {
+    if (inRuns(fontadvances::kEmojiAsText, fontadvances::kEmojiAsTextCount, c)) return fontadvances::kEmojiEms;
+    return guessedAdvance(c);
 }
 
 // In ems, at the regular weight. Text is mostly ASCII or CJK: ASCII is looked up once.
@@ -141,10 +158,13 @@ icu::BreakIterator* iterating(Breaks kind, const std::u16string& text) {
     return U_FAILURE(status) ? nullptr : it;
 }
 
-// Whether a code point may stand in an emoji sequence after its first: every sequence of
-// several code points holds one of ICU's emoji components past ASCII (a selector, the
-// keycap, a skin tone, the joiner, a regional indicator, a tag). Their ranges are read from
-// ICU once; most text holds none, and ICU is asked about sequences only in text that does.
+constexpr char32_t kTextStyle = 0xFE0E, kEmojiStyle = 0xFE0F;
+
+// Whether a code point may stand in a piece of several after its first: every sequence the
+// emoji font joins holds one of ICU's emoji components past ASCII (a selector, the keycap, a
+// skin tone, the joiner, a regional indicator, a tag), and an emoji asked for as text the
+// text-style selector. Their ranges are read from ICU once; most text holds none, and ICU
+// is asked about characters only in text that does.
 bool mayJoinSequence(char32_t c) {
     using Ranges = std::vector<std::pair<char32_t, char32_t>>;
     static const Ranges ranges = [] {
@@ -161,30 +181,49 @@ bool mayJoinSequence(char32_t c) {
         return out;
     }();
     if (c < 0x80) return false;
+    if (c == kTextStyle) return true;
     const auto after = std::upper_bound(ranges.begin(), ranges.end(), c,
                                         [](char32_t v, const std::pair<char32_t, char32_t>& r) { return v < r.first; });
     return after != ranges.begin() && c <= std::prev(after)->second;
 }
 
-// Whether the UTF-16 units are one of the emoji sequences the emoji font draws as one
-// picture: ICU's RGI_Emoji (an emoji with its selector, keycap or skin tone, a flag, a
-// subdivision flag of tags, and the sequences joined by U+200D that have a picture of their
-// own). Anything else is drawn as its parts, each measured as it is.
-bool isEmojiSequence(std::u16string_view units) {
-    return u_stringHasBinaryProperty(reinterpret_cast<const UChar*>(units.data()),
-                                     static_cast<std::int32_t>(units.size()), UCHAR_RGI_EMOJI);
+// Whether the code points are one picture of the emoji font as pango draws them (the table
+// made from the font through pango): a sequence the font joins, whatever emoji-style
+// selectors stand in it (its shaping passes over them), but for one that must follow the
+// first character (a keycap); or an emoji with that selector after it. The text-style
+// selector asks for text, which the font does not join.
+bool isJoined(std::u32string_view points) {
+    if (points.find(kTextStyle) != std::u32string_view::npos) return false;
+    std::array<char32_t, 24> key{};
+    std::size_t n = 0;
+    for (char32_t c : points) {
+        if (c == kEmojiStyle) continue;
+        if (n == fontadvances::kLongestJoined || n == key.size() - 1) return false;
+        key[n++] = c;
+    }
+    const auto listed = [](std::u32string_view sequence) {
+        return std::binary_search(fontadvances::kJoined, fontadvances::kJoined + fontadvances::kJoinedCount, sequence);
+    };
+    if (n == 1 && inRuns(fontadvances::kEmojiAlone, fontadvances::kEmojiAloneCount, key[0])) return true;
+    if (n >= 2 && listed(std::u32string_view(key.data(), n))) return true;
+    if (points[1] != kEmojiStyle) return false;
+    std::move_backward(key.begin() + 1, key.begin() + static_cast<std::ptrdiff_t>(n),
+                       key.begin() + static_cast<std::ptrdiff_t>(n) + 1);
+    key[1] = kEmojiStyle;
+    return listed(std::u32string_view(key.data(), n + 1));
 }
 
-// The most code points an emoji sequence holds (a kiss of two people with their skin tones);
-// the kit's tests hold it to ICU's list. It bounds the search at each emoji of a character
-// that is a long run of them (skin tones after a thumb).
-constexpr std::size_t kLongestSequence = 10;
+// The most code points a picture of several spans: its sequence with an emoji-style selector
+// after each part. It bounds the search at each emoji of a character that is a long run of
+// them (skin tones after a thumb).
+std::size_t longestJoinedSpan() { return 2 * fontadvances::kLongestJoined; }
 
 // Calls piece(begin, length, advance) for each piece of the text as it is drawn: a code point,
-// or an emoji sequence drawn as one picture. Within a character (ICU's grapheme cluster) the
-// longest emoji sequence from each emoji is one piece, as the emoji font joins it; what
-// follows it (a second skin tone, a joiner to nothing) is drawn apart.
-// fontAt(i) is the font of code point i.
+// a sequence the emoji font draws as one picture, or an emoji the face lacks with the
+// text-style selector after it (drawn as text, the selector telling pango so). Within a
+// character (ICU's grapheme cluster) the longest picture from each emoji is one piece, as
+// the emoji font joins it; what follows it (a second skin tone, a joiner to nothing) is
+// drawn apart. fontAt(i) is the font of code point i.
 template <class FontAt, class Piece>
 void forEachPiece(std::u32string_view text, FontAt fontAt, Piece piece) {
     const auto alone = [&](std::size_t i) { piece(i, 1, TextMetrics::advance(text[i], fontAt(i))); };
@@ -202,7 +241,6 @@ void forEachPiece(std::u32string_view text, FontAt fontAt, Piece piece) {
     units.reserve(text.size() + 1);
     units.push_back(0);
     for (char32_t c : text) units.push_back(units.back() + (c >= 0x10000 && c <= 0x10FFFF ? 2 : 1));
-    const std::u16string_view all(utf16);
     std::size_t i = 0;
     it->first();
     for (std::int32_t next = it->next(); i < text.size(); next = it->next()) {
@@ -210,10 +248,17 @@ void forEachPiece(std::u32string_view text, FontAt fontAt, Piece piece) {
         while (end < text.size() && units[end] < static_cast<std::size_t>(next)) ++end;
         while (i < end) {
             std::size_t length = 1;
-            if (end - i > 1 && u_hasBinaryProperty(static_cast<UChar32>(text[i]), UCHAR_EMOJI))
-                for (std::size_t k = std::min(end - i, kLongestSequence); k > 1 && length == 1; --k)
-                    if (isEmojiSequence(all.substr(units[i], units[i + k] - units[i]))) length = k;
-            if (length > 1) piece(i, length, fontadvances::kEmojiEms * fontAt(i).pointSize);
+            double ems = fontadvances::kEmojiEms;
+            if (end - i > 1 && u_hasBinaryProperty(static_cast<UChar32>(text[i]), UCHAR_EMOJI)) {
+                if (text[i + 1] == kTextStyle && faceAdvance(text[i]) < 0) {
+                    length = 2;
+                    ems = textStyleAdvance(text[i]);
+                } else {
+                    for (std::size_t k = std::min(end - i, longestJoinedSpan()); k > 1 && length == 1; --k)
+                        if (isJoined(text.substr(i, k))) length = k;
+                }
+            }
+            if (length > 1) piece(i, length, ems * fontAt(i).pointSize);
             else alone(i);
             i += length;
         }

@@ -5,17 +5,20 @@
 // A character's advance is the drawing font's own: its face's advance at the point size
 // (FontAdvances, made from the face), so that glyphs drawn side by side at these advances
 // neither overlap nor stand apart. Bold is the same face drawn heavier, at the same advances
-// (as pango lays it out). A character the face lacks is drawn by a fallback font: one shown
-// as an emoji by default is a picture of the emoji font, as wide as each of its pictures
-// (FontAdvances again); one that draws nothing (a joiner, a selector) takes no room; the
-// advance of any other is guessed: an em when it is East Asian wide or full-width, a third
-// for a control character, 0.6 otherwise. A tab is as wide as a space. A line is
-// ceil(1.2 × size) points high.
-// An emoji sequence ICU lists as one (RGI_Emoji: an emoji with its skin tone, selector or
-// keycap, a flag, a flag of tags, and the sequences joined by U+200D that have a picture of
-// their own) is drawn as one picture and measured as one. Anything else is drawn and measured
-// as its parts, though it is one character: a cup with a skin tone is a cup and a swatch, a
-// man joined to a crab a man and a crab.
+// (as pango lays it out). A character the face lacks is drawn by a fallback font: one that
+// pango draws as a picture of the emoji font (an emoji shown as one by default, a keycap's
+// frame, an emoji no other font has) is as wide as each of its pictures (FontAdvances again);
+// one that draws nothing (a joiner, a selector) takes no room; the advance of any other is
+// guessed: an em when it is East Asian wide or full-width, a third for a control character,
+// 0.6 otherwise. A tab is as wide as a space. A line is ceil(1.2 × size) points high.
+// A sequence pango draws as one picture of the emoji font is measured as one: the font's
+// own (an emoji with its skin tone or keycap, a flag, a flag of tags, the sequences joined
+// by U+200D that have a picture, with or without their emoji-style selectors), any two
+// regional indicators, an emoji with the emoji-style selector. An emoji the face lacks with
+// the text-style selector is drawn as text, the selector with it. Anything else is drawn and
+// measured as its parts, though it is one character: a cup with a skin tone is a cup and a
+// swatch, a man joined to a crab a man and a crab, a digit before the keycap U+20E3 without
+// the selector a digit and the keycap's frame.
 // Word wrap breaks lines where the device locale's line breaking rules allow (ICU's line
 // break iterator, UAX #14: never before a closing mark such as "。" or after an opening
 // one, never inside a word, a number or at a no-break space); a word longer than the line
@@ -62,8 +65,9 @@ struct RunLine {
     double height = 0;
 };
 
-// A piece of text as it is drawn: one code point, or an emoji sequence of several drawn as
-// one picture; or a character (a grapheme cluster) of one or more pieces. `begin` and
+// A piece of text as it is drawn: one code point, an emoji sequence of several drawn as one
+// picture, or an emoji with the text-style selector after it; or a character (a grapheme
+// cluster) of one or more pieces. `begin` and
 // `length` count code points, `advance` is the width of the whole.
 struct TextPiece {
     std::size_t begin = 0, length = 1;

@@ -1,5 +1,7 @@
 #include "screens/academic/VQJXPCPJViewController.h"
 
+#include <algorithm>
+
 #include "common/Notifications.h"
 #include "common/widgets/HexStringToColor.h"
 #include "facade/EvaluationCalls.h"
@@ -8,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace {
 
@@ -31,7 +34,8 @@ public:
         ui::TableViewCell::layoutSubviews();
         const ui::Rect b = contentView()->bounds();
         background->setFrame({8, 0, b.width() - 16, b.height()});
-        prompt->setFrame({10, 5, b.width() - 20, 25});
+        // The prompt stands in line with the box under it, inside the card.
+        prompt->setFrame({15, 5, b.width() - 30, 25});
         text->setFrame({15, 30, b.width() - 30, 57});
     }
 
@@ -56,7 +60,13 @@ void VQJXPCPJViewController::viewDidLoad() {
     table->setSeparatorColor(ui::Color::clear());
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
 
-    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, w, 80});
+    // The school's explanation (its deadline, that an evaluation is final) is read whole: it
+    // wraps within the cards' margins, and the header grows by its lines past the first.
+    const ui::Font explanationFont = ui::Font::boldSystemFont(13);
+    const std::string& explanation = academic::shown(pjExplain_);
+    const double explanationHeight = std::max(17.0,
+                                              ui::TextMetrics::measure(explanation, explanationFont, w - 16).height);
+    auto header = std::make_shared<ui::View>(ui::Rect{0, 0, w, 63 + explanationHeight});
     header->setBackgroundColor(pelxThemeGreenColor());
     auto picture = std::make_shared<ui::ImageView>(ui::Image::named("vqpingjialvse.png"));
     picture->setFrame(header->bounds());
@@ -73,8 +83,9 @@ void VQJXPCPJViewController::viewDidLoad() {
     };
     line({0, 10, w, 20}, lessonsDicts_.kcmc, ui::Font::systemFont(17), ui::Color::white());
     line({0, 35, w, 20}, academic::fill("教师:%@", {lessonsDicts_.skjs}), ui::Font::systemFont(15), ui::Color::white());
-    headerDetailLabel_ = line({0, 60, w, 17}, academic::shown(pjExplain_), ui::Font::boldSystemFont(13),
+    headerDetailLabel_ = line({8, 60, w - 16, explanationHeight}, explanation, explanationFont,
                               ui::Color::rgb(255, 0, 0));
+    headerDetailLabel_->setNumberOfLines(0);
     table->setTableHeaderView(header);
 
     footerView_ = std::make_shared<ui::View>(ui::Rect{0, 0, w, 30});

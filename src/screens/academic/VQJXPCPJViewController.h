@@ -68,6 +68,7 @@ public:
 
     const EvaluationForm& form() const { return form_; }
     const std::shared_ptr<ui::View>& footerView() const { return footerView_; }
+    const std::shared_ptr<ui::Label>& headerDetailLabel() const { return headerDetailLabel_; }
     const screenkit::PullToRefresh& refresher() const { return refresh_; }
 
 private:

@@ -92,7 +92,8 @@ void VQPKPSPingJiaKFCell::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     const double w = bounds().width();
     bgImageView_->setFrame({8, 0, w - 16, bounds().height()});
-    titleLabel_->setFrame({10, 3, w - 20, 40});
+    // The criterion stands in line with its options' buttons, inside the card.
+    titleLabel_->setFrame({10 + kButtonInset, 3, w - 20 - 2 * kButtonInset, 40});
     itemTableView_->setFrame({10, 45, w - 20, kOptionHeight * static_cast<double>(itemsArray_.size())});
 }
 
@@ -122,7 +123,7 @@ ui::TableViewCellPtr VQPKPSPingJiaKFCell::tableViewCellForRowAtIndexPath(ui::Tab
     const ui::ViewPtr& content = cell->contentView();
     auto button = std::dynamic_pointer_cast<ui::Button>(content->viewWithTag(ip.row + 1));
     if (!button) {
-        button = std::make_shared<ui::Button>(ui::Rect{5, 5, 19, 19});
+        button = std::make_shared<ui::Button>(ui::Rect{kButtonInset, 5, 19, 19});
         button->setTag(ip.row + 1);
         button->setImageForState(ui::Image::named("vqpingjiagou.png"), ui::ControlStateNormal);
         button->setImageForState(ui::Image::named("vqpingjiagou1.png"), ui::ControlStateSelected);

@@ -66,6 +66,8 @@ private:
 class VQPKPSPingJiaKFCell : public ui::TableViewCell, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr double kOptionHeight = 30;
+    // An option's button from the left of the option table.
+    static constexpr double kButtonInset = 5;
     static constexpr long kLabelTagBase = 101;
 
     explicit VQPKPSPingJiaKFCell(ui::TableViewCellStyle style = ui::TableViewCellStyle::Default,

@@ -108,6 +108,11 @@ void SchoolNewsViewController::viewDidAppear(bool animated) {
     shouldLoad_ = false;
     // Offline at the first appearance it never refreshes by itself; the student pulls.
     pull_.loadIfOnline(false);
+    if (!pager_.refreshing()) {
+        // The stored news is all the list has.
+        answered_ = true;
+        tableView_->reloadData();
+    }
 }
 
 SchoolNewsViewController::News SchoolNewsViewController::localData() {
@@ -156,6 +161,7 @@ void SchoolNewsViewController::loadFooterData() {
 
 void SchoolNewsViewController::showPage(screenkit::PageAsk ask, const Reply<Page<PelxSchoolNewsModel>>& news) {
     if (ask == screenkit::PageAsk::First) {
+        answered_ = true;
         // Rows that earlier pull-ups added leave the list; no rows leave it as it was.
         if (news && !news->rows.empty()) setItems(news->rows);
         if (news) {
@@ -181,7 +187,7 @@ void SchoolNewsViewController::showPage(screenkit::PageAsk ask, const Reply<Page
 void SchoolNewsViewController::finishRefiresh() { pull_.finish(); }
 
 int SchoolNewsViewController::tableViewNumberOfRowsInSection(ui::TableView& table, int section) {
-    screenkit::keepEmptyListPicture(table, items().empty(), kEmptyImage, kEmptyTag);
+    screenkit::keepEmptyListPicture(table, items().empty() && answered_, kEmptyImage, kEmptyTag);
     return ListRows::tableViewNumberOfRowsInSection(table, section);
 }
 

@@ -64,7 +64,7 @@ public:
     void loadFooterData();
     void finishRefiresh();
 
-    // The rows, and the empty-list picture while there are none.
+    // The rows, and the empty-list picture while there are none once the list was answered.
     int tableViewNumberOfRowsInSection(ui::TableView& table, int section) override;
     void scrollViewDidScroll(ui::ScrollView& sv) override;
     void scrollViewDidEndDraggingWillDecelerate(ui::ScrollView& sv, bool decelerate) override;
@@ -86,6 +86,10 @@ private:
 
     std::int64_t news_id_ = 0;
     bool shouldLoad_ = true;
+    // Whether the list shown is an answer: the first appearance's refresh came back, or
+    // there was none to wait for. Until then an empty list is one still loading, and shows
+    // no "no news" picture under the header's "正在载入...".
+    bool answered_ = false;
     std::shared_ptr<ui::TableView> tableView_;
     screenkit::LoadMoreFooter footer_{{kMore, kNoMore, kLoading}, screenkit::LoadMoreFooter::grey(25)};
     // Pages by the cursor, not by number: a refresh drops a page of more rows asked for

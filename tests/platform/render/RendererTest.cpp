@@ -1,6 +1,11 @@
+#include <fontconfig/fontconfig.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
+#include <unicode/uchar.h>
+#include <unicode/uniset.h>
+#include <unicode/usetiter.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "platform/foundation/Clock.h"
@@ -30,6 +36,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
+#include "platform/ui/FontAdvances.h"
 #include "platform/ui/ImageSwitch.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
@@ -1530,8 +1537,9 @@ TEST_F(RendererTest, CharactersTheFontLacksAreDrawnInTheirAdvanceAllTheSame) {
 // Pango, laying a text out whole as the phone's text system does, is the reference: the kit
 // measures each text as wide as pango lays it out, and the renderer draws it where pango
 // draws it. An emoji sequence is one picture of the emoji font (no box for a character it
-// cannot draw); a character that is no sequence is its parts (a cup and a swatch, a man and
-// a crab); bold stands at the regular advances.
+// cannot draw), whether ICU lists it or only the font has it; a character that is no
+// sequence is its parts (a cup and a swatch, a man and a crab, a digit and the keycap's
+// frame); bold stands at the regular advances.
 TEST_F(RendererTest, TextIsMeasuredAndDrawnAsPangoLaysItOut) {
     const ui::Font emoji = ui::Font::systemFont(20);
     const double picture = ui::TextMetrics::widthOf("\U0001F600", emoji);
@@ -1551,6 +1559,17 @@ TEST_F(RendererTest, TextIsMeasuredAndDrawnAsPangoLaysItOut) {
         {"\U0001F468\u200D\U0001F980", emoji, 2},      // no picture joins a man and a crab
         {"1\U0001F3FD", emoji, 1},                     // a digit and a swatch
         {"\U0001F44D\U0001F3FD\U0001F3FD", emoji, 2},  // a second skin tone
+        {"A1\u20E3B", emoji, 1},                       // a keycap without the selector: a digit and the frame
+        {"#\u20E3", emoji, 1},
+        {"1\uFE0F", emoji, 1},                                     // a digit asked for as an emoji
+        {"\u270C", emoji, 1},                                      // a hand, text by default, no font but the emoji's
+        {"\u231A\uFE0E", emoji, 1},                                // asked for as text, which no other font has
+        {"\u2764\u200D\U0001F525", emoji, 1},                      // joined without the heart's selector
+        {"\U0001F441\uFE0F\u200D\U0001F5E8", emoji, 1},            // a selector left out at the end
+        {"\U0001F1E6\U0001F1E6", emoji, 1},                        // two letters that name no country
+        {"\U0001F9D1\u200D\U0001F9D1\u200D\U0001F9D2", emoji, 1},  // a family the font has, ICU not
+        {"\U0001F93C\U0001F3FB", emoji, 1},                        // wrestlers the font gives a skin tone
+        {"\U0001F3F4\U000E0075\U000E0073\U000E0063\U000E0061\U000E007F", emoji, 1},  // a flag of tags, the font's
         {"高等数学与线性代数及概率论基础实验", ui::Font::boldSystemFont(17), 0},
         {"数据结构 Programming 101", ui::Font::boldSystemFont(16), 0},
     };
@@ -1626,6 +1645,109 @@ TEST_F(RendererTest, TextIsMeasuredAndDrawnAsPangoLaysItOut) {
         };
         EXPECT_NEAR(inked(drawn), inked(reference), 0.1 * inked(reference));
     }
+}
+
+// Every picture of the emoji font is measured as pango lays it out, in text drawn by the face
+// and the emoji font alone (what a third font draws as text the kit guesses): each of the
+// font's characters alone and with either selector, every sequence ICU lists with and
+// without its selectors, every two regional indicators, and every sequence of the kit's
+// table (made from the font, so held here to the fonts installed).
+TEST_F(RendererTest, EveryPictureOfTheEmojiFontIsMeasuredAsPangoLaysItOut) {
+    const ui::Font font = ui::Font::systemFont(20);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    pango_cairo_context_set_font_options(pango_layout_get_context(layout), render::fontOptions());
+    pango_context_set_round_glyph_positions(pango_layout_get_context(layout), FALSE);
+    pango_layout_context_changed(layout);
+    PangoFontDescription* desc = pango_font_description_from_string(render::kFontFamily);
+    pango_font_description_set_absolute_size(desc, font.pointSize * PANGO_SCALE);
+    pango_layout_set_font_description(layout, desc);
+    pango_font_description_free(desc);
+    constexpr const char* kEmojiFamily = "Noto Color Emoji";
+    // Pango's width of the text, or none where a third font draws some of it.
+    const auto pangoWidth = [&](const std::string& text) -> std::optional<double> {
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        bool ours = true;
+        PangoLayoutIter* it = pango_layout_get_iter(layout);
+        do {
+            const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+            if (!run) continue;
+            PangoFontDescription* used = pango_font_describe(run->item->analysis.font);
+            const std::string family = pango_font_description_get_family(used);
+            pango_font_description_free(used);
+            ours = ours && (family == render::kFontFamily || family == kEmojiFamily);
+        } while (pango_layout_iter_next_run(it));
+        pango_layout_iter_free(it);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        if (!ours) return std::nullopt;
+        return logical.width / double(PANGO_SCALE);
+    };
+
+    std::vector<std::u32string> texts;
+    // The emoji font's characters.
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kEmojiFamily));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcChar8* file = nullptr;
+    ASSERT_TRUE(match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch);
+    hb_blob_t* blob = hb_blob_create_from_file(reinterpret_cast<const char*>(file));
+    FcPatternDestroy(match);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    hb_set_t* characters = hb_set_create();
+    hb_face_collect_unicodes(face, characters);
+    for (hb_codepoint_t c = HB_SET_VALUE_INVALID; hb_set_next(characters, &c);) {
+        if (c < 0x20) continue;
+        const auto ch = static_cast<char32_t>(c);
+        texts.push_back({ch});
+        texts.push_back({ch, U'\uFE0E'});
+        texts.push_back({ch, U'\uFE0F'});
+    }
+    hb_set_destroy(characters);
+    hb_face_destroy(face);
+    // ICU's sequences, with their selectors and without.
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeSet listed;
+    listed.applyIntPropertyValue(UCHAR_RGI_EMOJI, 1, status);
+    ASSERT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+    for (icu::UnicodeSetIterator it(listed); it.next();) {
+        if (!it.isString()) continue;
+        std::string s;
+        it.getString().toUTF8String(s);
+        const std::u32string text = ui::decodeUtf8(s);
+        std::u32string bare;
+        for (char32_t c : text)
+            if (c != U'\uFE0F') bare += c;
+        texts.push_back(text);
+        texts.push_back(bare);
+    }
+    for (char32_t a = 0x1F1E6; a <= 0x1F1FF; ++a)
+        for (char32_t b = 0x1F1E6; b <= 0x1F1FF; ++b) texts.push_back({a, b});
+    for (std::size_t i = 0; i < ui::fontadvances::kJoinedCount; ++i) texts.emplace_back(ui::fontadvances::kJoined[i]);
+
+    std::size_t checked = 0, wrong = 0;
+    for (const std::u32string& text : texts) {
+        const std::string utf8 = ui::encodeUtf8(text);
+        const std::optional<double> drawn = pangoWidth(utf8);
+        if (!drawn) continue;
+        ++checked;
+        const double measured = ui::TextMetrics::widthOf(utf8, font);
+        if (std::abs(measured - *drawn) > 0.01 && ++wrong <= 10) {
+            std::ostringstream points;
+            for (char32_t c : text) points << std::hex << std::uppercase << " U+" << static_cast<unsigned>(c);
+            ADD_FAILURE() << points.str() << ": pango " << *drawn << ", the kit " << measured;
+        }
+    }
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    EXPECT_GT(checked, 12000u);
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(RendererTest, DamagedTextDrawsReplacementGlyphs) {

@@ -73,6 +73,11 @@ TEST(TextMetricsTest, AnEmojiSequenceIsOneCharacterAsWideAsOnePicture) {
         "1\uFE0F\u20E3",                                                           // a keycap
         "\u2764\uFE0F",                                                            // a heart asked for as an emoji
         "\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F",  // a flag of tags
+        // ICU lists none of these, but the emoji font draws each as one picture.
+        "1\uFE0F",                                     // a digit asked for as an emoji
+        "\u2764\u200D\U0001F525",                      // joined without the heart's selector
+        "\U0001F1E6\U0001F1E6",                        // two letters that name no country
+        "\U0001F9D1\u200D\U0001F9D1\u200D\U0001F9D2",  // a family newer than ICU's list
     };
     for (const std::string& s : sequences) {
         SCOPED_TRACE(s);
@@ -110,9 +115,9 @@ TEST(TextMetricsTest, AnEmojiSequenceIsOneCharacterAsWideAsOnePicture) {
     EXPECT_EQ(wrong, 0u);
 }
 
-// A character of several code points that ICU lists as no emoji sequence is drawn as its
-// parts: it is as wide as they are, and as any character never parted by "…", a line or a
-// backspace.
+// A character of several code points that the emoji font draws as no one picture is drawn
+// as its parts: it is as wide as they are, and as any character never parted by "…", a line
+// or a backspace.
 TEST(TextMetricsTest, ACharacterThatIsNoEmojiSequenceIsMeasuredAsItsParts) {
     const Font f = Font::systemFont(20);
     const double picture = TextMetrics::widthOf("😀", f), ellipsis = TextMetrics::advance(U'\u2026', f);
@@ -125,8 +130,11 @@ TEST(TextMetricsTest, ACharacterThatIsNoEmojiSequenceIsMeasuredAsItsParts) {
         {"👨\u200D🦀", {"👨", "\u200D", "🦀"}, 2 * picture},           // no picture joins a man and a crab
         {"1🏽", {"1", "🏽"}, TextMetrics::advance(U'1', f) + picture},  // nor a digit and a skin tone
         {"👍🏽🏽", {"👍🏽", "🏽"}, 2 * picture},                // the sequence, then a second tone
-        {"\u2764\uFE0E", {"\u2764", "\uFE0E"}, TextMetrics::advance(U'\u2764', f)},  // asked for as text
+        // Asked for as text: drawn by a text font, the selector telling pango so.
+        {"\u2764\uFE0E", {"\u2764\uFE0E"}, TextMetrics::advance(U'\u2764', f)},
         {"\u4E2D\uFE0F", {"\u4E2D", "\uFE0F"}, 20},  // a selector after what is no emoji
+        // A keycap without the selector: a digit, and the keycap's frame as a picture.
+        {"1\u20E3", {"1", "\u20E3"}, TextMetrics::advance(U'1', f) + picture},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -51,14 +51,14 @@ protected:
     // The school's next answer to a news request; late: after that many seconds; asked: the
     // fields of the request it is meant for, where another is on its way.
     void answerNews(const std::vector<Item>& items, double late = 0, std::vector<std::string> asked = {}) {
+        server.enqueueFor(kNewsPath, newsAnswer(items).delay(late).forOperation("GetNewsList", std::move(asked)));
+    }
+    testsupport::Answer newsAnswer(const std::vector<Item>& items) const {
         std::string rows;
         for (const auto& i : items) rows += newsRow(i, server.url("/"));
-        server.enqueueFor(
-            kNewsPath, testsupport::Answer::ok(testsupport::soap11Answer("GetNewsList", "<GetNewsListResult>" + rows +
-                                                                                            "</GetNewsListResult>"),
-                                               shelltest::kSoap11Type)
-                           .delay(late)
-                           .forOperation("GetNewsList", std::move(asked)));
+        return testsupport::Answer::ok(
+            testsupport::soap11Answer("GetNewsList", "<GetNewsListResult>" + rows + "</GetNewsListResult>"),
+            shelltest::kSoap11Type);
     }
     static std::vector<Item> ids(long from, long to) {
         std::vector<Item> items;
@@ -658,6 +658,33 @@ TEST_F(NewsTest, OfflineTheListNeverRefreshesByItselfAndAPullEndsWithTheBanner) 
     EXPECT_EQ(shownIds(), (std::vector<long>{7}));
     EXPECT_FALSE(news->tableView()->viewWithTag(SchoolNewsViewController::kEmptyTag));
     EXPECT_EQ(clicks("s_school_news"), 2u);
+}
+
+// The first visit after a login finds nothing stored and asks the school: until it answers,
+// the list is loading ("正在载入..." in its header), not empty. An answered empty list shows
+// the picture; an answered list its rows, the picture never on the way.
+TEST_F(NewsTest, TheEmptyPictureWaitsForTheListsAnswer) {
+    const auto emptyPicture = [&] { return news->tableView()->viewWithTag(SchoolNewsViewController::kEmptyTag); };
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "an empty answer" : "news");
+        server.enqueueFor(kNewsPath, newsAnswer(empty ? std::vector<Item>{} : ids(30, 21)).heldUntil("answer"));
+        const std::size_t before = server.requests().size();
+        news = std::make_shared<SchoolNewsViewController>();
+        news->awakeFromNib();
+        nav = std::make_shared<ui::NavigationController>(news);
+        ui.show(nav);
+        ui::test::runUntilIdle();
+        EXPECT_TRUE(server.waitForRequests(before + 1));
+        ui::test::advance(0.12);
+        EXPECT_TRUE(news->isLoadingNewest());
+        EXPECT_EQ(headerSays(), ZEBRefreshTableHeaderView::kLoadingText);
+        EXPECT_FALSE(emptyPicture());
+        server.release("answer");
+        settle();
+        EXPECT_EQ(headerSays(), "");
+        EXPECT_EQ(shownIds().size(), empty ? 0u : 10u);
+        EXPECT_EQ(emptyPicture() != nullptr, empty);
+    }
 }
 
 TEST_F(NewsTest, OpeningAnItemMarksItReadAndShowsTheArticle) {
