@@ -233,6 +233,8 @@ pkg_check_modules(IDN REQUIRED IMPORTED_TARGET GLOBAL libidn)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET GLOBAL libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET GLOBAL libjpeg)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo pangocairo pango fontconfig)
+# Pango through FreeType alone: a page measures the characters the font lacks on a worker.
+pkg_check_modules(PANGOFT2 REQUIRED IMPORTED_TARGET GLOBAL pangoft2)
 # litehtml (with gumbo) has no pkg-config file, only its CMake package.
 find_package(litehtml REQUIRED)
 pkg_check_modules(GEOGRAPHIC REQUIRED IMPORTED_TARGET GLOBAL geographiclib)

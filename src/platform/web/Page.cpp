@@ -54,6 +54,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Surfaces.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/web/FallbackText.h"
 #include "platform/web/Limits.h"
 
 namespace web {
@@ -191,58 +192,41 @@ FaceGlyphs& glyphsOf(int faceIndex) {
     return g;
 }
 
-// Characters the face lacks are measured and drawn by pango and its fallback fonts.
-PangoLayout* fallbackLayout() {
-    thread_local PangoLayout* layout = [] {
-        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        pango_cairo_context_set_font_options(context, render::fontOptions());
-        PangoLayout* l = pango_layout_new(context);
-        g_object_unref(context);
-        return l;
-    }();
-    return layout;
-}
-
 struct Font {
     int faceIndex = 0;
     double size = kDefaultFontSize;
     unsigned decoration = 0;
     double perUnit = 0;  // pixels per font unit
     int ascent = 0, descent = 0, xHeight = 0;
-    std::unordered_map<char32_t, double> fallbackAdvances;
+    // A character the face lacks as pango measures and draws it; one no font has is shown
+    // as U+FFFD.
+    struct Fallback {
+        double advance = 0;
+        std::string drawn;
+    };
+    std::unordered_map<char32_t, Fallback> fallbacks;
 
     const render::Face& face() const { return render::fontFace(faceIndex & 1, faceIndex & 2, faceIndex & 4); }
 
-    void describe(PangoLayout* layout) const {
-        PangoFontDescription* desc = pango_font_description_new();
-        pango_font_description_set_family(desc, faceIndex & 4 ? "monospace" : render::kFontFamily);
-        pango_font_description_set_weight(desc, faceIndex & 1 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(desc, faceIndex & 2 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        pango_font_description_set_absolute_size(desc, std::max(1.0, size) * PANGO_SCALE);
-        pango_layout_set_font_description(layout, desc);
-        pango_font_description_free(desc);
-    }
+    // Characters the face lacks are measured and drawn by pango and its fallback fonts.
+    detail::FallbackFont fallback() const { return detail::FallbackFont{faceIndex, size}; }
 
-    double fallbackAdvance(char32_t c) {
-        auto it = fallbackAdvances.find(c);
-        if (it != fallbackAdvances.end()) return it->second;
-        std::string one;
-        appendUtf8(one, c >= 0xD800 && c <= 0xDFFF ? U'\uFFFD' : c);
-        PangoLayout* l = fallbackLayout();
-        describe(l);
-        pango_layout_set_text(l, one.data(), static_cast<int>(one.size()));
-        PangoRectangle logical;
-        pango_layout_get_extents(l, nullptr, &logical);
-        const double w = logical.width / double(PANGO_SCALE);
-        fallbackAdvances[c] = w;
-        return w;
+    const Fallback& fallbackOf(char32_t c) {
+        auto it = fallbacks.find(c);
+        if (it != fallbacks.end()) return it->second;
+        Fallback f;
+        appendUtf8(f.drawn, c >= 0xD800 && c <= 0xDFFF ? U'\uFFFD' : c);
+        bool unknown = false;
+        f.advance = detail::fallbackWidth(f.drawn, fallback(), &unknown);
+        if (unknown) f.drawn = "\uFFFD", f.advance = detail::fallbackWidth(f.drawn, fallback());
+        return fallbacks.emplace(c, std::move(f)).first->second;
     }
 
     // Advance of a character in pixels, and its glyph in the face (0: drawn by pango).
     double advance(char32_t c, unsigned* index = nullptr) {
         const Glyph g = glyphsOf(faceIndex).glyph(c);
         if (index) *index = g.index;
-        if (g.index == 0 && !isBlank(c)) return fallbackAdvance(c);
+        if (g.index == 0 && !isBlank(c)) return fallbackOf(c).advance;
         return g.advance * perUnit;
     }
 
@@ -550,14 +534,7 @@ public:
             if (index != 0 && !isBlank(c)) {
                 glyphs.push_back(cairo_glyph_t{index, x, baseline});
             } else if (!isBlank(c)) {
-                std::string one;
-                appendUtf8(one, c >= 0xD800 && c <= 0xDFFF ? U'\uFFFD' : c);
-                PangoLayout* l = fallbackLayout();
-                f->describe(l);
-                pango_cairo_update_layout(cr, l);
-                pango_layout_set_text(l, one.data(), static_cast<int>(one.size()));
-                cairo_move_to(cr, x, baseline - pango_layout_get_baseline(l) / double(PANGO_SCALE));
-                pango_cairo_show_layout(cr, l);
+                detail::drawFallback(cr, f->fallbackOf(c).drawn, f->fallback(), x, baseline);
             }
             x += advance;
         });

@@ -5,12 +5,17 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <future>
+
+#include <pango/pangocairo.h>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/render/Fonts.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/web/Engine.h"
+#include "platform/web/FallbackText.h"
 #include "platform/web/Limits.h"
 #include "platform/web/Page.h"
 #include "support/render/ImageCompare.h"
@@ -186,6 +191,47 @@ TEST(PageTest, WorkOverItsBudgetOrCancelledStopsThere) {
     const auto error = page->layout(ui::Size{320, 460}, false, &none);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, web::kPageTooSlow);
+}
+
+// A page measures the characters the font lacks on the worker that lays it out, through
+// FreeType and never through cairo's fonts, which only the drawing thread takes up: as wide
+// as pango through cairo, with the drawing's font options, lays them out. A character no
+// font has, which the two would box apart, is told.
+TEST(PageTest, CharactersTheFontLacksAreMeasuredOnAWorkerAsWideAsDrawn) {
+    const char* const texts[] = {"✌", "😀", "☕🏽", "👨‍👩‍👧", "🇨🇳", "⌘", "∮", "♫", "ℵ", "ﬁ",
+                                 "→", "ⓐ", "\uFFFD"};
+    const web::detail::FallbackFont fonts[] = {{0, 13}, {1, 16.5}, {2, 23}, {4, 15}, {3, 9.25}};
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pango_cairo_context_set_font_options(context, render::fontOptions());
+    PangoLayout* drawn = pango_layout_new(context);
+    for (const auto& font : fonts) {
+        PangoFontDescription* desc = pango_font_description_new();
+        pango_font_description_set_family(desc, font.faceIndex & 4 ? "monospace" : render::kFontFamily);
+        pango_font_description_set_weight(desc, font.faceIndex & 1 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(desc, font.faceIndex & 2 ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
+        pango_layout_set_font_description(drawn, desc);
+        pango_font_description_free(desc);
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(text) + " in face " + std::to_string(font.faceIndex) + " at " +
+                         std::to_string(font.size));
+            pango_layout_set_text(drawn, text, -1);
+            PangoRectangle logical;
+            pango_layout_get_extents(drawn, nullptr, &logical);
+            bool unknown = true;
+            const double measured = std::async(std::launch::async, [&] {
+                                        return web::detail::fallbackWidth(text, font, &unknown);
+                                    }).get();
+            EXPECT_FALSE(unknown);
+            EXPECT_GT(measured, 0);
+            EXPECT_DOUBLE_EQ(measured, logical.width / double(PANGO_SCALE));
+        }
+        bool unknown = false;
+        (void)web::detail::fallbackWidth("\U0010FFFD", font, &unknown);  // private use: no font has it
+        EXPECT_TRUE(unknown);
+    }
+    g_object_unref(drawn);
+    g_object_unref(context);
 }
 
 // A picture shown once, at a scale where the device has no whole number of pixels for each
