@@ -294,8 +294,10 @@ TEST(PageTest, APictureShownOnceIsMadeAtItsDeviceSizeAndCopiedAfter) {
     EXPECT_EQ(kept.bytes(), std::size_t{197} * 99 * 4);
     // The copy the worker made is what the first frame drew.
     EXPECT_EQ(draw(*page, visible, 1.35).rgba, first.rgba);
-    // The page's pictures go with the page, though the picture it was given lives on.
+    // The page's pictures go with the page, though the picture it was given lives on (once
+    // the workers let go of the jobs that made them).
     page.reset();
+    fnd::drainQueuesForTesting();
     EXPECT_EQ(kept.bytes(), 0u);
 }
 
