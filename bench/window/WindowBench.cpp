@@ -55,6 +55,7 @@ std::string temporaryFolder() {
 
 struct FrameTime {
     double wall = 0, cpu = 0;
+    bool firstOfScreen = false;  // the first frame to show its screen
 };
 // A screen of the walk: the frames drawn on the way to it (since the last snapshot step, as
 // the walk's steps brought it), then the frames drawn at its snapshot step.
@@ -152,7 +153,10 @@ WalkTimes demoWalkFrameTimes(const WalkDisplay& size, std::string* error) {
             for (std::string word; words >> word;) {
                 FrameTime t;
                 if (word == "|") screen.arriving = screen.frames.size();
-                else if (std::sscanf(word.c_str(), "%lf/%lf", &t.wall, &t.cpu) == 2) screen.frames.push_back(t);
+                else if (std::sscanf(word.c_str(), "%lf/%lf", &t.wall, &t.cpu) == 2) {
+                    t.firstOfScreen = word.back() == '*';
+                    screen.frames.push_back(t);
+                }
             }
             if (screen.name == "first" && screen.frames.size() == 1) {
                 times.first = screen.frames[0];
@@ -459,11 +463,12 @@ int main(int argc, char** argv) {
             for (const auto& screen : walk.screens) {
                 for (std::size_t i = 0; i < screen.frames.size(); ++i) {
                     const FrameTime& t = screen.frames[i];
-                    const double goal = frameGoal(screen.scale, i == 0);
+                    const double goal = frameGoal(screen.scale, t.firstOfScreen);
                     if (t.wall > goal) {
                         char line[200];
-                        std::snprintf(line, sizeof line, "    over %.1f ms: %s, %s, wall %.2f ms (CPU %.2f ms)",
-                                      goal * 1000, screen.name.c_str(), screen.where(i).c_str(), t.wall * 1000,
+                        std::snprintf(line, sizeof line, "    over %.1f ms: %s, %s%s, wall %.2f ms (CPU %.2f ms)",
+                                      goal * 1000, screen.name.c_str(), screen.where(i).c_str(),
+                                      t.firstOfScreen ? " (the first to show a screen)" : "", t.wall * 1000,
                                       t.cpu * 1000);
                         overGoal.push_back(line);
                     }
@@ -480,8 +485,13 @@ int main(int argc, char** argv) {
                         for (auto _ : state) state.SetIterationTime(screen.frames[wall].wall);
                         state.counters["slowest_wall_ms"] = screen.frames[wall].wall * 1000;
                         state.counters["slowest_cpu_ms"] = screen.frames[cpu].cpu * 1000;
-                        state.counters["first_wall_ms"] = screen.frames[0].wall * 1000;
-                        state.counters["first_cpu_ms"] = screen.frames[0].cpu * 1000;
+                        // The slowest of the frames that first showed a screen on the way to it.
+                        double firstWall = 0, firstCpu = 0;
+                        for (const FrameTime& t : screen.frames)
+                            if (t.firstOfScreen)
+                                firstWall = std::max(firstWall, t.wall), firstCpu = std::max(firstCpu, t.cpu);
+                        state.counters["first_wall_ms"] = firstWall * 1000;
+                        state.counters["first_cpu_ms"] = firstCpu * 1000;
                         state.counters["frames"] = static_cast<double>(screen.frames.size());
                     })
                     ->Unit(benchmark::kMillisecond)

@@ -2,10 +2,12 @@
 // The window's frames timed for a benchmark (--frame-times), through the frame loop's timing
 // hooks: each frame's wall clock from its start to its present (its waits included, as a
 // person sees it) and the drawing thread's CPU time in it.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/ui/ViewController.h"
 #include "platform/window/DesktopWindow.h"
 
 namespace program {
@@ -20,12 +22,15 @@ public:
     FrameTimes& operator=(const FrameTimes&) = delete;
 
     // At a snapshot step: the line "NAME SCALE WALL/CPU... | WALL/CPU..." (seconds) goes to the
-    // file: the frames drawn since the last step, then `count` frames drawn and shown now.
+    // file: the frames drawn since the last step, then `count` frames drawn and shown now. A
+    // frame that is the first to show its screen (another controller on show than the
+    // frame before's) is marked "*".
     void step(const std::string& name, int count);
 
 private:
     struct Time {
         double wall = 0, cpu = 0;
+        bool firstOfScreen = false;
     };
     std::string scaleText() const;
     void write(const std::string& line) const;
@@ -35,6 +40,8 @@ private:
     fnd::MonoTime wallStart_{};
     double cpuStart_ = 0;
     bool first_ = true;
+    std::weak_ptr<ui::ViewController> lastScreen_;
+    bool firstOfScreen_ = false;
     std::vector<Time> times_;
 };
 
