@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "platform/driver/UiDriver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -23,23 +24,21 @@ std::string timeText(double wall, double cpu, bool first = false) {
 // The wall clock the frames are timed by: the real one, whatever clock the program runs on.
 fnd::MonoTime now() { return std::chrono::steady_clock::now(); }
 
-// The screen a frame shows: the innermost controller on show (one presented over the others,
-// a tab's, the top of a navigation stack).
+// The screen a frame shows: the controller of the frontmost view a finger can reach that
+// is a screen's own (not a tab container's or a navigation stack's). Screens show others by
+// adding their views, so the view tree tells, not the controllers' links.
 ui::ViewControllerPtr screenShown() {
     const auto window = ui::Application::sharedApplication().keyWindow();
-    ui::ViewControllerPtr shown = window ? window->rootViewController() : nullptr;
-    for (int depth = 0; shown && depth < 32; ++depth) {
-        ui::ViewControllerPtr inner = shown->presentedViewController();
-        if (!inner)
-            if (const auto* tabs = dynamic_cast<const ui::TabBarController*>(shown.get()))
-                inner = tabs->selectedViewController();
-        if (!inner)
-            if (const auto* stack = dynamic_cast<const ui::NavigationController*>(shown.get()))
-                inner = stack->topViewController();
-        if (!inner) break;
-        shown = std::move(inner);
+    if (!window) return nullptr;
+    const auto views = ui::findViews<ui::View>(window);
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        auto controller = (*it)->viewController();
+        if (!controller || dynamic_cast<const ui::NavigationController*>(controller.get()) ||
+            dynamic_cast<const ui::TabBarController*>(controller.get()))
+            continue;
+        if (ui::driver::isReachable(*it)) return controller;
     }
-    return shown;
+    return nullptr;
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ public:
 
     // At a snapshot step: the line "NAME SCALE WALL/CPU... | WALL/CPU..." (seconds) goes to the
     // file: the frames drawn since the last step, then `count` frames drawn and shown now. A
-    // frame that is the first to show its screen (another controller on show than the
-    // frame before's) is marked "*".
+    // frame that is the first to show its screen (another screen frontmost than the frame
+    // before's) is marked "*".
     void step(const std::string& name, int count);
 
 private:
