@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "platform/foundation/Clock.h"
 #include "store/DBManager.h"
@@ -260,6 +261,19 @@ TEST_F(NotifyNewsMarksTest, TheNotificationsRevisionMovesOnWithEveryChangeToThem
         c.change();
         EXPECT_EQ(store.schoolNotifyRevision() != before, c.moves);
     }
+}
+
+// Years of notifications go at a logout: SQLite clears the table in one go, visiting no row,
+// unless something of the connection (a trigger, a hook before each change, an authorizer
+// that ignores) makes it delete them one by one. The revision above still moves.
+TEST_F(NotifyNewsMarksTest, EmptyingTheNotificationsClearsTheTableInOneGo) {
+    std::set<std::string> opcodes;
+    store.inDatabase([&](SqliteConnection& db) {
+        for (const DBRow& op : db.query("EXPLAIN DELETE FROM T_SCHOOL_NOTIFY").value_or(DBRows{}))
+            opcodes.insert(op.at("opcode").textOr());
+    });
+    EXPECT_TRUE(opcodes.count("Clear"));
+    EXPECT_FALSE(opcodes.count("Delete"));
 }
 
 TEST_F(NotifyNewsMarksTest, NewsPagesByDescendingIdAndKeepsTheReadFlag) {

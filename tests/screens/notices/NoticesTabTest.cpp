@@ -440,6 +440,16 @@ TEST_F(NoticesTabTest, ThePagesShareOneReadUntilTheNotificationsChange) {
     EXPECT_EQ(sizes(), (std::vector<std::size_t>{7, 1, 2, 2, 1, 1}));
     EXPECT_TRUE(cell(2, 0)->msgNewImage()->isHidden());
     EXPECT_FALSE(cell(2, 1)->msgNewImage()->isHidden());
+
+    // A logout's delete empties every table, each in one go: the pages read again and show
+    // nothing.
+    store().deleteAllTable();
+    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    ui::test::runUntilIdle();
+    ASSERT_TRUE(ui::test::tapBackButton(nav));
+    ui::test::runUntilIdle();
+    EXPECT_EQ(notificationReads(recorder), 1u);
+    EXPECT_EQ(sizes(), std::vector<std::size_t>(6, 0));
 }
 
 TEST_F(NoticesTabTest, TheTabLooksAsDrawn) {
