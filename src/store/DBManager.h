@@ -200,18 +200,23 @@ public:
     // A student's notifications, whole, in the order they were stored. Every text the row
     // lacks or holds as NULL reads as the empty text.
     std::vector<SchoolNotifyXMPP> querySchoolNotify(std::int64_t umcid);
-    // What a list of a student's notifications shows of each, one row at a time in the order
+    // What a list of a student's notifications reads of each, one row at a time in the order
     // they were stored: where the store keeps it (the whole record is read from there when
-    // it is opened), its kind, texts, begin time and marks. A text the row lacks or holds as
-    // NULL is empty, such a number 0; the texts last only for the call. count hears first how
-    // many rows follow. false when the rows could not be read (each may have heard some).
+    // it is opened), its kind and begin time, and what the listing asks for: what a row of
+    // the notices' lists shows (its texts and marks), or when it ends (a list of what goes
+    // on now). Only those columns are read. A text the row lacks or holds as NULL is empty,
+    // such a number 0, as is a column the listing does not read; the texts last only for the
+    // call. count hears first how many rows follow. false when the rows could not be read
+    // (each may have heard some).
     struct ListedSchoolNotify {
         std::int64_t rowid = 0;
-        std::string_view spname, content, title, begintime;
+        std::string_view spname, content, title, begintime, endtime;
         std::int64_t multif = 0, state = 0;
     };
+    enum class NotifyListing { Rows, Times };
     bool readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std::size_t rows)> count,
-                                FunctionRef<void(const ListedSchoolNotify&)> each);
+                                FunctionRef<void(const ListedSchoolNotify&)> each,
+                                NotifyListing listing = NotifyListing::Rows);
     // The student's notification stored in that row, whole; none when the row has gone.
     std::optional<SchoolNotifyXMPP> querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid);
     // Moves on whenever the stored notifications may have changed: a row of
