@@ -99,32 +99,40 @@ std::int64_t listedNumber(const SqliteStatement& row, int column) {
 }  // namespace
 
 bool DBManager::readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std::size_t)> count,
-                                       FunctionRef<void(const ListedSchoolNotify&)> each, NotifyListing listing) {
+                                       FunctionRef<void(const ListedSchoolNotify&)> each, NotifyListing listing,
+                                       RowSpan span) {
+    static constexpr std::string_view kWhere =
+        " FROM T_SCHOOL_NOTIFY WHERE umcid = ? AND rowid BETWEEN ? AND ? ORDER BY rowid";
+    const auto bound = [&](SqliteStatement& statement) {
+        return statement.bindInteger(1, umcid) && statement.bindInteger(2, span.first) &&
+               statement.bindInteger(3, span.last);
+    };
     bool read = false;
     inDatabase([&](SqliteConnection& db) {
-        if (SqliteStatement counted = db.prepare("SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ?");
-            counted && counted.bindInteger(1, umcid) && counted.step())
+        if (SqliteStatement counted = db.prepare(
+                "SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ? AND rowid BETWEEN ? AND ?");
+            counted && bound(counted) && counted.step())
             count(static_cast<std::size_t>(std::max<std::int64_t>(0, counted.integerColumn(0).value_or(0))));
         // A few of the columns: reading a row costs SQLite about as much per column. A table
         // another version left without one of them has the statement fail to prepare: it is
         // read whole, by the names it has.
+        const char* columns = listing == NotifyListing::Marks   ? "SELECT rowid, spname, multif, state"
+                              : listing == NotifyListing::Texts ? "SELECT rowid, spname, content, title, begintime"
+                                                                : "SELECT rowid, spname, begintime, endtime";
         SqliteStatement rows = [&] {
-            if (SqliteStatement listed = db.prepare(
-                    listing == NotifyListing::Rows ? "SELECT rowid, spname, content, title, begintime, multif, state "
-                                                     "FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid"
-                                                   : "SELECT rowid, spname, begintime, endtime "
-                                                     "FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid"))
-                return listed;
-            return db.prepare("SELECT rowid, * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid");
+            if (SqliteStatement listed = db.prepare(std::string(columns).append(kWhere))) return listed;
+            return db.prepare(std::string("SELECT rowid, *").append(kWhere));
         }();
-        if (!rows || !rows.bindInteger(1, umcid)) return;
+        if (!rows || !bound(rows)) return;
         int spname = -1, content = -1, title = -1, begintime = -1, endtime = -1, multif = -1, state = -1;
         using Column = std::pair<std::string_view, int*>;
-        const Column rowColumns[] = {{"spname", &spname},       {"content", &content}, {"title", &title},
-                                     {"begintime", &begintime}, {"multif", &multif},   {"state", &state}};
-        const Column timeColumns[] = {{"spname", &spname}, {"begintime", &begintime}, {"endtime", &endtime}};
-        const std::span<const Column> wanted = listing == NotifyListing::Rows ? std::span<const Column>(rowColumns)
-                                                                              : std::span<const Column>(timeColumns);
+        const Column marks[] = {{"spname", &spname}, {"multif", &multif}, {"state", &state}};
+        const Column texts[] = {
+            {"spname", &spname}, {"content", &content}, {"title", &title}, {"begintime", &begintime}};
+        const Column times[] = {{"spname", &spname}, {"begintime", &begintime}, {"endtime", &endtime}};
+        const std::span<const Column> wanted = listing == NotifyListing::Marks   ? std::span<const Column>(marks)
+                                               : listing == NotifyListing::Texts ? std::span<const Column>(texts)
+                                                                                 : std::span<const Column>(times);
         for (int c = 1; c < rows.columnCount(); ++c)
             for (const auto& [name, at] : wanted)
                 if (rows.columnName(c) == name) *at = c;

@@ -10,8 +10,8 @@ std::vector<SchoolNotifyXMPP> SessionStore::querySchoolNotify(std::int64_t umcid
 
 bool SessionStore::readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std::size_t)> count,
                                           FunctionRef<void(const DBManager::ListedSchoolNotify&)> each,
-                                          DBManager::NotifyListing listing) const {
-    return store_ && store_->readSchoolNotifyListed(umcid, count, each, listing);
+                                          DBManager::NotifyListing listing, DBManager::RowSpan rows) const {
+    return store_ && store_->readSchoolNotifyListed(umcid, count, each, listing, rows);
 }
 
 std::optional<SchoolNotifyXMPP> SessionStore::querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid) const {

@@ -33,7 +33,7 @@ public:
     // As DBManager's: false (nothing heard) without a store.
     bool readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std::size_t rows)> count,
                                 FunctionRef<void(const DBManager::ListedSchoolNotify&)> each,
-                                DBManager::NotifyListing listing) const;
+                                DBManager::NotifyListing listing, DBManager::RowSpan rows = {}) const;
     std::optional<SchoolNotifyXMPP> querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid) const;
     std::vector<PelxSchoolNewsModel> querySchoolNewsByNewsId(std::int64_t newsId) const;
     std::vector<PelxSchoolNewsModel> querySchoolNewsOrderByIdLimitOffset(int limit, int offset) const;
