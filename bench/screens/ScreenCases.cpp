@@ -1,5 +1,7 @@
 // The cases of the screens' table: each list screen with years of data, filled in the store
 // or served by the local school, opened as its opener opens it.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "messaging/screens/IMMainTableViewController.h"
 #include "messaging/screens/MessageTableViewController.h"
 #include "platform/driver/UiDriver.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SearchDisplayController.h"
@@ -24,6 +27,8 @@
 #include "screens/notices/NoticeTableViewController.h"
 #include "screens/notices/SchoolNewsViewController.h"
 #include "screens/timetable/MarkViewController.h"
+#include "screens/timetable/TodayScheduleViewController.h"
+#include "support/store/SampleNotification.h"
 
 namespace screenbench {
 namespace {
@@ -264,27 +269,24 @@ Case members() {
 
 // ---------------------------------------------------------------- notices and news
 
-// n notifications of the student, the i-th of the kind kindOf(i).
-void storeNotices(DBManager& store, long n, const char* (*kindOf)(long)) {
+// The five kinds in turn.
+const char* kindInTurn(long i) { return NoticeItemViewController::kinds()[static_cast<std::size_t>(i % 5)].c_str(); }
+
+// When the i-th of n notifications begins and ends.
+struct NoticeTimes {
+    std::string begin, end;
+};
+
+// n notifications of the student, the i-th of the kind kindOf(i), beginning at sendTime(i)
+// and ending two hours later unless timesOf says otherwise.
+void storeNotices(DBManager& store, long n, const char* (*kindOf)(long),
+                  const std::function<NoticeTimes(long)>& timesOf = nullptr) {
     store.inTransaction([&](SqliteConnection&) {
         for (long i = 0; i < n; ++i) {
-            SchoolNotifyXMPP s;
-            const std::string id = std::to_string(i + 1);
-            s.conid = i + 1;
-            s.spno = "2026" + id;
-            s.spname = kindOf(i);
-            s.umcid = kMe;
-            s.title = "关于第" + id + "周教学安排的通知";
-            s.content = "各位同学：第" + id + "周的课程按原计划进行，请按时到课。";
-            s.source = "教务处";
-            s.host = "校团委";
-            s.classroom = "教二101";
-            s.begintime = sendTime(i);
-            s.endtime = sendTime(i + 7200);
-            s.multif = 0;
-            s.expire = 0;
-            s.answerinfo = "";
-            s.replycontent = "";
+            SchoolNotifyXMPP s = campus_test::sampleNotification(i, kindOf(i), kMe);
+            NoticeTimes times = timesOf ? timesOf(i) : NoticeTimes{sendTime(i), sendTime(i + 7200)};
+            s.begintime = std::move(times.begin);
+            s.endtime = std::move(times.end);
             store.insertSchoolNotifyTable(s);
         }
         return true;
@@ -338,10 +340,7 @@ Case noticesOpen() {
     Case c = named("notices-open", "notifications", 1250, 2500);
     c.sizes.insert(c.sizes.end(), {5000, 10000, 20000, 40000, 80000});
     c.firstOpen = true;
-    c.fill = [](DBManager& store, long n) {
-        storeNotices(store, n,
-                     [](long i) { return NoticeItemViewController::kinds()[static_cast<std::size_t>(i % 5)].c_str(); });
-    };
+    c.fill = [](DBManager& store, long n) { storeNotices(store, n, kindInTurn); };
     c.open = [](Ground& g, long n) -> std::shared_ptr<ui::TableView> {
         auto tab = std::make_shared<NoticeTableViewController>();
         tab->awakeFromNib();
@@ -355,6 +354,53 @@ Case noticesOpen() {
         };
         if (!g.settle(shown)) return nullptr;
         return pages.front()->tableView();
+    };
+    return c;
+}
+
+// ---------------------------------------------------------------- timetable
+
+// The today list over years of notifications of the five kinds in turn, one every half hour,
+// the last begun seven minutes before the list opens; a third last three days, the others
+// two hours. The lectures and activities begun within the day and not yet ended are shown,
+// after the school's items of today and tomorrow.
+constexpr long kNoticeEveryMinutes = 30;
+
+// How long before now the i-th of n began, and how long it lasts, in minutes.
+long minutesAgo(long i, long n) { return (n - 1 - i) * kNoticeEveryMinutes + 7; }
+long minutesLong(long i) { return i % 3 == 0 ? 3 * 24 * 60 : 2 * 60; }
+
+// The notifications the list shows: lectures and activities going on now.
+std::size_t goingOnNow(long n) {
+    std::size_t shown = 0;
+    for (long i = std::max(0L, n - 24 * 60 / kNoticeEveryMinutes - 1); i < n; ++i) {
+        const std::string kind = kindInTurn(i);
+        shown += (kind == "讲座" || kind == "会议及活动") && minutesAgo(i, n) < 24 * 60 &&
+                 minutesLong(i) > minutesAgo(i, n);
+    }
+    return shown;
+}
+
+Case today() {
+    Case c = named("today", "notifications", 1250, 2500);
+    c.sizes.insert(c.sizes.end(), {5000, 10000, 20000, 40000, 80000});
+    c.firstOpen = true;
+    c.fill = [](DBManager& store, long n) {
+        const fnd::DateFormatter format("yyyy-MM-dd HH:mm:ss");
+        const fnd::WallTime now = fnd::Clock::current().now();
+        storeNotices(store, n, kindInTurn, [&](long i) {
+            const fnd::WallTime begin = now - std::chrono::minutes(minutesAgo(i, n));
+            return NoticeTimes{format.format(begin), format.format(begin + std::chrono::minutes(minutesLong(i)))};
+        });
+    };
+    c.open = [](Ground& g, long n) -> std::shared_ptr<ui::TableView> {
+        auto list = std::make_shared<TodayScheduleViewController>();
+        g.show(list);
+        const std::size_t notices = goingOnNow(n);
+        // The school's items and the notifications going on now, in one load.
+        if (!g.settle([&] { return list->noticeArray().size() == notices && list->dataArray().size() > notices; }))
+            return nullptr;
+        return list->tableView();
     };
     return c;
 }
@@ -425,8 +471,8 @@ namespace {
 
 const Registration kCases[] = {Registration(directory),   Registration(classrooms), Registration(conversations),
                                Registration(groupChat),   Registration(notices),    Registration(news),
-                               Registration(noticesOpen), Registration(grades),     Registration(selection),
-                               Registration(evaluation),  Registration(members)};
+                               Registration(noticesOpen), Registration(today),      Registration(grades),
+                               Registration(selection),   Registration(evaluation), Registration(members)};
 
 }  // namespace
 }  // namespace screenbench

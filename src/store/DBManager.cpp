@@ -60,14 +60,6 @@ void countSchoolNotifyChange(void* revision, int, const char*, const char* table
         static_cast<std::atomic<std::uint64_t>*>(revision)->fetch_add(1, std::memory_order_acq_rel);
 }
 
-// SQLite empties a table by a DELETE without a condition in one go, past the update hook,
-// unless the table has a trigger. This one, of the connection alone (a temporary one, never
-// in the file), does nothing but make SQLite delete the notifications' rows one by one, each
-// seen by the hook, whatever statement empties them.
-constexpr const char* kDeleteRowByRow =
-    "CREATE TEMP TRIGGER IF NOT EXISTS school_notify_deleted_row_by_row AFTER DELETE ON main.T_SCHOOL_NOTIFY "
-    "BEGIN SELECT 0; END";
-
 }  // namespace
 
 struct DBManager::DbQueue {
@@ -78,6 +70,10 @@ struct DBManager::DbQueue {
           queue("campus.store.db"),
           connection(std::move(c)) {
         sqlite3_update_hook(connection->handle(), &countSchoolNotifyChange, schoolNotifyRevision.get());
+        // The hook misses the notifications emptied in one go (a logout's delete).
+        connection->watchDeletesFrom(StoreSchema::kSchoolNotify, [revision = schoolNotifyRevision.get()] {
+            revision->fetch_add(1, std::memory_order_acq_rel);
+        });
     }
     const DBManager* owner;
     std::shared_ptr<std::atomic<std::uint64_t>> schoolNotifyRevision;  // outlives the connection
@@ -304,7 +300,6 @@ void DBManager::createOtherTableTable(const std::string& format, const std::stri
     // A table dropped and made again gets its indexes back with it; an older file's table
     // gains those it lacks and loses those no lookup uses any more.
     for (const auto& index : StoreSchema::indexStatements(table)) run(index);
-    if (table == StoreSchema::kSchoolNotify) run(kDeleteRowByRow);
 }
 
 void DBManager::dropTable(const std::string& table) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,11 @@
 #include "store/records/PelxStudentMarkModel.h"
 #include "store/records/RecentContact.h"
 #include "store/records/SchoolNotifyXMPP.h"
+
+// Stored notifications' row ids from first to last, both included: every row unless narrowed.
+struct SchoolNotifyRowSpan {
+    std::int64_t first = std::numeric_limits<std::int64_t>::min(), last = std::numeric_limits<std::int64_t>::max();
+};
 
 class DBManager {
 public:
@@ -200,18 +206,27 @@ public:
     // A student's notifications, whole, in the order they were stored. Every text the row
     // lacks or holds as NULL reads as the empty text.
     std::vector<SchoolNotifyXMPP> querySchoolNotify(std::int64_t umcid);
-    // What a list of a student's notifications shows of each, one row at a time in the order
-    // they were stored: where the store keeps it (the whole record is read from there when
-    // it is opened), its kind, texts, begin time and marks. A text the row lacks or holds as
-    // NULL is empty, such a number 0; the texts last only for the call. count hears first how
-    // many rows follow. false when the rows could not be read (each may have heard some).
+    // What a list of a student's notifications reads of each, one row at a time in the order
+    // they were stored (by row id), the rows `rows` spans: where the store keeps it (the
+    // whole record is read from there when it is opened), its kind, and what the listing asks
+    // for, only those columns read:
+    // - Marks: its read and receipt marks (multif, state): a list of every notification,
+    //   whose texts are read as its rows are shown;
+    // - Texts: what its row shows (content, title, begintime);
+    // - Times: when it begins and ends (begintime, endtime): a list of what goes on now.
+    // A text the row lacks or holds as NULL is empty, such a number 0, as is a column the
+    // listing does not read; the texts last only for the call. count hears first how many
+    // rows follow. false when the rows could not be read (each may have heard some).
     struct ListedSchoolNotify {
         std::int64_t rowid = 0;
-        std::string_view spname, content, title, begintime;
+        std::string_view spname, content, title, begintime, endtime;
         std::int64_t multif = 0, state = 0;
     };
+    enum class NotifyListing { Marks, Texts, Times };
+    using RowSpan = SchoolNotifyRowSpan;
     bool readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std::size_t rows)> count,
-                                FunctionRef<void(const ListedSchoolNotify&)> each);
+                                FunctionRef<void(const ListedSchoolNotify&)> each, NotifyListing listing,
+                                RowSpan rows = {});
     // The student's notification stored in that row, whole; none when the row has gone.
     std::optional<SchoolNotifyXMPP> querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid);
     // Moves on whenever the stored notifications may have changed: a row of

@@ -2,6 +2,7 @@
 #include "store/DBManager.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -98,30 +99,44 @@ std::int64_t listedNumber(const SqliteStatement& row, int column) {
 }  // namespace
 
 bool DBManager::readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std::size_t)> count,
-                                       FunctionRef<void(const ListedSchoolNotify&)> each) {
+                                       FunctionRef<void(const ListedSchoolNotify&)> each, NotifyListing listing,
+                                       RowSpan span) {
+    static constexpr std::string_view kWhere =
+        " FROM T_SCHOOL_NOTIFY WHERE umcid = ? AND rowid BETWEEN ? AND ? ORDER BY rowid";
+    const auto bound = [&](SqliteStatement& statement) {
+        return statement.bindInteger(1, umcid) && statement.bindInteger(2, span.first) &&
+               statement.bindInteger(3, span.last);
+    };
     bool read = false;
     inDatabase([&](SqliteConnection& db) {
-        if (SqliteStatement counted = db.prepare("SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ?");
-            counted && counted.bindInteger(1, umcid) && counted.step())
+        if (SqliteStatement counted = db.prepare(
+                "SELECT count(*) FROM T_SCHOOL_NOTIFY WHERE umcid = ? AND rowid BETWEEN ? AND ?");
+            counted && bound(counted) && counted.step())
             count(static_cast<std::size_t>(std::max<std::int64_t>(0, counted.integerColumn(0).value_or(0))));
-        // A third of the columns: reading a row costs SQLite about as much per column. A table
+        // A few of the columns: reading a row costs SQLite about as much per column. A table
         // another version left without one of them has the statement fail to prepare: it is
         // read whole, by the names it has.
+        const char* columns = listing == NotifyListing::Marks   ? "SELECT rowid, spname, multif, state"
+                              : listing == NotifyListing::Texts ? "SELECT rowid, spname, content, title, begintime"
+                                                                : "SELECT rowid, spname, begintime, endtime";
         SqliteStatement rows = [&] {
-            if (SqliteStatement listed = db.prepare("SELECT rowid, spname, content, title, begintime, multif, state "
-                                                    "FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid"))
-                return listed;
-            return db.prepare("SELECT rowid, * FROM T_SCHOOL_NOTIFY WHERE umcid = ? ORDER BY rowid");
+            if (SqliteStatement listed = db.prepare(std::string(columns).append(kWhere))) return listed;
+            return db.prepare(std::string("SELECT rowid, *").append(kWhere));
         }();
-        if (!rows || !rows.bindInteger(1, umcid)) return;
-        int spname = -1, content = -1, title = -1, begintime = -1, multif = -1, state = -1;
-        const std::pair<std::string_view, int*> wanted[] = {{"spname", &spname}, {"content", &content},
-                                                            {"title", &title},   {"begintime", &begintime},
-                                                            {"multif", &multif}, {"state", &state}};
+        if (!rows || !bound(rows)) return;
+        int spname = -1, content = -1, title = -1, begintime = -1, endtime = -1, multif = -1, state = -1;
+        using Column = std::pair<std::string_view, int*>;
+        const Column marks[] = {{"spname", &spname}, {"multif", &multif}, {"state", &state}};
+        const Column texts[] = {
+            {"spname", &spname}, {"content", &content}, {"title", &title}, {"begintime", &begintime}};
+        const Column times[] = {{"spname", &spname}, {"begintime", &begintime}, {"endtime", &endtime}};
+        const std::span<const Column> wanted = listing == NotifyListing::Marks   ? std::span<const Column>(marks)
+                                               : listing == NotifyListing::Texts ? std::span<const Column>(texts)
+                                                                                 : std::span<const Column>(times);
         for (int c = 1; c < rows.columnCount(); ++c)
             for (const auto& [name, at] : wanted)
                 if (rows.columnName(c) == name) *at = c;
-        std::string spare[4];
+        std::string spare[5];
         while (rows.step()) {
             ListedSchoolNotify n;
             n.rowid = rows.integerColumn(0).value_or(0);
@@ -129,6 +144,7 @@ bool DBManager::readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std:
             n.content = listedText(rows, content, spare[1]);
             n.title = listedText(rows, title, spare[2]);
             n.begintime = listedText(rows, begintime, spare[3]);
+            n.endtime = listedText(rows, endtime, spare[4]);
             n.multif = listedNumber(rows, multif);
             n.state = listedNumber(rows, state);
             each(n);

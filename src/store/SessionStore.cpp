@@ -8,6 +8,16 @@ std::vector<SchoolNotifyXMPP> SessionStore::querySchoolNotify(std::int64_t umcid
     return store_ ? store_->querySchoolNotify(umcid) : std::vector<SchoolNotifyXMPP>{};
 }
 
+bool SessionStore::readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std::size_t)> count,
+                                          FunctionRef<void(const DBManager::ListedSchoolNotify&)> each,
+                                          DBManager::NotifyListing listing, DBManager::RowSpan rows) const {
+    return store_ && store_->readSchoolNotifyListed(umcid, count, each, listing, rows);
+}
+
+std::optional<SchoolNotifyXMPP> SessionStore::querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid) const {
+    return store_ ? store_->querySchoolNotifyAtRow(umcid, rowid) : std::nullopt;
+}
+
 std::vector<PelxSchoolNewsModel> SessionStore::querySchoolNewsByNewsId(std::int64_t newsId) const {
     return store_ ? store_->querySchoolNewsByNewsId(newsId) : std::vector<PelxSchoolNewsModel>{};
 }

@@ -7,6 +7,7 @@
 // it cannot reach a write that skips the session.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     // --- reads (no store: no rows) ---
     DBRows selectFromTable(const std::string& table) const;
     std::vector<SchoolNotifyXMPP> querySchoolNotify(std::int64_t umcid) const;
+    // As DBManager's: false (nothing heard) without a store.
+    bool readSchoolNotifyListed(std::int64_t umcid, FunctionRef<void(std::size_t rows)> count,
+                                FunctionRef<void(const DBManager::ListedSchoolNotify&)> each,
+                                DBManager::NotifyListing listing, DBManager::RowSpan rows = {}) const;
+    std::optional<SchoolNotifyXMPP> querySchoolNotifyAtRow(std::int64_t umcid, std::int64_t rowid) const;
     std::vector<PelxSchoolNewsModel> querySchoolNewsByNewsId(std::int64_t newsId) const;
     std::vector<PelxSchoolNewsModel> querySchoolNewsOrderByIdLimitOffset(int limit, int offset) const;
     std::vector<RecentContact> queryRecentContactByUmcid(std::int64_t umcid) const;

@@ -46,6 +46,7 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)),
       db_(other.db_),
       lent_(std::exchange(other.lent_, nullptr)),
+      deleted_(other.deleted_),
       failed_(other.failed_) {}
 
 int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
@@ -103,6 +104,8 @@ bool SqliteStatement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     failed_ = rc != SQLITE_DONE;
+    // SQLite counts the rows of a table emptied in one go among the statement's changes.
+    if (rc == SQLITE_DONE && deleted_ && *deleted_ && sqlite3_changes64(db_) > 0) (*deleted_)();
     return false;
 }
 
@@ -240,10 +243,11 @@ SqliteStatement SqliteConnection::prepare(std::string_view sql, std::string* err
     // the second user gets a copy of its own.
     if (it != cache_.end() && !it->second.lent) {
         it->second.lent = true;
-        return SqliteStatement(it->second.statement, db_, &it->second.lent);
+        return SqliteStatement(it->second.statement, db_, &it->second.lent, it->second.deletes ? &deleted_ : nullptr);
     }
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
+    preparedDeletes_ = false;
     if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
         SQLITE_OK) {
         setError(error, sqlite3_errmsg(db_));
@@ -263,7 +267,8 @@ SqliteStatement SqliteConnection::prepare(std::string_view sql, std::string* err
             return {};
         }
     }
-    if (it != cache_.end()) return SqliteStatement(stmt, db_, nullptr);
+    const std::function<void()>* deleted = preparedDeletes_ ? &deleted_ : nullptr;
+    if (it != cache_.end()) return SqliteStatement(stmt, db_, nullptr, deleted);
     if (cache_.size() >= kStatementCacheLimit) {
         // One still lent out stays until a later clearing.
         std::erase_if(cache_, [](const auto& entry) {
@@ -272,8 +277,22 @@ SqliteStatement SqliteConnection::prepare(std::string_view sql, std::string* err
             return true;
         });
     }
-    Cached& cached = cache_.emplace(std::string(sql), Cached{stmt, true}).first->second;
-    return SqliteStatement(stmt, db_, &cached.lent);
+    Cached& cached = cache_.emplace(std::string(sql), Cached{stmt, true, preparedDeletes_}).first->second;
+    return SqliteStatement(stmt, db_, &cached.lent, deleted);
+}
+
+void SqliteConnection::watchDeletesFrom(std::string table, std::function<void()> deleted) {
+    watched_ = std::move(table);
+    deleted_ = std::move(deleted);
+    sqlite3_set_authorizer(db_, &SqliteConnection::authorize, this);
+}
+
+int SqliteConnection::authorize(void* connection, int action, const char* table, const char*, const char*,
+                                const char*) {
+    auto* self = static_cast<SqliteConnection*>(connection);
+    if (action == SQLITE_DELETE && table && self->watched_ == table) self->preparedDeletes_ = true;
+    // Anything else than SQLITE_OK would make SQLite delete the rows one by one.
+    return SQLITE_OK;
 }
 
 bool SqliteConnection::execute(std::string_view sql, const fnd::ValueList& values, std::string* error) {

@@ -64,10 +64,13 @@ public:
 
 private:
     friend class SqliteConnection;
-    SqliteStatement(sqlite3_stmt* stmt, sqlite3* db, bool* lent) : stmt_(stmt), db_(db), lent_(lent) {}
+    SqliteStatement(sqlite3_stmt* stmt, sqlite3* db, bool* lent, const std::function<void()>* deleted)
+        : stmt_(stmt), db_(db), lent_(lent), deleted_(deleted) {}
     sqlite3_stmt* stmt_ = nullptr;
     sqlite3* db_ = nullptr;
     bool* lent_ = nullptr;  // the cache entry's flag; null: not in the cache, finalized here
+    // The connection's watcher of deletes, for a statement that deletes from the watched table.
+    const std::function<void()>* deleted_ = nullptr;
     bool failed_ = false;
 };
 
@@ -101,6 +104,13 @@ public:
     bool inTransaction() const;
     sqlite3* handle() const { return db_; }
 
+    // Calls deleted after each statement that deletes rows of the table (itself or through a
+    // trigger) has run to its end, having changed rows. SQLite's update hook hears every row
+    // a statement changes but those of a DELETE without a condition, which empties the table
+    // in one go; this hears that one too, and leaves it quick. One table a connection; set
+    // before the statements are prepared.
+    void watchDeletesFrom(std::string table, std::function<void()> deleted);
+
     static constexpr int kBusyTimeoutMs = 5000;
 
 private:
@@ -112,9 +122,15 @@ private:
     };
     struct Cached {
         sqlite3_stmt* statement = nullptr;
-        bool lent = false;  // a SqliteStatement holds it
+        bool lent = false;     // a SqliteStatement holds it
+        bool deletes = false;  // it deletes from the watched table
     };
+    // SQLite's authorizer, asked of every table a statement touches as it is prepared.
+    static int authorize(void* connection, int action, const char* table, const char*, const char*, const char*);
     sqlite3* db_ = nullptr;
+    std::string watched_;
+    std::function<void()> deleted_;
+    bool preparedDeletes_ = false;  // the statement being prepared deletes from watched_
     std::unordered_map<std::string, Cached, TextHash, std::equal_to<>> cache_;
     // Every statement runs on the sequence of the first (the store's queue).
     fnd::SequenceChecker sequence_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "platform/foundation/Clock.h"
 #include "store/DBManager.h"
@@ -33,10 +34,11 @@ protected:
     // What a list of a student's notifications reads of each, kept.
     struct Listed {
         std::int64_t rowid;
-        std::string spname, content, title, begintime;
+        std::string spname, content, title, begintime, endtime;
         std::int64_t multif, state;
     };
-    std::vector<Listed> listed(std::int64_t umcid, std::size_t* counted = nullptr) {
+    std::vector<Listed> listed(std::int64_t umcid, DBManager::NotifyListing listing, std::size_t* counted = nullptr,
+                               DBManager::RowSpan rows = {}) {
         std::vector<Listed> out;
         EXPECT_TRUE(store.readSchoolNotifyListed(
             umcid,
@@ -45,8 +47,9 @@ protected:
             },
             [&](const DBManager::ListedSchoolNotify& n) {
                 out.push_back({n.rowid, std::string(n.spname), std::string(n.content), std::string(n.title),
-                               std::string(n.begintime), n.multif, n.state});
-            }));
+                               std::string(n.begintime), std::string(n.endtime), n.multif, n.state});
+            },
+            listing, rows));
         return out;
     }
 };
@@ -90,16 +93,18 @@ TEST_F(NotifyNewsMarksTest, NotificationsAreReadByColumnNameWhateverOrderTheStor
         EXPECT_EQ(n.multif, 0);
     }
     std::size_t counted = 0;
-    const auto rows = listed(7, &counted);
-    ASSERT_EQ(rows.size(), 1u);
+    const auto marks = listed(7, DBManager::NotifyListing::Marks, &counted);
+    ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(counted, 1u);
-    EXPECT_EQ(rows[0].rowid, 1);
-    EXPECT_EQ(rows[0].state, 1);
-    EXPECT_EQ(rows[0].spname, "讲座");
-    EXPECT_EQ(rows[0].title, "标题");
-    EXPECT_EQ(rows[0].content, "");
-    EXPECT_EQ(rows[0].begintime, "");
-    EXPECT_EQ(rows[0].multif, 0);
+    EXPECT_EQ(marks[0].rowid, 1);
+    EXPECT_EQ(marks[0].state, 1);
+    EXPECT_EQ(marks[0].spname, "讲座");
+    EXPECT_EQ(marks[0].multif, 0);
+    const auto texts = listed(7, DBManager::NotifyListing::Texts);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].title, "标题");
+    EXPECT_EQ(texts[0].content, "");
+    EXPECT_EQ(texts[0].begintime, "");
 }
 
 TEST_F(NotifyNewsMarksTest, UpdatesGoToTheStudentsRowsWithTheSameKindAndId) {
@@ -179,12 +184,19 @@ TEST_F(NotifyNewsMarksTest, AListedNotificationIsReadWholeFromItsRow) {
     store.insertSchoolNotifyTable(first);
     store.insertSchoolNotifyTable(notify("16", "3", 2));  // another student's
     store.insertSchoolNotifyTable(again);
-    const auto rows = listed(1);
+    const auto rows = listed(1, DBManager::NotifyListing::Texts);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].title, "第一版");
     EXPECT_EQ(rows[1].title, "第二版");
-    EXPECT_EQ(rows[1].state, 1);
     EXPECT_EQ(rows[0].content, first.content);
+    EXPECT_EQ(listed(1, DBManager::NotifyListing::Marks)[1].state, 1);
+    EXPECT_EQ(listed(1, DBManager::NotifyListing::Times)[0].endtime, "2026-03-02 10:00:00");
+    // The texts of some rows: those the span holds, counted alike.
+    std::size_t counted = 0;
+    const auto second = listed(1, DBManager::NotifyListing::Texts, &counted, {rows[1].rowid, rows[1].rowid + 5});
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(counted, 1u);
+    EXPECT_EQ(second[0].title, "第二版");
     EXPECT_EQ(store.querySchoolNotifyAtRow(1, rows[0].rowid), store.querySchoolNotify(1)[0]);
     EXPECT_EQ(store.querySchoolNotifyAtRow(1, rows[1].rowid), store.querySchoolNotify(1)[1]);
     EXPECT_EQ(store.querySchoolNotifyAtRow(1, rows[0].rowid)->endtime, "2026-03-02 10:00:00");
@@ -260,6 +272,19 @@ TEST_F(NotifyNewsMarksTest, TheNotificationsRevisionMovesOnWithEveryChangeToThem
         c.change();
         EXPECT_EQ(store.schoolNotifyRevision() != before, c.moves);
     }
+}
+
+// Years of notifications go at a logout: SQLite clears the table in one go, visiting no row,
+// unless something of the connection (a trigger, a hook before each change, an authorizer
+// that ignores) makes it delete them one by one. The revision above still moves.
+TEST_F(NotifyNewsMarksTest, EmptyingTheNotificationsClearsTheTableInOneGo) {
+    std::set<std::string> opcodes;
+    store.inDatabase([&](SqliteConnection& db) {
+        for (const DBRow& op : db.query("EXPLAIN DELETE FROM T_SCHOOL_NOTIFY").value_or(DBRows{}))
+            opcodes.insert(op.at("opcode").textOr());
+    });
+    EXPECT_TRUE(opcodes.count("Clear"));
+    EXPECT_FALSE(opcodes.count("Delete"));
 }
 
 TEST_F(NotifyNewsMarksTest, NewsPagesByDescendingIdAndKeepsTheReadFlag) {

@@ -95,8 +95,13 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         store.deleteGroupMsgByGroupid(3);
         // The notices: a student's list, the list a page shows, marking one read or answered, deleting one.
         store.querySchoolNotify(345);
+        for (const auto listing : {DBManager::NotifyListing::Marks, DBManager::NotifyListing::Times})
+            store.readSchoolNotifyListed(
+                345, [](std::size_t) {}, [](const DBManager::ListedSchoolNotify&) {}, listing);
+        // The texts of the rows a page shows.
         store.readSchoolNotifyListed(
-            345, [](std::size_t) {}, [](const DBManager::ListedSchoolNotify&) {});
+            345, [](std::size_t) {}, [](const DBManager::ListedSchoolNotify&) {}, DBManager::NotifyListing::Texts,
+            {3, 12});
         store.querySchoolNotifyAtRow(345, 3);
         store.updateSchoolNotifyTable(withSpno);
         store.updateSchoolNotifyTable(withoutSpno);

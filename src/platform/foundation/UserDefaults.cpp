@@ -32,6 +32,7 @@ void UserDefaults::ensureLoaded() const {
     std::string error;
     if (auto v = readPropertyList(path_, &error); v && v->map()) self->values_ = *v->map();
     self->loaded_ = true;
+    self->unsaved_ = false;
 }
 
 Value UserDefaults::object(const std::string& key) const {
@@ -58,10 +59,14 @@ double UserDefaults::real(const std::string& key) const {
 void UserDefaults::set(const std::string& key, Value value) {
     std::lock_guard lock(mutex_);
     ensureLoaded();
-    if (value.isAbsent() || value.isNull()) values_.erase(key);
+    const auto it = values_.find(key);
+    const bool removed = value.isAbsent() || value.isNull();
+    // The same value again (several screens setting one key as they load) writes nothing.
+    if (!unsaved_ && (removed ? it == values_.end() : it != values_.end() && it->second == value)) return;
+    if (removed) values_.erase(key);
     else values_[key] = std::move(value);
     // Saved at once: a change is never lost to a crash or an early exit.
-    writeValues(path_, values_);
+    unsaved_ = !writeValues(path_, values_);
 }
 
 void UserDefaults::remove(const std::string& key) { set(key, Value()); }
@@ -69,7 +74,10 @@ void UserDefaults::remove(const std::string& key) { set(key, Value()); }
 bool UserDefaults::synchronize() {
     std::lock_guard lock(mutex_);
     ensureLoaded();
-    return writeValues(path_, values_);
+    // Every change was written as it was made; only one whose write failed is left.
+    if (!unsaved_) return true;
+    unsaved_ = !writeValues(path_, values_);
+    return !unsaved_;
 }
 
 void UserDefaults::reload() {

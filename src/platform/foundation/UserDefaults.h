@@ -17,7 +17,9 @@ public:
     double real(const std::string& key) const;
     void set(const std::string& key, Value value);  // absent or null removes the key (a property list holds no null)
     void remove(const std::string& key);
-    bool synchronize();  // writes the file now; also happens at the end of each change batch
+    // Writes what a failed write left unsaved (each change is written as it is made, and
+    // setting a key to the value it holds writes nothing); false when that fails again.
+    bool synchronize();
 
     // Drops the in-memory state and reloads from the current documents folder (tests,
     // and after Paths::setDocuments).
@@ -28,6 +30,7 @@ private:
     mutable std::mutex mutex_;
     ValueMap values_;
     bool loaded_ = false;
+    bool unsaved_ = false;  // a write failed: the file lacks a change
     std::string path_;
     void ensureLoaded() const;
 };

@@ -41,7 +41,8 @@ NoticeItemViewController::NoticeItemViewController(std::shared_ptr<PELXWebServic
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
         return cell;
     });
-    rows().setConfigure([](NoticeCell& cell, const NoticeRow* const& row, int) {
+    rows().setConfigure([this](NoticeCell& cell, const NoticeRow* const& listed, int) {
+        const NoticeRow* row = shown_ ? &shown_->withTexts(*listed) : listed;
         cell.responseImage()->setHidden(true);
         cell.msgNewImage()->setHidden(false);
         cell.setNotify(nullptr);
@@ -51,7 +52,8 @@ NoticeItemViewController::NoticeItemViewController(std::shared_ptr<PELXWebServic
     });
     rows().setRowHeight(NoticeCell::kRowHeight);
     // A copy: the open may reload the page, which lets go of the list the row is in.
-    rows().setTap([this](const NoticeRow* const& row, int) { open(NoticeRow(*row)); }, false);
+    rows().setTap(
+        [this](const NoticeRow* const& row, int) { open(NoticeRow(shown_ ? shown_->withTexts(*row) : *row)); }, false);
 }
 
 NoticeItemViewController::~NoticeItemViewController() = default;
@@ -93,7 +95,7 @@ void NoticeItemViewController::updateNotice() {
     auto& shown = rows().items();
     shown.clear();
     if (!notices_) notices_ = std::make_shared<StoredNotices>(m_dbSingleton);
-    std::shared_ptr<const StoredNotices::List> stored = notices_->listOf(serviceHelper->umcid().value_or(0));
+    std::shared_ptr<StoredNotices::List> stored = notices_->listOf(serviceHelper->umcid().value_or(0));
     const auto& all = stored->rows;
     // Page 0 keeps every kind, pages 1 to 5 theirs, any other page none.
     const bool every = pageNum_ == 0;

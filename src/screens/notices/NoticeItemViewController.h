@@ -78,7 +78,7 @@ private:
     std::shared_ptr<DBManager> m_dbSingleton;
     std::shared_ptr<PELXWebServiceHelper> serviceHelper;
     std::shared_ptr<StoredNotices> notices_;
-    std::shared_ptr<const StoredNotices::List> shown_;  // holds the rows the page's rows point to
+    std::shared_ptr<StoredNotices::List> shown_;  // holds the rows the page's rows point to
     fnd::ObserverToken noticeObserver_;
     screenkit::PullToRefresh pull_{*this, [this] { updateNotice(); }, screenkit::PullToRefresh::Trigger::OnRelease,
                                    screenkit::PullToRefresh::Offline::Load};

@@ -1,7 +1,8 @@
 #pragma once
 // One row of the notices tab's lists: what the row shows of a stored notification and where
-// the store keeps it. A list of years of notifications holds only this, its texts kept by the
-// list (StoredNotices); the notification a student opens is read whole from its row.
+// the store keeps it. A list of years of notifications holds only this, and a row's texts
+// only once it has been shown, kept by the list (StoredNotices); the notification a student
+// opens is read whole from its row.
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -33,6 +34,7 @@ struct NoticeRow {
     std::int8_t kind = noticekinds::kUnknown;
     bool read = false;          // its state is 1
     bool receiptAsked = false;  // its multif is 3: a read receipt is asked and not yet sent
+    bool hasTexts = true;       // false: the list has not read its texts yet
 
     // The row of a notification stored in rowid with these columns.
     static NoticeRow of(std::int64_t rowid, std::string_view spname, std::string_view content, std::string_view title,

@@ -1,5 +1,8 @@
 #include "screens/timetable/TodayScheduleViewController.h"
 
+#include <chrono>
+#include <string_view>
+
 #include "app/NotifyOpening.h"
 #include "app/Scenes.h"
 #include "common/DateFormate.h"
@@ -18,8 +21,58 @@
 
 namespace {
 
-constexpr const char* kLecture = "讲座";
-constexpr const char* kActivity = "会议及活动";
+constexpr std::string_view kLecture = "讲座";
+constexpr std::string_view kActivity = "会议及活动";
+constexpr const char* kTimePattern = "yyyy-MM-dd HH:mm:ss";
+
+// Whether a notification that begins and ends at these times (the device's wall clock) is
+// shown at `now`: begun less than a day ago and not yet ended; a time that cannot be read
+// hides it. Made once for a list: one formatter reads the times, and a time in the plain
+// form far enough from now is told apart by its text, without reading it.
+class NoticeShowTime {
+public:
+    explicit NoticeShowTime(fnd::WallTime now) : now_(now), format_(kTimePattern) {
+        // Far enough that the zone's offsets then and now, a day skipped or an hour
+        // repeated never bring a text outside onto the other side of a bound.
+        const auto margin = std::chrono::hours(24 * 3);
+        const auto day = std::chrono::seconds(static_cast<std::int64_t>(kShowSeconds));
+        earliestBegin_ = format_.format(now - day - margin);
+        latestBegin_ = format_.format(now + margin);
+        earliestEnd_ = format_.format(now - margin);
+        // Bounds beyond four-digit years do not order as texts: every time is read.
+        plainBounds_ = plain(earliestBegin_) && plain(latestBegin_) && plain(earliestEnd_);
+    }
+
+    bool operator()(std::string_view begintime, std::string_view endtime) const {
+        if (plainBounds_) {
+            if (plain(begintime) && (begintime < earliestBegin_ || begintime > latestBegin_)) return false;
+            if (plain(endtime) && endtime < earliestEnd_) return false;
+        }
+        const auto begin = format_.parse(std::string(begintime));
+        if (!begin) return false;
+        const auto end = format_.parse(std::string(endtime));
+        if (!end) return false;
+        const double since = fnd::secondsSince1970(now_) - fnd::secondsSince1970(*begin);
+        return since > 0 && since < kShowSeconds && fnd::secondsSince1970(*end) - fnd::secondsSince1970(now_) > 0;
+    }
+
+private:
+    static constexpr double kShowSeconds = TodayScheduleViewController::kNoticeShowSeconds;
+
+    // "yyyy-MM-dd HH:mm:ss" in ASCII digits, which orders as the times it names.
+    static bool plain(std::string_view t) {
+        static constexpr std::string_view kForm = "0000-00-00 00:00:00";
+        if (t.size() != kForm.size()) return false;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (kForm[i] == '0' ? t[i] < '0' || t[i] > '9' : t[i] != kForm[i]) return false;
+        return true;
+    }
+
+    fnd::WallTime now_;
+    fnd::DateFormatter format_;
+    std::string earliestBegin_, latestBegin_, earliestEnd_;
+    bool plainBounds_ = false;
+};
 
 }  // namespace
 
@@ -118,21 +171,31 @@ std::vector<TodayItem> TodayScheduleViewController::getTodayListData(const Sessi
 
 std::vector<SchoolNotifyXMPP> TodayScheduleViewController::updateNotice(const SessionStore& store, std::int64_t umcid,
                                                                         fnd::WallTime now) {
+    // Years of notifications, of which a few go on now: their kinds and times are read, and
+    // only those shown are read whole.
+    const NoticeShowTime shows(now);
+    const auto listed = [&](std::string_view kind, std::string_view begin, std::string_view end) {
+        return (kind == kLecture || kind == kActivity) && shows(begin, end);
+    };
+    std::vector<std::int64_t> rows;
+    store.readSchoolNotifyListed(
+        umcid, [](std::size_t) {},
+        [&](const DBManager::ListedSchoolNotify& n) {
+            if (listed(n.spname, n.begintime, n.endtime)) rows.push_back(n.rowid);
+        },
+        DBManager::NotifyListing::Times);
     std::vector<SchoolNotifyXMPP> shown;
-    for (SchoolNotifyXMPP& n : store.querySchoolNotify(umcid)) {
-        const std::string kind = n.spname.value_or("");
-        if ((kind == kLecture || kind == kActivity) && isNoticeShowTime(n, now)) shown.push_back(std::move(n));
+    for (const std::int64_t row : rows) {
+        // One changed or deleted since it was listed is as the store holds it now.
+        auto n = store.querySchoolNotifyAtRow(umcid, row);
+        if (n && listed(n->spname.value_or(""), n->begintime.value_or(""), n->endtime.value_or("")))
+            shown.push_back(std::move(*n));
     }
     return shown;
 }
 
 bool TodayScheduleViewController::isNoticeShowTime(const SchoolNotifyXMPP& notify, fnd::WallTime now) {
-    const fnd::DateFormatter format("yyyy-MM-dd HH:mm:ss");
-    const auto begin = format.parse(notify.begintime.value_or(""));
-    const auto end = format.parse(notify.endtime.value_or(""));
-    if (!begin || !end) return false;
-    const double since = fnd::secondsSince1970(now) - fnd::secondsSince1970(*begin);
-    return since > 0 && since < kNoticeShowSeconds && fnd::secondsSince1970(*end) - fnd::secondsSince1970(now) > 0;
+    return NoticeShowTime(now)(notify.begintime.value_or(""), notify.endtime.value_or(""));
 }
 
 // ---- the table

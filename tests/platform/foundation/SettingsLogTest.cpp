@@ -157,3 +157,22 @@ TEST(UserDefaults, PersistsAcrossReload) {
     EXPECT_TRUE(d.object("name").isAbsent());
     EXPECT_TRUE(std::filesystem::exists(Paths::preferences() + "/defaults.plist"));
 }
+
+// Screens that set one key as each of them loads (a list's last update line) write the file
+// once, not once each: the value a key already holds writes nothing, a new one is written.
+TEST(UserDefaults, OnlyAChangeIsWritten) {
+    auto& d = UserDefaults::standard();
+    const std::string file = Paths::preferences() + "/defaults.plist";
+    d.set("line", "最后更新: 2026/3/2 08:00");
+    std::filesystem::remove(file);
+    d.set("line", "最后更新: 2026/3/2 08:00");
+    d.remove("absent");
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    d.set("line", "最后更新: 2026/3/2 08:01");
+    d.reload();
+    EXPECT_EQ(d.string("line"), "最后更新: 2026/3/2 08:01");
+    d.remove("line");
+    d.reload();
+    EXPECT_TRUE(d.object("line").isAbsent());
+}

@@ -2,6 +2,7 @@
 // notification, the button row kept in step with the pages, and the event screens.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -90,6 +91,46 @@ TEST_F(NoticesTabTest, PagesListTheirKindMostRecentlyStoredFirst) {
     EXPECT_EQ(facade->newSchoolMsg(), 0u);
     EXPECT_FALSE(cell(0, 0)->n_headImage()->image());
     EXPECT_EQ(cell(0, 1)->n_headImage()->image()->name, "xinxizhongxin5.png");
+}
+
+// Years of notifications: every row of a page shows its own notification's text and time,
+// far down the list as at its top.
+TEST_F(NoticesTabTest, EveryRowShowsItsOwnTextsHoweverLongTheList) {
+    constexpr int kStored = 700;
+    const auto timeOf = [](int i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "2026-03-02 08:%02d:%02d", i / 60 % 60, i % 60);
+        return std::string(text);
+    };
+    store().inTransaction([&](SqliteConnection&) {
+        for (int i = 1; i <= kStored; ++i) {
+            auto n = notification(std::to_string(i), NoticeItemViewController::kinds()[(i - 1) % 5]);
+            n.begintime = timeOf(i);
+            store().insertSchoolNotifyTable(n);
+        }
+        return true;
+    });
+    show();
+    // Page 0 lists every one, page 4 the lectures, the latest first.
+    std::vector<std::string> every, lectures;
+    for (int i = kStored; i >= 1; --i) {
+        const std::string row = (i % 5 == 4 || i % 5 == 0 ? "标题" : "内容") + std::to_string(i) + " " + timeOf(i);
+        every.push_back(row);
+        if (i % 5 == 4) lectures.push_back(row);
+    }
+    const auto scrolledThrough = [&](int n) {
+        auto table = page(n)->tableView();
+        std::vector<std::string> out;
+        for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+            table->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::None, false);
+            table->layoutIfNeeded();
+            auto c = std::dynamic_pointer_cast<NoticeCell>(table->cellForRowAtIndexPath({0, row}));
+            out.push_back(c ? c->n_contentLabel()->text() + " " + c->n_timeLabel()->text() : "<no cell>");
+        }
+        return out;
+    };
+    EXPECT_EQ(scrolledThrough(4), lectures);
+    EXPECT_EQ(scrolledThrough(0), every);
 }
 
 TEST_F(NoticesTabTest, RowsMarkUnreadAndAskedReceipts) {
@@ -365,11 +406,13 @@ TEST_F(NoticesTabTest, EveryAppearanceRecordsTheTabsKeyAndReloadsThePages) {
     for (int n : {0, 1}) EXPECT_EQ(page(n)->dataArray().size(), 1u) << n;
 }
 
-// How many times the tab's pages read the student's notifications from the store.
+// How many times the tab's pages read the list of the student's notifications from the store
+// (not the texts of the rows they show).
 std::size_t notificationReads(campus_test::StatementRecorder& recorder) {
     std::size_t reads = 0;
     for (const std::string& sql : recorder.statements())
-        if (sql.rfind("SELECT rowid,", 0) == 0 && sql.find("FROM T_SCHOOL_NOTIFY WHERE umcid") != std::string::npos)
+        if (sql.rfind("SELECT rowid,", 0) == 0 && sql.find("FROM T_SCHOOL_NOTIFY WHERE umcid") != std::string::npos &&
+            sql.find("content") == std::string::npos)
             ++reads;
     recorder.clear();
     return reads;
@@ -440,6 +483,16 @@ TEST_F(NoticesTabTest, ThePagesShareOneReadUntilTheNotificationsChange) {
     EXPECT_EQ(sizes(), (std::vector<std::size_t>{7, 1, 2, 2, 1, 1}));
     EXPECT_TRUE(cell(2, 0)->msgNewImage()->isHidden());
     EXPECT_FALSE(cell(2, 1)->msgNewImage()->isHidden());
+
+    // A logout's delete empties every table, each in one go: the pages read again and show
+    // nothing.
+    store().deleteAllTable();
+    nav->pushViewControllerAnimated(std::make_shared<ui::ViewController>(), false);
+    ui::test::runUntilIdle();
+    ASSERT_TRUE(ui::test::tapBackButton(nav));
+    ui::test::runUntilIdle();
+    EXPECT_EQ(notificationReads(recorder), 1u);
+    EXPECT_EQ(sizes(), std::vector<std::size_t>(6, 0));
 }
 
 TEST_F(NoticesTabTest, TheTabLooksAsDrawn) {

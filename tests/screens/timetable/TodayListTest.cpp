@@ -1,6 +1,9 @@
 // The today list: the day's cache (stamped at midnight of the fetch day, fetched again from
 // one second past the next midnight, kept when a fetch fails), the lectures and activities
 // going on now, the rows' texts and pictures, what a tap opens, the reloads and the pull.
+#include <chrono>
+#include <set>
+
 #include "TimetableTestSupport.h"
 #include "app/AccountLogout.h"
 #include "common/DateFormate.h"
@@ -199,6 +202,84 @@ TEST_F(TodayListTest, LecturesAndActivitiesGoingOnNowFollowTheItemsInStoreOrder)
     std::vector<std::string> kept;
     for (const auto& n : today->noticeArray()) kept.push_back(std::to_string(*n.conid));
     EXPECT_EQ(kept, (std::vector<std::string>{"1", "5", "12"}));
+}
+
+TEST_F(TodayListTest, EveryNotificationGoingOnIsListedHoweverManyAreStored) {
+    // Now is 2026-03-02 08:00:00. Three hundred notifications, a week of them, the ones going
+    // on now among the first, the middle and the last stored.
+    const std::set<int> going{0, 1, 150, 298, 299};
+    for (int i = 0; i < 300; ++i) {
+        const bool on = going.count(i);
+        auto n = event(std::to_string(i + 1), on ? (i % 2 ? "会议及活动" : "讲座") : "通知", "2026-03-02 07:00:00",
+                       "2026-03-02 09:00:00");
+        if (!on && i % 3 == 0) n.spname = "讲座";  // over: a lecture of the past week
+        if (!on && i % 3 == 0) n.endtime = "2026-02-2" + std::to_string(3 + i % 5) + " 09:00:00";
+        n.content = "内容" + std::to_string(i + 1);
+        n.host = "校团委";
+        n.classroom = "教二101";
+        n.state = i == 150 ? 1 : 0;
+        store().insertSchoolNotifyTable(n);
+    }
+    server.enqueueFor(timetabletest::kNewsPath, rowsAnswer("GetTodayList", kToday));
+    show();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"今天:08:00-09:40 数据结构", "2026-03-02 07:00:00 标题1",
+                                                 "2026-03-02 07:00:00 标题2", "2026-03-02 07:00:00 标题151",
+                                                 "2026-03-02 07:00:00 标题299", "2026-03-02 07:00:00 标题300"}));
+    // Each is the whole record, as the screen it opens shows it.
+    const auto row = std::dynamic_pointer_cast<ScheduleNoticeCell>(today->tableView()->cellForRowAtIndexPath({0, 3}));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->msgNewImage()->isHidden());
+    ASSERT_TRUE(ui::test::tapRow(today->tableView(), {0, 3}));
+    ui::test::runUntilIdle();
+    ASSERT_FALSE(events.empty());
+    ASSERT_TRUE(events.back()->notify);
+    const SchoolNotifyXMPP& opened = *events.back()->notify;
+    EXPECT_EQ(opened.conid, 151);
+    EXPECT_EQ(opened.spno, "2026151");
+    EXPECT_EQ(opened.content, "内容151");
+    EXPECT_EQ(opened.host, "校团委");
+    EXPECT_EQ(opened.classroom, "教二101");
+    EXPECT_EQ(opened.endtime, "2026-03-02 09:00:00");
+}
+
+// Whether a notification shows is read from its times in the device's zone, also where the
+// clocks go forward or back: every begin and end time within days of now, on each side of the
+// changes, gives what reading both times gives.
+TEST_F(TodayListTest, ANotificationShowsByItsTimesReadInTheDevicesZoneAcrossItsChanges) {
+    clock->setTimeZone("America/New_York");
+    const fnd::DateFormatter local("yyyy-MM-dd HH:mm:ss");
+    // Wall-clock texts counted in plain minutes, so that they include the hour skipped in
+    // spring and the hour repeated in autumn.
+    const fnd::DateFormatter wall("yyyy-MM-dd HH:mm:ss", "zh_CN", "UTC");
+    const auto shownByReading = [&](const std::string& begin, const std::string& end, fnd::WallTime now) {
+        const auto b = local.parse(begin), e = local.parse(end);
+        if (!b || !e) return false;
+        const double since = fnd::secondsSince1970(now) - fnd::secondsSince1970(*b);
+        return since > 0 && since < 86400 && fnd::secondsSince1970(*e) > fnd::secondsSince1970(now);
+    };
+    for (const char* at :
+         {"2026-03-08 03:00:01", "2026-03-09 02:59:59", "2026-11-01 01:30:00", "2026-11-02 01:30:00"}) {
+        SCOPED_TRACE(at);
+        const auto now = local.parse(at).value_or(fnd::WallTime{});
+        ASSERT_NE(now, fnd::WallTime{});
+        clock->setNow(now);
+        std::vector<std::string> times;
+        const fnd::WallTime wallNow = *wall.parse(at);
+        for (long minutes = -5 * 1440; minutes <= 5 * 1440; minutes += 31)
+            times.push_back(wall.format(wallNow + std::chrono::minutes(minutes)));
+        // A second either side of a day ago and of now.
+        for (const auto second : {-1, 1})
+            for (const auto ago : {std::chrono::seconds(0), std::chrono::seconds(86400)})
+                times.push_back(local.format(now - ago + std::chrono::seconds(second)));
+        const std::string later = "2027-01-01 00:00:00", begun = local.format(now - std::chrono::hours(1));
+        for (const std::string& t : times) {
+            for (const auto& [begin, end] : {std::pair{t, later}, std::pair{begun, t}}) {
+                const SchoolNotifyXMPP n = event("1", "讲座", begin, end);
+                ASSERT_EQ(TodayScheduleViewController::isNoticeShowTime(n, now), shownByReading(begin, end, now))
+                    << begin << " to " << end;
+            }
+        }
+    }
 }
 
 TEST_F(TodayListTest, ARowShowsItsTimeKindAndCourseLine) {
