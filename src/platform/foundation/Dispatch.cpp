@@ -1,5 +1,9 @@
 #include "platform/foundation/Dispatch.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -99,11 +103,12 @@ public:
 
     void sync(const Task& task) override { task(); }
 
-    void startThreads(std::size_t count) {
+    void startThreads(std::size_t count, int niceness) {
         std::size_t spawn = 0;
         {
             std::lock_guard lock(mutex_);
             if (stopped_) return;
+            niceness_ = niceness;
             while (threads_ < std::min(count, kMaxThreads)) {
                 ++threads_;
                 ++idle_;
@@ -142,9 +147,15 @@ private:
     static constexpr std::size_t kMaxThreads = 64;
 
     void work() {
+        int niceness = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
             cv_.wait(lock, [&] { return !pending_.empty(); });
+            if (niceness != niceness_) {
+                // Linux's priorities are each thread's own.
+                niceness = niceness_;
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), niceness);
+            }
             Task task = std::move(pending_.front());
             pending_.pop_front();
             --idle_;
@@ -163,6 +174,7 @@ private:
     std::deque<Task> pending_;
     std::size_t threads_ = 0, idle_ = 0;
     bool stopped_ = false;
+    int niceness_ = 0;  // each thread takes it on before its next task
 };
 
 GlobalQueue& globalPool() {
@@ -186,7 +198,7 @@ Queue& mainQueue() {
 
 Queue& globalQueue() { return globalPool(); }
 
-void startGlobalWorkers(std::size_t count) { globalPool().startThreads(count); }
+void startGlobalWorkers(std::size_t count, int niceness) { globalPool().startThreads(count, niceness); }
 
 // ---- serial queues
 //

@@ -27,8 +27,9 @@ Queue& mainQueue();
 Queue& globalQueue();  // concurrent worker pool
 // Starts the pool's threads up to `count` now, on the calling thread: the pool otherwise
 // starts one when work finds none idle, on the thread that queues it (a window's first
-// frame queues a burst of pictures).
-void startGlobalWorkers(std::size_t count);
+// frame queues a burst of pictures). From their next task on, the pool's threads run at
+// `niceness` (0 to 19; higher yields the processor to the others first).
+void startGlobalWorkers(std::size_t count, int niceness = 0);
 
 class SerialQueue final : public Queue {
 public:

@@ -409,6 +409,9 @@ void TreePainter::drawTableDecorations(ui::TableView& table, ui::Rect b) {
 namespace {
 
 constexpr int kMaxSide = 8192;
+// A window's workers, beside the thread that draws (CFS gives a thread of 10 a tenth of the
+// share of one of 0).
+constexpr int kWorkersNiceness = 10;
 
 // Cairo keeps premultiplied native-endian ARGB; the kit keeps straight RGBA. Screens are
 // opaque nearly everywhere, so whole pixels skip the division. The loop reads bytes
@@ -580,8 +583,9 @@ std::string renderPNG(const ui::ViewPtr& root, const Options& options) {
 void prepareAhead() {
     fnd::globalQueue().async([] {
         // The first frame asks for its pictures all at once: the threads that make them are
-        // started here, not by the frame.
-        fnd::startGlobalWorkers(std::max(2u, std::thread::hardware_concurrency()));
+        // started here, not by the frame. They yield the processor to the thread that
+        // draws: on two cores a frame shared them with a burst of pictures being made.
+        fnd::startGlobalWorkers(std::max(2u, std::thread::hardware_concurrency()), kWorkersNiceness);
         // Fontconfig's configuration and the faces' files; no scaled font, which only the
         // drawing thread makes.
         loadFaces();

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -180,4 +183,35 @@ TEST(GlobalQueue, StoppedForExitItWaitsForWorkUnderWayAndRefusesMore) {
     EXPECT_EXIT(exitrace::exitDuringWork(true), ::testing::ExitedWithCode(0), "");
     // Without the stop the same exit races the task (what the program did before).
     EXPECT_EXIT(exitrace::exitDuringWork(false), ::testing::ExitedWithCode(7), "");
+}
+
+namespace niceness {
+
+// Eight tasks that wait for each other, so that the pool grows beyond the threads started;
+// exits 0 when every one ran at the niceness given.
+[[noreturn]] void tasksSeeTheirNiceness() {
+    constexpr int kNiceness = 7, kTasks = 8;
+    fnd::startGlobalWorkers(2, kNiceness);
+    std::atomic<int> arrived{0}, right{0};
+    for (int i = 0; i < kTasks; ++i)
+        fnd::globalQueue().async([&] {
+            if (::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))) == kNiceness) ++right;
+            ++arrived;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (arrived < kTasks && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (arrived < kTasks && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::_Exit(right == kTasks ? 0 : 1);
+}
+
+}  // namespace niceness
+
+// A window's pool yields the processor to the thread that draws: the threads started and
+// those the pool grows later take on the niceness before their next task (in a process of
+// its own, whose pool stays so).
+TEST(GlobalQueue, ItsThreadsTakeOnTheNicenessTheyAreGiven) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(niceness::tasksSeeTheirNiceness(), ::testing::ExitedWithCode(0), "");
 }
