@@ -22,7 +22,7 @@ std::optional<std::vector<std::string>> sendAsStandardClient(const chatserver::P
         if (!m.subject.empty()) item["subject"] = fnd::Value(m.subject);
         if (!m.body.empty()) item["body"] = fnd::Value(m.body);
         if (!m.id.empty()) item["id"] = fnd::Value(m.id);
-        list.push_back(fnd::Value(std::move(item)));
+        list.emplace_back(std::move(item));
     }
     std::ofstream(in, std::ios::binary) << fnd::toJson(fnd::Value(std::move(list)));
     // Debian's own Python, where its slixmpp is.
