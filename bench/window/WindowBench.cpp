@@ -30,8 +30,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "chat-server/Process.h"
 #include "chat-server/ProsodyServer.h"
@@ -375,7 +377,10 @@ void waitUntilIdle(int pid, double seconds) {
 
 // The program's window at the tabs on a 4K display, given 24 bursts of 30 sizes each (every
 // size a new scale), as a student dragging its corner about: its resident memory after the
-// fourth burst and after the last. Goal: at most 15 MB more after the last.
+// fourth burst and after the last. Goal: at most 15 MB more after the last. A single
+// reading moves by some 10 MB either way with what the heaps hold free at that moment, so
+// each figure is the mean of four bursts' readings: the fourth to the seventh, and the last
+// four.
 void BM_WindowResizeBursts(benchmark::State& state) {
     ProgramAtTheTabs program(3840, 2160);
     const auto window = program.error.empty() ? program.display.findWindow("campus", 30) : std::nullopt;
@@ -387,7 +392,7 @@ void BM_WindowResizeBursts(benchmark::State& state) {
     waitUntilIdle(pid, 10);
     const int bursts = static_cast<int>(state.range(0));
     const double atTabs = residentMegabytesOf(pid);
-    double afterFourth = 0, atEnd = 0;
+    std::vector<double> afterBurst;
     for (auto _ : state) {
         for (int burst = 1; burst <= bursts; ++burst) {
             for (int i = 29; i >= 0; --i) {
@@ -401,15 +406,24 @@ void BM_WindowResizeBursts(benchmark::State& state) {
                 }
             }
             waitUntilIdle(pid, 20);
-            if (burst == 4) afterFourth = residentMegabytesOf(pid);
+            afterBurst.push_back(residentMegabytesOf(pid));
         }
-        atEnd = residentMegabytesOf(pid);
         state.SetIterationTime(1);
     }
+    if (afterBurst.size() < 8) {
+        state.SkipWithError("too few bursts to compare");
+        return;
+    }
+    const auto mean = [](auto from, auto to) {
+        return std::accumulate(from, to, 0.0) / static_cast<double>(to - from);
+    };
+    const double afterFourth = mean(afterBurst.begin() + 3, afterBurst.begin() + 7);
+    const double atEnd = mean(afterBurst.end() - 4, afterBurst.end());
     state.counters["MB_at_the_tabs"] = atTabs;
-    state.counters["MB_after_burst_4"] = afterFourth;
-    state.counters["MB_after_last"] = atEnd;
+    state.counters["MB_after_bursts_4_to_7"] = afterFourth;
+    state.counters["MB_after_the_last_4"] = atEnd;
     state.counters["MB_grown_after_4"] = atEnd - afterFourth;
+    state.counters["MB_highest_after_a_burst"] = *std::max_element(afterBurst.begin(), afterBurst.end());
 }
 BENCHMARK(BM_WindowResizeBursts)->ArgName("bursts")->Arg(24)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
