@@ -141,10 +141,10 @@ void TreePainter::drawView(ui::View& v, std::optional<ui::Point> origin) {
         cairo_translate(cr, -w / 2, -h / 2);
     }
     // A view that cuts what it draws to its bounds and lies wholly outside the clip (a
-    // scrolled-away page, the rows past a list's end, another band's rows) draws nothing:
-    // its whole tree is passed over rather than laid out in glyphs and pictures that cairo
-    // then throws away. So does a plain label, whose lines stand out of its box by at most
-    // half a line (one line in a box too low for it) and its shadow's offset.
+    // scrolled-away page, the rows past a list's end) draws nothing: its whole tree is
+    // passed over rather than laid out in glyphs and pictures that cairo then throws away.
+    // So does a plain label, whose lines stand out of its box by at most half a line (one
+    // line in a box too low for it) and its shadow's offset.
     double reach = v.clipsToBounds() ? kGroupMargin : -1;
     if (reach < 0 && typeid(v) == typeid(ui::Label) && v.subviews().empty()) {
         const auto& label = static_cast<const ui::Label&>(v);

@@ -234,6 +234,10 @@ struct DesktopWindow::Sdl : Surface {
     bool direct = false;
     // The surface whose margins were filled last (SDL makes a new one for every new size).
     SDL_Surface* filled = nullptr;
+    // Whether the display has the margins as filled: until then a present sends the whole
+    // window, after that only the picture (at 4K a third of the window, and the X server
+    // copies what it is sent on the cores the program draws on).
+    bool marginsShown = false;
     // The first surface's fill, under way on a thread of its own (prefill()).
     std::future<void> filling;
     std::unique_ptr<DisplayWatch> watch;
@@ -323,6 +327,7 @@ struct DesktopWindow::Sdl : Surface {
         fitFor[0] = w;
         fitFor[1] = h;
         filled = nullptr;
+        marginsShown = false;
         return changed;
     }
 
@@ -336,6 +341,7 @@ struct DesktopWindow::Sdl : Surface {
         SDL_Surface* s = SDL_GetWindowSurface(window);
         if (!s) return;
         filled = s;
+        marginsShown = false;
         filling = std::async(std::launch::async,
                              [s] { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255)); });
     }
@@ -357,6 +363,7 @@ struct DesktopWindow::Sdl : Surface {
             // The margins around the picture: the canvas's white, as the renderer paints it.
             SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
             filled = s;
+            marginsShown = false;
         }
         direct = sameLayout(s->format);
         if (direct) {
@@ -383,7 +390,12 @@ struct DesktopWindow::Sdl : Surface {
         } else if (own) {
             SDL_BlitSurface(own, nullptr, s, &picture);
         }
-        SDL_UpdateWindowSurface(window);
+        if (marginsShown) {
+            SDL_UpdateWindowSurfaceRects(window, &picture, 1);
+        } else {
+            SDL_UpdateWindowSurface(window);
+            marginsShown = true;
+        }
         if (presented) presented();
     }
 };
