@@ -1,6 +1,5 @@
 // The program: the application loop with AppDelegate, the login screen as the main
 // storyboard's first scene. Runs headless; --snapshot draws the key window to PNG.
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -50,8 +49,6 @@ constexpr const char* kUsage =
     "                        shown 20 times, and a line \"NAME SCALE WALL/CPU... | WALL/CPU...\" (seconds)\n"
     "                        is added to FILE: the frames drawn since the last snapshot step, then the 20;\n"
     "                        the window's first frame goes on a line \"first SCALE WALL/CPU\" of its own\n";
-
-constexpr int kOwnMappingBytes = 4 << 20;
 
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 
@@ -134,12 +131,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Blocks of 4 MiB and more (a picture made at a window's scale, a 4K frame's layer) are
-    // mapped on their own and given back when freed. glibc would raise this threshold to the
-    // size of the first such block freed, up to 32 MiB; a window given size after size then
-    // kept each size's pictures in the heaps of the workers that made them (173 MB more over
-    // twenty bursts of 30 resizes at 4K, against 6 MB here).
-    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    render::mapLargeBlocksApart();
     (void)fnd::RunLoop::main();  // this thread is the main thread
     std::string snapshotPath, walkPath, snapshotDir, frameTimesPath;
     double exitAfter = -1;

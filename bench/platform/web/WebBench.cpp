@@ -285,8 +285,7 @@ constexpr int kOpens = 200, kFirstOpens = 10;
 constexpr const char* kArticleMemoryFlag = "--article-memory";
 
 int articleMemory() {
-    // As the program's main sets it: blocks of 4 MiB and more mapped on their own.
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    render::mapLargeBlocksApart();  // as the program's start sets it
     Reader reader;
     double afterFirst = 0;
     for (int i = 0; i < kOpens; ++i) {

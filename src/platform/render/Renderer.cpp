@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <cairo.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <bit>
@@ -578,6 +579,15 @@ bool waitForPictures(double seconds) { return detail::PreparedPictures::shared()
 
 std::string renderPNG(const ui::ViewPtr& root, const Options& options) {
     return net::encodePNG(renderView(root, options));
+}
+
+void mapLargeBlocksApart() {
+    // glibc would raise this threshold to the size of the first such block freed, up to 32
+    // MiB; a window given size after size then kept each size's pictures in the heaps of the
+    // workers that made them (173 MB more over twenty bursts of 30 resizes at 4K, against 6
+    // MB here).
+    constexpr int kOwnMappingBytes = 4 << 20;
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 }
 
 void prepareAhead() {
