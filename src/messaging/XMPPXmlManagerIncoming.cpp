@@ -224,15 +224,17 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
         drop("chat: dropped a one-to-one message from " + fnd::shownInLog(from) + ": the student's own address");
         return false;
     }
-    // The protocol's subject is "name/id", sent under the same id (or none). A standard
-    // client's topic names neither, with or without a "/" ("Re: 1/2"): its stanza has an
-    // id of its own. Without the protocol's id, the stanza's own id tells the message from
-    // the same one sent again, and without that, what it says and when.
+    // The protocol's subject is "name/id", always sent under that same stanza id. Any other
+    // subject is a topic that names neither, with or without a "/" ("Re: 3/4"), also one
+    // without a stanza id: read as a name and id, every later topic ending in the same
+    // "/4" would pass for this message sent again and be lost. Without the protocol's id,
+    // the stanza's own id tells the message from the same one sent again, and without
+    // that, what it says and when.
     const std::string subject = message.childText("subject").value_or("");
     const std::string stanzaId = message.attributeValue("id");
     const auto slash = subject.rfind('/');
-    const bool named = slash != std::string::npos &&
-                       (stanzaId.empty() || stanzaId == std::string_view(subject).substr(slash + 1));
+    const bool named = slash != std::string::npos && !stanzaId.empty() &&
+                       stanzaId == std::string_view(subject).substr(slash + 1);
     const std::string name = named ? subject.substr(0, subject.find('/')) : std::string();
     std::string msgid = named ? subject.substr(slash + 1) : std::string();
     const SendTime sent = headlineSendTime(message);

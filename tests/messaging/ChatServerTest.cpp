@@ -8,6 +8,7 @@
 
 #include <iostream>
 #include <map>
+#include <set>
 
 #include "chat-server/ProsodyServer.h"
 #include "common/Notifications.h"
@@ -271,9 +272,10 @@ TEST_F(ChatServerTest, ANewGroupsFirstMessageStaysUnreadAfterTheGroupListItAsked
 TEST_F(ChatServerTest, AStanzaWhoseTextIsNotUtf8IsRefusedAlone) {
     ASSERT_TRUE(online());
     const std::string d = server->domain();
+    // Under the stanza id the subject names, as the protocol sends it.
     auto chat = [&](const std::string& subject, const std::string& body) {
-        return "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>" + subject + "</subject><body>" +
-               body + "</body></message>";
+        return "<message type='chat' id='" + subject.substr(subject.rfind('/') + 1) + "' from='2002@" + d + "/r'" +
+               to() + "><subject>" + subject + "</subject><body>" + body + "</body></message>";
     };
     const std::string refused[] = {
         chat("\xE9\x99/U1", "x"),                 // a character cut short
@@ -285,7 +287,7 @@ TEST_F(ChatServerTest, AStanzaWhoseTextIsNotUtf8IsRefusedAlone) {
              "b"),  // a control character
         "<message type='groupchat' id='V5\xFF' from='12@group." + d + "/王五/2002/5'" + to() +
             "><subject>王五/V5</subject><body>b</body></message>",
-        "<message type='chat' from='2002@" + d + "/r'" + to() +
+        "<message type='chat' id='V6' from='2002@" + d + "/r'" + to() +
             "><subject>王五/V6</subject><body>x</body>"
             "<x\xC1y/></message>",  // in a name
     };
@@ -318,11 +320,11 @@ TEST_F(ChatServerTest, TheSameMessageSentAgainIsStoredOnceAndAnsweredEachTime) {
     ASSERT_TRUE(online());
     school.clear();
     const std::string d = server->domain();
-    const std::string again = "<message type='chat' from='2002@" + d + "/r' to='1001@" + d +
+    const std::string again = "<message type='chat' id='C1' from='2002@" + d + "/r' to='1001@" + d +
                               "'><subject>王五/C1</subject><body>明天见</body></message>";
     const std::string room = "<message type='groupchat' id='R1' from='12@group." + d + "/赵六/348/7' to='1001@" + d +
                              "'><subject>赵六/R1</subject><body>收到</body></message>";
-    const std::string fresh = "<message type='chat' from='2002@" + d + "/r' to='1001@" + d +
+    const std::string fresh = "<message type='chat' id='C2' from='2002@" + d + "/r' to='1001@" + d +
                               "'><subject>王五/C2</subject><body>好的</body></message>";
     fnd::ValueList items;
     for (const std::string* stanza : {&again, &room, &fresh, &again})
@@ -365,17 +367,18 @@ TEST_F(ChatServerTest, AnOrderlyEndStoresEveryMessageReceived) {
     fnd::ValueList items;
     for (int i = 0; i < kOffline; ++i)
         items.push_back(fnd::Value(
-            fnd::ValueMap{{"stanza", fnd::Value("<message type='chat' from='346@" + d + "' to='1001@" + d +
-                                                "'><subject>李四/o" + std::to_string(i) + "</subject><body>离线" +
-                                                std::to_string(i) + "</body></message>")}}));
+            fnd::ValueMap{{"stanza", fnd::Value("<message type='chat' id='o" + std::to_string(i) + "' from='346@" + d +
+                                                "' to='1001@" + d + "'><subject>李四/o" + std::to_string(i) +
+                                                "</subject><body>离线" + std::to_string(i) + "</body></message>")}}));
     xmpp::Element batch("message");
     batch.setAttribute("type", "expansion5");
     batch.setAttribute("from", d);
     batch.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
     std::string flood = batch.xml();
     for (int i = 0; i < kChat; ++i)
-        flood += "<message type='chat' from='347@" + d + "/r'" + to() + "><subject>王五/c" + std::to_string(i) +
-                 "</subject><body>在吗" + std::to_string(i) + "</body></message>";
+        flood += "<message type='chat' id='c" + std::to_string(i) + "' from='347@" + d + "/r'" + to() +
+                 "><subject>王五/c" + std::to_string(i) + "</subject><body>在吗" + std::to_string(i) +
+                 "</body></message>";
     for (int i = 1; i <= kRoom; ++i)
         flood += "<message type='groupchat' id='r" + std::to_string(i) + "' from='21300@group." + d + "/赵六/348/" +
                  std::to_string(i) + "'" + to() + "><subject>赵六/r" + std::to_string(i) + "</subject><body>收到" +
@@ -526,7 +529,8 @@ TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
              "><subject>王五/F7</subject><body>b</body></message>"},
     };
     const std::string fine[] = {
-        "<message type='chat' from='2002@" + d + "/r'" + to() + "><subject>王五/OK1</subject><body>x</body></message>",
+        "<message type='chat' id='OK1' from='2002@" + d + "/r'" + to() +
+            "><subject>王五/OK1</subject><body>x</body></message>",
         "<message type='groupchat' id='OK2' from='12@group." + d + "/李雷/1001/4'" + to() +
             "><subject>李雷/OK2</subject><body>b</body></message>",
         "<message type='webchat' from='group." + d + "'" + to() + "><body>{\"conid\":10}</body></message>",
@@ -575,7 +579,7 @@ TEST_F(ChatServerTest, WhatTheServerSaysReachesTheLogShortAndOnOneLine) {
             "<message type='webchat' from='2002@" +
             d + "/pc'" + to() +
             "><body>{\"conid\":7,\"title\":\"我的秘密\"}</body></message>"
-            "<message type='chat' from='2002@" +
+            "<message type='chat' id='Z1' from='2002@" +
             d + "/pc'" + to() + "><subject>王五/Z1</subject><body>最后</body></message>");
     DBManager& store = *DBManager::sharedInstance();
     ASSERT_TRUE(waitFor([&] { return !store.queryHeadLineByMsgID("Z1").empty(); })) << server->log();
@@ -770,6 +774,38 @@ TEST_F(StandardClientTest, ATopicHoldingASlashLosesNoMessage) {
     EXPECT_EQ(byText["协议的"].username, "王五");
     for (const std::string& id : *ids) EXPECT_EQ(receipts(id), 1) << id;
     EXPECT_EQ(receipts("2"), 0);
+}
+
+// His client may send no stanza id at all: a subject holding "/" is then a topic too, so
+// messages whose topics end in the same "/4" are each kept under the stranger's name, while
+// the student is away and live, and none is taken for a message "4" sent again.
+TEST_F(StandardClientTest, ATopicWithoutAStanzaIdLosesNoMessageWhileAwayOrLive) {
+    const std::string student = "1001@" + server->domain();
+    auto send = [&](const std::vector<std::string>& bodies) {
+        const char* subjects[] = {"Re: 3/4", "作业/4", "周报/4"};
+        std::vector<xmpp::testing::StandardMessage> messages;
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            messages.push_back({.to = student, .subject = subjects[i % 3], .body = bodies[i], .withoutId = true});
+        std::string output;
+        const auto ids = xmpp::testing::sendAsStandardClient(*server, "2002", "pluto", messages, &output);
+        ASSERT_TRUE(ids) << output << server->log();
+        for (const std::string& id : *ids) EXPECT_EQ(id, "") << "sent with an id";
+    };
+    send({"离线一", "离线二", "离线三"});
+    ASSERT_TRUE(online()) << server->log();
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 3; })) << server->log();
+    send({"在线一", "在线二", "在线三"});
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 6; })) << server->log();
+
+    std::set<std::string> ids;
+    for (const auto& row : received()) {
+        EXPECT_EQ(row.username, "陌生人") << row.content.value_or("");
+        EXPECT_NE(row.msgid, "4") << row.content.value_or("");
+        ids.insert(row.msgid.value_or(""));
+    }
+    EXPECT_EQ(received().size(), 6u);
+    EXPECT_EQ(ids.size(), 6u);
+    EXPECT_EQ(receipts("4"), 0);
 }
 
 // His "groupchat" to the student's own address, as slixmpp sends it, is no room's: said in

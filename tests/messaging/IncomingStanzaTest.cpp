@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "platform/foundation/Json.h"
@@ -129,17 +130,17 @@ TEST_F(IncomingStanzaTest, SchoolNotificationIsStoredAnnouncedAndAnswered) {
 // again and changes nothing.
 TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
     const std::string m =
-        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/H1</subject>"
+        "<message type='chat' id='H1' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/H1</subject>"
         "<body>你好</body><createDate>2026-03-02 07:30:00</createDate></message>";
     EXPECT_TRUE(XMPPXmlManager::receiveHeadlineMsg(parse(m)));
     EXPECT_FALSE(XMPPXmlManager::receiveHeadlineMsg(parse(m)));  // again: answered, not stored
-    XMPPXmlManager::receiveHeadlineMsg(parse(
-        "<message type='chat' from='3003@campus.test' to='1001@campus.test'><subject>/a/H2</subject><body>x</body>"
-        "</message>"));
+    XMPPXmlManager::receiveHeadlineMsg(
+        parse("<message type='chat' id='H2' from='3003@campus.test' to='1001@campus.test'><subject>/a/H2</subject>"
+              "<body>x</body></message>"));
     // The same id from someone else is another message.
-    XMPPXmlManager::receiveHeadlineMsg(parse(
-        "<message type='chat' from='3003@campus.test' to='1001@campus.test'><subject>赵六/H1</subject><body>y</body>"
-        "</message>"));
+    XMPPXmlManager::receiveHeadlineMsg(
+        parse("<message type='chat' id='H1' from='3003@campus.test' to='1001@campus.test'><subject>赵六/H1</subject>"
+              "<body>y</body></message>"));
     drain();
 
     const auto rows = store().queryHeadLineOtherLimitOffset(1001, 1001, 10, 0);
@@ -171,7 +172,7 @@ TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
     rec.clear();
     stream().clearSent();
     const std::string fresh =
-        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H3</subject>"
+        "<message type='chat' id='H3' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/H3</subject>"
         "<body>在吗</body></message>";
     xmpp::Element batch("message");
     batch.setAttribute("type", "expansion5");
@@ -208,8 +209,6 @@ TEST_F(IncomingStanzaTest, AOneToOneMessageWithABodyIsKeptUnderTheIdItNames) {
         std::string name;
     } cases[] = {
         {"the protocol's subject, under its id", chat(" id='P1'", "<subject>王五/P1</subject><body>a</body>"), "P1",
-         "王五"},
-        {"the protocol's subject, without a stanza id", chat("", "<subject>王五/P2</subject><body>a</body>"), "P2",
          "王五"},
         {"no subject: the stanza's id", chat(" id='S1'", "<body>b</body>"), "S1", "陌生人"},
         {"a subject naming no id", chat(" id='S2'", "<subject>王五/</subject><body>c</body>"), "S2", "陌生人"},
@@ -273,6 +272,47 @@ TEST_F(IncomingStanzaTest, AOneToOneMessageWithABodyIsKeptUnderTheIdItNames) {
     EXPECT_TRUE(sentXml().empty());
     EXPECT_TRUE(rec.events().empty());
     EXPECT_FALSE(log.contains("dropped")) << log.joined();
+}
+
+// Without a stanza id a subject is a topic, whatever it holds: "Re: 3/4" names no one and no
+// message "4", so topics ending in the same "/4", live and in an offline batch, are each a
+// message of the stranger's, and the protocol's own message "4" after them is still new.
+TEST_F(IncomingStanzaTest, ASubjectWithoutAStanzaIdIsATopicAndLosesNoMessage) {
+    auto chat = [](const std::string& attributes, const std::string& subject, const std::string& body) {
+        return "<message type='chat' from='2002@campus.test/pc' to='1001@campus.test'" + attributes + "><subject>" +
+               subject + "</subject><body>" + body + "</body></message>";
+    };
+    deliver(chat("", "Re: 3/4", "第一条"));
+    deliver(chat("", "Re: 3/4", "第二条"));
+    deliver(chat(" id=''", "作业/4", "第三条"));
+    fnd::ValueList items;
+    for (const char* body : {"第四条", "第五条", "第六条"})
+        items.push_back(Value(fnd::ValueMap{{"stanza", Value(chat("", "周报/4", body))}}));
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.addChild(xmpp::Element("body", fnd::toJson(Value(std::move(items)))));
+    XMPPXmlManager::receiveOfflineMessage2(batch);
+    deliver(chat(" id='4'", "王五/4", "协议的"));
+    drain();
+
+    std::map<std::string, HeadLineXMPP> byText;
+    for (const auto& row : store().queryHeadLineOtherLimitOffset(2002, 2002, 20, 0))
+        byText[row.content.value_or("")] = row;
+    ASSERT_EQ(byText.size(), 7u);
+    std::set<std::string> ids;
+    for (const char* body : {"第一条", "第二条", "第三条", "第四条", "第五条", "第六条"}) {
+        SCOPED_TRACE(body);
+        EXPECT_EQ(byText[body].username, "陌生人");
+        EXPECT_NE(byText[body].msgid, "4");
+        ids.insert(byText[body].msgid.value_or(""));
+    }
+    EXPECT_EQ(ids.size(), 6u);
+    EXPECT_EQ(byText["协议的"].msgid, "4");
+    EXPECT_EQ(byText["协议的"].username, "王五");
+    const std::string receiptOf4 = "<message type=\"expansion3\"><body>4</body><to>1001</to></message>";
+    const auto sent = sentXml();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), receiptOf4), 1);
+    EXPECT_EQ(sent.size(), 7u);
 }
 
 // A standard client's one-to-one message is "normal" or has no type: in an offline batch
@@ -390,7 +430,7 @@ TEST_F(IncomingStanzaTest, ACreateDateIsReadTheSameInEveryZone) {
 // it again; once the store takes it, it is stored and answered.
 TEST_F(IncomingStanzaTest, WhatTheStoreRefusesIsNotAnswered) {
     const std::string chat =
-        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/R1</subject>"
+        "<message type='chat' id='R1' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/R1</subject>"
         "<body>你好</body></message>";
     const std::string notice = "<message type='webchat' from='campus.test'><body>{\"conid\":31}</body></message>";
     struct Case {
@@ -610,7 +650,7 @@ TEST_F(IncomingStanzaTest, EachStanzaChangesTheStoreAllAtOnce) {
          headline,
          [] {
              XMPPXmlManager::receiveHeadlineMsg(
-                 parse("<message type='chat' from='2002@campus.test' to='1001@campus.test'>"
+                 parse("<message type='chat' id='H1' from='2002@campus.test' to='1001@campus.test'>"
                        "<subject>王五/H1</subject><body>a</body></message>"));
          },
          {"0,0,0", "1,1,1"}},
@@ -670,7 +710,7 @@ TEST_F(IncomingStanzaTest, MemberListOnlyFromARoomsResult) {
 TEST_F(IncomingStanzaTest, OfflineAndHistoryBatchesSkipWhatDoesNotParse) {
     auto item = [](const std::string& xml) { return fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(xml)}}); };
     fnd::ValueList items = {
-        item("<message type='chat' from='2002@campus.test' to='1001@campus.test'><subject>王五/H1</subject>"
+        item("<message type='chat' id='H1' from='2002@campus.test' to='1001@campus.test'><subject>王五/H1</subject>"
              "<body>a</body></message>"),
         item("<message type='chat'><unclosed>"),
         fnd::Value(42),
@@ -724,13 +764,14 @@ TEST_F(IncomingStanzaTest, ALargeOfflineBatchIsStoredInStepsWhileTheLoopTurns) {
     fnd::ValueList items;
     for (std::size_t i = 0; i < kMessages; ++i) {
         const std::string id = "B" + std::to_string(i);
-        const std::string xml =
-            i % 2 == 0 ? "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" + id +
-                             "</subject><body>第" + std::to_string(i) +
-                             "条</body><createDate>2026-03-01 10:00:00</createDate>"
-                             "</message>"
-                       : "<message type='groupchat' id='" + id + "' from='12@group.campus.test/王五/2002/" +
-                             std::to_string(i) + "'><subject>王五/" + id + "</subject><body>b</body></message>";
+        const std::string xml = i % 2 == 0 ? "<message type='chat' id='" + id +
+                                                 "' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" +
+                                                 id + "</subject><body>第" + std::to_string(i) +
+                                                 "条</body><createDate>2026-03-01 10:00:00</createDate>"
+                                                 "</message>"
+                                           : "<message type='groupchat' id='" + id +
+                                                 "' from='12@group.campus.test/王五/2002/" + std::to_string(i) +
+                                                 "'><subject>王五/" + id + "</subject><body>b</body></message>";
         items.push_back(Value(fnd::ValueMap{{"stanza", Value(xml)}}));
     }
     xmpp::Element batch("message");
@@ -757,7 +798,7 @@ TEST_F(IncomingStanzaTest, ALargeOfflineBatchIsStoredInStepsWhileTheLoopTurns) {
     EXPECT_EQ(first % XMPPXmlManager::kBatchStep, 0u);
     EXPECT_EQ(receipts(), first / 2);  // a step's receipts go once it is stored
     ASSERT_TRUE(
-        stream().receiveXml("<message type='chat' from='3003@campus.test/r' to='1001@campus.test'>"
+        stream().receiveXml("<message type='chat' id='LIVE' from='3003@campus.test/r' to='1001@campus.test'>"
                             "<subject>赵六/LIVE</subject><body>live</body></message>"));
     clock->advance(0.5);
     ASSERT_TRUE(storedWhenTheTimerFired);
@@ -814,8 +855,8 @@ TEST_F(IncomingStanzaTest, ABatchStopsWhenTheStudentLogsOut) {
 // the first, and the new stream works for the second, in their name.
 TEST_F(IncomingStanzaTest, ABatchLeftByOneStudentWritesNothingOnceAnotherLogsIn) {
     auto chat = [](const std::string& to, const std::string& id) {
-        return "<message type='chat' from='2002@campus.test/r' to='" + to + "@campus.test'><subject>王五/" + id +
-               "</subject><body>" + id + "</body></message>";
+        return "<message type='chat' id='" + id + "' from='2002@campus.test/r' to='" + to +
+               "@campus.test'><subject>王五/" + id + "</subject><body>" + id + "</body></message>";
     };
     fnd::ValueList items;
     for (int i = 0; i < 1000; ++i)
@@ -865,8 +906,8 @@ TEST_F(IncomingStanzaTest, ABatchLeftByOneStudentWritesNothingOnceAnotherLogsIn)
 // its count and stored nowhere.
 TEST_F(IncomingStanzaTest, AnOrderlyEndStoresWhatWasReceivedWithinItsTime) {
     auto chat = [](const std::string& id) {
-        return "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" + id +
-               "</subject><body>" + id + "</body></message>";
+        return "<message type='chat' id='" + id + "' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" +
+               id + "</subject><body>" + id + "</body></message>";
     };
     fnd::ValueList items;
     for (int i = 0; i < 1000; ++i)
@@ -988,8 +1029,8 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedW
     // among them, is the student's own (sent before this login); notices from the server
     // and from its group service.
     deliver(
-        "<message type='chat' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/OK1</subject>"
-        "<body>x</body></message>");
+        "<message type='chat' id='OK1' from='2002@campus.test/r' to='1001@campus.test/iphone'>"
+        "<subject>王五/OK1</subject><body>x</body></message>");
     deliver(
         "<message type='groupchat' id='OK2' from='12@group.campus.test/李雷/1001/509'><subject>李雷/OK2</subject>"
         "<body>b</body></message>");
@@ -1008,8 +1049,9 @@ TEST_F(IncomingStanzaTest, MessagesFromForgedSendersOrWithoutTheirIdsAreDroppedW
                                              "<subject>a/F9</subject><body>x</body></message>")}}),
         Value(fnd::ValueMap{{"stanza", Value("<message type='webchat' from='evil@group.campus.test'><body>"
                                              "{\"conid\":12}</body></message>")}}),
-        Value(fnd::ValueMap{{"stanza", Value("<message type='chat' from='2002@campus.test' to='1001@campus.test'>"
-                                             "<subject>王五/OK3</subject><body>x</body></message>")}}),
+        Value(fnd::ValueMap{{"stanza", Value("<message type='chat' id='OK3' from='2002@campus.test' "
+                                             "to='1001@campus.test'><subject>王五/OK3</subject><body>x</body>"
+                                             "</message>")}}),
         Value(fnd::ValueMap{{"stanza", Value("<message type='groupchat' id='F16' from='2002@campus.test/pc'>"
                                              "<body>x</body></message>")}}),
         Value(fnd::ValueMap{{"stanza", Value("<message type='headline' from='2002@campus.test/pc'>"

@@ -210,10 +210,9 @@ TEST_F(XMPPSessionTest, TeardownIsSilentAndLeavesTheSessionNotConnected) {
 TEST_F(XMPPSessionTest, MessagesReadBeforeATeardownAreStoredAfterIt) {
     online();
     for (const char* id : {"T1", "T2"})
-        ASSERT_TRUE(
-            stream().receiveXml(std::string("<message type='chat' from='2002@campus.test/r' to='1001@campus.test'>"
-                                            "<subject>王五/") +
-                                id + "</subject><body>x</body></message>"));
+        ASSERT_TRUE(stream().receiveXml(std::string("<message type='chat' id='") + id +
+                                        "' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" + id +
+                                        "</subject><body>x</body></message>"));
     session->teardownStream();
     drain();
     const auto stored = store().queryHeadLineOtherLimitOffset(2002, 2002, 10, 0);

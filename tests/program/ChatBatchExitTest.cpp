@@ -34,9 +34,9 @@ std::string offlineBatch(const std::string& domain, const std::string& student, 
     items.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        const std::string stanza = i % 10 != 0 ? "<message type='chat' from='346@" + domain + "' to='" + student + "@" +
-                                                     domain + "'><subject>李四/c" + n + "</subject><body>" + n +
-                                                     "</body></message>"
+        const std::string stanza = i % 10 != 0 ? "<message type='chat' id='c" + n + "' from='346@" + domain + "' to='" +
+                                                     student + "@" + domain + "'><subject>李四/c" + n +
+                                                     "</subject><body>" + n + "</body></message>"
                                                : "<message type='groupchat' id='b" + n + "' from='21300@group." +
                                                      domain + "/李四/346/" + n + "'><subject>李四/b" + n +
                                                      "</subject><body>" + n + "</body></message>";

@@ -22,6 +22,7 @@ std::optional<std::vector<std::string>> sendAsStandardClient(const chatserver::P
         if (!m.subject.empty()) item["subject"] = fnd::Value(m.subject);
         if (!m.body.empty()) item["body"] = fnd::Value(m.body);
         if (!m.id.empty()) item["id"] = fnd::Value(m.id);
+        if (m.withoutId) item["withoutId"] = fnd::Value(true);
         list.emplace_back(std::move(item));
     }
     std::ofstream(in, std::ios::binary) << fnd::toJson(fnd::Value(std::move(list)));

@@ -13,9 +13,10 @@ namespace xmpp::testing {
 struct StandardMessage {
     std::string to{};
     std::string type = "chat";
-    std::string subject{};  // none when empty
-    std::string body{};     // none when empty
-    std::string id{};       // the client's own when empty
+    std::string subject{};   // none when empty
+    std::string body{};      // none when empty
+    std::string id{};        // the client's own when empty
+    bool withoutId = false;  // sent with no id at all
 };
 
 // Logs in as user on the server, sends the messages in order and logs out once the server

@@ -22,7 +22,7 @@ def main():
     parser.add_argument("--host", required=True)
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--ca", required=True)
-    parser.add_argument("--messages", required=True, help="a JSON file: a list of {to, type, subject, body, id}")
+    parser.add_argument("--messages", required=True, help="a JSON file: a list of {to, type, subject, body, id, withoutId}")
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -42,6 +42,8 @@ def main():
                                           mtype=m.get("type", "chat"))
             if m.get("id"):
                 message["id"] = m["id"]
+            if m.get("withoutId"):
+                del message["id"]
             sent.append(message["id"])
             message.send()
         try:
