@@ -41,6 +41,9 @@ PelxCompleteInfoCell::PelxCompleteInfoCell(Type type, std::string reuseIdentifie
     contentView()->addSubview(textField_);
 
     label_ = std::make_shared<ui::Label>();
+    // The note lies on the screen's ground, and the asterisk's box, taller than its row,
+    // lies over the separator and the next row: only their words may show.
+    label_->setBackgroundColor(ui::Color::clear());
     contentView()->addSubview(label_);
 
     button_ = std::make_shared<ui::Button>();

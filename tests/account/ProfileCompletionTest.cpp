@@ -1,8 +1,10 @@
 #include <filesystem>
 
 #include "AccountTestSupport.h"
+#include "account/PelxCompleteInfoCell.h"
 #include "account/PelxCompleteInfoViewController.h"
 #include "platform/image/ImageCache.h"
+#include "platform/render/Renderer.h"
 
 using accounttest::AccountTest;
 using testsupport::Answer;
@@ -80,6 +82,53 @@ TEST_F(ProfileCompletionTest, ALoginThatAsksForTheProfileOpensIt) {
         EXPECT_EQ(profile->tableView()->rectForRowAtIndexPath({0, row}).height(), heights[row]);
     EXPECT_EQ(clickRow().size(), 72u);
     EXPECT_EQ(clicks("s_school_loginverifystudent_B"), 1u);  // the profile records nothing
+}
+
+// Drawn as in a 1366 × 768 window: the note lies on the screen's own ground, and each red
+// asterisk lies within its row, the row's separator running on under it.
+TEST_F(ProfileCompletionTest, AtAFractionalScaleTheNoteAndTheAsterisksKeepToTheScreensGround) {
+    ASSERT_TRUE(logInToProfile());
+    profile->tableView()->layoutIfNeeded();
+    render::Options options;
+    options.scale = 1.35;
+    const ui::Image picture = render::renderView(ui.window(), options);
+    const auto px = [&](double points) { return static_cast<int>(points * picture.scale); };
+    const auto same = [&](int x1, int y1, int x2, int y2) {
+        return std::equal(picture.pixel(x1, y1), picture.pixel(x1, y1) + 3, picture.pixel(x2, y2));
+    };
+    const auto inWindow = [&](const ui::ViewPtr& v) { return v->convertRectToView(v->bounds(), nullptr); };
+    const auto row = [&](int r) {
+        auto table = profile->tableView();
+        return table->convertRectToView(table->rectForRowAtIndexPath({0, r}), nullptr);
+    };
+
+    // The note's second line is short: the end of that line, in the label, is bare ground,
+    // as is the same height left of the label.
+    const ui::Rect note = inWindow(ui::test::findViewWithText(profile->view(), PelxCompleteInfoCell::kTip));
+    for (const double y : {note.minY() + 1, note.maxY() - 2})
+        EXPECT_TRUE(same(px(note.maxX() - 4), px(y), px(note.minX() - 4), px(y))) << "at " << y;
+
+    for (const int r : {2, 4}) {
+        SCOPED_TRACE(r);
+        auto cell = std::dynamic_pointer_cast<PelxCompleteInfoCell>(
+            profile->tableView()->cellForRowAtIndexPath({0, r}));
+        ASSERT_TRUE(cell);
+        const ui::Rect star = inWindow(cell->label()), own = row(r);
+        int top = picture.height, bottom = -1;
+        for (int y = px(star.minY() - 5); y < px(star.maxY() + 5); ++y)
+            for (int x = px(star.minX()); x < px(star.maxX()); ++x)
+                if (const auto* p = picture.pixel(x, y); p[0] > 200 && p[1] < 80 && p[2] < 80) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(bottom, 0) << "no red asterisk";
+        EXPECT_GE(top, px(own.minY()) + 1);
+        EXPECT_LT(bottom, px(own.maxY()) - 1);
+        // Across the separator below, the column under the asterisk looks as one in the
+        // field's middle.
+        for (int y = px(own.maxY() - 3); y <= px(own.maxY() + 3); ++y)
+            EXPECT_TRUE(same(px(star.midX()), y, px(200), y)) << "pixel row " << y;
+    }
 }
 
 TEST_F(ProfileCompletionTest, InputIsCheckedInOrderAndNothingIsSentUntilItPasses) {
