@@ -11,6 +11,7 @@
 #include "platform/ui/ImageView.h"
 #include "screens/academic/VQJXPCPJViewController.h"
 #include "screens/academic/VQXuanKeDetailViewController.h"
+#include "screens/academic/VQXuankeDetailCell.h"
 #include "support/render/ImageCompare.h"
 
 namespace {
@@ -27,6 +28,22 @@ protected:
         const ui::Image picture = render::renderView(ui.window(), options);
         if (!missing.empty()) return ::testing::AssertionFailure() << "no picture " << *missing.begin();
         return campus_test::matchesReference(picture, CAMPUS_TEST_DATA_DIR "/" + name + ".png", name);
+    }
+    // A stage's list of one course, with the stage's header, laid out in the window.
+    std::shared_ptr<VQXuanKeDetailViewController> showOneStageCourse() {
+        answer(
+            academictest::kRegistrationPath, "Kxkc",
+            success(R"("kcs":[{"kcmc":"网球入门","zxs":"16","xf":"1","jsxm":"刘强","skdd":"网球场","sj":"周四 9-10节",)"
+                    R"("xxrs":"24","xzrs":"18","kcsx":"任选","jfkz":"0","qfje":"0","xnxq":"2026-2027-2",)"
+                    R"("xkjd":"第二轮选课","id":"E03"}])"));
+        auto list = std::make_shared<VQXuanKeDetailViewController>();
+        list->setXkTypes(VQXuanKeDetailViewController::kStageCourses);
+        list->setXklbTypes("302");
+        show(std::make_shared<NormalBaseViewController>());
+        nav->pushViewControllerAnimated(list, false);
+        settle();
+        ui.window()->layoutIfNeeded();
+        return list;
     }
 };
 
@@ -76,20 +93,31 @@ TEST_F(PicturesTest, AStagesCourses) {
 // A window on a 4K screen draws at 3.80 pixels a point.
 constexpr double kFourK = 3.8;
 
-// In the device pixels of a picture, the columns that hold ink of a kind within a rectangle
-// of points: the first and the last, in points; none when there is none.
+// In the device pixels of a picture, the box of the pixels that hold ink of a kind within a
+// rectangle of points, in points; none when there is none.
 template <class Ink>
-std::optional<std::pair<double, double>> inkColumns(const ui::Image& picture, ui::Rect r, Ink ink) {
+std::optional<ui::Rect> inkBox(const ui::Image& picture, ui::Rect r, Ink ink) {
     const auto px = [&](double points) { return static_cast<int>(std::lround(points * picture.scale)); };
-    int first = -1, last = -1;
+    int left = -1, right = -1, top = -1, bottom = -1;
     for (int y = std::max(0, px(r.minY())); y < std::min(picture.height, px(r.maxY())); ++y)
         for (int x = std::max(0, px(r.minX())); x < std::min(picture.width, px(r.maxX())); ++x)
             if (ink(picture.pixel(x, y))) {
-                if (first < 0 || x < first) first = x;
-                last = std::max(last, x);
+                if (left < 0 || x < left) left = x;
+                right = std::max(right, x);
+                if (top < 0) top = y;
+                bottom = y;
             }
-    if (first < 0) return std::nullopt;
-    return std::make_pair(first / picture.scale, (last + 1) / picture.scale);
+    if (left < 0) return std::nullopt;
+    const double s = picture.scale;
+    return ui::Rect(left / s, top / s, (right + 1 - left) / s, (bottom + 1 - top) / s);
+}
+
+// The columns that hold ink of a kind within a rectangle: the first and the last, in points.
+template <class Ink>
+std::optional<std::pair<double, double>> inkColumns(const ui::Image& picture, ui::Rect r, Ink ink) {
+    const auto box = inkBox(picture, r, ink);
+    if (!box) return std::nullopt;
+    return std::make_pair(box->minX(), box->maxX());
 }
 
 bool textInk(const std::uint8_t* p) { return p[0] < 160 && p[1] < 160 && p[2] < 160; }
@@ -161,17 +189,7 @@ TEST_F(PicturesTest, AtFourKTheFormShowsItsExplanationWholeAndItsHeadingsInsideT
 // A stage's header in a 4K window: its texts start where the 选 badge's picture ends, and
 // the badge keeps clear of them.
 TEST_F(PicturesTest, AtFourKAStagesHeaderTextStandsClearOfItsBadge) {
-    answer(academictest::kRegistrationPath, "Kxkc",
-           success(R"("kcs":[{"kcmc":"网球入门","zxs":"16","xf":"1","jsxm":"刘强","skdd":"网球场","sj":"周四 9-10节",)"
-                   R"("xxrs":"24","xzrs":"18","kcsx":"任选","jfkz":"0","qfje":"0","xnxq":"2026-2027-2",)"
-                   R"("xkjd":"第二轮选课","id":"E03"}])"));
-    auto list = std::make_shared<VQXuanKeDetailViewController>();
-    list->setXkTypes(VQXuanKeDetailViewController::kStageCourses);
-    list->setXklbTypes("302");
-    show(std::make_shared<NormalBaseViewController>());
-    nav->pushViewControllerAnimated(list, false);
-    settle();
-    ui.window()->layoutIfNeeded();
+    showOneStageCourse();
     render::Options options;
     options.scale = kFourK;
     const ui::Image picture = render::renderView(ui.window(), options);
@@ -190,6 +208,37 @@ TEST_F(PicturesTest, AtFourKAStagesHeaderTextStandsClearOfItsBadge) {
         const auto words = inkColumns(picture, beside, textInk);
         ASSERT_TRUE(green && words);
         EXPECT_GE(words->first - green->second, 2);
+    }
+}
+
+// A stage's course card in a 1366 × 768 window (1.35 pixels a point): each line's words
+// stand level with its icon, in the middle of the line's box, so the lines lie as far apart
+// as their boxes put them (32, 40, 32, 24 and 24 points) and no further.
+TEST_F(PicturesTest, AtAFractionalScaleACardsLinesStandLevelWithTheirIcons) {
+    auto list = showOneStageCourse();
+    auto card = std::dynamic_pointer_cast<VQXuankeDetailCell>(list->xkDetailTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(card);
+    render::Options options;
+    options.scale = 1.35;
+    const ui::Image picture = render::renderView(ui.window(), options);
+    const double pixel = 1 / picture.scale;
+    const std::shared_ptr<ui::Label> lines[] = {card->contentLabel1(), card->contentLabel2(), card->contentLabel3(),
+                                                card->contentLabel4(), card->contentLabel5(), card->contentLabel6()};
+    const double gaps[] = {32, 40, 32, 24, 24};
+    std::optional<double> above;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(lines[i]->text());
+        const ui::Rect box = inWindow(lines[i]);
+        const auto words = inkBox(picture, box, textInk);
+        const auto icon = inkBox(picture, inWindow(card->iconsImageView(i + 1)),
+                                 [](const std::uint8_t* p) { return p[1] > p[0] + 40; });
+        ASSERT_TRUE(words && icon);
+        EXPECT_NEAR(words->midY(), box.midY(), pixel);
+        EXPECT_NEAR(words->midY(), icon->midY(), pixel);
+        if (above) {
+            EXPECT_NEAR(words->midY() - *above, gaps[i - 1], pixel);
+        }
+        above = words->midY();
     }
 }
 
