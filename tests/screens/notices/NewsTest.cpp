@@ -667,7 +667,9 @@ TEST_F(NewsTest, TheEmptyPictureWaitsForTheListsAnswer) {
     const auto emptyPicture = [&] { return news->tableView()->viewWithTag(SchoolNewsViewController::kEmptyTag); };
     for (const bool empty : {true, false}) {
         SCOPED_TRACE(empty ? "an empty answer" : "news");
-        server.enqueueFor(kNewsPath, newsAnswer(empty ? std::vector<Item>{} : ids(30, 21)).heldUntil("answer"));
+        // A gate of its own each time: a gate once released lets every later answer through.
+        const std::string gate = empty ? "empty answer" : "news";
+        server.enqueueFor(kNewsPath, newsAnswer(empty ? std::vector<Item>{} : ids(30, 21)).heldUntil(gate));
         const std::size_t before = server.requests().size();
         news = std::make_shared<SchoolNewsViewController>();
         news->awakeFromNib();
@@ -679,7 +681,7 @@ TEST_F(NewsTest, TheEmptyPictureWaitsForTheListsAnswer) {
         EXPECT_TRUE(news->isLoadingNewest());
         EXPECT_EQ(headerSays(), ZEBRefreshTableHeaderView::kLoadingText);
         EXPECT_FALSE(emptyPicture());
-        server.release("answer");
+        server.release(gate);
         settle();
         EXPECT_EQ(headerSays(), "");
         EXPECT_EQ(shownIds().size(), empty ? 0u : 10u);
