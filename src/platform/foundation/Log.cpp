@@ -73,7 +73,14 @@ thread_local int quietScopes = 0;
 Log::Quiet::Quiet() { ++quietScopes; }
 Log::Quiet::~Quiet() { --quietScopes; }
 
-void Log::line(std::string text) {
+bool Log::writes() { return quietScopes == 0; }
+
+void Log::line(const std::string& text) {
+    if (quietScopes > 0) return;
+    line(std::string(text));
+}
+
+void Log::line(std::string&& text) {
     if (quietScopes > 0) return;
     auto& s = state();
     Sink sink;

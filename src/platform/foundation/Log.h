@@ -1,11 +1,13 @@
 #pragma once
 // The console lines: one logger, capturable by tests, with masking hooks so that
 // secrets never reach the output.
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fnd {
@@ -18,7 +20,17 @@ public:
     // Writes one console line (stderr by default) after every masker has run on it. When
     // standard error is a file, that file is bounded: past the setting "log.maxBytes" it
     // starts over and the earlier lines stay in "<file>.1".
-    static void line(std::string text);
+    static void line(const std::string& text);
+    static void line(std::string&& text);
+    // A line made only when it is written: for a line whose making costs more than a copy
+    // (values shown, rows joined), written where a Quiet may hold.
+    //   fnd::Log::line([&] { return "rows: " + fnd::shownInLog(rows); });
+    template <std::invocable F>
+    static void line(F&& make) {
+        if (writes()) line(std::string(std::forward<F>(make)()));
+    }
+    // Whether a line written now on this thread is written at all (no Quiet holds).
+    static bool writes();
     // Standard error was pointed elsewhere (tests): its file is looked at again.
     static void consoleChangedForTesting();
     // printf-free helper: fnd::Log::line(fnd::concat("a", x, "b")) is the usual form.

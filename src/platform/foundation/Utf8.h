@@ -18,6 +18,18 @@ std::string charactersMark(std::string_view text);
 // "(none)" for an empty one. It stays on its line and reads in the order it is written:
 // line and paragraph breaks, other control characters, format and direction controls and
 // bytes that are no UTF-8 each show as "?".
+// Printable ASCII and the common Chinese characters take no look-up: a line of them costs
+// a copy.
 std::string shownInLog(std::string_view text, std::size_t bound = 80);
+
+// The same for a text whose lines are its form (a document): its line feeds stay (a
+// carriage return before one goes with it); every other break and control shows as "?". An
+// empty text shows as nothing.
+std::string linesShownInLog(std::string_view text, std::size_t bound);
+
+namespace detail {
+// shownInLog with every character looked up: what the quick pass must agree with.
+std::string shownInLogLookingUpEach(std::string_view text, std::size_t bound);
+}  // namespace detail
 
 }  // namespace fnd

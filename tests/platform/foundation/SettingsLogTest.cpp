@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unicode/utf8.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -101,6 +102,66 @@ TEST(Log, ATextFromOutsideIsShownShortOnOneLine) {
         EXPECT_EQ(shownInLog(c.text), c.shown);
     }
     EXPECT_EQ(shownInLog(std::string(3000, 'y') + "\n", 4096), std::string(3000, 'y') + "?");
+    // A document keeps its lines, and only them.
+    EXPECT_EQ(linesShownInLog("<a>\n\x1b[2J\r\r\n\t\u2028\u202E\u0085</a>\r\n", 80),
+              "<a>\n?[2J?\n????"
+              "</a>\n");
+    EXPECT_EQ(linesShownInLog("", 80), "");
+    EXPECT_EQ(linesShownInLog("ab\ncd", 4), "ab\nc...");
+}
+
+// Plain text and Chinese are shown without a look-up; that quick pass shows what looking
+// up every character shows, character by character and at every cut.
+TEST(Log, TheQuickPassShowsWhatLookingUpEachCharacterShows) {
+    const auto utf8 = [](UChar32 c) {
+        // Surrogates too: three bytes that are no UTF-8.
+        std::uint8_t bytes[U8_MAX_LENGTH];
+        std::int32_t length = 0;
+        U8_APPEND_UNSAFE(bytes, length, c);
+        return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    };
+    // Every code point, 64 at a time between two letters.
+    constexpr std::size_t kWhole = 1024;
+    for (UChar32 first = 0; first <= 0x10FFFF; first += 64) {
+        std::string text = "a";
+        for (UChar32 c = first; c < first + 64; ++c) text += utf8(c);
+        text += "z";
+        ASSERT_EQ(shownInLog(text, kWhole), detail::shownInLogLookingUpEach(text, kWhole))
+            << "from U+" << std::hex << static_cast<std::uint32_t>(first);
+    }
+    const std::string a79(79, 'a');
+    const std::string mixed = "王五\x1b[31m \u2028\u202Egpj.exe\u0085\t" + a79 + "\xC0\xAF，。\u00AD\uFEFF😀\r\n";
+    std::string hostile;
+    while (hostile.size() < 100000) hostile += mixed;
+    const std::size_t kBounds[] = {0, 1, 2, 3, 5, 79, 80, 81, 4096};
+    for (const std::string& text :
+         {std::string(), std::string("plain words, 42"), a79 + "b", a79 + "bc", a79 + "汉字", std::string("汉字\n"),
+          std::string("\x1b"), std::string("é\u00A0\u2070\uFEFE"), std::string("ab\xE6\xB1"), mixed, hostile}) {
+        for (const std::size_t bound : kBounds) {
+            SCOPED_TRACE(::testing::Message() << "bound " << bound << ", text " << text.substr(0, 40));
+            EXPECT_EQ(shownInLog(text, bound), detail::shownInLogLookingUpEach(text, bound));
+        }
+    }
+}
+
+// A line made by a function costs nothing where it is not written.
+TEST(Log, ALineMadeByAFunctionIsMadeOnlyWhenWritten) {
+    LogCapture capture;
+    int made = 0;
+    const auto make = [&] {
+        ++made;
+        return std::string("made");
+    };
+    {
+        Log::Quiet quiet;
+        EXPECT_FALSE(Log::writes());
+        Log::line(make);
+    }
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(Log::writes());
+    Log::line(make);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"made"});
 }
 
 // A console redirected to a file fills no disk: past the bound the file starts over, the
