@@ -11,6 +11,7 @@
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -100,8 +101,8 @@ std::string BaseViewController::today() { return fnd::DateFormatter("yyyy-MM-dd"
 std::string BaseViewController::navTitle() const {
     const auto app = AppDelegate::sharedAppDelegate();
     if (!app || !app->WEEK()) return today();
-    fnd::Log::line("MYAPPDELEGATE.WEEK " + *app->WEEK());
-    fnd::Log::line(app->TERMSTART().value_or("(null)"));
+    fnd::Log::line("MYAPPDELEGATE.WEEK " + fnd::shownInLog(*app->WEEK()));
+    fnd::Log::line(app->TERMSTART() ? fnd::shownInLog(*app->TERMSTART()) : "(null)");
 
     const fnd::WallTime now = fnd::Clock::current().now();
     const fnd::DateFormatter weekday("EEEE");

@@ -17,6 +17,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -146,7 +147,7 @@ void MainTabbarViewController::startLocationFix() {
             s.geocoder_->reverseGeocodeLocation(
                 location, [](const std::vector<device::Placemark>& marks, const std::optional<std::string>& error) {
                     if (error) {
-                        fnd::Log::line("failed with error: " + *error);
+                        fnd::Log::line("failed with error: " + fnd::shownInLog(*error, 256));
                         return;
                     }
                     if (marks.empty()) return;

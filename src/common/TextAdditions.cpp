@@ -67,7 +67,7 @@ void enumerateCharaterUsingBlock(const std::string& text, const std::function<vo
     bool stop = false;
     const std::u16string units = common::toUtf16(text);
     for (char16_t unit : units) {
-        fnd::Log::line("letter1:" + common::toUtf8(std::u16string_view(&unit, 1)));
+        fnd::Log::line([unit] { return "letter1:" + fnd::shownInLog(common::toUtf8(std::u16string_view(&unit, 1))); });
         block(unit, stop);
         if (stop) break;
     }

@@ -14,6 +14,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Utf8.h"
 #include "store/StoreIndexes.h"
 #include "store/StoreStatement.h"
 
@@ -30,7 +31,7 @@ std::string nowFormatted(const char* pattern) {
 }
 
 void logRefusedName(const char* what, const std::string& name) {
-    fnd::Log::line(std::string("DBManager: refused ") + what + " \"" + name + "\"");
+    fnd::Log::line(std::string("DBManager: refused ") + what + " \"" + fnd::shownInLog(name) + "\"");
 }
 
 bool isCacheTable(const std::string& table) {

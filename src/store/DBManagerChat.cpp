@@ -375,22 +375,25 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
             const auto givenTime = sendTimeSeconds(*update.sendtime);
             rowIsNewer = storedTime && givenTime && *givenTime <= *storedTime;
         }
-        // The rows are only logged from here on: each is written once, as itself and within
-        // the list (the text of a list is its elements' texts joined by ", " in brackets).
-        std::string first, list = "[";
-        for (DBRow& row : *found) {
-            if (auto words = row.find(std::string(Assignments::kWordsColumn));
-                words != row.end() && words->second.text())
-                words->second = Value(fnd::charactersMark(*words->second.text()));
-            std::string text = Value(std::move(row)).debugString();
-            if (list.size() > 1) list += ", ";
-            list += text;
-            if (first.empty()) first = std::move(text);
-        }
         // A name is the server's text: on one line, as every such text in a log line.
         constexpr std::size_t kShown = 4096;
-        fnd::Log::line(fnd::shownInLog(list + "]", kShown));
-        fnd::Log::line(fnd::shownInLog("===" + first, kShown));
+        if (fnd::Log::writes()) {
+            // The rows are only logged from here on: each is written once, as itself and
+            // within the list (the text of a list is its elements' texts joined by ", " in
+            // brackets).
+            std::string first, list = "[";
+            for (DBRow& row : *found) {
+                if (auto words = row.find(std::string(Assignments::kWordsColumn));
+                    words != row.end() && words->second.text())
+                    words->second = Value(fnd::charactersMark(*words->second.text()));
+                std::string text = Value(std::move(row)).debugString();
+                if (list.size() > 1) list += ", ";
+                list += text;
+                if (first.empty()) first = std::move(text);
+            }
+            fnd::Log::line(fnd::shownInLog(list + "]", kShown));
+            fnd::Log::line(fnd::shownInLog("===" + first, kShown));
+        }
 
         fnd::ValueList bound;
         Assignments set(bound);
@@ -401,7 +404,8 @@ std::int64_t DBManager::updateRecentContactTypeIsNewMessage(const RecentContactU
                 .set(column<C>("name"), update.name)
                 .set(column<C>("mynickname"), update.mynickname);
         }
-        fnd::Log::line(fnd::shownInLog("===" + set.text() + " " + Value(set.shown()).debugString(), kShown));
+        fnd::Log::line(
+            [&] { return fnd::shownInLog("===" + set.text() + " " + Value(set.shown()).debugString(), kShown); });
         bound.insert(bound.end(), {to, user, Value(type)});
         return db.execute("UPDATE T_RECENT_CONTACT" + set.text() + " WHERE toumcid = ? AND umcid = ? AND type = ?",
                           bound);

@@ -204,7 +204,7 @@ std::vector<PelxSchoolNewsModel> newsRecords(const DBRows& rows) {
 
 std::vector<PelxSchoolNewsModel> DBManager::querySchoolNewsByNewsId(std::int64_t newsId) {
     const std::string sql = "SELECT * FROM T_SCHOOL_NEWS WHERE newsId = ?";
-    fnd::Log::line(sql + "  " + std::to_string(newsId));
+    fnd::Log::line([&] { return sql + "  " + std::to_string(newsId); });
     return newsRecords(rows(sql, {Value(newsId)}));
 }
 

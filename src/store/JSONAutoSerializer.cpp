@@ -72,7 +72,7 @@ std::vector<std::string> JSONAutoSerializer::serializeRows(
         std::string out = "{";
         for (std::size_t f = 0; f < layout.fields.size(); ++f) {
             const StoredRowField& field = layout.fields[f];
-            if (r == 0) fnd::Log::line(fieldLine(field));
+            if (r == 0) fnd::Log::line([&] { return fieldLine(field); });
             if (f) out += ',';
             appendString(out, field.name);
             out += ':';
@@ -84,7 +84,9 @@ std::vector<std::string> JSONAutoSerializer::serializeRows(
         out += '}';
         texts.push_back(std::move(out));
     }
-    fnd::Log::line("JSONAutoSerializer: " + std::to_string(count) + " rows" +
-                   (count ? " of " + std::string(layout.name) : std::string()));
+    fnd::Log::line([&] {
+        return "JSONAutoSerializer: " + std::to_string(count) + " rows" +
+               (count ? " of " + std::string(layout.name) : std::string());
+    });
     return texts;
 }

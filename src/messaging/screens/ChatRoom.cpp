@@ -9,6 +9,7 @@
 #include "messaging/XMPPXmlManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
+#include "platform/foundation/Utf8.h"
 
 namespace {
 
@@ -101,6 +102,6 @@ void ChatRoom::didJoin() {
 
 void ChatRoom::didLeave() {
     joined_ = false;
-    fnd::Log::line("xmpp room left: " + roomJid_);
+    fnd::Log::line("xmpp room left: " + fnd::shownInLog(roomJid_));
     if (auto d = delegate()) d->chatRoomDidLeave(*this);
 }

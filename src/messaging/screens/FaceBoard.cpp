@@ -3,6 +3,7 @@
 #include "messaging/screens/FaceCodes.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/ImageView.h"
 
 // ---- GrayPageControl
@@ -99,9 +100,10 @@ void FaceBoard::faceButton(FaceButton& button) {
     if (auto field = inputTextField()) field->setText(field->text() + FaceCodes::namesForCodes(code));
     if (auto view = inputTextView()) {
         const std::string text = view->text() + code;
-        fnd::Log::line("face code " + code);
-        fnd::Log::line("text " + view->text());
-        fnd::Log::line("new text " + text);
+        // What the student typed shows only by its length.
+        fnd::Log::line("face code " + fnd::shownInLog(code));
+        fnd::Log::line("text " + fnd::charactersMark(view->text()));
+        fnd::Log::line("new text " + fnd::charactersMark(text));
         view->setText(text);
         if (auto d = delegate()) d->textViewDidChange(*view);
     }

@@ -13,6 +13,7 @@
 #include "messaging/screens/FaceCodes.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
@@ -401,7 +402,7 @@ void MessageTableViewController::reJoinRoom() {
 void MessageTableViewController::chatRoomDidJoin(ChatRoom&) { getLastestMessage(); }
 
 void MessageTableViewController::chatRoomDidLeave(ChatRoom& room) {
-    fnd::Log::line("chat room left: " + room.roomJid());
+    fnd::Log::line("chat room left: " + fnd::shownInLog(room.roomJid()));
 }
 
 void MessageTableViewController::getLastestMessage() {

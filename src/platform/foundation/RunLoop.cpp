@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoopInternal.h"
+#include "platform/foundation/Utf8.h"
 
 namespace fnd {
 
@@ -420,7 +421,8 @@ void runReportingExceptions(const Task& task, const std::string& where) {
     try {
         task();
     } catch (const std::exception& e) {
-        Log::line(concat("uncaught exception in ", where, ": ", e.what()));
+        // Its text may quote what it failed to read.
+        Log::line(concat("uncaught exception in ", where, ": ", shownInLog(e.what(), 512)));
         if (escapingExceptionsTerminate.load()) std::terminate();
     } catch (...) {
         Log::line(concat("uncaught exception in ", where));

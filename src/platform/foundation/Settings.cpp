@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Utf8.h"
 
 namespace fnd {
 
@@ -54,7 +55,7 @@ bool Settings::apply(const ValueMap& overrides, std::string* error) {
     for (const auto& [key, v] : overrides) {
         auto it = defaults_.find(key);
         if (it == defaults_.end()) {
-            if (error) *error = "unknown setting \"" + key + "\"";
+            if (error) *error = "unknown setting \"" + shownInLog(key) + "\"";
             return false;
         }
         if (!fits(it->second.kind(), v)) {
@@ -83,10 +84,8 @@ bool Settings::load(const std::string& path, std::string* error) {
     std::string why;
     auto v = parseJson(text, &why);
     if (!v) {
-        // nlohmann's messages can span lines; the error stays one line.
-        for (auto& c : why)
-            if (c == '\n' || c == '\r') c = ' ';
-        return fail("not JSON (" + why + ")");
+        // The reader's message quotes the file and can span lines; the error stays one line.
+        return fail("not JSON (" + shownInLog(why, 256) + ")");
     }
     if (!v->isMap()) return fail("not a JSON object");
     if (!apply(*v->map(), &why)) return fail(why);

@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/Utf8.h"
 
 namespace mapkit {
 
@@ -198,7 +199,8 @@ std::shared_ptr<OfflineProvider> OfflineProvider::fromSettings() {
     std::optional<Data> data;
     if (!fnd::readFile(path, json, kMaxDataBytes)) error = "cannot be read";
     else data = readData(json, &error);
-    if (!data) fnd::Log::line("map data " + path + ": " + error);
+    // The reader's reason quotes the file.
+    if (!data) fnd::Log::line("map data " + path + ": " + fnd::shownInLog(error, 256));
     return std::make_shared<OfflineProvider>(position, data.value_or(Data{}));
 }
 

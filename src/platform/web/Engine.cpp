@@ -11,6 +11,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/render/ContentPainters.h"
 #include "platform/ui/Display.h"
 #include "platform/web/Charset.h"
@@ -75,11 +76,14 @@ std::size_t firstPartEnd(const std::string& html) {
     return best;
 }
 
+// How much of a page's address a log line shows: enough to tell one article from another.
+constexpr std::size_t kUrlShown = 256;
+
 // A page whose layout would have taken more than it may is said once in the log.
 void logGivenUp(const std::string& url, const ui::Error& error) {
     if (error.domain == kPageErrorDomain &&
         (error.code == kPageTooSlow || error.code == kPageTooMuchMemory || error.code == kPageTablesTooDeep))
-        fnd::Log::line("web: " + url + " given up: " + error.description);
+        fnd::Log::line("web: " + fnd::shownInLog(url, kUrlShown) + " given up: " + error.description);
 }
 
 std::mutex gBuildHookMutex;
@@ -475,7 +479,8 @@ void PageEngine::relayout() {
         work_.reset();
         if (built.error) {
             // The page keeps the layout it has.
-            fnd::Log::line("web: " + source_->url + " not laid out again: " + built.error->description);
+            fnd::Log::line("web: " + fnd::shownInLog(source_->url, kUrlShown) +
+                           " not laid out again: " + built.error->description);
             return;
         }
         adopt(source_, built);

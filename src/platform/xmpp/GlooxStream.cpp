@@ -342,7 +342,11 @@ public:
             return;
         }
         const char* dir = area == gloox::LogAreaXmlIncoming ? "<- " : "-> ";
-        fnd::Log::line("xmpp: " + std::string(dir) + maskSecrets(message));
+        // On one line and a few kilobytes, as the console line of a stanza.
+        constexpr std::size_t kShown = 4096;
+        std::string line = "xmpp: " + std::string(dir) + fnd::shownInLog(maskSecrets(message), kShown);
+        if (message.size() > kShown) line += " (" + std::to_string(message.size()) + " bytes)";
+        fnd::Log::line(std::move(line));
     }
 
     // Every top-level element read from the server (I/O thread); none at the stream's end.

@@ -5,6 +5,7 @@
 
 #include "app/ScreenKit.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Markup.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -119,7 +120,7 @@ void NearbyCell::setPt(mapkit::Coordinate pt) {
 }
 
 void NearbyCell::phoneCall() {
-    fnd::Log::line(phone_);
+    fnd::Log::line(fnd::shownInLog(phone_));
     campus::dial(phone_);
 }
 

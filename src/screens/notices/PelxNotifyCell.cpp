@@ -5,6 +5,7 @@
 
 #include "common/widgets/HexStringToColor.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/TextMetrics.h"
 
 namespace {
@@ -84,9 +85,16 @@ std::string PelxNotifyCell::resultText(std::int64_t value, std::int64_t total) {
 }
 
 double PelxNotifyCell::GetCellHeightForTypeAndParams(int type, const Params& params) {
-    std::string logged;
-    for (const auto& [key, value] : params) logged += (logged.empty() ? "" : ", ") + key + " = " + value;
-    fnd::Log::line("{" + logged + "}");
+    fnd::Log::line([&] {
+        std::string logged;
+        for (const auto& [key, value] : params) {
+            // The notice's title and content are what its author wrote: only their length.
+            const bool written = key == "top" || key == "info";
+            logged += (logged.empty() ? "" : ", ") + key + " = " +
+                      (written ? fnd::charactersMark(value) : fnd::shownInLog(value));
+        }
+        return "{" + logged + "}";
+    });
     double height = 40;
     switch (type) {
     case kTitle: height = 50; break;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/net/Cookie.h"
 #include "soap/core/SoapValue.h"
 #include "soap/core/SoapXml.h"
@@ -23,8 +25,11 @@ constexpr double kNoDeadline = 1e7;
 
 constexpr std::string_view kMask = "******";
 
-// How much of a request or answer body one console line shows.
+// How much of a request or answer body one console line shows, and of its header fields.
 constexpr std::size_t kConsoleBodyBytes = 4096;
+// How much of one header field's value, or of an error, a console line shows.
+constexpr std::size_t kConsoleFieldBytes = 256;
+constexpr std::size_t kConsoleErrorBytes = 512;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -290,24 +295,37 @@ std::string maskedBody(std::string_view xml) {
 }
 
 std::string consoleBody(std::string_view xml) {
-    if (xml.size() <= kConsoleBodyBytes) return maskedBody(xml);
+    // Its lines stay; any other control, break or direction mark shows as "?" (never fewer
+    // bytes than it replaces, so the bound holds).
+    const auto shown = [](std::string_view part) {
+        return fnd::linesShownInLog(maskedBody(part), std::numeric_limits<std::size_t>::max());
+    };
+    if (xml.size() <= kConsoleBodyBytes) return shown(xml);
     // The first bytes, ending on a whole character. Masking them alone is enough: a secret
     // element cut short is masked to the end of what is shown.
-    std::size_t shown = kConsoleBodyBytes;
-    while (shown > 0 && (static_cast<unsigned char>(xml[shown]) & 0xC0) == 0x80) --shown;
-    return maskedBody(xml.substr(0, shown)) + "\n... (" + std::to_string(xml.size()) + " bytes in all, the first " +
-           std::to_string(shown) + " shown)";
+    std::size_t kept = kConsoleBodyBytes;
+    while (kept > 0 && (static_cast<unsigned char>(xml[kept]) & 0xC0) == 0x80) --kept;
+    return shown(xml.substr(0, kept)) + "\n... (" + std::to_string(xml.size()) + " bytes in all, the first " +
+           std::to_string(kept) + " shown)";
 }
 
 std::string maskedHeaders(const net::HeaderFields& headers) {
     std::string out;
+    std::size_t shown = 0;
     for (const auto& [name, value] : headers) {
+        const bool secret = equalsIgnoringCase(name, "Cookie") || equalsIgnoringCase(name, "Set-Cookie");
+        const std::string field = fnd::shownInLog(name) + ": " +
+                                  (secret          ? std::string(kMask)
+                                   : value.empty() ? std::string()
+                                                   : fnd::shownInLog(value, kConsoleFieldBytes));
+        if (out.size() + 1 + field.size() > kConsoleBodyBytes) break;
         if (!out.empty()) out += '\n';
-        out += name;
-        out += ": ";
-        bool secret = equalsIgnoringCase(name, "Cookie") || equalsIgnoringCase(name, "Set-Cookie");
-        out += secret ? std::string(kMask) : value;
+        out += field;
+        ++shown;
     }
+    if (shown < headers.size())
+        out += "\n... (" + std::to_string(headers.size()) + " fields in all, the first " + std::to_string(shown) +
+               " shown)";
     return out;
 }
 
@@ -461,7 +479,7 @@ void OperationCore::connectionDidReceiveData(std::string_view bytes) {
 void OperationCore::connectionDidFailWithError(const net::HttpError& error) {
     if (completed_ || !binding_) return;
     if (binding_->logXMLInOut() && binding_->info().logsExchange())
-        fnd::Log::line("ResponseError:\n" + error.toString());
+        fnd::Log::line("ResponseError:\n" + fnd::shownInLog(error.toString(), kConsoleErrorBytes));
     response_->error = error;
     response_->failure = callFailureOf(error);
     complete();

@@ -83,9 +83,11 @@ std::string userAgent();
 // values; a free text of the student's (suggestion, reason) shows only its length. Both as
 // elements and as members of the JSON documents that answers carry in their text.
 std::string maskedBody(std::string_view xml);
-// A body as one console line shows it: masked, and beyond a few kilobytes only its
-// beginning and its size.
+// A body as one console line shows it: masked, its controls but the line feed shown as "?",
+// and beyond a few kilobytes only its beginning and its size.
 std::string consoleBody(std::string_view xml);
+// Header fields, one a line: each name and value on its line and cut short, cookies
+// masked, and beyond a few kilobytes only the first fields and their count.
 std::string maskedHeaders(const net::HeaderFields& headers);
 
 class OperationCore;

@@ -2,6 +2,7 @@
 
 #include "common/NQFirstLetter.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 
 std::string GroupMemberXMPP::searchText(const std::optional<std::string>& cname) {
     const std::string name = cname.value_or(std::string());
@@ -11,6 +12,6 @@ std::string GroupMemberXMPP::searchText(const std::optional<std::string>& cname)
 
 std::string GroupMemberXMPP::description() const {
     std::string text = searchText(cname);
-    fnd::Log::line("description  ==== " + text);
+    fnd::Log::line([&] { return "description  ==== " + fnd::shownInLog(text, 256); });
     return text;
 }

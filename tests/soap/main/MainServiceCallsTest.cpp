@@ -32,6 +32,12 @@ std::string answer(const std::string& op, const std::string& result) {
            "Response>\r\n  </soap:Body>\r\n</soap:Envelope>";
 }
 
+// Its console line: the body after its head, each line ending in a line feed alone.
+std::string bodyLine(std::string answer) {
+    for (auto at = answer.find("\r\n"); at != std::string::npos; at = answer.find("\r\n", at)) answer.erase(at, 1);
+    return "ResponseBody:\n" + answer;
+}
+
 class MainServiceCalls : public ::testing::Test {
 protected:
     // Posts through a fresh binding with logging on, as the client does; returns the answer
@@ -90,7 +96,7 @@ TEST_F(MainServiceCalls, VersionCheck) {
     auto part = r->firstBodyPart<PELXMainService_ververify_BResponse>();
     ASSERT_TRUE(part && part->ververify_BResult);
     EXPECT_EQ(part->ververify_BResult->string, (std::vector<std::string>{"1.0.9", "修复问题\n新功能", "True", "x"}));
-    EXPECT_EQ(log, (std::vector<std::string>{"ResponseBody:\n" + reply}));
+    EXPECT_EQ(log, (std::vector<std::string>{bodyLine(reply)}));
 
     // Before any login there is no user id: the last element is simply missing.
     request->mcid.reset();
@@ -158,7 +164,7 @@ TEST_F(MainServiceCalls, AvatarUploadCarriesTheBase64Text) {
     auto part = r->firstBodyPart<PELXMainService_saveFileOfPicResponse>();
     ASSERT_TRUE(part && part->saveFileOfPicResult);
     EXPECT_FALSE(part->saveFileOfPicResult->boolValue());
-    EXPECT_EQ(log, (std::vector<std::string>{"ResponseBody:\n" + reply}));
+    EXPECT_EQ(log, (std::vector<std::string>{bodyLine(reply)}));
 }
 
 TEST_F(MainServiceCalls, NotificationAnswerAndTallies) {
@@ -180,7 +186,7 @@ TEST_F(MainServiceCalls, NotificationAnswerAndTallies) {
     EXPECT_EQ(savedPart->savePelxSmsRecvResult->Id_, 0);
     EXPECT_FALSE(savedPart->savePelxSmsRecvResult->Subcount);
     EXPECT_EQ(savedPart->savePelxSmsRecvResult->Type, 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"ResponseBody:\n" + saved}));
+    EXPECT_EQ(log, (std::vector<std::string>{bodyLine(saved)}));
 
     auto tallyRequest = std::make_shared<PELXMainService_getPelxSmsRecv>();
     tallyRequest->id_ = 17;
@@ -197,5 +203,5 @@ TEST_F(MainServiceCalls, NotificationAnswerAndTallies) {
     EXPECT_EQ(tallyPart->getPelxSmsRecvResult->Id_, 17);
     EXPECT_EQ(tallyPart->getPelxSmsRecvResult->Subcount, "1|5#2|0#3|15");
     EXPECT_EQ(tallyPart->getPelxSmsRecvResult->Type, 2);
-    EXPECT_EQ(log, (std::vector<std::string>{"ResponseBody:\n" + tallies}));
+    EXPECT_EQ(log, (std::vector<std::string>{bodyLine(tallies)}));
 }

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ std::optional<ResultDocument> ResultDocument::ofObject(fnd::Value top) {
     if (!isFilledObject(top[kHeader])) return std::nullopt;
     for (auto& [key, member] : top.mutableMap()) {
         if (!member.isList() || member.size() <= kMaxListItems) continue;
-        fnd::Log::line("ResultDocument: \"" + key + "\" lists " + std::to_string(member.size()) + " items; the first " +
-                       std::to_string(kMaxListItems) + " are kept");
+        fnd::Log::line("ResultDocument: \"" + fnd::shownInLog(key) + "\" lists " + std::to_string(member.size()) +
+                       " items; the first " + std::to_string(kMaxListItems) + " are kept");
         member.mutableList().resize(kMaxListItems);
     }
     return ResultDocument(std::move(top));
