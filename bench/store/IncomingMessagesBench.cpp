@@ -1,7 +1,8 @@
 // 1,000 incoming one-to-one messages, each stored with its conversation-row update and
-// unread marker: one transaction per message and all in one batch, through the store,
-// beside a raw SQLite loop that runs the store's very statements on a connection opened as
-// the store opens its own, so the difference is what the store adds around them.
+// unread marker: one transaction per message (the store's lines made, as for a message
+// that arrives alone) and all in one batch (its lines held back, as the program's batches
+// hold theirs), through the store, beside a raw SQLite loop that runs the store's very statements on a connection
+// opened as the store opens its own, so the difference is what the store adds around them.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -85,6 +86,8 @@ void BM_StoreMessageEach(benchmark::State& state) {
 
 void BM_StoreMessageBatched(benchmark::State& state) {
     QuietLog quiet;
+    // The program's batches hold their lines back, so they are not even made.
+    fnd::Log::Quiet asInABatch;
     campus_test::TempDir dir;
     DBManager store(dir.file("teacherCache.sqlite"));
     for (auto _ : state) {
