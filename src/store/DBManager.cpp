@@ -133,7 +133,9 @@ void makeUserOnly(const std::string& path) {
         ::chmod(path.c_str(), st.st_mode & 0700);
 }
 
-bool moveAside(const std::string& path, const std::string& damage) {
+bool moveAside(const std::string& path, const std::string& found) {
+    // What the check found names the file's own tables and indexes.
+    const std::string damage = fnd::shownInLog(found, 256);
     const std::string stem = path + ".corrupt-" + nowFormatted(kClickStampFormat);
     std::string aside = stem;
     for (int n = 2; exists(aside); ++n) aside = stem + "-" + std::to_string(n);
