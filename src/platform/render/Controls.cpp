@@ -272,17 +272,49 @@ void TreePainter::drawPageControl(ui::PageControl& pc, ui::Rect b) {
     }
 }
 
-void TreePainter::drawSpinner(ui::Point c, double radius, ui::Color color) {
+void TreePainter::drawSpinner(ui::Point c, double radius, ui::Color color, int brightestSpoke) {
     cairo_t* cr = p_.cr();
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < ui::spinner::kSpokes; ++i) {
         double a = i * M_PI / 6 - M_PI / 2;
+        // It turns clockwise: the spokes it has just left fade behind it.
+        const int behind = (brightestSpoke - i + ui::spinner::kSpokes) % ui::spinner::kSpokes;
         ui::Color spoke = color;
-        spoke.alpha *= 0.25 + 0.75 * (12 - i) / 12.0;
+        spoke.alpha *= 0.25 + 0.75 * (ui::spinner::kSpokes - behind) / ui::spinner::kSpokes;
         p_.line(ui::Point{c.x + std::cos(a) * radius * 0.45, c.y + std::sin(a) * radius * 0.45},
                 ui::Point{c.x + std::cos(a) * radius, c.y + std::sin(a) * radius}, spoke, radius / 5);
     }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+int TreePainter::spinnerStep(fnd::MonoTime start, ui::Point c, double radius) {
+    if (!time_) return 0;
+    if (turning_ && !p_.asking()) {
+        // The canvas's pixels the spokes reach (their round caps a tenth of the radius beyond
+        // it), as far as the clip lets them show.
+        cairo_t* cr = p_.cr();
+        const double reach = radius * 1.1 + 0.5;
+        double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (const double dx : {-reach, reach})
+            for (const double dy : {-reach, reach}) {
+                double x = c.x + dx, y = c.y + dy;
+                cairo_user_to_device(cr, &x, &y);
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        double cx0, cy0, cx1, cy1;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        cairo_restore(cr);
+        const int left = static_cast<int>(std::floor(std::max(x0, cx0)));
+        const int top = static_cast<int>(std::floor(std::max(y0, cy0)));
+        const int right = static_cast<int>(std::ceil(std::min(x1, cx1)));
+        const int bottom = static_cast<int>(std::ceil(std::min(y1, cy1)));
+        if (right > left && bottom > top)
+            turning_->push_back(
+                Turning{PixelRect{left, top, right - left, bottom - top}, ui::spinner::nextStep(start, *time_)});
+    }
+    return ui::spinner::brightestSpoke(start, *time_);
 }
 
 void TreePainter::drawActivityIndicator(ui::ActivityIndicatorView& ai, ui::Rect b) {
@@ -290,7 +322,9 @@ void TreePainter::drawActivityIndicator(ui::ActivityIndicatorView& ai, ui::Rect 
     bool large = ai.style() == ui::ActivityIndicatorStyle::WhiteLarge;
     ui::Color c = ai.color().value_or(ai.style() == ui::ActivityIndicatorStyle::Gray ? ui::Color::rgb(153, 153, 153)
                                                                                      : ui::Color::white());
-    drawSpinner(ui::Point{b.midX(), b.midY()}, large ? 18.5 : 10, c);
+    const ui::Point centre{b.midX(), b.midY()};
+    const double radius = large ? 18.5 : 10;
+    drawSpinner(centre, radius, c, ai.isAnimating() ? spinnerStep(ai.startedAt(), centre, radius) : 0);
 }
 
 void TreePainter::drawProgressHUD(ui::ProgressHUD& hud, ui::Rect b) {
@@ -340,7 +374,8 @@ void TreePainter::drawProgressHUD(ui::ProgressHUD& hud, ui::Rect b) {
         cairo_close_path(cr);
         cairo_fill(cr);
     } else if (indicator.height > 0) {
-        drawSpinner(ui::Point{box.midX(), y + indicator.height / 2}, 18.5, ui::Color::white());
+        const ui::Point centre{box.midX(), y + indicator.height / 2};
+        drawSpinner(centre, 18.5, ui::Color::white(), spinnerStep(hud.shownAt(), centre, 18.5));
     }
     y += indicator.height;
     if (!text.empty()) {

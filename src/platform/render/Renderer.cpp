@@ -516,6 +516,7 @@ void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& 
         painter.reportMissingImagesTo(options.missingImages);
         painter.reportDecodingTo(leftToWorkers);
         detail::TreePainter tree(painter, covered);
+        tree.turnSpinnersAt(options.time, options.turning);
         if (root) tree.drawView(*root);
         if (options.overlays) {
             std::size_t i = 0;
@@ -545,17 +546,44 @@ ui::Size pixelSize(const Options& options) {
     return ui::Size{static_cast<double>(canvas.width), static_cast<double>(canvas.height)};
 }
 
-bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& pixels) {
+namespace {
+
+// Draws into the caller's memory: all of the canvas, or each of `parts` of it.
+bool drawIntoPixels(const ui::ViewPtr& root, const Options& options, const Pixels& pixels,
+                    const std::vector<PixelRect>* parts) {
     const Canvas canvas = canvasFor(options);
     if (!pixels.data || pixels.width != canvas.width || pixels.height != canvas.height ||
         pixels.stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, canvas.width))
         return false;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data, CAIRO_FORMAT_ARGB32, canvas.width,
-                                                                   canvas.height, pixels.stride);
-    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    if (ok) drawOnto(surface, root, options, canvas);
-    cairo_surface_destroy(surface);
-    return ok;
+    const std::vector<PixelRect> whole{PixelRect{0, 0, canvas.width, canvas.height}};
+    for (const PixelRect& part : parts ? *parts : whole) {
+        const int x0 = std::clamp(part.x, 0, canvas.width), x1 = std::clamp(part.x + part.width, 0, canvas.width);
+        const int y0 = std::clamp(part.y, 0, canvas.height), y1 = std::clamp(part.y + part.height, 0, canvas.height);
+        if (x1 <= x0 || y1 <= y0) continue;
+        // A part is a surface of its own over the memory, placed where it lies on the canvas:
+        // not a clip, under which cairo covers the edges of shapes a shade differently from
+        // the whole frame.
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            pixels.data + static_cast<std::ptrdiff_t>(y0) * pixels.stride + static_cast<std::ptrdiff_t>(x0) * 4,
+            CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0, pixels.stride);
+        cairo_surface_set_device_offset(surface, -x0, -y0);
+        const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+        if (ok) drawOnto(surface, root, options, canvas);
+        cairo_surface_destroy(surface);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& pixels) {
+    return drawIntoPixels(root, options, pixels, nullptr);
+}
+
+bool renderPartsInto(const ui::ViewPtr& root, const Options& options, const Pixels& pixels,
+                     const std::vector<PixelRect>& parts) {
+    return drawIntoPixels(root, options, pixels, &parts);
 }
 
 std::set<std::string> askForPictures(const ui::ViewPtr& root, const Options& options) {

@@ -7,7 +7,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
@@ -15,6 +17,18 @@
 namespace render {
 
 inline constexpr const char* kFontFamily = "WenQuanYi Micro Hei";
+
+// A rectangle of the canvas's pixels.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+// A spinner drawn turning: the pixels it covers where it shows, and when it next looks
+// different.
+struct Turning {
+    PixelRect pixels;
+    fnd::MonoTime nextStep;
+};
 
 struct Options {
     double scale = 0;              // pixels per point; 0: the main screen's scale
@@ -26,6 +40,11 @@ struct Options {
     // When set, receives the resource name of every named picture that was drawn as the
     // placeholder because its file is missing or unreadable.
     std::set<std::string>* missingImages = nullptr;
+    // The moment a window's frame shows: spinners are drawn as far into their turn as they
+    // are then. Unset (a snapshot), each is drawn as it starts, whatever the time.
+    std::optional<fnd::MonoTime> time{};
+    // With `time`, receives every spinner drawn turning.
+    std::vector<Turning>* turning = nullptr;
 };
 
 // Lays the tree out first (as the phone does before it draws). The result is opaque
@@ -42,6 +61,10 @@ ui::Size pixelSize(const Options& options = {});
 // Draws the same picture as renderView into the caller's memory (a window's surface),
 // which must be pixelSize(options) large. False when it is not.
 bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& pixels);
+// The same, but only the pixels within `parts`: memory that holds the last frame drawn, of
+// which only those parts change (a spinner's next step). Every other pixel is left as it is.
+bool renderPartsInto(const ui::ViewPtr& root, const Options& options, const Pixels& pixels,
+                     const std::vector<PixelRect>& parts);
 // Lays the tree out and has the pictures the next frame of it draws made at their device
 // size on the worker pool, drawing nothing: for a frame that must wait before it draws (a
 // new window's, for its surface), so that it finds them made. Picture files not decoded

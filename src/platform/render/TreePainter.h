@@ -2,9 +2,12 @@
 // Walks a view tree and draws each view by its kind, in subview order, with its frame,
 // transform, alpha, background, corner radius, clipping and border.
 #include <optional>
+#include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/render/Occlusion.h"
 #include "platform/render/Painter.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -42,6 +45,13 @@ class TreePainter {
 public:
     // With `occlusion`, what later views hide of a view is not drawn.
     explicit TreePainter(Painter& painter, Occlusion* occlusion = nullptr) : p_(painter), occlusion_(occlusion) {}
+
+    // Spinners drawn as far into their turn as they are at `time` (none: as they start), each
+    // that turns told to `turning` (Options::time, Options::turning).
+    void turnSpinnersAt(std::optional<fnd::MonoTime> time, std::vector<Turning>* turning) {
+        time_ = time;
+        turning_ = turning;
+    }
 
     // Draws the view at its frame's origin in the current coordinates, or at `origin`
     // for views that their holder places (bar items, title views, alert fields).
@@ -81,7 +91,10 @@ private:
     void drawPageControl(ui::PageControl& pc, ui::Rect b);
     void drawActivityIndicator(ui::ActivityIndicatorView& ai, ui::Rect b);
     void drawProgressHUD(ui::ProgressHUD& hud, ui::Rect b);
-    void drawSpinner(ui::Point centre, double radius, ui::Color color);
+    void drawSpinner(ui::Point centre, double radius, ui::Color color, int brightestSpoke);
+    // The brightest spoke of a spinner that turned from `start`, drawn about `centre` with
+    // `radius`; one that turns is told where it shows.
+    int spinnerStep(fnd::MonoTime start, ui::Point centre, double radius);
 
     // The map (MapViews.cpp): its ground under the markers, the rest over them.
     void drawMapGround(mapkit::MapView& map, ui::Rect b);
@@ -90,6 +103,8 @@ private:
 
     Painter& p_;
     Occlusion* occlusion_;
+    std::optional<fnd::MonoTime> time_;
+    std::vector<Turning>* turning_ = nullptr;
 };
 
 }  // namespace render::detail

@@ -206,6 +206,26 @@ void PageControl::touchesEndedInside() {
 
 // ---- ActivityIndicatorView
 
+namespace spinner {
+
+namespace {
+
+std::chrono::nanoseconds::rep stepsSince(fnd::MonoTime start, fnd::MonoTime now) {
+    return now > start ? std::chrono::duration_cast<std::chrono::nanoseconds>(now - start) / kStep : 0;
+}
+
+}  // namespace
+
+int brightestSpoke(fnd::MonoTime start, fnd::MonoTime now) {
+    return static_cast<int>(stepsSince(start, now) % kSpokes);
+}
+
+fnd::MonoTime nextStep(fnd::MonoTime start, fnd::MonoTime now) {
+    return start + std::chrono::duration_cast<fnd::MonoTime::duration>(kStep * (stepsSince(start, now) + 1));
+}
+
+}  // namespace spinner
+
 ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style)
     : View(style == ActivityIndicatorStyle::WhiteLarge ? Rect(0, 0, 37, 37) : Rect(0, 0, 20, 20)), style_(style) {
     setHidden(true);
@@ -222,6 +242,7 @@ void ActivityIndicatorView::setHidesWhenStopped(bool h) {
 
 void ActivityIndicatorView::startAnimating() {
     display::mark();
+    if (!animating_) startedAt_ = fnd::Clock::current().monotonic();
     animating_ = true;
     setHidden(false);
 }

@@ -56,6 +56,7 @@ int ProgressHUD::hideAllHUDsForView(const ViewPtr& view, bool animated) {
 void ProgressHUD::show(bool animated) {
     display::mark();
     hideTimer_.cancel();
+    if (!showing_) shownAt_ = fnd::Clock::current().monotonic();
     showing_ = true;
     finished_ = false;
     lastAnimated_ = animated;

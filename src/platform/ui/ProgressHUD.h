@@ -71,6 +71,8 @@ public:
     // Hides after the delay (on the installed clock); a later show cancels it.
     void hideAfterDelay(bool animated, double delay);
     bool isShowing() const { return showing_; }
+    // When it last came to show (the installed clock's), where its spinner's turn begins.
+    fnd::MonoTime shownAt() const { return shownAt_; }
     bool wasHidden() const { return finished_; }
     bool lastShowWasAnimated() const { return lastAnimated_; }
 
@@ -85,6 +87,7 @@ private:
     bool removeOnHide_ = false, dim_ = false;
     double margin_ = 20, yOffset_ = 0, minShowTime_ = 0;
     bool showing_ = false, finished_ = false, lastAnimated_ = false;
+    fnd::MonoTime shownAt_{};
     Weak<ProgressHUDDelegate> delegate_;
     std::function<void()> completion_;
     fnd::TimerToken hideTimer_;

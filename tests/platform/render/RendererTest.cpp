@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
@@ -950,6 +952,126 @@ TEST_F(RendererTest, AFrameDrawnIntoMemoryIsTheSnapshot) {
             }
         }
     }
+}
+
+// Parts of a frame drawn again into memory holding something else: within them every pixel
+// is the whole frame's and outside them nothing is touched. Parts at the canvas's edges and
+// across views of every kind, at whole and fractional scales. (Where a part cuts a shape
+// whose edge falls inside a pixel, cairo may cover that pixel through its trapezoids, which
+// sample 15 rows a pixel, in one frame and exactly in the other: up to 17 levels.)
+TEST_F(RendererTest, DrawingPartsOfAFrameRedrawsThemAsTheWholeFrameAndLeavesTheRestAlone) {
+    const auto trees = stackedTrees();
+    for (std::size_t t = 0; t < trees.size(); ++t)
+        for (double scale : {1.35, 2.0, 3.8}) {
+            SCOPED_TRACE("tree " + std::to_string(t) + " at " + std::to_string(scale));
+            render::Options o;
+            o.size = ui::Size{100.3, 100};
+            o.scale = scale;
+            const ui::Size px = render::pixelSize(o);
+            const int w = static_cast<int>(px.width), h = static_cast<int>(px.height);
+            std::vector<unsigned char> whole(static_cast<std::size_t>(w) * h * 4, 0x5A);
+            ASSERT_TRUE(render::renderInto(trees[t], o, render::Pixels{whole.data(), w, h, w * 4}));
+            const std::vector<render::PixelRect> parts{
+                {0, 0, 9, 7}, {w / 3, h / 4, w / 5, h / 3}, {w / 2 + 3, h / 5, 11, 13}, {w - 13, h - 5, 13, 5}};
+            std::vector<unsigned char> memory(whole.size(), 0x5A);
+            ASSERT_TRUE(render::renderPartsInto(trees[t], o, render::Pixels{memory.data(), w, h, w * 4}, parts));
+            int worst = 0, touched = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * w + x) * 4;
+                    const bool inside = std::any_of(parts.begin(), parts.end(), [&](const render::PixelRect& p) {
+                        return x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+                    });
+                    for (std::size_t c = i; c < i + 4; ++c) {
+                        if (inside) worst = std::max(worst, std::abs(memory[c] - whole[c]));
+                        else touched += memory[c] != 0x5A;
+                    }
+                }
+            EXPECT_LE(worst, 17);
+            EXPECT_EQ(touched, 0);
+        }
+}
+
+// A snapshot shows a spinner as it starts, whatever the time, so the same screen gives the
+// same picture; a window's frame, given its time, shows it as far into its turn as it is
+// then, clockwise, and is told the pixels it covers where it shows (turned, translucent or
+// cut by what holds it) and when it next changes: nothing outside them changes.
+TEST_F(RendererTest, ASpinnerIsDrawnAsFarIntoItsTurnAsAFramesTimeAndASnapshotAsItStarts) {
+    fnd::ScopedManualClock clock;
+    struct Case {
+        const char* what;
+        double alpha = 1, turned = 0;
+        bool cut = false;
+    };
+    for (const Case& c : {Case{"plain"}, Case{"in a translucent, turned holder", 0.6, 0.4},
+                          Case{"half out of a holder that clips", 1, 0, true}}) {
+        SCOPED_TRACE(c.what);
+        auto root = canvas();
+        auto holder = std::make_shared<ui::View>(Rect(20.3, 20.6, 60, c.cut ? 30 : 60));
+        holder->setAlpha(c.alpha);
+        holder->setTransform(ui::AffineTransform::rotation(c.turned));
+        holder->setClipsToBounds(c.cut);
+        root->addSubview(holder);
+        auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
+        spinner->setColor(Color::black());
+        spinner->setFrame(Rect(11.5, 11.5, 37, 37));
+        holder->addSubview(spinner);
+        spinner->startAnimating();
+        const fnd::MonoTime start = fnd::Clock::current().monotonic();
+        render::Options o;
+        o.size = ui::Size{100, 100};
+        const ui::Image started = render::renderView(root, o);
+        clock->advance(0.5);
+        EXPECT_TRUE(render::renderView(root, o) == started);
+
+        std::vector<render::Turning> turning;
+        o.turning = &turning;
+        o.time = start;
+        EXPECT_TRUE(render::renderView(root, o) == started);
+        ASSERT_EQ(turning.size(), 1u);
+        const render::PixelRect covered = turning[0].pixels;
+        EXPECT_EQ(turning[0].nextStep, start + ui::spinner::kStep);
+        turning.clear();
+        o.time = fnd::Clock::current().monotonic();
+        const ui::Image later = render::renderView(root, o);
+        ASSERT_EQ(turning.size(), 1u);
+        EXPECT_EQ(turning[0].pixels, covered);
+        EXPECT_EQ(turning[0].nextStep, start + 7 * ui::spinner::kStep);  // half a second is six steps
+        int changed = 0, outside = 0;
+        for (int y = 0; y < later.height; ++y)
+            for (int x = 0; x < later.width; ++x) {
+                if (std::memcmp(later.pixel(x, y), started.pixel(x, y), 4) == 0) continue;
+                ++changed;
+                outside += x < covered.x || x >= covered.x + covered.width || y < covered.y ||
+                           y >= covered.y + covered.height;
+            }
+        EXPECT_GT(changed, 0);
+        EXPECT_EQ(outside, 0);
+        if (c.cut) {
+            EXPECT_LE(covered.y + covered.height, std::ceil((20.6 + 30) * 2));
+        }
+    }
+
+    // A step after its start the spoke right of the top is the darkest, the top one next,
+    // and the one right of that, which it reaches last, the palest.
+    auto root = canvas();
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
+    spinner->setColor(Color::black());
+    spinner->setFrame(Rect(31.5, 31.5, 37, 37));
+    root->addSubview(spinner);
+    spinner->startAnimating();
+    render::Options o;
+    o.size = ui::Size{100, 100};
+    o.time = fnd::Clock::current().monotonic() + ui::spinner::kStep;
+    const ui::Image frame = render::renderView(root, o);
+    auto spoke = [&](int i) {
+        const double a = i * M_PI / 6 - M_PI / 2;
+        return at(frame, 50 + std::cos(a) * 18.5 * 0.75, 50 + std::sin(a) * 18.5 * 0.75).r;
+    };
+    EXPECT_LT(spoke(1), spoke(0));
+    EXPECT_LT(spoke(0), spoke(11));
+    EXPECT_LT(spoke(11), spoke(2));
+    EXPECT_LT(spoke(3), spoke(2));
 }
 
 TEST_F(RendererTest, RotationAboutTheCentreAndScrolledContent) {
