@@ -7,6 +7,7 @@
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Storyboard.h"
 
@@ -111,6 +112,8 @@ int Application::run(std::shared_ptr<ApplicationDelegate> delegate, const std::s
 void Application::stop() { fnd::RunLoop::main().stop(); }
 
 void Application::setKeyWindow(const std::shared_ptr<Window>& w) {
+    // The key window is what a window's frames draw.
+    if (keyWindow_.address() != w.get()) display::mark();
     keyWindow_.reset(w.get());
     if (w &&
         std::none_of(windows_.begin(), windows_.end(), [&](const Weak<Window>& x) { return x.address() == w.get(); }))

@@ -238,6 +238,8 @@ struct DesktopWindow::Sdl : Surface {
     // window, after that only the picture (at 4K a third of the window, and the X server
     // copies what it is sent on the cores the program draws on).
     bool marginsShown = false;
+    // The surface the last frame was presented from, while it holds that frame.
+    SDL_Surface* framed = nullptr;
     // The first surface's fill, under way on a thread of its own (prefill()).
     std::future<void> filling;
     std::unique_ptr<DisplayWatch> watch;
@@ -328,6 +330,7 @@ struct DesktopWindow::Sdl : Surface {
         fitFor[1] = h;
         filled = nullptr;
         marginsShown = false;
+        framed = nullptr;
         return changed;
     }
 
@@ -342,6 +345,7 @@ struct DesktopWindow::Sdl : Surface {
         if (!s) return;
         filled = s;
         marginsShown = false;
+        framed = nullptr;
         filling = std::async(std::launch::async,
                              [s] { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255)); });
     }
@@ -396,6 +400,28 @@ struct DesktopWindow::Sdl : Surface {
             SDL_UpdateWindowSurface(window);
             marginsShown = true;
         }
+        framed = s;
+        if (presented) presented();
+    }
+
+    render::Pixels lastFrame() override {
+        if (!framed || framed != SDL_GetWindowSurface(window) || framed != filled) return {};
+        return pixels();
+    }
+
+    // Only the parts drawn again go to the display (a spinner's step: a few thousand pixels).
+    void presentParts(const std::vector<render::PixelRect>& parts) override {
+        SDL_Surface* s = SDL_GetWindowSurface(window);
+        if (!s || !marginsShown) return present();
+        std::vector<SDL_Rect> rects;
+        for (const render::PixelRect& part : parts) {
+            SDL_Rect from{part.x, part.y, part.width, part.height};
+            SDL_Rect to{fit.x + part.x, fit.y + part.y, part.width, part.height};
+            if (!direct && own) SDL_BlitSurface(own, &from, s, &to);
+            rects.push_back(to);
+        }
+        if (direct && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
         if (presented) presented();
     }
 };
@@ -556,6 +582,11 @@ void DesktopWindow::pump() {
                 // The display lost what it showed: show the last frame again.
                 if (frames_->framesDrawn() == 0) frames_->frame(true);
                 else SDL_UpdateWindowSurface(sdl_->window);
+            } else if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                       e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                // A spinner turns only where it can be seen.
+                frames_->setWindowShows(e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                                        e.window.event == SDL_WINDOWEVENT_RESTORED);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Only the window that types shows a caret (another program's window may have
                 // the keyboard now).

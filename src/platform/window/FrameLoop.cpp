@@ -54,10 +54,11 @@ bool FrameLoop::frame(bool always) {
         if (!decoding.empty() && render::waitForFiles(decoding, kPicturesWait)) render::askForPictures(root, options_);
         render::waitForPictures(kPicturesWait);
     }
-    const bool drew = render::renderInto(root, options_, pixels);
+    const bool drew = render::renderInto(root, framesOptions(), pixels);
     // What the drawing itself laid out is on screen now; a surface that could not be
     // drawn into waits for the next change (or an expose) as well.
     ui::display::drawn();
+    awaitTurn();
     if (!drew) return false;
     surface_.present();
     lastFrame_ = fnd::Clock::current().monotonic();
@@ -66,6 +67,49 @@ bool FrameLoop::frame(bool always) {
     ++frames_;
     if (shown_) shown_();
     return true;
+}
+
+render::Options FrameLoop::framesOptions() {
+    render::Options options = options_;
+    options.time = fnd::Clock::current().monotonic();
+    turning_.clear();
+    options.turning = &turning_;
+    return options;
+}
+
+void FrameLoop::setWindowShows(bool shows) {
+    windowShows_ = shows;
+    awaitTurn();
+}
+
+void FrameLoop::awaitTurn() {
+    turnTimer_.cancel();
+    if (!windowShows_ || turning_.empty()) return;
+    fnd::MonoTime next = turning_.front().nextStep;
+    for (const auto& t : turning_) next = std::min(next, t.nextStep);
+    const auto wait = std::chrono::duration<double>(next - fnd::Clock::current().monotonic()).count();
+    std::weak_ptr<bool> alive = alive_;
+    // A microsecond late rather than a rounding early, when the step would not show yet.
+    turnTimer_ = fnd::RunLoop::main().performAfterDelay(std::max(0.0, wait) + 1e-6, [this, alive] {
+        if (!alive.expired()) turn();
+    });
+}
+
+void FrameLoop::turn() {
+    // Something else changed: the whole frame, due anyway, shows the step too.
+    if (ui::display::isMarked()) return;
+    std::vector<render::PixelRect> parts;
+    for (const auto& t : turning_) parts.push_back(t.pixels);
+    // Unless the memory holds the last frame at this scale no more: then a whole frame.
+    const render::Pixels pixels = freshScale_ ? render::Pixels{} : surface_.lastFrame();
+    if (!render::renderPartsInto(ui::Application::sharedApplication().keyWindow(), framesOptions(), pixels, parts)) {
+        turning_.clear();
+        ui::display::mark();
+        return;
+    }
+    surface_.presentParts(parts);
+    ++parts_;
+    awaitTurn();
 }
 
 }  // namespace window

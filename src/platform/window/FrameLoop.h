@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
@@ -23,6 +24,11 @@ public:
     virtual bool ready() const { return true; }
     // Shows what was drawn into pixels().
     virtual void present() = 0;
+    // The memory of the last frame presented, while it still holds that frame (to draw part
+    // of it again); none when it may not.
+    virtual render::Pixels lastFrame() { return {}; }
+    // Shows the parts of lastFrame() drawn again (the whole of it, unless told otherwise).
+    virtual void presentParts(const std::vector<render::PixelRect>&) { present(); }
 };
 
 class FrameLoop {
@@ -57,8 +63,19 @@ public:
     }
     const render::Options& options() const { return options_; }
 
+    // A spinner that shows turns: at each of its steps only the pixels it covers are drawn
+    // again into the last frame and presented, unless something else changed, when the
+    // whole frame is. While none shows (and while the window does not show) no timer runs
+    // for them and nothing is drawn.
+    void setWindowShows(bool shows);
+    std::size_t partsDrawn() const { return parts_; }
+    bool awaitsATurn() const { return turnTimer_.active(); }
+
 private:
     void schedule();
+    render::Options framesOptions();
+    void awaitTurn();
+    void turn();
 
     Surface& surface_;
     render::Options options_;
@@ -70,6 +87,11 @@ private:
     fnd::TimerToken timer_;
     std::size_t frames_ = 0;
     std::function<void()> begins_, shown_;
+    // The spinners the last frame drew turning.
+    std::vector<render::Turning> turning_;
+    fnd::TimerToken turnTimer_;
+    bool windowShows_ = true;
+    std::size_t parts_ = 0;
 };
 
 }  // namespace window

@@ -20,6 +20,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Surfaces.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -339,6 +340,69 @@ TEST_F(DesktopWindowTest, AtAFractionalScalePicturesAreTheScale2PictureResized) 
         }
         cairo_surface_destroy(expected);
     }
+}
+
+// A spinner turns in the window itself: a step changes the window's pixels only round it,
+// to what the whole frame at that moment shows there; while the window is hidden nothing
+// is drawn and no timer waits, and shown again it turns on.
+TEST_F(DesktopWindowTest, ASpinnerTurnsInTheWindowWhileTheWindowShows) {
+    env.window()->setBackgroundColor(Color::rgb(235, 235, 235));
+    auto spinner = std::make_shared<ActivityIndicatorView>(Rect(150, 280, 20, 20));
+    spinner->setStyle(ActivityIndicatorStyle::Gray);
+    env.window()->addSubview(spinner);
+    spinner->startAnimating();
+    desktop->pump();
+    test::runUntilIdle();
+    window::FrameLoop& frames = desktop->frames();
+    ASSERT_GE(frames.framesDrawn(), 1u);
+    const std::size_t drawn = frames.framesDrawn();
+    const window::Fit& fit = desktop->fit();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdlWindow(), &w, &h);
+    const auto shown = [&] {
+        std::vector<std::array<int, 3>> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) pixels.push_back(pixel(x, y));
+        return pixels;
+    };
+    const auto before = shown();
+    test::advance(0.1);
+    ASSERT_EQ(frames.partsDrawn(), 1u);
+    EXPECT_EQ(frames.framesDrawn(), drawn);
+    const auto after = shown();
+    render::Options o;
+    o.scale = fit.scale;
+    o.time = fnd::Clock::current().monotonic();
+    const Image whole = render::renderView(env.window(), o);
+    // Round the spinner: its spokes' reach, and a pixel for the rounding.
+    const double reach = 11 * fit.scale + 2;
+    const double cx = fit.x + 160 * fit.scale, cy = fit.y + 290 * fit.scale;
+    int changed = 0, outside = 0, unlike = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            if (after[i] != before[i]) {
+                ++changed;
+                outside += std::abs(x + 0.5 - cx) > reach || std::abs(y + 0.5 - cy) > reach;
+            }
+            if (x < fit.x || y < fit.y || x >= fit.x + fit.width || y >= fit.y + fit.height) continue;
+            const std::uint8_t* p = whole.pixel(x - fit.x, y - fit.y);
+            unlike += after[i] != std::array<int, 3>{p[0], p[1], p[2]};
+        }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(unlike, 0);
+
+    SDL_HideWindow(sdlWindow());
+    desktop->pump();
+    EXPECT_FALSE(frames.awaitsATurn());
+    test::advance(2);
+    EXPECT_EQ(frames.partsDrawn(), 1u);
+    SDL_ShowWindow(sdlWindow());
+    desktop->pump();
+    test::advance(0.1);
+    EXPECT_GE(frames.partsDrawn(), 2u);
+    EXPECT_EQ(frames.framesDrawn(), drawn);
 }
 
 // While the window is open a picture is read and decoded as soon as a screen asks for it by

@@ -4,18 +4,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/render/PreparedPictures.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "platform/window/FrameLoop.h"
 #include "support/ui/UiDriver.h"
 
@@ -37,10 +44,19 @@ public:
         memory.assign(static_cast<std::size_t>(width) * height * 4, 0);
     }
     render::Pixels pixels() override { return render::Pixels{memory.data(), width, height, width * 4}; }
-    void present() override { ++presented; }
+    void present() override {
+        ++presented;
+        parts.clear();
+    }
+    render::Pixels lastFrame() override { return pixels(); }
+    void presentParts(const std::vector<render::PixelRect>& drawn) override {
+        ++presented;
+        parts = drawn;
+    }
 
     int width = 0, height = 0, presented = 0;
     std::vector<unsigned char> memory;
+    std::vector<render::PixelRect> parts;  // of the last present, when only they were shown
 };
 
 class FrameLoopTest : public ::testing::Test {
@@ -180,6 +196,172 @@ TEST_F(FrameLoopTest, MovingContentDrawsUntilItComesToRest) {
     const std::size_t rested = frames.framesDrawn();
     test::advance(10);
     EXPECT_EQ(frames.framesDrawn(), rested);
+}
+
+// The whole frame of the key window at the clock's time now, as a window would draw it.
+std::vector<unsigned char> wholeFrameNow(double scale) {
+    render::Options o;
+    o.scale = scale;
+    o.time = fnd::Clock::current().monotonic();
+    const Size px = render::pixelSize(o);
+    std::vector<unsigned char> memory(static_cast<std::size_t>(px.width * px.height * 4), 0x5A);
+    EXPECT_TRUE(render::renderInto(Application::sharedApplication().keyWindow(), o,
+                                   render::Pixels{memory.data(), static_cast<int>(px.width),
+                                                  static_cast<int>(px.height), static_cast<int>(px.width) * 4}));
+    return memory;
+}
+
+// A list's rows under a translucent bar, the spinner over both, or the progress overlay over
+// them all; at fractional scales, where the spinner's edges fall inside pixels. Each step a
+// twelfth of a second apart changes the picture, only within the parts drawn and presented,
+// each of them no larger than the spinner; the picture is then the whole frame at that
+// moment, and after twelve steps the first again.
+TEST_F(FrameLoopTest, ASpinnerTurnsAStepATwelfthOfASecondDrawingOnlyItsOwnPixels) {
+    for (int i = 0; i < 12; ++i) {
+        auto row = std::make_shared<Label>(Rect(10, 80 + i * 30.3, 300, 30));
+        row->setText("关于做好本学期期中教学检查工作的通知 " + std::to_string(i));
+        env.window()->addSubview(row);
+    }
+    auto bar = std::make_shared<View>(Rect(0, 190.2, 320, 44));
+    bar->setBackgroundColor(Color::rgb(30, 144, 255));
+    bar->setAlpha(0.6);
+    env.window()->addSubview(bar);
+    struct Case {
+        const char* what;
+        double scale;
+        double size;  // the spinner's, in points
+    };
+    for (const Case& c : {Case{"a spinner over the rows", 1.35, 20}, Case{"a spinner over the rows", 3.8, 20},
+                          Case{"the progress overlay", 1.35, 37}, Case{"the progress overlay", 3.8, 37}}) {
+        SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.scale));
+        const bool overlay = c.size > 20;
+        auto spinner = std::make_shared<ActivityIndicatorView>(Rect(150.3, 200.6, 20, 20));
+        spinner->setStyle(ActivityIndicatorStyle::Gray);
+        std::shared_ptr<ProgressHUD> hud;
+        if (overlay) {
+            hud = ProgressHUD::showHUDAddedTo(env.window(), false);
+            hud->setLabelText("正在载入...");
+        } else {
+            env.window()->addSubview(spinner);
+            spinner->startAnimating();
+        }
+        MemorySurface memory(c.scale);
+        window::FrameLoop frames(memory, c.scale);
+        test::runUntilIdle();
+        ASSERT_EQ(frames.framesDrawn(), 1u);
+        const std::vector<unsigned char> first = memory.memory;
+        std::vector<unsigned char> last = first;
+        test::advance(0.1 - spinner::kStep.count() * 1e-9);  // between two steps
+        for (int step = 1; step <= spinner::kSpokes; ++step) {
+            SCOPED_TRACE(step);
+            test::advance(spinner::kStep.count() * 1e-9);
+            ASSERT_EQ(frames.partsDrawn(), static_cast<std::size_t>(step));
+            EXPECT_EQ(frames.framesDrawn(), 1u);
+            ASSERT_FALSE(memory.parts.empty());
+            const double most = (c.size * 1.1 + 1) * c.scale + 2;
+            for (const auto& part : memory.parts) {
+                EXPECT_LE(part.width, most);
+                EXPECT_LE(part.height, most);
+            }
+            std::size_t changed = 0, outside = 0;
+            for (int y = 0; y < memory.height; ++y)
+                for (int x = 0; x < memory.width; ++x) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * memory.width + x) * 4;
+                    if (std::memcmp(&memory.memory[i], &last[i], 4) == 0) continue;
+                    ++changed;
+                    outside += std::none_of(memory.parts.begin(), memory.parts.end(), [&](const auto& p) {
+                        return x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+                    });
+                }
+            EXPECT_GT(changed, 0u);
+            EXPECT_EQ(outside, 0u);
+            EXPECT_TRUE(memory.memory == wholeFrameNow(c.scale));
+            last = memory.memory;
+        }
+        EXPECT_TRUE(memory.memory == first);  // a whole turn
+        test::advance(1);
+        EXPECT_EQ(frames.partsDrawn(), 2u * spinner::kSpokes);
+        EXPECT_EQ(frames.framesDrawn(), 1u);
+        if (hud) hud->hide(false);
+        spinner->removeFromSuperview();
+        hud.reset();
+        test::runUntilIdle();
+    }
+}
+
+// Whatever takes the spinner out of sight stops its steps: no timer is left and nothing is
+// drawn or presented after the frame that shows the change. While the window itself does not
+// show nothing is drawn either, and the spinner turns again once it does.
+TEST_F(FrameLoopTest, NoTimerRunsAndNothingIsDrawnWhileNoSpinnerShows) {
+    struct Scene {
+        std::shared_ptr<NavigationController> nav;
+        std::shared_ptr<ViewController> list = std::make_shared<ViewController>();
+        std::shared_ptr<ScrollView> holder = std::make_shared<ScrollView>(Rect(0, 100, 320, 300));
+        std::shared_ptr<ActivityIndicatorView> spinner = std::make_shared<ActivityIndicatorView>(
+            ActivityIndicatorStyle::Gray);
+        std::shared_ptr<ProgressHUD> hud;
+        std::shared_ptr<Window> other = std::make_shared<Window>();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&, window::FrameLoop&)> hide;
+        bool overlay = false;
+    };
+    const Case cases[] = {
+        {"stopped", [](Scene& s, window::FrameLoop&) { s.spinner->stopAnimating(); }},
+        {"hidden", [](Scene& s, window::FrameLoop&) { s.spinner->setHidden(true); }},
+        {"what holds it hidden", [](Scene& s, window::FrameLoop&) { s.holder->setHidden(true); }},
+        {"what holds it transparent", [](Scene& s, window::FrameLoop&) { s.holder->setAlpha(0); }},
+        {"scrolled out of its list",
+         [](Scene& s, window::FrameLoop&) {
+             s.holder->setContentOffset(Point{0, 600});
+         }},
+        {"covered by an opaque view",
+         [](Scene& s, window::FrameLoop&) {
+             auto cover = std::make_shared<View>(Rect(0, 0, 320, 568));
+             cover->setBackgroundColor(Color::white());
+             s.list->view()->addSubview(cover);
+         }},
+        {"removed from the window", [](Scene& s, window::FrameLoop&) { s.spinner->removeFromSuperview(); }},
+        {"its screen popped", [](Scene& s, window::FrameLoop&) { s.nav->popViewControllerAnimated(false); }},
+        {"another window made key", [](Scene& s, window::FrameLoop&) { s.other->makeKeyAndVisible(); }},
+        {"the overlay hidden", [](Scene& s, window::FrameLoop&) { s.hud->hide(true); }, true},
+        {"the window hidden", [](Scene&, window::FrameLoop& frames) { frames.setWindowShows(false); }},
+        {"the overlay's window hidden", [](Scene&, window::FrameLoop& frames) { frames.setWindowShows(false); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.window()->makeKeyAndVisible();
+        Scene s;
+        s.nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+        env.show(s.nav);
+        s.list->view()->setBackgroundColor(Color::white());
+        s.holder->setContentSize(Size{320, 2000});
+        s.spinner->setFrame(Rect(150, 100, 20, 20));
+        s.holder->addSubview(s.spinner);
+        s.list->view()->addSubview(s.holder);
+        s.nav->pushViewControllerAnimated(s.list, false);
+        if (c.overlay) s.hud = ProgressHUD::showHUDAddedTo(s.list->view(), false);
+        else s.spinner->startAnimating();
+        window::FrameLoop frames(surface, 2);
+        test::runUntilIdle();
+        test::advance(0.1);
+        ASSERT_EQ(frames.partsDrawn(), 1u);  // it turns while it shows
+        c.hide(s, frames);
+        test::advance(0.05);  // the frame that shows the change, if any
+        EXPECT_FALSE(frames.awaitsATurn());
+        const std::size_t drawn = frames.framesDrawn();
+        const int presented = surface.presented;
+        test::advance(5);
+        EXPECT_EQ(frames.framesDrawn(), drawn);
+        EXPECT_EQ(frames.partsDrawn(), 1u);
+        EXPECT_EQ(surface.presented, presented);
+        if (std::string(c.what).find("window hidden") != std::string::npos) {
+            frames.setWindowShows(true);
+            test::advance(0.1);
+            EXPECT_GE(frames.partsDrawn(), 2u);
+        }
+    }
 }
 
 // A new window's memory, readied for a while after the frame first asks for it.
