@@ -10,10 +10,12 @@
 //   is reported apart;
 // - a table scrolled by one row's height, and a key typed into a field, each drawn again
 //   (the wall clock, and the CPU column: the drawing thread's), at the fitted scales and at 2;
-// - the program's own CPU time while its window stays open at rest for ten seconds;
+// - the program's own CPU time while its window stays open at rest for ten seconds, and a
+//   window's (the benchmark's own process) while one spinner turns in it for ten seconds;
 // - its resident memory through 24 bursts of 30 resizes on a 4K display.
 // Goals: every frame within one 60 Hz refresh (16.7 ms) of wall clock, but at 3.80 a screen's
-// first frame within two (33 ms); under 1 % of a core the window's at rest; at most 15 MB
+// first frame within two (33 ms); under 1 % of a core the window's at rest, at most 5 % while
+// a spinner turns; at most 15 MB
 // more after the last burst of resizes than after the fourth. Run in an
 // optimised build on quiet cores: build/ci/bench/window/bench_window
 // (--benchmark_filter=DemoWalk plays only the walks; CAMPUS_BENCH_WALK_SIZES=1366x768 only
@@ -39,9 +41,11 @@
 #include "chat-server/ProsodyServer.h"
 #include "local-school/LocalSchool.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableRows.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -354,6 +358,54 @@ void BM_WindowAtRest(benchmark::State& state) {
     state.counters["cpu_percent_of_one_core"] = share * 100;
 }
 BENCHMARK(BM_WindowAtRest)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+
+// A spinner turning over the rows for ten seconds, the window otherwise at rest: the
+// process's CPU time (all its threads) as a share of one core, the spinner's steps drawn a
+// second and the whole frames drawn meanwhile. The spinner is a list's (20 points, as the
+// pull-to-refresh header's and the load-more footer's) or the progress overlay's (37 points
+// on its box, with its label). Goal: at most 5 % of a core.
+void BM_WindowSpinnerTurning(benchmark::State& state) {
+    RowsWindow w(state);
+    if (!w.desktop) return;
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::Gray);
+    std::shared_ptr<ui::ProgressHUD> hud;
+    if (state.range(3) != 0) {
+        hud = ui::ProgressHUD::showHUDAddedTo(w.window, false);
+        hud->setLabelText("正在载入...");
+    } else {
+        spinner->setFrame(ui::Rect(150, 300, 20, 20));
+        w.window->addSubview(spinner);
+        spinner->startAnimating();
+    }
+    window::FrameLoop& frames = w.desktop->frames();
+    auto& loop = fnd::RunLoop::main();
+    // The frame that shows it, and its first steps.
+    loop.runUntil([] { return false; }, 1.0);
+    double share = 0, steps = 0, whole = 0;
+    for (auto _ : state) {
+        const std::size_t parts = frames.partsDrawn(), drawn = frames.framesDrawn();
+        const double before = cpuSeconds(::getpid());
+        const auto start = std::chrono::steady_clock::now();
+        loop.runUntil([] { return false; }, 10.0);
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        share = (cpuSeconds(::getpid()) - before) / elapsed;
+        steps = static_cast<double>(frames.partsDrawn() - parts) / elapsed;
+        whole = static_cast<double>(frames.framesDrawn() - drawn);
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["cpu_percent_of_one_core"] = share * 100;
+    state.counters["steps_a_second"] = steps;
+    state.counters["whole_frames"] = whole;
+}
+BENCHMARK(BM_WindowSpinnerTurning)
+    ->ArgNames({"width", "height", "scale", "overlay"})
+    ->Args({1366, 768, 0, 0})
+    ->Args({3840, 2160, 0, 0})
+    ->Args({1366, 768, 0, 1})
+    ->Args({3840, 2160, 0, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 double residentMegabytesOf(int pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
