@@ -33,6 +33,7 @@
 #include <iostream>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "chat-server/Process.h"
 #include "chat-server/ProsodyServer.h"
 #include "local-school/LocalSchool.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
@@ -50,6 +52,9 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/window/DesktopWindow.h"
+#include "store/DBManager.h"
+#include "store/StoreSchema.h"
+#include "support/store/SampleNotification.h"
 #include "xvfb/Xvfb.h"
 
 namespace {
@@ -62,6 +67,22 @@ std::string temporaryFolder() {
 struct FrameTime {
     double wall = 0, cpu = 0;
     bool firstOfScreen = false;  // the first frame to show its screen
+    double toPicture = -1;       // from the input it answers; none: -1
+};
+
+// A frame as the program writes it: "WALL/CPU", "WALL/CPU/TO-PICTURE", "*" after the first
+// to show its screen.
+std::optional<FrameTime> frameTimeOf(const std::string& word) {
+    FrameTime t;
+    if (std::sscanf(word.c_str(), "%lf/%lf/%lf", &t.wall, &t.cpu, &t.toPicture) < 2) return std::nullopt;
+    t.firstOfScreen = word.back() == '*';
+    return t;
+}
+
+// A step of the walk that stands for a person's input, and the first frame that answered it.
+struct TapTime {
+    std::string what;  // "line N: STEP", as the walk has the step
+    FrameTime frame;   // none: a negative toPicture
 };
 // A screen of the walk: the frames drawn on the way to it (since the last snapshot step, as
 // the walk's steps brought it), then the frames drawn at its snapshot step.
@@ -85,12 +106,30 @@ struct ScreenTimes {
         return worst;
     }
 };
-// A walk's frames: the window's own first, then each screen's.
+// A walk's frames: the window's own first, then each screen's, and its taps in order.
 struct WalkTimes {
     FrameTime first;
     double firstScale = 0;
     std::vector<ScreenTimes> screens;
+    std::vector<TapTime> taps;
 };
+
+// The steps of the demo walk that stand for a person's input (every step but wait and
+// snapshot), each named as the program names it: "line N: STEP".
+std::vector<std::string> walkTaps() {
+    std::vector<std::string> taps;
+    std::ifstream walk(CAMPUS_DEMO_WALK);
+    int number = 0;
+    for (std::string line; std::getline(walk, line);) {
+        ++number;
+        const auto begin = line.find_first_not_of(" \t\r");
+        if (begin == std::string::npos || line[begin] == '#') continue;
+        const std::string step = line.substr(begin, line.find_last_not_of(" \t\r") - begin + 1);
+        if (step.rfind("wait ", 0) == 0 || step.rfind("snapshot ", 0) == 0) continue;
+        taps.push_back("line " + std::to_string(number) + ": " + step);
+    }
+    return taps;
+}
 
 // A display to play the walk on: its size, the window's scale (0: fitted to the display) and
 // the size the window is then dragged to (none: it stays as it opened).
@@ -151,18 +190,25 @@ WalkTimes demoWalkFrameTimes(const WalkDisplay& size, std::string* error) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (std::chrono::steady_clock::now() < deadline) {
         screens.clear();
+        times.taps.clear();
         std::ifstream in(root + "/frames.txt");
         for (std::string line; std::getline(in, line);) {
             std::istringstream words(line);
             ScreenTimes screen;
             words >> screen.name >> screen.scale;
+            if (screen.name == "input") {
+                // "input SCALE WALL/CPU/TO-PICTURE WHAT": the frame that answered a step.
+                std::string word;
+                words >> word;
+                TapTime tap;
+                std::getline(words >> std::ws, tap.what);
+                if (const auto t = frameTimeOf(word)) tap.frame = *t;
+                times.taps.push_back(tap);
+                continue;
+            }
             for (std::string word; words >> word;) {
-                FrameTime t;
                 if (word == "|") screen.arriving = screen.frames.size();
-                else if (std::sscanf(word.c_str(), "%lf/%lf", &t.wall, &t.cpu) == 2) {
-                    t.firstOfScreen = word.back() == '*';
-                    screen.frames.push_back(t);
-                }
+                else if (const auto t = frameTimeOf(word)) screen.frames.push_back(*t);
             }
             if (screen.name == "first" && screen.frames.size() == 1) {
                 times.first = screen.frames[0];
@@ -192,10 +238,74 @@ double frameGoal(double scale, bool first) {
     return first && scale > 3 ? 2 * kRefresh : kRefresh;
 }
 
+// A tap's goal from the input to its picture: 33 ms; at a 4K window's scale 50.
+double tapGoal(double scale) { return scale > 3 ? 0.050 : 0.033; }
+
 std::string scaleText(double scale) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", scale);
     return text;
+}
+
+// A walk's taps: a line for its display (the taps answered, the median and the slowest to
+// their pictures, how many over the goal) and one for each tap over the goal, a benchmark
+// with those figures, and a column of the table of every tap.
+void reportTaps(const WalkDisplay& size, const WalkTimes& walk, const std::vector<std::string>& taps,
+                std::vector<std::string>& summary, std::vector<std::string>& columns,
+                std::map<std::string, std::vector<std::string>>& cells) {
+    const double scale = walk.screens.empty() ? walk.firstScale : walk.screens.front().scale;
+    const double goal = tapGoal(scale);
+    std::map<std::string, FrameTime> answered;
+    for (const TapTime& tap : walk.taps)
+        if (tap.frame.toPicture >= 0) answered.emplace(tap.what, tap.frame);
+    std::vector<double> times;
+    std::vector<std::string> over;
+    const TapTime* slowest = nullptr;
+    for (const TapTime& tap : walk.taps) {
+        if (tap.frame.toPicture < 0) continue;
+        times.push_back(tap.frame.toPicture);
+        if (!slowest || tap.frame.toPicture > slowest->frame.toPicture) slowest = &tap;
+        if (tap.frame.toPicture <= goal) continue;
+        char line[300];
+        std::snprintf(line, sizeof line,
+                      "    over %.0f ms: %s, to its picture %.2f ms (the frame's own wall %.2f, CPU %.2f)", goal * 1000,
+                      tap.what.c_str(), tap.frame.toPicture * 1000, tap.frame.wall * 1000, tap.frame.cpu * 1000);
+        over.push_back(line);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times.empty() ? 0 : times[times.size() / 2];
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "  %-28s scale %s: %zu taps of %zu answered by a frame; to the picture median %.2f ms, slowest %.2f "
+                  "ms (%s); %zu over %.0f ms",
+                  size.label().c_str(), scaleText(scale).c_str(), times.size(), taps.size(), median * 1000,
+                  slowest ? slowest->frame.toPicture * 1000 : 0.0, slowest ? slowest->what.c_str() : "none",
+                  over.size(), goal * 1000);
+    summary.push_back(line);
+    summary.insert(summary.end(), over.begin(), over.end());
+    columns.push_back(size.label() + " at " + scaleText(scale));
+    for (const std::string& tap : taps) {
+        const auto found = answered.find(tap);
+        char cell[64] = "-";
+        if (found != answered.end())
+            std::snprintf(cell, sizeof cell, "%.1f (%.1f / %.1f)", found->second.toPicture * 1000,
+                          found->second.wall * 1000, found->second.cpu * 1000);
+        cells[tap].push_back(cell);
+    }
+    const double slowestTime = slowest ? slowest->frame.toPicture : 0;
+    const auto count = static_cast<double>(times.size());
+    const auto overGoal = static_cast<double>(over.size());
+    benchmark::RegisterBenchmark(("BM_DemoWalkTapToPicture/" + size.label() + "@" + scaleText(scale)).c_str(),
+                                 [=](benchmark::State& state) {
+                                     for (auto _ : state) state.SetIterationTime(slowestTime);
+                                     state.counters["median_ms"] = median * 1000;
+                                     state.counters["slowest_ms"] = slowestTime * 1000;
+                                     state.counters["taps"] = count;
+                                     state.counters["over_goal"] = overGoal;
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
 }
 
 // A list of news rows (a title and a summary each) in a window on its own display.
@@ -316,7 +426,10 @@ struct ProgramAtTheTabs {
     int pid = -1;
     std::string error;
 
-    ProgramAtTheTabs(int width, int height) : display(width, height) {
+    // `options`: more of the program's options; `store`: a store file the student's earlier
+    // sessions left, if any.
+    ProgramAtTheTabs(int width, int height, const std::vector<std::string>& options = {}, const std::string& store = {})
+        : display(width, height) {
         if (!display.ok()) {
             error = display.error();
             return;
@@ -326,10 +439,17 @@ struct ProgramAtTheTabs {
         std::filesystem::create_directories(root + "/documents");
         std::ofstream(root + "/settings.json") << school.settingsJSON(chat.get());
         localschool::writeSavedSession(root + "/documents", data);
-        pid = chatserver::startProgram(
-            {"env", "DISPLAY=" + display.name(), CAMPUS_PROGRAM, "--window", "--config", root + "/settings.json",
-             "--documents", root + "/documents", "--exit-after", "600"},
-            root + "/campus.log");
+        std::error_code ec;
+        if (!store.empty() &&
+            !std::filesystem::copy_file(store, root + "/documents/" + StoreSchema::kDatabaseFileName, ec)) {
+            error = "the store could not be copied: " + ec.message();
+            return;
+        }
+        std::vector<std::string> command{
+            "env",         "DISPLAY=" + display.name(), CAMPUS_PROGRAM, "--window", "--config", root + "/settings.json",
+            "--documents", root + "/documents",         "--exit-after", "600"};
+        command.insert(command.end(), options.begin(), options.end());
+        pid = chatserver::startProgram(command, root + "/campus.log");
         if (!school.waitForOperation("ververify_B", 60)) error = "the tab container was not reached";
     }
     ~ProgramAtTheTabs() {
@@ -406,6 +526,115 @@ BENCHMARK(BM_WindowSpinnerTurning)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+// A store file of the sample student holding `count` notifications of the five kinds in
+// turn, made once in this process; empty when it could not be made.
+std::string noticesStore(const localschool::SampleData& data, long count) {
+    static std::map<long, std::string> made;
+    if (made.count(count)) return made[count];
+    static const char* const kinds[] = {"通知", "调研", "投票", "讲座", "会议及活动"};
+    const std::string path = temporaryFolder() + "/" + StoreSchema::kDatabaseFileName;
+    const auto quiet = fnd::Log::setSink([](const std::string&) {});
+    DBManager store(path);
+    const std::int64_t umcid = std::stoll(data.umcid());
+    const bool stored = store.inTransaction([&](SqliteConnection&) {
+        for (long i = 0; i < count; ++i) {
+            SchoolNotifyXMPP n = campus_test::sampleNotification(i, kinds[i % 5], umcid);
+            char begin[32];
+            std::snprintf(begin, sizeof begin, "2025-%02ld-%02ld %02ld:%02ld:00", 1 + i / 40320 % 12, 1 + i / 1440 % 28,
+                          i / 60 % 24, i % 60);
+            n.begintime = begin;
+            n.endtime = begin;
+            if (!store.insertSchoolNotifyTable(n)) return false;
+        }
+        return true;
+    });
+    store.close();
+    fnd::Log::setSink(quiet);
+    return made[count] = stored ? path : std::string();
+}
+
+// Waits until `path` has a line that starts with `head`, at most `seconds`; that line.
+std::optional<std::string> waitForLine(const std::string& path, const std::string& head, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(head, 0) == 0) return line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+void waitUntilIdle(int pid, double seconds);
+
+// The notices tab opened by a click on its tab, the program at the tabs in its window over
+// 40,000 notifications of the student (the five kinds in turn): from the click's arrival
+// (the window's connection found readable) to the first frame that answered it, shown, as
+// the program times it (--frame-times); that frame's own wall clock and CPU beside it. The
+// tab's first open, as a student meets it once a launch; one program each iteration. Goal:
+// 100 ms.
+void BM_WindowNoticesTabClicked(benchmark::State& state) {
+    constexpr long kNotifications = 40000;
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const int scale = static_cast<int>(state.range(2));
+    const std::string store = noticesStore(localschool::sampleData(), kNotifications);
+    if (store.empty()) {
+        state.SkipWithError("the store could not be filled");
+        return;
+    }
+    for (auto _ : state) {
+        const std::string frames = temporaryFolder() + "/frames.txt";
+        std::vector<std::string> options{"--frame-times", frames};
+        if (scale > 0) options.insert(options.end(), {"--scale", std::to_string(scale)});
+        ProgramAtTheTabs program(width, height, options, store);
+        const auto window = program.error.empty() ? program.display.findWindow("campus", 30) : std::nullopt;
+        if (!window) {
+            state.SkipWithError(program.error.empty() ? "no window" : program.error.c_str());
+            return;
+        }
+        // What the launch and the chat login bring done (the notifications that waited).
+        waitUntilIdle(program.pid, 20);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        waitUntilIdle(program.pid, 20);
+        // The notices tab (the third of five, 64 points each) in the middle of the tab bar
+        // (49 points high at the bottom of the phone's 320 × 568), where the window draws it.
+        std::string geometry;
+        program.display.xdotool({"getwindowgeometry", "--shell", *window}, &geometry);
+        const auto number = [&](const std::string& key) {
+            const auto at = geometry.find(key + "=");
+            return at == std::string::npos ? 0.0 : std::strtod(geometry.c_str() + at + key.size() + 1, nullptr);
+        };
+        const double w = number("WIDTH"), h = number("HEIGHT"), s = std::min(w / 320, h / 568);
+        const long x = std::lround((w - 320 * s) / 2 + 160 * s), y = std::lround((h - 568 * s) / 2 + (568 - 24.5) * s);
+        if (!program.display.xdotool(
+                {"mousemove", "--window", *window, std::to_string(x), std::to_string(y), "click", "1"})) {
+            state.SkipWithError("the click could not be sent");
+            return;
+        }
+        const auto line = waitForLine(frames, "input ", 20);
+        FrameTime t;
+        std::istringstream words(line.value_or(""));
+        std::string head, scaleWord, times;
+        words >> head >> scaleWord >> times;
+        if (const auto read = frameTimeOf(times)) t = *read;
+        if (t.toPicture < 0) {
+            state.SkipWithError("no frame answered the click");
+            return;
+        }
+        state.SetIterationTime(t.toPicture);
+        state.counters["click_to_picture_ms"] = t.toPicture * 1000;
+        state.counters["frame_wall_ms"] = t.wall * 1000;
+        state.counters["frame_cpu_ms"] = t.cpu * 1000;
+        state.counters["scale"] = std::strtod(scaleWord.c_str(), nullptr);
+        std::filesystem::remove_all(std::filesystem::path(frames).parent_path());
+    }
+}
+BENCHMARK(BM_WindowNoticesTabClicked)
+    ->Apply(windowSizes)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 double residentMegabytesOf(int pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -505,10 +734,15 @@ int main(int argc, char** argv) {
                                     [&](const std::string& w) { return label == w || label.rfind(w + "-", 0) == 0; });
             });
         }
-        std::vector<std::string> summary;
+        std::vector<std::string> summary, tapSummary;
+        // Every tap's first frame at each display, for the table at the end.
+        const std::vector<std::string> taps = walkTaps();
+        std::vector<std::string> tapColumns;
+        std::map<std::string, std::vector<std::string>> tapCells;
         for (const WalkDisplay& size : sizes) {
             std::string error;
             const WalkTimes walk = demoWalkFrameTimes(size, &error);
+            if (error.empty()) reportTaps(size, walk, taps, tapSummary, tapColumns, tapCells);
             if (!error.empty()) {
                 std::cerr << "bench_window: " << size.label() << ": " << error << "\n";
                 // A walk that did not play through is an error of the run, not screens missing from it.
@@ -584,6 +818,22 @@ int main(int argc, char** argv) {
             std::cout << "demo walk, of the frames each screen's steps drew on the way to it and the 20 at its "
                          "snapshot step, the slowest by the wall clock and by the drawing thread's CPU:\n";
             for (const auto& line : summary) std::cout << line << "\n";
+        }
+        if (!tapSummary.empty()) {
+            std::cout << "demo walk, each step that stands for a tap (every step but wait and snapshot) to the first "
+                         "frame that answered it (from the step's start to the frame shown):\n";
+            for (const auto& line : tapSummary) std::cout << line << "\n";
+            std::cout << "tap to picture, ms (the frame's own wall / CPU); \"-\": the step changed nothing on "
+                         "screen:\n| tap |";
+            for (const auto& column : tapColumns) std::cout << " " << column << " |";
+            std::cout << "\n|---|";
+            for (std::size_t i = 0; i < tapColumns.size(); ++i) std::cout << "---|";
+            std::cout << "\n";
+            for (const auto& tap : taps) {
+                std::cout << "| " << tap << " |";
+                for (const auto& cell : tapCells[tap]) std::cout << " " << cell << " |";
+                std::cout << "\n";
+            }
         }
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 
 #include "platform/driver/UiDriver.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -15,14 +16,35 @@ namespace program {
 
 namespace {
 
-std::string timeText(double wall, double cpu, bool first = false) {
-    char text[64];
-    std::snprintf(text, sizeof text, " %.6f/%.6f%s", wall, cpu, first ? "*" : "");
+std::string timeText(double wall, double cpu, bool first = false, std::optional<double> toPicture = std::nullopt) {
+    char text[96];
+    if (toPicture) std::snprintf(text, sizeof text, " %.6f/%.6f/%.6f%s", wall, cpu, *toPicture, first ? "*" : "");
+    else std::snprintf(text, sizeof text, " %.6f/%.6f%s", wall, cpu, first ? "*" : "");
     return text;
 }
 
-// The wall clock the frames are timed by: the real one, whatever clock the program runs on.
-fnd::MonoTime now() { return std::chrono::steady_clock::now(); }
+// The clock the frames are timed by: the process's (the inputs' arrivals are read from it).
+fnd::MonoTime now() { return fnd::Clock::current().monotonic(); }
+
+double secondsSince(fnd::MonoTime start) { return std::chrono::duration<double>(now() - start).count(); }
+
+std::string kindOf(const window::Input& input) {
+    using Kind = window::Input::Kind;
+    switch (input.kind) {
+    case Kind::Down: return "button down";
+    case Kind::Move: return "pointer moved";
+    case Kind::Up: return "button up";
+    case Kind::Wheel: return "wheel";
+    case Kind::Text:
+    case Kind::Compose: return "typing";
+    case Kind::Key: return "key";
+    case Kind::SelectAll:
+    case Kind::Copy:
+    case Kind::Cut:
+    case Kind::Paste: return "edit key";
+    }
+    return "input";
+}
 
 // The screen a frame shows: the controller of the frontmost view a finger can reach that
 // is a screen's own (not a tab container's or a navigation stack's). Screens show others by
@@ -43,34 +65,51 @@ ui::ViewControllerPtr screenShown() {
 
 }  // namespace
 
-FrameTimes::FrameTimes(window::DesktopWindow& desktop, std::string path) : desktop_(desktop), path_(std::move(path)) {
+FrameTimes::FrameTimes(window::DesktopWindow& desktop, std::string path, bool steps)
+    : desktop_(desktop), path_(std::move(path)), steps_(steps) {
     desktop_.frames().setTimingHooks(
         [this] {
             const ui::ViewControllerPtr screen = screenShown();
             firstOfScreen_ = screen != lastScreen_.lock();
             lastScreen_ = screen;
+            // A frame that could not be shown leaves its input to the next.
+            if (!answering_) answering_ = std::exchange(waiting_, std::nullopt);
             wallStart_ = now();
             cpuStart_ = fnd::threadCpuSeconds();
         },
         [this] {
-            const Time t{std::chrono::duration<double>(now() - wallStart_).count(), fnd::threadCpuSeconds() - cpuStart_,
-                         firstOfScreen_};
+            Time t{secondsSince(wallStart_), fnd::threadCpuSeconds() - cpuStart_, firstOfScreen_, std::nullopt};
+            if (const auto input = std::exchange(answering_, std::nullopt)) {
+                t.toPicture = secondsSince(input->at);
+                write("input " + scaleText() + timeText(t.wall, t.cpu, false, t.toPicture) + ' ' + input->what);
+            }
             if (!std::exchange(first_, false)) {
-                times_.push_back(t);
+                if (steps_) times_.push_back(t);
                 return;
             }
             write("first " + scaleText() + timeText(t.wall, t.cpu));
         });
+    desktop_.setInputTimingHook([this](const window::Input& input, fnd::MonoTime arrived) {
+        inputHandled(arrived, "window: " + kindOf(input));
+    });
 }
 
-FrameTimes::~FrameTimes() { desktop_.frames().setTimingHooks(nullptr, nullptr); }
+FrameTimes::~FrameTimes() {
+    desktop_.frames().setTimingHooks(nullptr, nullptr);
+    desktop_.setInputTimingHook(nullptr);
+}
+
+void FrameTimes::inputHandled(fnd::MonoTime at, std::string what) {
+    if (waiting_ || !ui::display::isMarked()) return;
+    waiting_ = Input{at, std::move(what)};
+}
 
 void FrameTimes::step(const std::string& name, int count) {
     std::string line = name + ' ' + scaleText();
-    for (const Time& t : std::exchange(times_, {})) line += timeText(t.wall, t.cpu, t.firstOfScreen);
+    for (const Time& t : std::exchange(times_, {})) line += timeText(t.wall, t.cpu, t.firstOfScreen, t.toPicture);
     line += " |";
     for (int i = 0; i < count; ++i) desktop_.frames().frame(true);
-    for (const Time& t : std::exchange(times_, {})) line += timeText(t.wall, t.cpu, t.firstOfScreen);
+    for (const Time& t : std::exchange(times_, {})) line += timeText(t.wall, t.cpu, t.firstOfScreen, t.toPicture);
     write(line);
 }
 

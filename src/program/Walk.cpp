@@ -145,6 +145,7 @@ std::optional<std::vector<Step>> parse(const std::string& text, std::string* err
         Step step;
         step.line = lineNumber;
         step.kind = syntax->kind;
+        step.source = line;
 // gcc 12 at -O2 takes the inlined words' vector freed in readArguments for the step on the
 // stack: a false -Wfree-nonheap-object.
 #pragma GCC diagnostic push
@@ -263,8 +264,10 @@ void Walk::look() {
     const Step& step = steps_[next_];
     if (!retrying_) firstTry_ = now;
     busy_ = true;
+    const auto began = fnd::Clock::current().monotonic();
     const auto failure = run(step);
     busy_ = false;
+    if (!failure && onInput_ && step.kind != StepKind::Wait && step.kind != StepKind::Snapshot) onInput_(step, began);
     if (failure && looksAgain(step.kind) && now - firstTry_ < fnd::toDuration(kFindLimit)) {
         retrying_ = true;
         stableLooks_ = kSettledLooks - 1;  // again at the next look that sees the same screen

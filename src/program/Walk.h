@@ -51,6 +51,7 @@ struct Step {
     std::string text;      // tap, type, press, open, snapshot
     std::string argument;  // open: what the scene is handed, if anything
     double x = 0, y = 0;   // tab (x), row (section x, row y), scroll (dx, dy), wait (x seconds)
+    std::string source;    // the line as written
 };
 
 // What a scene takes from `open IDENTIFIER ARGUMENT`: hands the argument to the new screen
@@ -84,6 +85,11 @@ public:
     void checkDisplayMarks() { checkMarks_ = true; }
     // Called after each snapshot step with its name (the window's frame timing).
     void setSnapshotObserver(std::function<void(const std::string&)> observer) { onSnapshot_ = std::move(observer); }
+    // Called after each step done that stands for a person's input (every step but wait and
+    // snapshot), with when it began (the window's frame timing: the step is the input).
+    void setInputObserver(std::function<void(const Step&, fnd::MonoTime began)> observer) {
+        onInput_ = std::move(observer);
+    }
 
 private:
     void look();
@@ -98,6 +104,7 @@ private:
     std::size_t next_ = 0;
     std::function<void(int)> finished_;
     std::function<void(const std::string&)> onSnapshot_;
+    std::function<void(const Step&, fnd::MonoTime)> onInput_;
     fnd::TimerToken timer_;
     ui::Image previous_;
     int stableLooks_ = 0;

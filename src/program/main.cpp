@@ -45,10 +45,13 @@ constexpr const char* kUsage =
     "                        keyboard; closing it ends the program (a walk leaves it open when done)\n"
     "  --scale 1|2|3         the window's starting size in pixels a point (2: as the snapshots; default:\n"
     "                        the largest that fits the screen); resized, the screen is scaled to fit\n"
-    "  --frame-times FILE    with --window and --walk: at each snapshot step the screen is drawn and\n"
-    "                        shown 20 times, and a line \"NAME SCALE WALL/CPU... | WALL/CPU...\" (seconds)\n"
-    "                        is added to FILE: the frames drawn since the last snapshot step, then the 20;\n"
-    "                        the window's first frame goes on a line \"first SCALE WALL/CPU\" of its own\n";
+    "  --frame-times FILE    with --window: the window's first frame goes on a line \"first SCALE WALL/CPU\"\n"
+    "                        of FILE, and each frame that answers an input (the window's, or a step of\n"
+    "                        the walk) on a line \"input SCALE WALL/CPU/TO-PICTURE WHAT\" (seconds; from the\n"
+    "                        input's arrival to the frame shown); with --walk, at each snapshot step the\n"
+    "                        screen is drawn and shown 20 times, and a line \"NAME SCALE WALL/CPU... |\n"
+    "                        WALL/CPU...\" is added: the frames drawn since the last snapshot step (those\n"
+    "                        that answer an input WALL/CPU/TO-PICTURE), then the 20\n";
 
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 
@@ -229,10 +232,16 @@ int main(int argc, char** argv) {
             // From the first frame on: the frames that bring each screen count as its own.
             frameTimes = std::make_unique<program::FrameTimes>(*desktop, frameTimesPath);
             walker->setSnapshotObserver([&frameTimes](const std::string& name) { frameTimes->step(name, 20); });
+            walker->setInputObserver([&frameTimes](const walk::Step& step, fnd::MonoTime began) {
+                frameTimes->inputHandled(began, "line " + std::to_string(step.line) + ": " + step.source);
+            });
         }
         if (!desktop) walker->checkDisplayMarks();
         walker->start();
     }
+    // Without a walk, the frames that answer the window's input.
+    if (desktop && !frameTimesPath.empty() && !frameTimes)
+        frameTimes = std::make_unique<program::FrameTimes>(*desktop, frameTimesPath, false);
     fnd::TimerToken exitTimer;
     if (exitAfter >= 0) {
         exitTimer = fnd::RunLoop::main().performAfterDelay(exitAfter, end);

@@ -78,6 +78,12 @@ public:
         }
         cv_.notify_all();
     }
+    // When the connection was found readable, if the main thread has not read it since.
+    std::optional<fnd::MonoTime> readableSince() {
+        std::lock_guard lock(mutex_);
+        if (!waiting_) return std::nullopt;
+        return readable_;
+    }
 
 private:
     void run() {
@@ -87,9 +93,11 @@ private:
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 || (fds[1].revents != 0)) return;
             if (fds[0].revents == 0) continue;
+            const fnd::MonoTime readable = fnd::Clock::current().monotonic();
             std::unique_lock lock(mutex_);
             if (stopping_) return;
             waiting_ = true;
+            readable_ = readable;
             lock.unlock();
             wake_();
             lock.lock();
@@ -105,6 +113,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool waiting_ = false, stopping_ = false;
+    fnd::MonoTime readable_{};
     std::thread thread_;
 };
 
@@ -568,6 +577,11 @@ void DesktopWindow::followFocus() {
 }
 
 void DesktopWindow::pump() {
+    // What this round reads came when the watch found the connection readable, or (read
+    // into a queue by a present, with the watch not looking) at the latest now.
+    fnd::MonoTime arrived = fnd::Clock::current().monotonic();
+    if (const auto readable = sdl_->watch ? sdl_->watch->readableSince() : std::nullopt)
+        arrived = std::min(arrived, *readable);
     bool typed = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -694,7 +708,7 @@ void DesktopWindow::pump() {
         }
         in.x = at.x;
         in.y = at.y;
-        deliver(in);
+        deliver(in, arrived);
     }
     if (sdl_->watch) sdl_->watch->pumped();
     // What handling this round's events read of the display waits in a queue.
@@ -734,11 +748,13 @@ void DesktopWindow::close() {
     if (close_) close_();
 }
 
-void DesktopWindow::deliver(const Input& input) {
+void DesktopWindow::deliver(const Input& input) { deliver(input, fnd::Clock::current().monotonic()); }
+
+void DesktopWindow::deliver(const Input& input, fnd::MonoTime arrived) {
     // Inside a blocking call the screens wait for its answer, as a phone's main thread would:
     // the input is handed on once the call is over, in order.
     if (fnd::RunLoop::main().nestingDepth() > 1 || !deferred_.empty()) {
-        deferred_.push_back(input);
+        deferred_.emplace_back(input, arrived);
         if (!deferredTimer_.active()) {
             std::weak_ptr<bool> alive = alive_;
             deferredTimer_ = fnd::RunLoop::main().addTimer(kDeferredLook, true, [this, alive] {
@@ -747,15 +763,15 @@ void DesktopWindow::deliver(const Input& input) {
         }
         return;
     }
-    dispatch(input);
+    dispatch(input, arrived);
 }
 
 void DesktopWindow::flushDeferred() {
     bool handed = false;
     while (!deferred_.empty() && fnd::RunLoop::main().nestingDepth() <= 1) {
-        const Input next = deferred_.front();
+        const auto [next, arrived] = deferred_.front();
         deferred_.erase(deferred_.begin());
-        dispatch(next);
+        dispatch(next, arrived);
         handed = true;
     }
     if (deferred_.empty()) deferredTimer_.cancel();
@@ -763,7 +779,7 @@ void DesktopWindow::flushDeferred() {
     if (handed) pumpHeldEvents();
 }
 
-void DesktopWindow::dispatch(const Input& in) {
+void DesktopWindow::dispatch(const Input& in, fnd::MonoTime arrived) {
     const ui::Point p{in.x, in.y};
     switch (in.kind) {
     case Input::Kind::Down: pointer_->down(p, in.clicks, in.shift); break;
@@ -807,6 +823,7 @@ void DesktopWindow::dispatch(const Input& in) {
         SDL_SetClipboardText(board.string()->c_str());
         pasteboardSeen_ = board.changeCount();
     }
+    if (inputTimes_) inputTimes_(in, arrived);
 }
 
 }  // namespace window

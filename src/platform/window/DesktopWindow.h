@@ -16,8 +16,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/window/Fit.h"
 #include "platform/window/FrameLoop.h"
 
@@ -63,6 +65,12 @@ public:
 
     // Delivers input as if it came from the window (also what the window does with it).
     void deliver(const Input& input);
+    // A seam for whoever times the frames (a benchmark): told of each input once the screens
+    // have taken it, with when it reached the program (the first the program could know of
+    // it: the display's connection found readable, or the input delivered).
+    void setInputTimingHook(std::function<void(const Input&, fnd::MonoTime arrived)> hook) {
+        inputTimes_ = std::move(hook);
+    }
     // Reads what the display has said (the events SDL holds): done whenever the display's
     // connection has something to read; tests without a display call it themselves.
     void pump();
@@ -74,7 +82,8 @@ public:
 private:
     struct Sdl;
     explicit DesktopWindow(std::unique_ptr<Sdl> sdl);
-    void dispatch(const Input& input);
+    void deliver(const Input& input, fnd::MonoTime arrived);
+    void dispatch(const Input& input, fnd::MonoTime arrived);
     void flushDeferred();
     void pumpHeldEvents();
     void followFocus();
@@ -86,7 +95,8 @@ private:
     std::unique_ptr<Keys> keys_;
     std::function<void()> close_;
     bool closed_ = false;
-    std::vector<Input> deferred_;
+    std::function<void(const Input&, fnd::MonoTime)> inputTimes_;
+    std::vector<std::pair<Input, fnd::MonoTime>> deferred_;  // with when each arrived
     fnd::TimerToken deferredTimer_, tailTimer_, tailTimer2_, focusTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int pasteboardSeen_ = -1;
