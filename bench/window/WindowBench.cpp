@@ -8,18 +8,29 @@
 //   figures are its slowest frame by each clock, of the frames the walk's steps drew on the
 //   way to it (its first among them) and of the 20 at its step; the window's own first frame
 //   is reported apart;
+// - every tap of the same walks (each step but wait and snapshot) to its picture: from the
+//   step's start to the present of the first frame that answered it (one drawn while the
+//   step ran, as during a blocking call, or the next one if the step changed the screen),
+//   the step's own handling and the wait for the frame included, that frame's own wall clock
+//   and CPU beside it (BM_DemoWalkTapToPicture, one a display: the median, the slowest, how
+//   many over the goal; the summary names each tap over it and prints a table of every tap);
+// - the notices tab opened by a click on its tab (xdotool) over 40,000 notifications, from
+//   the click's arrival to its picture, at the fitted scales and at 2, a program each
+//   iteration (BM_WindowNoticesTabClicked);
 // - a table scrolled by one row's height, and a key typed into a field, each drawn again
 //   (the wall clock, and the CPU column: the drawing thread's), at the fitted scales and at 2;
 // - the program's own CPU time while its window stays open at rest for ten seconds, and a
 //   window's (the benchmark's own process) while one spinner turns in it for ten seconds;
 // - its resident memory through 24 bursts of 30 resizes on a 4K display.
 // Goals: every frame within one 60 Hz refresh (16.7 ms) of wall clock, but at 3.80 a screen's
-// first frame within two (33 ms); under 1 % of a core the window's at rest, at most 5 % while
-// a spinner turns; at most 15 MB
-// more after the last burst of resizes than after the fourth. Run in an
+// first frame within two (33 ms); every tap of the walk to its picture within 33 ms at 1.35,
+// 1.90 and 2 (and the resized 1.56), 50 ms at 3.80; the notices tab over 40,000 within 100 ms
+// of the click; under 1 % of a core the window's at rest, at most 5 % while a spinner turns;
+// at most 15 MB more after the last burst of resizes than after the fourth. Run in an
 // optimised build on quiet cores: build/ci/bench/window/bench_window
 // (--benchmark_filter=DemoWalk plays only the walks; CAMPUS_BENCH_WALK_SIZES=1366x768 only
-// the walks on those displays, 1024x1400-scale-2 only that one).
+// the walks on those displays, 1024x1400-scale-2 only that one;
+// --benchmark_filter=NoticesTab --benchmark_repetitions=5 the notices tab alone).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>

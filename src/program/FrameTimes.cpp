@@ -74,6 +74,10 @@ FrameTimes::FrameTimes(window::DesktopWindow& desktop, std::string path, bool st
             lastScreen_ = screen;
             // A frame that could not be shown leaves its input to the next.
             if (!answering_) answering_ = std::exchange(waiting_, std::nullopt);
+            if (!answering_ && handling_ && !answeredWhileHandled_) {
+                answering_ = handling_;
+                answeredWhileHandled_ = true;
+            }
             wallStart_ = now();
             cpuStart_ = fnd::threadCpuSeconds();
         },
@@ -89,19 +93,27 @@ FrameTimes::FrameTimes(window::DesktopWindow& desktop, std::string path, bool st
             }
             write("first " + scaleText() + timeText(t.wall, t.cpu));
         });
-    desktop_.setInputTimingHook([this](const window::Input& input, fnd::MonoTime arrived) {
-        inputHandled(arrived, "window: " + kindOf(input));
-    });
+    desktop_.setInputTimingHooks(
+        [this](const window::Input& input, fnd::MonoTime arrived) { inputBegins(arrived, "window: " + kindOf(input)); },
+        [this] { inputHandled(); });
 }
 
 FrameTimes::~FrameTimes() {
     desktop_.frames().setTimingHooks(nullptr, nullptr);
-    desktop_.setInputTimingHook(nullptr);
+    desktop_.setInputTimingHooks(nullptr, nullptr);
 }
 
-void FrameTimes::inputHandled(fnd::MonoTime at, std::string what) {
-    if (waiting_ || !ui::display::isMarked()) return;
-    waiting_ = Input{at, std::move(what)};
+void FrameTimes::inputBegins(fnd::MonoTime at, std::string what) {
+    if (handlingDepth_++ > 0) return;
+    handling_ = Input{at, std::move(what)};
+    answeredWhileHandled_ = false;
+}
+
+void FrameTimes::inputHandled(bool acted) {
+    if (handlingDepth_ == 0 || --handlingDepth_ > 0) return;
+    auto input = std::exchange(handling_, std::nullopt);
+    if (answeredWhileHandled_ || !acted || waiting_ || !ui::display::isMarked()) return;
+    waiting_ = std::move(input);
 }
 
 void FrameTimes::step(const std::string& name, int count) {

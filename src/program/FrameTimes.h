@@ -27,11 +27,14 @@ public:
     FrameTimes(const FrameTimes&) = delete;
     FrameTimes& operator=(const FrameTimes&) = delete;
 
-    // An input that arrived at `at` has been handled: if it changed the screen, the next
-    // frame shown answers it, unless an earlier input since the last frame was shown
-    // already waits for that frame. An input that changed nothing asks for no frame (the
-    // next one, drawn for a timer or data arriving, answers none).
-    void inputHandled(fnd::MonoTime at, std::string what);
+    // An input that arrived at `at` is being handled, until inputHandled(). The first frame
+    // shown after it answers it: one drawn while it is handled (a blocking call's wait), or
+    // the next if the handling changed the screen, unless an earlier input since the last
+    // frame was shown already waits for that frame. An input that changed nothing, or found
+    // nothing to act on (`acted` false), asks for no frame: the next one, drawn for a timer
+    // or data arriving, answers none.
+    void inputBegins(fnd::MonoTime at, std::string what);
+    void inputHandled(bool acted = true);
 
     // At a snapshot step: the line "NAME SCALE WALL/CPU... | WALL/CPU..." (seconds) goes to the
     // file: the frames drawn since the last step, then `count` frames drawn and shown now. A
@@ -59,6 +62,9 @@ private:
     bool steps_ = true, first_ = true;
     std::weak_ptr<ui::ViewController> lastScreen_;
     bool firstOfScreen_ = false;
+    std::optional<Input> handling_;  // the input being handled
+    int handlingDepth_ = 0;          // inputs handed on while one is handled count as part of it
+    bool answeredWhileHandled_ = false;
     std::optional<Input> waiting_;    // the first input handled since the last frame was shown
     std::optional<Input> answering_;  // the one the frame under way answers
     std::vector<Time> times_;

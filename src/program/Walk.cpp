@@ -264,10 +264,11 @@ void Walk::look() {
     const Step& step = steps_[next_];
     if (!retrying_) firstTry_ = now;
     busy_ = true;
-    const auto began = fnd::Clock::current().monotonic();
+    const bool input = step.kind != StepKind::Wait && step.kind != StepKind::Snapshot;
+    if (input && inputBegins_) inputBegins_(step);
     const auto failure = run(step);
+    if (input && inputDone_) inputDone_(step, !failure);
     busy_ = false;
-    if (!failure && onInput_ && step.kind != StepKind::Wait && step.kind != StepKind::Snapshot) onInput_(step, began);
     if (failure && looksAgain(step.kind) && now - firstTry_ < fnd::toDuration(kFindLimit)) {
         retrying_ = true;
         stableLooks_ = kSettledLooks - 1;  // again at the next look that sees the same screen

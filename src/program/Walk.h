@@ -85,10 +85,12 @@ public:
     void checkDisplayMarks() { checkMarks_ = true; }
     // Called after each snapshot step with its name (the window's frame timing).
     void setSnapshotObserver(std::function<void(const std::string&)> observer) { onSnapshot_ = std::move(observer); }
-    // Called after each step done that stands for a person's input (every step but wait and
-    // snapshot), with when it began (the window's frame timing: the step is the input).
-    void setInputObserver(std::function<void(const Step&, fnd::MonoTime began)> observer) {
-        onInput_ = std::move(observer);
+    // Called around each step that stands for a person's input (every step but wait and
+    // snapshot): `begins` as it begins, `done` once it has run, with whether it found what
+    // to act on (the window's frame timing: the step is the input).
+    void setInputObservers(std::function<void(const Step&)> begins, std::function<void(const Step&, bool acted)> done) {
+        inputBegins_ = std::move(begins);
+        inputDone_ = std::move(done);
     }
 
 private:
@@ -104,7 +106,8 @@ private:
     std::size_t next_ = 0;
     std::function<void(int)> finished_;
     std::function<void(const std::string&)> onSnapshot_;
-    std::function<void(const Step&, fnd::MonoTime)> onInput_;
+    std::function<void(const Step&)> inputBegins_;
+    std::function<void(const Step&, bool)> inputDone_;
     fnd::TimerToken timer_;
     ui::Image previous_;
     int stableLooks_ = 0;

@@ -232,9 +232,12 @@ int main(int argc, char** argv) {
             // From the first frame on: the frames that bring each screen count as its own.
             frameTimes = std::make_unique<program::FrameTimes>(*desktop, frameTimesPath);
             walker->setSnapshotObserver([&frameTimes](const std::string& name) { frameTimes->step(name, 20); });
-            walker->setInputObserver([&frameTimes](const walk::Step& step, fnd::MonoTime began) {
-                frameTimes->inputHandled(began, "line " + std::to_string(step.line) + ": " + step.source);
-            });
+            walker->setInputObservers(
+                [&frameTimes](const walk::Step& step) {
+                    frameTimes->inputBegins(fnd::Clock::current().monotonic(),
+                                            "line " + std::to_string(step.line) + ": " + step.source);
+                },
+                [&frameTimes](const walk::Step&, bool acted) { frameTimes->inputHandled(acted); });
         }
         if (!desktop) walker->checkDisplayMarks();
         walker->start();

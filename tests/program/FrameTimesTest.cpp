@@ -1,13 +1,14 @@
 // The window's frames timed from the input that asked for them (--frame-times), in a window on
 // SDL's dummy driver on the manual clock: a click's frame from the click's arrival, its
-// handling included, beside the frame's own time; a frame that answers two inputs from the
-// first; a frame no input asked for (a change of data after a pointer move that changed
-// nothing) from none.
+// handling included, beside the frame's own time; one drawn during the click's blocking call;
+// a frame that answers two inputs from the first, and a walk's step; a frame no input asked
+// for (a change of data after a pointer move that changed nothing) from none.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -46,15 +47,7 @@ protected:
         std::string error;
         desktop = window::DesktopWindow::open({}, &error);
         ASSERT_TRUE(desktop) << error;
-        button->addAction(
-            [this](Control&) {
-                // The press's handling takes its time before the screen changes.
-                clock->advance(handling);
-                button->setBackgroundColor(button->backgroundColor() == Color::rgb(200, 30, 30)
-                                               ? Color::rgb(30, 200, 30)
-                                               : Color::rgb(200, 30, 30));
-            },
-            ControlEventTouchDown);
+        button->addAction([this](Control&) { pressed(); }, ControlEventTouchDown);
         env.window()->addSubview(button);
         env.window()->addSubview(label);
         times = std::make_unique<program::FrameTimes>(*desktop, path);
@@ -115,7 +108,15 @@ protected:
     std::string path = fnd::Paths::documents() + "/frame-times.txt";
     std::shared_ptr<Button> button = std::make_shared<Button>(Rect(0, 100, 60, 44));
     std::shared_ptr<Label> label = std::make_shared<Label>(Rect(20, 300, 280, 40));
-    double handling = 0.05;
+    // The press's handling: by default it takes 50 ms before the screen changes.
+    std::function<void()> pressed = [this] {
+        clock->advance(0.05);
+        recolour();
+    };
+    void recolour() {
+        const Color red = Color::rgb(200, 30, 30);
+        button->setBackgroundColor(button->backgroundColor() == red ? Color::rgb(30, 200, 30) : red);
+    }
     std::unique_ptr<window::DesktopWindow> desktop;
     std::unique_ptr<program::FrameTimes> times;
 };
@@ -137,28 +138,53 @@ TEST_F(FrameTimesTest, AClicksFrameIsTimedFromTheClickItsHandlingIncluded) {
     EXPECT_NEAR(frames[0].wall, 0, 1e-6);
 }
 
+// A press that makes a blocking call (the screens wait for the school's answer, the run loop
+// turning): the frame drawn during the wait (its progress shown) is the press's picture,
+// not the one after the answer.
+TEST_F(FrameTimesTest, AFrameDrawnWhileAClickIsHandledAnswersIt) {
+    pressed = [this] {
+        recolour();
+        clock->advance(0.01);
+        fnd::RunLoop::main().runUntil([this] { return desktop->frames().framesDrawn() == 2; }, 5);
+        clock->advance(0.3);
+        label->setText("已提交");
+    };
+    click();
+    test::runUntilIdle();
+    ASSERT_EQ(desktop->frames().framesDrawn(), 3u);
+    const std::vector<Frame> answered = inputFrames();
+    ASSERT_FALSE(answered.empty());
+    EXPECT_EQ(answered[0].what, "window: button down");
+    EXPECT_NEAR(answered[0].toPicture, 0.01, 1e-6);
+    // The frame after the answer answers the release, which came after the wait, if anything.
+    for (const Frame& f : answered) EXPECT_LT(f.toPicture, 0.3) << f.what;
+}
+
 TEST_F(FrameTimesTest, AFrameThatAnswersTwoInputsIsTimedFromTheFirst) {
-    handling = 0;
+    pressed = [this] { recolour(); };
     click();
     clock->advance(0.01);
     click();
-    // A step of the walk, its screen changed, before the same frame.
-    const auto began = fnd::Clock::current().monotonic();
+    // A step of the walk that changes the screen, before the same frame.
     clock->advance(0.005);
+    times->inputBegins(fnd::Clock::current().monotonic(), "line 3: tap 已读");
     label->setText("已读");
-    times->inputHandled(began, "line 3: tap 已读");
+    times->inputHandled();
     test::runUntilIdle();
     ASSERT_EQ(desktop->frames().framesDrawn(), 2u);
     const std::vector<Frame> answered = inputFrames();
     ASSERT_EQ(answered.size(), 1u);
     EXPECT_NEAR(answered[0].toPicture, 0.015, 1e-6);
 
-    // The walk's step alone: its frame from the step's start.
+    // The walk's step alone: its frame from the step's start. A step that found nothing to
+    // act on asks for no frame.
     clock->advance(0.1);
-    const auto step = fnd::Clock::current().monotonic();
+    times->inputBegins(fnd::Clock::current().monotonic(), "line 4: tap 未读");
     clock->advance(0.02);
     label->setText("未读");
-    times->inputHandled(step, "line 4: tap 未读");
+    times->inputHandled();
+    times->inputBegins(fnd::Clock::current().monotonic(), "line 5: tap 没有");
+    times->inputHandled(false);
     test::runUntilIdle();
     const std::vector<Frame> both = inputFrames();
     ASSERT_EQ(both.size(), 2u);

@@ -780,6 +780,7 @@ void DesktopWindow::flushDeferred() {
 }
 
 void DesktopWindow::dispatch(const Input& in, fnd::MonoTime arrived) {
+    if (handing_) handing_(in, arrived);
     const ui::Point p{in.x, in.y};
     switch (in.kind) {
     case Input::Kind::Down: pointer_->down(p, in.clicks, in.shift); break;
@@ -823,7 +824,7 @@ void DesktopWindow::dispatch(const Input& in, fnd::MonoTime arrived) {
         SDL_SetClipboardText(board.string()->c_str());
         pasteboardSeen_ = board.changeCount();
     }
-    if (inputTimes_) inputTimes_(in, arrived);
+    if (handed_) handed_();
 }
 
 }  // namespace window

@@ -65,11 +65,14 @@ public:
 
     // Delivers input as if it came from the window (also what the window does with it).
     void deliver(const Input& input);
-    // A seam for whoever times the frames (a benchmark): told of each input once the screens
-    // have taken it, with when it reached the program (the first the program could know of
-    // it: the display's connection found readable, or the input delivered).
-    void setInputTimingHook(std::function<void(const Input&, fnd::MonoTime arrived)> hook) {
-        inputTimes_ = std::move(hook);
+    // A seam for whoever times the frames (a benchmark), beside the frame loop's: `handing` as
+    // an input is handed to the screens, with when it reached the program (the first the
+    // program could know of it: the display's connection found readable, or the input
+    // delivered), `handed` once they have taken it. Either may be empty.
+    void setInputTimingHooks(std::function<void(const Input&, fnd::MonoTime arrived)> handing,
+                             std::function<void()> handed) {
+        handing_ = std::move(handing);
+        handed_ = std::move(handed);
     }
     // Reads what the display has said (the events SDL holds): done whenever the display's
     // connection has something to read; tests without a display call it themselves.
@@ -95,7 +98,8 @@ private:
     std::unique_ptr<Keys> keys_;
     std::function<void()> close_;
     bool closed_ = false;
-    std::function<void(const Input&, fnd::MonoTime)> inputTimes_;
+    std::function<void(const Input&, fnd::MonoTime)> handing_;
+    std::function<void()> handed_;
     std::vector<std::pair<Input, fnd::MonoTime>> deferred_;  // with when each arrived
     fnd::TimerToken deferredTimer_, tailTimer_, tailTimer2_, focusTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
