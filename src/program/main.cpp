@@ -17,6 +17,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/map/OfflineProvider.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
@@ -73,6 +74,7 @@ void endProgram(int code) {
         app.stop();
         return;
     }
+    fnd::UserDefaults::standard().synchronize();
     std::fflush(nullptr);
     std::_Exit(code);
 }
@@ -263,6 +265,8 @@ int main(int argc, char** argv) {
     // The application has terminated (window closed, --exit-after, the walk's end): the store
     // closes last, folding its journal back into the file, so the next start finds it whole.
     DBManager::sharedInstance()->close();
+    // The user defaults' last changes, which workers write, are in their file before they stop.
+    fnd::UserDefaults::standard().synchronize();
     // The exit handlers destroy the statics (record descriptors, tables) that a background
     // load may still be reading. Work under way on the pool gets a moment to end; what is
     // still running then (a call waiting on the network) ends with the process, before

@@ -1,7 +1,10 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -32,7 +35,7 @@ void UserDefaults::ensureLoaded() const {
     std::string error;
     if (auto v = readPropertyList(path_, &error); v && v->map()) self->values_ = *v->map();
     self->loaded_ = true;
-    self->unsaved_ = false;
+    self->saved_ = changes_;
 }
 
 Value UserDefaults::object(const std::string& key) const {
@@ -62,25 +65,52 @@ void UserDefaults::set(const std::string& key, Value value) {
     const auto it = values_.find(key);
     const bool removed = value.isAbsent() || value.isNull();
     // The same value again (several screens setting one key as they load) writes nothing.
-    if (!unsaved_ && (removed ? it == values_.end() : it != values_.end() && it->second == value)) return;
+    if (saved_ == changes_ && (removed ? it == values_.end() : it != values_.end() && it->second == value)) return;
     if (removed) values_.erase(key);
     else values_[key] = std::move(value);
-    // Saved at once: a change is never lost to a crash or an early exit.
-    unsaved_ = !writeValues(path_, values_);
+    ++changes_;
+    // Written on a worker: the file's write waits for the disk (tens of milliseconds when it
+    // is busy), which a tap's handling on the main thread must not.
+    if (std::exchange(queued_, true)) return;
+    globalQueue().async([this] {
+        {
+            std::lock_guard queued(mutex_);
+            queued_ = false;
+        }
+        save();
+    });
 }
 
 void UserDefaults::remove(const std::string& key) { set(key, Value()); }
 
-bool UserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
-    ensureLoaded();
-    // Every change was written as it was made; only one whose write failed is left.
-    if (!unsaved_) return true;
-    unsaved_ = !writeValues(path_, values_);
-    return !unsaved_;
+bool UserDefaults::save() {
+    // In order: a write of an earlier state never lands after a later one.
+    std::lock_guard write(writing_);
+    return saveWriting();
 }
 
+bool UserDefaults::saveWriting() {
+    ValueMap values;
+    std::string path;
+    std::uint64_t changes = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!loaded_ || saved_ == changes_) return true;
+        values = values_;
+        path = path_;
+        changes = changes_;
+    }
+    if (!writeValues(path, values)) return false;
+    std::lock_guard lock(mutex_);
+    saved_ = std::max(saved_, changes);
+    return true;
+}
+
+bool UserDefaults::synchronize() { return save(); }
+
 void UserDefaults::reload() {
+    std::lock_guard write(writing_);
+    saveWriting();
     std::lock_guard lock(mutex_);
     loaded_ = false;
     ensureLoaded();

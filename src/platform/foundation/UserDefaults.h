@@ -1,5 +1,6 @@
 #pragma once
 // Keys to Values, persisted as a property list under Paths::preferences().
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -15,24 +16,32 @@ public:
     std::string string(const std::string& key) const;  // "" unless a text
     bool boolean(const std::string& key) const;        // false unless true / non-zero
     double real(const std::string& key) const;
+    // Takes effect at once; the file is written on a worker, as soon as it can be, with the
+    // state then (a screen's tap never waits for the disk). Setting a key to the value it
+    // holds writes nothing.
     void set(const std::string& key, Value value);  // absent or null removes the key (a property list holds no null)
     void remove(const std::string& key);
-    // Writes what a failed write left unsaved (each change is written as it is made, and
-    // setting a key to the value it holds writes nothing); false when that fails again.
+    // Writes what is not written yet (a write under way is waited for; one that failed is
+    // tried again); false when that fails. The program's end calls it.
     bool synchronize();
 
     // Drops the in-memory state and reloads from the current documents folder (tests,
-    // and after Paths::setDocuments).
+    // and after Paths::setDocuments), once what was set is written where it belongs.
     void reload();
 
 private:
     UserDefaults() = default;
-    mutable std::mutex mutex_;
+    void ensureLoaded() const;
+    bool save();
+    bool saveWriting();  // with writing_ held
+
+    mutable std::mutex mutex_;  // the values and the counts of changes
+    std::mutex writing_;        // one write of the file at a time, each of a later state
     ValueMap values_;
     bool loaded_ = false;
-    bool unsaved_ = false;  // a write failed: the file lacks a change
+    bool queued_ = false;                    // a write waits for a worker
+    std::uint64_t changes_ = 0, saved_ = 0;  // changes made, and how many of them the file holds
     std::string path_;
-    void ensureLoaded() const;
 };
 
 }  // namespace fnd

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -225,6 +226,7 @@ TEST(UserDefaults, OnlyAChangeIsWritten) {
     auto& d = UserDefaults::standard();
     const std::string file = Paths::preferences() + "/defaults.plist";
     d.set("line", "最后更新: 2026/3/2 08:00");
+    ASSERT_TRUE(d.synchronize());
     std::filesystem::remove(file);
     d.set("line", "最后更新: 2026/3/2 08:00");
     d.remove("absent");
@@ -236,4 +238,24 @@ TEST(UserDefaults, OnlyAChangeIsWritten) {
     d.remove("line");
     d.reload();
     EXPECT_TRUE(d.object("line").isAbsent());
+}
+
+// The file is written on workers, the setter not waiting: keys set from two threads at once,
+// each many times, end in the file as they were set last, never an earlier state after it.
+TEST(UserDefaults, TheFileEndsWithTheLastValuesSetFromAnyThread) {
+    auto& d = UserDefaults::standard();
+    const auto burst = [&d](const std::string& key) {
+        for (int i = 1; i <= 200; ++i) d.set(key, std::to_string(i));
+    };
+    std::thread other(burst, "other");
+    burst("main");
+    other.join();
+    ASSERT_TRUE(d.synchronize());
+    d.reload();
+    EXPECT_EQ(d.string("main"), "200");
+    EXPECT_EQ(d.string("other"), "200");
+    d.remove("main");
+    d.remove("other");
+    d.reload();
+    EXPECT_TRUE(d.object("main").isAbsent());
 }
