@@ -152,10 +152,9 @@ void MainTabbarViewController::startLocationFix() {
                     }
                     if (marks.empty()) return;
                     const auto state = marks.front().addressDictionary.find("State");
-                    auto& defaults = fnd::UserDefaults::standard();
-                    defaults.set(kCurrentCityKey,
-                                 state != marks.front().addressDictionary.end() ? state->second : fnd::Value());
-                    defaults.synchronize();
+                    // Written out at once, on a worker.
+                    fnd::UserDefaults::standard().set(
+                        kCurrentCityKey, state != marks.front().addressDictionary.end() ? state->second : fnd::Value());
                 });
         }));
     locationManager_->setFailureHandler([](const device::LocationError& error) {

@@ -252,6 +252,10 @@ int main(int argc, char** argv) {
         exitTimer = fnd::RunLoop::main().performAfterDelay(exitAfter, end);
         endLateMainThread(exitAfter);
     }
+    // The store's file is opened (made, at the first start) on a worker while the first
+    // screen shows: otherwise the first tap that records a click (the login's) waited on the
+    // main thread for it, tens of milliseconds of the disk's.
+    fnd::globalQueue().async([] { (void)DBManager::sharedInstance(); });
     auto delegate = std::make_shared<AppDelegate>();
     // The chat session over the real stream; the stanza senders reach it as the current one.
     auto chat = std::make_shared<XMPPSession>();

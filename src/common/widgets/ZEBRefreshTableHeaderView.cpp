@@ -69,9 +69,8 @@ void ZEBRefreshTableHeaderView::refreshLastUpdatedDate() {
     std::string line = kLastUpdatedFormat;
     line.replace(line.find("%@"), 2, fnd::DateFormatter::formatStyled(*date, true, true));
     lastUpdatedLabel_->setText(line);
-    auto& defaults = fnd::UserDefaults::standard();
-    defaults.set(kLastRefreshKey, fnd::Value(line));
-    defaults.synchronize();
+    // Written out at once, on a worker: a list's load does not wait for the disk.
+    fnd::UserDefaults::standard().set(kLastRefreshKey, fnd::Value(line));
 }
 
 void ZEBRefreshTableHeaderView::setState(ZEBPullRefreshState state) {

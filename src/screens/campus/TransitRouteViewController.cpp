@@ -270,8 +270,8 @@ void MySchoolViewController::choosePlace(const mapkit::Annotation& place) {
     auto& defaults = fnd::UserDefaults::standard();
     defaults.set(kSchoolKey, name);
     defaults.set(kLatitudeKey, coordinateText(endPTT_.latitude));
+    // Written out at once, on a worker: the choice does not wait for the disk.
     defaults.set(kLongitudeKey, coordinateText(endPTT_.longitude));
-    defaults.synchronize();
 }
 
 // ---- transit between two places
