@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
 #include <unicode/usetiter.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1406,6 +1407,54 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     fnd::drainQueuesForTesting();
     EXPECT_EQ(kept.bytes(), all);
     EXPECT_TRUE(copied == drawnFirst);
+}
+
+namespace keptsource {
+
+using render::SurfacePtr;
+using render::detail::PictureKey;
+using render::detail::PreparedPictures;
+
+SurfacePtr blankSurface(int side) {
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side), cairo_surface_destroy);
+}
+
+void paintGrey(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+    cairo_paint(cr);
+}
+
+// A picture made from a source, and a second one made from the first, kept by the cache
+// alone; then `letGo` has the cache let the first one go.
+void keptPictureThatIsASource(const std::function<void(SurfacePtr&)>& letGo) {
+    auto& kept = PreparedPictures::shared();
+    SurfacePtr source = blankSurface(40);
+    SurfacePtr first = kept.get(PictureKey{source.get(), 20, 20}, source, paintGrey).surface;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(kept.get(PictureKey{first.get(), 10, 10}, first, paintGrey));
+    first.reset();  // the cache holds the first picture, now a watched source, alone
+    letGo(source);
+}
+
+// Let go under the cache's lock, the first picture's last reference ran cairo's callback for
+// a watched source, which took the same lock again: the thread waited on itself for good.
+// Each way in a process of its own, which its alarm ends if so.
+[[noreturn]] void lettingGo(const std::function<void(SurfacePtr&)>& letGo) {
+    ::alarm(5);
+    keptPictureThatIsASource(letGo);
+    std::_Exit(PreparedPictures::shared().bytes() == 0 ? 0 : 1);
+}
+
+}  // namespace keptsource
+
+TEST_F(RendererTest, AKeptPictureThatIsAlsoASourceIsLetGoWithoutTheCacheWaitingOnItself) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Trimmed to its budget (what clear does with none).
+    EXPECT_EXIT(keptsource::lettingGo([](keptsource::SurfacePtr&) { keptsource::PreparedPictures::shared().clear(); }),
+                ::testing::ExitedWithCode(0), "");
+    // Its own source gone, which takes its pictures with it.
+    EXPECT_EXIT(keptsource::lettingGo([](keptsource::SurfacePtr& source) { source.reset(); }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 // A frame waiting for its memory leaves a picture file no worker has decoded yet to the
