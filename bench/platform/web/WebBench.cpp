@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/foundation/Allocator.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/image/ImageCache.h"
@@ -285,7 +286,7 @@ constexpr int kOpens = 200, kFirstOpens = 10;
 constexpr const char* kArticleMemoryFlag = "--article-memory";
 
 int articleMemory() {
-    render::mapLargeBlocksApart();  // as the program's start sets it
+    fnd::mapLargeBlocksApart();  // as the program's start sets it
     Reader reader;
     double afterFirst = 0;
     for (int i = 0; i < kOpens; ++i) {

@@ -1240,40 +1240,14 @@ TEST_F(RendererTest, ResizableImagesKeepTheirCornersAndStretchOrRepeatTheMiddle)
     EXPECT_TRUE(redder(at(tiled, 35.5, 20)));
 }
 
-// Keeps every thread of the worker pool busy until released: what a frame leaves to the
-// workers waits meanwhile. The workers share its state, so they may wake after it is gone.
+// Keeps the worker pool from beginning any task until released: what a frame leaves to the
+// workers waits meanwhile.
 class WorkersHeld {
 public:
-    WorkersHeld() {
-        for (int i = 0; i < kPoolThreads; ++i)
-            fnd::globalQueue().async([state = state_] {
-                std::unique_lock lock(state->mutex);
-                ++state->started;
-                state->changed.notify_all();
-                state->changed.wait(lock, [&state] { return state->released; });
-            });
-        std::unique_lock lock(state_->mutex);
-        holding_ = state_->changed.wait_for(lock, std::chrono::seconds(5),
-                                            [this] { return state_->started == kPoolThreads; });
-    }
-    ~WorkersHeld() { release(); }
-    bool holding() const { return holding_; }
-    void release() {
-        std::lock_guard lock(state_->mutex);
-        state_->released = true;
-        state_->changed.notify_all();
-    }
-
-private:
-    static constexpr int kPoolThreads = 64;  // the pool's largest
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        int started = 0;
-        bool released = false;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-    bool holding_ = false;
+    WorkersHeld() { fnd::pauseGlobalQueueForTesting(true); }
+    ~WorkersHeld() { fnd::pauseGlobalQueueForTesting(false); }
+    WorkersHeld(const WorkersHeld&) = delete;
+    WorkersHeld& operator=(const WorkersHeld&) = delete;
 };
 
 // A news picture in a list scrolled so that it shows only in part, added to the root.
@@ -1341,7 +1315,6 @@ TEST_F(RendererTest, APictureFirstDrawnAtAFractionalScaleIsTheOneItsCopyShowsAft
         std::vector<unsigned char> first;
         {
             WorkersHeld workers;
-            ASSERT_TRUE(workers.holding());
             first = frame();
             // The frame made no copy itself.
             EXPECT_EQ(render::detail::PreparedPictures::shared().bytes(), 0u);
@@ -1385,7 +1358,6 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     {
         // Drawn from the pictures themselves, as a first frame is.
         WorkersHeld workers;
-        ASSERT_TRUE(workers.holding());
         drawnFirst = frame();
     }
     fnd::drainQueuesForTesting();
@@ -1395,7 +1367,6 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     kept.clear();
     {
         WorkersHeld workers;
-        ASSERT_TRUE(workers.holding());
         render::askForPictures(root, o);
         EXPECT_EQ(kept.bytes(), 0u);  // asked for, not made here
         EXPECT_FALSE(render::waitForPictures(0.02));
@@ -1476,7 +1447,6 @@ TEST_F(RendererTest, AFileNotDecodedYetIsDecodedOnAWorkerAndItsPictureAskedForAf
     bool pending = false;
     {
         WorkersHeld workers;
-        ASSERT_TRUE(workers.holding());
         EXPECT_EQ(render::askForPictures(root, o), std::set<std::string>{path});
         (void)render::detail::decodedSurfaceForFile(path, pending);
         EXPECT_TRUE(pending);  // not decoded here
@@ -1506,7 +1476,6 @@ TEST_F(RendererTest, ADecodedPictureGivenToAViewIsMadeReadyOnAWorker) {
     fnd::drainQueuesForTesting();
     {
         WorkersHeld workers;
-        ASSERT_TRUE(workers.holding());
         {
             auto brief = std::make_shared<const ui::Image>(opaqueBlend());
             gone = brief;
