@@ -267,9 +267,8 @@ void BM_MainThreadHold(benchmark::State& state) {
 }
 BENCHMARK(BM_MainThreadHold)->DenseRange(0, 6)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Resident memory, after the heaps gave back what they hold free.
+// Resident memory as the program holds it: what the heaps keep free counts, as it does there.
 double residentKilobytes() {
-    ::malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
     statm >> size >> resident;
