@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "facade/PELXWebServiceHelper.h"
 #include "messaging/XMPPSession.h"
 #include "messaging/screens/ChatScreens.h"
+#include "platform/foundation/Allocator.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -65,7 +67,6 @@ std::size_t residentBytes() { return statusField("VmRSS"); }
 std::size_t peakResidentBytes() { return statusField("VmHWM"); }
 
 void resetPeak() {
-    ::malloc_trim(0);
     // "5" starts the peak resident size anew from the current one.
     std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -202,7 +203,14 @@ double Ground::clientCpuSeconds() const {
 
 void Ground::layout() { ui_->window()->layoutIfNeeded(); }
 
-void Ground::drawFrame() { benchmark::DoNotOptimize(render::renderView(ui_->window())); }
+void Ground::drawFrame() {
+    // Into memory kept from frame to frame, as a window draws into its surface.
+    const ui::Size size = render::pixelSize();
+    const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+    frame_.resize(static_cast<std::size_t>(width) * height * 4);
+    benchmark::DoNotOptimize(
+        render::renderInto(ui_->window(), {}, render::Pixels{frame_.data(), width, height, width * 4}));
+}
 
 void Ground::scrollFrame(ui::TableView& table) {
     const double screen = table.bounds().height();
@@ -309,12 +317,9 @@ void openBench(benchmark::State& state, const Case* c, long size) {
 
 // Opens, takes every step the size asks for, then scrolls by a screen a frame: the time of
 // a frame is the screen's part (the scroll, the cells coming into view made and laid out);
-// the drawing of its pixels, which does not depend on the data, is counted apart. The
-// memory counted is the peak the process reached over all of it.
+// the drawing of its pixels, which does not depend on the data, is counted apart.
 void scrollBench(benchmark::State& state, const Case* c, long size) {
     auto ground = groundFor(*c, size);
-    resetPeak();
-    const std::size_t before = residentBytes();
     auto table = c->open(*ground, size);
     if (!table) {
         state.SkipWithError("the screen showed no list");
@@ -341,10 +346,8 @@ void scrollBench(benchmark::State& state, const Case* c, long size) {
         drawing += ground->clientCpuSeconds() - laidOut;
         state.SetIterationTime(laidOut - start);
     }
-    const std::size_t peak = peakResidentBytes();
     state.counters["rows"] = rows;
     state.counters["draw_ms"] = state.iterations() ? drawing * 1e3 / static_cast<double>(state.iterations()) : 0.0;
-    state.counters["peak_MB"] = peak > before ? static_cast<double>(peak - before) / (1 << 20) : 0.0;
     setSize(state, *c, size);
 }
 
@@ -372,97 +375,19 @@ void moreBench(benchmark::State& state, const Case* c, long size) {
     setSize(state, *c, size);
 }
 
-// The process's peak resident memory from before the open over the open, every step and a
-// scroll through the whole list, against the same with an empty store.
-void memoryBench(benchmark::State& state, const Case* c, long size) {
-    auto ground = groundFor(*c, size);
-    resetPeak();
-    const std::size_t before = residentBytes();
-    for (auto _ : state) {
-        auto table = c->open(*ground, size);
-        if (!table) {
-            state.SkipWithError("the screen showed no list");
-            return;
-        }
-        ground->drawFrame();
-        // An empty store has no page to ask for (the chat would wait for its server).
-        if (size > 0 && c->more) {
-            const StepsTaken taken = runSteps(*c, *ground, *table, size, [&] { ground->layout(); });
-            if (!taken.error.empty()) {
-                state.SkipWithError(taken.error.c_str());
-                return;
-            }
-        }
-        const double screens = table->contentSize().height / std::max(1.0, table->bounds().height());
-        for (int i = 0; i <= static_cast<int>(screens); ++i) ground->scrollFrame(*table);
-        ground->drawFrame();
-        state.SetIterationTime(0);
-    }
-    state.counters["before_MB"] = static_cast<double>(before) / (1 << 20);
-    state.counters["process_MB"] = static_cast<double>(peakResidentBytes()) / (1 << 20);
-    setSize(state, *c, size);
-}
-
-// ---------------------------------------------------------------- the first open
+// ---------------------------------------------------------------- processes of their own
+//
+// The first open and the memory are measured in a process of their own (this program again)
+// over the case's store file, filled and closed beforehand by the parent, so that filling it
+// leaves nothing in that heap; there another screen (the conversation list) opens and draws
+// its frame first, so that what a process makes once (fonts, caches) is made. Memory so is
+// what the screen takes in a running program, not what earlier cases left free in a heap.
 
 constexpr std::string_view kFirstOpenFlag = "--first-open=";
+constexpr std::string_view kMemoryFlag = "--memory=";
 constexpr std::string_view kStoreFlag = "--store=";
 
-// What a first open measured, as its process prints it on one line.
-struct FirstOpen {
-    double seconds = -1;
-    double heapBytes = 0;  // the heap the open left in use (the list and the screens)
-    double pageFaults = 0;
-};
-
 std::string storeFile() { return fnd::Paths::inDocuments(StoreSchema::kDatabaseFileName); }
-
-// The process's page faults served without reading a file: mostly memory touched the first time.
-long minorFaults() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
-}
-
-// The child process: the store file made beforehand (by the parent, so that filling it
-// leaves nothing in this heap), another screen opened first, then the case's screen opened
-// once and timed, its frame drawn.
-int runFirstOpen(std::string_view spec, const std::string& stored) {
-    const auto slash = spec.rfind('/');
-    const std::string name(spec.substr(0, slash));
-    const long size = slash == std::string_view::npos ? -1 : std::atol(std::string(spec.substr(slash + 1)).c_str());
-    for (const Case& c : cases()) {
-        if (c.name != name) continue;
-        auto ground = std::make_unique<Ground>(schoolOf(c, size));
-        ground->closeStore();
-        std::error_code ec;
-        std::filesystem::copy_file(stored, storeFile(), std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            std::fprintf(stderr, "cannot take the store %s: %s\n", stored.c_str(), ec.message().c_str());
-            return 1;
-        }
-        openAnotherScreen(*ground);
-        // The case's screen reads the file as after a launch, as the open cases do.
-        ground->closeStore();
-        const std::size_t heapBefore = ::mallinfo2().uordblks;
-        const long faultsBefore = minorFaults();
-        const double start = ground->clientCpuSeconds();
-        auto table = c.open(*ground, size);
-        ground->drawFrame();
-        const double seconds = ground->clientCpuSeconds() - start;
-        const std::size_t heapAfter = ::mallinfo2().uordblks;
-        const long faults = minorFaults() - faultsBefore;
-        if (!table) {
-            std::fprintf(stderr, "the screen showed no list\n");
-            return 1;
-        }
-        std::printf("first-open %.9f %zu %ld\n", seconds, heapAfter > heapBefore ? heapAfter - heapBefore : 0, faults);
-        std::fflush(stdout);
-        return 0;
-    }
-    std::fprintf(stderr, "no case %s\n", name.c_str());
-    return 1;
-}
 
 // The case's store at the size, filled and closed, copied into a folder of its own; the
 // folder, or empty when it could not be made.
@@ -471,13 +396,51 @@ std::string storeAt(const Case& c, long size) {
     const char* dir = ::mkdtemp(tmpl);
     if (!dir) return {};
     auto ground = groundFor(c, size);
+    if (!c.fill) return dir;  // the school holds the case's data: the store stays as a launch leaves it
     std::error_code ec;
     std::filesystem::copy_file(storeFile(), std::string(dir) + "/" + StoreSchema::kDatabaseFileName, ec);
     return ec ? std::string() : std::string(dir);
 }
 
-// Runs the first open of the case at the size in a process of its own (this program again).
-std::optional<FirstOpen> firstOpenInChild(const Case& c, long size, const std::string& stored, std::string* error) {
+// In the child: the ground of the case named by "CASE/SIZE" over the stored file, another
+// screen opened first and the store closed, so that the case's screen reads the file as
+// after a launch; none (with a line on standard error) when it cannot be made.
+std::unique_ptr<Ground> childGround(std::string_view spec, const std::string& stored, const Case** which,
+                                    long* sizeOut) {
+    const auto slash = spec.rfind('/');
+    const std::string name(spec.substr(0, slash));
+    const long size = slash == std::string_view::npos ? -1 : std::atol(std::string(spec.substr(slash + 1)).c_str());
+    for (const Case& c : cases()) {
+        if (c.name != name) continue;
+        auto ground = std::make_unique<Ground>(schoolOf(c, size));
+        ground->closeStore();
+        std::error_code ec;
+        if (c.fill)
+            std::filesystem::copy_file(stored, storeFile(), std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "cannot take the store %s: %s\n", stored.c_str(), ec.message().c_str());
+            return nullptr;
+        }
+        openAnotherScreen(*ground);
+        ground->closeStore();
+        *which = &c;
+        *sizeOut = size;
+        return ground;
+    }
+    std::fprintf(stderr, "no case %s\n", name.c_str());
+    return nullptr;
+}
+
+// Runs this program again with `flag` for the case at the size over a store made for it;
+// the `count` numbers its line beginning with `tag` gives, or none (with the reason in
+// `error`).
+std::optional<std::vector<double>> inChild(std::string_view flag, const char* tag, std::size_t count, const Case& c,
+                                           long size, std::string* error) {
+    const std::string dir = storeAt(c, size);
+    if (dir.empty()) {
+        *error = "the store could not be made";
+        return std::nullopt;
+    }
     int out[2];
     if (::pipe(out) != 0) {
         *error = "no pipe";
@@ -489,9 +452,9 @@ std::optional<FirstOpen> firstOpenInChild(const Case& c, long size, const std::s
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
     std::string self = "/proc/self/exe";
-    std::string open = std::string(kFirstOpenFlag) + c.name + "/" + std::to_string(size);
-    std::string store = std::string(kStoreFlag) + stored;
-    char* argv[] = {self.data(), open.data(), store.data(), nullptr};
+    std::string what = std::string(flag) + c.name + "/" + std::to_string(size);
+    std::string store = std::string(kStoreFlag) + dir + "/" + StoreSchema::kDatabaseFileName;
+    char* argv[] = {self.data(), what.data(), store.data(), nullptr};
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -504,41 +467,131 @@ std::optional<FirstOpen> firstOpenInChild(const Case& c, long size, const std::s
     }
     ::close(out[0]);
     int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        *error = "the first open's process failed";
+    const bool ran = spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    if (!ran) {
+        *error = std::string("the process of ") + tag + " failed";
         return std::nullopt;
     }
-    FirstOpen result;
-    const auto at = text.rfind("first-open ");
-    if (at == std::string::npos || std::sscanf(text.c_str() + at, "first-open %lf %lf %lf", &result.seconds,
-                                               &result.heapBytes, &result.pageFaults) != 3) {
-        *error = "the first open's process said nothing";
+    const auto at = text.rfind(std::string(tag) + " ");
+    if (at == std::string::npos) {
+        *error = std::string("the process of ") + tag + " said nothing";
         return std::nullopt;
     }
-    return result;
+    std::vector<double> numbers;
+    std::istringstream line(text.substr(at + std::strlen(tag) + 1));
+    for (double v; line >> v;) numbers.push_back(v);
+    if (numbers.size() != count) {
+        *error = std::string("the process of ") + tag + " said too little";
+        return std::nullopt;
+    }
+    return numbers;
 }
 
-// One first open a repetition, each in a fresh process, over the same store file.
-void firstOpenBench(benchmark::State& state, const Case* c, long size) {
-    const std::string dir = storeAt(*c, size);
-    if (dir.empty()) {
-        state.SkipWithError("the store could not be made");
-        return;
+// The heap in use, its blocks mapped on their own (4 MiB and more) with it.
+std::size_t heapInUse() {
+    const struct mallinfo2 heap = ::mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+// The process's page faults served without reading a file: mostly memory touched the first time.
+long minorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The child of a first open: the case's screen opened once and timed, its frame drawn;
+// prints its CPU seconds, the heap it left in use (the list and the screens) and its page
+// faults.
+int runFirstOpen(std::string_view spec, const std::string& stored) {
+    const Case* c = nullptr;
+    long size = 0;
+    auto ground = childGround(spec, stored, &c, &size);
+    if (!ground) return 1;
+    const std::size_t heapBefore = heapInUse();
+    const long faultsBefore = minorFaults();
+    const double start = ground->clientCpuSeconds();
+    auto table = c->open(*ground, size);
+    ground->drawFrame();
+    const double seconds = ground->clientCpuSeconds() - start;
+    const std::size_t heapAfter = heapInUse();
+    const long faults = minorFaults() - faultsBefore;
+    if (!table) {
+        std::fprintf(stderr, "the screen showed no list\n");
+        return 1;
     }
+    std::printf("first-open %.9f %zu %ld\n", seconds, heapAfter > heapBefore ? heapAfter - heapBefore : 0, faults);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The child of a memory figure: the case's screen opened and drawn, every step the size asks
+// for taken (none over an empty store: the chat would wait for its server), the whole list
+// scrolled through a screen at a time and a frame drawn; prints the peak resident memory
+// over it above what was resident before the open, and the process's peak.
+int runMemory(std::string_view spec, const std::string& stored) {
+    const Case* c = nullptr;
+    long size = 0;
+    auto ground = childGround(spec, stored, &c, &size);
+    if (!ground) return 1;
+    resetPeak();
+    const std::size_t before = residentBytes();
+    auto table = c->open(*ground, size);
+    if (!table) {
+        std::fprintf(stderr, "the screen showed no list\n");
+        return 1;
+    }
+    ground->drawFrame();
+    if (size > 0 && c->more) {
+        const StepsTaken taken = runSteps(*c, *ground, *table, size, [&] { ground->layout(); });
+        if (!taken.error.empty()) {
+            std::fprintf(stderr, "%s\n", taken.error.c_str());
+            return 1;
+        }
+    }
+    const double screens = table->contentSize().height / std::max(1.0, table->bounds().height());
+    for (int i = 0; i <= static_cast<int>(screens); ++i) ground->scrollFrame(*table);
+    ground->drawFrame();
+    const std::size_t peak = peakResidentBytes();
+    std::printf("memory %zu %zu\n", peak > before ? peak - before : 0, peak);
+    std::fflush(stdout);
+    return 0;
+}
+
+// A figure a repetition, each from a fresh process; `report` sets the iteration's time and
+// counters from the numbers it printed.
+void inChildBench(benchmark::State& state, const Case& c, long size, std::string_view flag, const char* tag,
+                  std::size_t count, const std::function<void(const std::vector<double>&)>& report) {
     for (auto _ : state) {
         std::string error;
-        const auto open = firstOpenInChild(*c, size, dir + "/" + StoreSchema::kDatabaseFileName, &error);
-        if (!open) {
+        const auto numbers = inChild(flag, tag, count, c, size, &error);
+        if (!numbers) {
             state.SkipWithError(error.c_str());
             break;
         }
-        state.SetIterationTime(open->seconds);
-        state.counters["heap_MB"] = open->heapBytes / (1 << 20);
-        state.counters["page_faults"] = open->pageFaults;
+        report(*numbers);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    setSize(state, *c, size);
+    setSize(state, c, size);
+}
+
+void firstOpenBench(benchmark::State& state, const Case* c, long size) {
+    inChildBench(state, *c, size, kFirstOpenFlag, "first-open", 3, [&state](const std::vector<double>& open) {
+        state.SetIterationTime(open[0]);
+        state.counters["heap_MB"] = open[1] / (1 << 20);
+        state.counters["page_faults"] = open[2];
+    });
+}
+
+// The screen's memory: the peak above what the process held before the open, and the
+// process's peak (compared with an empty store's).
+void memoryBench(benchmark::State& state, const Case* c, long size) {
+    inChildBench(state, *c, size, kMemoryFlag, "memory", 2, [&state](const std::vector<double>& memory) {
+        state.SetIterationTime(0);
+        state.counters["peak_MB"] = memory[0] / (1 << 20);
+        state.counters["process_MB"] = memory[1] / (1 << 20);
+    });
 }
 
 // ---------------------------------------------------------------- the summary
@@ -603,7 +656,8 @@ public:
                 } else {
                     out << "–";
                 }
-                out << " | " << (scroll.peakMB >= 0 ? number(scroll.peakMB, 1) : "–") << " |\n";
+                const Figure memory = figure(c, "memory", size);
+                out << " | " << (memory.peakMB >= 0 ? number(memory.peakMB, 1) : "–") << " |\n";
             }
         }
         // What each step measured stands on: as many steps as the size asks for, or every
@@ -717,9 +771,20 @@ int main(int argc, char** argv) {
         break;
     }
     // A first open's own process (firstOpenBench starts it): it opens and prints, no more.
-    if (argc == 3 && std::string_view(argv[1]).rfind(kFirstOpenFlag, 0) == 0 &&
-        std::string_view(argv[2]).rfind(kStoreFlag, 0) == 0)
-        return runFirstOpen(std::string_view(argv[1]).substr(kFirstOpenFlag.size()), argv[2] + kStoreFlag.size());
+    if (argc == 3 && std::string_view(argv[2]).rfind(kStoreFlag, 0) == 0) {
+        const std::string_view what = argv[1];
+        if (what.rfind(kFirstOpenFlag, 0) == 0)
+            return runFirstOpen(what.substr(kFirstOpenFlag.size()), argv[2] + kStoreFlag.size());
+        if (what.rfind(kMemoryFlag, 0) == 0)
+            return runMemory(what.substr(kMemoryFlag.size()), argv[2] + kStoreFlag.size());
+    }
+    // Once a repetition, in a fresh process.
+    const auto registerMemory = [](const Case& c, long size) {
+        benchmark::RegisterBenchmark((c.name + "/memory/" + std::to_string(size)).c_str(), memoryBench, &c, size)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
+    };
     for (const Case& c : cases()) {
         for (const long size : c.sizes) {
             const std::string at = "/" + std::to_string(size);
@@ -744,15 +809,12 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond)
                     ->UseManualTime()
                     ->Iterations(1);
+            registerMemory(c, size);
             if (brief) break;
         }
-        for (const long size : c.memorySizes) {
-            if (brief && size != 0) continue;
-            benchmark::RegisterBenchmark((c.name + "/memory/" + std::to_string(size)).c_str(), memoryBench, &c, size)
-                ->Unit(benchmark::kMillisecond)
-                ->UseManualTime()
-                ->Iterations(1);
-        }
+        for (const long size : c.memorySizes)
+            if ((size == 0 || !brief) && std::find(c.sizes.begin(), c.sizes.end(), size) == c.sizes.end())
+                registerMemory(c, size);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

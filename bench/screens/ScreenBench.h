@@ -28,7 +28,7 @@ namespace screenbench {
 // Resident memory of the process, in bytes, and its peak since the last reset.
 std::size_t residentBytes();
 std::size_t peakResidentBytes();
-// Gives freed memory back to the system and starts the peak anew from what is resident.
+// Starts the peak anew from what is resident.
 void resetPeak();
 
 // A documents folder of its own with a fresh store, a quiet log, the manual clock, the
@@ -89,6 +89,7 @@ private:
     std::shared_ptr<void> chat_;
     std::shared_ptr<void> chatSession_;  // holds the student the chat screens read
     std::shared_ptr<ui::NavigationController> nav_;
+    std::vector<unsigned char> frame_;  // the pixels frames are drawn into
 };
 
 // One case of the table.

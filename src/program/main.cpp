@@ -13,6 +13,7 @@
 #include "app/AppDelegate.h"
 #include "app/Scenes.h"
 #include "messaging/XMPPSession.h"
+#include "platform/foundation/Allocator.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -53,6 +54,11 @@ constexpr const char* kUsage =
     "                        screen is drawn and shown 20 times, and a line \"NAME SCALE WALL/CPU... |\n"
     "                        WALL/CPU...\" is added: the frames drawn since the last snapshot step (those\n"
     "                        that answer an input WALL/CPU/TO-PICTURE), then the 20\n";
+
+// The worker pool yields the processor to the thread that draws (CFS gives a thread of 10 a
+// tenth of the share of one of 0): on two cores a frame shared them with a burst of pictures
+// being made.
+constexpr int kWorkersNiceness = 10;
 
 constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 
@@ -136,7 +142,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    render::mapLargeBlocksApart();
+    // Settings of the whole process, before any thread starts.
+    fnd::mapLargeBlocksApart();
+    fnd::setGlobalWorkersNiceness(kWorkersNiceness);
     (void)fnd::RunLoop::main();  // this thread is the main thread
     std::string snapshotPath, walkPath, snapshotDir, frameTimesPath;
     double exitAfter = -1;

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/foundation/Allocator.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/image/ImageCache.h"
@@ -266,9 +267,8 @@ void BM_MainThreadHold(benchmark::State& state) {
 }
 BENCHMARK(BM_MainThreadHold)->DenseRange(0, 6)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// Resident memory, after the heaps gave back what they hold free.
+// Resident memory as the program holds it: what the heaps keep free counts, as it does there.
 double residentKilobytes() {
-    ::malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
     statm >> size >> resident;
@@ -285,7 +285,7 @@ constexpr int kOpens = 200, kFirstOpens = 10;
 constexpr const char* kArticleMemoryFlag = "--article-memory";
 
 int articleMemory() {
-    render::mapLargeBlocksApart();  // as the program's start sets it
+    fnd::mapLargeBlocksApart();  // as the program's start sets it
     Reader reader;
     double afterFirst = 0;
     for (int i = 0; i < kOpens; ++i) {

@@ -1,5 +1,7 @@
 #include "platform/foundation/Dispatch.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <future>
@@ -78,10 +81,23 @@ public:
 
 // ---- global worker pool
 
+// The processors the calling thread may run on (taskset, a container's cpuset), two at least.
+std::size_t processorsAllowed() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int count = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    const std::size_t known = count > 0 ? static_cast<std::size_t>(count) : std::thread::hardware_concurrency();
+    return std::max<std::size_t>(2, known);
+}
+
+// One thread a processor the process may use: its work is mostly the processor's (pictures,
+// a page's layout). A task may also hold its thread while it waits (a screen's load for the
+// school's answer): when queued work has waited kWaitBeforeGrowing with none of it started,
+// one more thread is made, up to kGrowth times the first ones.
 class GlobalQueue final : public Queue {
 public:
     void async(Task task) override {
-        bool spawn = false;
+        bool spawn = false, watch = false;
         {
             std::unique_lock lock(mutex_);
             if (stopped_) {
@@ -89,33 +105,47 @@ public:
                 return;  // the program is ending; the task goes unrun
             }
             pending_.push_back(std::move(task));
-            // Work may block waiting for other work (a nested blocking call), so the pool
-            // grows instead of letting a queued task wait behind it.
-            if (idle_ < pending_.size() && threads_ < kMaxThreads) {
-                ++threads_;
-                ++idle_;
-                spawn = true;
+            if (idle_ < pending_.size()) {
+                if (threads_ < base_) {
+                    ++threads_;
+                    ++idle_;
+                    spawn = true;
+                } else if (!watching_ && threads_ < bound()) {
+                    watching_ = watch = true;
+                }
             }
         }
         cv_.notify_one();
-        if (spawn) std::thread([this] { work(); }).detach();
+        if (spawn) startThread();
+        if (watch) std::thread([this] { watchForHeldThreads(); }).detach();
     }
 
     void sync(const Task& task) override { task(); }
 
-    void startThreads(std::size_t count, int niceness) {
+    void startThreads() {
         std::size_t spawn = 0;
         {
             std::lock_guard lock(mutex_);
             if (stopped_) return;
-            niceness_ = niceness;
-            while (threads_ < std::min(count, kMaxThreads)) {
+            for (; threads_ < base_; ++spawn) {
                 ++threads_;
                 ++idle_;
-                ++spawn;
             }
         }
-        for (; spawn > 0; --spawn) std::thread([this] { work(); }).detach();
+        for (; spawn > 0; --spawn) startThread();
+    }
+
+    void setNiceness(int niceness) {
+        std::lock_guard lock(mutex_);
+        niceness_ = niceness;
+    }
+
+    void setPaused(bool paused) {
+        {
+            std::lock_guard lock(mutex_);
+            paused_ = paused;
+        }
+        cv_.notify_all();
     }
 
     void asyncAfter(double delaySeconds, Task task) override {
@@ -136,6 +166,7 @@ public:
         std::unique_lock lock(mutex_);
         stopped_ = true;
         dropped.swap(pending_);
+        watched_.notify_all();
         const bool ended = finished_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
                                               [&] { return idle_ == threads_; });
         lock.unlock();
@@ -144,13 +175,39 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxThreads = 64;
+    static constexpr std::size_t kGrowth = 4;
+    static constexpr std::chrono::milliseconds kWaitBeforeGrowing{100};
+
+    std::size_t bound() const { return kGrowth * base_; }
+
+    void startThread() {
+        std::thread([this] { work(); }).detach();
+    }
+
+    // Runs while queued work finds every thread busy. Work that starts now and then is the
+    // processors' share; none started for a while means the threads are held.
+    void watchForHeldThreads() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const std::uint64_t taken = taken_;
+            watched_.wait_for(lock, kWaitBeforeGrowing, [&] { return stopped_; });
+            if (stopped_ || idle_ >= pending_.size() || threads_ >= bound()) break;
+            if (taken_ != taken || paused_) continue;
+            ++threads_;
+            ++idle_;
+            lock.unlock();
+            startThread();
+            lock.lock();
+        }
+        watching_ = false;
+    }
 
     void work() {
+        ::pthread_setname_np(::pthread_self(), "worker");
         int niceness = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
-            cv_.wait(lock, [&] { return !pending_.empty(); });
+            cv_.wait(lock, [&] { return !pending_.empty() && !paused_; });
             if (niceness != niceness_) {
                 // Linux's priorities are each thread's own.
                 niceness = niceness_;
@@ -159,6 +216,7 @@ private:
             Task task = std::move(pending_.front());
             pending_.pop_front();
             --idle_;
+            ++taken_;
             lock.unlock();
             runLogged(task, "global");
             task = nullptr;
@@ -171,9 +229,14 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     std::condition_variable finished_;  // the last running task has ended
+    std::condition_variable watched_;   // the pool stopped: the watch ends
     std::deque<Task> pending_;
+    const std::size_t base_ = processorsAllowed();
     std::size_t threads_ = 0, idle_ = 0;
+    std::uint64_t taken_ = 0;  // tasks begun, ever
+    bool watching_ = false;
     bool stopped_ = false;
+    bool paused_ = false;
     int niceness_ = 0;  // each thread takes it on before its next task
 };
 
@@ -198,7 +261,11 @@ Queue& mainQueue() {
 
 Queue& globalQueue() { return globalPool(); }
 
-void startGlobalWorkers(std::size_t count, int niceness) { globalPool().startThreads(count, niceness); }
+void startGlobalWorkers() { globalPool().startThreads(); }
+
+void setGlobalWorkersNiceness(int niceness) { globalPool().setNiceness(niceness); }
+
+void pauseGlobalQueueForTesting(bool paused) { globalPool().setPaused(paused); }
 
 // ---- serial queues
 //

@@ -1,7 +1,6 @@
 #pragma once
 // Dispatch queues: the main queue (a source of the main thread's run loop), a global
 // worker pool and serial queues.
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,12 +23,18 @@ public:
 };
 
 Queue& mainQueue();
-Queue& globalQueue();  // concurrent worker pool
-// Starts the pool's threads up to `count` now, on the calling thread: the pool otherwise
-// starts one when work finds none idle, on the thread that queues it (a window's first
-// frame queues a burst of pictures). From their next task on, the pool's threads run at
-// `niceness` (0 to 19; higher yields the processor to the others first).
-void startGlobalWorkers(std::size_t count, int niceness = 0);
+// The worker pool: one thread for each processor the process may use (two at least). A
+// thread is started when queued work finds none idle, on the thread that queues it, up to
+// that number; beyond it, only when queued work has waited a while with none of it started
+// (tasks that wait, a screen's load for the school, hold every thread), up to four times as
+// many.
+Queue& globalQueue();
+// Starts the pool's threads now, on the calling thread (a window's first frame queues a
+// burst of pictures, which would otherwise start them).
+void startGlobalWorkers();
+// A setting of the process: from their next task on, the pool's threads run at `niceness`
+// (0 to 19; higher yields the processor to the others first).
+void setGlobalWorkersNiceness(int niceness);
 
 class SerialQueue final : public Queue {
 public:
@@ -55,5 +60,8 @@ bool stopGlobalQueueForExit(double timeoutSeconds);
 
 // Runs pending main-queue work and waits for the worker pool to go idle (tests).
 void drainQueuesForTesting(double timeoutSeconds = 5);
+// While paused, the pool's threads begin no task and the pool makes none (tests: what is
+// queued meanwhile waits). Tasks under way go on.
+void pauseGlobalQueueForTesting(bool paused);
 
 }  // namespace fnd

@@ -3,7 +3,6 @@
 #include <pango/pangocairo.h>
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -12,11 +11,15 @@
 
 namespace render::detail {
 
+PangoFontMap* fallbackFontMap() {
+    static PangoFontMap* map = pango_cairo_font_map_new();  // kept for the process
+    return map;
+}
+
 namespace {
 
 struct Shared {
-    std::mutex mutex;
-    PangoLayout* layout = nullptr;  // of a context of the process's one map
+    PangoLayout* layout = nullptr;  // of a context of the map
     std::map<std::pair<bool, int>, PangoFontDescription*> fonts;
 };
 
@@ -25,15 +28,13 @@ Shared& shared() {
     return *s;
 }
 
-// The shared layout in the font, for drawing onto `cr`; with the lock held.
+// The shared layout in the font, for drawing onto `cr`.
 PangoLayout* layoutFor(Shared& s, cairo_t* cr, const ui::Font& font) {
     if (!s.layout) {
-        PangoFontMap* map = pango_cairo_font_map_new();
-        PangoContext* context = pango_font_map_create_context(map);
+        PangoContext* context = pango_font_map_create_context(fallbackFontMap());
         pango_cairo_context_set_font_options(context, fontOptions());
         s.layout = pango_layout_new(context);
         g_object_unref(context);
-        g_object_unref(map);
     }
     const auto key = std::make_pair(font.isBold(), pangoSize(font));
     auto it = s.fonts.find(key);
@@ -62,7 +63,6 @@ void drawFallbackPiece(cairo_t* cr, std::string_view piece, const ui::Font& font
                        double advance) {
     const std::string one = validPiece(piece);
     Shared& s = shared();
-    std::lock_guard lock(s.mutex);
     PangoLayout* l = layoutFor(s, cr, font);
     pango_layout_set_text(l, one.data(), static_cast<int>(one.size()));
     PangoRectangle logical;

@@ -51,20 +51,26 @@ struct PreparedPictures::Impl {
     std::condition_variable made;   // one under way is made
     std::size_t bytes = 0;
 
-    void erase(std::list<Entry>::iterator it) {
+    // What the cache lets go of. A picture may itself be the source of others (watched):
+    // its last reference, let go, runs cairo's callback, which takes the lock again. So the
+    // pictures go only once the lock is released.
+    using Gone = std::vector<Prepared>;
+
+    void erase(std::list<Entry>::iterator it, Gone& gone) {
         bytes -= it->bytes;
+        gone.push_back(std::move(it->prepared));
         byKey.erase(it->key);
         recent.erase(it);
     }
-    void trim(std::size_t budget) {
-        while (bytes > budget && !recent.empty()) erase(std::prev(recent.end()));
+    void trim(std::size_t budget, Gone& gone) {
+        while (bytes > budget && !recent.empty()) erase(std::prev(recent.end()), gone);
     }
     // A source's pictures go with it: its address may be another's next.
-    void forget(const cairo_surface_t* source) {
+    void forget(const cairo_surface_t* source, Gone& gone) {
         const auto from = byKey.lower_bound(PictureKey{source});
-        std::vector<std::list<Entry>::iterator> gone;
-        for (auto it = from; it != byKey.end() && it->first.source == source; ++it) gone.push_back(it->second);
-        for (auto it : gone) erase(it);
+        std::vector<std::list<Entry>::iterator> entries;
+        for (auto it = from; it != byKey.end() && it->first.source == source; ++it) entries.push_back(it->second);
+        for (auto it : entries) erase(it, gone);
     }
 };
 
@@ -120,6 +126,7 @@ Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
     const Prepared prepared{picture, isOpaque(raw)};
     const std::size_t size = static_cast<std::size_t>(cairo_image_surface_get_stride(raw)) * key.height;
     Impl& s = impl();
+    Impl::Gone gone;  // destroyed after the lock
     std::lock_guard lock(s.mutex);
     if (auto it = s.byKey.find(key); it != s.byKey.end()) return it->second->prepared;
     // The entries do not keep their source: they go when it does (the caller holds it now).
@@ -133,8 +140,9 @@ Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
         if (cairo_surface_set_user_data(watched, &kWatched, watch, [](void* data) {
                 // The source's last reference went: no thread draws from it or makes one of it.
                 std::unique_ptr<Watch> watch(static_cast<Watch*>(data));
+                Impl::Gone gone;
                 std::lock_guard lock(watch->cache->mutex);
-                watch->cache->forget(watch->source);
+                watch->cache->forget(watch->source, gone);
             }) != CAIRO_STATUS_SUCCESS) {
             delete watch;
             return prepared;  // drawn, not kept
@@ -143,7 +151,7 @@ Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
     s.recent.push_front(Impl::Entry{key, prepared, size});
     s.byKey.emplace(key, s.recent.begin());
     s.bytes += size;
-    s.trim(kBudgetBytes);
+    s.trim(kBudgetBytes, gone);
     return prepared;
 }
 
@@ -183,8 +191,9 @@ std::size_t PreparedPictures::bytes() const {
 }
 
 void PreparedPictures::clear() {
+    Impl::Gone gone;
     std::lock_guard lock(impl().mutex);
-    impl().trim(0);
+    impl().trim(0, gone);
 }
 
 void copyPrepared(cairo_t* cr, const Prepared& picture, DeviceRect at, std::optional<DeviceRect> clip, bool asMask) {

@@ -1,13 +1,11 @@
 #include "platform/render/Renderer.h"
 
 #include <cairo.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <fstream>
-#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -410,9 +408,6 @@ void TreePainter::drawTableDecorations(ui::TableView& table, ui::Rect b) {
 namespace {
 
 constexpr int kMaxSide = 8192;
-// A window's workers, beside the thread that draws (CFS gives a thread of 10 a tenth of the
-// share of one of 0).
-constexpr int kWorkersNiceness = 10;
 
 // Cairo keeps premultiplied native-endian ARGB; the kit keeps straight RGBA. Screens are
 // opaque nearly everywhere, so whole pixels skip the division. The loop reads bytes
@@ -609,21 +604,11 @@ std::string renderPNG(const ui::ViewPtr& root, const Options& options) {
     return net::encodePNG(renderView(root, options));
 }
 
-void mapLargeBlocksApart() {
-    // glibc would raise this threshold to the size of the first such block freed, up to 32
-    // MiB; a window given size after size then kept each size's pictures in the heaps of the
-    // workers that made them (173 MB more over twenty bursts of 30 resizes at 4K, against 6
-    // MB here).
-    constexpr int kOwnMappingBytes = 4 << 20;
-    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
-}
-
 void prepareAhead() {
     fnd::globalQueue().async([] {
         // The first frame asks for its pictures all at once: the threads that make them are
-        // started here, not by the frame. They yield the processor to the thread that
-        // draws: on two cores a frame shared them with a burst of pictures being made.
-        fnd::startGlobalWorkers(std::max(2u, std::thread::hardware_concurrency()), kWorkersNiceness);
+        // started here, not by the frame.
+        fnd::startGlobalWorkers();
         // Fontconfig's configuration and the faces' files; no scaled font, which only the
         // drawing thread makes.
         loadFaces();

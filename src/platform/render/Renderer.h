@@ -86,9 +86,4 @@ bool writePNG(const ui::ViewPtr& root, const std::string& path, const Options& o
 // as it is asked for or given. Text is drawn only by the thread that draws the frames.
 void prepareAhead();
 
-// For the program, at its start (a setting of the whole process's allocator): blocks of 4 MiB
-// and more, a picture made at a window's scale or a 4K frame's layer, are mapped on their own
-// and given back when freed.
-void mapLargeBlocksApart();
-
 }  // namespace render

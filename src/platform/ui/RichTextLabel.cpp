@@ -85,13 +85,11 @@ void RichTextLabel::reparse() {
         if (!run.text.empty()) kept.push_back(std::move(run));
     }
     runs_ = std::move(kept);
-    std::lock_guard lock(laidMutex_);
     laid_.clear();
 }
 
 std::shared_ptr<const std::vector<RunLine>> RichTextLabel::linesWithin(double width) const {
     if (width < 0) width = 0;
-    std::lock_guard lock(laidMutex_);
     for (const Laid& l : laid_)
         if (l.width == width) return l.lines;
     if (laid_.size() == 2) laid_.erase(laid_.begin());

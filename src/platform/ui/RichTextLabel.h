@@ -5,7 +5,6 @@
 // may be replaced by other text (the empty text joins the paragraphs into one). Measured by
 // TextMetrics, as every label is.
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,8 +63,6 @@ private:
         double width = 0;
         std::shared_ptr<const std::vector<RunLine>> lines;
     };
-    // Shared by the threads that draw one frame together.
-    mutable std::mutex laidMutex_;
     mutable std::vector<Laid> laid_;
 };
 

@@ -649,14 +649,9 @@ std::string TextMetrics::truncate(std::string_view utf8, const Font& font, doubl
 
 LineCache::Lines LineCache::lines(std::string_view utf8, const Font& font, double maxWidth, LineBreakMode mode) const {
     if (maxWidth < 0) maxWidth = 0;
-    {
-        std::lock_guard lock(mutex_);
-        for (const Entry& e : entries_)
-            if (e.lines && e.width == maxWidth && e.mode == mode && e.font == font && e.text == utf8) return e.lines;
-    }
-    // Broken outside the lock: another thread drawing the same view waits for nothing.
+    for (const Entry& e : entries_)
+        if (e.lines && e.width == maxWidth && e.mode == mode && e.font == font && e.text == utf8) return e.lines;
     auto broken = std::make_shared<const std::vector<std::string>>(TextMetrics::lines(utf8, font, maxWidth, mode));
-    std::lock_guard lock(mutex_);
     Entry& e = entries_[next_];
     next_ = (next_ + 1) % entries_.size();
     e.text.assign(utf8);

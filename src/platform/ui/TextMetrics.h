@@ -29,7 +29,6 @@
 // mandatory break (a newline, CR, the line and paragraph separators) always breaks.
 #include <array>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,8 +113,7 @@ public:
 };
 
 // A view's text broken into lines, kept for the last few widths it was broken at, so that
-// measuring and drawing the same text at the same width breaks it once. A window frame is
-// drawn by more than one thread at once: the cache is theirs to share.
+// measuring and drawing the same text at the same width breaks it once.
 class LineCache {
 public:
     LineCache() = default;
@@ -135,7 +133,6 @@ private:
         LineBreakMode mode = LineBreakMode::WordWrap;
         Lines lines;
     };
-    mutable std::mutex mutex_;
     mutable std::array<Entry, 2> entries_;
     mutable std::size_t next_ = 0;
 };

@@ -75,7 +75,8 @@ private:
     void requestRelayout();
     // Takes a freshly built page for the one on show and asks for its pictures.
     void adopt(std::shared_ptr<const Source> source, Built& built);
-    static void discard(std::unique_ptr<Page> page);
+    // Takes the page apart on a worker; the engine's `last` gives the memory back too.
+    static void discard(std::unique_ptr<Page> page, bool last = false);
     void pictureCame(const std::string& url, net::ImagePtr image);
 
     Host& host_;

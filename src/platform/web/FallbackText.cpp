@@ -6,8 +6,10 @@
 #include <pango/pangoft2.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
+#include "platform/render/FallbackFonts.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/Renderer.h"
 
@@ -33,9 +35,12 @@ void unhinted(FcPattern* pattern, gpointer) {
     FcPatternAddInteger(pattern, FC_HINT_STYLE, FC_HINT_NONE);
 }
 
-// A thread's layout through FreeType alone.
-PangoLayout* measuringLayout() {
-    thread_local PangoLayout* layout = [] {
+// The workers' layout through FreeType alone, behind its lock: pango's objects are not to be
+// used by two threads at once. One map for every worker: its fontconfig sorting and fallback
+// fonts are made once (a page measures few characters this way).
+struct Measuring {
+    std::mutex mutex;
+    PangoLayout* layout = [] {
         PangoFontMap* map = pango_ft2_font_map_new();
         pango_fc_font_map_set_default_substitute(PANGO_FC_FONT_MAP(map), unhinted, nullptr, nullptr);
         PangoContext* context = pango_font_map_create_context(map);
@@ -44,13 +49,17 @@ PangoLayout* measuringLayout() {
         g_object_unref(map);
         return l;
     }();
-    return layout;
+};
+
+Measuring& measuring() {
+    static auto* m = new Measuring;  // a worker may still lay a page out while the exit handlers run
+    return *m;
 }
 
-// The drawing thread's layout through cairo.
+// The drawing thread's layout, through the renderer's font map.
 PangoLayout* drawingLayout() {
-    thread_local PangoLayout* layout = [] {
-        PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    static PangoLayout* layout = [] {
+        PangoContext* context = pango_font_map_create_context(render::detail::fallbackFontMap());
         pango_cairo_context_set_font_options(context, render::fontOptions());
         PangoLayout* l = pango_layout_new(context);
         g_object_unref(context);
@@ -62,7 +71,9 @@ PangoLayout* drawingLayout() {
 }  // namespace
 
 double fallbackWidth(std::string_view text, const FallbackFont& font, bool* unknown) {
-    PangoLayout* l = measuringLayout();
+    Measuring& m = measuring();
+    std::lock_guard lock(m.mutex);
+    PangoLayout* l = m.layout;
     describe(l, font);
     pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
     if (unknown) *unknown = pango_layout_get_unknown_glyphs_count(l) > 0;

@@ -1,10 +1,12 @@
 #pragma once
 // The characters the drawing font lacks, in a page: measured by pango and its fallback fonts
 // through FreeType, on whatever thread lays the page out (a worker), and drawn by pango
-// through cairo on the thread that draws the frames. Cairo's scaled fonts are the drawing
-// thread's alone (src/platform/render/README.md): a worker that measured through them would
-// take up and let go the very fonts the frames draw in. Both ways give the same widths:
-// positions unhinted and unrounded, as the drawing's font options have them.
+// through cairo on the thread that draws the frames, in the renderer's font map
+// (render::detail::fallbackFontMap). Cairo's scaled fonts are the drawing thread's alone
+// (src/platform/render/README.md): a worker that measured through that map would take up and
+// let go the very fonts the frames draw in, so the workers share a map of their own. Both
+// ways give the same widths: positions unhinted and unrounded, as the drawing's font options
+// have them.
 #include <cairo.h>
 
 #include <string_view>

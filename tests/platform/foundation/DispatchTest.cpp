@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -191,7 +196,8 @@ namespace niceness {
 // exits 0 when every one ran at the niceness given.
 [[noreturn]] void tasksSeeTheirNiceness() {
     constexpr int kNiceness = 7, kTasks = 8;
-    fnd::startGlobalWorkers(2, kNiceness);
+    fnd::setGlobalWorkersNiceness(kNiceness);
+    fnd::startGlobalWorkers();
     std::atomic<int> arrived{0}, right{0};
     for (int i = 0; i < kTasks; ++i)
         fnd::globalQueue().async([&] {
@@ -208,10 +214,96 @@ namespace niceness {
 
 }  // namespace niceness
 
-// A window's pool yields the processor to the thread that draws: the threads started and
+// The program's pool yields the processor to the thread that draws: the threads started and
 // those the pool grows later take on the niceness before their next task (in a process of
 // its own, whose pool stays so).
 TEST(GlobalQueue, ItsThreadsTakeOnTheNicenessTheyAreGiven) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(niceness::tasksSeeTheirNiceness(), ::testing::ExitedWithCode(0), "");
+}
+
+namespace poolsize {
+
+// The pool's threads, by the name they take.
+int workerThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "worker") ++count;
+    }
+    return count;
+}
+
+[[noreturn]] void fail(const char* what, int threads) {
+    std::fprintf(stderr, "%s: %d threads\n", what, threads);
+    std::_Exit(1);
+}
+
+// Until `done` or 10 s.
+template <class Done>
+bool waitFor(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+// The two processors `allowed` holds first.
+cpu_set_t firstTwo(const cpu_set_t& allowed) {
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &two), ++taken;
+    return two;
+}
+
+[[noreturn]] void sizedByTwoProcessors(const cpu_set_t& two) {
+    if (::sched_setaffinity(0, sizeof two, &two) != 0) fail("no affinity", 0);
+    fnd::startGlobalWorkers();
+    // Each names itself as it starts.
+    (void)waitFor([] { return workerThreads() >= 2; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (workerThreads() != 2) fail("started", workerThreads());
+    // A burst of short tasks, more than the threads: they take turns.
+    std::atomic<int> ran{0};
+    constexpr int kBurst = 200;
+    for (int i = 0; i < kBurst; ++i)
+        fnd::globalQueue().async([&ran] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            ++ran;
+        });
+    if (!waitFor([&] { return ran == kBurst; })) fail("the burst did not run", workerThreads());
+    if (workerThreads() != 2) fail("after a burst", workerThreads());
+    // Tasks that wait hold their threads: the pool grows for the work behind them, up to
+    // four times its processors.
+    std::atomic<int> started{0};
+    std::atomic<bool> released{false};
+    constexpr int kWaiting = 12;
+    for (int i = 0; i < kWaiting; ++i)
+        fnd::globalQueue().async([&] {
+            ++started;
+            while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    if (!waitFor([&] { return started == 8; })) fail("held tasks started", workerThreads());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (started != 8 || workerThreads() != 8) fail("held", workerThreads());
+    released = true;
+    if (!waitFor([&] { return started == kWaiting; })) fail("the rest did not run", workerThreads());
+    std::_Exit(0);
+}
+
+}  // namespace poolsize
+
+// A process allowed two processors (taskset) makes two threads, however many the machine has,
+// and a burst of work does not add more; only work held behind tasks that wait does, within a
+// bound. In a process of its own, whose pool is sized as it starts.
+TEST(GlobalQueue, ItsThreadsAreTheProcessorsTheProcessMayUse) {
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one processor allowed";
+    const cpu_set_t two = poolsize::firstTwo(allowed);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(poolsize::sizedByTwoProcessors(two), ::testing::ExitedWithCode(0), "");
 }

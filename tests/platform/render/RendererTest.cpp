@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
 #include <unicode/usetiter.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1239,40 +1240,14 @@ TEST_F(RendererTest, ResizableImagesKeepTheirCornersAndStretchOrRepeatTheMiddle)
     EXPECT_TRUE(redder(at(tiled, 35.5, 20)));
 }
 
-// Keeps every thread of the worker pool busy until released: what a frame leaves to the
-// workers waits meanwhile. The workers share its state, so they may wake after it is gone.
+// Keeps the worker pool from beginning any task until released: what a frame leaves to the
+// workers waits meanwhile.
 class WorkersHeld {
 public:
-    WorkersHeld() {
-        for (int i = 0; i < kPoolThreads; ++i)
-            fnd::globalQueue().async([state = state_] {
-                std::unique_lock lock(state->mutex);
-                ++state->started;
-                state->changed.notify_all();
-                state->changed.wait(lock, [&state] { return state->released; });
-            });
-        std::unique_lock lock(state_->mutex);
-        holding_ = state_->changed.wait_for(lock, std::chrono::seconds(5),
-                                            [this] { return state_->started == kPoolThreads; });
-    }
-    ~WorkersHeld() { release(); }
-    bool holding() const { return holding_; }
-    void release() {
-        std::lock_guard lock(state_->mutex);
-        state_->released = true;
-        state_->changed.notify_all();
-    }
-
-private:
-    static constexpr int kPoolThreads = 64;  // the pool's largest
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        int started = 0;
-        bool released = false;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-    bool holding_ = false;
+    WorkersHeld() { fnd::pauseGlobalQueueForTesting(true); }
+    ~WorkersHeld() { fnd::pauseGlobalQueueForTesting(false); }
+    WorkersHeld(const WorkersHeld&) = delete;
+    WorkersHeld& operator=(const WorkersHeld&) = delete;
 };
 
 // A news picture in a list scrolled so that it shows only in part, added to the root.
@@ -1340,7 +1315,6 @@ TEST_F(RendererTest, APictureFirstDrawnAtAFractionalScaleIsTheOneItsCopyShowsAft
         std::vector<unsigned char> first;
         {
             WorkersHeld workers;
-            ASSERT_TRUE(workers.holding());
             first = frame();
             // The frame made no copy itself.
             EXPECT_EQ(render::detail::PreparedPictures::shared().bytes(), 0u);
@@ -1384,7 +1358,6 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     {
         // Drawn from the pictures themselves, as a first frame is.
         WorkersHeld workers;
-        ASSERT_TRUE(workers.holding());
         drawnFirst = frame();
     }
     fnd::drainQueuesForTesting();
@@ -1394,7 +1367,6 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     kept.clear();
     {
         WorkersHeld workers;
-        ASSERT_TRUE(workers.holding());
         render::askForPictures(root, o);
         EXPECT_EQ(kept.bytes(), 0u);  // asked for, not made here
         EXPECT_FALSE(render::waitForPictures(0.02));
@@ -1406,6 +1378,54 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     fnd::drainQueuesForTesting();
     EXPECT_EQ(kept.bytes(), all);
     EXPECT_TRUE(copied == drawnFirst);
+}
+
+namespace keptsource {
+
+using render::SurfacePtr;
+using render::detail::PictureKey;
+using render::detail::PreparedPictures;
+
+SurfacePtr blankSurface(int side) {
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side), cairo_surface_destroy);
+}
+
+void paintGrey(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+    cairo_paint(cr);
+}
+
+// A picture made from a source, and a second one made from the first, kept by the cache
+// alone; then `letGo` has the cache let the first one go.
+void keptPictureThatIsASource(const std::function<void(SurfacePtr&)>& letGo) {
+    auto& kept = PreparedPictures::shared();
+    SurfacePtr source = blankSurface(40);
+    SurfacePtr first = kept.get(PictureKey{source.get(), 20, 20}, source, paintGrey).surface;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(kept.get(PictureKey{first.get(), 10, 10}, first, paintGrey));
+    first.reset();  // the cache holds the first picture, now a watched source, alone
+    letGo(source);
+}
+
+// Let go under the cache's lock, the first picture's last reference ran cairo's callback for
+// a watched source, which took the same lock again: the thread waited on itself for good.
+// Each way in a process of its own, which its alarm ends if so.
+[[noreturn]] void lettingGo(const std::function<void(SurfacePtr&)>& letGo) {
+    ::alarm(5);
+    keptPictureThatIsASource(letGo);
+    std::_Exit(PreparedPictures::shared().bytes() == 0 ? 0 : 1);
+}
+
+}  // namespace keptsource
+
+TEST_F(RendererTest, AKeptPictureThatIsAlsoASourceIsLetGoWithoutTheCacheWaitingOnItself) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Trimmed to its budget (what clear does with none).
+    EXPECT_EXIT(keptsource::lettingGo([](keptsource::SurfacePtr&) { keptsource::PreparedPictures::shared().clear(); }),
+                ::testing::ExitedWithCode(0), "");
+    // Its own source gone, which takes its pictures with it.
+    EXPECT_EXIT(keptsource::lettingGo([](keptsource::SurfacePtr& source) { source.reset(); }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 // A frame waiting for its memory leaves a picture file no worker has decoded yet to the
@@ -1427,7 +1447,6 @@ TEST_F(RendererTest, AFileNotDecodedYetIsDecodedOnAWorkerAndItsPictureAskedForAf
     bool pending = false;
     {
         WorkersHeld workers;
-        ASSERT_TRUE(workers.holding());
         EXPECT_EQ(render::askForPictures(root, o), std::set<std::string>{path});
         (void)render::detail::decodedSurfaceForFile(path, pending);
         EXPECT_TRUE(pending);  // not decoded here
@@ -1457,7 +1476,6 @@ TEST_F(RendererTest, ADecodedPictureGivenToAViewIsMadeReadyOnAWorker) {
     fnd::drainQueuesForTesting();
     {
         WorkersHeld workers;
-        ASSERT_TRUE(workers.holding());
         {
             auto brief = std::make_shared<const ui::Image>(opaqueBlend());
             gone = brief;
