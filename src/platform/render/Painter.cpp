@@ -127,13 +127,6 @@ std::optional<PixelsRef> pixelsOf(cairo_surface_t* surface) {
                      cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
 }
 
-// The picture through the axes onto the whole of the prepared picture being made.
-void resampleOnto(cairo_t* pc, const PixelsRef& source, const Axis& x, const Axis& y) {
-    cairo_surface_t* target = cairo_get_target(pc);
-    if (const auto out = pixelsOf(target)) resample(source, x, y, *out);
-    cairo_surface_mark_dirty(target);
-}
-
 // The picture through the axes straight onto the canvas at `at`, cut to `clip`, for the
 // frames before its prepared copy is made: a band of rows at a time through a surface the
 // thread keeps (no new memory), the rows that do not show passed over. The pixels are the
@@ -177,8 +170,11 @@ void drawResampled(cairo_t* cr, const PixelsRef& source, const Axis& x, const Ax
 void drawAndKeep(cairo_t* cr, const PictureKey& key, const SurfacePtr& surface, const PixelsRef& source, Axis x, Axis y,
                  DeviceRect at, std::optional<DeviceRect> clip, bool asMask) {
     drawResampled(cr, source, x, y, at, clip, asMask);
-    PreparedPictures::shared().makeAhead(
-        key, surface, [source, x = std::move(x), y = std::move(y)](cairo_t* pc) { resampleOnto(pc, source, x, y); });
+    PreparedPictures::shared().makeAhead(key, surface,
+                                         [source, x = std::move(x), y = std::move(y)](const PixelsRef& out) {
+                                             resample(source, x, y, out);
+                                             return true;
+                                         });
 }
 
 // True when the device has a whole number (one or more) of pixels for each of the picture's
@@ -216,8 +212,9 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
             // The sides are worked out on the worker too: for a large picture that is a
             // good part of a first frame.
             PreparedPictures::shared().makeAhead(
-                key, surface, [source = *source, w = at->width, h = at->height](cairo_t* pc) {
-                    resampleOnto(pc, source, Axis::scaled(source.width, w), Axis::scaled(source.height, h));
+                key, surface, [source = *source, w = at->width, h = at->height](const PixelsRef& out) {
+                    resample(source, Axis::scaled(source.width, w), Axis::scaled(source.height, h), out);
+                    return true;
                 });
             return true;
         }
@@ -225,11 +222,9 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
                     Axis::scaled(source->height, at->height), *at, cut, asMask);
         return true;
     }
+    // Only through cairo's filters: made by the frame that draws it, not by a worker.
+    if (asking) return true;
     auto make = [s = surface.get(), w = at->width, h = at->height](cairo_t* pc) { paintScaled(pc, s, w, h); };
-    if (asking) {
-        PreparedPictures::shared().makeAhead(key, surface, make);
-        return true;
-    }
     const Prepared picture = PreparedPictures::shared().get(key, surface, make);
     if (!picture) return false;
     copyPrepared(cr, picture, *at, cut, asMask);
@@ -267,7 +262,7 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
     const double sh = cairo_image_surface_get_height(surface.get());
     const int rw = std::max(1, static_cast<int>(std::lround(sw * m.xx / ppp)));
     const int rh = std::max(1, static_cast<int>(std::lround(sh * m.yy / ppp)));
-    // Both sides at once where the caps fit as they are (the parts need not shrink).
+    // Both sides at once.
     auto sides = [sw = static_cast<int>(sw), sh = static_cast<int>(sh), rw, rh, key] {
         return std::pair(
             Axis::stretched(sw, rw, static_cast<int>(key.left), static_cast<int>(key.right), key.width, key.tile > 0),
@@ -289,12 +284,14 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
     const auto source = pixelsOf(surface.get());
     if (asking) {
         // The sides are worked out on the worker too: for a large picture that is a good
-        // part of a first frame.
-        PreparedPictures::shared().makeAhead(key, surface, [source, sides, make](cairo_t* pc) {
-            const auto [x, y] = sides();
-            if (source && x && y) resampleOnto(pc, *source, *x, *y);
-            else make(pc);
-        });
+        // part of a first frame. A picture the resampler cannot read is put together
+        // through cairo's filters, which only the frame that draws it does.
+        if (source)
+            PreparedPictures::shared().makeAhead(key, surface, [source = *source, sides](const PixelsRef& out) {
+                const auto [x, y] = sides();
+                if (x && y) resample(source, *x, *y, out);
+                return x && y;
+            });
         return true;
     }
     if (auto [x, y] = sides(); source && x && y) {

@@ -105,24 +105,44 @@ bool isOpaque(cairo_surface_t* picture) {
     return true;
 }
 
+namespace {
+
+// A transparent picture of the key's size; none when cairo cannot make it.
+SurfacePtr blankPicture(const PictureKey& key) {
+    cairo_surface_t* raw = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height);
+    if (cairo_surface_status(raw) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(raw);
+        return nullptr;
+    }
+    return SurfacePtr(raw, cairo_surface_destroy);
+}
+
+bool tooLargeToKeep(const PictureKey& key) {
+    return static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4 >
+           PreparedPictures::kLargestKept;
+}
+
+}  // namespace
+
 Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
                                const std::function<void(cairo_t*)>& make) {
     if (const Prepared kept = find(key)) return kept;
     // One that could not stay kept beside a few others would be made anew on every frame:
     // it goes through cairo's filters instead.
-    if (static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4 > kLargestKept) return {};
-    // Made outside the lock: another thread may draw meanwhile (and may make the same
-    // picture; the second one kept replaces nothing).
-    cairo_surface_t* raw = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.width, key.height);
-    if (cairo_surface_status(raw) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(raw);
-        return {};
-    }
-    SurfacePtr picture(raw, cairo_surface_destroy);
-    cairo_t* cr = cairo_create(raw);
+    if (tooLargeToKeep(key)) return {};
+    SurfacePtr picture = blankPicture(key);
+    if (!picture) return {};
+    cairo_t* cr = cairo_create(picture.get());
     make(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(raw);
+    cairo_surface_flush(picture.get());
+    return keep(key, source, picture);
+}
+
+// Made outside the lock: another thread may draw meanwhile (and may make the same picture;
+// the second one kept replaces nothing).
+Prepared PreparedPictures::keep(const PictureKey& key, const SurfacePtr& source, const SurfacePtr& picture) {
+    cairo_surface_t* raw = picture.get();
     const Prepared prepared{picture, isOpaque(raw)};
     const std::size_t size = static_cast<std::size_t>(cairo_image_surface_get_stride(raw)) * key.height;
     Impl& s = impl();
@@ -164,15 +184,25 @@ Prepared PreparedPictures::find(const PictureKey& key) {
     return it->second->prepared;
 }
 
-void PreparedPictures::makeAhead(const PictureKey& key, const SurfacePtr& source, std::function<void(cairo_t*)> make) {
-    if (static_cast<std::size_t>(key.width) * static_cast<std::size_t>(key.height) * 4 > kLargestKept) return;
+void PreparedPictures::makeAhead(const PictureKey& key, const SurfacePtr& source,
+                                 std::function<bool(const PixelsRef&)> fill) {
+    if (tooLargeToKeep(key)) return;
     Impl& s = impl();
     {
         std::lock_guard lock(s.mutex);
         if (s.byKey.count(key) || !s.underWay.insert(key).second) return;
     }
-    fnd::globalQueue().async([this, key, source, make = std::move(make)] {
-        (void)get(key, source, make);
+    fnd::globalQueue().async([this, key, source, fill = std::move(fill)] {
+        if (!find(key))
+            if (SurfacePtr picture = blankPicture(key)) {
+                cairo_surface_t* raw = picture.get();
+                cairo_surface_flush(raw);
+                if (fill(PixelsRef{cairo_image_surface_get_data(raw), key.width, key.height,
+                                   cairo_image_surface_get_stride(raw)})) {
+                    cairo_surface_mark_dirty(raw);
+                    (void)keep(key, source, picture);
+                }
+            }
         std::lock_guard lock(impl().mutex);
         impl().underWay.erase(key);
         impl().made.notify_all();

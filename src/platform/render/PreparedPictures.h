@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/render/Resample.h"
 #include "platform/render/Surfaces.h"
 #include "platform/ui/Geometry.h"
 
@@ -52,18 +53,22 @@ struct Prepared {
 class PreparedPictures {
 public:
     static PreparedPictures& shared();
-    // The prepared picture for the key, made by `make` (on a transparent surface of the
-    // key's size whose user space is its pixels) when it is not kept; none when cairo
+    // The prepared picture for the key, made by `make` on the drawing thread (on a
+    // transparent surface of the key's size whose user space is its pixels) when it is not
+    // kept; none when cairo
     // cannot make the surface or the picture is larger than kLargestKept (the caller draws
     // it through cairo's filters). The source is not kept: its pictures go when it does.
     Prepared get(const PictureKey& key, const SurfacePtr& source, const std::function<void(cairo_t*)>& make);
     // The prepared picture for the key when it is kept; none otherwise.
     Prepared find(const PictureKey& key);
-    // Has the picture made and kept on the worker pool, as get() would make it, unless it
-    // is kept or under way already (so a frame need not pay for it, nor for the memory it
-    // takes). `make` runs on a worker: it may read the source's pixels, nothing else of the
-    // caller's.
-    void makeAhead(const PictureKey& key, const SurfacePtr& source, std::function<void(cairo_t*)> make);
+    // Has the picture made and kept on the worker pool unless it is kept or under way
+    // already (so a frame need not pay for it, nor for the memory it takes). `fill` runs on
+    // a worker and writes the picture's pixels (transparent, the key's size) itself, or
+    // answers false to keep none: it may read the source's pixels, nothing else of the
+    // caller's. Workers draw nothing through
+    // cairo: its contexts, patterns and clips come from pools every thread shares, whose
+    // hand-over from a worker to the drawing thread ThreadSanitizer cannot see.
+    void makeAhead(const PictureKey& key, const SurfacePtr& source, std::function<bool(const PixelsRef&)> fill);
     // Waits up to `seconds` until no picture is under way on the pool; true when none is.
     bool waitUntilMade(double seconds);
     std::size_t bytes() const;
@@ -73,6 +78,8 @@ public:
 
 private:
     PreparedPictures() = default;
+    // Keeps a picture made for the key (unless one was kept meanwhile: that one is answered).
+    Prepared keep(const PictureKey& key, const SurfacePtr& source, const SurfacePtr& picture);
     struct Impl;
     Impl& impl() const;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace render::detail {
 
@@ -141,13 +142,21 @@ Axis Axis::scaled(int from, int to) {
 }
 
 std::optional<Axis> Axis::stretched(int from, int resampled, int capStart, int capEnd, int to, bool tile) {
-    if (capStart < 0 || capEnd < 0 || capStart + capEnd > resampled || capStart + capEnd > to) return std::nullopt;
+    if (capStart < 0 || capEnd < 0) return std::nullopt;
+    // Caps wider than the room shrink in proportion, on whole pixels.
+    const auto fit = [capStart, capEnd](int room) {
+        if (capStart + capEnd <= room) return std::pair(capStart, capEnd);
+        const int start = static_cast<int>(std::lround(static_cast<double>(capStart) * room / (capStart + capEnd)));
+        return std::pair(start, room - start);
+    };
+    const auto [srcStart, srcEnd] = fit(resampled);
+    const auto [dstStart, dstEnd] = fit(to);
     TapScratch& scratch = tapScratch();
     Taps &whole = scratch.whole, &local = scratch.part, &out = scratch.out;
     whole.clear();
     out.clear();
     scaledTaps(from, resampled, whole);
-    const int src[4] = {0, capStart, resampled - capEnd, resampled}, dst[4] = {0, capStart, to - capEnd, to};
+    const int src[4] = {0, srcStart, resampled - srcEnd, resampled}, dst[4] = {0, dstStart, to - dstEnd, to};
     // Each device pixel's taps, the parts in order; a part the picture has no pixels for
     // leaves its device pixels transparent.
     for (int part = 0; part < 3; ++part) {

@@ -28,8 +28,9 @@ public:
     static Axis scaled(int from, int to);
     // A stretchable picture's side of `from` pixels: scaled whole onto `resampled` pixels
     // first, then its caps (in those pixels) kept at each end of `to` device pixels and its
-    // middle stretched, or repeated from the middle's start when `tile`. None when the caps
-    // do not fit both sizes (the parts would have to shrink).
+    // middle stretched, or repeated from the middle's start when `tile`. Caps wider than
+    // either size shrink in proportion there, on whole pixels (the middle has none). None
+    // for a negative cap.
     static std::optional<Axis> stretched(int from, int resampled, int capStart, int capEnd, int to, bool tile);
 
     int size() const { return static_cast<int>(runs_.size()); }

@@ -154,7 +154,7 @@ TEST(ResampleTest, AStretchablePictureKeepsItsCapsAndRepeatsOrStretchesItsMiddle
         }
     }
     // Scaled whole first (a window at 1.35 shrinks a scale-2 picture): the device caps stay
-    // whole pixels of the shrunk picture, and caps larger than a side have no stretchable form.
+    // whole pixels of the shrunk picture.
     const auto shrunk = Axis::stretched(12, 8, 2, 2, 40, false);
     ASSERT_TRUE(shrunk);
     const Axis whole = Axis::scaled(12, 8);
@@ -163,8 +163,35 @@ TEST(ResampleTest, AStretchablePictureKeepsItsCapsAndRepeatsOrStretchesItsMiddle
         EXPECT_EQ(shrunk->run(d).first, whole.run(w).first) << d;
         EXPECT_EQ(shrunk->run(d).count, whole.run(w).count) << d;
     }
-    EXPECT_FALSE(Axis::stretched(12, 12, 7, 7, 40, false));
-    EXPECT_FALSE(Axis::stretched(12, 12, 3, 3, 5, false));
+    EXPECT_FALSE(Axis::stretched(12, 12, -1, 3, 40, false));
+}
+
+// Caps wider than the picture, or than the device pixels it takes, shrink in proportion:
+// each end takes only its own cap's pixels, and what lies between has none.
+TEST(ResampleTest, CapsThatDoNotFitShrinkAndLeaveNoMiddle) {
+    struct Case {
+        int resampled, cap, to;
+        int endsAt;  // the device pixels of the first cap
+    };
+    for (const Case c : {Case{12, 3, 4, 2}, Case{12, 7, 40, 7}, Case{12, 7, 8, 4}}) {
+        SCOPED_TRACE(std::to_string(c.cap) + " of " + std::to_string(c.resampled) + " onto " + std::to_string(c.to));
+        const auto axis = Axis::stretched(12, c.resampled, c.cap, c.cap, c.to, false);
+        ASSERT_TRUE(axis);
+        ASSERT_EQ(axis->size(), c.to);
+        const int sourceCap = std::min(c.cap, c.resampled / 2);
+        for (int d = 0; d < c.to; ++d) {
+            const Axis::Run& run = axis->run(d);
+            if (d < c.endsAt) {
+                EXPECT_GT(run.count, 0) << d;
+                EXPECT_LE(run.first + run.count, sourceCap) << d;
+            } else if (d >= c.to - c.endsAt) {
+                EXPECT_GT(run.count, 0) << d;
+                EXPECT_GE(run.first, c.resampled - sourceCap) << d;
+            } else {
+                EXPECT_EQ(run.count, 0) << d;
+            }
+        }
+    }
 }
 
 }  // namespace
