@@ -25,7 +25,6 @@ namespace localschool {
 namespace {
 
 constexpr const char* kServiceNamespace = "http://www.pelx.example/pelxwebservice/";
-constexpr const char* kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 constexpr const char* kSoap11Namespace = "http://schemas.xmlsoap.org/soap/envelope/";
 
 std::string lower(std::string s) {

@@ -13,8 +13,6 @@ namespace localschool {
 
 namespace {
 
-constexpr std::string_view kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
-
 // gcc 12 at -O2 finds an overlapping copy of impossible size in the inlined replace, a
 // known false -Wrestrict of std::string (clang has no such warning).
 #if !defined(__clang__)

@@ -6,7 +6,9 @@
 //     Service makeNewsService() { Service s{"news", Soap::V11, {"pelxnewsservice.asmx"}}; ...; return s; }
 //     const ServiceRegistration registration(makeNewsService);
 //
-// The library is linked whole, so a new file is all a new service needs.
+// The library is linked whole, so a new file is all a new service needs. The files are
+// compiled together (a unity build): each keeps its names in a namespace of its own,
+// localschool::newsservice and the like.
 #include <functional>
 #include <map>
 #include <mutex>
@@ -19,6 +21,9 @@
 #include "platform/foundation/Clock.h"
 
 namespace localschool {
+
+// The envelope namespace that tells a SOAP 1.2 request and answer.
+inline constexpr const char* kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 
 // One answer row or record: (element, text) pairs in wire order.
 using Row = std::vector<std::pair<std::string, std::string>>;

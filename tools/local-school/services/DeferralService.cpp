@@ -7,7 +7,7 @@
 
 #include "Academic.h"
 
-namespace localschool {
+namespace localschool::deferralservice {
 namespace {
 
 // ---- Sample data ----
@@ -138,4 +138,4 @@ Service makeDeferralService() {
 const ServiceRegistration registration(makeDeferralService);
 
 }  // namespace
-}  // namespace localschool
+}  // namespace localschool::deferralservice

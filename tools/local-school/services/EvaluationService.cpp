@@ -7,7 +7,7 @@
 
 #include "Academic.h"
 
-namespace localschool {
+namespace localschool::evaluationservice {
 namespace {
 
 // ---- Sample data ----
@@ -194,4 +194,4 @@ Service makeEvaluationService() {
 const ServiceRegistration registration(makeEvaluationService);
 
 }  // namespace
-}  // namespace localschool
+}  // namespace localschool::evaluationservice

@@ -1,7 +1,7 @@
 // The version-2 login service (SOAP 1.2): the student's login and the push token.
 #include "local-school/LocalSchool.h"
 
-namespace localschool {
+namespace localschool::loginservice {
 namespace {
 
 Service makeLoginService() {
@@ -16,4 +16,4 @@ Service makeLoginService() {
 const ServiceRegistration registration(makeLoginService);
 
 }  // namespace
-}  // namespace localschool
+}  // namespace localschool::loginservice

@@ -7,7 +7,7 @@
 #include "local-school/LocalSchool.h"
 #include "platform/foundation/Base64.h"
 
-namespace localschool {
+namespace localschool::mainservice {
 namespace {
 
 // ---- Sample data ----
@@ -157,4 +157,4 @@ Service makeMainService() {
 const ServiceRegistration registration(makeMainService);
 
 }  // namespace
-}  // namespace localschool
+}  // namespace localschool::mainservice

@@ -17,7 +17,7 @@
 #include "local-school/LocalSchool.h"
 #include "platform/foundation/DateFormatter.h"
 
-namespace localschool {
+namespace localschool::newsservice {
 namespace {
 
 // ---- The term ----
@@ -975,4 +975,4 @@ Service makeNewsService() {
 const ServiceRegistration registration(makeNewsService);
 
 }  // namespace
-}  // namespace localschool
+}  // namespace localschool::newsservice

@@ -6,7 +6,7 @@
 
 #include "Academic.h"
 
-namespace localschool {
+namespace localschool::projectservice {
 namespace {
 
 struct Project {
@@ -70,4 +70,4 @@ Service makeProjectService() {
 const ServiceRegistration registration(makeProjectService);
 
 }  // namespace
-}  // namespace localschool
+}  // namespace localschool::projectservice

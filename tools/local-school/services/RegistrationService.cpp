@@ -9,7 +9,7 @@
 
 #include "Academic.h"
 
-namespace localschool {
+namespace localschool::registrationservice {
 namespace {
 
 // ---- Sample data ----
@@ -351,4 +351,4 @@ Service makeRegistrationService() {
 const ServiceRegistration registration(makeRegistrationService);
 
 }  // namespace
-}  // namespace localschool
+}  // namespace localschool::registrationservice
