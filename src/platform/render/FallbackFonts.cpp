@@ -69,8 +69,10 @@ void drawFallbackPiece(cairo_t* cr, std::string_view piece, const ui::Font& font
     pango_layout_get_extents(l, nullptr, &logical);
     const double w = logical.width / double(PANGO_SCALE);
     const double baseline = pango_layout_get_baseline(l) / double(PANGO_SCALE);
+    double left = x + (advance - w) / 2, base = baselineY;
+    placeGlyphOnPixel(cr, left, base);
     cairo_save(cr);
-    cairo_move_to(cr, x + (advance - w) / 2, baselineY - baseline);
+    cairo_move_to(cr, left, base - baseline);
     pango_cairo_show_layout(cr, l);
     cairo_restore(cr);
 }

@@ -4,6 +4,7 @@
 #include <pango/pango.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "platform/render/Renderer.h"
@@ -53,6 +54,14 @@ const cairo_font_options_t* fontOptions() {
         return o;
     }();
     return options;
+}
+
+void placeGlyphOnPixel(cairo_t* cr, double& x, double& y) {
+    // Device space here is the canvas's, whatever the surface's offset.
+    cairo_user_to_device(cr, &x, &y);
+    x = std::floor(x + 0.5);
+    y = std::floor(y + 0.5);
+    cairo_device_to_user(cr, &x, &y);
 }
 
 void loadFaces() {

@@ -20,6 +20,12 @@ int pangoSize(const ui::Font& font);
 // No hinting, so that glyphs look the same at every position and on every machine.
 const cairo_font_options_t* fontOptions();
 
+// Moves a glyph's origin (user space) onto the nearest whole pixel of the canvas. Cairo
+// puts every glyph on a whole pixel of the surface, rounding after the surface's device
+// offset; an origin on a half pixel (a half point at scale 3.8) would land a pixel apart
+// in a part of a frame drawn on its own and in the whole frame.
+void placeGlyphOnPixel(cairo_t* cr, double& x, double& y);
+
 // The face of the drawing font (kFontFamily) at a weight and slant; `mono` picks its
 // monospaced sibling. What the font lacks (a bold or italic face) fontconfig makes up.
 const Face& fontFace(bool bold, bool italic = false, bool mono = false);

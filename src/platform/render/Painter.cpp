@@ -505,6 +505,7 @@ void Painter::drawGlyphs(std::string_view line, const ui::Font& font, ui::Color 
                 cairo_scaled_font_glyph_extents(scaled, &glyph, 1, &extents);
                 glyph.x = x + (advance - extents.x_advance) / 2;
                 glyph.y = baselineY;
+                placeGlyphOnPixel(cr_, glyph.x, glyph.y);
                 run.push_back(glyph);
             }
         }

@@ -555,9 +555,8 @@ bool drawIntoPixels(const ui::ViewPtr& root, const Options& options, const Pixel
         const int x0 = std::clamp(part.x, 0, canvas.width), x1 = std::clamp(part.x + part.width, 0, canvas.width);
         const int y0 = std::clamp(part.y, 0, canvas.height), y1 = std::clamp(part.y + part.height, 0, canvas.height);
         if (x1 <= x0 || y1 <= y0) continue;
-        // A part is a surface of its own over the memory, placed where it lies on the canvas:
-        // not a clip, under which cairo covers the edges of shapes a shade differently from
-        // the whole frame.
+        // A part is a surface of its own over the memory, placed where it lies on the canvas.
+        // Glyphs are put on the canvas's pixels (placeGlyphOnPixel): the offset moves none.
         cairo_surface_t* surface = cairo_image_surface_create_for_data(
             pixels.data + static_cast<std::ptrdiff_t>(y0) * pixels.stride + static_cast<std::ptrdiff_t>(x0) * 4,
             CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0, pixels.stride);

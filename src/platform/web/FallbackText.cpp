@@ -87,7 +87,9 @@ void drawFallback(cairo_t* cr, std::string_view text, const FallbackFont& font, 
     describe(l, font);
     pango_cairo_update_layout(cr, l);
     pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));
-    cairo_move_to(cr, x, baseline - pango_layout_get_baseline(l) / double(PANGO_SCALE));
+    double left = x, base = baseline;
+    render::placeGlyphOnPixel(cr, left, base);
+    cairo_move_to(cr, left, base - pango_layout_get_baseline(l) / double(PANGO_SCALE));
     pango_cairo_show_layout(cr, l);
 }
 

@@ -532,7 +532,9 @@ public:
             unsigned index = 0;
             const double advance = f->advance(c, &index);
             if (index != 0 && !isBlank(c)) {
-                glyphs.push_back(cairo_glyph_t{index, x, baseline});
+                cairo_glyph_t glyph{index, x, baseline};
+                render::placeGlyphOnPixel(cr, glyph.x, glyph.y);
+                glyphs.push_back(glyph);
             } else if (!isBlank(c)) {
                 detail::drawFallback(cr, f->fallbackOf(c).drawn, f->fallback(), x, baseline);
             }
