@@ -522,8 +522,11 @@ TEST_F(RendererTest, AFrameDrawnOverTheLastOneShowsWhatLiesBetweenOpaqueViews) {
 // Trees of stacked, clipping, rounded, translucent, turned, scrolled and hidden views with
 // text and pictures, on fractional frames, 100 x 100 points.
 std::vector<ui::ViewPtr> stackedTrees() {
+    // Our own generator, its numbers drawn one statement at a time (the order a call's
+    // arguments are worked out in is the compiler's): the same trees on every library and
+    // from every compiler.
     std::uint32_t seed = 12345;
-    auto next = [&seed](std::uint32_t n) {  // our own generator: the same trees on every library
+    auto next = [&seed](std::uint32_t n) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % n;
     };
@@ -544,7 +547,8 @@ std::vector<ui::ViewPtr> stackedTrees() {
         const int count = static_cast<int>(next(depth == 0 ? 6 : 4));
         for (int i = 0; i < count; ++i) {
             ui::ViewPtr v;
-            const Rect frame(point(80) - 10, point(80) - 10, point(70) + 1, point(70) + 1);
+            const double x = point(80) - 10, y = point(80) - 10, w = point(70) + 1, h = point(70) + 1;
+            const Rect frame(x, y, w, h);
             switch (next(6)) {
             case 0: {
                 auto label = std::make_shared<ui::Label>(frame);
@@ -565,7 +569,10 @@ std::vector<ui::ViewPtr> stackedTrees() {
             if (next(8) == 0) v->setAlpha(0.5);
             if (next(12) == 0) v->setHidden(true);
             if (next(12) == 0) v->setTransform(ui::AffineTransform::rotation(0.3));
-            if (next(4) == 0) v->setBounds(Rect(point(20), point(20), frame.width(), frame.height()));
+            if (next(4) == 0) {
+                const double bx = point(20), by = point(20);
+                v->setBounds(Rect(bx, by, frame.width(), frame.height()));
+            }
             parent.addSubview(v);
             if (depth < 3) fill(*v, depth + 1);
         }
