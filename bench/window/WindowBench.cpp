@@ -21,13 +21,16 @@
 //   (the wall clock, and the CPU column: the drawing thread's), at the fitted scales and at 2;
 // - the program's own CPU time while its window stays open at rest for ten seconds, and a
 //   window's (the benchmark's own process) while one spinner turns in it for ten seconds;
-// - its resident memory through 24 bursts of 30 resizes on a 4K display.
+// - its resident memory through 24 bursts of 30 resizes on a 4K display;
+// - each first frame at a new size through 4 bursts of 30 resizes on a 4K display (timed by
+//   the program: wall clock and the drawing thread's CPU).
 // Goals: every frame within one 60 Hz refresh (16.7 ms) of wall clock, but at 3.80 a screen's
-// first frame within two (33 ms); every tap of the walk to its picture within 33 ms at 1.35,
-// 1.90 and 2 (and the resized 1.56), 50 ms at 3.80; the notices tab over 40,000 within 100 ms
-// of the click; under 1 % of a core the window's at rest, at most 5 % while a spinner turns;
-// at most 15 MB more after the last burst of resizes than after the fourth. Run in an
-// optimised build on quiet cores: build/ci/bench/window/bench_window
+// first frame within two (33 ms), as is the first frame at a new size on a 4K display; every
+// tap of the walk to its picture within 33 ms at 1.35, 1.90 and 2 (and the resized 1.56), 50
+// ms at 3.80; the notices tab over 40,000 within 100 ms of the click; under 1 % of a core the
+// window's at rest, at most 5 % while a spinner turns; at most 15 MB more after the last
+// burst of resizes than after the fourth. Run in an optimised build on quiet cores:
+// build/ci/bench/window/bench_window
 // (--benchmark_filter=DemoWalk plays only the walks; CAMPUS_BENCH_WALK_SIZES=1366x768 only
 // the walks on those displays, 1024x1400-scale-2 only that one;
 // --benchmark_filter=NoticesTab --benchmark_repetitions=5 the notices tab alone).
@@ -221,6 +224,7 @@ WalkTimes demoWalkFrameTimes(const WalkDisplay& size, std::string* error) {
                 if (word == "|") screen.arriving = screen.frames.size();
                 else if (const auto t = frameTimeOf(word)) screen.frames.push_back(*t);
             }
+            if (screen.name == "resized") continue;  // a first frame at a new size, among the others too
             if (screen.name == "first" && screen.frames.size() == 1) {
                 times.first = screen.frames[0];
                 times.firstScale = screen.scale;
@@ -667,6 +671,18 @@ void waitUntilIdle(int pid, double seconds) {
     }
 }
 
+// A burst of 30 window sizes as fast as xdotool sends them (a student dragging the window's
+// corner about), between nearly a 4K display's height and about half of it, each burst's
+// sizes its own (every size a new scale). False when the window could not be resized.
+bool resizeBurst(const ProgramAtTheTabs& program, const std::string& window, int burst) {
+    for (int i = 29; i >= 0; --i) {
+        const int w = i % 2 ? 1100 + i * 3 + burst : 900 + i * 10 + burst;
+        const int h = i % 2 ? 2000 + i * 5 - burst : 1136 + i * 15 + burst;
+        if (!program.display.xdotool({"windowsize", window, std::to_string(w), std::to_string(h)})) return false;
+    }
+    return true;
+}
+
 // The program's window at the tabs on a 4K display, given 24 bursts of 30 sizes each (every
 // size a new scale), as a student dragging its corner about: its resident memory after the
 // fourth burst and after the last. Goal: at most 15 MB more after the last. A single
@@ -687,15 +703,9 @@ void BM_WindowResizeBursts(benchmark::State& state) {
     std::vector<double> afterBurst;
     for (auto _ : state) {
         for (int burst = 1; burst <= bursts; ++burst) {
-            for (int i = 29; i >= 0; --i) {
-                // Between nearly the display's height and about half of it, each burst's sizes
-                // its own.
-                const int w = i % 2 ? 1100 + i * 3 + burst : 900 + i * 10 + burst;
-                const int h = i % 2 ? 2000 + i * 5 - burst : 1136 + i * 15 + burst;
-                if (!program.display.xdotool({"windowsize", *window, std::to_string(w), std::to_string(h)})) {
-                    state.SkipWithError("the window could not be resized");
-                    return;
-                }
+            if (!resizeBurst(program, *window, burst)) {
+                state.SkipWithError("the window could not be resized");
+                return;
             }
             waitUntilIdle(pid, 20);
             afterBurst.push_back(residentMegabytesOf(pid));
@@ -718,6 +728,79 @@ void BM_WindowResizeBursts(benchmark::State& state) {
     state.counters["MB_highest_after_a_burst"] = *std::max_element(afterBurst.begin(), afterBurst.end());
 }
 BENCHMARK(BM_WindowResizeBursts)->ArgName("bursts")->Arg(24)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The program's window at the tabs on a 4K display, given 4 bursts of 30 sizes: each frame
+// that is the first at a new size, as the program times it (--frame-times: its wall clock
+// from its start to its present, the pictures made anew at the new scale and the new
+// surface's memory included, and the drawing thread's CPU). The time is the slowest by the
+// wall clock. Goal: each within two refreshes (33 ms).
+void BM_WindowFirstFrameAtANewSize(benchmark::State& state) {
+    const std::string dir = temporaryFolder();
+    const std::string frames = dir + "/frames.txt";
+    ProgramAtTheTabs program(3840, 2160, {"--frame-times", frames});
+    const auto window = program.error.empty() ? program.display.findWindow("campus", 30) : std::nullopt;
+    if (!window) {
+        state.SkipWithError(program.error.empty() ? "no window" : program.error.c_str());
+        std::filesystem::remove_all(dir);
+        return;
+    }
+    waitUntilIdle(program.pid, 10);
+    std::vector<FrameTime> times;
+    for (auto _ : state) {
+        for (int burst = 1; burst <= static_cast<int>(state.range(0)); ++burst) {
+            if (!resizeBurst(program, *window, burst)) {
+                state.SkipWithError("the window could not be resized");
+                std::filesystem::remove_all(dir);
+                return;
+            }
+            waitUntilIdle(program.pid, 20);
+        }
+        std::ifstream in(frames);
+        for (std::string line; std::getline(in, line);) {
+            FrameTime t;
+            if (std::sscanf(line.c_str(), "resized %*f %lf/%lf", &t.wall, &t.cpu) == 2) times.push_back(t);
+        }
+        const auto slowest = std::max_element(times.begin(), times.end(),
+                                              [](auto& a, auto& b) { return a.wall < b.wall; });
+        state.SetIterationTime(slowest == times.end() ? 0 : slowest->wall);
+    }
+    std::filesystem::remove_all(dir);
+    if (times.empty()) {
+        state.SkipWithError("no frame at a new size");
+        return;
+    }
+    std::cout << "first frames at a new size on a 3840 x 2160 display, wall / CPU (ms):";
+    for (const FrameTime& t : times) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %.1f/%.1f", t.wall * 1000, t.cpu * 1000);
+        std::cout << text;
+    }
+    std::cout << std::endl;
+    const auto median = [&times](double FrameTime::*clock) {
+        std::vector<double> v;
+        for (const FrameTime& t : times) v.push_back(t.*clock * 1000);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto slowest = [&times](double FrameTime::*clock) {
+        double worst = 0;
+        for (const FrameTime& t : times) worst = std::max(worst, t.*clock * 1000);
+        return worst;
+    };
+    state.counters["frames"] = static_cast<double>(times.size());
+    state.counters["wall_ms_median"] = median(&FrameTime::wall);
+    state.counters["wall_ms_slowest"] = slowest(&FrameTime::wall);
+    state.counters["cpu_ms_median"] = median(&FrameTime::cpu);
+    state.counters["cpu_ms_slowest"] = slowest(&FrameTime::cpu);
+    state.counters["over_33ms"] = static_cast<double>(
+        std::count_if(times.begin(), times.end(), [](auto& t) { return t.wall > 2.0 / 60; }));
+}
+BENCHMARK(BM_WindowFirstFrameAtANewSize)
+    ->ArgName("bursts")
+    ->Arg(4)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

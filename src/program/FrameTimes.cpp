@@ -87,7 +87,10 @@ FrameTimes::FrameTimes(window::DesktopWindow& desktop, std::string path, bool st
                 t.toPicture = secondsSince(input->at);
                 write("input " + scaleText() + timeText(t.wall, t.cpu, false, t.toPicture) + ' ' + input->what);
             }
+            const bool resized = desktop_.fit() != lastFit_;
+            lastFit_ = desktop_.fit();
             if (!std::exchange(first_, false)) {
+                if (resized) write("resized " + scaleText() + timeText(t.wall, t.cpu));
                 if (steps_) times_.push_back(t);
                 return;
             }

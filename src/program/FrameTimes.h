@@ -18,7 +18,8 @@ namespace program {
 class FrameTimes {
 public:
     // The window's very first frame goes to the file on a line of its own, "first SCALE
-    // WALL/CPU", as it is drawn. Each frame that answers an input adds a line of its own as
+    // WALL/CPU", as it is drawn, and so does each later first frame at a new window size,
+    // "resized SCALE WALL/CPU". Each frame that answers an input adds a line of its own as
     // it is shown: "input SCALE WALL/CPU/TO-PICTURE WHAT" (seconds; WHAT: "window: KIND" for
     // the window's input, the walk's label for its steps). `steps`: whether step() will be
     // called (a walk), which the frames are kept for.
@@ -60,6 +61,7 @@ private:
     fnd::MonoTime wallStart_{};
     double cpuStart_ = 0;
     bool steps_ = true, first_ = true;
+    window::Fit lastFit_;  // the last frame's
     std::weak_ptr<ui::ViewController> lastScreen_;
     bool firstOfScreen_ = false;
     std::optional<Input> handling_;  // the input being handled

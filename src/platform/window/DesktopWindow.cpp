@@ -332,8 +332,7 @@ struct DesktopWindow::Sdl : Surface {
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
         const Fit now = Fit::of(ui::Screen::mainScreen().bounds().size, w, h);
-        const bool changed = now.scale != fit.scale || now.x != fit.x || now.y != fit.y || now.width != fit.width ||
-                             now.height != fit.height;
+        const bool changed = now != fit;
         fit = now;
         fitFor[0] = w;
         fitFor[1] = h;

@@ -19,6 +19,7 @@ struct Fit {
     ui::Rect toPixels(const ui::Rect& r) const {
         return ui::Rect{x + r.x() * scale, y + r.y() * scale, r.width() * scale, r.height() * scale};
     }
+    bool operator==(const Fit&) const = default;
 };
 
 // A window's size and place on a display: the client area's size in pixels and its top left
