@@ -240,3 +240,5 @@ find_package(litehtml REQUIRED)
 pkg_check_modules(GEOGRAPHIC REQUIRED IMPORTED_TARGET GLOBAL geographiclib)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET GLOBAL x11)
+# Shared memory with the X server (MIT-SHM), for the window's pixels.
+pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET GLOBAL xext)

@@ -66,8 +66,8 @@ bool renderInto(const ui::ViewPtr& root, const Options& options, const Pixels& p
 bool renderPartsInto(const ui::ViewPtr& root, const Options& options, const Pixels& pixels,
                      const std::vector<PixelRect>& parts);
 // Lays the tree out and has the pictures the next frame of it draws made at their device
-// size on the worker pool, drawing nothing: for a frame that must wait before it draws (a
-// new window's, for its surface), so that it finds them made. Picture files not decoded
+// size on the worker pool, drawing nothing: for a frame that needs many pictures anew (the
+// first at a window's scale), so that it finds them made. Picture files not decoded
 // yet are decoded there too, not here: their paths are given back, to ask again for their
 // pictures once they are (waitForFiles).
 std::set<std::string> askForPictures(const ui::ViewPtr& root, const Options& options);

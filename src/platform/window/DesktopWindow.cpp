@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
-#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,6 +34,9 @@
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #endif
 
 namespace window {
@@ -143,13 +148,19 @@ int displayConnection(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
 
 // Runs a few requests with X errors ignored (a window that went meanwhile), and waits for
-// their answers so that no error comes later.
+// their answers so that no error comes later. False when one of them failed.
 template <class Requests>
-void ignoringErrors(::Display* display, Requests requests) {
-    const auto previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+bool ignoringErrors(::Display* display, Requests requests) {
+    static bool failed;  // the main thread's
+    failed = false;
+    const auto previous = XSetErrorHandler([](::Display*, XErrorEvent*) {
+        failed = true;
+        return 0;
+    });
     requests();
     XSync(display, False);
     XSetErrorHandler(previous);
+    return !failed;
 }
 
 // Whether a window manager runs on the display: it gives the keyboard to the window one
@@ -227,6 +238,109 @@ std::optional<Placement> windowTitled(::Display* display, ::Window own, const st
     return found;
 }
 
+// The window's pixels in memory shared with the X server, one segment for every size the
+// window takes. SDL makes a new segment for each size, whose pages are new to the process:
+// each one's first touch is a fault (ten megabytes at 4K, tens of milliseconds on a virtual
+// machine), paid by the first frame at the size. This one is as large as the display and is
+// touched only as far as the window's sizes reach; it grows only for a larger window.
+class SharedPixels {
+public:
+    // None when the server shares no memory (a remote display) or lays its pixels out
+    // otherwise than cairo (32-bit words, red in bits 16-23, blue in 0-7).
+    static std::unique_ptr<SharedPixels> open(::Display* display, ::Window window, std::size_t displayBytes) {
+        XWindowAttributes a{};
+        if (!XShmQueryExtension(display) || !XGetWindowAttributes(display, window, &a) || !a.visual ||
+            a.visual->red_mask != 0x00ff0000 || a.visual->green_mask != 0x0000ff00 || a.visual->blue_mask != 0x000000ff)
+            return nullptr;
+        auto shared = std::unique_ptr<SharedPixels>(new SharedPixels(display, window, a.visual, a.depth));
+        // The server's layout of an image in that visual.
+        XImage* probe = XShmCreateImage(display, a.visual, a.depth, ZPixmap, nullptr, &shared->segment_, 1, 1);
+        const bool same = probe && probe->bits_per_pixel == 32 &&
+                          probe->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
+        if (probe) XDestroyImage(probe);
+        if (!same || !shared->grow(displayBytes)) return nullptr;
+        return shared;
+    }
+    ~SharedPixels() {
+        if (image_) XDestroyImage(image_);  // the image only: the segment is ours
+        release();
+        XFreeGC(display_, gc_);
+    }
+    SharedPixels(const SharedPixels&) = delete;
+    SharedPixels& operator=(const SharedPixels&) = delete;
+
+    // The memory for a window of that size (rows of width 32-bit words); null when the
+    // server would not take a larger segment.
+    unsigned char* resize(int width, int height) {
+        if (image_ && image_->width == width && image_->height == height) return memory();
+        if (image_) XDestroyImage(image_);
+        image_ = nullptr;
+        const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        if (bytes > capacity_ && !grow(bytes)) return nullptr;
+        image_ = XShmCreateImage(display_, visual_, depth_, ZPixmap, segment_.shmaddr, &segment_, width, height);
+        if (image_ && image_->bytes_per_line != width * 4) {
+            XDestroyImage(image_);
+            image_ = nullptr;
+        }
+        return image_ ? memory() : nullptr;
+    }
+    unsigned char* memory() const { return reinterpret_cast<unsigned char*>(segment_.shmaddr); }
+
+    // Sends the rectangles of the window to the server, and waits until it has read them
+    // (the next frame draws into the same memory).
+    void show(const SDL_Rect* rects, int count) {
+        if (!image_) return;
+        for (int i = 0; i < count; ++i)
+            XShmPutImage(display_, window_, gc_, image_, rects[i].x, rects[i].y, rects[i].x, rects[i].y,
+                         static_cast<unsigned>(rects[i].w), static_cast<unsigned>(rects[i].h), False);
+        XSync(display_, False);
+    }
+
+private:
+    SharedPixels(::Display* display, ::Window window, Visual* visual, int depth)
+        : display_(display),
+          window_(window),
+          visual_(visual),
+          depth_(depth),
+          gc_(XCreateGC(display, window, 0, nullptr)) {}
+
+    bool grow(std::size_t bytes) {
+        release();
+        segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (segment_.shmid < 0) return false;
+        segment_.shmaddr = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+        segment_.readOnly = False;
+        bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1);
+        if (attached) attached = ignoringErrors(display_, [this] { XShmAttach(display_, &segment_); });
+        // Gone once both sides have let it go.
+        shmctl(segment_.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
+            segment_ = {};
+            return false;
+        }
+        capacity_ = bytes;
+        return true;
+    }
+    void release() {
+        if (capacity_ == 0) return;
+        XShmDetach(display_, &segment_);
+        XSync(display_, False);
+        shmdt(segment_.shmaddr);
+        segment_ = {};
+        capacity_ = 0;
+    }
+
+    ::Display* display_;
+    ::Window window_;
+    Visual* visual_;
+    int depth_;
+    ::GC gc_;
+    XShmSegmentInfo segment_{};
+    std::size_t capacity_ = 0;
+    XImage* image_ = nullptr;
+};
+
 #endif
 
 }  // namespace
@@ -241,16 +355,23 @@ struct DesktopWindow::Sdl : Surface {
     // memory is; otherwise into this one, then copied over.
     SDL_Surface* own = nullptr;
     bool direct = false;
-    // The surface whose margins were filled last (SDL makes a new one for every new size).
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // The window's memory shared with the X server where it has some; otherwise SDL's
+    // surface of the window (a new one for every size).
+    std::unique_ptr<SharedPixels> shared;
+#endif
+    // SDL's view of the shared memory at the window's size.
+    SDL_Surface* sharedSurface = nullptr;
+    // What the last frame was drawn into.
+    SDL_Surface* drawnInto = nullptr;
+    // The surface whose margins were filled last (none after a new fit).
     SDL_Surface* filled = nullptr;
     // Whether the display has the margins as filled: until then a present sends the whole
-    // window, after that only the picture (at 4K a third of the window, and the X server
-    // copies what it is sent on the cores the program draws on).
+    // window, after that only the picture (the X server copies what it is sent on the cores
+    // the program draws on).
     bool marginsShown = false;
     // The surface the last frame was presented from, while it holds that frame.
     SDL_Surface* framed = nullptr;
-    // The first surface's fill, under way on a thread of its own (prefill()).
-    std::future<void> filling;
     std::unique_ptr<DisplayWatch> watch;
     // Called after every present, which waited for the display and read what it said meanwhile.
     std::function<void()> presented;
@@ -278,6 +399,23 @@ struct DesktopWindow::Sdl : Surface {
         XGetWindowAttributes(x11, root, &attributes);
         XSelectInput(x11, root, attributes.your_event_mask | FocusChangeMask);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
+    }
+
+    // Frames go into memory shared with the X server, where it shares some.
+    void shareMemory() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        SDL_Rect display{0, 0, 0, 0};
+        int w = 0, h = 0;
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
+        SDL_GetWindowSize(window, &w, &h);
+        const std::size_t bytes = std::max(static_cast<std::size_t>(display.w) * static_cast<std::size_t>(display.h),
+                                           static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) *
+                                  4;
+        shared = SharedPixels::open(info.info.x11.display, info.info.x11.window, bytes);
 #endif
     }
 
@@ -320,9 +458,12 @@ struct DesktopWindow::Sdl : Surface {
     }
 
     ~Sdl() override {
-        if (filling.valid()) filling.wait();
         watch.reset();
         if (own) SDL_FreeSurface(own);
+#if defined(SDL_VIDEO_DRIVER_X11)
+        shared.reset();
+#endif
+        SDL_FreeSurface(sharedSurface);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -342,38 +483,67 @@ struct DesktopWindow::Sdl : Surface {
         return changed;
     }
 
-    // A new window's memory is new to the process, and the first touch of each page costs
-    // (much, on a virtual machine: a 4K window's ten megabytes took tens of milliseconds):
-    // its fill goes on on a thread of its own while the screens are built, not in the
-    // first frame. Nothing else touches the surface until the fill is over.
-    void prefill() {
-        // SDL lets the last surface go when it makes one for a new size.
-        if (filling.valid()) filling.wait();
-        SDL_Surface* s = SDL_GetWindowSurface(window);
-        if (!s) return;
-        filled = s;
-        marginsShown = false;
-        framed = nullptr;
-        filling = std::async(std::launch::async,
-                             [s] { SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255)); });
+    // The margins around the picture: the canvas's white, as the renderer paints it. Only
+    // they are filled: the frame paints every pixel of the picture, so the memory of a new
+    // surface (each page's first touch a fault) is touched once, by the frame drawn into it.
+    void fillMargins(SDL_Surface* s) const {
+        const int right = fit.x + fit.width, bottom = fit.y + fit.height;
+        const SDL_Rect margins[] = {{0, 0, s->w, fit.y},
+                                    {0, bottom, s->w, s->h - bottom},
+                                    {0, fit.y, fit.x, fit.height},
+                                    {right, fit.y, s->w - right, fit.height}};
+        for (const SDL_Rect& r : margins)
+            if (r.w > 0 && r.h > 0) SDL_FillRect(s, &r, SDL_MapRGB(s->format, 255, 255, 255));
     }
 
-    bool ready() const override {
-        return !filling.valid() || filling.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    // Where the frames of a window of that size go.
+    SDL_Surface* surface(int w, int h) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (shared) {
+            if (unsigned char* memory = shared->resize(w, h)) {
+                if (!sharedSurface || sharedSurface->pixels != memory || sharedSurface->w != w ||
+                    sharedSurface->h != h) {
+                    SDL_FreeSurface(sharedSurface);
+                    sharedSurface = SDL_CreateRGBSurfaceWithFormatFrom(memory, w, h, 32, w * 4,
+                                                                       SDL_PIXELFORMAT_ARGB8888);
+                }
+                if (sharedSurface) return sharedSurface;
+            }
+            // The server would not share more: SDL's surfaces from now on.
+            shared.reset();
+            SDL_FreeSurface(sharedSurface);
+            sharedSurface = filled = framed = nullptr;
+        }
+#endif
+        return SDL_GetWindowSurface(window);
+    }
+
+    // Sends rectangles of the window that was drawn into to the display (none: all of it).
+    void show(const SDL_Rect* rects, int count) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (shared) {
+            if (!drawnInto) return;
+            const SDL_Rect whole{0, 0, drawnInto->w, drawnInto->h};
+            if (rects) shared->show(rects, count);
+            else shared->show(&whole, 1);
+            return;
+        }
+#endif
+        if (rects) SDL_UpdateWindowSurfaceRects(window, rects, count);
+        else SDL_UpdateWindowSurface(window);
     }
 
     render::Pixels pixels() override {
-        if (filling.valid()) filling.wait();
         // A window whose size changed since the fit was taken draws once the change is
         // handled (its SIZE_CHANGED waits in the queue): a frame now would be for another size.
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
         if (w != fitFor[0] || h != fitFor[1]) return {};
-        SDL_Surface* s = SDL_GetWindowSurface(window);
+        SDL_Surface* s = surface(w, h);
+        drawnInto = s;
         if (!s || s->w < fit.x + fit.width || s->h < fit.y + fit.height) return {};
         if (s != filled) {
-            // The margins around the picture: the canvas's white, as the renderer paints it.
-            SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 255, 255));
+            fillMargins(s);
             filled = s;
             marginsShown = false;
         }
@@ -394,7 +564,7 @@ struct DesktopWindow::Sdl : Surface {
     }
 
     void present() override {
-        SDL_Surface* s = SDL_GetWindowSurface(window);
+        SDL_Surface* s = drawnInto;
         if (!s) return;
         SDL_Rect picture{fit.x, fit.y, fit.width, fit.height};
         if (direct) {
@@ -402,24 +572,22 @@ struct DesktopWindow::Sdl : Surface {
         } else if (own) {
             SDL_BlitSurface(own, nullptr, s, &picture);
         }
-        if (marginsShown) {
-            SDL_UpdateWindowSurfaceRects(window, &picture, 1);
-        } else {
-            SDL_UpdateWindowSurface(window);
-            marginsShown = true;
-        }
+        show(marginsShown ? &picture : nullptr, 1);
+        marginsShown = true;
         framed = s;
         if (presented) presented();
     }
 
     render::Pixels lastFrame() override {
-        if (!framed || framed != SDL_GetWindowSurface(window) || framed != filled) return {};
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        if (!framed || framed != filled || w != fitFor[0] || h != fitFor[1] || framed != surface(w, h)) return {};
         return pixels();
     }
 
     // Only the parts drawn again go to the display (a spinner's step: a few thousand pixels).
     void presentParts(const std::vector<render::PixelRect>& parts) override {
-        SDL_Surface* s = SDL_GetWindowSurface(window);
+        SDL_Surface* s = drawnInto;
         if (!s || !marginsShown) return present();
         std::vector<SDL_Rect> rects;
         for (const render::PixelRect& part : parts) {
@@ -429,7 +597,7 @@ struct DesktopWindow::Sdl : Surface {
             rects.push_back(to);
         }
         if (direct && SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-        SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+        show(rects.data(), static_cast<int>(rects.size()));
         if (presented) presented();
     }
 };
@@ -501,8 +669,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
         SDL_SetWindowPosition(sdl->window, at.x, at.y);
     }
     sdl->takeKeyboardOnClicks();
+    sdl->shareMemory();
     sdl->refit();
-    sdl->prefill();
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(sdl)));
 }
 
@@ -594,7 +762,7 @@ void DesktopWindow::pump() {
             } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 // The display lost what it showed: show the last frame again.
                 if (frames_->framesDrawn() == 0) frames_->frame(true);
-                else SDL_UpdateWindowSurface(sdl_->window);
+                else sdl_->show(nullptr, 1);
             } else if (e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                        e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED) {
                 // A spinner turns only where it can be seen.
@@ -606,12 +774,11 @@ void DesktopWindow::pump() {
                 ui::Keyboard::setHasKeyboardFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 // Resized (by the student or the window manager): the surface is a new one,
-                // filled on its thread as a new window's is, and the screen is drawn to fit it.
+                // and the screen is drawn to fit it.
                 if (sdl_->refit()) {
                     frames_->setScale(sdl_->fit.scale);
                     if (Keys::hasTextFocus()) followFocus();
                 }
-                sdl_->prefill();
                 frames_->frame(true);
             }
             continue;

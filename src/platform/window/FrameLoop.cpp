@@ -41,12 +41,11 @@ bool FrameLoop::frame(bool always) {
     if (!always && !ui::display::isMarked()) return false;
     if (begins_) begins_();
     const auto root = ui::Application::sharedApplication().keyWindow();
-    // Workers make the frame's pictures while it waits for its memory (new memory is slow
-    // to touch, for them too: it waits a little longer for them, if need be). Picture files
-    // they had not decoded yet are theirs too: their pictures are asked for once decoded.
     // The first frame at a scale (a new window's, a resized one's) shows nothing the window
-    // holds yet and needs every picture anew: the workers make them, as if it waited.
-    const bool waits = freshScale_ || !surface_.ready();
+    // holds yet and needs every picture anew: the workers make them while the frame lays the
+    // screen out, and it waits a little for them, if need be. Picture files they had not
+    // decoded yet are theirs too: their pictures are asked for once decoded.
+    const bool waits = freshScale_;
     std::set<std::string> decoding;
     if (waits) decoding = render::askForPictures(root, options_);
     const render::Pixels pixels = surface_.pixels();

@@ -20,8 +20,6 @@ public:
     virtual ~Surface() = default;
     // The memory of the next frame, render::pixelSize large.
     virtual render::Pixels pixels() = 0;
-    // False while pixels() would wait (a new window's memory being readied).
-    virtual bool ready() const { return true; }
     // Shows what was drawn into pixels().
     virtual void present() = 0;
     // The memory of the last frame presented, while it still holds that frame (to draw part
@@ -34,8 +32,8 @@ public:
 class FrameLoop {
 public:
     static constexpr double kShortestFrame = 1.0 / 60;
-    // How long a frame that asked the workers for its pictures (the first at a scale, or
-    // one that waited for its memory) waits at most for them.
+    // How long a frame that asked the workers for its pictures (the first at a scale) waits
+    // at most for them.
     static constexpr double kPicturesWait = 0.05;
 
     // Draws at `scale` pixels a point, as a snapshot at that scale would.

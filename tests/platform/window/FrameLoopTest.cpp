@@ -364,50 +364,42 @@ TEST_F(FrameLoopTest, NoTimerRunsAndNothingIsDrawnWhileNoSpinnerShows) {
     }
 }
 
-// A new window's memory, readied for a while after the frame first asks for it.
-class ReadiedSurface : public MemorySurface {
+// A surface that notes, as the frame asks for its memory, what the workers made meanwhile.
+class WatchedSurface : public MemorySurface {
 public:
     using MemorySurface::MemorySurface;
-    bool ready() const override { return readied; }
     render::Pixels pixels() override {
-        // What the workers made meanwhile.
         fnd::drainQueuesForTesting();
-        keptWhenReady = render::detail::PreparedPictures::shared().bytes();
-        readied = true;
+        keptWhenAsked = render::detail::PreparedPictures::shared().bytes();
         return MemorySurface::pixels();
     }
-    bool readied = false;
-    std::size_t keptWhenReady = 0;
+    std::size_t keptWhenAsked = 0;
 };
 
-TEST_F(FrameLoopTest, AFrameWaitingForItsMemoryOrTheFirstAtItsScaleHasItsPicturesMadeMeanwhile) {
+TEST_F(FrameLoopTest, TheFirstFrameAtAScaleHasItsPicturesMadeMeanwhile) {
     auto picture = std::make_shared<ImageView>(Rect(10, 200, 300, 100.3));
     picture->setImage(Image::named("xkbackground_1.png"));
     env.window()->addSubview(picture);
     // Its file read already (one not read yet is left to the workers, then asked for).
     (void)render::renderView(env.window(), render::Options{});
-    for (const bool readied : {true, false}) {
-        SCOPED_TRACE(readied);
-        fnd::drainQueuesForTesting();
-        render::detail::PreparedPictures::shared().clear();
-        ReadiedSurface memory(3.8);
-        memory.readied = readied;
-        window::FrameLoop frames(memory, 3.8);
-        test::runUntilIdle();
-        ASSERT_EQ(frames.framesDrawn(), 1u);
-        // A new window's first frame has them made whether its memory is ready or not.
-        EXPECT_GT(memory.keptWhenReady, 0u);
-        // A later frame at the scale whose memory is ready draws a picture not made yet itself,
-        render::detail::PreparedPictures::shared().clear();
-        ASSERT_TRUE(frames.frame(true));
-        EXPECT_EQ(memory.keptWhenReady, 0u);
-        // and the first at a new scale (the window resized) has them made again.
-        render::detail::PreparedPictures::shared().clear();
-        memory.resize(1.35);
-        frames.setScale(1.35);
-        ASSERT_TRUE(frames.frame(true));
-        EXPECT_GT(memory.keptWhenReady, 0u);
-    }
+    fnd::drainQueuesForTesting();
+    render::detail::PreparedPictures::shared().clear();
+    WatchedSurface memory(3.8);
+    window::FrameLoop frames(memory, 3.8);
+    test::runUntilIdle();
+    ASSERT_EQ(frames.framesDrawn(), 1u);
+    // A new window's first frame has them made,
+    EXPECT_GT(memory.keptWhenAsked, 0u);
+    // a later frame at the scale draws a picture not made yet itself,
+    render::detail::PreparedPictures::shared().clear();
+    ASSERT_TRUE(frames.frame(true));
+    EXPECT_EQ(memory.keptWhenAsked, 0u);
+    // and the first at a new scale (the window resized) has them made again.
+    render::detail::PreparedPictures::shared().clear();
+    memory.resize(1.35);
+    frames.setScale(1.35);
+    ASSERT_TRUE(frames.frame(true));
+    EXPECT_GT(memory.keptWhenAsked, 0u);
 }
 
 }  // namespace

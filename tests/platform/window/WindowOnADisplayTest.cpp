@@ -19,6 +19,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
 #include "platform/window/DesktopWindow.h"
 #include "support/ui/UiDriver.h"
 #include "xvfb/Xvfb.h"
@@ -133,6 +134,40 @@ TEST_F(WindowOnADisplayTest, AClickAndAResizeThatComeWhileAFrameIsDrawnAreTaken)
 
     // The X server shows the frame for 900 × 1300 (scale 2.29, margins of 84 pixels).
     ASSERT_TRUE(runUntil([&] { return pixelsOffTheFrame() == 0; }, 5)) << pixelsOffTheFrame() << " pixels off";
+}
+
+// The window keeps its memory from size to size (shared with the X server, touched once):
+// after each resize, and after each change of the screen at a size, the server shows exactly
+// the renderer's picture at the window's fit with white margins, nothing left of an earlier
+// frame or size; so after the memory grew for a window larger than the display.
+TEST_F(WindowOnADisplayTest, EverySizeAndEveryChangeShowsTheRenderersPictureWithWhiteMargins) {
+    env.window()->setBackgroundColor(Color::rgb(30, 90, 200));
+    auto block = std::make_shared<View>(Rect(20, 40, 280, 200));
+    block->setBackgroundColor(Color::rgb(200, 30, 30));
+    env.window()->addSubview(block);
+    const auto sizedTo = [&](int width, int height) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdlWindow(), &w, &h);
+        return w == width && h == height && desktop->fit() == window::Fit::of(Screen::mainScreen().bounds().size, w, h);
+    };
+    struct Size {
+        int width, height;
+        bool shown;  // within the display, where the server can read the window back
+    };
+    // Sides, top and bottom, none; larger than the display; smaller again.
+    for (const Size size : {Size{900, 1300, true}, Size{700, 1300, true}, Size{640, 1136, true},
+                            Size{1200, 1600, false}, Size{500, 1250, true}, Size{1000, 1000, true}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        ASSERT_TRUE(display.xdotool({"windowsize", id, std::to_string(size.width), std::to_string(size.height)}));
+        ASSERT_TRUE(runUntil([&] { return sizedTo(size.width, size.height); }));
+        if (!size.shown) continue;
+        EXPECT_TRUE(runUntil([&] { return pixelsOffTheFrame() == 0; }, 5)) << pixelsOffTheFrame() << " pixels off";
+        // Another picture drawn over the last one at the same size.
+        block->setFrame(block->frame().offsetBy(7, 31));
+        block->setBackgroundColor(Color::rgb(30, 160 + size.width % 90, 60));
+        ASSERT_TRUE(desktop->frames().frame());
+        EXPECT_TRUE(runUntil([&] { return pixelsOffTheFrame() == 0; }, 5)) << pixelsOffTheFrame() << " pixels off";
+    }
 }
 
 }  // namespace
