@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "app/Scenes.h"
 #include "platform/driver/UiDriver.h"
@@ -217,10 +218,14 @@ bool Walk::drawnAsBefore(bool marked) {
     const auto window = ui::Application::sharedApplication().keyWindow();
     render::Options options;
     options.scale = 1;  // enough to see a change, and cheap
-    ui::Image frame = window ? render::renderView(window, options) : ui::Image();
+    const ui::Size size = render::pixelSize(options);
+    const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
+    drawing_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (!window || !render::renderInto(window, options, render::Pixels{drawing_.data(), width, height, width * 4}))
+        drawing_.clear();
     if (checkMarks_) ui::display::drawn();
-    if (frame == previous_) return true;
-    if (checkMarks_ && !marked && !previous_.empty() && !reported_) {
+    if (drawing_ == shown_) return true;
+    if (checkMarks_ && !marked && !shown_.empty() && !reported_) {
         reported_ = true;
         std::fprintf(stderr, "campus: %s: the screen changed without being marked for display (before line %d)\n",
                      fileName_.c_str(),
@@ -228,7 +233,7 @@ bool Walk::drawnAsBefore(bool marked) {
                      : steps_.empty()      ? 0
                                            : steps_.back().line);
     }
-    previous_ = std::move(frame);
+    std::swap(shown_, drawing_);
     return false;
 }
 

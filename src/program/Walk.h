@@ -31,7 +31,6 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
 
 namespace walk {
@@ -109,7 +108,9 @@ private:
     std::function<void(const Step&)> inputBegins_;
     std::function<void(const Step&, bool)> inputDone_;
     fnd::TimerToken timer_;
-    ui::Image previous_;
+    // The last drawing of the screen and the memory of the next, kept from look to look (a
+    // look twenty times a second made and cleared new memory for each).
+    std::vector<unsigned char> shown_, drawing_;
     int stableLooks_ = 0;
     fnd::MonoTime stepDone_{}, waitUntil_{}, firstTry_{};
     bool busy_ = false, done_ = false, checkMarks_ = false, reported_ = false, retrying_ = false;
