@@ -912,6 +912,13 @@ bool isBlockLevel(litehtml::style_display d) {
     return d == litehtml::display_block || d == litehtml::display_list_item || d == litehtml::display_table;
 }
 
+// A page may place a box as far as the engine's ints reach (top:-5e20px): a box's sums go
+// through 64 bits and are held far inside int, so that its right and bottom still fit.
+int held(long long v) {
+    constexpr long long kFar = 1LL << 29;
+    return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
+
 void unite(litehtml::position& a, const litehtml::position& b) {
     if (b.width <= 0 && b.height <= 0) return;
     if (a.width <= 0 && a.height <= 0) {
@@ -927,10 +934,13 @@ void unite(litehtml::position& a, const litehtml::position& b) {
 // `block` when it is a block that holds blocks.
 litehtml::position cover(litehtml::element& el, int ox, int oy, Block* block, bool& positioned) {
     const litehtml::position& own = el.get_position();
-    const int x = ox + own.x, y = oy + own.y;
-    litehtml::position box(x - el.padding_left() - el.border_left(), y - el.padding_top() - el.border_top(),
-                           own.width + el.padding_left() + el.padding_right() + el.border_left() + el.border_right(),
-                           own.height + el.padding_top() + el.padding_bottom() + el.border_top() + el.border_bottom());
+    const int x = held(static_cast<long long>(ox) + own.x), y = held(static_cast<long long>(oy) + own.y);
+    litehtml::position box(held(static_cast<long long>(x) - el.padding_left() - el.border_left()),
+                           held(static_cast<long long>(y) - el.padding_top() - el.border_top()),
+                           held(static_cast<long long>(own.width) + el.padding_left() + el.padding_right() +
+                                el.border_left() + el.border_right()),
+                           held(static_cast<long long>(own.height) + el.padding_top() + el.padding_bottom() +
+                                el.border_top() + el.border_bottom()));
     if (el.is_positioned()) positioned = true;
     const bool holdsBlocks = block && (el.get_display() == litehtml::display_block ||
                                        el.get_display() == litehtml::display_list_item);

@@ -131,7 +131,8 @@ TEST(PageTest, TableSpansAreTheNumbersBrowsersTake) {
 
 // Pages of a few hundred bytes that the engine's layout would multiply: tables nested in
 // tables (by markup or by style) are given up before they are laid out; a table as wide as
-// a huge span allows takes no more memory than a plain one.
+// a huge span allows takes no more memory than a plain one; a box placed as far as the
+// engine's numbers reach is laid out.
 TEST(PageTest, SmallPagesThatWouldExplodeEndRenderedOrGivenUp) {
     struct Case {
         std::string name, html;
@@ -148,6 +149,9 @@ TEST(PageTest, SmallPagesThatWouldExplodeEndRenderedOrGivenUp) {
                   web::kPageTablesTooDeep},
              Case{"a span of 2^31 - 1 columns", "<table><tr><td colspan=\"2147483647\">字</td></tr></table>",
                   std::nullopt},
+             // The engine places it at the edge of int: its box's sums must not overflow.
+             Case{"a box placed past int's reach",
+                  "<p>x</p><div style=\"position:absolute;top:99999999999999px\">abs</div>", std::nullopt},
          }) {
         SCOPED_TRACE(c.name);
         const std::size_t before = web::memoryInUse();
