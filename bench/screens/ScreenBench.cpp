@@ -753,12 +753,6 @@ Registration::Registration(Case (*make)()) { cases().push_back(make()); }
 
 int main(int argc, char** argv) {
     using namespace screenbench;
-    // Keep freed memory in the process, as a running program's heap does. Each frame drawn
-    // here makes a picture of the screen's size (the window draws into pixels it keeps);
-    // mapped afresh for every frame, whenever glibc's moving threshold says so, its page
-    // faults were most of an open's and a drawing's time, and made them jump from run to run.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     // --brief (CI): every case once at its smaller size, each measurement run once or twice,
     // the memory against the empty store only; the figures mean nothing, the run shows that
     // every screen still opens, scrolls and pages.
@@ -770,14 +764,21 @@ int main(int argc, char** argv) {
         --argc;
         break;
     }
-    // A first open's own process (firstOpenBench starts it): it opens and prints, no more.
+    // A first open's own process (firstOpenBench starts it): it opens and prints, no more,
+    // with the program's allocator setting, as a student meets the screen.
     if (argc == 3 && std::string_view(argv[2]).rfind(kStoreFlag, 0) == 0) {
+        fnd::mapLargeBlocksApart();
         const std::string_view what = argv[1];
         if (what.rfind(kFirstOpenFlag, 0) == 0)
             return runFirstOpen(what.substr(kFirstOpenFlag.size()), argv[2] + kStoreFlag.size());
         if (what.rfind(kMemoryFlag, 0) == 0)
             return runMemory(what.substr(kMemoryFlag.size()), argv[2] + kStoreFlag.size());
     }
+    // The opens repeated in this process keep freed memory in it: otherwise each paid the
+    // page faults of a heap the one before gave back, whenever glibc's moving threshold said
+    // so, and their times jumped from run to run.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     // Once a repetition, in a fresh process.
     const auto registerMemory = [](const Case& c, long size) {
         benchmark::RegisterBenchmark((c.name + "/memory/" + std::to_string(size)).c_str(), memoryBench, &c, size)
