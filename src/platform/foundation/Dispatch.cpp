@@ -10,6 +10,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <deque>
 #include <exception>
 #include <future>
@@ -92,8 +95,10 @@ std::size_t processorsAllowed() {
 
 // One thread a processor the process may use: its work is mostly the processor's (pictures,
 // a page's layout). A task may also hold its thread while it waits (a screen's load for the
-// school's answer): when queued work has waited kWaitBeforeGrowing with none of it started,
-// one more thread is made, up to kGrowth times the first ones.
+// school's answer): when queued work has waited kWaitBeforeGrowing with none of it started
+// and a busy thread waited meanwhile too, one more thread is made, up to kGrowth times the
+// first ones. Threads that compute, or that other programs keep from the processor, are not
+// helped by more threads: work behind them only waits its turn.
 class GlobalQueue final : public Queue {
 public:
     void async(Task task) override {
@@ -177,6 +182,15 @@ public:
 private:
     static constexpr std::size_t kGrowth = 4;
     static constexpr std::chrono::milliseconds kWaitBeforeGrowing{100};
+    // A busy thread that used less of the processor than this share of the wait, and is not
+    // runnable at its end, was waiting: for the network, a lock, a sleep.
+    static constexpr double kWaitingShare = 0.1;
+
+    struct Worker {
+        pid_t tid = 0;
+        clockid_t cpuClock{};
+        bool busy = false;
+    };
 
     std::size_t bound() const { return kGrowth * base_; }
 
@@ -184,15 +198,59 @@ private:
         std::thread([this] { work(); }).detach();
     }
 
+    // The processor time each busy thread has used, by its place in workers_.
+    std::vector<std::pair<std::size_t, std::int64_t>> busyTimes() const {
+        std::vector<std::pair<std::size_t, std::int64_t>> times;
+        for (std::size_t i = 0; i < workers_.size(); ++i)
+            if (workers_[i].busy) times.emplace_back(i, cpuNanoseconds(workers_[i].cpuClock));
+        return times;
+    }
+
+    static std::int64_t cpuNanoseconds(clockid_t clock) {
+        timespec t{};
+        if (::clock_gettime(clock, &t) != 0) return 0;
+        return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+    }
+
+    // Whether the thread runs or waits for a processor (state R), from its line in /proc.
+    static bool runnable(pid_t tid) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(tid));
+        std::FILE* file = std::fopen(path, "re");
+        if (!file) return false;
+        char line[512];
+        const bool read = std::fgets(line, sizeof line, file) != nullptr;
+        std::fclose(file);
+        // The state follows the name in parentheses, which may itself hold ')'.
+        const char* close = read ? std::strrchr(line, ')') : nullptr;
+        return close && close[1] == ' ' && close[2] == 'R';
+    }
+
+    // Whether one of the threads busy since `before` was taken used little of the processor
+    // since and is not runnable now: a task that waits.
+    bool aThreadWaits(const std::vector<std::pair<std::size_t, std::int64_t>>& before) const {
+        const auto share = std::chrono::duration_cast<std::chrono::nanoseconds>(kWaitBeforeGrowing).count() *
+                           kWaitingShare;
+        for (const auto& [index, time] : before) {
+            const Worker& worker = workers_[index];
+            if (!worker.busy) continue;
+            if (static_cast<double>(cpuNanoseconds(worker.cpuClock) - time) < share && !runnable(worker.tid))
+                return true;
+        }
+        return false;
+    }
+
     // Runs while queued work finds every thread busy. Work that starts now and then is the
-    // processors' share; none started for a while means the threads are held.
+    // processors' share; none started for a while, with a thread that waits, means the
+    // threads are held.
     void watchForHeldThreads() {
         std::unique_lock lock(mutex_);
         for (;;) {
             const std::uint64_t taken = taken_;
+            const auto before = busyTimes();
             watched_.wait_for(lock, kWaitBeforeGrowing, [&] { return stopped_; });
             if (stopped_ || idle_ >= pending_.size() || threads_ >= bound()) break;
-            if (taken_ != taken || paused_) continue;
+            if (taken_ != taken || paused_ || !aThreadWaits(before)) continue;
             ++threads_;
             ++idle_;
             lock.unlock();
@@ -204,23 +262,31 @@ private:
 
     void work() {
         ::pthread_setname_np(::pthread_self(), "worker");
+        Worker self;
+        self.tid = static_cast<pid_t>(::syscall(SYS_gettid));
+        (void)::pthread_getcpuclockid(::pthread_self(), &self.cpuClock);
         int niceness = 0;
         std::unique_lock lock(mutex_);
+        // The threads never end, so their places and clocks stay valid.
+        const std::size_t me = workers_.size();
+        workers_.push_back(self);
         for (;;) {
             cv_.wait(lock, [&] { return !pending_.empty() && !paused_; });
             if (niceness != niceness_) {
                 // Linux's priorities are each thread's own.
                 niceness = niceness_;
-                ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), niceness);
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(self.tid), niceness);
             }
             Task task = std::move(pending_.front());
             pending_.pop_front();
             --idle_;
             ++taken_;
+            workers_[me].busy = true;
             lock.unlock();
             runLogged(task, "global");
             task = nullptr;
             lock.lock();
+            workers_[me].busy = false;
             ++idle_;
             if (idle_ == threads_) finished_.notify_all();
         }
@@ -231,6 +297,7 @@ private:
     std::condition_variable finished_;  // the last running task has ended
     std::condition_variable watched_;   // the pool stopped: the watch ends
     std::deque<Task> pending_;
+    std::vector<Worker> workers_;
     const std::size_t base_ = processorsAllowed();
     std::size_t threads_ = 0, idle_ = 0;
     std::uint64_t taken_ = 0;  // tasks begun, ever

@@ -192,8 +192,8 @@ TEST(GlobalQueue, StoppedForExitItWaitsForWorkUnderWayAndRefusesMore) {
 
 namespace niceness {
 
-// Eight tasks that wait for each other, so that the pool grows beyond the threads started;
-// exits 0 when every one ran at the niceness given.
+// Eight tasks that wait for each other, asleep, so that the pool grows beyond the threads
+// started; exits 0 when every one ran at the niceness given.
 [[noreturn]] void tasksSeeTheirNiceness() {
     constexpr int kNiceness = 7, kTasks = 8;
     fnd::setGlobalWorkersNiceness(kNiceness);
@@ -204,7 +204,8 @@ namespace niceness {
             if (::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))) == kNiceness) ++right;
             ++arrived;
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (arrived < kTasks && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+            while (arrived < kTasks && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (arrived < kTasks && std::chrono::steady_clock::now() < end)
@@ -257,6 +258,17 @@ cpu_set_t firstTwo(const cpu_set_t& allowed) {
     return two;
 }
 
+// `count` tasks that each keep a processor busy for `time`, then count themselves in `ran`.
+void queueComputing(int count, std::chrono::microseconds time, std::atomic<int>& ran) {
+    for (int i = 0; i < count; ++i)
+        fnd::globalQueue().async([time, &ran] {
+            const auto until = std::chrono::steady_clock::now() + time;
+            while (std::chrono::steady_clock::now() < until) {
+            }
+            ++ran;
+        });
+}
+
 [[noreturn]] void sizedByTwoProcessors(const cpu_set_t& two) {
     if (::sched_setaffinity(0, sizeof two, &two) != 0) fail("no affinity", 0);
     fnd::startGlobalWorkers();
@@ -267,13 +279,7 @@ cpu_set_t firstTwo(const cpu_set_t& allowed) {
     // A burst of short tasks, more than the threads: they take turns.
     std::atomic<int> ran{0};
     constexpr int kBurst = 200;
-    for (int i = 0; i < kBurst; ++i)
-        fnd::globalQueue().async([&ran] {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-            while (std::chrono::steady_clock::now() < until) {
-            }
-            ++ran;
-        });
+    queueComputing(kBurst, std::chrono::microseconds(200), ran);
     if (!waitFor([&] { return ran == kBurst; })) fail("the burst did not run", workerThreads());
     if (workerThreads() != 2) fail("after a burst", workerThreads());
     // Tasks that wait hold their threads: the pool grows for the work behind them, up to
@@ -294,6 +300,27 @@ cpu_set_t firstTwo(const cpu_set_t& allowed) {
     std::_Exit(0);
 }
 
+// On one processor, tasks that compute for longer than the pool waits before growing: the
+// threads they hold run (or wait for the processor), so work behind them waits its turn and
+// no thread is added.
+[[noreturn]] void computingOnOneProcessor(const cpu_set_t& one) {
+    if (::sched_setaffinity(0, sizeof one, &one) != 0) fail("no affinity", 0);
+    // As the program's workers yield to its drawing thread, and two busy loops beside them.
+    fnd::setGlobalWorkersNiceness(10);
+    fnd::startGlobalWorkers();
+    std::atomic<int> ran{0};
+    constexpr int kTasks = 4;
+    for (int i = 0; i < 2; ++i)
+        std::thread([&ran] {
+            while (ran < kTasks) {
+            }
+        }).detach();
+    queueComputing(kTasks, std::chrono::milliseconds(250), ran);
+    if (!waitFor([&] { return ran == kTasks; })) fail("the tasks did not run", workerThreads());
+    if (workerThreads() != 2) fail("grown for computing tasks", workerThreads());
+    std::_Exit(0);
+}
+
 }  // namespace poolsize
 
 // A process allowed two processors (taskset) makes two threads, however many the machine has,
@@ -306,4 +333,19 @@ TEST(GlobalQueue, ItsThreadsAreTheProcessorsTheProcessMayUse) {
     const cpu_set_t two = poolsize::firstTwo(allowed);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(poolsize::sizedByTwoProcessors(two), ::testing::ExitedWithCode(0), "");
+}
+
+// The pool grows for tasks that wait, not for tasks the processor is busy with, nor for those
+// other work keeps from it.
+TEST(GlobalQueue, ItGrowsNotForTasksThatComputeOrWaitForTheProcessor) {
+    cpu_set_t allowed, one;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(poolsize::computingOnOneProcessor(one), ::testing::ExitedWithCode(0), "");
 }
