@@ -60,23 +60,29 @@ Nesting xmlNesting(std::string_view xml, std::size_t most) {
     std::size_t depth = 0;
     for (std::size_t i = 0; i != npos;) {
         const std::size_t open = xml.find('<', i);
-        if (open == npos) break;
-        if (at(open, "<!--")) {
-            i = past(xml.find("-->", open + 4), 3);
-        } else if (at(open, "<![CDATA[")) {
-            i = past(xml.find("]]>", open + 9), 3);
-        } else if (at(open, "<?")) {
+        if (open == npos || open + 1 == xml.size()) break;
+        const char first = xml[open + 1];
+        if (first == '?') {
             i = past(findOutsideQuotes(xml, open + 1, "?>"), 2);
-        } else if (at(open, "<!DOCTYPE")) {
-            // Up to its '>', or with declarations of its own ('[') up to "]>".
-            const std::size_t end = findFirstOutsideQuotes(xml, open + 9, "[>");
-            i = end == npos || xml[end] == '>' ? past(end, 1) : past(findOutsideQuotes(xml, end, "]>"), 2);
-        } else if (at(open, "<!")) {
-            break;
+        } else if (first == '!') {
+            if (at(open, "<!--")) {
+                i = past(xml.find("-->", open + 4), 3);
+            } else if (at(open, "<![CDATA[")) {
+                i = past(xml.find("]]>", open + 9), 3);
+            } else if (at(open, "<!DOCTYPE")) {
+                // Up to its '>', or with declarations of its own ('[') up to "]>".
+                const std::size_t end = findFirstOutsideQuotes(xml, open + 9, "[>");
+                i = end == npos || xml[end] == '>' ? past(end, 1) : past(findOutsideQuotes(xml, end, "]>"), 2);
+            } else {
+                break;
+            }
         } else {
             // A tag: its name ends at a space, '<' or '>', the tag at the '>' past quoted values.
-            const std::size_t nameEnd = xml.find_first_of(" \t\r\n<>", open + 1);
-            if (nameEnd == npos) break;
+            std::size_t nameEnd = open + 1;
+            while (nameEnd < xml.size() && xml[nameEnd] != '>' && xml[nameEnd] != '<' && xml[nameEnd] != ' ' &&
+                   xml[nameEnd] != '\t' && xml[nameEnd] != '\r' && xml[nameEnd] != '\n')
+                ++nameEnd;
+            if (nameEnd == xml.size()) break;
             const std::size_t end = xml[nameEnd] == '>' ? nameEnd : findFirstOutsideQuotes(xml, nameEnd, "<>");
             if (end == npos || xml[end] != '>') break;
             std::string_view name = xml.substr(open + 1, nameEnd - open - 1);
