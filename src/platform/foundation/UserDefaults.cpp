@@ -68,8 +68,8 @@ void UserDefaults::ensureLoaded() const {
         } else {
             // Read as empty; the file stays as it is until a change is written.
             self->damaged_ = true;
-            Log::line("user defaults: " + path_ + " is damaged (" + (v ? "no dictionary" : error) +
-                      "), read as empty; it is kept aside at the first change");
+            Log::line("user defaults: " + path_ + ": " + (v ? "no dictionary" : error) +
+                      "; read as empty, the damaged file kept aside at the first change");
         }
     }
     self->loaded_ = true;

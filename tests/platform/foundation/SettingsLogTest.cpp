@@ -291,7 +291,8 @@ TEST(UserDefaults, ADamagedFileIsToldKeptAsideAndReplacedAtTheFirstChange) {
         LogCapture log;
         d.reload();
         ASSERT_EQ(log.lines().size(), 1u) << log.joined();
-        EXPECT_NE(log.lines()[0].find(file + " is damaged"), std::string::npos) << log.lines()[0];
+        EXPECT_EQ(log.lines()[0].rfind("user defaults: " + file + ": ", 0), 0u) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("the damaged file kept aside"), std::string::npos) << log.lines()[0];
         EXPECT_TRUE(d.object("name").isAbsent());
         std::string onDisk;
         ASSERT_TRUE(readFile(file, onDisk));
