@@ -17,8 +17,9 @@ TEST(TrustStore, ACaFileNotReadIsNamedShortOnItsOwnLine) {
     fnd::LogCapture log;
     EXPECT_TRUE(xmpp::detail::sharedTrustStore(name));
     const auto lines = log.lines();
-    const auto line = std::find_if(lines.begin(), lines.end(),
-                                   [](const std::string& l) { return l.find("no CA certificate") != std::string::npos; });
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("no CA certificate") != std::string::npos;
+    });
     ASSERT_NE(line, lines.end()) << log.joined().substr(0, 300);
     EXPECT_EQ(line->rfind("xmpp: no CA certificate read from /nonexistent/CA-??[2J??gnp.pem?假的一行-", 0), 0u)
         << line->substr(0, 300);
