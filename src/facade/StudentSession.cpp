@@ -213,7 +213,10 @@ bool StudentSession::load() {
     const std::string path = dataFilePath();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return false;
-    const std::optional<fnd::Value> file = fnd::readPropertyList(path);
+    std::string error;
+    const std::optional<fnd::Value> file = fnd::readPropertyList(path, &error);
+    if (!file || !file->isMap())
+        fnd::Log::line("loadUserData: " + (file ? path + ": no dictionary" : error) + "; no saved session");
     const fnd::ValueMap empty;
     const fnd::ValueMap& dict = file && file->isMap() ? *file->map() : empty;
 

@@ -41,7 +41,7 @@ fnd::ValueMap SettingHelper::load(const std::string& path) {
     std::string error;
     if (auto value = fnd::readPropertyList(path, &error); value && value->isMap()) return *value->map();
     // A damaged file reads as the defaults rather than as "everything off".
-    fnd::Log::line("SettingHelper: unreadable " + path + (error.empty() ? "" : ": " + error));
+    fnd::Log::line("SettingHelper: unreadable " + (error.empty() ? path + ": no dictionary" : error));
     return defaults();
 }
 

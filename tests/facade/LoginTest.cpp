@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/facade/FacadeTestSupport.h"
+#include "support/foundation/PropertyLists.h"
 
 using facadetest::FacadeTest;
 using facadetest::kLoginPath;
@@ -315,6 +316,18 @@ TEST_F(FacadeTest, PartialAndDamagedSessionFiles) {
     EXPECT_EQ(s.bname, std::nullopt);
     EXPECT_EQ(s.isInfomation, 1.0);  // not a kept field
     EXPECT_TRUE(s.PELXMainServiceUrl_M.has_value());
+
+    // Nested far deeper than a list is read (which ended the process as it started): no
+    // session either, and a line naming the file.
+    for (const std::string& deep : {testsupport::nestedXmlList(200000), testsupport::nestedBinaryList(200000)}) {
+        facade->setUmcid(9);
+        { std::ofstream(facade->dataFilePath()) << deep; }
+        fnd::LogCapture log;
+        EXPECT_FALSE(facade->loadUserData());
+        EXPECT_EQ(facade->session().umcid, std::nullopt);
+        EXPECT_TRUE(log.contains("loadUserData: " + facade->dataFilePath() + ": property list nested deeper than"))
+            << log.joined();
+    }
 }
 
 TEST_F(FacadeTest, IdsOfASessionFileAreReadAsTheLoginReadsThem) {

@@ -8,6 +8,7 @@
 
 #include "RunProgram.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/foundation/PropertyLists.h"
 #include "support/http/FakeHttpServer.h"
 #include "support/render/ImageCompare.h"
 
@@ -169,6 +170,43 @@ TEST(ProgramSnapshot, AFreshStartDrawsTheLoginScreen) {
     ASSERT_TRUE(picture);
     EXPECT_TRUE(campus_test::matchesReference(*picture, std::string(CAMPUS_TEST_DATA_DIR) + "/login-screen.png",
                                               "program-login-screen"));
+}
+
+// A property list nested far deeper than a list is read, as XML and in the binary form, in
+// the place of each file the program reads as it starts (each ended it at every start): the
+// program starts, names the file in a line and goes on as without it. Without its user
+// defaults, or without a saved session, that is the login form.
+TEST(ProgramFiles, AFileNestedTooDeepIsSaidAndTheProgramGoesOnWithoutIt) {
+    testsupport::FakeHttpServer school;
+    school.setDefault(testsupport::Answer::silent());
+    struct Case {
+        std::string file;
+        bool session;  // a saved session besides it, which reads the password
+    };
+    const Case cases[] = {
+        {"Library/Preferences/defaults.plist", false},
+        {"data.plist", false},
+        {"Library/secrets.plist", true},
+    };
+    for (const Case& c : cases) {
+        for (const bool binary : {false, true}) {
+            SCOPED_TRACE(c.file + (binary ? " in the binary form" : " as XML"));
+            const std::string dir = savedSession("deep", school);
+            if (!c.session) std::filesystem::remove(dir + "/data.plist");
+            const std::string path = dir + "/" + c.file;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            writeFile(path, binary ? testsupport::nestedBinaryList(200000) : testsupport::nestedXmlList(200000));
+            const Outcome r = runProgram("--config " + dir + "/settings.json --documents " + dir + " --snapshot " +
+                                         dir + "/screen.png --exit-after 1");
+            ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
+            EXPECT_NE(r.err.find(path + ": property list nested deeper than 512 levels"), std::string::npos) << r.err;
+            if (c.session) continue;
+            const auto picture = campus_test::readPNG(dir + "/screen.png");
+            ASSERT_TRUE(picture);
+            EXPECT_TRUE(campus_test::matchesReference(*picture, std::string(CAMPUS_TEST_DATA_DIR) + "/login-screen.png",
+                                                      "program-login-screen-deep"));
+        }
+    }
 }
 
 }  // namespace

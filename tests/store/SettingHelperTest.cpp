@@ -5,7 +5,9 @@
 
 #include <fstream>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/foundation/PropertyLists.h"
 #include "support/store/TempDir.h"
 
 namespace {
@@ -78,10 +80,17 @@ TEST_F(SettingHelperTest, NoTimeRemovesTheKey) {
     EXPECT_TRUE(settings.sound());
 }
 
+// Damaged, or nested far deeper than a list is read (which ended the process at the first
+// read): the defaults, with a line naming the file.
 TEST_F(SettingHelperTest, AnUnreadableFileReadsAsDefaultsAndASetterRepairsIt) {
-    for (const char* damage : {"not a property list", "<?xml version=\"1.0\"?><plist><array/></plist>"}) {
+    for (const std::string& damage :
+         {std::string("not a property list"), std::string("<?xml version=\"1.0\"?><plist><array/></plist>"),
+          testsupport::nestedXmlList(200000), testsupport::nestedBinaryList(200000)}) {
+        SCOPED_TRACE(damage.substr(0, 60));
         std::ofstream(path) << damage;
-        EXPECT_TRUE(settings.sound()) << damage;
+        fnd::LogCapture log;
+        EXPECT_TRUE(settings.sound());
+        EXPECT_TRUE(log.contains("SettingHelper: unreadable " + path + ": ")) << log.joined();
         EXPECT_TRUE(settings.loadImage());
         EXPECT_FALSE(settings.sec());
         EXPECT_EQ(settings.secTime(), "7:30");

@@ -23,7 +23,7 @@ fnd::ValueMap readAll(const std::string& path) {
     std::string error;
     auto value = fnd::readPropertyList(path, &error);
     if (!value || !value->isMap()) {
-        fnd::Log::line("SecretStore: unreadable file " + path);
+        fnd::Log::line("SecretStore: unreadable file " + (value ? path + ": no dictionary" : error));
         return {};
     }
     return *value->map();

@@ -12,10 +12,6 @@ namespace fnd {
 namespace {
 using json = nlohmann::json;
 
-// Deeper documents are refused rather than risking the stack on hostile input (every
-// reader of a Value walks it recursively).
-constexpr std::size_t kMaxDepth = 512;
-
 // Builds the Value straight from the parser's events, with the nesting counted as it
 // goes. (A parse callback would do the counting too, but with one the library's DOM
 // parser copies work that makes arrays of objects quadratic.)
@@ -69,7 +65,7 @@ private:
         return true;
     }
     bool open(bool object) {
-        if (frames_.size() >= kMaxDepth) {
+        if (frames_.size() >= kMaxValueNesting) {
             tooDeep = true;
             return false;
         }
@@ -122,7 +118,7 @@ std::optional<Value> parseJson(std::string_view text, std::string* error) {
     }
     if (ok) return std::move(builder.root);
     if (error) {
-        *error = builder.tooDeep         ? "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels"
+        *error = builder.tooDeep         ? "JSON nested deeper than " + std::to_string(kMaxValueNesting) + " levels"
                  : builder.error.empty() ? std::string("malformed JSON")
                                          : builder.error;
     }

@@ -2,9 +2,13 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/foundation/Paths.h"
 
@@ -13,14 +17,185 @@ namespace fnd {
 namespace {
 // Property-list dates count from 2001-01-01 UTC.
 constexpr double kSecondsFrom1970To2001 = 978307200.0;
-constexpr int kMaxPlistDepth = 512;
 
 struct PlistFree {
     void operator()(plist_t p) const { plist_free(p); }
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
-struct TooDeep {};
+// libplist builds and frees its tree recursively: a list nested a few hundred thousand
+// deep overflows the stack inside the library, before the tree could be looked at. So the
+// nesting is measured on the bytes, read the way the library reads them, and a list deeper
+// than a Value may be is refused before the library builds anything.
+enum class Nesting { Within, TooDeep, Malformed };
+
+// Where `end` first begins at or after `from`, passing over double-quoted stretches as the
+// library does in tags, processing instructions and the document type; npos when nowhere.
+std::size_t findOutsideQuotes(std::string_view xml, std::size_t from, std::string_view end) {
+    for (std::size_t i = from; i < xml.size(); ++i) {
+        if (xml.compare(i, end.size(), end) == 0) return i;
+        if (xml[i] == '"' && (i = xml.find('"', i + 1)) == std::string_view::npos) break;
+    }
+    return std::string_view::npos;
+}
+
+// The first of `chars` at or after `from`, passing over double-quoted stretches.
+std::size_t findFirstOutsideQuotes(std::string_view xml, std::size_t from, std::string_view chars) {
+    for (std::size_t i = from; i < xml.size(); ++i) {
+        if (xml[i] == '"' && (i = xml.find('"', i + 1)) == std::string_view::npos) break;
+        if (chars.find(xml[i]) != std::string_view::npos) return i;
+    }
+    return std::string_view::npos;
+}
+
+// XML: each <array> and <dict> that is not empty (<array/>) opens a level until its end
+// tag; comments, CDATA sections, processing instructions and the document type hold none.
+// Where the library meets an error, or its root closes, it stops building, and so does the
+// count.
+Nesting xmlNesting(std::string_view xml, std::size_t most) {
+    constexpr auto npos = std::string_view::npos;
+    const auto at = [&](std::size_t i, std::string_view s) { return xml.compare(i, s.size(), s) == 0; };
+    // Just past an end of `length` bytes found at `found`.
+    const auto past = [](std::size_t found, std::size_t length) { return found == npos ? npos : found + length; };
+    std::size_t depth = 0;
+    for (std::size_t i = 0; i != npos;) {
+        const std::size_t open = xml.find('<', i);
+        if (open == npos || open + 1 == xml.size()) break;
+        const char first = xml[open + 1];
+        if (first == '?') {
+            i = past(findOutsideQuotes(xml, open + 1, "?>"), 2);
+        } else if (first == '!') {
+            if (at(open, "<!--")) {
+                i = past(xml.find("-->", open + 4), 3);
+            } else if (at(open, "<![CDATA[")) {
+                i = past(xml.find("]]>", open + 9), 3);
+            } else if (at(open, "<!DOCTYPE")) {
+                // Up to its '>', or with declarations of its own ('[') up to "]>".
+                const std::size_t end = findFirstOutsideQuotes(xml, open + 9, "[>");
+                i = end == npos || xml[end] == '>' ? past(end, 1) : past(findOutsideQuotes(xml, end, "]>"), 2);
+            } else {
+                break;
+            }
+        } else {
+            // A tag: its name ends at a space, '<' or '>', the tag at the '>' past quoted values.
+            std::size_t nameEnd = open + 1;
+            while (nameEnd < xml.size() && xml[nameEnd] != '>' && xml[nameEnd] != '<' && xml[nameEnd] != ' ' &&
+                   xml[nameEnd] != '\t' && xml[nameEnd] != '\r' && xml[nameEnd] != '\n')
+                ++nameEnd;
+            if (nameEnd == xml.size()) break;
+            const std::size_t end = xml[nameEnd] == '>' ? nameEnd : findFirstOutsideQuotes(xml, nameEnd, "<>");
+            if (end == npos || xml[end] != '>') break;
+            std::string_view name = xml.substr(open + 1, nameEnd - open - 1);
+            const bool empty = xml[end - 1] == '/';
+            if (empty && end == nameEnd) name.remove_suffix(1);
+            if (name == "array" || name == "dict") {
+                if (!empty && ++depth > most) return Nesting::TooDeep;
+            } else if (name == "/array" || name == "/dict") {
+                if (depth == 0 || --depth == 0) break;
+            }
+            i = end + 1;
+        }
+    }
+    return Nesting::Within;
+}
+
+// Binary: the objects reached from the root through their references, a dictionary's keys
+// among them, as the library follows them. Each object's height is worked out once, so
+// objects that many containers share cost nothing more; a reference back to an object being
+// read is a loop, which the library refuses too. What does not hold together is refused
+// here, before the library reads it.
+class BinaryNesting {
+public:
+    explicit BinaryNesting(std::string_view bytes) : b_(bytes) {}
+
+    Nesting measure(std::size_t most) {
+        constexpr std::size_t kHeader = 8, kTrailer = 32;
+        if (b_.size() < kHeader + kTrailer) return Nesting::Malformed;
+        const std::size_t trailer = b_.size() - kTrailer;
+        offsetSize_ = byte(trailer + 6);
+        refSize_ = byte(trailer + 7);
+        objects_ = number(trailer + 8, 8);
+        const std::uint64_t root = number(trailer + 16, 8);
+        table_ = number(trailer + 24, 8);
+        if (offsetSize_ == 0 || refSize_ == 0 || objects_ == 0 || root >= objects_ || table_ < kHeader ||
+            table_ >= trailer || objects_ > (trailer - table_) / offsetSize_)
+            return Nesting::Malformed;
+        heights_.assign(objects_, kUnseen);
+        if (!enter(root)) return Nesting::Malformed;
+        while (!path_.empty()) {
+            Container& c = path_.back();
+            if (c.next < c.refs) {
+                const std::uint64_t child = number(c.at + c.next++ * refSize_, refSize_);
+                if (child >= objects_ || !enter(child)) return Nesting::Malformed;
+                if (path_.size() > most) return Nesting::TooDeep;
+                continue;
+            }
+            // Reached through shared objects, a height can pass the bound with a short path.
+            const auto height = static_cast<std::uint16_t>(c.highest + 1);
+            if (height > most) return Nesting::TooDeep;
+            heights_[c.object] = height;
+            path_.pop_back();
+            if (!path_.empty()) path_.back().highest = std::max(path_.back().highest, height);
+        }
+        return Nesting::Within;
+    }
+
+private:
+    static constexpr std::uint16_t kUnseen = 0xFFFF, kOnPath = 0xFFFE;
+    struct Container {
+        std::uint64_t object, at, refs, next = 0;
+        std::uint16_t highest = 0;  // of its objects read so far
+    };
+
+    std::uint8_t byte(std::uint64_t i) const { return static_cast<std::uint8_t>(b_[i]); }
+    // Big-endian, as many bytes as given; of more than 8 the last 8, as the library reads them.
+    std::uint64_t number(std::uint64_t at, std::uint64_t size) const {
+        if (size > 8) at += size - 8, size = 8;
+        std::uint64_t n = 0;
+        for (std::uint64_t i = 0; i < size; ++i) n = n << 8 | byte(at + i);
+        return n;
+    }
+
+    // A container not measured yet joins the path; anything else adds its height to the
+    // container it is in. False for a loop or an object that does not hold together.
+    bool enter(std::uint64_t object) {
+        std::uint16_t height = heights_[object];
+        if (height == kOnPath) return false;
+        if (height == kUnseen) {
+            const std::uint64_t at = number(table_ + object * offsetSize_, offsetSize_);
+            if (at < 8 || at >= table_) return false;
+            const std::uint8_t kind = byte(at) & 0xF0;
+            const bool dictionary = kind == 0xD0;
+            if (kind == 0xA0 || kind == 0xC0 || dictionary) return join(object, at, dictionary);
+            heights_[object] = height = 0;
+        }
+        if (!path_.empty()) path_.back().highest = std::max(path_.back().highest, height);
+        return true;
+    }
+
+    bool join(std::uint64_t object, std::uint64_t at, bool dictionary) {
+        std::uint64_t count = byte(at) & 0x0F, refsAt = at + 1;
+        if (count == 0x0F) {  // the count follows as an integer object
+            if (refsAt >= table_ || (byte(refsAt) & 0xF0) != 0x10) return false;
+            const std::uint64_t size = std::uint64_t{1} << (byte(refsAt) & 0x0F);
+            if (size > table_ - refsAt - 1) return false;
+            count = number(refsAt + 1, size);
+            refsAt += 1 + size;
+        }
+        // A dictionary's keys, then its values.
+        const std::uint64_t room = (table_ - refsAt) / refSize_;
+        if (count > room || (dictionary && count > room - count)) return false;
+        heights_[object] = kOnPath;
+        path_.push_back(Container{object, refsAt, dictionary ? 2 * count : count});
+        return true;
+    }
+
+    std::string_view b_;
+    std::uint8_t offsetSize_ = 0, refSize_ = 0;
+    std::uint64_t objects_ = 0, table_ = 0;
+    std::vector<std::uint16_t> heights_;
+    std::vector<Container> path_;
+};
 
 std::string takeString(char* s) {
     std::string out = s ? s : "";
@@ -28,8 +203,7 @@ std::string takeString(char* s) {
     return out;
 }
 
-Value toValue(plist_t node, int depth) {
-    if (depth > kMaxPlistDepth) throw TooDeep{};
+Value toValue(plist_t node) {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t b = 0;
@@ -79,7 +253,7 @@ Value toValue(plist_t node, int depth) {
         ValueList list;
         const uint32_t n = plist_array_get_size(node);
         list.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) list.push_back(toValue(plist_array_get_item(node, i), depth + 1));
+        for (uint32_t i = 0; i < n; ++i) list.push_back(toValue(plist_array_get_item(node, i)));
         return Value(std::move(list));
     }
     case PLIST_DICT: {
@@ -95,7 +269,7 @@ Value toValue(plist_t node, int depth) {
                 break;
             }
             std::string k = takeString(key);
-            map.insert_or_assign(std::move(k), toValue(val, depth + 1));
+            map.insert_or_assign(std::move(k), toValue(val));
         }
         std::free(it);
         return Value(std::move(map));
@@ -139,21 +313,25 @@ std::optional<Value> parsePropertyList(const std::string& bytes, std::string* er
         if (error) *error = "property list too large";
         return std::nullopt;
     }
+    const bool binary = bytes.size() >= 8 && bytes.compare(0, 8, "bplist00") == 0;
+    switch (binary ? BinaryNesting(bytes).measure(kMaxValueNesting) : xmlNesting(bytes, kMaxValueNesting)) {
+    case Nesting::Within: break;
+    case Nesting::TooDeep:
+        if (error) *error = "property list nested deeper than " + std::to_string(kMaxValueNesting) + " levels";
+        return std::nullopt;
+    case Nesting::Malformed:
+        if (error) *error = "not a property list";
+        return std::nullopt;
+    }
     plist_t root = nullptr;
-    if (bytes.size() >= 8 && bytes.compare(0, 8, "bplist00") == 0)
-        plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (binary) plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     else plist_from_xml(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root) {
         if (error) *error = "not a property list";
         return std::nullopt;
     }
     PlistPtr owner(root);
-    try {
-        return toValue(root, 0);
-    } catch (const TooDeep&) {
-        if (error) *error = "property list nested too deeply";
-        return std::nullopt;
-    }
+    return toValue(root);
 }
 
 std::optional<Value> readPropertyList(const std::string& path, std::string* error) {

@@ -8,7 +8,8 @@
 
 namespace fnd {
 
-// XML or binary; nullopt (and *error) when the file is missing or unreadable.
+// XML or binary; nullopt (and *error) when the file is missing or unreadable, and for a list
+// nested deeper than kMaxValueNesting, which is refused before anything is built.
 std::optional<Value> readPropertyList(const std::string& path, std::string* error = nullptr);
 std::optional<Value> parsePropertyList(const std::string& bytes, std::string* error = nullptr);
 

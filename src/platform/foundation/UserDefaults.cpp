@@ -1,9 +1,15 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -20,6 +26,27 @@ bool writeValues(const std::string& path, const ValueMap& values) {
     Log::line("user defaults not saved: " + error);
     return false;
 }
+
+// Gives a damaged file a name of its own before a write replaces it: "<file>.damaged-" and
+// when it was set aside, so a later damage never replaces an earlier copy and the newest
+// shows last. A link, which refuses a name already taken.
+bool keepAside(const std::string& path) {
+    const std::string stamp = DateFormatter("yyyyMMdd-HHmmss", "en_US_POSIX").format(Clock::current().now());
+    const std::string name = path + ".damaged-" + stamp;
+    int failure = EEXIST;
+    for (int n = 1; n <= 100 && failure == EEXIST; ++n) {
+        const std::string kept = n == 1 ? name : name + "-" + std::to_string(n);
+        if (::link(path.c_str(), kept.c_str()) == 0) {
+            Log::line("user defaults: the damaged " + path + " is kept as " + kept);
+            return true;
+        }
+        failure = errno;
+        if (failure == ENOENT) return true;  // gone meanwhile: nothing to keep
+    }
+    Log::line("user defaults not saved: the damaged " + path + " could not be kept aside (" + std::strerror(failure) +
+              ")");
+    return false;
+}
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
@@ -32,8 +59,19 @@ void UserDefaults::ensureLoaded() const {
     auto* self = const_cast<UserDefaults*>(this);
     self->path_ = Paths::preferences() + "/" + kDefaultsFile;
     self->values_.clear();
-    std::string error;
-    if (auto v = readPropertyList(path_, &error); v && v->map()) self->values_ = *v->map();
+    self->damaged_ = false;
+    std::string bytes;
+    if (readFile(path_, bytes)) {
+        std::string error;
+        if (auto v = parsePropertyList(bytes, &error); v && v->map()) {
+            self->values_ = *v->map();
+        } else {
+            // Read as empty; the file stays as it is until a change is written.
+            self->damaged_ = true;
+            Log::line("user defaults: " + path_ + ": " + (v ? "no dictionary" : error) +
+                      "; read as empty, the damaged file kept aside at the first change");
+        }
+    }
     self->loaded_ = true;
     self->saved_ = changes_;
 }
@@ -93,12 +131,20 @@ bool UserDefaults::saveWriting() {
     ValueMap values;
     std::string path;
     std::uint64_t changes = 0;
+    bool damaged = false;
     {
         std::lock_guard lock(mutex_);
         if (!loaded_ || saved_ == changes_) return true;
         values = values_;
         path = path_;
         changes = changes_;
+        damaged = damaged_;
+    }
+    // With writing_ held nothing reloads: the file is still the one found damaged.
+    if (damaged) {
+        if (!keepAside(path)) return false;
+        std::lock_guard lock(mutex_);
+        damaged_ = false;
     }
     if (!writeValues(path, values)) return false;
     std::lock_guard lock(mutex_);

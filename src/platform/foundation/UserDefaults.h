@@ -10,7 +10,10 @@ namespace fnd {
 
 class UserDefaults {
 public:
-    static UserDefaults& standard();  // loads <preferences>/defaults.plist on first use
+    // Loads <preferences>/defaults.plist on first use. A file that holds no dictionary (empty,
+    // cut short, no property list) reads as empty, with a line, and is kept aside as
+    // "defaults.plist.damaged-<when>" before the first change replaces it.
+    static UserDefaults& standard();
 
     Value object(const std::string& key) const;        // absent when unset
     std::string string(const std::string& key) const;  // "" unless a text
@@ -39,7 +42,8 @@ private:
     std::mutex writing_;        // one write of the file at a time, each of a later state
     ValueMap values_;
     bool loaded_ = false;
-    bool queued_ = false;                    // a write waits for a worker
+    bool damaged_ = false;  // the file could not be read as a dictionary: kept aside before it is replaced
+    bool queued_ = false;   // a write waits for a worker
     std::uint64_t changes_ = 0, saved_ = 0;  // changes made, and how many of them the file holds
     std::string path_;
 };

@@ -3,6 +3,7 @@
 // notification user infos carry. Null (an explicit null / SQL NULL) and absent (no value
 // at all) are different states everywhere.
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +19,10 @@ class Value;
 using ValueList = std::vector<Value>;
 using ValueMap = std::map<std::string, Value>;
 using Bytes = std::vector<std::uint8_t>;
+
+// How deep the lists and maps of a document from outside (JSON, a property list) may nest:
+// every reader of a Value walks it recursively, so a deeper one is refused as it is read.
+inline constexpr std::size_t kMaxValueNesting = 512;
 
 struct NullMarker {
     bool operator==(const NullMarker&) const = default;

@@ -8,8 +8,12 @@
 #include <mutex>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 
 namespace xmpp::detail {
+
+// How much of the CA file's name (a setting) a console line shows.
+constexpr std::size_t kShownPathBytes = 256;
 
 class TrustStore {
 public:
@@ -23,7 +27,7 @@ public:
             fnd::Log::line("xmpp: the system's trusted CAs could not be read");
         if (!caFile.empty() &&
             gnutls_certificate_set_x509_trust_file(store->credentials_, caFile.c_str(), GNUTLS_X509_FMT_PEM) <= 0)
-            fnd::Log::line("xmpp: no CA certificate read from " + caFile);
+            fnd::Log::line("xmpp: no CA certificate read from " + fnd::shownInLog(caFile, kShownPathBytes));
         return store;
     }
     ~TrustStore() {

@@ -296,17 +296,38 @@ std::string maskedBody(std::string_view xml) {
 
 std::string consoleBody(std::string_view xml) {
     // Its lines stay; any other control, break or direction mark shows as "?" (never fewer
-    // bytes than it replaces, so the bound holds).
+    // bytes than it replaces).
     const auto shown = [](std::string_view part) {
         return fnd::linesShownInLog(maskedBody(part), std::numeric_limits<std::size_t>::max());
     };
-    if (xml.size() <= kConsoleBodyBytes) return shown(xml);
-    // The first bytes, ending on a whole character. Masking them alone is enough: a secret
-    // element cut short is masked to the end of what is shown.
-    std::size_t kept = kConsoleBodyBytes;
-    while (kept > 0 && (static_cast<unsigned char>(xml[kept]) & 0xC0) == 0x80) --kept;
-    return shown(xml.substr(0, kept)) + "\n... (" + std::to_string(xml.size()) + " bytes in all, the first " +
-           std::to_string(kept) + " shown)";
+    // The first `n` bytes at most, ending on a whole character.
+    const auto wholeCharacters = [xml](std::size_t n) {
+        while (n > 0 && n < xml.size() && (static_cast<unsigned char>(xml[n]) & 0xC0) == 0x80) --n;
+        return n;
+    };
+    std::size_t kept = wholeCharacters(std::min(xml.size(), kConsoleBodyBytes));
+    std::string line = shown(xml.substr(0, kept));
+    if (kept == xml.size() && line.size() <= kConsoleBodyBytes) return line;
+    // Masked, a beginning can grow (a short free text shows as its length): the most of it
+    // whose masked form still fits. Masking it alone is enough: a secret element cut short is
+    // masked to the end of what is shown.
+    if (line.size() > kConsoleBodyBytes) {
+        std::size_t fits = 0, over = kept;
+        line.clear();
+        while (over - fits > 1) {
+            const std::size_t middle = (fits + over) / 2;
+            std::string tried = shown(xml.substr(0, wholeCharacters(middle)));
+            if (tried.size() <= kConsoleBodyBytes) {
+                fits = middle;
+                line = std::move(tried);
+            } else {
+                over = middle;
+            }
+        }
+        kept = wholeCharacters(fits);
+    }
+    return line + "\n... (" + std::to_string(xml.size()) + " bytes in all, the first " + std::to_string(kept) +
+           " shown)";
 }
 
 std::string maskedHeaders(const net::HeaderFields& headers) {

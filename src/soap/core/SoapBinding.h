@@ -84,7 +84,7 @@ std::string userAgent();
 // elements and as members of the JSON documents that answers carry in their text.
 std::string maskedBody(std::string_view xml);
 // A body as one console line shows it: masked, its controls but the line feed shown as "?",
-// and beyond a few kilobytes only its beginning and its size.
+// and past a few kilobytes as shown (masks included) only its beginning and its size.
 std::string consoleBody(std::string_view xml);
 // Header fields, one a line: each name and value on its line and cut short, cookies
 // masked, and beyond a few kilobytes only the first fields and their count.

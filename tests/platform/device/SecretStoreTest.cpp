@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "platform/device/SecretStore.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "support/foundation/PropertyLists.h"
 #include "support/store/TempDir.h"
 
 namespace {
@@ -51,14 +53,22 @@ TEST(SecretStoreTest, WidePermissionsOfAnOldFileAreNarrowedOnWrite) {
     EXPECT_EQ(modeOf(path), 0600u);
 }
 
+// A damaged file, or one nested far deeper than a list is read (which ended the process
+// as it was read), is no secret, said in a line naming the file.
 TEST(SecretStoreTest, DamagedFileReadsAsNoSecretAndIsReplacedByTheNextWrite) {
     campus_test::TempDir dir;
     const std::string path = dir.file("secrets.plist");
-    { std::ofstream(path) << "not a property list"; }
-    device::SecretStore store(path);
-    EXPECT_EQ(store.secret("loginpass"), std::nullopt);
-    ASSERT_TRUE(store.setSecret("loginpass", "p"));
-    EXPECT_EQ(store.secret("loginpass"), "p");
+    for (const std::string& damage : {std::string("not a property list"), testsupport::nestedXmlList(200000),
+                                      testsupport::nestedBinaryList(200000)}) {
+        SCOPED_TRACE(damage.substr(0, 60));
+        { std::ofstream(path) << damage; }
+        device::SecretStore store(path);
+        fnd::LogCapture log;
+        EXPECT_EQ(store.secret("loginpass"), std::nullopt);
+        EXPECT_TRUE(log.contains("SecretStore: unreadable file " + path + ": ")) << log.joined();
+        ASSERT_TRUE(store.setSecret("loginpass", "p"));
+        EXPECT_EQ(store.secret("loginpass"), "p");
+    }
 }
 
 TEST(SecretStoreTest, SharedStoreLivesUnderTheDocumentsFolder) {

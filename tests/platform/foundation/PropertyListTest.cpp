@@ -9,12 +9,40 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/foundation/PropertyLists.h"
 
 using namespace fnd;
 
 namespace {
 // The test program's own documents folder, removed when it ends.
 std::string tempDir() { return Paths::documents(); }
+
+std::string repeated(const std::string& part, std::size_t times) {
+    std::string out;
+    out.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+std::string inPlist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
+}
+
+// How many lists and maps a value nests, down its first members.
+std::size_t nestingOf(const Value& v) {
+    std::size_t levels = 0;
+    for (const Value* at = &v;; ++levels) {
+        if (at->list()) {
+            if (at->list()->empty()) return levels + 1;
+            at = &at->list()->front();
+        } else if (at->map()) {
+            if (at->map()->empty()) return levels + 1;
+            at = &at->map()->begin()->second;
+        } else {
+            return levels;
+        }
+    }
+}
 }  // namespace
 
 TEST(PropertyList, RoundTripsEveryKind) {
@@ -71,6 +99,66 @@ TEST(PropertyList, UnreadableInputIsAnError) {
     EXPECT_FALSE(readPropertyList(tempDir() + "/nope.plist", &error));
     EXPECT_NE(error.find("nope.plist"), std::string::npos);
     EXPECT_FALSE(parsePropertyList("<plist><dict><key>a</key>", &error));
+}
+
+// The library builds and frees its tree recursively: a list nested 200,000 deep ended the
+// process. A list nested deeper than a JSON document may be is refused before the library
+// reads it, however its levels are written; up to that bound it reads.
+TEST(PropertyList, ListsNestedPastTheBoundAreRefusedBeforeTheyAreRead) {
+    constexpr std::size_t kBound = kMaxValueNesting;
+    const std::string tooDeep = "property list nested deeper than 512 levels";
+    // Object 0 refers to every other object, the deepest first, and each object to the next:
+    // each object is measured once, its levels found through shorter paths.
+    std::vector<std::vector<std::uint32_t>> shortcuts(70001);
+    for (std::uint32_t i = 1; i <= 70000; ++i) {
+        shortcuts[0].push_back(70001 - i);
+        if (i < 70000) shortcuts[i] = {i + 1};
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t levels;  // as read; 0: refused
+        std::string error = "";
+    };
+    const Case cases[] = {
+        {"XML at the bound", testsupport::nestedXmlList(kBound), kBound},
+        {"XML past it", testsupport::nestedXmlList(kBound + 1), 0, tooDeep},
+        {"XML 200,000 deep", testsupport::nestedXmlList(200000), 0, tooDeep},
+        {"3 MB of <array> never closed", inPlist(repeated("<array>", (std::size_t{3} << 20) / 7)), 0, tooDeep},
+        {"dictionaries", inPlist(repeated("<dict><key>k</key>", 600) + repeated("</dict>", 600)), 0, tooDeep},
+        {"end tags inside comments", inPlist(repeated("<array><!-- </array> -->", 600)), 0, tooDeep},
+        {"end tags inside a document type", inPlist(repeated("<array><!DOCTYPE x [</array>]>", 600)), 0, tooDeep},
+        {"a quoted \"/>\" is no empty tag", inPlist(repeated("<array a=\"/>\">", 600)), 0, tooDeep},
+        {"a quoted \"?>\" does not end an instruction", inPlist("<?x \"?><!--\" ?>" + repeated("<array>", 600) + "-->"),
+         0, tooDeep},
+        {"empty arrays side by side", inPlist("<array>" + repeated("<array/><array />", 1000) + "</array>"), 2},
+        {"arrays inside a comment", inPlist("<!--" + repeated("<array>", 600) + "--><array><true/></array>"), 1},
+        {"arrays inside a string's CDATA",
+         inPlist("<array><string><![CDATA[" + repeated("<array>", 600) + "]]></string></array>"), 1},
+        {"binary at the bound", testsupport::nestedBinaryList(kBound), kBound},
+        {"binary past it", testsupport::nestedBinaryList(kBound + 1), 0, tooDeep},
+        {"binary 200,000 deep", testsupport::nestedBinaryList(200000), 0, tooDeep},
+        {"binary, 70,000 deep through shared objects", testsupport::binaryArrays(shortcuts), 0, tooDeep},
+        {"binary, an array holding itself", testsupport::binaryArrays({{1}, {1}}), 0, "not a property list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto value = parsePropertyList(c.bytes, &error);
+        if (c.levels == 0) {
+            EXPECT_FALSE(value);
+            EXPECT_EQ(error, c.error);
+        } else {
+            ASSERT_TRUE(value) << error;
+            EXPECT_EQ(nestingOf(*value), c.levels);
+        }
+    }
+    // The file's name goes with the reason.
+    const std::string path = tempDir() + "/deep.plist";
+    ASSERT_TRUE(writeFileAtomically(path, testsupport::nestedBinaryList(100000), 0600));
+    std::string error;
+    EXPECT_FALSE(readPropertyList(path, &error));
+    EXPECT_EQ(error, path + ": " + tooDeep);
 }
 
 TEST(Paths, AtomicWriteSetsTheModeAndCreatesFoldersPrivately) {

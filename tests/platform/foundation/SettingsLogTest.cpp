@@ -10,11 +10,14 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
+#include "support/foundation/PropertyLists.h"
 
 using namespace fnd;
 
@@ -258,4 +261,62 @@ TEST(UserDefaults, TheFileEndsWithTheLastValuesSetFromAnyThread) {
     d.remove("other");
     d.reload();
     EXPECT_TRUE(d.object("main").isAbsent());
+}
+
+// A defaults file that holds no dictionary reads as empty, with a line naming it, and stays
+// as it is until the first change, which keeps it aside under a name of its own before
+// writing: a later damage never replaces an earlier copy.
+TEST(UserDefaults, ADamagedFileIsToldKeptAsideAndReplacedAtTheFirstChange) {
+    ScopedManualClock clock;  // 2026-03-02 08:00 in Shanghai: every copy is kept in the same second
+    auto& d = UserDefaults::standard();
+    const std::string file = Paths::preferences() + "/defaults.plist";
+    const std::string kept = file + ".damaged-20260302-080000";
+    const std::string whole = toPropertyListXml(Value(ValueMap{{"name", "学生"}, {"check", true}}));
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"cut short", whole.substr(0, whole.size() / 2)},
+        {"no property list", "name = 学生\n"},
+        {"junk", std::string(1, '\0') + "\xff\xfe junk <plist>\x01"},
+        {"a list", toPropertyListXml(Value(ValueList{"学生"}))},
+        {"nested 200,000 deep", testsupport::nestedXmlList(200000)},
+        {"binary, nested 200,000 deep", testsupport::nestedBinaryList(200000)},
+    };
+    std::vector<std::string> keptNames;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFileAtomically(file, c.bytes, 0600));
+        LogCapture log;
+        d.reload();
+        ASSERT_EQ(log.lines().size(), 1u) << log.joined();
+        EXPECT_EQ(log.lines()[0].rfind("user defaults: " + file + ": ", 0), 0u) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find("the damaged file kept aside"), std::string::npos) << log.lines()[0];
+        EXPECT_TRUE(d.object("name").isAbsent());
+        std::string onDisk;
+        ASSERT_TRUE(readFile(file, onDisk));
+        EXPECT_EQ(onDisk, c.bytes);  // reading leaves it as it is
+
+        d.set("name", "新生");
+        ASSERT_TRUE(d.synchronize());
+        keptNames.push_back(keptNames.empty() ? kept : kept + "-" + std::to_string(keptNames.size() + 1));
+        ASSERT_TRUE(readFile(keptNames.back(), onDisk));
+        EXPECT_EQ(onDisk, c.bytes);
+        EXPECT_TRUE(log.contains("kept as " + keptNames.back()));
+        const auto written = readPropertyList(file);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(*written, Value(ValueMap{{"name", "新生"}}));
+        d.reload();
+        EXPECT_EQ(d.string("name"), "新生");
+    }
+    // Every copy is still there as it was kept.
+    for (std::size_t i = 0; i < keptNames.size(); ++i) {
+        std::string onDisk;
+        ASSERT_TRUE(readFile(keptNames[i], onDisk));
+        EXPECT_EQ(onDisk, cases[i].bytes) << keptNames[i];
+        std::filesystem::remove(keptNames[i]);
+    }
+    d.remove("name");
+    ASSERT_TRUE(d.synchronize());
 }

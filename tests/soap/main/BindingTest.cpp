@@ -289,6 +289,38 @@ TEST_F(SoapBindingTest, LongBodiesAreDumpedAsTheirBeginningAndTheirSize) {
     EXPECT_EQ(shortLog.lines()[4], "ResponseBody:\n" + loginAnswer("<bid>1</bid>"));
 }
 
+// Masked, a body's beginning can grow (a short free text shows as its length): the line
+// holds the bound as it is written, and the most of the body that fits is what it says it
+// shows. A short body that grows is cut the same way.
+TEST_F(SoapBindingTest, ABodyWhoseMasksGrowIsCutAsItIsShown) {
+    std::string words;
+    for (int i = 0; i < 400; ++i) words += "<xsjy>好</xsjy>";
+    const std::string longAnswer = loginAnswer(words + "<intr>" + std::string(8000, 'z') + "</intr>");
+    const std::string shortAnswer = loginAnswer(words.substr(0, 200 * std::string("<xsjy>好</xsjy>").size()));
+    ASSERT_LE(shortAnswer.size(), 4096u);
+    PELXMainServiceV2SoapBinding binding(server.url(kLoginPath));
+    binding.setLogXMLInOut(true);
+    for (const std::string& answer : {longAnswer, shortAnswer}) {
+        SCOPED_TRACE(answer.size());
+        server.enqueueFor(kLoginPath, Answer::ok(answer, kSoap12Type));
+        fnd::LogCapture log;
+        binding.loginverifystudent_V2UsingParameters(loginRequest());
+        std::string line;
+        for (const std::string& l : log.lines())
+            if (l.rfind("ResponseBody:\n", 0) == 0) line = l.substr(std::string("ResponseBody:\n").size());
+        const std::size_t tail = line.rfind("\n... (");
+        ASSERT_NE(tail, std::string::npos) << line.substr(0, 300);
+        EXPECT_LE(tail, 4096u);
+        const std::string said = line.substr(tail);
+        const std::string head = "\n... (" + std::to_string(answer.size()) + " bytes in all, the first ";
+        ASSERT_EQ(said.rfind(head, 0), 0u) << said;
+        const std::size_t shown = std::stoul(said.substr(head.size()));
+        EXPECT_EQ(line.substr(0, tail), soap::maskedBody(answer.substr(0, shown)));
+        EXPECT_GT(tail, 4000u);  // no less than fits
+        EXPECT_FALSE(log.contains("好"));
+    }
+}
+
 TEST_F(SoapBindingTest, CookiesAreReplacedByEachAnswerAndMaskedInTheLog) {
     server.enqueueFor(kLoginPath,
                       Answer::ok(loginAnswer("<bid>1</bid>"), kSoap12Type).header("Set-Cookie", "sid=one; Path=/"));
