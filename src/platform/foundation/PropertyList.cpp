@@ -27,7 +27,7 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 // deep overflows the stack inside the library, before the tree could be looked at. So the
 // nesting is measured on the bytes, read the way the library reads them, and a list deeper
 // than a Value may be is refused before the library builds anything.
-enum class Nesting { Within, TooDeep, Malformed };
+enum class Nesting { Within, TooDeep, TooMany, Malformed };
 
 // Where `end` first begins at or after `from`, passing over double-quoted stretches as the
 // library does in tags, processing instructions and the document type; npos when nowhere.
@@ -103,10 +103,15 @@ Nesting xmlNesting(std::string_view xml, std::size_t most) {
 // among them, as the library follows them. Each object's height is worked out once, so
 // objects that many containers share cost nothing more; a reference back to an object being
 // read is a loop, which the library refuses too. What does not hold together is refused
-// here, before the library reads it.
+// here, before the library reads it. The library copies a shared object wherever it is
+// referred to, so a few bytes of containers that each refer twice to the next would build
+// an exponential tree: the objects it would build are counted too.
 class BinaryNesting {
 public:
     explicit BinaryNesting(std::string_view bytes) : b_(bytes) {}
+
+    // More than the largest file of ours holds by far, and built in a fraction of a second.
+    static constexpr std::uint32_t kMostObjects = 1U << 20;
 
     Nesting measure(std::size_t most) {
         constexpr std::size_t kHeader = 8, kTrailer = 32;
@@ -121,6 +126,7 @@ public:
             table_ >= trailer || objects_ > (trailer - table_) / offsetSize_)
             return Nesting::Malformed;
         heights_.assign(objects_, kUnseen);
+        built_.assign(objects_, 1);
         if (!enter(root)) return Nesting::Malformed;
         while (!path_.empty()) {
             Container& c = path_.back();
@@ -133,9 +139,15 @@ public:
             // Reached through shared objects, a height can pass the bound with a short path.
             const auto height = static_cast<std::uint16_t>(c.highest + 1);
             if (height > most) return Nesting::TooDeep;
+            if (c.built > kMostObjects) return Nesting::TooMany;
             heights_[c.object] = height;
+            built_[c.object] = static_cast<std::uint32_t>(c.built);
+            const std::uint64_t built = c.built;
             path_.pop_back();
-            if (!path_.empty()) path_.back().highest = std::max(path_.back().highest, height);
+            if (!path_.empty()) {
+                path_.back().highest = std::max(path_.back().highest, height);
+                path_.back().built += built;
+            }
         }
         return Nesting::Within;
     }
@@ -145,6 +157,7 @@ private:
     struct Container {
         std::uint64_t object, at, refs, next = 0;
         std::uint16_t highest = 0;  // of its objects read so far
+        std::uint64_t built = 1;    // the objects the library makes of it and those read so far
     };
 
     std::uint8_t byte(std::uint64_t i) const { return static_cast<std::uint8_t>(b_[i]); }
@@ -169,7 +182,10 @@ private:
             if (kind == 0xA0 || kind == 0xC0 || dictionary) return join(object, at, dictionary);
             heights_[object] = height = 0;
         }
-        if (!path_.empty()) path_.back().highest = std::max(path_.back().highest, height);
+        if (!path_.empty()) {
+            path_.back().highest = std::max(path_.back().highest, height);
+            path_.back().built += built_[object];
+        }
         return true;
     }
 
@@ -194,6 +210,7 @@ private:
     std::uint8_t offsetSize_ = 0, refSize_ = 0;
     std::uint64_t objects_ = 0, table_ = 0;
     std::vector<std::uint16_t> heights_;
+    std::vector<std::uint32_t> built_;  // each measured object's, itself included
     std::vector<Container> path_;
 };
 
@@ -318,6 +335,9 @@ std::optional<Value> parsePropertyList(const std::string& bytes, std::string* er
     case Nesting::Within: break;
     case Nesting::TooDeep:
         if (error) *error = "property list nested deeper than " + std::to_string(kMaxValueNesting) + " levels";
+        return std::nullopt;
+    case Nesting::TooMany:
+        if (error) *error = "property list of more than " + std::to_string(BinaryNesting::kMostObjects) + " objects";
         return std::nullopt;
     case Nesting::Malformed:
         if (error) *error = "not a property list";

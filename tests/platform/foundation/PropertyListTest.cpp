@@ -103,7 +103,8 @@ TEST(PropertyList, UnreadableInputIsAnError) {
 
 // The library builds and frees its tree recursively: a list nested 200,000 deep ended the
 // process. A list nested deeper than a JSON document may be is refused before the library
-// reads it, however its levels are written; up to that bound it reads.
+// reads it, however its levels are written; up to that bound it reads. So is a binary list
+// whose shared objects the library would copy into more than a file of ours ever holds.
 TEST(PropertyList, ListsNestedPastTheBoundAreRefusedBeforeTheyAreRead) {
     constexpr std::size_t kBound = kMaxValueNesting;
     const std::string tooDeep = "property list nested deeper than 512 levels";
@@ -114,6 +115,12 @@ TEST(PropertyList, ListsNestedPastTheBoundAreRefusedBeforeTheyAreRead) {
         shortcuts[0].push_back(70001 - i);
         if (i < 70000) shortcuts[i] = {i + 1};
     }
+    // Each array refers twice to the next: the library copies what is shared, 2^n arrays.
+    const auto doubling = [](std::uint32_t levels) {
+        std::vector<std::vector<std::uint32_t>> arrays(levels);
+        for (std::uint32_t i = 0; i + 1 < levels; ++i) arrays[i] = {i + 1, i + 1};
+        return testsupport::binaryArrays(arrays);
+    };
     struct Case {
         const char* name;
         std::string bytes;
@@ -140,6 +147,9 @@ TEST(PropertyList, ListsNestedPastTheBoundAreRefusedBeforeTheyAreRead) {
         {"binary 200,000 deep", testsupport::nestedBinaryList(200000), 0, tooDeep},
         {"binary, 70,000 deep through shared objects", testsupport::binaryArrays(shortcuts), 0, tooDeep},
         {"binary, an array holding itself", testsupport::binaryArrays({{1}, {1}}), 0, "not a property list"},
+        {"binary, 10 arrays each referring twice to the next", doubling(10), 10},
+        {"binary, 48 arrays each referring twice to the next", doubling(48), 0,
+         "property list of more than 1048576 objects"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
