@@ -2,7 +2,9 @@
 // no-network banner.
 #include "app/AppAlerts.h"
 #include "app/ScreenKit.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "support/facade/FacadeTestSupport.h"
 
 namespace drive = ui::test;
@@ -119,6 +121,56 @@ TEST_F(AppAlertsTest, TappingTheBannerHidesItAtOnce) {
     EXPECT_EQ(banner->frame(), (ui::Rect{ui::Point{5, -45}, ui::Size{310, 45}}));
     drive::advance(2);  // the pending slide-up changes nothing visible
     EXPECT_EQ(banner->frame(), (ui::Rect{ui::Point{5, -45}, ui::Size{310, 45}}));
+}
+
+// Drawn at 1.35 pixels a point (a 1366 × 768 window), the banner shows its whole sentence
+// and, at its right end and apart from the words, its close mark: both are white on the
+// banner's dark ground.
+TEST_F(AppAlertsTest, TheBannerShowsItsWholeSentenceAndItsCloseMark) {
+    render::Options options;
+    options.scale = 1.35;
+    const auto px = [&](double points) { return static_cast<int>(points * options.scale); };
+    // The columns between x0 and x1 (pixels) with white in the rows between the points y0 and y1.
+    const auto inkColumns = [&](const ui::Image& picture, int x0, int x1, double y0, double y1) {
+        std::vector<int> columns;
+        for (int x = x0; x < x1; ++x)
+            for (int y = px(y0); y < px(y1); ++y)
+                if (const auto* p = picture.pixel(x, y); p[0] > 160 && p[1] > 160 && p[2] > 160) {
+                    columns.push_back(x);
+                    break;
+                }
+        return columns;
+    };
+
+    // How wide the sentence's ink is, drawn by a label of its own.
+    auto ground = std::make_shared<ui::View>(ui::Rect{0, 0, 320, 45});
+    ground->setBackgroundColor(ui::Color::black());
+    auto words = std::make_shared<ui::Label>(ui::Rect{10, 0, 300, 45});
+    words->setFont(ui::Font::systemFont(15));
+    words->setTextColor(ui::Color::white());
+    words->setBackgroundColor(ui::Color::clear());
+    words->setText(AppAlerts::kNoNetworkBannerTitle);
+    ground->addSubview(words);
+    options.size = ground->bounds().size;
+    const auto sentence = inkColumns(render::renderView(ground, options), 0, px(320), 0, 45);
+    ASSERT_FALSE(sentence.empty());
+
+    auto view = screenView();
+    view->setBackgroundColor(ui::Color::white());
+    ui.window()->addSubview(view);
+    AppAlerts::showNetDisconnetAlertInView(view);
+    view->layoutIfNeeded();
+    options.size = view->bounds().size;
+    const ui::Image picture = render::renderView(view, options);
+    // Inside the banner (5, 5, 310, 45), clear of its picture's rounded edges; the close mark
+    // is drawn in its last 55 points.
+    const double markFrom = 5 + 255;
+    const auto text = inkColumns(picture, px(10), px(markFrom), 10, 45);
+    const auto mark = inkColumns(picture, px(markFrom), px(310), 10, 45);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NEAR(text.back() - text.front(), sentence.back() - sentence.front(), 2);
+    ASSERT_FALSE(mark.empty()) << "no close mark";
+    EXPECT_GT(mark.front(), text.back() + 1);
 }
 
 TEST_F(AppAlertsTest, ReconnectQuestionReconnectsAfterAPause) {

@@ -1,5 +1,7 @@
 #include "platform/ui/Button.h"
 
+#include <algorithm>
+
 #include "platform/ui/Display.h"
 
 namespace ui {
@@ -108,8 +110,29 @@ void Button::refresh() {
     setNeedsLayout();
 }
 
+namespace {
+
+// An element's edge insets move it from where the image and title, side by side, were
+// placed: by the whole inset on the side it is aligned to, by half their difference where
+// it is centred. What the insets leave of the content rectangle is the element's room: it
+// is kept inside it, and made smaller only where it is larger than its room.
+Rect moveByInsets(Rect r, const EdgeInsets& in, const Rect& content, ContentHorizontalAlignment align) {
+    double dx = (in.left - in.right) / 2;
+    if (align == ContentHorizontalAlignment::Left) dx = in.left;
+    else if (align == ContentHorizontalAlignment::Right) dx = -in.right;
+    const Rect room = insetRect(content, in);
+    const double w = std::min(r.width(), std::max(0.0, room.width()));
+    const double h = std::min(r.height(), std::max(0.0, room.height()));
+    const double x = std::clamp(r.x() + dx, room.x(), std::max(room.x(), room.maxX() - w));
+    const double y = std::clamp(r.y() + (in.top - in.bottom) / 2, room.y(), std::max(room.y(), room.maxY() - h));
+    return Rect(x, y, w, h);
+}
+
+}  // namespace
+
 void Button::layoutSubviews() {
-    // Image then title, side by side, centred in the content rectangle.
+    // Image then title, side by side, placed in the content rectangle by the alignment; the
+    // title gives way to the image where both do not fit.
     Rect content = insetRect(bounds(), contentInsets_);
     Size img = currentImage() ? currentImage()->size() : Size{};
     Size txt = TextMetrics::measure(titleLabel_->text(), titleLabel_->font());
@@ -121,10 +144,12 @@ void Button::layoutSubviews() {
     case ContentHorizontalAlignment::Right: x = content.maxX() - total; break;
     default: x = content.x() + (content.width() - total) / 2; break;
     }
-    imageView_->setFrame(
-        insetRect(Rect(x, content.y() + (content.height() - img.height) / 2, img.width, img.height), imageInsets_));
-    titleLabel_->setFrame(insetRect(
-        Rect(x + img.width, content.y() + (content.height() - txt.height) / 2, txt.width, txt.height), titleInsets_));
+    const auto align = contentHorizontalAlignment();
+    imageView_->setFrame(moveByInsets(Rect(x, content.y() + (content.height() - img.height) / 2, img.width, img.height),
+                                      imageInsets_, content, align));
+    titleLabel_->setFrame(
+        moveByInsets(Rect(x + img.width, content.y() + (content.height() - txt.height) / 2, txt.width, txt.height),
+                     titleInsets_, content, align));
 }
 
 Size Button::sizeThatFits(Size) const {

@@ -13,6 +13,7 @@
 #include "messaging/screens/MessageTableViewController.h"
 #include "messaging/screens/RecentListCell.h"
 #include "platform/foundation/DateFormatter.h"
+#include "support/render/ListEnd.h"
 
 namespace {
 
@@ -70,6 +71,25 @@ TEST_F(ConversationListTest, RowsAreRebuiltOffTheMainThreadNewestFirstWithThePub
     EXPECT_EQ(list->contents().size(), 4u);
     settle();
     EXPECT_EQ(names().front(), "王芳");
+}
+
+// In the tab container, drawn at 1366 × 768 and at 3840 × 2160: a list longer than the
+// screen, scrolled to its end, shows its last row whole above the tab bar.
+TEST_F(ConversationListTest, AtItsEndTheLastRowShowsAboveTheTabBar) {
+    online();
+    for (int i = 0; i < 9; ++i)
+        recent(1100 + i, "同学" + std::to_string(i), "你好", "2026-03-02 07:5" + std::to_string(i) + ":00", 113, -2);
+    list = std::make_shared<IMMainTableViewController>();
+    list->awakeFromNib();
+    const auto tabs = campus_test::inTabContainer(list);
+    ui.show(tabs);
+    settle();
+    ASSERT_EQ(list->contents().size(), 9u);
+    ASSERT_GT(list->tableView()->contentSize().height, list->tableView()->bounds().height());
+    for (const double scale : {1.35, 3.80})
+        EXPECT_TRUE(
+            campus_test::endShowsAboveBar(ui.window(), *list->tableView(), *tabs->tabBar(), scale, "conversations-end"))
+            << scale;
 }
 
 TEST_F(ConversationListTest, TheSenderRuleShortensAGroupMembersName) {

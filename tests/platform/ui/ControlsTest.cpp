@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/WebView.h"
 #include "support/ui/UiDriver.h"
 
@@ -67,6 +68,83 @@ TEST(ControlsTest, AViewGivenADecodedPictureTellsIt) {
     Image::setPixelsGivenHandler(nullptr);
     view.setImage(late);
     EXPECT_EQ(told, (std::set<const Image*>{decoded.get(), pressed.get(), background.get()}));
+}
+
+// A 200 × 40 button with a 20-point image and a four-character title: edge insets move the
+// image or title from where the two stand side by side, within what the insets leave of the
+// content, and make it smaller only where it is larger than that.
+TEST(ControlsTest, ButtonEdgeInsetsMoveTheImageAndTitle) {
+    const auto font = Font::systemFont(15);
+    const Size title = TextMetrics::measure("一二三四", font);
+    ASSERT_LT(title.width, 80);
+    // Centred, side by side: the image at x0, the title after it.
+    const double x0 = (200 - 20 - title.width) / 2, ty = (40 - title.height) / 2;
+    struct Case {
+        const char* what;
+        ContentHorizontalAlignment align;
+        EdgeInsets imageInsets, titleInsets;
+        Rect image, title;
+    };
+    const auto Left = ContentHorizontalAlignment::Left, Centre = ContentHorizontalAlignment::Center,
+               Right = ContentHorizontalAlignment::Right;
+    const Case cases[] = {
+        {"no insets", Centre, {}, {}, Rect(x0, 10, 20, 20), Rect(x0 + 20, ty, title.width, title.height)},
+        {"centred: half the difference",
+         Centre,
+         {},
+         {4, 20, 0, 0},
+         Rect(x0, 10, 20, 20),
+         Rect(x0 + 30, ty + 2, title.width, title.height)},
+        {"the image after the title",
+         Centre,
+         {0, title.width, 0, -title.width},
+         {0, -20, 0, 20},
+         Rect(x0 + title.width, 10, 20, 20),
+         Rect(x0, ty, title.width, title.height)},
+        {"left: the whole left inset",
+         Left,
+         {},
+         {0, 8, 0, -8},
+         Rect(0, 10, 20, 20),
+         Rect(28, ty, title.width, title.height)},
+        {"right: the whole right inset",
+         Right,
+         {0, 0, 0, 6},
+         {},
+         Rect(200 - title.width - 26, 10, 20, 20),
+         Rect(200 - title.width, ty, title.width, title.height)},
+        {"kept inside what the insets leave",
+         Centre,
+         {0, 150, 0, 5},
+         {},
+         Rect(150, 10, 20, 20),
+         Rect(x0 + 20, ty, title.width, title.height)},
+        {"narrowed where it does not fit",
+         Centre,
+         {},
+         {0, 0, 0, 160},
+         Rect(x0, 10, 20, 20),
+         Rect(0, ty, 40, title.height)},
+        {"raised by a negative top",
+         Centre,
+         {},
+         {-10, 0, 0, 0},
+         Rect(x0, 10, 20, 20),
+         Rect(x0 + 20, ty - 5, title.width, title.height)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Button button(Rect(0, 0, 200, 40));
+        button.titleLabel()->setFont(font);
+        button.setTitleForState(std::string("一二三四"), ControlStateNormal);
+        button.setImageForState(std::make_shared<const Image>(20, 20), ControlStateNormal);
+        button.setContentHorizontalAlignment(c.align);
+        button.setImageEdgeInsets(c.imageInsets);
+        button.setTitleEdgeInsets(c.titleInsets);
+        button.layoutIfNeeded();
+        EXPECT_EQ(button.imageView()->frame(), c.image);
+        EXPECT_EQ(button.titleLabel()->frame(), c.title);
+    }
 }
 
 TEST(ControlsTest, SearchBarPassesTypingAndTheSearchKeyToItsDelegate) {

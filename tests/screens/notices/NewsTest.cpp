@@ -17,6 +17,7 @@
 #include "screens/notices/VQNewsWebViewController.h"
 #include "store/SettingHelper.h"
 #include "support/render/ImageCompare.h"
+#include "support/render/ListEnd.h"
 
 namespace {
 
@@ -434,6 +435,28 @@ TEST_F(NewsTest, TheFooterShowsLoadingAndStartsOneLoadAtATime) {
     EXPECT_EQ(std::set<long>(shown.begin(), shown.end()).size(), shown.size());
     EXPECT_EQ(newsAsks().size(), 1u);
     EXPECT_FALSE(news->isLoadingMore());
+}
+
+// The list at its end while its next page comes, in the tab container as the student sees
+// it, drawn at 1366 × 768 and at 3840 × 2160: the last row and the footer, its spinner and
+// its words, whole above the tab bar.
+TEST_F(NewsTest, AtItsEndTheLastRowAndTheFooterShowAboveTheTabBar) {
+    storeNews(ids(120, 101));
+    app->setIsNetConnected(false);
+    news = std::make_shared<SchoolNewsViewController>();
+    news->awakeFromNib();
+    const auto tabs = campus_test::inTabContainer(news);
+    ui.show(tabs);
+    settle();
+    app->setIsNetConnected(true);
+    answerNews(ids(100, 91), 0.3);
+    news->loadMoreButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_EQ(footer(), "加载中...");
+    ASSERT_TRUE(news->loadMoreIndicator()->isAnimating());
+    for (const double scale : {1.35, 3.80})
+        EXPECT_TRUE(campus_test::endShowsAboveBar(ui.window(), *news->tableView(), *tabs->tabBar(), scale, "news-end"))
+            << scale;
+    settle();
 }
 
 // A refresh that failed says so in its header and leaves the stored rows; while the school

@@ -16,6 +16,7 @@
 #include "screens/notices/NoticesScreens.h"
 #include "screens/notices/PelxNotifyDetailViewController.h"
 #include "support/render/ImageCompare.h"
+#include "support/render/ListEnd.h"
 #include "support/store/StatementRecorder.h"
 
 using noticestest::kOrclPath;
@@ -493,6 +494,22 @@ TEST_F(NoticesTabTest, ThePagesShareOneReadUntilTheNotificationsChange) {
     ui::test::runUntilIdle();
     EXPECT_EQ(notificationReads(recorder), 1u);
     EXPECT_EQ(sizes(), std::vector<std::size_t>(6, 0));
+}
+
+// In the tab container, drawn at 1366 × 768 and at 3840 × 2160: the page of every
+// notification, scrolled to its end, shows its last row whole above the tab bar.
+TEST_F(NoticesTabTest, AtItsEndAPageShowsItsLastRowAboveTheTabBar) {
+    for (int i = 1; i <= 12; ++i) store().insertSchoolNotifyTable(notification(std::to_string(i), "通知"));
+    tab = std::make_shared<NoticeTableViewController>();
+    tab->awakeFromNib();
+    const auto tabs = campus_test::inTabContainer(tab);
+    ui.show(tabs);
+    ui::test::runUntilIdle();
+    ASSERT_EQ(rows(0).size(), 12u);
+    for (const double scale : {1.35, 3.80})
+        EXPECT_TRUE(
+            campus_test::endShowsAboveBar(ui.window(), *page(0)->tableView(), *tabs->tabBar(), scale, "notices-end"))
+            << scale;
 }
 
 TEST_F(NoticesTabTest, TheTabLooksAsDrawn) {

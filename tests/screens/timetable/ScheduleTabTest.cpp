@@ -12,6 +12,7 @@
 #include "platform/ui/TabBarController.h"
 #include "screens/timetable/ScheduleViewController.h"
 #include "support/render/ImageCompare.h"
+#include "support/render/ListEnd.h"
 
 namespace {
 
@@ -229,6 +230,24 @@ TEST_F(ScheduleTabTest, EveryAppearanceRecordsTheTabsKey) {
     ui::test::tapBackButton(nav);
     ui::test::runUntilIdle();
     EXPECT_EQ(keyCount("s_school_schedule"), 2u);
+}
+
+// Drawn at 1366 × 768 and at 3840 × 2160, today's list and this week's grid, each scrolled
+// to its end, show their last row whole above the tab bar.
+TEST_F(ScheduleTabTest, AtTheirEndThePagesShowTheirLastRowAboveTheTabBar) {
+    show();
+    ASSERT_TRUE(tab->daySchedule()->tableView());
+    for (const double scale : {1.35, 3.80})
+        EXPECT_TRUE(campus_test::endShowsAboveBar(ui.window(), *tab->daySchedule()->tableView(), *tabs->tabBar(), scale,
+                                                  "today-end"))
+            << scale;
+    ASSERT_TRUE(ui::test::tapText(tab->view(), "本周课程"));
+    ui::test::runUntilIdle();
+    ASSERT_TRUE(tab->weekSchedule()->tableView());
+    for (const double scale : {1.35, 3.80})
+        EXPECT_TRUE(campus_test::endShowsAboveBar(ui.window(), *tab->weekSchedule()->tableView(), *tabs->tabBar(),
+                                                  scale, "week-end"))
+            << scale;
 }
 
 TEST_F(ScheduleTabTest, TheTabOnItsFirstTwoPages) {
