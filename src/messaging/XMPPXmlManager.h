@@ -98,8 +98,10 @@ public:
     // has exactly its four parts with the student's id. A one-to-one message ("chat",
     // "normal" or no type) without a body (a chat state) is no message: false, without a
     // line. One with a body is kept under the id of its subject ("name/id"), else its
-    // stanza's id, else an id made of its sender, send time and text (a delay stamp or the
-    // arrival by its instant in UTC, a createDate as written); it was sent at its
+    // stanza's id, else an id made of its sender, the time it names (a createDate as
+    // written, else a delay stamp by its instant in UTC), subject and text, the same when
+    // the server sends it again; one that names no time gets a fresh id each time it comes
+    // (a client may send the same words twice in a second). It was sent at its
     // createDate when that is exactly "yyyy-MM-dd HH:mm:ss" and a time the sort key holds
     // (timeOrderOf), else at its delay stamp, else now. The subject is the protocol's
     // "name/id" only where the stanza has no id or the same id as the subject's last part: a

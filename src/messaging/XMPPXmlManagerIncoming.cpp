@@ -124,26 +124,36 @@ bool isOwnGroupEcho(const Element& message) {
 bool isStoredTimeForm(const std::string& text) { return XMPPXmlManager::timeOrderOf(text) != 0; }
 
 // When a one-to-one message was sent: its createDate in the store's form, else its delay
-// stamp, else now; as the store writes it, and as a derived id hashes it. A createDate is
-// hashed as the sender wrote it; a stamp or the arrival by its instant (UTC), so that a
-// change of the device's zone or of daylight saving between two deliveries keeps the id.
+// stamp, else now, as the store writes it; and the time the message names itself, as a
+// derived id hashes it: a createDate as the sender wrote it, a stamp by its instant (UTC),
+// so that a change of the device's zone or of daylight saving between two deliveries keeps
+// the id, else a createDate that is no time as it is written; none for a message that
+// names neither.
 struct SendTime {
     std::string stored;
-    std::string hashed;
+    std::optional<std::string> named;
 };
 SendTime headlineSendTime(const Element& message) {
     const std::string created = message.childText("createDate").value_or("");
     if (isStoredTimeForm(created)) return {created, created};
     thread_local const fnd::DateFormatter local(XMPPXmlManager::kTimeFormat, "en_US_POSIX");
     thread_local const fnd::DateFormatter utc(XMPPXmlManager::kTimeFormat, "en_US_POSIX", "UTC");
-    const fnd::WallTime at = xmpp::delayedDeliveryTime(message).value_or(fnd::Clock::current().now());
-    return {local.format(at), utc.format(at) + "Z"};
+    if (const auto stamp = xmpp::delayedDeliveryTime(message)) return {local.format(*stamp), utc.format(*stamp) + "Z"};
+    const std::string arrival = local.format(fnd::Clock::current().now());
+    if (!created.empty()) return {arrival, created};
+    return {arrival, std::nullopt};
 }
 
-// The id of a message that names none: the same for the same message sent again (its
-// sender, send time and text), so that it is stored once.
-std::string derivedMessageId(std::int64_t sender, const SendTime& sent, const std::string& text) {
-    return StringBuilder::md5(std::to_string(sender) + "\n" + sent.hashed + "\n" + text);
+// The id of a message that names none. Sent again it comes from the server's offline store
+// with the time it was sent (its stamp, or the school's createDate): the same sender, time,
+// subject and text make the same id, so it is stored once. A message naming no time came as
+// it was written and is never taken for an earlier one, however alike: a client may send
+// the same words twice in a second.
+std::string derivedMessageId(std::int64_t sender, const SendTime& sent, const std::string& subject,
+                             const std::string& text) {
+    if (!sent.named) return xmpp::newMessageId();
+    return StringBuilder::md5(std::to_string(sender) + "\n" + *sent.named + "\n" + std::to_string(subject.size()) +
+                              "\n" + subject + "\n" + text);
 }
 
 // A conversation entry starts with no unread message; the one that made it counts.
@@ -229,7 +239,7 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     // without a stanza id: read as a name and id, every later topic ending in the same
     // "/4" would pass for this message sent again and be lost. Without the protocol's id,
     // the stanza's own id tells the message from the same one sent again, and without
-    // that, what it says and when.
+    // that, what it says under which subject and the time it names (derivedMessageId).
     const std::string subject = message.childText("subject").value_or("");
     const std::string stanzaId = message.attributeValue("id");
     const auto slash = subject.rfind('/');
@@ -240,7 +250,7 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     const SendTime sent = headlineSendTime(message);
     const std::string& sendtime = sent.stored;
     if (msgid.empty()) msgid = stanzaId;
-    if (msgid.empty()) msgid = derivedMessageId(*sender, sent, body->text());
+    if (msgid.empty()) msgid = derivedMessageId(*sender, sent, subject, body->text());
 
     HeadLineXMPP h;
     h.umcidsender = *sender;
