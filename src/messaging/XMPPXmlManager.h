@@ -109,7 +109,8 @@ public:
     // stored (the same id from the same sender) is answered again and stored once: false,
     // without a line.
     // Receipts go only for what is stored: a message or notice the store refused (closed,
-    // the statement failed) is not answered, so the server sends it again.
+    // the statement failed) is not answered, so the server sends it again; and it is
+    // counted (unstoredMessages), so that the stream does not acknowledge it either.
     static bool receiveShoolNotify(const xmpp::Element& message);
     static bool receiveHeadlineMsg(const xmpp::Element& message);
     static void receiveHeadlineReceipt(const xmpp::Element& message);
@@ -122,10 +123,11 @@ public:
     // A batch is stored kBatchStep messages at a time, each step in one transaction, with
     // the main loop turning between steps (later steps run from the main queue); the log
     // names its size once, and what its messages would post (and the sound) comes once, at
-    // its end, when whenDone runs too. A batch still running when the logged-in student
-    // changes stops there.
-    static void receiveOfflineMessage2(const xmpp::Element& message, std::function<void()> whenDone = {});
-    static void receiveOfflineMessage(const xmpp::Element& message, std::function<void()> whenDone = {});
+    // its end, when whenDone runs too, told whether every message of it was stored (or
+    // dropped on purpose). A batch still running when the logged-in student changes stops
+    // there, not stored.
+    static void receiveOfflineMessage2(const xmpp::Element& message, std::function<void(bool stored)> whenDone = {});
+    static void receiveOfflineMessage(const xmpp::Element& message, std::function<void(bool stored)> whenDone = {});
     static void receivePlatform(const xmpp::Element& message);
 
     // An orderly end (main thread): what was received is stored before the store closes.
@@ -167,6 +169,9 @@ public:
     static double timeOrderOf(const std::string& sendtime);
     // Posts on the main thread (queued there when called elsewhere).
     static void postOnMain(const std::string& name);
+    // How many messages the store has refused so far (main thread): a message whose
+    // handling leaves it unchanged was stored or dropped on purpose.
+    static std::size_t unstoredMessages() { return unstored_; }
 
 private:
     static void send(const xmpp::Element& stanza);
@@ -185,6 +190,7 @@ private:
     // During storeBeforeEnd: its deadline, and how many messages were left.
     static inline std::optional<fnd::MonoTime> endingBy_;
     static inline std::size_t leftAtEnd_ = 0;
+    static inline std::size_t unstored_ = 0;
     friend struct BatchSteps;
     // A message dropped for its sender: one log line (counted instead inside a batch).
     static void drop(const std::string& line);

@@ -203,6 +203,7 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     n.umcid = ownUmcid();
     // Unanswered, the server sends it again.
     if (!store().insertSchoolNotifyTable(n)) {
+        ++unstored_;
         fnd::Log::line("chat: a school notice from " + fnd::shownInLog(from) + " could not be stored, not answered");
         return false;
     }
@@ -284,6 +285,7 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     });
     // Unanswered, the server sends it again.
     if (!committed) {
+        ++unstored_;
         fnd::Log::line("chat: a one-to-one message from " + fnd::shownInLog(from) +
                        " could not be stored, not answered");
         return false;
@@ -361,7 +363,7 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     if (!sendtime.empty()) g.timeOrder = timeOrderOf(sendtime);
 
     enum class Outcome { OwnEcho, Duplicate, Stored, StoredForANewGroup } outcome = Outcome::Duplicate;
-    inOneTransaction([&](DBManager& db) {
+    const bool committed = inOneTransaction([&](DBManager& db) {
         if (!db.queryGroupMessageByGroupidDataid(g.groupid, subject[1]).empty()) {
             outcome = Outcome::OwnEcho;
             return;
@@ -384,6 +386,12 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
             outcome = Outcome::StoredForANewGroup;
         }
     });
+    if (!committed) {
+        ++unstored_;
+        fnd::Log::line("chat: a group message from " + fnd::shownInLog(message.attributeValue("from")) +
+                       " could not be stored");
+        return false;
+    }
     if (outcome == Outcome::OwnEcho) {
         receiveGroupNormal(message);
         return true;
@@ -501,8 +509,9 @@ struct BatchSteps {
     SessionToken session;  // of the student it came for
     bool history = false;  // a history answer
     bool done = false;
+    bool stored = true;  // every message so far stored, or dropped on purpose
     XMPPXmlManager::Coalesced coalesced;
-    std::function<void()> whenDone;
+    std::function<void(bool)> whenDone;
 
     // The batches whose steps are still to come (main thread), for an orderly end to finish.
     static std::vector<std::shared_ptr<BatchSteps>>& running() {
@@ -529,7 +538,7 @@ struct BatchSteps {
         return found.size();
     }
 
-    static void start(const Element& message, bool history, std::function<void()> whenDone) {
+    static void start(const Element& message, bool history, std::function<void(bool)> whenDone) {
         auto run = std::make_shared<BatchSteps>();
         run->whenDone = std::move(whenDone);
         run->history = history;
@@ -537,7 +546,7 @@ struct BatchSteps {
         run->session = user ? user->session : SessionToken();
         const auto size = itemsOf(message, history, run->items);
         if (!size) {
-            if (run->whenDone) run->whenDone();
+            if (run->whenDone) run->whenDone(true);
             return;
         }
         run->size = *size;
@@ -554,6 +563,7 @@ struct BatchSteps {
                 fnd::Log::line("chat: batch stopped, " + std::to_string(run->items.size()) +
                                " messages not stored: the student logged out");
                 run->items.clear();
+                run->stored = false;
                 run->end();
                 return;
             }
@@ -561,6 +571,7 @@ struct BatchSteps {
             if (ending && fnd::Clock::current().monotonic() >= *ending) {
                 XMPPXmlManager::leftAtEnd_ += run->items.size();
                 run->items.clear();
+                run->stored = false;
                 run->end();
                 return;
             }
@@ -581,6 +592,7 @@ struct BatchSteps {
         BatchSteps* const run = &batch;
         std::size_t handled = 0;
         bool committed = false;
+        const std::size_t unstoredBefore = XMPPXmlManager::unstored_;
         {
             struct Coalescing {
                 XMPPXmlManager::Coalesced* outer;
@@ -612,14 +624,16 @@ struct BatchSteps {
         } else {
             // Unanswered, the server sends them again.
             fnd::Log::line("chat: " + std::to_string(handled) + " messages of a batch could not be stored");
+            run->stored = false;
         }
+        if (XMPPXmlManager::unstored_ != unstoredBefore) run->stored = false;
     }
 
     // No more steps: taken off the running ones, and whoever waits for the batch goes on.
     void end() {
         done = true;
         std::erase_if(running(), [this](const std::shared_ptr<BatchSteps>& r) { return r.get() == this; });
-        if (whenDone) whenDone();
+        if (whenDone) whenDone(stored);
     }
 
     void handle(const Item& item) {
@@ -728,11 +742,11 @@ std::size_t XMPPXmlManager::storeBeforeEnd(fnd::MonoTime deadline, std::deque<El
     return left;
 }
 
-void XMPPXmlManager::receiveOfflineMessage2(const Element& message, std::function<void()> whenDone) {
+void XMPPXmlManager::receiveOfflineMessage2(const Element& message, std::function<void(bool)> whenDone) {
     BatchSteps::start(message, false, std::move(whenDone));
 }
 
-void XMPPXmlManager::receiveOfflineMessage(const Element& message, std::function<void()> whenDone) {
+void XMPPXmlManager::receiveOfflineMessage(const Element& message, std::function<void(bool)> whenDone) {
     BatchSteps::start(message, true, std::move(whenDone));
 }
 
