@@ -150,6 +150,8 @@ bool XMPPSession::connect() {
     options.resource = ChatSettings::resource();
     options.connectTimeout = kConnectTimeout;
     options.caFile = ChatSettings::caFile();
+    // A message is acknowledged once stored: what a crash leaves, the server sends again.
+    options.streamManagement = true;
 
     auto stream = xmppStream();
     std::string error;
@@ -178,7 +180,7 @@ void XMPPSession::teardownStream() {
         std::vector<xmpp::Element> received = stream->takeUndeliveredMessages();
         const auto user = this->user();
         if (!received.empty() && user) {
-            for (xmpp::Element& message : received) pending_.push_back({std::move(message), user->session});
+            for (xmpp::Element& message : received) pending_.push_back({std::move(message), user->session, {}});
             std::weak_ptr<XMPPSession> weak = weak_from_this();
             fnd::mainQueue().async([weak] {
                 if (auto self = weak.lock()) self->dispatchPending();
@@ -252,10 +254,15 @@ void XMPPSession::streamDidNotAuthenticate(xmpp::Stream&, const xmpp::Element&) 
     post(notification::kXMPPStateChange);
 }
 
-void XMPPSession::streamDidReceiveMessage(xmpp::Stream&, const xmpp::Element& message) {
+void XMPPSession::streamDidReceiveMessage(xmpp::Stream& from, const xmpp::Element& message) {
     // Without a student it is nobody's: dropped in turn.
     const auto user = this->user();
-    pending_.push_back({message, user ? user->session : SessionToken()});
+    std::weak_ptr<xmpp::Stream> stream;
+    {
+        std::lock_guard lock(streamMutex_);
+        if (stream_.get() == &from) stream = stream_;
+    }
+    pending_.push_back({message, user ? user->session : SessionToken(), std::move(stream)});
     dispatchPending();
 }
 
@@ -266,17 +273,25 @@ void XMPPSession::dispatchPending() {
     while (!batchRunning_ && !pending_.empty()) {
         const Pending next = std::move(pending_.front());
         pending_.pop_front();
-        // Held back for a batch while the student logged out: no longer theirs to store.
-        if (!next.session.current()) continue;
-        dispatchMessage(next.message);
+        const auto done = [stream = next.stream](bool stored) {
+            if (auto s = stream.lock()) s->messageDone(stored);
+        };
+        // Held back for a batch while the student logged out: no longer theirs to store,
+        // and the server keeps it for their next login.
+        if (!next.session.current()) {
+            done(false);
+            continue;
+        }
+        dispatchMessage(next.message, done);
     }
     dispatching_ = false;
 }
 
-std::function<void()> XMPPSession::batchEnd(bool announce) {
+std::function<void(bool)> XMPPSession::batchEnd(bool announce, std::function<void(bool)> done) {
     batchRunning_ = true;
     std::weak_ptr<int> alive = alive_;
-    return [this, alive, announce] {
+    return [this, alive, announce, done = std::move(done)](bool stored) {
+        if (done) done(stored);
         if (alive.expired()) return;
         if (announce) post(notification::kXMPPMessageReceived);
         batchRunning_ = false;
@@ -331,10 +346,14 @@ void XMPPSession::reconnectNow() {
 
 // ---------------------------------------------------------------- dispatch
 
-void XMPPSession::dispatchMessage(const xmpp::Element& message) {
+void XMPPSession::dispatchMessage(const xmpp::Element& message, const std::function<void(bool)>& done) {
     using M = XMPPXmlManager;
     fnd::Log::line(consoleLine(message));
     const std::string type = message.attributeValue("type");
+    const std::size_t unstored = M::unstoredMessages();
+    const auto handled = [&] {
+        if (done) done(M::unstoredMessages() == unstored);
+    };
 
     // Only the server itself and its group service may send these (room messages are
     // checked by their handlers: they come from the rooms).
@@ -343,9 +362,18 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message) {
     if (serverOnly && !ChatSettings::isTrustedSender(message.attributeValue("from"))) {
         fnd::Log::line("xmpp: dropped " + fnd::shownInLog(type) + " from untrusted sender " +
                        fnd::shownInLog(message.attributeValue("from")));
+        handled();
         return;
     }
 
+    if (type == M::kTypeOffline) {
+        M::receiveOfflineMessage2(message, batchEnd(true, done));
+        return;
+    }
+    if (type == M::kTypeHistory) {
+        M::receiveOfflineMessage(message, batchEnd(false, done));
+        return;
+    }
     if (M::isOneToOneType(type)) {
         if (M::receiveHeadlineMsg(message)) M::playMsgSound();
     } else if (type == M::kTypeGroupChat) {
@@ -356,17 +384,14 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message) {
         M::receivePlatform(message);
     } else if (type == M::kTypeReceipt || type == M::kTypeNegative) {
         M::receiveHeadlineReceipt(message);
-    } else if (type == M::kTypeOffline) {
-        M::receiveOfflineMessage2(message, batchEnd(true));
     } else if (type == M::kTypeGroupList) {
         M::receiveGroupList(message);
-    } else if (type == M::kTypeHistory) {
-        M::receiveOfflineMessage(message, batchEnd(false));
     } else if (type == M::kTypeGroupMsg) {
         if (M::receiveGroupMsg(message)) M::playMsgSound();
     } else {
         M::ignoreUnhandled(message);
     }
+    handled();
 }
 
 // ---------------------------------------------------------------- keep-alive (worker pool)

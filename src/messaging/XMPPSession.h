@@ -80,8 +80,10 @@ public:
 
     // Routes one incoming message by its type; plays the sound where the type asks for it.
     // The stream's messages come through here one at a time, in the order they arrived:
-    // those that arrive while a batch is still being stored wait for its end.
-    void dispatchMessage(const xmpp::Element& message);
+    // those that arrive while a batch is still being stored wait for its end. `done` is
+    // told once the message is handled (at once, or at a batch's end): whether it was
+    // stored or dropped on purpose, or the store refused it.
+    void dispatchMessage(const xmpp::Element& message, const std::function<void(bool stored)>& done = {});
 
     // xmpp::StreamDelegate
     void streamDidConnect(xmpp::Stream&) override;
@@ -102,12 +104,13 @@ private:
     void reconnectNow();
     void dispatchPending();
     // Marks a batch as running; what the batch calls at its end (announcing the offline
-    // messages when asked), which lets the waiting messages through.
-    std::function<void()> batchEnd(bool announce);
+    // messages when asked, telling `done`), which lets the waiting messages through.
+    std::function<void(bool)> batchEnd(bool announce, std::function<void(bool)> done);
 
     struct Pending {
         xmpp::Element message;
-        SessionToken session;  // of the student it arrived for
+        SessionToken session;                // of the student it arrived for
+        std::weak_ptr<xmpp::Stream> stream;  // told when it is done (none: taken at a teardown)
     };
     std::deque<Pending> pending_;
     bool batchRunning_ = false;

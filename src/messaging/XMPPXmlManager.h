@@ -98,8 +98,10 @@ public:
     // has exactly its four parts with the student's id. A one-to-one message ("chat",
     // "normal" or no type) without a body (a chat state) is no message: false, without a
     // line. One with a body is kept under the id of its subject ("name/id"), else its
-    // stanza's id, else an id made of its sender, send time and text (a delay stamp or the
-    // arrival by its instant in UTC, a createDate as written); it was sent at its
+    // stanza's id, else an id made of its sender, the time it names (a createDate as
+    // written, else a delay stamp by its instant in UTC), subject and text, the same when
+    // the server sends it again; one that names no time gets a fresh id each time it comes
+    // (a client may send the same words twice in a second). It was sent at its
     // createDate when that is exactly "yyyy-MM-dd HH:mm:ss" and a time the sort key holds
     // (timeOrderOf), else at its delay stamp, else now. The subject is the protocol's
     // "name/id" only where the stanza has no id or the same id as the subject's last part: a
@@ -107,7 +109,8 @@ public:
     // stored (the same id from the same sender) is answered again and stored once: false,
     // without a line.
     // Receipts go only for what is stored: a message or notice the store refused (closed,
-    // the statement failed) is not answered, so the server sends it again.
+    // the statement failed) is not answered, so the server sends it again; and it is
+    // counted (unstoredMessages), so that the stream does not acknowledge it either.
     static bool receiveShoolNotify(const xmpp::Element& message);
     static bool receiveHeadlineMsg(const xmpp::Element& message);
     static void receiveHeadlineReceipt(const xmpp::Element& message);
@@ -120,10 +123,11 @@ public:
     // A batch is stored kBatchStep messages at a time, each step in one transaction, with
     // the main loop turning between steps (later steps run from the main queue); the log
     // names its size once, and what its messages would post (and the sound) comes once, at
-    // its end, when whenDone runs too. A batch still running when the logged-in student
-    // changes stops there.
-    static void receiveOfflineMessage2(const xmpp::Element& message, std::function<void()> whenDone = {});
-    static void receiveOfflineMessage(const xmpp::Element& message, std::function<void()> whenDone = {});
+    // its end, when whenDone runs too, told whether every message of it was stored (or
+    // dropped on purpose). A batch still running when the logged-in student changes stops
+    // there, not stored.
+    static void receiveOfflineMessage2(const xmpp::Element& message, std::function<void(bool stored)> whenDone = {});
+    static void receiveOfflineMessage(const xmpp::Element& message, std::function<void(bool stored)> whenDone = {});
     static void receivePlatform(const xmpp::Element& message);
 
     // An orderly end (main thread): what was received is stored before the store closes.
@@ -165,6 +169,9 @@ public:
     static double timeOrderOf(const std::string& sendtime);
     // Posts on the main thread (queued there when called elsewhere).
     static void postOnMain(const std::string& name);
+    // How many messages the store has refused so far (main thread): a message whose
+    // handling leaves it unchanged was stored or dropped on purpose.
+    static std::size_t unstoredMessages() { return unstored_; }
 
 private:
     static void send(const xmpp::Element& stanza);
@@ -183,6 +190,7 @@ private:
     // During storeBeforeEnd: its deadline, and how many messages were left.
     static inline std::optional<fnd::MonoTime> endingBy_;
     static inline std::size_t leftAtEnd_ = 0;
+    static inline std::size_t unstored_ = 0;
     friend struct BatchSteps;
     // A message dropped for its sender: one log line (counted instead inside a batch).
     static void drop(const std::string& line);

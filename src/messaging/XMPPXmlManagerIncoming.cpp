@@ -124,26 +124,36 @@ bool isOwnGroupEcho(const Element& message) {
 bool isStoredTimeForm(const std::string& text) { return XMPPXmlManager::timeOrderOf(text) != 0; }
 
 // When a one-to-one message was sent: its createDate in the store's form, else its delay
-// stamp, else now; as the store writes it, and as a derived id hashes it. A createDate is
-// hashed as the sender wrote it; a stamp or the arrival by its instant (UTC), so that a
-// change of the device's zone or of daylight saving between two deliveries keeps the id.
+// stamp, else now, as the store writes it; and the time the message names itself, as a
+// derived id hashes it: a createDate as the sender wrote it, a stamp by its instant (UTC),
+// so that a change of the device's zone or of daylight saving between two deliveries keeps
+// the id, else a createDate that is no time as it is written; none for a message that
+// names neither.
 struct SendTime {
     std::string stored;
-    std::string hashed;
+    std::optional<std::string> named;
 };
 SendTime headlineSendTime(const Element& message) {
     const std::string created = message.childText("createDate").value_or("");
     if (isStoredTimeForm(created)) return {created, created};
     thread_local const fnd::DateFormatter local(XMPPXmlManager::kTimeFormat, "en_US_POSIX");
     thread_local const fnd::DateFormatter utc(XMPPXmlManager::kTimeFormat, "en_US_POSIX", "UTC");
-    const fnd::WallTime at = xmpp::delayedDeliveryTime(message).value_or(fnd::Clock::current().now());
-    return {local.format(at), utc.format(at) + "Z"};
+    if (const auto stamp = xmpp::delayedDeliveryTime(message)) return {local.format(*stamp), utc.format(*stamp) + "Z"};
+    const std::string arrival = local.format(fnd::Clock::current().now());
+    if (!created.empty()) return {arrival, created};
+    return {arrival, std::nullopt};
 }
 
-// The id of a message that names none: the same for the same message sent again (its
-// sender, send time and text), so that it is stored once.
-std::string derivedMessageId(std::int64_t sender, const SendTime& sent, const std::string& text) {
-    return StringBuilder::md5(std::to_string(sender) + "\n" + sent.hashed + "\n" + text);
+// The id of a message that names none. Sent again it comes from the server's offline store
+// with the time it was sent (its stamp, or the school's createDate): the same sender, time,
+// subject and text make the same id, so it is stored once. A message naming no time came as
+// it was written and is never taken for an earlier one, however alike: a client may send
+// the same words twice in a second.
+std::string derivedMessageId(std::int64_t sender, const SendTime& sent, const std::string& subject,
+                             const std::string& text) {
+    if (!sent.named) return xmpp::newMessageId();
+    return StringBuilder::md5(std::to_string(sender) + "\n" + *sent.named + "\n" + std::to_string(subject.size()) +
+                              "\n" + subject + "\n" + text);
 }
 
 // A conversation entry starts with no unread message; the one that made it counts.
@@ -193,6 +203,7 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     n.umcid = ownUmcid();
     // Unanswered, the server sends it again.
     if (!store().insertSchoolNotifyTable(n)) {
+        ++unstored_;
         fnd::Log::line("chat: a school notice from " + fnd::shownInLog(from) + " could not be stored, not answered");
         return false;
     }
@@ -229,7 +240,7 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     // without a stanza id: read as a name and id, every later topic ending in the same
     // "/4" would pass for this message sent again and be lost. Without the protocol's id,
     // the stanza's own id tells the message from the same one sent again, and without
-    // that, what it says and when.
+    // that, what it says under which subject and the time it names (derivedMessageId).
     const std::string subject = message.childText("subject").value_or("");
     const std::string stanzaId = message.attributeValue("id");
     const auto slash = subject.rfind('/');
@@ -240,7 +251,7 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     const SendTime sent = headlineSendTime(message);
     const std::string& sendtime = sent.stored;
     if (msgid.empty()) msgid = stanzaId;
-    if (msgid.empty()) msgid = derivedMessageId(*sender, sent, body->text());
+    if (msgid.empty()) msgid = derivedMessageId(*sender, sent, subject, body->text());
 
     HeadLineXMPP h;
     h.umcidsender = *sender;
@@ -274,6 +285,7 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     });
     // Unanswered, the server sends it again.
     if (!committed) {
+        ++unstored_;
         fnd::Log::line("chat: a one-to-one message from " + fnd::shownInLog(from) +
                        " could not be stored, not answered");
         return false;
@@ -351,7 +363,7 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     if (!sendtime.empty()) g.timeOrder = timeOrderOf(sendtime);
 
     enum class Outcome { OwnEcho, Duplicate, Stored, StoredForANewGroup } outcome = Outcome::Duplicate;
-    inOneTransaction([&](DBManager& db) {
+    const bool committed = inOneTransaction([&](DBManager& db) {
         if (!db.queryGroupMessageByGroupidDataid(g.groupid, subject[1]).empty()) {
             outcome = Outcome::OwnEcho;
             return;
@@ -374,6 +386,12 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
             outcome = Outcome::StoredForANewGroup;
         }
     });
+    if (!committed) {
+        ++unstored_;
+        fnd::Log::line("chat: a group message from " + fnd::shownInLog(message.attributeValue("from")) +
+                       " could not be stored");
+        return false;
+    }
     if (outcome == Outcome::OwnEcho) {
         receiveGroupNormal(message);
         return true;
@@ -491,8 +509,9 @@ struct BatchSteps {
     SessionToken session;  // of the student it came for
     bool history = false;  // a history answer
     bool done = false;
+    bool stored = true;  // every message so far stored, or dropped on purpose
     XMPPXmlManager::Coalesced coalesced;
-    std::function<void()> whenDone;
+    std::function<void(bool)> whenDone;
 
     // The batches whose steps are still to come (main thread), for an orderly end to finish.
     static std::vector<std::shared_ptr<BatchSteps>>& running() {
@@ -519,7 +538,7 @@ struct BatchSteps {
         return found.size();
     }
 
-    static void start(const Element& message, bool history, std::function<void()> whenDone) {
+    static void start(const Element& message, bool history, std::function<void(bool)> whenDone) {
         auto run = std::make_shared<BatchSteps>();
         run->whenDone = std::move(whenDone);
         run->history = history;
@@ -527,7 +546,7 @@ struct BatchSteps {
         run->session = user ? user->session : SessionToken();
         const auto size = itemsOf(message, history, run->items);
         if (!size) {
-            if (run->whenDone) run->whenDone();
+            if (run->whenDone) run->whenDone(true);
             return;
         }
         run->size = *size;
@@ -544,6 +563,7 @@ struct BatchSteps {
                 fnd::Log::line("chat: batch stopped, " + std::to_string(run->items.size()) +
                                " messages not stored: the student logged out");
                 run->items.clear();
+                run->stored = false;
                 run->end();
                 return;
             }
@@ -551,6 +571,7 @@ struct BatchSteps {
             if (ending && fnd::Clock::current().monotonic() >= *ending) {
                 XMPPXmlManager::leftAtEnd_ += run->items.size();
                 run->items.clear();
+                run->stored = false;
                 run->end();
                 return;
             }
@@ -571,6 +592,7 @@ struct BatchSteps {
         BatchSteps* const run = &batch;
         std::size_t handled = 0;
         bool committed = false;
+        const std::size_t unstoredBefore = XMPPXmlManager::unstored_;
         {
             struct Coalescing {
                 XMPPXmlManager::Coalesced* outer;
@@ -602,14 +624,16 @@ struct BatchSteps {
         } else {
             // Unanswered, the server sends them again.
             fnd::Log::line("chat: " + std::to_string(handled) + " messages of a batch could not be stored");
+            run->stored = false;
         }
+        if (XMPPXmlManager::unstored_ != unstoredBefore) run->stored = false;
     }
 
     // No more steps: taken off the running ones, and whoever waits for the batch goes on.
     void end() {
         done = true;
         std::erase_if(running(), [this](const std::shared_ptr<BatchSteps>& r) { return r.get() == this; });
-        if (whenDone) whenDone();
+        if (whenDone) whenDone(stored);
     }
 
     void handle(const Item& item) {
@@ -718,11 +742,11 @@ std::size_t XMPPXmlManager::storeBeforeEnd(fnd::MonoTime deadline, std::deque<El
     return left;
 }
 
-void XMPPXmlManager::receiveOfflineMessage2(const Element& message, std::function<void()> whenDone) {
+void XMPPXmlManager::receiveOfflineMessage2(const Element& message, std::function<void(bool)> whenDone) {
     BatchSteps::start(message, false, std::move(whenDone));
 }
 
-void XMPPXmlManager::receiveOfflineMessage(const Element& message, std::function<void()> whenDone) {
+void XMPPXmlManager::receiveOfflineMessage(const Element& message, std::function<void(bool)> whenDone) {
     BatchSteps::start(message, true, std::move(whenDone));
 }
 

@@ -808,6 +808,42 @@ TEST_F(StandardClientTest, ATopicWithoutAStanzaIdLosesNoMessageWhileAwayOrLive) 
     EXPECT_EQ(receipts("4"), 0);
 }
 
+// His client sends no id at all, and may write the same words more than once: the same words
+// under two subjects are two messages while the student is away (kept by the server with one
+// stamp), and three alike in one write are three live. Each is answered under an id of its
+// own.
+TEST_F(StandardClientTest, EveryMessageWithoutAnIdIsKeptWhileAwayOrLive) {
+    const std::string student = "1001@" + server->domain();
+    auto send = [&](const std::vector<std::pair<std::string, std::string>>& subjectsAndWords) {
+        std::vector<xmpp::testing::StandardMessage> messages;
+        for (const auto& [subject, words] : subjectsAndWords)
+            messages.push_back({.to = student, .subject = subject, .body = words, .withoutId = true});
+        std::string output;
+        const auto ids = xmpp::testing::sendAsStandardClient(*server, "2002", "pluto", messages, &output);
+        ASSERT_TRUE(ids) << output << server->log();
+    };
+    send({{"Re: A", "同一句"}, {"Re: B", "同一句"}});
+    ASSERT_TRUE(online()) << server->log();
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 2; })) << server->log();
+    send({{"", "又一样"}, {"", "又一样"}, {"", "又一样"}, {"Re: A", "又一句"}, {"Re: B", "又一句"}});
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 7; })) << server->log();
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& row : received())
+            if (receipts(row.msgid.value_or("")) == 0) return false;
+        return true;
+    })) << server->log();
+
+    std::map<std::string, int> rows;
+    std::set<std::string> ids;
+    for (const auto& row : received()) {
+        ++rows[row.content.value_or("")];
+        ids.insert(row.msgid.value_or(""));
+        EXPECT_EQ(receipts(row.msgid.value_or("")), 1) << row.content.value_or("");
+    }
+    EXPECT_EQ(rows, (std::map<std::string, int>{{"同一句", 2}, {"又一样", 3}, {"又一句", 2}}));
+    EXPECT_EQ(ids.size(), received().size());
+}
+
 // His "groupchat" to the student's own address, as slixmpp sends it, is no room's: said in
 // one line each, stored nowhere, and no sound; his chat message after them is stored with
 // its sound.

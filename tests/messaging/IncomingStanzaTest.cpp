@@ -315,6 +315,72 @@ TEST_F(IncomingStanzaTest, ASubjectWithoutAStanzaIdIsATopicAndLosesNoMessage) {
     EXPECT_EQ(sent.size(), 7u);
 }
 
+// A message without an id is kept once for every time it was written. One that names no
+// time (no createDate, no delay stamp) came as it was written: three alike are three
+// messages, live or in one offline batch, each answered under an id of its own. One that
+// names its time comes again from the server's store with it and stays one, answered each
+// time under the same id; the subject tells two with the same words apart.
+TEST_F(IncomingStanzaTest, AMessageWithoutAnIdIsKeptOnceForEveryTimeItWasWritten) {
+    const std::string stamp = "<delay xmlns='urn:xmpp:delay' stamp='2026-03-01T02:00:00Z'/>";
+    const std::string created = "<createDate>2026-03-01 10:00:00</createDate>";
+    struct Case {
+        const char* what;
+        std::vector<std::string> inside;  // of each message, the body added after
+        bool batched;
+        std::size_t rows;
+    } cases[] = {
+        {"three alike naming no time, live", {"", "", ""}, false, 3},
+        {"three alike naming no time, in one batch", {"", "", ""}, true, 3},
+        {"two subjects of one stamp, live",
+         {"<subject>Re: A</subject>" + stamp, "<subject>Re: B</subject>" + stamp},
+         false,
+         2},
+        {"two subjects of one stamp, in one batch",
+         {"<subject>Re: A</subject>" + stamp, "<subject>Re: B</subject>" + stamp},
+         true,
+         2},
+        {"two subjects of one createDate",
+         {"<subject>Re: A</subject>" + created, "<subject>Re: B</subject>" + created},
+         false,
+         2},
+        {"sent again with its stamp",
+         {"<subject>Re: A</subject>" + stamp, "<subject>Re: A</subject>" + stamp},
+         false,
+         1},
+        {"sent again with its stamp, in one batch", {stamp, stamp, stamp}, true, 1},
+        {"sent again with its createDate", {created, created}, false, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string words = "第" + std::to_string(++n) + "句";
+        std::vector<std::string> stanzas;
+        for (const std::string& inside : c.inside)
+            stanzas.push_back("<message type='chat' from='2002@campus.test/pc' to='1001@campus.test'>" + inside +
+                              "<body>" + words + "</body></message>");
+        stream().clearSent();
+        if (c.batched) {
+            fnd::ValueList items;
+            for (const std::string& stanza : stanzas) items.push_back(Value(fnd::ValueMap{{"stanza", Value(stanza)}}));
+            xmpp::Element batch("message");
+            batch.setAttribute("type", "expansion5");
+            batch.addChild(xmpp::Element("body", fnd::toJson(Value(std::move(items)))));
+            XMPPXmlManager::receiveOfflineMessage2(batch);
+            drain();
+        } else {
+            for (const std::string& stanza : stanzas) deliver(stanza);
+        }
+        std::set<std::string> stored;
+        for (const auto& row : store().queryHeadLineOtherLimitOffset(2002, 2002, 100, 0))
+            if (row.content == words) stored.insert(row.msgid.value_or(""));
+        EXPECT_EQ(stored.size(), c.rows);
+        std::set<std::string> answered;
+        for (const auto& receipt : stream().sentMessages()) answered.insert(receipt.childText("body").value_or(""));
+        EXPECT_EQ(stream().sentMessages().size(), stanzas.size());
+        EXPECT_EQ(answered, stored);
+    }
+}
+
 // A standard client's one-to-one message is "normal" or has no type: in an offline batch
 // and in a history answer it is kept as "chat" is, and answered.
 TEST_F(IncomingStanzaTest, AOneToOneMessageOfTypeNormalOrNoneIsKeptInABatchToo) {

@@ -221,6 +221,52 @@ TEST_F(XMPPSessionTest, MessagesReadBeforeATeardownAreStoredAfterIt) {
     EXPECT_EQ(stored[1].msgid, "T2");
 }
 
+// The stream is told when each message it delivered is done, in the order they came: once
+// stored or dropped on purpose, a batch only at its end (the notice waiting behind it
+// after it), and "not stored" for what the store refused or a logout left unstored, so
+// that the server keeps those. The connection asks the server for stream management.
+TEST_F(XMPPSessionTest, EachMessageIsDoneOnceStoredOrDroppedInTheOrderItCame) {
+    online();
+    EXPECT_TRUE(stream().connectOptions().streamManagement);
+    auto chat = [](const std::string& id) {
+        return "<message type='chat' id='" + id + "' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/" +
+               id + "</subject><body>" + id + "</body></message>";
+    };
+    auto batchOf = [&](const std::string& prefix) {
+        fnd::ValueList items;
+        for (int i = 0; i < 1000; ++i)
+            items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(chat(prefix + std::to_string(i)))}}));
+        xmpp::Element batch("message");
+        batch.setAttribute("type", "expansion5");
+        batch.setAttribute("from", "campus.test");
+        batch.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(std::move(items)))));
+        return batch;
+    };
+    const std::string notice = "<message type='webchat' from='campus.test'><body>{\"conid\":5}</body></message>";
+    deliver(chat("D1"));
+    deliver("<message type='chat' id='D2' from='2002@evil.example/r' to='1001@campus.test'><body>x</body></message>");
+    store().dropTable("T_SCHOOL_NOTIFY");
+    stream().receive(batchOf("B"));
+    fnd::RunLoop::main().runOnce(0);
+    EXPECT_EQ(stream().messagesDone(), (std::vector<bool>{true, true}));
+    ASSERT_TRUE(stream().receiveXml(notice));
+    drain();
+    EXPECT_EQ(store().selectFromTable("T_HEADLINE_MSG").size(), 1001u);
+
+    store().dropTable("T_HEADLINE_MSG");
+    deliver(chat("D3"));
+    DBManager::resetSharedInstanceForTesting();
+    deliver(chat("D4"));
+    // The student logs out while a batch is stored: it stops, and the message behind it is
+    // no longer theirs.
+    stream().receive(batchOf("L"));
+    fnd::RunLoop::main().runOnce(0);
+    ASSERT_TRUE(stream().receiveXml(chat("D5")));
+    facade->setUmcid(std::nullopt);
+    drain();
+    EXPECT_EQ(stream().messagesDone(), (std::vector<bool>{true, true, true, false, false, true, false, false}));
+}
+
 TEST_F(XMPPSessionTest, DispatchesEveryTypeToItsHandlerWithTheSoundWhereMarked) {
     online();
     // A stored own group message, whose echo must not sound.

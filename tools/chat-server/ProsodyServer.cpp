@@ -142,7 +142,11 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
             << "authentication = \"internal_hashed\"\n"
             << "storage = \"internal\"\n"
             << "modules_enabled = { \"roster\", \"saslauth\", \"tls\", \"disco\", \"ping\", \"campus_harness\""
+            << (options.streamManagement ? ", \"smacks\"" : "")
             << (offline ? ", \"offline\" }\n" : " }\n")
+            // A backlog beyond the queue would lose its oldest part to a crash.
+            << (options.streamManagement ? "smacks_max_queue_size = " + std::to_string(kStreamManagementQueue) + "\n"
+                                         : std::string())
             << (offline ? "modules_disabled = { \"s2s\" }\n" : "modules_disabled = { \"s2s\", \"offline\" }\n")
             << (options.keepOfflineMessages ? "campus_keep_offline = true\n" : "") << "ssl = { key = \"" << dir_
             << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"

@@ -43,7 +43,14 @@ public:
         // delay stamp (urn:xmpp:delay) of when it was kept; no receipt, no createDate.
         // keepOfflineMessages adds the school's part to it.
         bool plainOfflineStorage = false;
+        // Stream management (XEP-0198) for the clients that ask for it: the server keeps
+        // what it sent until the client acknowledges it, and when a stream ends (a crash
+        // too) the one-to-one messages it had not acknowledged go back into offline storage
+        // (with either option above), to come again at the next login. It holds up to
+        // kStreamManagementQueue stanzas unacknowledged per stream.
+        bool streamManagement = false;
     };
+    static constexpr int kStreamManagementQueue = 10000;
 
     // Starts the server; nullptr with *error set when it could not be started.
     static std::unique_ptr<ProsodyServer> start(const Options& options, std::string* error);

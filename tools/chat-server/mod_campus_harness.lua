@@ -73,8 +73,10 @@ if #notices > 0 then
 end
 
 if keep_offline then
+	-- Only to the sender: a message kept again for a session that ended without
+	-- acknowledging it (stream management) is handled on that receiver's behalf.
 	local function receipt(origin, stanza)
-		if origin.type ~= "c2s" or not stanza.attr.id then return; end
+		if origin.type ~= "c2s" or not stanza.attr.id or stanza.attr.from ~= origin.full_jid then return; end
 		origin.send(st.message({ type = "expansion3", from = module.host, to = origin.full_jid })
 			:tag("body"):text(stanza.attr.id):up());
 	end

@@ -222,6 +222,7 @@ ChatServerPtr startChat(const SampleData& data, std::string* error) {
         if (id != data.umcid()) options.accounts.push_back({id, data.chatPassword});
     options.harnessComponent = true;
     options.keepOfflineMessages = true;
+    options.streamManagement = true;
     options.schoolNotices = data.schoolNotices;
     auto server = chatserver::ProsodyServer::start(options, error);
     if (!server) return nullptr;

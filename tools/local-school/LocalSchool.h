@@ -130,8 +130,9 @@ private:
 
 // The school's chat server: a Prosody on loopback with the chat accounts of the sample
 // student and of everyone the sample chat names, keeping one-to-one messages for an account
-// that is offline until its next login (the sender gets the server's receipt) and stamping
-// each one-to-one message with the time it was sent, the harness
+// that is offline until its next login (the sender gets the server's receipt), also those a
+// client's stream ended without acknowledging (stream management), and stamping each
+// one-to-one message with the time it was sent, the harness
 // that sends the sample notices after the chat login, and the school's side of the chat
 // (SchoolChat) on its group component, which goes with it. nullptr with *error set when it
 // could not be started.

@@ -77,6 +77,16 @@ void FakeStream::clearSent() {
     sent_.clear();
 }
 
+void FakeStream::messageDone(bool stored) {
+    std::lock_guard lock(sentMutex_);
+    done_.push_back(stored);
+}
+
+std::vector<bool> FakeStream::messagesDone() const {
+    std::lock_guard lock(sentMutex_);
+    return done_;
+}
+
 bool FakeStream::pingRunning() const { return pingTimer_.active(); }
 
 void FakeStream::startPing(PingDelegate* delegate, double intervalSeconds, double timeoutSeconds) {

@@ -30,6 +30,7 @@ public:
     void startPing(PingDelegate* delegate, double intervalSeconds = 30.0, double timeoutSeconds = 5.0) override;
     void stopPing() override;
     void teardown() override;
+    void messageDone(bool stored) override;
 
     // What the code under test did.
     bool connectCalled() const { return connectCalled_; }
@@ -41,6 +42,8 @@ public:
     // Only the message stanzas sent.
     std::vector<Element> sentMessages() const;
     void clearSent();
+    // What messageDone() was told, in order (also after a teardown).
+    std::vector<bool> messagesDone() const;
     bool tornDown() const { return tornDown_; }
     bool isConnected() const { return state_ == State::Connected || state_ == State::Authenticated; }
     bool isAuthenticated() const { return state_ == State::Authenticated; }
@@ -82,6 +85,7 @@ private:
     std::optional<std::string> password_;
     mutable std::mutex sentMutex_;
     std::vector<Element> sent_;
+    std::vector<bool> done_;  // guarded by sentMutex_
     fnd::TimerToken connectTimer_;
     fnd::TimerToken pingTimer_;
     fnd::TimerToken pingTimeoutTimer_;

@@ -48,6 +48,7 @@
 #include "platform/foundation/Utf8.h"
 #include "platform/xmpp/GlooxTags.h"
 #include "platform/xmpp/GlooxTls.h"
+#include "platform/xmpp/HandledCount.h"
 #include "platform/xmpp/Stanza.h"
 #include "platform/xmpp/StanzaGuard.h"
 #include "platform/xmpp/StreamBase.h"
@@ -273,6 +274,11 @@ public:
         enqueue([this](CampusClient&) { ping_.active = false; });
     }
 
+    void messageDone(bool stored) override {
+        // In turn with the sends: a stanza sent after this follows the acknowledgement.
+        if (handled_.messageDone(stored)) enqueue([this](CampusClient& c) { acknowledge(c, false); });
+    }
+
     void teardown() override {
         hub_->silence();
         stop_ = true;
@@ -357,6 +363,16 @@ public:
         }
         const std::string& name = tag->name();
         const std::string ns = tag->xmlns();
+        if (ns == kNamespaceStreamManagement) {
+            // Answered with what the session is done with; gloox would count what it read.
+            if (name == "r") {
+                acknowledge(c, true);
+                return;
+            }
+            if (name == "enabled") handled_.enable();
+            c.passOn(tag);
+            return;
+        }
         if (name == "features" && !c.authed() && c.encrypted() && tag->findChild("mechanisms")) {
             features_.reset(tag->clone());
             if (state_ == State::Connecting) {
@@ -377,6 +393,7 @@ public:
         const bool online = state_ == State::Authenticated;
         const bool stanza = name == "message" || name == "iq" || name == "presence";
         if (stanza && !wellFormedUtf8(*tag)) {
+            handled_.stanzaDone();
             // Refused as the parser refuses what is not XML, but alone: the stream goes on.
             fnd::Log::line("xmpp: refused a " + name +
                            " from the server: its text is not well-formed UTF-8 or holds a control character");
@@ -384,10 +401,15 @@ public:
         }
         if (name == "message") {
             if (online) {
+                handled_.messageHandedOver();
                 hub_->postMessage(fromTag(*tag));
+            } else {
+                // Nobody takes it yet: the server keeps it.
+                handled_.messageHeld();
             }
             return;
         }
+        if (stanza) handled_.stanzaDone();
         if (name == "iq") {
             const std::string id = tag->findAttribute("id");
             if (!ping_.outstanding.empty() && id == ping_.outstanding) {
@@ -484,6 +506,9 @@ private:
                                            gloox::LogAreaAll, this);
         c.setTls(gloox::TLSRequired);
         c.setCompression(false);
+        // No resumption: every attempt is a new stream, and what the last one left is the
+        // server's to send again.
+        if (options_.streamManagement) c.setStreamManagement(true, false);
         // The session sends its own presence once online: gloox's initial one is made
         // invalid, which gloox then skips (its extensions would be added to nothing).
         std::vector<int> extensionTypes;
@@ -535,6 +560,7 @@ private:
         const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(kCloseSeconds);
         runCommands(c);
         if (state_ == State::Ended) return;
+        acknowledge(c, false);
         c.sendRaw("</stream:stream>");
         while (state_ != State::Ended && fnd::Clock::current().monotonic() < deadline) {
             if (c.recv(kCloseSliceMicros) != gloox::ConnNoError) break;
@@ -569,6 +595,16 @@ private:
             ping_.outstanding.clear();
             hub_->postPing(ping_.generation, [](PingDelegate& d) { d.pingDidTimeout(); });
         }
+    }
+
+    // Tells the server how many stanzas are handled: when it asks, and unasked whenever
+    // more are, so that it holds no more than it must.
+    void acknowledge(CampusClient& c, bool asked) {
+        if (!handled_.enabled()) return;
+        const std::uint64_t count = handled_.count();
+        if (!asked && count == acknowledged_) return;
+        c.sendRaw("<a xmlns='" + std::string(kNamespaceStreamManagement) + "' h='" + std::to_string(count) + "'/>");
+        acknowledged_ = count;
     }
 
     void endUnbound() {
@@ -639,6 +675,7 @@ private:
     std::condition_variable finished_;
     bool ran_ = false;  // the I/O thread is done (guarded by mutex_)
     SocketHandle socket_;
+    detail::HandledCount handled_;
     std::string jid_;
     std::deque<Command> commands_;
     // I/O thread only:
@@ -652,7 +689,8 @@ private:
     StanzaGuard guard_;
     fnd::MonoTime connectDeadline_{};
     Ping ping_;
-    int wake_[2] = {-1, -1};  // a pipe: a byte written wakes the I/O thread
+    std::uint64_t acknowledged_ = 0;  // the count last told the server
+    int wake_[2] = {-1, -1};          // a pipe: a byte written wakes the I/O thread
 };
 
 void CampusClient::handleTag(gloox::Tag* tag) { static_cast<GlooxStream&>(owner_).handleTag(*this, tag); }

@@ -37,6 +37,16 @@
 // Sends may come from any thread; they are queued in order on the stream's I/O thread. A
 // send before the stream is authenticated, or after it ended, is dropped.
 //
+// Stream management (XEP-0198), when ConnectOptions asks for it and the server offers it:
+// the server keeps every stanza it sent until the client acknowledges it, and when the
+// stream ends unacknowledged (a crash, a lost connection) keeps what it can to send again at
+// the next login. A message is acknowledged only once the delegate is done with it: it
+// calls messageDone() once for each message delivered through streamDidReceiveMessage, in
+// the order they were delivered, once the message is stored or dropped on purpose; with
+// false when it could not be stored, and then nothing from that message on is acknowledged
+// on this stream. Messages taken with takeUndeliveredMessages() are never acknowledged.
+// Without it, or with a server that does not offer it, messageDone() does nothing.
+//
 // What the server sends is bounded (StanzaGuard.h): a stanza nested too deeply or too
 // large ends the connection (LimitExceeded) before it is parsed.
 #include <functional>
@@ -62,6 +72,9 @@ struct ConnectOptions {
     std::string caFile;
     // Writes the XML traffic to the log (SASL data masked). Off in normal runs.
     bool logTraffic = false;
+    // Stream management where the server offers it; the delegate then says when each
+    // message is done (Stream::messageDone).
+    bool streamManagement = false;
 };
 
 enum class DisconnectReason {
@@ -140,6 +153,10 @@ public:
     virtual void removeRoomDelegate(const std::string& roomJid) = 0;
     // Sends the member-list request and returns its IQ id.
     virtual std::string requestMemberList(const std::string& roomJid) = 0;
+
+    // The oldest message delivered and not yet done is done: stored (or dropped on purpose),
+    // or not stored. Any thread; see stream management above.
+    virtual void messageDone(bool stored) = 0;
 
     // Ends the connection without reporting anything (also drops queued callbacks).
     virtual void teardown() = 0;

@@ -502,3 +502,80 @@ TEST(GlooxStreamRawServerTest, ADeepStanzaEndsTheAttemptWithOneLine) {
     EXPECT_EQ(lines, 1) << log.joined();
     EXPECT_TRUE(waitFor([&] { return server.clientHungUp(); }));
 }
+
+// Stream management against a server that keeps what a stream did not acknowledge: six
+// messages kept while the student was away come at the login; the client is done with
+// them one by one, the third not stored. The connection is then cut as a crash would cut
+// it: the next login gets the third and everything after it again, with their stamps, and
+// not the two acknowledged. What the client acknowledged never passed what the server
+// sent (it would have ended the stream).
+TEST(GlooxStreamManagementTest, OnlyWhatTheClientIsDoneWithIsAcknowledged) {
+    chatserver::ProsodyServer::Options options;
+    options.accounts = {{"1001", "pluto"}, {"2002", "stranger"}};
+    options.harnessClient = false;
+    options.plainOfflineStorage = true;
+    options.streamManagement = true;
+    std::string error;
+    auto server = chatserver::ProsodyServer::start(options, &error);
+    ASSERT_TRUE(server) << error;
+    auto online = [&](Stream& s, RecordingDelegate& rec, const std::string& user, const std::string& password,
+                      int port) {
+        ConnectOptions o = xmpp::testing::prosodyOptions(*server, user, kResource);
+        o.streamManagement = true;
+        if (port) o.port = port;
+        s.setDelegate(&rec);
+        return s.connect(o) && waitFor([&] { return rec.has("connect"); }) && s.authenticate(password) &&
+               waitFor([&] { return rec.has("authenticate"); });
+    };
+    const std::string student = "1001@" + server->domain();
+
+    RecordingDelegate his;
+    auto classmate = makeGlooxStream();
+    ASSERT_TRUE(online(*classmate, his, "2002", "stranger", 0));
+    for (int i = 1; i <= 6; ++i) {
+        Element m("message");
+        m.setAttribute("type", "chat");
+        m.setAttribute("to", student);
+        m.setAttribute("id", "m" + std::to_string(i));
+        m.addChild(Element("body", std::to_string(i)));
+        classmate->send(m);
+    }
+    classmate->send(pingRequest("routed"));
+    ASSERT_TRUE(waitFor([&] { return his.has("iq:result"); })) << server->log();
+
+    auto idsOf = [](const RecordingDelegate& rec) {
+        std::vector<std::string> ids;
+        for (const Element& m : rec.stanzas())
+            if (m.name() == "message") ids.push_back(m.attributeValue("id"));
+        return ids;
+    };
+    xmpp::testing::TcpForwarder forwarder(server->c2sPort());
+    RecordingDelegate first;
+    auto crashing = makeGlooxStream();
+    ASSERT_TRUE(online(*crashing, first, "1001", "pluto", forwarder.port()));
+    crashing->send(Element("presence"));
+    ASSERT_TRUE(waitFor([&] { return first.count("message:chat") == 6; })) << server->log();
+    for (bool stored : {true, true, false, true, true, true}) crashing->messageDone(stored);
+    // Sent after the acknowledgement: its answer comes once the server has read it.
+    crashing->send(pingRequest("acknowledged"));
+    ASSERT_TRUE(waitFor([&] { return first.count("iq:result") > 0; })) << server->log();
+    EXPECT_FALSE(first.has("disconnect")) << first.lastError().description;
+    forwarder.cut();
+    ASSERT_TRUE(waitFor([&] { return first.has("disconnect"); }));
+
+    RecordingDelegate next;
+    auto again = makeGlooxStream();
+    ASSERT_TRUE(online(*again, next, "1001", "pluto", 0));
+    again->send(Element("presence"));
+    ASSERT_TRUE(waitFor([&] { return next.count("message:chat") == 4; })) << server->log();
+    again->send(pingRequest("nothing-more"));
+    ASSERT_TRUE(waitFor([&] { return next.has("iq:result"); }));
+    EXPECT_EQ(idsOf(next), (std::vector<std::string>{"m3", "m4", "m5", "m6"}));
+    for (const Element& m : next.stanzas()) {
+        if (m.name() == "message") {
+            EXPECT_TRUE(delayedDeliveryTime(m)) << m.xml();
+        }
+    }
+    again->teardown();
+    classmate->teardown();
+}
