@@ -87,16 +87,9 @@ public:
     bool close() const { return display_->closeWindow(window_); }
     // The program's exit status once it ended by itself within `seconds`.
     std::optional<int> exitStatus(double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return std::nullopt;
+        const auto ended = programtest::endOf(pid_, seconds);
+        if (ended) pid_ = -1;
+        return ended;
     }
     // A session saved by an earlier login, which logs in by itself at start.
     void saveSession(const localschool::SampleData& data) { localschool::writeSavedSession(dir_ + "/documents", data); }

@@ -614,7 +614,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
         *error = "the window's scale is 1, 2 or 3";
         return nullptr;
     }
-    // The terminal's Ctrl+C ends the program as it always did; the screen saver may run.
+    // The program ends on signals itself, in order with or without a window (SDL's handlers
+    // would make them a quit event of the window's); the screen saver may run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");

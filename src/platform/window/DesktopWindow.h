@@ -60,6 +60,8 @@ public:
     // leaves the foreground (will resign active, did enter background) and terminates
     // (will terminate); then the handler runs (the program ends its loop). Once.
     void setCloseHandler(std::function<void()> handler) { close_ = std::move(handler); }
+    // Closes it so, as its close button does (the program's end on a signal).
+    void close();
 
     FrameLoop& frames() { return *frames_; }
 
@@ -90,7 +92,6 @@ private:
     void flushDeferred();
     void pumpHeldEvents();
     void followFocus();
-    void close();
 
     std::unique_ptr<Sdl> sdl_;
     std::unique_ptr<FrameLoop> frames_;
