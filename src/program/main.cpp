@@ -156,9 +156,10 @@ public:
 
     // force: writes the current frame even if it has not settled (at exit).
     void look(bool force) {
+        // What the window shows (the first screen while it builds itself at the launch).
         const auto window = ui::Application::sharedApplication().keyWindow();
         if (!window) return;
-        std::string frame = render::renderPNG(window);
+        std::string frame = render::renderPNG(window->shownView());
         const bool settled = frame == previous_;
         previous_ = frame;
         if ((!settled && !force) || frame.empty() || frame == written_) return;

@@ -918,6 +918,10 @@ void DesktopWindow::close() {
 void DesktopWindow::deliver(const Input& input) { deliver(input, fnd::Clock::current().monotonic()); }
 
 void DesktopWindow::deliver(const Input& input, fnd::MonoTime arrived) {
+    // The launch takes no input, as a phone's does not: the window shows the first screen as
+    // it builds itself (a call of its viewDidLoad waiting), but nothing of it is in the window
+    // to take a tap, and one kept for later would land on whatever the launch opened.
+    if (const auto key = ui::Application::sharedApplication().keyWindow(); key && key->isLoadingRoot()) return;
     // Inside a blocking call the screens wait for its answer, as a phone's main thread would:
     // the input is handed on once the call is over, in order.
     if (fnd::RunLoop::main().nestingDepth() > 1 || !deferred_.empty()) {

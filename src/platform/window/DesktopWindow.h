@@ -10,7 +10,9 @@
 //
 // While nothing happens the program sleeps: a thread waits on the display's connection and
 // wakes the main run loop when it has something to read; input that arrives while the main
-// thread is inside a blocking call waits until the call is over, as a phone's would.
+// thread is inside a blocking call waits until the call is over, as a phone's would. The
+// launch takes none: the first screen shows while it builds itself (and may block), but
+// nothing of it is in the window yet.
 // Main thread only.
 #include <cstdint>
 #include <functional>
