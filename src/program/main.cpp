@@ -59,7 +59,7 @@ constexpr const char* kUsage =
     "                        that answer an input WALL/CPU/TO-PICTURE), then the 20\n"
     "SIGTERM, SIGHUP and SIGINT end the program as closing its window does (a second one: at once).\n"
     "Exit codes: 0 an orderly end; 1 no display for --window; 2 bad options, settings or walk; 3 a walk's\n"
-    "step found nothing; 5 the end took too long.\n";
+    "step found nothing; 4 another campus runs on the documents folder; 5 the end took too long.\n";
 
 // The worker pool yields the processor to the thread that draws (CFS gives a thread of 10 a
 // tenth of the share of one of 0): on two cores a frame shared them with a burst of pictures
@@ -77,6 +77,7 @@ constexpr double kExitGrace = 3.0 + XMPPSession::kStoreAtEndSeconds;
 constexpr double kWorkerGrace = 1.0;
 
 // Exit codes of their own (the usage text lists them all).
+constexpr int kDocumentsInUse = 4;
 constexpr int kDidNotEnd = 5;  // the watchdog's: a hang must not pass for an orderly end
 
 // What every end of the program does once the application has terminated, at the top of
@@ -236,6 +237,19 @@ int main(int argc, char** argv) {
         }
     }
 
+    // One program to a documents folder: a second would log in as the same student and take
+    // the first one's place on the chat server.
+    std::string unlocked;
+    switch (fnd::Paths::lockDocuments(&unlocked)) {
+    case fnd::Paths::DocumentsLock::Taken: break;
+    case fnd::Paths::DocumentsLock::InUse:
+        std::fprintf(stderr, "campus: another campus is running on the documents folder %s\n",
+                     fnd::Paths::documents().c_str());
+        return kDocumentsInUse;
+    case fnd::Paths::DocumentsLock::Unlocked:
+        std::fprintf(stderr, "campus: the documents folder is used without a lock (%s)\n", unlocked.c_str());
+        break;
+    }
     // A desktop's logout, a closed terminal or Ctrl+C there end the program as closing its
     // window does. The end is known only below; nothing runs on the main loop before it is.
     std::function<void()> quit;

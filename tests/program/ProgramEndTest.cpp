@@ -1,6 +1,8 @@
 // The program ended from outside, as a desktop ends it: SIGTERM, SIGHUP and SIGINT take the
 // orderly end of a closed window (the setting just set is in its file, the store closed), a
-// second signal ends it at once, and a signal it was started to ignore stays ignored.
+// second signal ends it at once, and a signal it was started to ignore stays ignored. And a
+// second start on the same documents folder ends at once with a line of its own, the first
+// going on untouched.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -45,6 +47,12 @@ struct Student {
     }
     std::vector<std::string> arguments(const std::string& exitAfter) const {
         return {"--config", dir + "/settings.json", "--documents", dir + "/documents", "--exit-after", exitAfter};
+    }
+    // Run to its end in the foreground.
+    programtest::Outcome run(const std::string& exitAfter) const {
+        std::string line;
+        for (const std::string& a : arguments(exitAfter)) line += " " + a;
+        return programtest::runProgram(line);
     }
     // Started in the background (after `before`, a program that execs it), its output in
     // campus.log; at the tabs once they asked the school for the version. The signals it is
@@ -116,6 +124,29 @@ TEST(ProgramSignals, OneStartedIgnoredStaysIgnoredAndASecondEndsAtOnce) {
         if (c.orderly) EXPECT_EQ(*ended, 0) << student.log();
         else EXPECT_TRUE(*ended == 128 + c.first || *ended == 128 + c.second) << *ended;
     }
+}
+
+// A launcher clicked twice: the second start on the folder says so in one line and ends
+// with its own code before it logs in; the first goes on and ends in order. The folder is
+// free again once the first has ended, however it ended.
+TEST(ProgramDocuments, ASecondStartOnTheSameFolderEndsAndTheFirstGoesOn) {
+    Student student("twice-started");
+    ASSERT_TRUE(student.startAtTheTabs());
+    const programtest::Outcome second = student.run("5");
+    EXPECT_EQ(second.status, 4) << second.err;
+    EXPECT_EQ(second.err.find('\n'), second.err.size() - 1) << second.err;  // one line
+    EXPECT_NE(second.err.find(student.dir + "/documents"), std::string::npos) << second.err;
+    EXPECT_EQ(student.school.requestBodies("loginverifystudent_V2").size(), 1u);
+
+    ASSERT_TRUE(student.signal(SIGTERM));
+    EXPECT_EQ(student.ended(20), std::optional<int>(0)) << student.log();
+    EXPECT_FALSE(fs::exists(student.store() + "-wal"));
+
+    ASSERT_TRUE(student.startAtTheTabs());
+    ASSERT_TRUE(student.signal(SIGKILL));
+    ASSERT_TRUE(student.ended(20));
+    const programtest::Outcome after = student.run("1");
+    EXPECT_EQ(after.status, 0) << after.err;
 }
 
 }  // namespace
