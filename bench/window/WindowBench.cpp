@@ -21,6 +21,10 @@
 //   (the wall clock, and the CPU column: the drawing thread's), at the fitted scales and at 2;
 // - the program's own CPU time while its window stays open at rest for ten seconds, and a
 //   window's (the benchmark's own process) while one spinner turns in it for ten seconds;
+//   then its end on a SIGTERM;
+// - the launch with a saved session at a school that keeps its answer (the login's blocking
+//   call waiting in the login screen's viewDidLoad): from the window mapped to its first
+//   frame, and from a SIGTERM or a close request during the wait to the process's end;
 // - its resident memory through 24 bursts of 30 resizes on a 4K display;
 // - each first frame at a new size through 4 bursts of 30 resizes on a 4K display (timed by
 //   the program: wall clock and the drawing thread's CPU).
@@ -29,12 +33,18 @@
 // tap of the walk to its picture within 33 ms at 1.35, 1.90 and 2 (and the resized 1.56), 50
 // ms at 3.80; the notices tab over 40,000 within 100 ms of the click; under 1 % of a core the
 // window's at rest, at most 5 % while a spinner turns; at most 15 MB more after the last
-// burst of resizes than after the fourth. Run in an optimised build on quiet cores:
+// burst of resizes than after the fourth; the launch's first frame within 200 ms of the
+// window's mapping, and every end within 200 ms of the signal or the close. Run in an optimised build on quiet cores:
 // build/ci/bench/window/bench_window
 // (--benchmark_filter=DemoWalk plays only the walks; CAMPUS_BENCH_WALK_SIZES=1366x768 only
 // the walks on those displays, 1024x1400-scale-2 only that one;
 // --benchmark_filter=NoticesTab --benchmark_repetitions=5 the notices tab alone).
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +60,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "chat-server/Process.h"
@@ -70,6 +81,9 @@
 #include "store/StoreSchema.h"
 #include "support/store/SampleNotification.h"
 #include "xvfb/Xvfb.h"
+
+// Last: its macros (None, Success, ...) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -473,6 +487,22 @@ struct ProgramAtTheTabs {
     }
 };
 
+// Milliseconds from `asked` to the process's end (reaped; looked for every millisecond). One
+// that has not ended after 20 s is stopped.
+double msUntilEnded(int pid, std::chrono::steady_clock::time_point asked) {
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() - asked > std::chrono::seconds(20)) {
+            chatserver::stopProgram(pid);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+}
+
+// At the end, a SIGTERM (a desktop's logout) and the time to the process's end: its orderly
+// end at rest (goal: 200 ms).
 void BM_WindowAtRest(benchmark::State& state) {
     ProgramAtTheTabs program(1024, 1400);
     if (!program.error.empty()) {
@@ -491,6 +521,9 @@ void BM_WindowAtRest(benchmark::State& state) {
         state.SetIterationTime(elapsed);
     }
     state.counters["cpu_percent_of_one_core"] = share * 100;
+    const auto asked = std::chrono::steady_clock::now();
+    ::kill(program.pid, SIGTERM);
+    state.counters["sigterm_end_ms"] = msUntilEnded(std::exchange(program.pid, -1), asked);
 }
 BENCHMARK(BM_WindowAtRest)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
@@ -801,6 +834,128 @@ BENCHMARK(BM_WindowFirstFrameAtANewSize)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// A school that keeps every answer: a socket on loopback that listens and accepts nothing
+// (the request is sent into its queue and waits there).
+class SilentSchool {
+public:
+    SilentSchool() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::listen(fd_, 16) == 0 && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentSchool() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentSchool(const SilentSchool&) = delete;
+    SilentSchool& operator=(const SilentSchool&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// When the display maps the next top-level window titled "campus", as this process hears of
+// it, and its id.
+std::optional<std::pair<std::chrono::steady_clock::time_point, ::Window>> nextMapped(::Display* x, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (XPending(x) == 0) {
+            pollfd watch{ConnectionNumber(x), POLLIN, 0};
+            ::poll(&watch, 1, 5);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(x, &e);
+        if (e.type != MapNotify) continue;
+        const auto at = std::chrono::steady_clock::now();
+        char* name = nullptr;
+        const bool campus = XFetchName(x, e.xmap.window, &name) && name && std::string(name) == "campus";
+        if (name) XFree(name);
+        if (campus) return std::make_pair(at, e.xmap.window);
+    }
+    return std::nullopt;
+}
+
+// The launch with a saved session at a school that keeps its answer: the login's blocking
+// call waits in the login screen's viewDidLoad. From the window mapped (the display's
+// MapNotify, as this process hears it) to its first frame shown (the program writes the
+// "first" line of --frame-times at the frame's present; read every millisecond), and from a
+// SIGTERM or a close request (WM_DELETE_WINDOW) half a second into the wait to the process's
+// end (reaped, looked for every millisecond). A program each iteration, the two ends in
+// turn, at 1366 x 768 (scale 1.35). Goals: the first frame within 200 ms of the mapping, the
+// end within 200 ms of either.
+void BM_WindowLaunchWhileTheLoginWaits(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    xvfb::Display display(1366, 768);
+    SilentSchool school;
+    ::Display* x = display.ok() ? XOpenDisplay(display.name().c_str()) : nullptr;
+    if (!x || school.port() == 0) {
+        state.SkipWithError(!display.ok() ? display.error().c_str() : "no display or no school");
+        if (x) XCloseDisplay(x);
+        return;
+    }
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+    XFlush(x);
+    const std::string root = temporaryFolder();
+    std::ofstream(root + "/settings.json")
+        << "{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"127.0.0.1:" << school.port() << "\"}\n";
+    std::vector<double> toFirst, toEndBySignal, toEndByClose;
+    int iteration = 0;
+    for (auto _ : state) {
+        const std::string documents = root + "/documents", frames = root + "/frames.txt";
+        std::filesystem::remove_all(documents);
+        std::filesystem::remove(frames);
+        std::filesystem::create_directories(documents);
+        localschool::writeSavedSession(documents, localschool::sampleData());
+        const int pid = chatserver::startProgram(
+            {"env", "DISPLAY=" + display.name(), CAMPUS_PROGRAM, "--window", "--config", root + "/settings.json",
+             "--documents", documents, "--frame-times", frames, "--exit-after", "60"},
+            root + "/campus.log");
+        const auto mapped = nextMapped(x, 30);
+        std::optional<Clock::time_point> first;
+        while (mapped && !first && Clock::now() - mapped->first < std::chrono::seconds(10)) {
+            std::ifstream in(frames);
+            std::string line;
+            if (std::getline(in, line) && line.rfind("first ", 0) == 0) first = Clock::now();
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!first) {
+            chatserver::stopProgram(pid);
+            state.SkipWithError("the window or its first frame did not come");
+            break;
+        }
+        toFirst.push_back(ms(*first - mapped->first));
+        state.SetIterationTime(std::chrono::duration<double>(*first - mapped->first).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const bool bySignal = iteration++ % 2 == 0;
+        const auto asked = Clock::now();
+        if (bySignal) ::kill(pid, SIGTERM);
+        else display.closeWindow(std::to_string(mapped->second));
+        (bySignal ? toEndBySignal : toEndByClose).push_back(msUntilEnded(pid, asked));
+    }
+    XCloseDisplay(x);
+    std::filesystem::remove_all(root);
+    const auto slowest = [](const std::vector<double>& v) {
+        return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+    };
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    state.counters["first_ms_median"] = median(toFirst);
+    state.counters["first_ms_slowest"] = slowest(toFirst);
+    state.counters["sigterm_end_ms_slowest"] = slowest(toEndBySignal);
+    state.counters["close_end_ms_slowest"] = slowest(toEndByClose);
+}
+BENCHMARK(BM_WindowLaunchWhileTheLoginWaits)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -216,12 +216,13 @@ void Walk::start() {
 
 bool Walk::drawnAsBefore(bool marked) {
     const auto window = ui::Application::sharedApplication().keyWindow();
+    const ui::ViewPtr shown = window ? window->shownView() : nullptr;
     render::Options options;
     options.scale = 1;  // enough to see a change, and cheap
     const ui::Size size = render::pixelSize(options);
     const int width = static_cast<int>(size.width), height = static_cast<int>(size.height);
     drawing_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    if (!window || !render::renderInto(window, options, render::Pixels{drawing_.data(), width, height, width * 4}))
+    if (!shown || !render::renderInto(shown, options, render::Pixels{drawing_.data(), width, height, width * 4}))
         drawing_.clear();
     if (checkMarks_) ui::display::drawn();
     if (drawing_ == shown_) return true;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "messaging/XMPPSession.h"
 #include "platform/foundation/Allocator.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/EndSignals.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -54,7 +56,10 @@ constexpr const char* kUsage =
     "                        input's arrival to the frame shown); with --walk, at each snapshot step the\n"
     "                        screen is drawn and shown 20 times, and a line \"NAME SCALE WALL/CPU... |\n"
     "                        WALL/CPU...\" is added: the frames drawn since the last snapshot step (those\n"
-    "                        that answer an input WALL/CPU/TO-PICTURE), then the 20\n";
+    "                        that answer an input WALL/CPU/TO-PICTURE), then the 20\n"
+    "SIGTERM, SIGHUP and SIGINT end the program as closing its window does (a second one: at once).\n"
+    "Exit codes: 0 an orderly end; 1 no display for --window; 2 bad options, settings or walk; 3 a walk's\n"
+    "step found nothing; 4 another campus runs on the documents folder; 5 the end took too long.\n";
 
 // The worker pool yields the processor to the thread that draws (CFS gives a thread of 10 a
 // tenth of the share of one of 0): on two cores a frame shared them with a burst of pictures
@@ -71,17 +76,52 @@ constexpr double kExitGrace = 3.0 + XMPPSession::kStoreAtEndSeconds;
 // How long the end of the program waits for background work that is under way.
 constexpr double kWorkerGrace = 1.0;
 
+// Exit codes of their own (the usage text lists them all).
+constexpr int kDocumentsInUse = 4;
+constexpr int kDidNotEnd = 5;  // the watchdog's: a hang must not pass for an orderly end
+
+// What every end of the program does once the application has terminated, at the top of
+// the loop or inside a nested wait. True when the workers' tasks ended in time, so that the
+// exit handlers may destroy the statics they read.
+struct Ending {
+    std::weak_ptr<XMPPSession> chat;  // main's
+    bool underway = false;
+
+    bool finish() {
+        underway = true;
+        // The messages the chat server handed over are not sent again: stored before the
+        // store closes, within a few seconds.
+        if (const auto session = chat.lock()) session->storeReceivedBeforeEnd();
+        // The store closes last, folding its journal back into the file, so the next start
+        // finds it whole.
+        DBManager::sharedInstance()->close();
+        // The user defaults' last changes, which workers write, are in their file before
+        // they stop.
+        fnd::UserDefaults::standard().synchronize();
+        // Work under way on the pool gets a moment to end (a step of the store's among it);
+        // what is still running then (a call waiting on the network) ends with the process.
+        return fnd::stopGlobalQueueForExit(kWorkerGrace);
+    }
+};
+
+Ending& ending() {
+    static Ending e;
+    return e;
+}
+
 // Ends the program from wherever the main thread waits. At the top of the application loop
 // the loop stops and main returns; inside a nested wait (a blocking call, also during the
-// launch) the loop would return only once that call has ended, so the process ends here.
-// Files are written atomically and the store in transactions, so nothing is half written.
+// launch) the loop would return only once that call has ended, so the end is taken here
+// and the process ends without unwinding. Files are written atomically and the store in
+// transactions, so nothing is half written.
 void endProgram(int code) {
     auto& app = ui::Application::sharedApplication();
+    if (ending().underway) return;  // a later request while the end runs its loop
     if (app.isRunning() && fnd::RunLoop::main().nestingDepth() == 1) {
         app.stop();
         return;
     }
-    fnd::UserDefaults::standard().synchronize();
+    (void)ending().finish();
     std::fflush(nullptr);
     std::_Exit(code);
 }
@@ -93,7 +133,7 @@ void endLateMainThread(double exitAfter) {
         std::this_thread::sleep_for(std::chrono::duration<double>(exitAfter + kExitGrace));
         std::fputs("campus: the main thread did not end in time; ending without it\n", stderr);
         std::fflush(nullptr);
-        std::_Exit(0);
+        std::_Exit(kDidNotEnd);
     }).detach();
 }
 
@@ -117,9 +157,10 @@ public:
 
     // force: writes the current frame even if it has not settled (at exit).
     void look(bool force) {
+        // What the window shows (the first screen while it builds itself at the launch).
         const auto window = ui::Application::sharedApplication().keyWindow();
         if (!window) return;
-        std::string frame = render::renderPNG(window);
+        std::string frame = render::renderPNG(window->shownView());
         const bool settled = frame == previous_;
         previous_ = frame;
         if ((!settled && !force) || frame.empty() || frame == written_) return;
@@ -196,6 +237,26 @@ int main(int argc, char** argv) {
         }
     }
 
+    // One program to a documents folder: a second would log in as the same student and take
+    // the first one's place on the chat server.
+    std::string unlocked;
+    switch (fnd::Paths::lockDocuments(&unlocked)) {
+    case fnd::Paths::DocumentsLock::Taken: break;
+    case fnd::Paths::DocumentsLock::InUse:
+        std::fprintf(stderr, "campus: another campus is running on the documents folder %s\n",
+                     fnd::Paths::documents().c_str());
+        return kDocumentsInUse;
+    case fnd::Paths::DocumentsLock::Unlocked:
+        std::fprintf(stderr, "campus: the documents folder is used without a lock (%s)\n", unlocked.c_str());
+        break;
+    }
+    // A desktop's logout, a closed terminal or Ctrl+C there end the program as closing its
+    // window does. The end is known only below; nothing runs on the main loop before it is.
+    std::function<void()> quit;
+    fnd::endOnSignals([&quit] {
+        if (quit) quit();
+    });
+
     program::registerScreens();
     // No map service is reachable: the map screens locate, search and plan over the offline
     // provider (the position from the settings, places and routes from the resources).
@@ -223,6 +284,16 @@ int main(int argc, char** argv) {
         }
         desktop->setCloseHandler([&end] { end(); });
     }
+    quit = [&desktop, &end] {
+        if (desktop) {
+            desktop->close();
+            return;
+        }
+        auto& app = ui::Application::sharedApplication();
+        app.enterBackground();
+        app.terminate();
+        end();
+    };
     std::unique_ptr<program::FrameTimes> frameTimes;
     std::unique_ptr<walk::Walk> walker;
     if (!walkPath.empty()) {
@@ -270,21 +341,14 @@ int main(int argc, char** argv) {
     auto chat = std::make_shared<XMPPSession>();
     XMPPSession::setCurrent(chat);
     delegate->setChatSession(chat);
+    ending().chat = chat;
     const int code = ui::Application::sharedApplication().run(delegate, scenes::kStoryboard);
     const int exitCode = walkCode != 0 ? walkCode : code;
-    // The messages the chat server handed over are not sent again: stored before the store
-    // closes, within a few seconds.
-    chat->storeReceivedBeforeEnd();
-    // The application has terminated (window closed, --exit-after, the walk's end): the store
-    // closes last, folding its journal back into the file, so the next start finds it whole.
-    DBManager::sharedInstance()->close();
-    // The user defaults' last changes, which workers write, are in their file before they stop.
-    fnd::UserDefaults::standard().synchronize();
+    // The application has terminated (window closed, a signal, --exit-after, the walk's end).
     // The exit handlers destroy the statics (record descriptors, tables) that a background
-    // load may still be reading. Work under way on the pool gets a moment to end; what is
-    // still running then (a call waiting on the network) ends with the process, before
-    // any handler runs.
-    if (!fnd::stopGlobalQueueForExit(kWorkerGrace)) {
+    // load may still be reading: should the pool's work not have ended, the process ends
+    // before any handler runs.
+    if (!ending().finish()) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }

@@ -2,10 +2,13 @@
 // Runs the program as a student runs it and keeps what it said on stderr.
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/foundation/Paths.h"
 
@@ -16,17 +19,33 @@ struct Outcome {
     std::string err;
 };
 
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 inline Outcome runProgram(const std::string& arguments) {
     const std::string errPath = fnd::Paths::inDocuments("campus.err");
     const std::string command = std::string(CAMPUS_PROGRAM) + " " + arguments + " >/dev/null 2>" + errPath;
     const int raw = std::system(command.c_str());
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(errPath);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
+    r.err = readFile(errPath);
     return r;
+}
+
+// How the program started in the background as `pid` ended, once it did within `seconds`:
+// its exit status, or 128 and the signal that ended it, as a shell tells it.
+inline std::optional<int> endOf(int pid, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        int raw = 0;
+        if (::waitpid(pid, &raw, WNOHANG) == pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
 }
 
 inline void writeFile(const std::string& path, const std::string& text) { std::ofstream(path) << text; }

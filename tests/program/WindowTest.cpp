@@ -13,6 +13,7 @@
 // a click on the notices' pager while it slides, which then rests on a page;
 // Return on an alert's bold button, which Right moves, and on a sheet.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <sqlite3.h>
@@ -33,6 +34,8 @@
 #include "local-school/LocalSchool.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/ui/TextMetrics.h"
+#include "support/http/FakeHttpServer.h"
+#include "support/render/ImageCompare.h"
 #include "xvfb/Xvfb.h"
 
 namespace {
@@ -84,19 +87,13 @@ public:
     }
 
     const std::string& dir() const { return dir_; }
+    int pid() const { return pid_; }
     bool close() const { return display_->closeWindow(window_); }
     // The program's exit status once it ended by itself within `seconds`.
     std::optional<int> exitStatus(double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return std::nullopt;
+        const auto ended = programtest::endOf(pid_, seconds);
+        if (ended) pid_ = -1;
+        return ended;
     }
     // A session saved by an earlier login, which logs in by itself at start.
     void saveSession(const localschool::SampleData& data) { localschool::writeSavedSession(dir_ + "/documents", data); }
@@ -750,6 +747,54 @@ TEST(WindowTest, ClosingTheWindowOrCtrlQEndsTheProgramAndClosesTheStore) {
         else ASSERT_TRUE(run.close());
         EXPECT_EQ(run.exitStatus(10), std::optional<int>(0)) << slurp(run.dir() + "/campus.log");
         EXPECT_FALSE(fs::exists(store + "-wal"));
+    }
+}
+
+// The picture with its rows [top, bottom) in points taken from `from`, of the same size.
+ui::Image withRowsOf(ui::Image img, const ui::Image& from, double top, double bottom) {
+    const auto row = static_cast<std::size_t>(img.width) * 4;
+    const auto first = static_cast<std::size_t>(top * kScale) * row,
+               last = static_cast<std::size_t>(bottom * kScale) * row;
+    if (from.rgba.size() == img.rgba.size())
+        std::copy(from.rgba.begin() + static_cast<std::ptrdiff_t>(first),
+                  from.rgba.begin() + static_cast<std::ptrdiff_t>(last),
+                  img.rgba.begin() + static_cast<std::ptrdiff_t>(first));
+    return img;
+}
+
+// A saved session logs in again inside the login screen's viewDidLoad, which holds the launch
+// until the school answers (here it keeps its answer). Meanwhile the window shows the form
+// as built so far: a fresh start's login screen but for the account field, which holds the
+// restored account. Closing the window, Ctrl+Q or SIGTERM then end the program in order long
+// before the login's time-out, its store closed.
+TEST(WindowTest, WhileTheAutomaticLoginWaitsTheWindowShowsTheFormAndAnEndIsTakenAtOnce) {
+    const std::string reference = std::string(CAMPUS_TEST_DATA_DIR) + "/login-screen.png";
+    const auto fresh = campus_test::readPNG(reference);
+    ASSERT_TRUE(fresh);
+    const double top = kAccountField.y - 15, bottom = kAccountField.y + 15;
+    for (const std::string how : {"a close request", "ctrl+q", "SIGTERM"}) {
+        SCOPED_TRACE(how);
+        testsupport::FakeHttpServer school;
+        school.setDefault(testsupport::Answer::silent());
+        WindowRun run("{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" + school.hostAndPort() + "\"}");
+        run.saveSession(localschool::sampleData());
+        ASSERT_TRUE(run.start());
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (school.requestCount() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        ASSERT_EQ(school.requestCount(), 1u);  // the login, waiting
+        const auto shown = run.settled();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(campus_test::matchesReference(withRowsOf(*shown, *fresh, top, bottom), reference,
+                                                  "window-while-the-automatic-login-waits"));
+        EXPECT_NE(band(*shown, top, bottom), band(*fresh, top, bottom));
+
+        if (how == "SIGTERM") ASSERT_EQ(::kill(run.pid(), SIGTERM), 0);
+        else if (how == "ctrl+q") run.key("ctrl+q");
+        else ASSERT_TRUE(run.close());
+        EXPECT_EQ(run.exitStatus(5), std::optional<int>(0)) << slurp(run.dir() + "/campus.log");
+        EXPECT_EQ(school.requestCount(), 1u);
+        EXPECT_FALSE(fs::exists(run.dir() + "/documents/teacherCache.sqlite-wal"));
     }
 }
 

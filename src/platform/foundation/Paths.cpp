@@ -1,6 +1,7 @@
 #include "platform/foundation/Paths.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,20 @@ std::string Paths::caches() {
 }
 
 std::string Paths::inDocuments(const std::string& name) { return join(documents(), name); }
+
+Paths::DocumentsLock Paths::lockDocuments(std::string* why) {
+    const std::string library = join(documents(), "Library");
+    makeDirectories(library, 0700);
+    const std::string path = join(library, "campus.lock");
+    // Not a pid in a file: a lock on an open descriptor dies with its process, a killed one too.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return DocumentsLock::Taken;  // held open until the end
+    const int e = errno;
+    if (fd >= 0) ::close(fd);
+    if (e == EWOULDBLOCK) return DocumentsLock::InUse;
+    if (why) *why = path + ": " + errnoText(e);
+    return DocumentsLock::Unlocked;
+}
 
 std::string Paths::resources() {
     auto& s = pathState();

@@ -21,6 +21,13 @@ public:
     static void setResources(const std::string& dir);
     // Creates dir and its parents; true when it exists afterwards.
     static bool makeDirectories(const std::string& dir, unsigned mode = 0755);
+
+    // Takes the documents folder for this process alone while it runs: a lock on
+    // <documents>/Library/campus.lock, which the kernel lets go of when the process ends,
+    // however it ends. InUse: another process holds it. Unlocked: the lock could not be
+    // taken at all (*why says why; the folder is used as before).
+    enum class DocumentsLock { Taken, InUse, Unlocked };
+    static DocumentsLock lockDocuments(std::string* why = nullptr);
 };
 
 // Writes bytes to path via a temporary file and rename (atomic replace). The temporary file

@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include <utility>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
@@ -22,10 +24,19 @@ void Window::makeKeyAndVisible() {
 
 void Window::installRoot() {
     if (!root_ || isHidden()) return;
+    const bool outer = !std::exchange(installing_, true);
     const auto& v = root_->view();
+    if (outer) installing_ = false;
     if (v->superview().get() == this) return;
     v->setFrame(bounds());
     addSubview(v);
+}
+
+bool Window::isLoadingRoot() const { return installing_ && root_ && root_->isViewLoaded(); }
+
+ViewPtr Window::shownView() {
+    if (isLoadingRoot()) return root_->view();
+    return Weak<Window>(this).lock();
 }
 
 void Window::makeKeyWindow() {

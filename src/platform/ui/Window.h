@@ -25,9 +25,16 @@ public:
     // Puts the controller's view in the window (sized to it) in place of the old one.
     void setRootViewController(std::shared_ptr<ViewController> vc);
 
+    // What a picture of the window shows: the window, or while its root controller's view
+    // loads (the launch's first screen, whose viewDidLoad may block on a call) that view as
+    // built so far, in the window's place. Input has nothing to reach meanwhile.
+    ViewPtr shownView();
+    bool isLoadingRoot() const;
+
 private:
     void installRoot();
     std::shared_ptr<ViewController> root_;
+    bool installing_ = false;  // inside the root's view load
 };
 
 }  // namespace ui

@@ -614,7 +614,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
         *error = "the window's scale is 1, 2 or 3";
         return nullptr;
     }
-    // The terminal's Ctrl+C ends the program as it always did; the screen saver may run.
+    // The program ends on signals itself, in order with or without a window (SDL's handlers
+    // would make them a quit event of the window's); the screen saver may run.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
@@ -917,6 +918,10 @@ void DesktopWindow::close() {
 void DesktopWindow::deliver(const Input& input) { deliver(input, fnd::Clock::current().monotonic()); }
 
 void DesktopWindow::deliver(const Input& input, fnd::MonoTime arrived) {
+    // The launch takes no input, as a phone's does not: the window shows the first screen as
+    // it builds itself (a call of its viewDidLoad waiting), but nothing of it is in the window
+    // to take a tap, and one kept for later would land on whatever the launch opened.
+    if (const auto key = ui::Application::sharedApplication().keyWindow(); key && key->isLoadingRoot()) return;
     // Inside a blocking call the screens wait for its answer, as a phone's main thread would:
     // the input is handed on once the call is over, in order.
     if (fnd::RunLoop::main().nestingDepth() > 1 || !deferred_.empty()) {

@@ -10,7 +10,9 @@
 //
 // While nothing happens the program sleeps: a thread waits on the display's connection and
 // wakes the main run loop when it has something to read; input that arrives while the main
-// thread is inside a blocking call waits until the call is over, as a phone's would.
+// thread is inside a blocking call waits until the call is over, as a phone's would. The
+// launch takes none: the first screen shows while it builds itself (and may block), but
+// nothing of it is in the window yet.
 // Main thread only.
 #include <cstdint>
 #include <functional>
@@ -60,6 +62,8 @@ public:
     // leaves the foreground (will resign active, did enter background) and terminates
     // (will terminate); then the handler runs (the program ends its loop). Once.
     void setCloseHandler(std::function<void()> handler) { close_ = std::move(handler); }
+    // Closes it so, as its close button does (the program's end on a signal).
+    void close();
 
     FrameLoop& frames() { return *frames_; }
 
@@ -90,7 +94,6 @@ private:
     void flushDeferred();
     void pumpHeldEvents();
     void followFocus();
-    void close();
 
     std::unique_ptr<Sdl> sdl_;
     std::unique_ptr<FrameLoop> frames_;

@@ -12,6 +12,14 @@
 
 namespace window {
 
+namespace {
+// What a frame shows: the key window, or the first screen as it builds itself at the launch.
+ui::ViewPtr shownView() {
+    const auto window = ui::Application::sharedApplication().keyWindow();
+    return window ? window->shownView() : nullptr;
+}
+}  // namespace
+
 FrameLoop::FrameLoop(Surface& surface, double scale) : surface_(surface) {
     options_.scale = scale;
     ui::display::setObserver([this] { schedule(); });
@@ -40,7 +48,7 @@ void FrameLoop::schedule() {
 bool FrameLoop::frame(bool always) {
     if (!always && !ui::display::isMarked()) return false;
     if (begins_) begins_();
-    const auto root = ui::Application::sharedApplication().keyWindow();
+    const auto root = shownView();
     // The first frame at a scale (a new window's, a resized one's) shows nothing the window
     // holds yet and needs every picture anew: the workers make them while the frame lays the
     // screen out, and it waits a little for them, if need be. Picture files they had not
@@ -101,7 +109,7 @@ void FrameLoop::turn() {
     for (const auto& t : turning_) parts.push_back(t.pixels);
     // Unless the memory holds the last frame at this scale no more: then a whole frame.
     const render::Pixels pixels = freshScale_ ? render::Pixels{} : surface_.lastFrame();
-    if (!render::renderPartsInto(ui::Application::sharedApplication().keyWindow(), framesOptions(), pixels, parts)) {
+    if (!render::renderPartsInto(shownView(), framesOptions(), pixels, parts)) {
         turning_.clear();
         ui::display::mark();
         return;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -429,6 +430,50 @@ TEST_F(DesktopWindowTest, APictureAskedForByNameIsReadBeforeItIsDrawn) {
     options.missingImages = &missing;
     (void)render::renderView(env.window(), options);
     EXPECT_TRUE(missing.empty());
+}
+
+// The first screen of the launch whose viewDidLoad holds the main thread on a call (a loop of
+// its own turning meanwhile, as a blocking call spins it), before its view is in the window.
+class HeldLaunchScreen : public ViewController {
+public:
+    std::function<void()> whileHeld;
+    std::shared_ptr<Button> button;
+
+    void viewDidLoad() override {
+        button = std::make_shared<Button>(Rect(0, 100, 320, 80));
+        button->setBackgroundColor(Color::rgb(200, 30, 30));
+        view()->addSubview(button);
+        bool answered = false;
+        fnd::RunLoop::main().perform([&] {
+            whileHeld();
+            answered = true;
+        });
+        fnd::RunLoop::main().runUntil([&] { return answered; }, 10.0);
+    }
+};
+
+// Meanwhile the window shows the screen as it built itself so far, and a click on it reaches
+// nothing, then or once the call is over (the launch takes no input).
+TEST_F(DesktopWindowTest, TheLaunchsFirstScreenShowsWhileItsViewDidLoadWaitsAndTakesNoClick) {
+    auto screen = std::make_shared<HeldLaunchScreen>();
+    int taps = 0;
+    const window::Fit& fit = desktop->fit();
+    const int x = fit.x + static_cast<int>(160 * fit.scale), y = fit.y + static_cast<int>(140 * fit.scale);
+    std::array<int, 3> shown{};
+    screen->whileHeld = [&] {
+        screen->button->addAction([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+        EXPECT_GE(desktop->frames().framesDrawn(), 1u);
+        shown = pixel(x, y);
+        click(x, y);
+    };
+    env.window()->setRootViewController(screen);
+    EXPECT_EQ(shown, (std::array<int, 3>{200, 30, 30}));
+    test::runUntilIdle();
+    test::advance(0.2);
+    EXPECT_EQ(taps, 0);
+    // The screen in the window takes clicks as any.
+    click(x, y);
+    EXPECT_EQ(taps, 1);
 }
 
 // Without a window manager the window has no close button: Ctrl+Q and Ctrl+W close it as that

@@ -1,0 +1,16 @@
+#pragma once
+// The signals that ask a program to end (SIGTERM: a desktop session's logout; SIGHUP: its
+// terminal closed; SIGINT: the terminal's Ctrl+C), turned into work on the main run loop,
+// so that the program takes its orderly end there as when its window is closed.
+#include "platform/foundation/RunLoop.h"
+
+namespace fnd {
+
+// From now on the first of those signals runs `end` on the main run loop (posted by a thread
+// that waits for it: a signal handler may do next to nothing itself). A second one, while
+// that end runs, ends the process at once, as the signal would have without a handler. A
+// signal the process was started with set to be ignored (nohup, a background job's SIGINT)
+// stays ignored. Once per process.
+void endOnSignals(Task end);
+
+}  // namespace fnd

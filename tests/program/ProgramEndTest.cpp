@@ -1,0 +1,152 @@
+// The program ended from outside, as a desktop ends it: SIGTERM, SIGHUP and SIGINT take the
+// orderly end of a closed window (the setting just set is in its file, the store closed), a
+// second signal ends it at once, and a signal it was started to ignore stays ignored. And a
+// second start on the same documents folder ends at once with a line of its own, the first
+// going on untouched.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+#include "chat-server/Process.h"
+#include "local-school/LocalSchool.h"
+#include "platform/foundation/PropertyList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using programtest::endOf;
+using programtest::readFile;
+
+// The sample student, who goes straight to the tabs, at a school of her own, and a folder
+// holding the settings for it and her documents with a saved session.
+struct Student {
+    localschool::SampleData data = [] {
+        auto d = localschool::sampleData();
+        d.completeProfile();
+        return d;
+    }();
+    localschool::LocalSchool school{data};
+    std::string dir;
+
+    int pid = -1;  // the program started in the background
+
+    explicit Student(const std::string& name) : dir(fnd::Paths::documents() + "/" + name) {
+        fs::remove_all(dir);
+        fs::create_directories(dir + "/documents");
+        programtest::writeFile(dir + "/settings.json", school.settingsJSON());
+        localschool::writeSavedSession(dir + "/documents", data);
+    }
+    ~Student() {
+        if (pid > 0) chatserver::stopProgram(pid);
+    }
+    std::vector<std::string> arguments(const std::string& exitAfter) const {
+        return {"--config", dir + "/settings.json", "--documents", dir + "/documents", "--exit-after", exitAfter};
+    }
+    // Run to its end in the foreground.
+    programtest::Outcome run(const std::string& exitAfter) const {
+        std::string line;
+        for (const std::string& a : arguments(exitAfter)) line += " " + a;
+        return programtest::runProgram(line);
+    }
+    // Started in the background (after `before`, a program that execs it), its output in
+    // campus.log; at the tabs once they asked the school for the version. The signals it is
+    // sent are not ignored, whatever the tests' runner ignores (a background job's SIGINT).
+    ::testing::AssertionResult startAtTheTabs(const std::vector<std::string>& before = {}) {
+        std::vector<std::string> argv{"env", "--default-signal=INT,HUP,TERM"};
+        argv.insert(argv.end(), before.begin(), before.end());
+        argv.push_back(CAMPUS_PROGRAM);
+        for (std::string& a : arguments("300")) argv.push_back(std::move(a));
+        const std::size_t asked = school.requestBodies("ververify_B").size();
+        pid = chatserver::startProgram(argv, dir + "/campus.log");
+        if (pid > 0 && school.waitForOperation("ververify_B", 60, asked + 1)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the tabs did not open\n" << log();
+    }
+    // Sends it the signal.
+    ::testing::AssertionResult signal(int signal) const {
+        if (::kill(pid, signal) == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << std::strerror(errno);
+    }
+    // How it ended within `seconds` (none: it still runs).
+    std::optional<int> ended(double seconds) {
+        const auto end = pid > 0 ? endOf(pid, seconds) : std::nullopt;
+        if (end) pid = -1;
+        return end;
+    }
+    std::string log() const { return readFile(dir + "/campus.log"); }
+    std::string store() const { return dir + "/documents/teacherCache.sqlite"; }
+};
+
+// The tabs have just opened (the timetable set its last-refresh line as it loaded, a write
+// the workers make) and the version check waits for its answer: a signal ends the program
+// as closing its window does, its setting written and its store closed.
+TEST(ProgramSignals, EachEndsTheProgramAsClosingItsWindowDoes) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(::strsignal(signal));
+        Student student("signal");
+        ASSERT_TRUE(student.startAtTheTabs());
+        ASSERT_TRUE(student.signal(signal));
+        EXPECT_EQ(student.ended(20), std::optional<int>(0)) << student.log();
+        const auto defaults = fnd::readPropertyList(student.dir + "/documents/Library/Preferences/defaults.plist");
+        ASSERT_TRUE(defaults && defaults->isMap());
+        EXPECT_EQ(defaults->map()->count("ZEBRefreshTableView_LastRefresh"), 1u);
+        EXPECT_TRUE(fs::exists(student.store()));
+        EXPECT_FALSE(fs::exists(student.store() + "-wal"));
+    }
+}
+
+// A program started with SIGHUP ignored (nohup) keeps ignoring it; a signal that comes
+// while the end of an earlier one runs ends the program at once, by that signal.
+TEST(ProgramSignals, OneStartedIgnoredStaysIgnoredAndASecondEndsAtOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        int first, second;
+        bool orderly;
+    };
+    const Case cases[] = {
+        {"nohup, SIGHUP then SIGTERM", {"nohup"}, SIGHUP, SIGTERM, true},
+        {"SIGTERM then SIGINT", {}, SIGTERM, SIGINT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Student student("twice");
+        ASSERT_TRUE(student.startAtTheTabs(c.before));
+        ASSERT_TRUE(student.signal(c.first));
+        ASSERT_TRUE(student.signal(c.second));
+        const auto ended = student.ended(20);
+        ASSERT_TRUE(ended) << student.log();
+        if (c.orderly) EXPECT_EQ(*ended, 0) << student.log();
+        else EXPECT_TRUE(*ended == 128 + c.first || *ended == 128 + c.second) << *ended;
+    }
+}
+
+// A launcher clicked twice: the second start on the folder says so in one line and ends
+// with its own code before it logs in; the first goes on and ends in order. The folder is
+// free again once the first has ended, however it ended.
+TEST(ProgramDocuments, ASecondStartOnTheSameFolderEndsAndTheFirstGoesOn) {
+    Student student("twice-started");
+    ASSERT_TRUE(student.startAtTheTabs());
+    const programtest::Outcome second = student.run("5");
+    EXPECT_EQ(second.status, 4) << second.err;
+    EXPECT_EQ(second.err.find('\n'), second.err.size() - 1) << second.err;  // one line
+    EXPECT_NE(second.err.find(student.dir + "/documents"), std::string::npos) << second.err;
+    EXPECT_EQ(student.school.requestBodies("loginverifystudent_V2").size(), 1u);
+
+    ASSERT_TRUE(student.signal(SIGTERM));
+    EXPECT_EQ(student.ended(20), std::optional<int>(0)) << student.log();
+    EXPECT_FALSE(fs::exists(student.store() + "-wal"));
+
+    ASSERT_TRUE(student.startAtTheTabs());
+    ASSERT_TRUE(student.signal(SIGKILL));
+    ASSERT_TRUE(student.ended(20));
+    const programtest::Outcome after = student.run("1");
+    EXPECT_EQ(after.status, 0) << after.err;
+}
+
+}  // namespace
