@@ -67,12 +67,12 @@ bool FrameLoop::frame(bool always) {
 
 void FrameLoop::awaitPictures() {
     if (awaitsPictures_) return;
-    awaitsPictures_ = true;
+    awaitsPictures_.emplace();
     std::weak_ptr<bool> alive = alive_;
     render::whenPicturesMade([this, alive, scale = scales_] {
         // A scale since taken awaits its own.
         if (alive.expired() || scale != scales_) return;
-        awaitsPictures_ = false;
+        awaitsPictures_.reset();
         // The frames after draw what is kept, or else through the filter: no stand-in
         // stays on screen.
         standIns_ = false;

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Display.h"
 
 namespace window {
 
@@ -44,7 +46,7 @@ public:
         options_.scale = scale;
         freshScale_ = true;
         standIns_ = true;
-        awaitsPictures_ = false;
+        awaitsPictures_.reset();
         ++scales_;
     }
 
@@ -70,7 +72,7 @@ public:
     bool awaitsATurn() const { return turnTimer_.active(); }
     // The last frame drew pictures of another scale in the place of some the workers are
     // making at this one: once they are made, the screen is marked and drawn again.
-    bool awaitsPictures() const { return awaitsPictures_; }
+    bool awaitsPictures() const { return awaitsPictures_.has_value(); }
 
 private:
     void schedule();
@@ -88,7 +90,7 @@ private:
     // Frames at the scale draw stand-ins for pictures not made yet: until one draws none,
     // or the pictures its stand-ins stood for are made.
     bool standIns_ = true;
-    bool awaitsPictures_ = false;
+    std::optional<ui::display::Provisional> awaitsPictures_;
     unsigned scales_ = 0;  // the scales taken so far
     fnd::MonoTime lastFrame_{};
     fnd::TimerToken timer_;

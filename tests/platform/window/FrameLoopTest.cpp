@@ -442,11 +442,13 @@ TEST_F(FrameLoopTest, AtANewScaleTheLastScalesPicturesStandInUntilTheWorkersMade
         EXPECT_GT(memory.differingFrom(snapshotAt(3.7)), 0u);
         test::advance(1);
         EXPECT_EQ(frames.framesDrawn(), drawn + 2);  // nothing to draw until they are made
+        EXPECT_FALSE(display::isSettled());
     }
     fnd::drainQueuesForTesting();
     test::advance(1);
     EXPECT_EQ(frames.framesDrawn(), drawn + 3);
     EXPECT_FALSE(frames.awaitsPictures());
+    EXPECT_TRUE(display::isSettled());
     EXPECT_EQ(memory.differingFrom(snapshotAt(3.7)), 0u);
 }
 
