@@ -1513,6 +1513,43 @@ TEST_F(RendererTest, AStandInIsTheSamePictureKeptAtTheNearestOtherSize) {
     }
 }
 
+// A worker makes a picture outside the cache's lock: while it does, the drawing thread
+// looks pictures up, asks for others and finds a stand-in without waiting for it.
+TEST_F(RendererTest, TheDrawingThreadLooksUpPicturesWhileAWorkerMakesOne) {
+    using render::detail::PictureKey;
+    auto& kept = render::detail::PreparedPictures::shared();
+    fnd::drainQueuesForTesting();
+    kept.clear();
+    const render::SurfacePtr source(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40), cairo_surface_destroy);
+    const PictureKey small{.source = source.get(), .width = 20, .height = 20};
+    ASSERT_TRUE(kept.get(small, source, [](cairo_t*) {}));
+    std::mutex m;
+    std::condition_variable cv;
+    bool making = false, lookedUp = false;
+    ASSERT_TRUE(kept.makeAhead(PictureKey{.source = source.get(), .width = 30, .height = 30}, source,
+                               [&](const render::detail::PixelsRef&) {
+                                   std::unique_lock lock(m);
+                                   making = true;
+                                   cv.notify_all();
+                                   return cv.wait_for(lock, std::chrono::seconds(5), [&] { return lookedUp; });
+                               }));
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return making; }));
+    }
+    const PictureKey larger{.source = source.get(), .width = 40, .height = 40};
+    EXPECT_TRUE(kept.find(small));
+    EXPECT_TRUE(kept.standIn(larger));
+    EXPECT_TRUE(kept.makeAhead(larger, source, [](const render::detail::PixelsRef&) { return true; }));
+    {
+        std::lock_guard lock(m);
+        lookedUp = true;
+    }
+    cv.notify_all();
+    fnd::drainQueuesForTesting();
+    EXPECT_TRUE(kept.find(PictureKey{.source = source.get(), .width = 30, .height = 30}));
+}
+
 namespace keptsource {
 
 using render::SurfacePtr;
