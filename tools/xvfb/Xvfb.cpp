@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,9 +34,28 @@ std::string slurp(const std::string& path) {
     return ss.str();
 }
 
+// Writes the text into the file; nothing that allocates (a child forked of a process whose
+// other threads may hold the allocator's lock).
+bool writeInto(const char* path, std::string_view text) {
+    const int fd = ::open(path, O_WRONLY);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return written;
+}
+
+// The child that becomes the server, in an IPC namespace of its own where no segment of its
+// clients is; without the privilege for one, in a user namespace of its own too, as its root
+// (`uidMap` and `gidMap` map it).
+bool ownSegmentsApart(std::string_view uidMap, std::string_view gidMap) {
+    if (::unshare(CLONE_NEWIPC) == 0) return true;
+    return ::unshare(CLONE_NEWUSER | CLONE_NEWIPC) == 0 && writeInto("/proc/self/setgroups", "deny") &&
+           writeInto("/proc/self/uid_map", uidMap) && writeInto("/proc/self/gid_map", gidMap);
+}
+
 }  // namespace
 
-Display::Display(int width, int height) {
+Display::Display(int width, int height, SharedMemory memory) {
     char tmpl[] = "/tmp/campus-xvfb-XXXXXX";
     if (!::mkdtemp(tmpl)) {
         error_ = "cannot make a temporary folder";
@@ -47,6 +69,12 @@ Display::Display(int width, int height) {
     }
     const std::string log = dir_ + "/xvfb.log";
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<const char*> argv{"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                                  screen.c_str(), "-nolisten",  "tcp", "-noreset"};
+    if (memory == SharedMemory::NoExtension) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+    argv.push_back(nullptr);
+    const std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";
+    const std::string gidMap = "0 " + std::to_string(::getgid()) + " 1";
     const pid_t pid = ::fork();
     if (pid == 0) {
         // The server tells the display number it chose on descriptor 3.
@@ -56,8 +84,12 @@ Display::Display(int width, int height) {
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                 static_cast<char*>(nullptr));
+        if (memory == SharedMemory::OutOfReach && !ownSegmentsApart(uidMap, gidMap)) {
+            constexpr char kNone[] = "no IPC namespace of its own could be made\n";
+            (void)::write(2, kNone, sizeof kNone - 1);
+            ::_exit(126);
+        }
+        ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
         ::_exit(127);
     }
     ::close(fds[1]);

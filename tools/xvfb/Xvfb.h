@@ -12,9 +12,18 @@ namespace xvfb {
 
 class Display {
 public:
+    // How the server takes a client's memory shared with it (MIT-SHM).
+    enum class SharedMemory {
+        Attached,     // as a server on the same machine does
+        NoExtension,  // the server has no MIT-SHM
+        // The server cannot reach the client's segments, as one on another host: it has
+        // MIT-SHM and refuses every attach (BadAccess).
+        OutOfReach,
+    };
+
     // Starts the server with one screen of that many pixels; ok() tells whether it runs
     // (error() why not).
-    explicit Display(int width = 1024, int height = 1400);
+    explicit Display(int width = 1024, int height = 1400, SharedMemory memory = SharedMemory::Attached);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;

@@ -63,5 +63,13 @@ void drainQueuesForTesting(double timeoutSeconds = 5);
 // While paused, the pool's threads begin no task and the pool makes none (tests: what is
 // queued meanwhile waits). Tasks under way go on.
 void pauseGlobalQueueForTesting(bool paused);
+// The pool paused for the life of the object (tests).
+class GlobalQueueHeldForTesting {
+public:
+    GlobalQueueHeldForTesting() { pauseGlobalQueueForTesting(true); }
+    ~GlobalQueueHeldForTesting() { pauseGlobalQueueForTesting(false); }
+    GlobalQueueHeldForTesting(const GlobalQueueHeldForTesting&) = delete;
+    GlobalQueueHeldForTesting& operator=(const GlobalQueueHeldForTesting&) = delete;
+};
 
 }  // namespace fnd

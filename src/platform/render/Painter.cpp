@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/render/ContentPainters.h"
 #include "platform/render/FallbackFonts.h"
@@ -165,6 +167,50 @@ void drawResampled(cairo_t* cr, const PixelsRef& source, const Axis& x, const Ax
     }
 }
 
+// Where the drawing thread counts the stand-ins it draws (StandIns); none: it draws none.
+std::size_t* standInsDrawn = nullptr;
+
+// In place of a picture a worker is making: the one kept nearest its size, scaled onto
+// `at`, cut to `clip`. False when none is kept.
+bool drawStandIn(cairo_t* cr, const PictureKey& key, DeviceRect at, std::optional<DeviceRect> clip, bool asMask) {
+    const Prepared standIn = PreparedPictures::shared().standIn(key);
+    if (!standIn) return false;
+    cairo_surface_t* surface = standIn.surface.get();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    if (clip) {
+        cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
+        cairo_clip(cr);
+    }
+    cairo_rectangle(cr, at.x, at.y, at.width, at.height);
+    cairo_clip(cr);
+    cairo_translate(cr, at.x, at.y);
+    cairo_scale(cr, at.width / static_cast<double>(cairo_image_surface_get_width(surface)),
+                at.height / static_cast<double>(cairo_image_surface_get_height(surface)));
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    if (asMask) {
+        cairo_mask(cr, pattern);
+    } else {
+        if (standIn.opaque) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source(cr, pattern);
+        cairo_paint(cr);
+    }
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+    ++*standInsDrawn;
+    return true;
+}
+
+// Has a worker make the picture, filled by `fill`; while stand-ins are drawn, one of them
+// is drawn in its place meanwhile (true), else nothing is drawn.
+bool askFor(cairo_t* cr, const PictureKey& key, const SurfacePtr& surface, std::function<bool(const PixelsRef&)> fill,
+            DeviceRect at, std::optional<DeviceRect> clip, bool asMask) {
+    const bool underWay = PreparedPictures::shared().makeAhead(key, surface, std::move(fill));
+    return underWay && standInsDrawn && drawStandIn(cr, key, at, clip, asMask);
+}
+
 // A picture not prepared yet: drawn straight from the picture, its copy made through the
 // same axes on a worker for the frames after.
 void drawAndKeep(cairo_t* cr, const PictureKey& key, const SurfacePtr& surface, const PixelsRef& source, Axis x, Axis y,
@@ -208,15 +254,18 @@ bool drawPrepared(cairo_t* cr, const SurfacePtr& surface, double ppp, ui::Rect d
         return true;
     }
     if (const auto source = pixelsOf(surface.get())) {
-        if (asking) {
+        if (asking || standInsDrawn) {
             // The sides are worked out on the worker too: for a large picture that is a
             // good part of a first frame.
-            PreparedPictures::shared().makeAhead(
-                key, surface, [source = *source, w = at->width, h = at->height](const PixelsRef& out) {
-                    resample(source, Axis::scaled(source.width, w), Axis::scaled(source.height, h), out);
-                    return true;
-                });
-            return true;
+            auto fill = [source = *source, w = at->width, h = at->height](const PixelsRef& out) {
+                resample(source, Axis::scaled(source.width, w), Axis::scaled(source.height, h), out);
+                return true;
+            };
+            if (asking) {
+                PreparedPictures::shared().makeAhead(key, surface, std::move(fill));
+                return true;
+            }
+            if (askFor(cr, key, surface, std::move(fill), *at, cut, asMask)) return true;
         }
         drawAndKeep(cr, key, surface, *source, Axis::scaled(source->width, at->width),
                     Axis::scaled(source->height, at->height), *at, cut, asMask);
@@ -282,18 +331,23 @@ bool drawPreparedNineParts(cairo_t* cr, const SurfacePtr& surface, double ppp, c
         cairo_surface_destroy(resampled);
     };
     const auto source = pixelsOf(surface.get());
-    if (asking) {
+    if (source && (asking || standInsDrawn)) {
         // The sides are worked out on the worker too: for a large picture that is a good
-        // part of a first frame. A picture the resampler cannot read is put together
-        // through cairo's filters, which only the frame that draws it does.
-        if (source)
-            PreparedPictures::shared().makeAhead(key, surface, [source = *source, sides](const PixelsRef& out) {
-                const auto [x, y] = sides();
-                if (x && y) resample(source, *x, *y, out);
-                return x && y;
-            });
-        return true;
+        // part of a first frame.
+        auto fill = [source = *source, sides](const PixelsRef& out) {
+            const auto [x, y] = sides();
+            if (x && y) resample(source, *x, *y, out);
+            return x && y;
+        };
+        if (asking) {
+            PreparedPictures::shared().makeAhead(key, surface, std::move(fill));
+            return true;
+        }
+        if (askFor(cr, key, surface, std::move(fill), *at, std::nullopt, asMask)) return true;
     }
+    // A picture the resampler cannot read is put together through cairo's filters, which
+    // only the frame that draws it does.
+    if (asking) return true;
     if (auto [x, y] = sides(); source && x && y) {
         drawAndKeep(cr, key, surface, *source, std::move(*x), std::move(*y), *at, std::nullopt, asMask);
         return true;
@@ -333,6 +387,10 @@ unsigned long glyphIndexOf(cairo_font_face_t* face, cairo_scaled_font_t* scaled,
 bool isInvisible(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c < 0x20; }
 
 }  // namespace
+
+StandIns::StandIns(std::size_t* drawn) : previous_(std::exchange(standInsDrawn, drawn)) {}
+
+StandIns::~StandIns() { standInsDrawn = previous_; }
 
 ui::Rect placeImage(ui::Size image, ui::Rect dst, ui::ContentMode mode) {
     using M = ui::ContentMode;

@@ -4,6 +4,7 @@
 // images (resources decoded once).
 #include <cairo.h>
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <set>
@@ -120,6 +121,20 @@ private:
     std::set<std::string>* decoding_ = nullptr;
     std::vector<cairo_glyph_t> glyphRun_;
     bool asking_ = false;
+};
+
+// While one lives, the drawing thread draws a picture not made at its device size yet from
+// the one kept nearest that size, scaled, while a worker makes it (a window's first frames
+// at a new scale), and counts each such stand-in in `*drawn`.
+class StandIns {
+public:
+    explicit StandIns(std::size_t* drawn);
+    ~StandIns();
+    StandIns(const StandIns&) = delete;
+    StandIns& operator=(const StandIns&) = delete;
+
+private:
+    std::size_t* previous_;
 };
 
 // Where to place a picture of the given size in the rectangle for the content mode.

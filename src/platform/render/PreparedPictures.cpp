@@ -5,6 +5,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -49,6 +50,12 @@ struct PreparedPictures::Impl {
     std::map<PictureKey, std::list<Entry>::iterator> byKey;
     std::set<PictureKey> underWay;  // made on a worker now
     std::condition_variable made;   // one under way is made
+    // Told on the main queue once the pictures under way when they asked are made.
+    struct Waiter {
+        std::set<PictureKey> left;
+        std::function<void()> then;
+    };
+    std::list<Waiter> waiters;
     std::size_t bytes = 0;
 
     // What the cache lets go of. A picture may itself be the source of others (watched):
@@ -122,6 +129,22 @@ bool tooLargeToKeep(const PictureKey& key) {
            PreparedPictures::kLargestKept;
 }
 
+// Whether sides a and b (and the caps c and d on them) of two pictures are in the same
+// proportion, within the pixel either side each took when its edges were rounded.
+bool inProportion(double a, double c, double b, double d) { return std::abs(a * d - b * c) <= a + b + c + d + 2; }
+
+// Whether `kept` is the picture `wanted` would be at another scale: the same source laid out
+// alike, its sides and caps in proportion.
+bool sameAtAnotherScale(const PictureKey& kept, const PictureKey& wanted) {
+    if (kept.source != wanted.source || kept.nineParts != wanted.nineParts || (kept.tile > 0) != (wanted.tile > 0) ||
+        !inProportion(kept.width, kept.height, wanted.width, wanted.height))
+        return false;
+    return !kept.nineParts || (inProportion(kept.width, kept.left, wanted.width, wanted.left) &&
+                               inProportion(kept.width, kept.right, wanted.width, wanted.right) &&
+                               inProportion(kept.height, kept.top, wanted.height, wanted.top) &&
+                               inProportion(kept.height, kept.bottom, wanted.height, wanted.bottom));
+}
+
 }  // namespace
 
 Prepared PreparedPictures::get(const PictureKey& key, const SurfacePtr& source,
@@ -184,13 +207,32 @@ Prepared PreparedPictures::find(const PictureKey& key) {
     return it->second->prepared;
 }
 
-void PreparedPictures::makeAhead(const PictureKey& key, const SurfacePtr& source,
+Prepared PreparedPictures::standIn(const PictureKey& key) {
+    Impl& s = impl();
+    std::lock_guard lock(s.mutex);
+    Prepared nearest;
+    double distance = 0;
+    for (auto it = s.byKey.lower_bound(PictureKey{key.source}); it != s.byKey.end() && it->first.source == key.source;
+         ++it) {
+        const PictureKey& kept = it->first;
+        if (!sameAtAnotherScale(kept, key)) continue;
+        const double d = std::abs(std::log(static_cast<double>(key.width) / kept.width)) +
+                         std::abs(std::log(static_cast<double>(key.height) / kept.height));
+        if (!nearest || d < distance) {
+            nearest = it->second->prepared;
+            distance = d;
+        }
+    }
+    return nearest;
+}
+
+bool PreparedPictures::makeAhead(const PictureKey& key, const SurfacePtr& source,
                                  std::function<bool(const PixelsRef&)> fill) {
-    if (tooLargeToKeep(key)) return;
+    if (tooLargeToKeep(key)) return false;
     Impl& s = impl();
     {
         std::lock_guard lock(s.mutex);
-        if (s.byKey.count(key) || !s.underWay.insert(key).second) return;
+        if (s.byKey.count(key) || !s.underWay.insert(key).second) return true;
     }
     fnd::globalQueue().async([this, key, source, fill = std::move(fill)] {
         if (!find(key))
@@ -203,16 +245,43 @@ void PreparedPictures::makeAhead(const PictureKey& key, const SurfacePtr& source
                     (void)keep(key, source, picture);
                 }
             }
-        std::lock_guard lock(impl().mutex);
-        impl().underWay.erase(key);
-        impl().made.notify_all();
+        std::vector<std::function<void()>> told;
+        {
+            std::lock_guard lock(impl().mutex);
+            impl().underWay.erase(key);
+            impl().made.notify_all();
+            auto& waiters = impl().waiters;
+            for (auto it = waiters.begin(); it != waiters.end();) {
+                it->left.erase(key);
+                if (!it->left.empty()) {
+                    ++it;
+                    continue;
+                }
+                told.push_back(std::move(it->then));
+                it = waiters.erase(it);
+            }
+        }
+        for (auto& then : told) fnd::mainQueue().async(std::move(then));
     });
+    return true;
 }
 
 bool PreparedPictures::waitUntilMade(double seconds) {
     Impl& s = impl();
     std::unique_lock lock(s.mutex);
     return s.made.wait_for(lock, std::chrono::duration<double>(seconds), [&s] { return s.underWay.empty(); });
+}
+
+void PreparedPictures::whenMade(std::function<void()> then) {
+    Impl& s = impl();
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.underWay.empty()) {
+            s.waiters.push_back(Impl::Waiter{s.underWay, std::move(then)});
+            return;
+        }
+    }
+    fnd::mainQueue().async(std::move(then));
 }
 
 std::size_t PreparedPictures::bytes() const {

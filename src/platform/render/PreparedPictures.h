@@ -67,10 +67,18 @@ public:
     // answers false to keep none: it may read the source's pixels, nothing else of the
     // caller's. Workers draw nothing through
     // cairo: its contexts, patterns and clips come from pools every thread shares, whose
-    // hand-over from a worker to the drawing thread ThreadSanitizer cannot see.
-    void makeAhead(const PictureKey& key, const SurfacePtr& source, std::function<bool(const PixelsRef&)> fill);
+    // hand-over from a worker to the drawing thread ThreadSanitizer cannot see. False when
+    // the picture is neither kept nor under way now (too large to keep).
+    bool makeAhead(const PictureKey& key, const SurfacePtr& source, std::function<bool(const PixelsRef&)> fill);
+    // The kept picture of the key's source and layout nearest the key's size, made for
+    // another (a window's last scale), to be drawn scaled until the key's own is made; none
+    // when no such picture is kept.
+    Prepared standIn(const PictureKey& key);
     // Waits up to `seconds` until no picture is under way on the pool; true when none is.
     bool waitUntilMade(double seconds);
+    // Runs `then` on the main queue once every picture under way now is made or given up
+    // (soon, when none is). The workers do not wait for it.
+    void whenMade(std::function<void()> then);
     std::size_t bytes() const;
     void clear();
     static constexpr std::size_t kBudgetBytes = std::size_t{64} << 20;

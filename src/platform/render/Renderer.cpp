@@ -507,6 +507,7 @@ void drawOnto(cairo_surface_t* surface, const ui::ViewPtr& root, const Options& 
     cairo_set_source_rgb(cr, 1, 1, 1);
     detail::Occlusion::paintShown(cr, covered ? covered->canvas() : detail::Shown{}, [cr] { cairo_paint(cr); });
     {
+        detail::StandIns standIns(asking ? nullptr : options.standIns);
         detail::Painter painter(cr, asking);
         painter.reportMissingImagesTo(options.missingImages);
         painter.reportDecodingTo(leftToWorkers);
@@ -598,6 +599,8 @@ bool waitForFiles(const std::set<std::string>& paths, double seconds) {
 }
 
 bool waitForPictures(double seconds) { return detail::PreparedPictures::shared().waitUntilMade(seconds); }
+
+void whenPicturesMade(std::function<void()> then) { detail::PreparedPictures::shared().whenMade(std::move(then)); }
 
 std::string renderPNG(const ui::ViewPtr& root, const Options& options) {
     return net::encodePNG(renderView(root, options));

@@ -4,6 +4,8 @@
 // told otherwise); the root is drawn at its frame's origin, then the alerts and action
 // sheets on show are laid over it. Text is placed by ui::TextMetrics, so what the tests
 // measure is what is drawn; glyphs come from one CJK font.
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -45,6 +47,11 @@ struct Options {
     std::optional<fnd::MonoTime> time{};
     // With `time`, receives every spinner drawn turning.
     std::vector<Turning>* turning = nullptr;
+    // A window's frames at a new scale, which do not wait for the workers: a picture not
+    // made at its device size yet is drawn from the one kept nearest that size (the last
+    // scale's), scaled, while a worker makes it; each such stand-in is counted here. Unset
+    // (a snapshot, a walk's look), every picture is drawn as it finally shows.
+    std::size_t* standIns = nullptr;
 };
 
 // Lays the tree out first (as the phone does before it draws). The result is opaque
@@ -75,6 +82,9 @@ std::set<std::string> askForPictures(const ui::ViewPtr& root, const Options& opt
 bool waitForFiles(const std::set<std::string>& paths, double seconds);
 // Waits up to `seconds` for the pictures asked for to be made; true when they are.
 bool waitForPictures(double seconds);
+// Runs `then` on the main queue once the pictures asked for so far are made (a frame that
+// drew stand-ins for them marks the screen then).
+void whenPicturesMade(std::function<void()> then);
 // The same picture as PNG bytes.
 std::string renderPNG(const ui::ViewPtr& root, const Options& options = {});
 // Writes the PNG; false when the file cannot be written.

@@ -8,6 +8,7 @@ namespace {
 
 bool g_marked = false;
 int g_motions = 0;
+int g_provisional = 0;
 std::function<void()> g_observer;
 
 }  // namespace
@@ -33,6 +34,10 @@ Motion::~Motion() { --g_motions; }
 
 bool isMoving() { return g_motions > 0; }
 
-bool isSettled() { return !g_marked && g_motions == 0 && !View::isLayoutPending(); }
+Provisional::Provisional() { ++g_provisional; }
+
+Provisional::~Provisional() { --g_provisional; }
+
+bool isSettled() { return !g_marked && g_motions == 0 && g_provisional == 0 && !View::isLayoutPending(); }
 
 }  // namespace ui::display

@@ -34,8 +34,20 @@ public:
 };
 bool isMoving();
 
-// Nothing marked, no layout waiting and nothing moving: a frame drawn now would be the
-// last one drawn. What a walk or a test waits for before it looks at the screen.
+// Held while what is on screen stands in for what is still being made elsewhere (a
+// window's frame at a new scale drawn with the last scale's pictures, the workers making
+// its own): the screen is not settled, yet nothing is marked until they are made.
+class Provisional {
+public:
+    Provisional();
+    ~Provisional();
+    Provisional(const Provisional&) = delete;
+    Provisional& operator=(const Provisional&) = delete;
+};
+
+// Nothing marked, no layout waiting, nothing moving and nothing provisional: a frame drawn
+// now would be the last one drawn. What a walk or a test waits for before it looks at the
+// screen.
 bool isSettled();
 
 }  // namespace ui::display

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/window/Keys.h"
 #include "platform/window/Pointer.h"
+#include "platform/window/XErrors.h"
 
 // Last: the X11 headers SDL brings define macros (None, Bool, Status...) that would break
 // names of the headers above.
@@ -147,22 +150,6 @@ int displayConnection(SDL_Window* window) {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
-// Runs a few requests with X errors ignored (a window that went meanwhile), and waits for
-// their answers so that no error comes later. False when one of them failed.
-template <class Requests>
-bool ignoringErrors(::Display* display, Requests requests) {
-    static bool failed;  // the main thread's
-    failed = false;
-    const auto previous = XSetErrorHandler([](::Display*, XErrorEvent*) {
-        failed = true;
-        return 0;
-    });
-    requests();
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return !failed;
-}
-
 // Whether a window manager runs on the display: it gives the keyboard to the window one
 // clicks and places windows itself. (A manager that ended leaves a stale check window id.)
 bool managerRuns(::Display* display) {
@@ -183,7 +170,7 @@ bool managerRuns(::Display* display) {
     };
     const ::Window manager = checkWindowOf(DefaultRootWindow(display));
     bool alive = false;
-    if (manager != 0) ignoringErrors(display, [&] { alive = checkWindowOf(manager) == manager; });
+    if (manager != 0) xErrorOf(display, [&] { alive = checkWindowOf(manager) == manager; });
     return alive;
 }
 
@@ -220,7 +207,7 @@ std::optional<Placement> windowTitled(::Display* display, ::Window own, const st
         if (list) XFree(list);
         return out;
     };
-    ignoringErrors(display, [&] {
+    xErrorOf(display, [&] {
         for (::Window top : children(DefaultRootWindow(display))) {
             if (found) break;
             if (top == own || !shown(top)) continue;
@@ -245,20 +232,32 @@ std::optional<Placement> windowTitled(::Display* display, ::Window own, const st
 // touched only as far as the window's sizes reach; it grows only for a larger window.
 class SharedPixels {
 public:
-    // None when the server shares no memory (a remote display) or lays its pixels out
-    // otherwise than cairo (32-bit words, red in bits 16-23, blue in 0-7).
-    static std::unique_ptr<SharedPixels> open(::Display* display, ::Window window, std::size_t displayBytes) {
-        XWindowAttributes a{};
-        if (!XShmQueryExtension(display) || !XGetWindowAttributes(display, window, &a) || !a.visual ||
-            a.visual->red_mask != 0x00ff0000 || a.visual->green_mask != 0x0000ff00 || a.visual->blue_mask != 0x000000ff)
+    // None, and *why, when the server shares no memory (no MIT-SHM; a remote display, which
+    // refuses the attach) or lays its pixels out otherwise than cairo (32-bit words, red in
+    // bits 16-23, blue in 0-7).
+    static std::unique_ptr<SharedPixels> open(::Display* display, ::Window window, std::size_t displayBytes,
+                                              std::string* why) {
+        if (!XShmQueryExtension(display)) {
+            *why = "the X server has no MIT-SHM";
             return nullptr;
+        }
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display, window, &a) || !a.visual || a.visual->red_mask != 0x00ff0000 ||
+            a.visual->green_mask != 0x0000ff00 || a.visual->blue_mask != 0x000000ff) {
+            *why = "the window's pixels are laid out otherwise";
+            return nullptr;
+        }
         auto shared = std::unique_ptr<SharedPixels>(new SharedPixels(display, window, a.visual, a.depth));
         // The server's layout of an image in that visual.
         XImage* probe = XShmCreateImage(display, a.visual, a.depth, ZPixmap, nullptr, &shared->segment_, 1, 1);
         const bool same = probe && probe->bits_per_pixel == 32 &&
                           probe->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
         if (probe) XDestroyImage(probe);
-        if (!same || !shared->grow(displayBytes)) return nullptr;
+        if (!same) {
+            *why = "the window's pixels are laid out otherwise";
+            return nullptr;
+        }
+        if (!shared->grow(displayBytes, why)) return nullptr;
         return shared;
     }
     ~SharedPixels() {
@@ -269,19 +268,20 @@ public:
     SharedPixels(const SharedPixels&) = delete;
     SharedPixels& operator=(const SharedPixels&) = delete;
 
-    // The memory for a window of that size (rows of width 32-bit words); null when the
-    // server would not take a larger segment.
-    unsigned char* resize(int width, int height) {
+    // The memory for a window of that size (rows of width 32-bit words); null, and *why,
+    // when the server would not take a larger segment.
+    unsigned char* resize(int width, int height, std::string* why) {
         if (image_ && image_->width == width && image_->height == height) return memory();
         if (image_) XDestroyImage(image_);
         image_ = nullptr;
         const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-        if (bytes > capacity_ && !grow(bytes)) return nullptr;
+        if (bytes > capacity_ && !grow(bytes, why)) return nullptr;
         image_ = XShmCreateImage(display_, visual_, depth_, ZPixmap, segment_.shmaddr, &segment_, width, height);
         if (image_ && image_->bytes_per_line != width * 4) {
             XDestroyImage(image_);
             image_ = nullptr;
         }
+        if (!image_) *why = "no image of the window's size in it";
         return image_ ? memory() : nullptr;
     }
     unsigned char* memory() const { return reinterpret_cast<unsigned char*>(segment_.shmaddr); }
@@ -304,14 +304,24 @@ private:
           depth_(depth),
           gc_(XCreateGC(display, window, 0, nullptr)) {}
 
-    bool grow(std::size_t bytes) {
+    bool grow(std::size_t bytes, std::string* why) {
         release();
         segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-        if (segment_.shmid < 0) return false;
+        if (segment_.shmid < 0) {
+            *why = std::string("no shared memory segment: ") + std::strerror(errno);
+            return false;
+        }
         segment_.shmaddr = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
         segment_.readOnly = False;
         bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1);
-        if (attached) attached = ignoringErrors(display_, [this] { XShmAttach(display_, &segment_); });
+        if (!attached) *why = std::string("the segment could not be mapped: ") + std::strerror(errno);
+        if (attached) {
+            // A server that cannot reach the segment (another host's) refuses it.
+            const int error = xErrorOf(display_, [this] { XShmAttach(display_, &segment_); });
+            attached = error == Success;
+            if (error == BadAccess) *why = "the X server refused to attach the shared memory";
+            else if (!attached) *why = "attaching the shared memory failed with X error " + std::to_string(error);
+        }
         // Gone once both sides have let it go.
         shmctl(segment_.shmid, IPC_RMID, nullptr);
         if (!attached) {
@@ -402,21 +412,30 @@ struct DesktopWindow::Sdl : Surface {
 #endif
     }
 
-    // Frames go into memory shared with the X server, where it shares some.
+    // Frames go into memory shared with the X server, where it shares some; the log says
+    // which way the window draws.
     void shareMemory() {
+        std::string why = "the display is not X11's";
 #if defined(SDL_VIDEO_DRIVER_X11)
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-        SDL_Rect display{0, 0, 0, 0};
-        int w = 0, h = 0;
-        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
-        SDL_GetWindowSize(window, &w, &h);
-        const std::size_t bytes = std::max(static_cast<std::size_t>(display.w) * static_cast<std::size_t>(display.h),
-                                           static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) *
-                                  4;
-        shared = SharedPixels::open(info.info.x11.display, info.info.x11.window, bytes);
+        if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            SDL_Rect display{0, 0, 0, 0};
+            int w = 0, h = 0;
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
+            SDL_GetWindowSize(window, &w, &h);
+            const std::size_t bytes = std::max(
+                                          static_cast<std::size_t>(display.w) * static_cast<std::size_t>(display.h),
+                                          static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) *
+                                      4;
+            shared = SharedPixels::open(info.info.x11.display, info.info.x11.window, bytes, &why);
+            if (shared) {
+                fnd::Log::line("window: frames go into memory shared with the X server");
+                return;
+            }
+        }
 #endif
+        fnd::Log::line("window: frames go into SDL's surface of the window: " + why);
     }
 
     void takeKeyboard() {
@@ -428,7 +447,7 @@ struct DesktopWindow::Sdl : Surface {
         if (focus == xwindow) return;
         // Should this window go, the keyboard goes to the window under the pointer, until
         // the program of a window left takes it.
-        ignoringErrors(x11, [this] { XSetInputFocus(x11, xwindow, RevertToPointerRoot, CurrentTime); });
+        xErrorOf(x11, [this] { XSetInputFocus(x11, xwindow, RevertToPointerRoot, CurrentTime); });
 #endif
     }
 
@@ -500,7 +519,8 @@ struct DesktopWindow::Sdl : Surface {
     SDL_Surface* surface(int w, int h) {
 #if defined(SDL_VIDEO_DRIVER_X11)
         if (shared) {
-            if (unsigned char* memory = shared->resize(w, h)) {
+            std::string why;
+            if (unsigned char* memory = shared->resize(w, h, &why)) {
                 if (!sharedSurface || sharedSurface->pixels != memory || sharedSurface->w != w ||
                     sharedSurface->h != h) {
                     SDL_FreeSurface(sharedSurface);
@@ -510,6 +530,7 @@ struct DesktopWindow::Sdl : Surface {
                 if (sharedSurface) return sharedSurface;
             }
             // The server would not share more: SDL's surfaces from now on.
+            fnd::Log::line("window: frames go into SDL's surface of the window from now on: " + why);
             shared.reset();
             SDL_FreeSurface(sharedSurface);
             sharedSurface = filled = framed = nullptr;

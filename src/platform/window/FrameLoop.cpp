@@ -1,8 +1,6 @@
 #include "platform/window/FrameLoop.h"
 
 #include <chrono>
-#include <set>
-#include <string>
 #include <utility>
 
 #include "platform/ui/Application.h"
@@ -50,18 +48,15 @@ bool FrameLoop::frame(bool always) {
     if (begins_) begins_();
     const auto root = shownView();
     // The first frame at a scale (a new window's, a resized one's) shows nothing the window
-    // holds yet and needs every picture anew: the workers make them while the frame lays the
-    // screen out, and it waits a little for them, if need be. Picture files they had not
-    // decoded yet are theirs too: their pictures are asked for once decoded.
-    const bool waits = freshScale_;
-    std::set<std::string> decoding;
-    if (waits) decoding = render::askForPictures(root, options_);
+    // holds yet and needs every picture anew: the workers start on them at once, while the
+    // frame lays the screen out. It waits for none: a picture not made yet is drawn from the
+    // one kept for the last scale, scaled, and the frame after draws the one made.
+    if (freshScale_) (void)render::askForPictures(root, options_);
     const render::Pixels pixels = surface_.pixels();
-    if (waits) {
-        if (!decoding.empty() && render::waitForFiles(decoding, kPicturesWait)) render::askForPictures(root, options_);
-        render::waitForPictures(kPicturesWait);
-    }
-    const bool drew = render::renderInto(root, framesOptions(), pixels);
+    render::Options options = framesOptions();
+    std::size_t standIns = 0;
+    if (standIns_) options.standIns = &standIns;
+    const bool drew = render::renderInto(root, options, pixels);
     // What the drawing itself laid out is on screen now; a surface that could not be
     // drawn into waits for the next change (or an expose) as well.
     ui::display::drawn();
@@ -71,9 +66,26 @@ bool FrameLoop::frame(bool always) {
     lastFrame_ = fnd::Clock::current().monotonic();
     drewOnce_ = true;
     freshScale_ = false;
+    if (standIns > 0) awaitPictures();
+    else standIns_ = false;
     ++frames_;
     if (shown_) shown_();
     return true;
+}
+
+void FrameLoop::awaitPictures() {
+    if (awaitsPictures_) return;
+    awaitsPictures_.emplace();
+    std::weak_ptr<bool> alive = alive_;
+    render::whenPicturesMade([this, alive, scale = scales_] {
+        // A scale since taken awaits its own.
+        if (alive.expired() || scale != scales_) return;
+        awaitsPictures_.reset();
+        // The frames after draw what is kept, or else through the filter: no stand-in
+        // stays on screen.
+        standIns_ = false;
+        ui::display::mark();
+    });
 }
 
 render::Options FrameLoop::framesOptions() {

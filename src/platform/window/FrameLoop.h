@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Display.h"
 
 namespace window {
 
@@ -32,9 +34,6 @@ public:
 class FrameLoop {
 public:
     static constexpr double kShortestFrame = 1.0 / 60;
-    // How long a frame that asked the workers for its pictures (the first at a scale) waits
-    // at most for them.
-    static constexpr double kPicturesWait = 0.05;
 
     // Draws at `scale` pixels a point, as a snapshot at that scale would.
     FrameLoop(Surface& surface, double scale);
@@ -46,6 +45,9 @@ public:
     void setScale(double scale) {
         options_.scale = scale;
         freshScale_ = true;
+        standIns_ = true;
+        awaitsPictures_.reset();
+        ++scales_;
     }
 
     // Draws and presents when something is marked (always: regardless). True when it drew.
@@ -68,12 +70,16 @@ public:
     void setWindowShows(bool shows);
     std::size_t partsDrawn() const { return parts_; }
     bool awaitsATurn() const { return turnTimer_.active(); }
+    // The last frame drew pictures of another scale in the place of some the workers are
+    // making at this one: once they are made, the screen is marked and drawn again.
+    bool awaitsPictures() const { return awaitsPictures_.has_value(); }
 
 private:
     void schedule();
     render::Options framesOptions();
     void awaitTurn();
     void turn();
+    void awaitPictures();
 
     Surface& surface_;
     render::Options options_;
@@ -81,6 +87,11 @@ private:
     bool scheduled_ = false;
     bool drewOnce_ = false;
     bool freshScale_ = true;  // no frame drawn at the scale yet
+    // Frames at the scale draw stand-ins for pictures not made yet: until one draws none,
+    // or the pictures its stand-ins stood for are made.
+    bool standIns_ = true;
+    std::optional<ui::display::Provisional> awaitsPictures_;
+    unsigned scales_ = 0;  // the scales taken so far
     fnd::MonoTime lastFrame_{};
     fnd::TimerToken timer_;
     std::size_t frames_ = 0;

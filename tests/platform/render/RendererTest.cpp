@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -1249,13 +1250,7 @@ TEST_F(RendererTest, ResizableImagesKeepTheirCornersAndStretchOrRepeatTheMiddle)
 
 // Keeps the worker pool from beginning any task until released: what a frame leaves to the
 // workers waits meanwhile.
-class WorkersHeld {
-public:
-    WorkersHeld() { fnd::pauseGlobalQueueForTesting(true); }
-    ~WorkersHeld() { fnd::pauseGlobalQueueForTesting(false); }
-    WorkersHeld(const WorkersHeld&) = delete;
-    WorkersHeld& operator=(const WorkersHeld&) = delete;
-};
+using WorkersHeld = fnd::GlobalQueueHeldForTesting;
 
 // A news picture in a list scrolled so that it shows only in part, added to the root.
 void addScrolledPicture(const ui::ViewPtr& root) {
@@ -1277,12 +1272,22 @@ std::vector<unsigned char> frameOf(const ui::ViewPtr& root, const render::Option
     return memory;
 }
 
-// At a scale a picture was not drawn for (a window fitted to a laptop's or a 4K screen),
-// the first frame draws it straight from the picture and leaves its copy at the device
-// size to a worker, for the frames after: the two come out the same to the byte, for
-// pictures shrunk and enlarged, stretchable ones stretched and tiled, translucent ones,
-// ones that fill a shape with a colour (a tab's icon) and one cut by a scrolled list.
-TEST_F(RendererTest, APictureFirstDrawnAtAFractionalScaleIsTheOneItsCopyShowsAfter) {
+// Options for a canvas of that size at the scale, with no prepared picture kept and none
+// under way.
+render::Options withNoPictureKept(ui::Size size, double scale) {
+    render::Options o;
+    o.size = size;
+    o.scale = scale;
+    fnd::drainQueuesForTesting();
+    render::detail::PreparedPictures::shared().clear();
+    return o;
+}
+
+// Pictures of every kind that are prepared at a scale they were not drawn for, added to a
+// 320 × 330 canvas: shrunk and enlarged, stretchable ones stretched and tiled, a translucent
+// one, one that fills a shape with a colour (a tab's icon) and one cut by a scrolled list.
+// Where each lies goes to `placed` (the list's and the tab bar's frames for theirs).
+void addPicturesOfEveryKind(const ui::ViewPtr& root, std::vector<Rect>* placed = nullptr) {
     ui::Image translucent(24, 16, 2);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 24; ++x) {
@@ -1292,13 +1297,11 @@ TEST_F(RendererTest, APictureFirstDrawnAtAFractionalScaleIsTheOneItsCopyShowsAft
             p[2] = 90;
             p[3] = static_cast<std::uint8_t>(60 + 8 * x);
         }
-    auto root = canvas(320, 330);
-    root->setBackgroundColor(Color::rgb(240, 200, 120));
-    const auto picture = [&root](ui::ImagePtr image, Rect frame) {
+    const auto picture = [&](ui::ImagePtr image, Rect frame) {
         auto view = std::make_shared<ui::ImageView>(frame);
         view->setImage(std::move(image));
         root->addSubview(view);
-        return view;
+        if (placed) placed->push_back(frame);
     };
     const ui::ImagePtr box = ui::Image::named("denglu6.png");
     picture(ui::Image::named("xkbackground_1.png"), Rect(8, 8, 304, 100.3));
@@ -1310,6 +1313,18 @@ TEST_F(RendererTest, APictureFirstDrawnAtAFractionalScaleIsTheOneItsCopyShowsAft
     auto tabs = std::make_shared<ui::TabBar>(Rect(0, 281, 320, 49));
     tabs->setItems({std::make_shared<ui::TabBarItem>("课程", ui::Image::named("denglu1.png"), 0)});
     root->addSubview(tabs);
+    if (placed) placed->insert(placed->end(), {Rect(0, 235, 320, 40), tabs->frame()});
+}
+
+// At a scale a picture was not drawn for (a window fitted to a laptop's or a 4K screen),
+// the first frame draws it straight from the picture and leaves its copy at the device
+// size to a worker, for the frames after: the two come out the same to the byte, for
+// pictures shrunk and enlarged, stretchable ones stretched and tiled, translucent ones,
+// ones that fill a shape with a colour (a tab's icon) and one cut by a scrolled list.
+TEST_F(RendererTest, APictureFirstDrawnAtAFractionalScaleIsTheOneItsCopyShowsAfter) {
+    auto root = canvas(320, 330);
+    root->setBackgroundColor(Color::rgb(240, 200, 120));
+    addPicturesOfEveryKind(root);
 
     for (double scale : {1.35, 3.8}) {
         SCOPED_TRACE(scale);
@@ -1354,13 +1369,9 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     // Partly scrolled out of sight, and laid out only when the tree is.
     addScrolledPicture(root);
 
-    render::Options o;
-    o.size = ui::Size{320, 330};
-    o.scale = 3.8;
+    const render::Options o = withNoPictureKept(ui::Size{320, 330}, 3.8);
     const auto frame = [&] { return frameOf(root, o); };
     auto& kept = render::detail::PreparedPictures::shared();
-    fnd::drainQueuesForTesting();
-    kept.clear();
     std::vector<unsigned char> drawnFirst;
     {
         // Drawn from the pictures themselves, as a first frame is.
@@ -1385,6 +1396,158 @@ TEST_F(RendererTest, PicturesAskedForBeforeAFrameAreMadeOnWorkersAndTheFrameOnly
     fnd::drainQueuesForTesting();
     EXPECT_EQ(kept.bytes(), all);
     EXPECT_TRUE(copied == drawnFirst);
+}
+
+// A window's frame at a new scale does not wait for the workers: each picture not made at
+// the scale yet is drawn from the one kept for the last scale, scaled into its place (a
+// stretchable picture from its own at that scale, not from another view's of the same
+// file), and one kept at no other scale as it finally shows. Once the workers made them,
+// the frame is the snapshot's to the byte; a snapshot never draws a stand-in.
+TEST_F(RendererTest, AFrameAtANewScaleDrawsTheLastScalesPicturesInPlaceOfThoseNotMadeYet) {
+    auto root = canvas(320, 330);
+    root->setBackgroundColor(Color::rgb(240, 200, 120));
+    std::vector<Rect> standInsLie;
+    addPicturesOfEveryKind(root, &standInsLie);
+    // Another view's stretched picture of the same file, of another shape.
+    auto box = std::make_shared<ui::ImageView>(Rect(172, 112, 140, 30));
+    box->setImage(ui::Image::named("denglu6.png")->resizableImageWithCapInsets({10, 10, 10, 10}));
+    root->addSubview(box);
+    standInsLie.push_back(box->frame());
+    render::Options o = withNoPictureKept(ui::Size{320, 330}, 1.35);
+    (void)frameOf(root, o);
+    fnd::drainQueuesForTesting();
+    // First shown at the new scale: no picture of it is kept.
+    auto fresh = std::make_shared<ui::ImageView>(Rect(272, 170, 40, 60));
+    fresh->setImage(std::make_shared<ui::Image>(opaqueBlend()));
+    root->addSubview(fresh);
+
+    o.scale = 3.8;
+    render::Options window = o;
+    std::size_t standIns = 0;
+    window.standIns = &standIns;
+    std::vector<unsigned char> snapshot, standingIn;
+    {
+        WorkersHeld workers;
+        snapshot = frameOf(root, o);
+        standingIn = frameOf(root, window);
+    }
+    EXPECT_EQ(standIns, standInsLie.size());
+    // The frame differs, and only where the stand-ins lie.
+    const int width = static_cast<int>(render::pixelSize(o).width);
+    std::size_t differing = 0, elsewhere = 0;
+    for (std::size_t i = 0; i < snapshot.size(); i += 4) {
+        if (std::memcmp(&snapshot[i], &standingIn[i], 4) == 0) continue;
+        ++differing;
+        const ui::Point at{static_cast<double>(i / 4 % width) / o.scale, static_cast<double>(i / 4 / width) / o.scale};
+        elsewhere += std::none_of(standInsLie.begin(), standInsLie.end(),
+                                  [&](const Rect& r) { return r.insetBy(-1, -1).contains(at); });
+    }
+    EXPECT_GT(differing, 0u);
+    EXPECT_EQ(elsewhere, 0u);
+
+    fnd::drainQueuesForTesting();
+    standIns = 0;
+    EXPECT_TRUE(frameOf(root, window) == snapshot);
+    EXPECT_EQ(standIns, 0u);
+}
+
+// The stand-in for a picture is one kept of the same file and layout, its sides (and a
+// stretchable one's caps) in proportion, the nearest in size.
+TEST_F(RendererTest, AStandInIsTheSamePictureKeptAtTheNearestOtherSize) {
+    using render::detail::PictureKey;
+    auto& kept = render::detail::PreparedPictures::shared();
+    fnd::drainQueuesForTesting();
+    kept.clear();
+    const auto blank = [](int side) {
+        return render::SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side), cairo_surface_destroy);
+    };
+    const render::SurfacePtr source = blank(40), other = blank(40);
+    const auto nothing = [](cairo_t*) {};
+    const PictureKey wide{.source = source.get(), .width = 100, .height = 50};
+    const PictureKey larger{.source = source.get(), .width = 200, .height = 100};
+    const PictureKey tall{.source = source.get(), .width = 40, .height = 60};
+    const PictureKey capped{.source = source.get(),
+                            .width = 200,
+                            .height = 80,
+                            .left = 20,
+                            .top = 10,
+                            .right = 20,
+                            .bottom = 10,
+                            .nineParts = true};
+    PictureKey tiled = capped;
+    tiled.tile = 2;
+    std::map<const cairo_surface_t*, PictureKey> madeFor;
+    for (const PictureKey& key : {wide, larger, tall, capped, tiled})
+        madeFor[kept.get(key, source, nothing).surface.get()] = key;
+
+    struct Case {
+        const char* what;
+        PictureKey wanted;
+        std::optional<PictureKey> standIn;
+    };
+    PictureKey capsOutOfProportion = capped, tiledLarger = tiled;
+    capsOutOfProportion.width = 300, capsOutOfProportion.height = 120;
+    capsOutOfProportion.left = capsOutOfProportion.right = 10,
+    capsOutOfProportion.top = capsOutOfProportion.bottom = 15;
+    tiledLarger.width = 300, tiledLarger.height = 120, tiledLarger.left = tiledLarger.right = 30;
+    tiledLarger.top = tiledLarger.bottom = 15, tiledLarger.tile = 3;
+    PictureKey cappedLarger = tiledLarger;
+    cappedLarger.tile = 0;
+    const Case cases[] = {
+        {"a little larger", PictureKey{.source = source.get(), .width = 104, .height = 52}, wide},
+        {"nearer the larger", PictureKey{.source = source.get(), .width = 190, .height = 95}, larger},
+        {"smaller, a side rounded", PictureKey{.source = source.get(), .width = 27, .height = 41}, tall},
+        {"a shape none has", PictureKey{.source = source.get(), .width = 60, .height = 40}, std::nullopt},
+        {"another file", PictureKey{.source = other.get(), .width = 100, .height = 50}, std::nullopt},
+        {"stretched, its caps in proportion", cappedLarger, capped},
+        {"tiled, its caps in proportion", tiledLarger, tiled},
+        {"its caps out of proportion", capsOutOfProportion, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto found = kept.standIn(c.wanted);
+        ASSERT_EQ(static_cast<bool>(found), c.standIn.has_value());
+        if (found) {
+            EXPECT_TRUE(madeFor[found.surface.get()] == *c.standIn);
+        }
+    }
+}
+
+// A worker makes a picture outside the cache's lock: while it does, the drawing thread
+// looks pictures up, asks for others and finds a stand-in without waiting for it.
+TEST_F(RendererTest, TheDrawingThreadLooksUpPicturesWhileAWorkerMakesOne) {
+    using render::detail::PictureKey;
+    auto& kept = render::detail::PreparedPictures::shared();
+    fnd::drainQueuesForTesting();
+    kept.clear();
+    const render::SurfacePtr source(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 40), cairo_surface_destroy);
+    const PictureKey small{.source = source.get(), .width = 20, .height = 20};
+    ASSERT_TRUE(kept.get(small, source, [](cairo_t*) {}));
+    std::mutex m;
+    std::condition_variable cv;
+    bool making = false, lookedUp = false;
+    ASSERT_TRUE(kept.makeAhead(PictureKey{.source = source.get(), .width = 30, .height = 30}, source,
+                               [&](const render::detail::PixelsRef&) {
+                                   std::unique_lock lock(m);
+                                   making = true;
+                                   cv.notify_all();
+                                   return cv.wait_for(lock, std::chrono::seconds(5), [&] { return lookedUp; });
+                               }));
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(5), [&] { return making; }));
+    }
+    const PictureKey larger{.source = source.get(), .width = 40, .height = 40};
+    EXPECT_TRUE(kept.find(small));
+    EXPECT_TRUE(kept.standIn(larger));
+    EXPECT_TRUE(kept.makeAhead(larger, source, [](const render::detail::PixelsRef&) { return true; }));
+    {
+        std::lock_guard lock(m);
+        lookedUp = true;
+    }
+    cv.notify_all();
+    fnd::drainQueuesForTesting();
+    EXPECT_TRUE(kept.find(PictureKey{.source = source.get(), .width = 30, .height = 30}));
 }
 
 namespace keptsource {
@@ -1445,12 +1608,8 @@ TEST_F(RendererTest, AFileNotDecodedYetIsDecodedOnAWorkerAndItsPictureAskedForAf
     auto picture = std::make_shared<ui::ImageView>(Rect(10, 10, 150, 100.3));
     picture->setImage(ui::Image::withContentsOfFile(path));
     root->addSubview(picture);
-    render::Options o;
-    o.size = ui::Size{200, 120};
-    o.scale = 3.8;
+    const render::Options o = withNoPictureKept(ui::Size{200, 120}, 3.8);
     auto& kept = render::detail::PreparedPictures::shared();
-    fnd::drainQueuesForTesting();
-    kept.clear();
     bool pending = false;
     {
         WorkersHeld workers;

@@ -53,6 +53,22 @@ public:
         ++presented;
         parts = drawn;
     }
+    // How many pixels of the last frame differ from the snapshot's (every pixel opaque, in
+    // cairo's native words); all of them when the sizes differ.
+    std::size_t differingFrom(const Image& snapshot) const {
+        if (snapshot.width != width || snapshot.height != height) return memory.size() / 4;
+        std::size_t differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint32_t word;
+                std::memcpy(&word, memory.data() + (static_cast<std::size_t>(y) * width + x) * 4, 4);
+                const std::uint8_t* p = snapshot.pixel(x, y);
+                const std::uint32_t expected = 0xff000000u | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 |
+                                               p[2];
+                differing += word != expected;
+            }
+        return differing;
+    }
 
     int width = 0, height = 0, presented = 0;
     std::vector<unsigned char> memory;
@@ -124,17 +140,7 @@ TEST_F(FrameLoopTest, AFrameIsThePictureASnapshotOfTheSameStateIs) {
     const Image snapshot = render::renderView(env.window());
     ASSERT_EQ(snapshot.width, surface.width);
     ASSERT_EQ(snapshot.height, surface.height);
-    // The frame is in cairo's native words; every pixel is opaque.
-    std::size_t differing = 0;
-    for (int y = 0; y < surface.height; ++y)
-        for (int x = 0; x < surface.width; ++x) {
-            std::uint32_t word;
-            std::memcpy(&word, surface.memory.data() + (static_cast<std::size_t>(y) * surface.width + x) * 4, 4);
-            const std::uint8_t* p = snapshot.pixel(x, y);
-            const std::uint32_t expected = 0xff000000u | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
-            differing += word != expected;
-        }
-    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(surface.differingFrom(snapshot), 0u);
 }
 
 // A benchmark times the frames through the hooks: `begins` as a frame starts, `shown` once it
@@ -400,6 +406,50 @@ TEST_F(FrameLoopTest, TheFirstFrameAtAScaleHasItsPicturesMadeMeanwhile) {
     frames.setScale(1.35);
     ASSERT_TRUE(frames.frame(true));
     EXPECT_GT(memory.keptWhenAsked, 0u);
+}
+
+// A window resized draws its first frame at the new scale without waiting for the workers:
+// the pictures they have not made at it yet are drawn from the last scale's, and once made,
+// the screen is drawn again, once, as a snapshot shows it. A scale given up before its
+// pictures were made waits for nothing.
+TEST_F(FrameLoopTest, AtANewScaleTheLastScalesPicturesStandInUntilTheWorkersMadeTheirOwn) {
+    auto picture = std::make_shared<ImageView>(Rect(10, 200, 300, 100.3));
+    picture->setImage(Image::named("xkbackground_1.png"));
+    env.window()->addSubview(picture);
+    auto box = std::make_shared<ImageView>(Rect(20, 320, 280, 44));
+    box->setImage(Image::named("denglu6.png")->resizableImageWithCapInsets({10, 10, 10, 10}));
+    env.window()->addSubview(box);
+    MemorySurface memory(1.35);
+    window::FrameLoop frames(memory, 1.35);
+    test::runUntilIdle();
+    fnd::drainQueuesForTesting();
+    const auto snapshotAt = [&](double scale) {
+        render::Options options;
+        options.scale = scale;
+        return render::renderView(env.window(), options);
+    };
+    ASSERT_EQ(memory.differingFrom(snapshotAt(1.35)), 0u);
+
+    const std::size_t drawn = frames.framesDrawn();
+    {
+        fnd::GlobalQueueHeldForTesting workers;
+        for (const double scale : {3.8, 3.7}) {
+            memory.resize(scale);
+            frames.setScale(scale);
+            ASSERT_TRUE(frames.frame(true));
+            EXPECT_TRUE(frames.awaitsPictures());
+        }
+        EXPECT_GT(memory.differingFrom(snapshotAt(3.7)), 0u);
+        test::advance(1);
+        EXPECT_EQ(frames.framesDrawn(), drawn + 2);  // nothing to draw until they are made
+        EXPECT_FALSE(display::isSettled());
+    }
+    fnd::drainQueuesForTesting();
+    test::advance(1);
+    EXPECT_EQ(frames.framesDrawn(), drawn + 3);
+    EXPECT_FALSE(frames.awaitsPictures());
+    EXPECT_TRUE(display::isSettled());
+    EXPECT_EQ(memory.differingFrom(snapshotAt(3.7)), 0u);
 }
 
 }  // namespace

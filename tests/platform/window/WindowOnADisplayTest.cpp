@@ -12,9 +12,12 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
@@ -41,6 +44,9 @@ public:
 
 class WindowOnADisplayTest : public ::testing::Test {
 protected:
+    explicit WindowOnADisplayTest(xvfb::Display::SharedMemory memory = xvfb::Display::SharedMemory::Attached)
+        : display(1024, 1400, memory) {}
+
     void SetUp() override {
         ASSERT_TRUE(display.ok()) << display.error();
         if (const char* was = std::getenv("DISPLAY")) previousDisplay = was;
@@ -91,7 +97,8 @@ protected:
         return off;
     }
 
-    xvfb::Display display{1024, 1400};
+    fnd::LogCapture log;
+    xvfb::Display display;
     std::optional<std::string> previousDisplay;
     test::UiEnvironment env;
     fnd::ScopedManualClock clock;
@@ -136,11 +143,50 @@ TEST_F(WindowOnADisplayTest, AClickAndAResizeThatComeWhileAFrameIsDrawnAreTaken)
     ASSERT_TRUE(runUntil([&] { return pixelsOffTheFrame() == 0; }, 5)) << pixelsOffTheFrame() << " pixels off";
 }
 
-// The window keeps its memory from size to size (shared with the X server, touched once):
-// after each resize, and after each change of the screen at a size, the server shows exactly
-// the renderer's picture at the window's fit with white margins, nothing left of an earlier
-// frame or size; so after the memory grew for a window larger than the display.
-TEST_F(WindowOnADisplayTest, EverySizeAndEveryChangeShowsTheRenderersPictureWithWhiteMargins) {
+// The three ways a window draws: into memory shared with the X server, and into SDL's surface
+// where the server has no MIT-SHM or refuses the attach (a server on another host).
+struct Way {
+    xvfb::Display::SharedMemory memory;
+    const char* line;  // what the log says of it
+};
+
+void PrintTo(const Way& way, std::ostream* out) { *out << '"' << way.line << '"'; }
+
+class EveryWayOfDrawing : public WindowOnADisplayTest, public ::testing::WithParamInterface<Way> {
+protected:
+    EveryWayOfDrawing() : WindowOnADisplayTest(GetParam().memory) {}
+
+    std::vector<std::string> windowLines() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : log.lines())
+            if (line.rfind("window: ", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EveryWayOfDrawing,
+    ::testing::Values(
+        Way{xvfb::Display::SharedMemory::Attached, "window: frames go into memory shared with the X server"},
+        Way{xvfb::Display::SharedMemory::NoExtension,
+            "window: frames go into SDL's surface of the window: the X server has no MIT-SHM"},
+        Way{xvfb::Display::SharedMemory::OutOfReach,
+            "window: frames go into SDL's surface of the window: the X server refused to attach the shared memory"}),
+    [](const ::testing::TestParamInfo<Way>& info) {
+        switch (info.param.memory) {
+        case xvfb::Display::SharedMemory::Attached: return "SharedMemory";
+        case xvfb::Display::SharedMemory::NoExtension: return "NoExtension";
+        case xvfb::Display::SharedMemory::OutOfReach: return "AttachRefused";
+        }
+        return "";
+    });
+
+// The log says once which way the window draws. After each resize, and after each change of
+// the screen at a size, the server shows exactly the renderer's picture at the window's fit
+// with white margins, nothing left of an earlier frame or size; so after the window grew
+// larger than the display (shared memory: a larger segment).
+TEST_P(EveryWayOfDrawing, SaysWhichWayAndShowsTheRenderersPictureWithWhiteMarginsAtEverySize) {
+    EXPECT_EQ(windowLines(), std::vector<std::string>{GetParam().line});
     env.window()->setBackgroundColor(Color::rgb(30, 90, 200));
     auto block = std::make_shared<View>(Rect(20, 40, 280, 200));
     block->setBackgroundColor(Color::rgb(200, 30, 30));
@@ -168,6 +214,7 @@ TEST_F(WindowOnADisplayTest, EverySizeAndEveryChangeShowsTheRenderersPictureWith
         ASSERT_TRUE(desktop->frames().frame());
         EXPECT_TRUE(runUntil([&] { return pixelsOffTheFrame() == 0; }, 5)) << pixelsOffTheFrame() << " pixels off";
     }
+    EXPECT_EQ(windowLines(), std::vector<std::string>{GetParam().line});
 }
 
 }  // namespace
