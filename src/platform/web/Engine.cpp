@@ -2,14 +2,13 @@
 
 #include "platform/net/TextUtil.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string_view>
 #include <utility>
 
+#include "platform/foundation/Allocator.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -139,21 +138,17 @@ PageEngine::PageEngine(Host& host, net::ImageManager& pictures)
 
 PageEngine::~PageEngine() {
     cancelWork();
-    discard(std::move(page_), true);
+    // A page's building and layout leave what they took free in the heap of each worker
+    // that made one (an article of 200 KB some 25 MB), held there for good: given back once
+    // the program is idle. Not at once, nor for each page replaced: the next article's
+    // layout would pay again for touching it.
+    if (page_) fnd::giveBackFreeMemoryWhenIdle();
+    discard(std::move(page_));
 }
 
-void PageEngine::discard(std::unique_ptr<Page> page, bool last) {
-    if (!page) return;
+void PageEngine::discard(std::unique_ptr<Page> page) {
     // Taking a large page apart takes time too: the worker does it.
-    fnd::globalQueue().async([page = std::shared_ptr<Page>(std::move(page)), last]() mutable {
-        page.reset();
-        // A page's building and layout leave what they took free in the heap of each worker
-        // that made one (an article of 200 KB some 25 MB), held there for good: the engine's
-        // last page gives it back. Not each page replaced: the next layout would pay again
-        // for touching it. The main heap keeps some free at its top, where frames allocate.
-        constexpr std::size_t kKeptAtTheMainHeapsTop = std::size_t{8} << 20;
-        if (last) ::malloc_trim(kKeptAtTheMainHeapsTop);
-    });
+    if (page) fnd::globalQueue().async([page = std::shared_ptr<Page>(std::move(page))] {});
 }
 
 void PageEngine::stop() {

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/foundation/Allocator.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -327,6 +328,34 @@ TEST_F(WebViewTest, TheMainThreadTurnsWhileAPageIsLaidOut) {
         ui::test::runUntilIdle();
         EXPECT_TRUE(told->events.empty());
     }
+}
+
+// Articles read one after another: what their pages left free in the heaps is given back
+// once the program has been idle a while, not as each reader closes, when the next
+// article's layout would touch it anew.
+TEST_F(WebViewTest, WhatPagesLeaveFreeIsGivenBackOnceTheProgramIsIdle) {
+    fnd::ScopedManualClock clock;
+    // Whatever earlier pages asked for is given back first.
+    ui::test::advance(3 * fnd::kIdleBeforeGivingBackSeconds);
+    fnd::drainQueuesForTesting();
+    const int before = fnd::freeMemoryGivenBackForTesting();
+    for (int i = 0; i < 4; ++i) {
+        web->loadHTMLStringBaseURL(page("<p>第" + std::to_string(i) + "篇</p>"), "http://school.example/a.html");
+        settle();
+        ASSERT_TRUE(engine().page());
+        web->removeFromSuperview();
+        web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, 400));
+        fnd::drainQueuesForTesting();
+        ui::test::advance(fnd::kIdleBeforeGivingBackSeconds / 2);  // the student picks the next one
+    }
+    fnd::drainQueuesForTesting();
+    EXPECT_EQ(fnd::freeMemoryGivenBackForTesting(), before);
+    ui::test::advance(2 * fnd::kIdleBeforeGivingBackSeconds);
+    fnd::drainQueuesForTesting();
+    EXPECT_EQ(fnd::freeMemoryGivenBackForTesting(), before + 1);
+    ui::test::advance(10 * fnd::kIdleBeforeGivingBackSeconds);
+    fnd::drainQueuesForTesting();
+    EXPECT_EQ(fnd::freeMemoryGivenBackForTesting(), before + 1);
 }
 
 // Pages of a few kilobytes that held the whole program: each ends drawn or given up (those
