@@ -16,6 +16,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/RunLoopInternal.h"
@@ -402,6 +403,56 @@ const void* detail::innermostSerialQueue() { return tHeldQueues.empty() ? nullpt
 
 bool detail::runsInSerialQueue(const void* queue) {
     return std::find(tHeldQueues.begin(), tHeldQueues.end(), queue) != tHeldQueues.end();
+}
+
+// ---- ordered work on the pool
+
+struct OrderedWork::State {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<Task> tasks;
+    bool running = false;  // a thread is running the tasks
+    bool posted = false;   // a turn waits in the pool
+
+    // Runs the tasks in order until none is left; called and returns with the lock held.
+    void runAll(std::unique_lock<std::mutex>& lock) {
+        running = true;
+        while (!tasks.empty()) {
+            Task task = std::move(tasks.front());
+            tasks.pop_front();
+            lock.unlock();
+            runLogged(task, "ordered work");
+            task = nullptr;  // what it captured goes before the next begins
+            lock.lock();
+        }
+        running = false;
+        idle.notify_all();
+    }
+};
+
+OrderedWork::OrderedWork() : state_(std::make_shared<State>()) {}
+
+OrderedWork::~OrderedWork() { wait(); }
+
+void OrderedWork::async(Task task) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->tasks.push_back(std::move(task));
+        if (state_->running || std::exchange(state_->posted, true)) return;
+    }
+    globalQueue().async([weak = std::weak_ptr<State>(state_)] {
+        auto state = weak.lock();
+        if (!state) return;
+        std::unique_lock lock(state->mutex);
+        state->posted = false;
+        if (!state->running) state->runAll(lock);
+    });
+}
+
+void OrderedWork::wait() {
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [&] { return !state_->running; });
+    if (!state_->tasks.empty()) state_->runAll(lock);
 }
 
 bool stopGlobalQueueForExit(double timeoutSeconds) { return globalPool().stop(timeoutSeconds); }

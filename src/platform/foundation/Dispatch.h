@@ -52,6 +52,26 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
+// Tasks run one at a time in the order queued, on the worker pool's threads, without a
+// thread of its own: occasional work that must reach the disk in order (a cache's files).
+// Destroyed, it waits for what was queued.
+class OrderedWork {
+public:
+    OrderedWork();
+    ~OrderedWork();
+    OrderedWork(const OrderedWork&) = delete;
+    OrderedWork& operator=(const OrderedWork&) = delete;
+    void async(Task task);
+    // Returns once every task queued before has run: those no worker has begun run on the
+    // caller (the pool may be busy, paused or stopped). Not from one of its own tasks.
+    void wait();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
 // For the end of the program, before the exit handlers destroy what the pool's work may be
 // reading: the global queue takes no more work (later tasks are dropped unrun, and so is
 // work queued but not started) and the call waits up to timeoutSeconds (real time) for the
