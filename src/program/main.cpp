@@ -19,6 +19,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/image/ImageCache.h"
 #include "platform/map/OfflineProvider.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
@@ -71,6 +72,13 @@ constexpr double kExitGrace = 3.0 + XMPPSession::kStoreAtEndSeconds;
 // How long the end of the program waits for background work that is under way.
 constexpr double kWorkerGrace = 1.0;
 
+// What workers write in order, the user defaults' last changes and the pictures' files, is
+// on the disk before the process ends.
+void finishWrites() {
+    fnd::UserDefaults::standard().synchronize();
+    net::ImageCache::shared().synchronize();
+}
+
 // Ends the program from wherever the main thread waits. At the top of the application loop
 // the loop stops and main returns; inside a nested wait (a blocking call, also during the
 // launch) the loop would return only once that call has ended, so the process ends here.
@@ -81,7 +89,7 @@ void endProgram(int code) {
         app.stop();
         return;
     }
-    fnd::UserDefaults::standard().synchronize();
+    finishWrites();
     std::fflush(nullptr);
     std::_Exit(code);
 }
@@ -278,8 +286,7 @@ int main(int argc, char** argv) {
     // The application has terminated (window closed, --exit-after, the walk's end): the store
     // closes last, folding its journal back into the file, so the next start finds it whole.
     DBManager::sharedInstance()->close();
-    // The user defaults' last changes, which workers write, are in their file before they stop.
-    fnd::UserDefaults::standard().synchronize();
+    finishWrites();
     // The exit handlers destroy the statics (record descriptors, tables) that a background
     // load may still be reading. Work under way on the pool gets a moment to end; what is
     // still running then (a call waiting on the network) ends with the process, before
