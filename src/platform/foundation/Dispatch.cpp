@@ -92,11 +92,15 @@ std::size_t processorsAllowed() {
 }
 
 // One thread a processor the process may use: its work is mostly the processor's (pictures,
-// a page's layout). A task may also hold its thread while it waits (a screen's load for the
+// a screen's rows). A task may also hold its thread while it waits (a screen's load for the
 // school's answer): when queued work has waited kWaitBeforeGrowing with none of it started,
-// one more thread is made, up to kGrowth times the first ones.
+// one more thread is made, up to `growth` times the first ones. With one thread and no
+// growth, its work runs in order.
 class GlobalQueue final : public Queue {
 public:
+    GlobalQueue(std::size_t threads, std::size_t growth, std::string label)
+        : base_(threads), growth_(growth), label_(std::move(label)) {}
+
     void async(Task task) override {
         bool spawn = false, watch = false;
         {
@@ -155,31 +159,32 @@ public:
             .detach();
     }
 
-    std::string label() const override { return "global"; }
+    std::string label() const override { return label_; }
 
     bool idle() {
         std::lock_guard lock(mutex_);
         return pending_.empty() && idle_ == threads_;
     }
 
-    bool stop(double timeoutSeconds) {
+    // Takes no more work; what is queued is handed back, to be dropped unrun.
+    std::deque<Task> refuseWork() {
         std::deque<Task> dropped;
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         stopped_ = true;
         dropped.swap(pending_);
         watched_.notify_all();
-        const bool ended = finished_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
-                                              [&] { return idle_ == threads_; });
-        lock.unlock();
-        dropped.clear();  // outside the lock: a task's captures may post work, now refused
-        return ended;
+        return dropped;
+    }
+
+    bool awaitWorkUnderWay(std::chrono::steady_clock::time_point until) {
+        std::unique_lock lock(mutex_);
+        return finished_.wait_until(lock, until, [&] { return idle_ == threads_; });
     }
 
 private:
-    static constexpr std::size_t kGrowth = 4;
     static constexpr std::chrono::milliseconds kWaitBeforeGrowing{100};
 
-    std::size_t bound() const { return kGrowth * base_; }
+    std::size_t bound() const { return growth_ * base_; }
 
     void startThread() {
         std::thread([this] { work(); }).detach();
@@ -232,7 +237,8 @@ private:
     std::condition_variable finished_;  // the last running task has ended
     std::condition_variable watched_;   // the pool stopped: the watch ends
     std::deque<Task> pending_;
-    const std::size_t base_ = processorsAllowed();
+    const std::size_t base_, growth_;
+    const std::string label_;
     std::size_t threads_ = 0, idle_ = 0;
     std::uint64_t taken_ = 0;  // tasks begun, ever
     bool watching_ = false;
@@ -242,8 +248,20 @@ private:
 };
 
 GlobalQueue& globalPool() {
-    static auto* q = new GlobalQueue;  // threads outlive static destruction
+    static auto* q = new GlobalQueue(processorsAllowed(), 4, "global");  // threads outlive static destruction
     return *q;
+}
+
+GlobalQueue& serialWorker() {
+    static auto* q = new GlobalQueue(1, 1, "serial worker");
+    return *q;
+}
+
+// Both pools' threads are workers alike: the same niceness, pauses and end.
+template <class F>
+void eachPool(F f) {
+    f(globalPool());
+    f(serialWorker());
 }
 
 // The serial queues the calling thread is running work of (innermost last).
@@ -262,11 +280,17 @@ Queue& mainQueue() {
 
 Queue& globalQueue() { return globalPool(); }
 
+Queue& serialWorkerQueue() { return serialWorker(); }
+
 void startGlobalWorkers() { globalPool().startThreads(); }
 
-void setGlobalWorkersNiceness(int niceness) { globalPool().setNiceness(niceness); }
+void setGlobalWorkersNiceness(int niceness) {
+    eachPool([niceness](GlobalQueue& pool) { pool.setNiceness(niceness); });
+}
 
-void pauseGlobalQueueForTesting(bool paused) { globalPool().setPaused(paused); }
+void pauseGlobalQueueForTesting(bool paused) {
+    eachPool([paused](GlobalQueue& pool) { pool.setPaused(paused); });
+}
 
 // ---- serial queues
 //
@@ -455,7 +479,16 @@ void OrderedWork::wait() {
     if (!state_->tasks.empty()) state_->runAll(lock);
 }
 
-bool stopGlobalQueueForExit(double timeoutSeconds) { return globalPool().stop(timeoutSeconds); }
+bool stopGlobalQueueForExit(double timeoutSeconds) {
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(timeoutSeconds));
+    std::vector<std::deque<Task>> dropped;
+    eachPool([&](GlobalQueue& pool) { dropped.push_back(pool.refuseWork()); });
+    bool ended = true;
+    eachPool([&](GlobalQueue& pool) { ended = pool.awaitWorkUnderWay(until) && ended; });
+    dropped.clear();  // outside the pools' locks: a task's captures may post work, now refused
+    return ended;
+}
 
 void drainQueuesForTesting(double timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() +
@@ -465,7 +498,7 @@ void drainQueuesForTesting(double timeoutSeconds) {
     int quiet = 0;
     while (quiet < 2 && std::chrono::steady_clock::now() < deadline) {
         const bool ran = loop.runOnce(0);
-        if (!ran && globalPool().idle()) {
+        if (!ran && globalPool().idle() && serialWorker().idle()) {
             ++quiet;
         } else {
             quiet = 0;

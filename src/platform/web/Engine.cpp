@@ -138,10 +138,10 @@ PageEngine::PageEngine(Host& host, net::ImageManager& pictures)
 
 PageEngine::~PageEngine() {
     cancelWork();
-    // A page's building and layout leave what they took free in the heap of each worker
-    // that made one (an article of 200 KB some 25 MB), held there for good: given back once
-    // the program is idle. Not at once, nor for each page replaced: the next article's
-    // layout would pay again for touching it.
+    // The pages' building and layout leave what they took free in the serial worker's heap
+    // (an article of 200 KB some 25 MB), which glibc keeps: given back once the program is
+    // idle. Not at once, nor for each page replaced: the next article's layout would pay
+    // again for touching it.
     if (page_) fnd::giveBackFreeMemoryWhenIdle();
     discard(std::move(page_));
 }
@@ -283,8 +283,10 @@ void PageEngine::build(std::shared_ptr<const Source> source, bool forLoad, std::
     const bool scales = scales_;
     const PageBudget budget = budget_;
     std::weak_ptr<int> alive = alive_;
-    fnd::globalQueue().async([source, cancelled, cache, view, scales, budget, alive, known = std::move(known),
-                              then = std::move(then)]() mutable {
+    // Every page on the one serial worker: what a page's building and layout leave free stays
+    // in that thread's heap for the next page, not some 25 MB in the heap of each worker.
+    fnd::serialWorkerQueue().async([source, cancelled, cache, view, scales, budget, alive, known = std::move(known),
+                                    then = std::move(then)]() mutable {
         std::function<void()> hook;
         {
             std::lock_guard lock(gBuildHookMutex);
@@ -330,7 +332,7 @@ void PageEngine::prepare(std::function<std::string()> read) {
     workForLoad_ = true;
     std::weak_ptr<int> alive = alive_;
     // The engine is reached only back on the main thread, while it lives.
-    fnd::globalQueue().async([this, alive, cancelled, read = std::move(read)] {
+    fnd::serialWorkerQueue().async([this, alive, cancelled, read = std::move(read)] {
         auto html = std::make_shared<const std::string>(read());
         auto survey = std::make_shared<const PageSurvey>(surveyPage(*html));
         fnd::RunLoop::main().perform([this, alive, cancelled, html, survey] {

@@ -201,10 +201,10 @@ const Descriptor& descriptor() {
     return d;
 }
 
-[[noreturn]] void exitDuringWork(bool stopFirst) {
+[[noreturn]] void exitDuringWork(fnd::Queue& queue, bool stopFirst) {
     (void)descriptor();
     std::atomic<bool> started{false};
-    fnd::globalQueue().async([&started] {
+    queue.async([&started] {
         started = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
         while (std::chrono::steady_clock::now() < until) {
@@ -215,7 +215,7 @@ const Descriptor& descriptor() {
     while (!started) std::this_thread::yield();
     if (stopFirst) {
         if (!fnd::stopGlobalQueueForExit(5)) std::_Exit(8);
-        fnd::globalQueue().async([] { std::_Exit(9); });  // refused: never runs
+        queue.async([] { std::_Exit(9); });  // refused: never runs
     }
     std::exit(0);
 }
@@ -224,9 +224,12 @@ const Descriptor& descriptor() {
 
 TEST(GlobalQueue, StoppedForExitItWaitsForWorkUnderWayAndRefusesMore) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(exitrace::exitDuringWork(true), ::testing::ExitedWithCode(0), "");
-    // Without the stop the same exit races the task (what the program did before).
-    EXPECT_EXIT(exitrace::exitDuringWork(false), ::testing::ExitedWithCode(7), "");
+    for (fnd::Queue* queue : {&fnd::globalQueue(), &fnd::serialWorkerQueue()}) {
+        SCOPED_TRACE(queue->label());
+        EXPECT_EXIT(exitrace::exitDuringWork(*queue, true), ::testing::ExitedWithCode(0), "");
+        // Without the stop the same exit races the task (what the program did before).
+        EXPECT_EXIT(exitrace::exitDuringWork(*queue, false), ::testing::ExitedWithCode(7), "");
+    }
 }
 
 namespace niceness {
@@ -234,12 +237,12 @@ namespace niceness {
 // Eight tasks that wait for each other, so that the pool grows beyond the threads started;
 // exits 0 when every one ran at the niceness given.
 [[noreturn]] void tasksSeeTheirNiceness() {
-    constexpr int kNiceness = 7, kTasks = 8;
+    constexpr int kNiceness = 7, kTasks = 8 + 1;  // and one on the serial worker
     fnd::setGlobalWorkersNiceness(kNiceness);
     fnd::startGlobalWorkers();
     std::atomic<int> arrived{0}, right{0};
     for (int i = 0; i < kTasks; ++i)
-        fnd::globalQueue().async([&] {
+        (i == 0 ? fnd::serialWorkerQueue() : fnd::globalQueue()).async([&] {
             if (::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))) == kNiceness) ++right;
             ++arrived;
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -253,9 +256,9 @@ namespace niceness {
 
 }  // namespace niceness
 
-// The program's pool yields the processor to the thread that draws: the threads started and
-// those the pool grows later take on the niceness before their next task (in a process of
-// its own, whose pool stays so).
+// The program's pool yields the processor to the thread that draws: the threads started, those
+// the pool grows later and the serial worker take on the niceness before their next task (in
+// a process of its own, whose pool stays so).
 TEST(GlobalQueue, ItsThreadsTakeOnTheNicenessTheyAreGiven) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(niceness::tasksSeeTheirNiceness(), ::testing::ExitedWithCode(0), "");

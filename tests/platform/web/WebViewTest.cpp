@@ -241,7 +241,7 @@ TEST_F(WebViewTest, HostilePagesFailWithAClearErrorOrDrawWithinTheirCaps) {
     EXPECT_EQ(web->loadLog().size(), loads);
 }
 
-// Holds the pages built on the worker until the test lets them go.
+// Holds the pages built on the serial worker until the test lets them go.
 class Latch {
 public:
     Latch() {
@@ -292,10 +292,11 @@ TEST_F(WebViewTest, TheMainThreadTurnsWhileAPageIsLaidOut) {
         EXPECT_TRUE(web->isLoading());
         EXPECT_TRUE(engine().isLayingOut());
         EXPECT_FALSE(engine().page());
-        // Another page is asked for while the first is held: the first never shows.
+        // Another page is asked for while the first is held: the first never shows. Pages are
+        // built one after another: the second once the first has ended.
         web->loadRequest(ui::URLRequest{server.url("/b.html")});
-        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return latch.entered() == 2; }, 20.0));
         latch.open();
+        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return latch.entered() == 2; }, 20.0));
         settle();
     }
     EXPECT_EQ(shown().title(), "乙");
