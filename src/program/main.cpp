@@ -21,6 +21,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/image/ImageCache.h"
 #include "platform/map/OfflineProvider.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Application.h"
@@ -95,9 +96,10 @@ struct Ending {
         // The store closes last, folding its journal back into the file, so the next start
         // finds it whole.
         DBManager::sharedInstance()->close();
-        // The user defaults' last changes, which workers write, are in their file before
-        // they stop.
+        // What workers write in order, the user defaults' last changes and the pictures'
+        // files, is on the disk before they stop.
         fnd::UserDefaults::standard().synchronize();
+        net::ImageCache::shared().synchronize();
         // Work under way on the pool gets a moment to end (a step of the store's among it);
         // what is still running then (a call waiting on the network) ends with the process.
         return fnd::stopGlobalQueueForExit(kWorkerGrace);

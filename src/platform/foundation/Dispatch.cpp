@@ -19,6 +19,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/RunLoopInternal.h"
@@ -94,13 +95,17 @@ std::size_t processorsAllowed() {
 }
 
 // One thread a processor the process may use: its work is mostly the processor's (pictures,
-// a page's layout). A task may also hold its thread while it waits (a screen's load for the
+// a screen's rows). A task may also hold its thread while it waits (a screen's load for the
 // school's answer): when queued work has waited kWaitBeforeGrowing with none of it started
-// and a busy thread waited meanwhile too, one more thread is made, up to kGrowth times the
+// and a busy thread waited meanwhile too, one more thread is made, up to `growth` times the
 // first ones. Threads that compute, or that other programs keep from the processor, are not
-// helped by more threads: work behind them only waits its turn.
+// helped by more threads: work behind them only waits its turn. With one thread and no
+// growth, its work runs in order.
 class GlobalQueue final : public Queue {
 public:
+    GlobalQueue(std::size_t threads, std::size_t growth, std::string label)
+        : base_(threads), growth_(growth), label_(std::move(label)) {}
+
     void async(Task task) override {
         bool spawn = false, watch = false;
         {
@@ -159,28 +164,29 @@ public:
             .detach();
     }
 
-    std::string label() const override { return "global"; }
+    std::string label() const override { return label_; }
 
     bool idle() {
         std::lock_guard lock(mutex_);
         return pending_.empty() && idle_ == threads_;
     }
 
-    bool stop(double timeoutSeconds) {
+    // Takes no more work; what is queued is handed back, to be dropped unrun.
+    std::deque<Task> refuseWork() {
         std::deque<Task> dropped;
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         stopped_ = true;
         dropped.swap(pending_);
         watched_.notify_all();
-        const bool ended = finished_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
-                                              [&] { return idle_ == threads_; });
-        lock.unlock();
-        dropped.clear();  // outside the lock: a task's captures may post work, now refused
-        return ended;
+        return dropped;
+    }
+
+    bool awaitWorkUnderWay(std::chrono::steady_clock::time_point until) {
+        std::unique_lock lock(mutex_);
+        return finished_.wait_until(lock, until, [&] { return idle_ == threads_; });
     }
 
 private:
-    static constexpr std::size_t kGrowth = 4;
     static constexpr std::chrono::milliseconds kWaitBeforeGrowing{100};
     // A busy thread that used less of the processor than this share of the wait, and is not
     // runnable at its end, was waiting: for the network, a lock, a sleep.
@@ -192,7 +198,7 @@ private:
         bool busy = false;
     };
 
-    std::size_t bound() const { return kGrowth * base_; }
+    std::size_t bound() const { return growth_ * base_; }
 
     void startThread() {
         std::thread([this] { work(); }).detach();
@@ -298,7 +304,8 @@ private:
     std::condition_variable watched_;   // the pool stopped: the watch ends
     std::deque<Task> pending_;
     std::vector<Worker> workers_;
-    const std::size_t base_ = processorsAllowed();
+    const std::size_t base_, growth_;
+    const std::string label_;
     std::size_t threads_ = 0, idle_ = 0;
     std::uint64_t taken_ = 0;  // tasks begun, ever
     bool watching_ = false;
@@ -308,8 +315,20 @@ private:
 };
 
 GlobalQueue& globalPool() {
-    static auto* q = new GlobalQueue;  // threads outlive static destruction
+    static auto* q = new GlobalQueue(processorsAllowed(), 4, "global");  // threads outlive static destruction
     return *q;
+}
+
+GlobalQueue& serialWorker() {
+    static auto* q = new GlobalQueue(1, 1, "serial worker");
+    return *q;
+}
+
+// Both pools' threads are workers alike: the same niceness, pauses and end.
+template <class F>
+void eachPool(F f) {
+    f(globalPool());
+    f(serialWorker());
 }
 
 // The serial queues the calling thread is running work of (innermost last).
@@ -328,11 +347,17 @@ Queue& mainQueue() {
 
 Queue& globalQueue() { return globalPool(); }
 
+Queue& serialWorkerQueue() { return serialWorker(); }
+
 void startGlobalWorkers() { globalPool().startThreads(); }
 
-void setGlobalWorkersNiceness(int niceness) { globalPool().setNiceness(niceness); }
+void setGlobalWorkersNiceness(int niceness) {
+    eachPool([niceness](GlobalQueue& pool) { pool.setNiceness(niceness); });
+}
 
-void pauseGlobalQueueForTesting(bool paused) { globalPool().setPaused(paused); }
+void pauseGlobalQueueForTesting(bool paused) {
+    eachPool([paused](GlobalQueue& pool) { pool.setPaused(paused); });
+}
 
 // ---- serial queues
 //
@@ -471,7 +496,66 @@ bool detail::runsInSerialQueue(const void* queue) {
     return std::find(tHeldQueues.begin(), tHeldQueues.end(), queue) != tHeldQueues.end();
 }
 
-bool stopGlobalQueueForExit(double timeoutSeconds) { return globalPool().stop(timeoutSeconds); }
+// ---- ordered work on the pool
+
+struct OrderedWork::State {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<Task> tasks;
+    bool running = false;  // a thread is running the tasks
+    bool posted = false;   // a turn waits in the pool
+
+    // Runs the tasks in order until none is left; called and returns with the lock held.
+    void runAll(std::unique_lock<std::mutex>& lock) {
+        running = true;
+        while (!tasks.empty()) {
+            Task task = std::move(tasks.front());
+            tasks.pop_front();
+            lock.unlock();
+            runLogged(task, "ordered work");
+            task = nullptr;  // what it captured goes before the next begins
+            lock.lock();
+        }
+        running = false;
+        idle.notify_all();
+    }
+};
+
+OrderedWork::OrderedWork() : state_(std::make_shared<State>()) {}
+
+OrderedWork::~OrderedWork() { wait(); }
+
+void OrderedWork::async(Task task) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->tasks.push_back(std::move(task));
+        if (state_->running || std::exchange(state_->posted, true)) return;
+    }
+    globalQueue().async([weak = std::weak_ptr<State>(state_)] {
+        auto state = weak.lock();
+        if (!state) return;
+        std::unique_lock lock(state->mutex);
+        state->posted = false;
+        if (!state->running) state->runAll(lock);
+    });
+}
+
+void OrderedWork::wait() {
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [&] { return !state_->running; });
+    if (!state_->tasks.empty()) state_->runAll(lock);
+}
+
+bool stopGlobalQueueForExit(double timeoutSeconds) {
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(timeoutSeconds));
+    std::vector<std::deque<Task>> dropped;
+    eachPool([&](GlobalQueue& pool) { dropped.push_back(pool.refuseWork()); });
+    bool ended = true;
+    eachPool([&](GlobalQueue& pool) { ended = pool.awaitWorkUnderWay(until) && ended; });
+    dropped.clear();  // outside the pools' locks: a task's captures may post work, now refused
+    return ended;
+}
 
 void drainQueuesForTesting(double timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() +
@@ -481,7 +565,7 @@ void drainQueuesForTesting(double timeoutSeconds) {
     int quiet = 0;
     while (quiet < 2 && std::chrono::steady_clock::now() < deadline) {
         const bool ran = loop.runOnce(0);
-        if (!ran && globalPool().idle()) {
+        if (!ran && globalPool().idle() && serialWorker().idle()) {
             ++quiet;
         } else {
             quiet = 0;

@@ -13,9 +13,11 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fnd {
@@ -179,10 +181,13 @@ int linkUnnamed(int fd, const std::string& path, std::string& linked) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode, std::string* error) {
-    auto fail = [&](const std::string& what, int e) {
-        if (error) *error = path + ": " + what + ": " + errnoText(e);
-        return false;
+std::optional<PreparedFile> PreparedFile::write(const std::string& path, const std::string& bytes, unsigned mode,
+                                                std::string* error) {
+    PreparedFile file;
+    file.path_ = path;
+    auto failed = [&](const char* what) {
+        file.fail(error, what, errno);
+        return std::nullopt;
     };
     // The bytes go into a file without a name first, so a process killed while writing
     // leaves nothing behind (a secret above all); it gets a temporary name only once whole,
@@ -190,41 +195,60 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes, unsi
     // temporary file does, which removeStaleTemporaryFiles clears after a kill.
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    const bool unnamed = fd >= 0;
-    std::string tmp;
-    if (!unnamed) {
+    file.fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    file.unnamed_ = file.fd_ >= 0;
+    if (!file.unnamed_) {
         std::string tmpl = path + std::string(kTemporaryMark) + std::string(kTemporarySuffix, 'X');
         std::vector<char> name(tmpl.begin(), tmpl.end());
         name.push_back('\0');
-        fd = ::mkstemp(name.data());
-        if (fd < 0) return fail("cannot create a temporary file", errno);
-        tmp = name.data();
+        file.fd_ = ::mkstemp(name.data());
+        if (file.fd_ < 0) return failed("cannot create a temporary file");
+        file.tmp_ = name.data();
     }
-    auto abandon = [&](const std::string& what) {
-        const int e = errno;
-        ::close(fd);
-        if (!tmp.empty()) ::unlink(tmp.c_str());
-        return fail(what, e);
-    };
-    if (::fchmod(fd, mode) != 0) return abandon("cannot set permissions");
-    if (!writeAll(fd, bytes)) return abandon("cannot write");
-    if (::fsync(fd) != 0) return abandon("cannot flush");
-    if (unnamed && linkUnnamed(fd, path, tmp) != 0) {
-        tmp.clear();
-        return abandon("cannot name the file");
+    if (::fchmod(file.fd_, mode) != 0) return failed("cannot set permissions");
+    if (!writeAll(file.fd_, bytes)) return failed("cannot write");
+    if (::fsync(file.fd_) != 0) return failed("cannot flush");
+    return file;
+}
+
+PreparedFile::PreparedFile(PreparedFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      tmp_(std::move(other.tmp_)),
+      fd_(std::exchange(other.fd_, -1)),
+      unnamed_(other.unnamed_) {
+    other.tmp_.clear();
+}
+
+PreparedFile::~PreparedFile() { drop(); }
+
+void PreparedFile::drop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
+    tmp_.clear();
+}
+
+bool PreparedFile::fail(std::string* error, const std::string& what, int e) {
+    drop();
+    if (error) *error = path_ + ": " + what + ": " + errnoText(e);
+    return false;
+}
+
+bool PreparedFile::name(std::string* error) {
+    if (fd_ < 0) return false;
+    if (unnamed_ && linkUnnamed(fd_, path_, tmp_) != 0) {
+        tmp_.clear();
+        return fail(error, "cannot name the file", errno);
     }
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot close", e);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot replace", e);
-    }
+    if (::close(std::exchange(fd_, -1)) != 0) return fail(error, "cannot close", errno);
+    if (::rename(tmp_.c_str(), path_.c_str()) != 0) return fail(error, "cannot replace", errno);
+    tmp_.clear();
     return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode, std::string* error) {
+    auto file = PreparedFile::write(path, bytes, mode, error);
+    return file && file->name(error);
 }
 
 int removeStaleTemporaryFiles(const std::string& folder) {

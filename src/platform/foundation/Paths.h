@@ -1,6 +1,7 @@
 #pragma once
 // Where the program keeps its files.
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace fnd {
@@ -34,6 +35,29 @@ public:
 // has no name while it is written, so a kill leaves no copy of the bytes beside path.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0644,
                          std::string* error = nullptr);
+
+// writeFileAtomically in two steps, for a writer that learns only once the disk has taken
+// the bytes whether the file is still wanted: `write` fills and flushes the file without a
+// name, `name` then puts it at path at once. Dropped unnamed, it leaves nothing.
+class PreparedFile {
+public:
+    static std::optional<PreparedFile> write(const std::string& path, const std::string& bytes, unsigned mode,
+                                             std::string* error = nullptr);
+    PreparedFile(PreparedFile&& other) noexcept;
+    PreparedFile& operator=(PreparedFile&&) = delete;
+    ~PreparedFile();
+    // Once; false (the file dropped) when it cannot.
+    bool name(std::string* error = nullptr);
+
+private:
+    PreparedFile() = default;
+    void drop();
+    bool fail(std::string* error, const std::string& what, int e);
+
+    std::string path_, tmp_;  // tmp_: the named temporary file, once there is one
+    int fd_ = -1;
+    bool unnamed_ = false;
+};
 // Removes the temporary files that writes into folder left when the process was killed
 // ("<name>.tmp-XXXXXX", and the "<name>.plist.XXXXXX" of earlier versions); how many.
 // Only while nothing writes there (at start).

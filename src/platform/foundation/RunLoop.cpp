@@ -1,5 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -34,11 +35,13 @@ struct TimerToken::Impl {
     std::weak_ptr<RunLoop::Impl> loop;
     double interval = 0;
     bool repeats = false;
+    bool whenIdle = false;  // runs once the loop has worked no more for an interval
     Task task;
     // Guarded by the loop's mutex.
     MonoTime due{};
     std::uint64_t seq = 0;
     bool scheduled = false;
+    std::uint64_t workSeen = 0;     // the loop's work count when an idle watch last looked
     std::atomic<bool> done{false};  // cancelled, or a one-shot that has fired
 };
 
@@ -48,6 +51,9 @@ struct RunLoop::Impl {
     std::deque<Task> tasks;
     std::map<std::pair<MonoTime, std::uint64_t>, std::shared_ptr<TimerToken::Impl>> timers;
     std::uint64_t nextSeq = 0;
+    // Posted tasks and delayed calls begun, for the idle watches (not repeating timers: they
+    // poll whether anyone uses the program or not).
+    std::uint64_t work = 0;
     bool woken = false;
     int stopRequests = 0;
     std::atomic<int> depth{0};
@@ -82,6 +88,7 @@ struct RunLoop::Impl {
         auto t = timers.begin()->second;
         timers.erase(timers.begin());
         t->scheduled = false;
+        if (!t->repeats && !t->whenIdle) ++work;
         if (t->repeats) {
             const auto interval = toDuration(t->interval);
             MonoTime next = t->due + interval;
@@ -92,8 +99,17 @@ struct RunLoop::Impl {
         return t;
     }
 
-    static void fire(const std::shared_ptr<TimerToken::Impl>& t) {
+    void fire(const std::shared_ptr<TimerToken::Impl>& t) {
         if (t->done.load()) return;
+        if (t->whenIdle) {
+            std::lock_guard lock(mutex);
+            if (work != t->workSeen) {
+                // Busy in the last period: one more.
+                t->workSeen = work;
+                if (!t->done.load()) schedule(t, Clock::current().monotonic() + toDuration(t->interval));
+                return;
+            }
+        }
         if (!t->repeats) t->done = true;
         runGuarded(t->task, "a timer");
         if (!t->repeats) t->task = nullptr;  // lets go of what the call captured
@@ -105,6 +121,7 @@ struct RunLoop::Impl {
         const MonoTime now = Clock::current().monotonic();
         const bool timerDue = !timers.empty() && timers.begin()->first.first <= now;
         if (!tasks.empty() && !(timerDue && preferTimer)) {
+            ++work;
             Task task = std::move(tasks.front());
             tasks.pop_front();
             preferTimer = true;
@@ -303,15 +320,20 @@ void RunLoop::perform(Task task) {
 
 TimerToken RunLoop::addTimer(double intervalSeconds, bool repeats, Task task) {
     auto t = std::make_shared<TimerToken::Impl>();
-    t->loop = impl_;
     t->repeats = repeats;
     t->interval = repeats && !(intervalSeconds >= kMinRepeatInterval) ? kMinRepeatInterval
                                                                       : std::max(0.0, intervalSeconds);
     t->task = std::move(task);
+    return start(std::move(t));
+}
+
+TimerToken RunLoop::start(std::shared_ptr<TimerToken::Impl> t) {
+    t->loop = impl_;
     const MonoTime due = Clock::current().monotonic() + toDuration(t->interval);
     {
         std::lock_guard lock(impl_->mutex);
         if (impl_->retired) return TimerToken();
+        t->workSeen = impl_->work;
         impl_->schedule(t, due);
         // A loop waiting on another thread recomputes how long it may sleep.
         if (impl_->thread != std::this_thread::get_id()) impl_->woken = true;
@@ -322,6 +344,15 @@ TimerToken RunLoop::addTimer(double intervalSeconds, bool repeats, Task task) {
 
 TimerToken RunLoop::performAfterDelay(double delaySeconds, Task task) {
     return addTimer(delaySeconds, false, std::move(task));
+}
+
+TimerToken RunLoop::performWhenIdle(double idleSeconds, Task task) {
+    auto t = std::make_shared<TimerToken::Impl>();
+    t->whenIdle = true;
+    // NaN too: the shortest period.
+    t->interval = idleSeconds >= kMinRepeatInterval ? std::min(idleSeconds, kLongestDelaySeconds) : kMinRepeatInterval;
+    t->task = std::move(task);
+    return start(std::move(t));
 }
 
 bool RunLoop::runOnce(double maxWaitSeconds) {
@@ -413,7 +444,7 @@ bool fireOneDueTimerOnCurrentLoop() {
         t = impl.takeDueTimer(Clock::current().monotonic());
     }
     if (!t) return false;
-    RunLoop::Impl::fire(t);
+    impl.fire(t);
     return true;
 }
 

@@ -54,6 +54,11 @@ public:
     // Timers fire on this loop's thread, measured on Clock::current().monotonic().
     [[nodiscard]] TimerToken addTimer(double intervalSeconds, bool repeats, Task task);
     [[nodiscard]] TimerToken performAfterDelay(double delaySeconds, Task task);
+    // Runs task once the loop has run no posted work and no delayed call for idleSeconds
+    // (between one and two times that after its last): repeating timers, which poll whether
+    // or not anyone uses the program, do not count. Busy meanwhile, it looks again one
+    // period later; idle, it wakes the loop once.
+    [[nodiscard]] TimerToken performWhenIdle(double idleSeconds, Task task);
 
     // Runs what is due now, waiting at most maxWaitSeconds (real time) for something to
     // arrive first. Returns true if anything ran.
@@ -78,6 +83,7 @@ public:
 
 private:
     RunLoop();
+    TimerToken start(std::shared_ptr<TimerToken::Impl> timer);
     std::shared_ptr<Impl> impl_;
     friend struct detail::RunLoopAccess;
 };

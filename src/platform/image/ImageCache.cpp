@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "platform/foundation/Paths.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/net/Http.h"
@@ -15,10 +17,6 @@ ImageCache& ImageCache::shared() {
     return *cache;
 }
 
-ImageCache::ImageCache(std::string folder) : folder_(std::move(folder)) {}
-
-std::string ImageCache::pathForKey(const std::string& key) const { return folder_ + "/" + sha256Hex(key); }
-
 namespace {
 
 // The pictures sit in the documents folder, which holds only the user's own files.
@@ -27,7 +25,71 @@ constexpr unsigned kFileMode = 0600;
 
 std::size_t costOf(const ImagePtr& image) { return image ? image->rgba.size() : 0; }
 
+std::string fileFor(const std::string& folder, const std::string& key) { return folder + "/" + sha256Hex(key); }
+
+std::mutex gWriteHookMutex;
+std::function<void()> gWriteHook;
+
+void writeHook() {
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(gWriteHookMutex);
+        hook = gWriteHook;
+    }
+    if (hook) hook();
+}
+
 }  // namespace
+
+// The files: each waits for the disk on a worker, and is named only if it is still wanted
+// then, under the lock a removal and a clear take, so none lands after them.
+struct ImageCache::Disk {
+    struct Queued {
+        std::uint64_t write = 0;
+        ImagePtr image;                            // to be encoded as PNG, or
+        std::shared_ptr<const std::string> bytes;  // as downloaded
+    };
+
+    explicit Disk(std::string f) : folder(std::move(f)) {}
+
+    const std::string folder;
+    std::mutex mutex;
+    std::map<std::string, Queued> queued;  // the latest write of each key not written yet
+    std::uint64_t writes = 0;
+
+    std::optional<Queued> queuedFor(const std::string& key) {
+        std::lock_guard lock(mutex);
+        auto it = queued.find(key);
+        return it == queued.end() ? std::nullopt : std::optional<Queued>(it->second);
+    }
+
+    void write(const std::string& key, std::uint64_t write) {
+        auto what = queuedFor(key);
+        if (!what || what->write != write) return;  // a later write, a removal or a clear
+        const std::string encoded = what->bytes ? std::string() : encodePNG(*what->image);
+        const std::string& bytes = what->bytes ? *what->bytes : encoded;
+        auto file = !bytes.empty() && fnd::Paths::makeDirectories(folder, kFolderMode)
+                        ? fnd::PreparedFile::write(fileFor(folder, key), bytes, kFileMode)
+                        : std::nullopt;
+        if (file) writeHook();
+        std::lock_guard lock(mutex);
+        auto it = queued.find(key);
+        if (it == queued.end() || it->second.write != write) return;  // the file goes unnamed
+        if (file) file->name();
+        queued.erase(it);
+    }
+};
+
+ImageCache::ImageCache(std::string folder) : folder_(std::move(folder)), disk_(std::make_shared<Disk>(folder_)) {}
+
+ImageCache::~ImageCache() = default;
+
+std::string ImageCache::pathForKey(const std::string& key) const { return fileFor(folder_, key); }
+
+void ImageCache::setWriteHookForTesting(std::function<void()> hook) {
+    std::lock_guard lock(gWriteHookMutex);
+    gWriteHook = std::move(hook);
+}
 
 void ImageCache::forget(const std::string& key) {
     if (auto it = memory_.find(key); it != memory_.end()) {
@@ -66,11 +128,7 @@ void ImageCache::storeImage(ImagePtr image, const std::string& key, bool toDisk)
         std::lock_guard lock(mutex_);
         remember(key, image);
     }
-    if (toDisk) {
-        auto bytes = encodePNG(*image);
-        if (!bytes.empty() && fnd::Paths::makeDirectories(folder_, kFolderMode))
-            fnd::writeFileAtomically(pathForKey(key), bytes, kFileMode);
-    }
+    if (toDisk) queueWrite(key, std::move(image), nullptr);
 }
 
 void ImageCache::storeImageData(const std::string& bytes, ImagePtr image, const std::string& key) {
@@ -78,9 +136,22 @@ void ImageCache::storeImageData(const std::string& bytes, ImagePtr image, const 
         std::lock_guard lock(mutex_);
         remember(key, image);
     }
-    if (!bytes.empty() && fnd::Paths::makeDirectories(folder_, kFolderMode))
-        fnd::writeFileAtomically(pathForKey(key), bytes, kFileMode);
+    if (!bytes.empty()) queueWrite(key, std::move(image), std::make_shared<const std::string>(bytes));
 }
+
+void ImageCache::queueWrite(const std::string& key, ImagePtr image, std::shared_ptr<const std::string> bytes) {
+    // The disk's wait (tens of milliseconds when it is busy) is a worker's: the caller is
+    // mostly the main thread, in a tap or a scroll.
+    std::uint64_t write = 0;
+    {
+        std::lock_guard lock(disk_->mutex);
+        write = ++disk_->writes;
+        disk_->queued[key] = Disk::Queued{write, std::move(image), std::move(bytes)};
+    }
+    writes_.async([disk = disk_, key, write] { disk->write(key, write); });
+}
+
+void ImageCache::synchronize() { writes_.wait(); }
 
 ImagePtr ImageCache::imageFromMemoryCacheForKey(const std::string& key) const {
     std::lock_guard lock(mutex_);
@@ -92,18 +163,22 @@ ImagePtr ImageCache::imageFromMemoryCacheForKey(const std::string& key) const {
 
 ImagePtr ImageCache::imageFromDiskCacheForKey(const std::string& key) {
     if (auto hit = imageFromMemoryCacheForKey(key)) return hit;
-    std::string bytes;
-    if (!fnd::readFile(pathForKey(key), bytes)) return nullptr;
-    auto decoded = decodeImage(bytes);
-    if (!decoded) return nullptr;
-    auto image = std::make_shared<const ui::Image>(std::move(*decoded));
+    const auto queued = disk_->queuedFor(key);
+    ImagePtr image = queued ? queued->image : nullptr;
+    if (!image) {
+        std::string read;
+        if (!queued && !fnd::readFile(pathForKey(key), read)) return nullptr;
+        auto decoded = decodeImage(queued ? *queued->bytes : read);
+        if (!decoded) return nullptr;
+        image = std::make_shared<const ui::Image>(std::move(*decoded));
+    }
     std::lock_guard lock(mutex_);
     remember(key, image);
     return image;
 }
 
 bool ImageCache::diskImageExistsWithKey(const std::string& key) const {
-    return ::access(pathForKey(key).c_str(), F_OK) == 0;
+    return disk_->queuedFor(key) || ::access(pathForKey(key).c_str(), F_OK) == 0;
 }
 
 void ImageCache::removeImageForKey(const std::string& key, bool fromDisk) {
@@ -111,7 +186,10 @@ void ImageCache::removeImageForKey(const std::string& key, bool fromDisk) {
         std::lock_guard lock(mutex_);
         forget(key);
     }
-    if (fromDisk) ::unlink(pathForKey(key).c_str());
+    if (!fromDisk) return;
+    std::lock_guard lock(disk_->mutex);
+    disk_->queued.erase(key);
+    ::unlink(pathForKey(key).c_str());
 }
 
 void ImageCache::clearMemory() {
@@ -121,6 +199,8 @@ void ImageCache::clearMemory() {
 }
 
 void ImageCache::clearDisk() {
+    std::lock_guard lock(disk_->mutex);
+    disk_->queued.clear();
     // Only the files this cache names (64 hex digits) go; the folder itself stays.
     if (DIR* dir = ::opendir(folder_.c_str())) {
         while (dirent* entry = ::readdir(dir)) {

@@ -1,6 +1,8 @@
 #pragma once
 // Image download and cache: a memory cache and a disk cache under the documents folder.
-// Disk files are named by a hash of the key, never by the key itself.
+// Disk files are named by a hash of the key, never by the key itself. They are written by
+// the worker pool, one after another in the order stored; until its file is written a
+// picture comes from what was stored.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -10,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/ui/Image.h"
 
 namespace net {
@@ -21,6 +24,7 @@ public:
     // The process's cache, in <documents>/Library/Caches/ImageCache.
     static ImageCache& shared();
     explicit ImageCache(std::string folder);
+    ~ImageCache();  // once its files are written
 
     const std::string& folder() const { return folder_; }
     // The file that holds key on disk.
@@ -31,18 +35,28 @@ public:
     // Keeps downloaded bytes as they are on disk and the decoded image in memory.
     void storeImageData(const std::string& bytes, ImagePtr image, const std::string& key);
     ImagePtr imageFromMemoryCacheForKey(const std::string& key) const;
-    // Memory first, then disk (a disk hit is put into memory).
+    // Memory first, then disk (a disk hit is put into memory); a file not written yet is
+    // what was stored.
     ImagePtr imageFromDiskCacheForKey(const std::string& key);
-    bool diskImageExistsWithKey(const std::string& key) const;
+    bool diskImageExistsWithKey(const std::string& key) const;  // written or to be
+    // A removal and a clear take the files at once, and those not written yet with them.
     void removeImageForKey(const std::string& key, bool fromDisk = true);
     void clearMemory();
     void clearDisk();
+    // Returns once the files stored so far are written (the program's end).
+    void synchronize();
+    // Called on the writing thread with a file's bytes on the disk, before the file is named
+    // (tests: a removal meanwhile).
+    static void setWriteHookForTesting(std::function<void()> hook);
 
     // Pixel bytes the memory cache keeps at most; the images used longest ago go first
     // (they stay on disk).
     void setMaxMemoryCost(std::size_t bytes);
 
 private:
+    struct Disk;
+    void queueWrite(const std::string& key, ImagePtr image, std::shared_ptr<const std::string> bytes);
+
     // With mutex_ held.
     void remember(const std::string& key, ImagePtr image);
     void forget(const std::string& key);
@@ -54,6 +68,8 @@ private:
     mutable std::uint64_t useCounter_ = 0;
     std::size_t memoryCost_ = 0;
     std::size_t maxMemoryCost_ = 64u * 1024u * 1024u;
+    std::shared_ptr<Disk> disk_;
+    fnd::OrderedWork writes_;  // after disk_: destroyed first, once they are done
 };
 
 // Cancels its load when destroyed: a view holds the token of its current load, so a view

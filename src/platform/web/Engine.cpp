@@ -2,14 +2,13 @@
 
 #include "platform/net/TextUtil.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string_view>
 #include <utility>
 
+#include "platform/foundation/Allocator.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -139,21 +138,17 @@ PageEngine::PageEngine(Host& host, net::ImageManager& pictures)
 
 PageEngine::~PageEngine() {
     cancelWork();
-    discard(std::move(page_), true);
+    // The pages' building and layout leave what they took free in the serial worker's heap
+    // (an article of 200 KB some 25 MB), which glibc keeps: given back once the program is
+    // idle. Not at once, nor for each page replaced: the next article's layout would pay
+    // again for touching it.
+    if (page_) fnd::giveBackFreeMemoryWhenIdle();
+    discard(std::move(page_));
 }
 
-void PageEngine::discard(std::unique_ptr<Page> page, bool last) {
-    if (!page) return;
+void PageEngine::discard(std::unique_ptr<Page> page) {
     // Taking a large page apart takes time too: the worker does it.
-    fnd::globalQueue().async([page = std::shared_ptr<Page>(std::move(page)), last]() mutable {
-        page.reset();
-        // A page's building and layout leave what they took free in the heap of each worker
-        // that made one (an article of 200 KB some 25 MB), held there for good: the engine's
-        // last page gives it back. Not each page replaced: the next layout would pay again
-        // for touching it. The main heap keeps some free at its top, where frames allocate.
-        constexpr std::size_t kKeptAtTheMainHeapsTop = std::size_t{8} << 20;
-        if (last) ::malloc_trim(kKeptAtTheMainHeapsTop);
-    });
+    if (page) fnd::globalQueue().async([page = std::shared_ptr<Page>(std::move(page))] {});
 }
 
 void PageEngine::stop() {
@@ -288,8 +283,10 @@ void PageEngine::build(std::shared_ptr<const Source> source, bool forLoad, std::
     const bool scales = scales_;
     const PageBudget budget = budget_;
     std::weak_ptr<int> alive = alive_;
-    fnd::globalQueue().async([source, cancelled, cache, view, scales, budget, alive, known = std::move(known),
-                              then = std::move(then)]() mutable {
+    // Every page on the one serial worker: what a page's building and layout leave free stays
+    // in that thread's heap for the next page, not some 25 MB in the heap of each worker.
+    fnd::serialWorkerQueue().async([source, cancelled, cache, view, scales, budget, alive, known = std::move(known),
+                                    then = std::move(then)]() mutable {
         std::function<void()> hook;
         {
             std::lock_guard lock(gBuildHookMutex);
@@ -335,7 +332,7 @@ void PageEngine::prepare(std::function<std::string()> read) {
     workForLoad_ = true;
     std::weak_ptr<int> alive = alive_;
     // The engine is reached only back on the main thread, while it lives.
-    fnd::globalQueue().async([this, alive, cancelled, read = std::move(read)] {
+    fnd::serialWorkerQueue().async([this, alive, cancelled, read = std::move(read)] {
         auto html = std::make_shared<const std::string>(read());
         auto survey = std::make_shared<const PageSurvey>(surveyPage(*html));
         fnd::RunLoop::main().perform([this, alive, cancelled, html, survey] {

@@ -75,8 +75,7 @@ private:
     void requestRelayout();
     // Takes a freshly built page for the one on show and asks for its pictures.
     void adopt(std::shared_ptr<const Source> source, Built& built);
-    // Takes the page apart on a worker; the engine's `last` gives the memory back too.
-    static void discard(std::unique_ptr<Page> page, bool last = false);
+    static void discard(std::unique_ptr<Page> page);
     void pictureCame(const std::string& url, net::ImagePtr image);
 
     Host& host_;

@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +50,44 @@ TEST(SerialQueue, RunsWorkFromEightThreadsOneAtATimeInOrderPerThread) {
     for (int t = 0; t < 8; ++t) {
         ASSERT_EQ(seen[t].size(), static_cast<size_t>(kPerThread));
         for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(seen[t][i], i);
+    }
+}
+
+// Work queued from eight threads runs one task at a time, each thread's in its order, on the
+// pool; what no worker has begun when the caller waits (a paused pool) runs on the caller.
+TEST(OrderedWork, RunsOneTaskAtATimeInOrderOnThePoolOrOnTheWaitingCaller) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused pool" : "running pool");
+        OrderedWork work;
+        pauseGlobalQueueForTesting(paused);
+        std::atomic<int> inside{0};
+        std::atomic<bool> overlap{false};
+        std::vector<std::vector<int>> seen(8);
+        std::vector<std::thread::id> ranOn;  // guarded by the work itself
+        std::vector<std::thread> threads;
+        constexpr int kPerThread = 100;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kPerThread; ++i)
+                    work.async([&, t, i] {
+                        if (inside.fetch_add(1) != 0) overlap = true;
+                        seen[t].push_back(i);
+                        ranOn.push_back(std::this_thread::get_id());
+                        std::this_thread::yield();
+                        inside.fetch_sub(1);
+                    });
+            });
+        for (auto& th : threads) th.join();
+        if (!paused) drainQueuesForTesting();
+        work.wait();
+        pauseGlobalQueueForTesting(false);
+        EXPECT_FALSE(overlap);
+        for (int t = 0; t < 8; ++t) {
+            ASSERT_EQ(seen[t].size(), static_cast<std::size_t>(kPerThread));
+            for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(seen[t][i], i);
+        }
+        const auto onCaller = std::count(ranOn.begin(), ranOn.end(), std::this_thread::get_id());
+        EXPECT_EQ(onCaller, paused ? 8 * kPerThread : 0);
     }
 }
 
@@ -162,10 +201,10 @@ const Descriptor& descriptor() {
     return d;
 }
 
-[[noreturn]] void exitDuringWork(bool stopFirst) {
+[[noreturn]] void exitDuringWork(fnd::Queue& queue, bool stopFirst) {
     (void)descriptor();
     std::atomic<bool> started{false};
-    fnd::globalQueue().async([&started] {
+    queue.async([&started] {
         started = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
         while (std::chrono::steady_clock::now() < until) {
@@ -176,7 +215,7 @@ const Descriptor& descriptor() {
     while (!started) std::this_thread::yield();
     if (stopFirst) {
         if (!fnd::stopGlobalQueueForExit(5)) std::_Exit(8);
-        fnd::globalQueue().async([] { std::_Exit(9); });  // refused: never runs
+        queue.async([] { std::_Exit(9); });  // refused: never runs
     }
     std::exit(0);
 }
@@ -185,9 +224,12 @@ const Descriptor& descriptor() {
 
 TEST(GlobalQueue, StoppedForExitItWaitsForWorkUnderWayAndRefusesMore) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(exitrace::exitDuringWork(true), ::testing::ExitedWithCode(0), "");
-    // Without the stop the same exit races the task (what the program did before).
-    EXPECT_EXIT(exitrace::exitDuringWork(false), ::testing::ExitedWithCode(7), "");
+    for (fnd::Queue* queue : {&fnd::globalQueue(), &fnd::serialWorkerQueue()}) {
+        SCOPED_TRACE(queue->label());
+        EXPECT_EXIT(exitrace::exitDuringWork(*queue, true), ::testing::ExitedWithCode(0), "");
+        // Without the stop the same exit races the task (what the program did before).
+        EXPECT_EXIT(exitrace::exitDuringWork(*queue, false), ::testing::ExitedWithCode(7), "");
+    }
 }
 
 namespace niceness {
@@ -195,12 +237,12 @@ namespace niceness {
 // Eight tasks that wait for each other, asleep, so that the pool grows beyond the threads
 // started; exits 0 when every one ran at the niceness given.
 [[noreturn]] void tasksSeeTheirNiceness() {
-    constexpr int kNiceness = 7, kTasks = 8;
+    constexpr int kNiceness = 7, kTasks = 8 + 1;  // and one on the serial worker
     fnd::setGlobalWorkersNiceness(kNiceness);
     fnd::startGlobalWorkers();
     std::atomic<int> arrived{0}, right{0};
     for (int i = 0; i < kTasks; ++i)
-        fnd::globalQueue().async([&] {
+        (i == 0 ? fnd::serialWorkerQueue() : fnd::globalQueue()).async([&] {
             if (::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid))) == kNiceness) ++right;
             ++arrived;
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -215,9 +257,9 @@ namespace niceness {
 
 }  // namespace niceness
 
-// The program's pool yields the processor to the thread that draws: the threads started and
-// those the pool grows later take on the niceness before their next task (in a process of
-// its own, whose pool stays so).
+// The program's pool yields the processor to the thread that draws: the threads started, those
+// the pool grows later and the serial worker take on the niceness before their next task (in
+// a process of its own, whose pool stays so).
 TEST(GlobalQueue, ItsThreadsTakeOnTheNicenessTheyAreGiven) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(niceness::tasksSeeTheirNiceness(), ::testing::ExitedWithCode(0), "");

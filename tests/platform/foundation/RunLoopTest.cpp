@@ -146,6 +146,56 @@ TEST(RunLoop, TimersKeepTheirRemainingTimeWhenAClockIsInstalled) {
     EXPECT_TRUE(fired);
 }
 
+// A call for when the loop is idle comes a period or up to two after the loop's last posted
+// work or delayed call; a repeating poll does not hold it off, and once it ran nothing of it
+// is left to wake the loop.
+TEST(RunLoop, IdleCallComesOnlyAfterAPeriodWithoutWork) {
+    struct Case {
+        const char* name;
+        std::vector<double> posted;  // seconds at which work is posted and run
+        double delayedCall;          // a one-shot delayed call's time; 0: none
+        bool poll;                   // a repeating timer every second throughout
+        double comes;                // when the idle call runs
+    };
+    const Case cases[] = {
+        {"idle throughout", {}, 0, false, 10},
+        {"a poll every second", {}, 0, true, 10},
+        {"posted work until 24 s", {4, 8, 12, 16, 20, 24}, 0, true, 40},
+        {"posted work at 9.5 s", {9.5}, 0, false, 20},
+        {"a delayed call at 5 s", {}, 5, false, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedManualClock clock;
+        RunLoop& loop = RunLoop::current();
+        const MonoTime start = clock->monotonic();
+        auto now = [&] { return Seconds(clock->monotonic() - start).count(); };
+        std::vector<double> came;
+        int polls = 0;
+        TimerToken idle = loop.performWhenIdle(10, [&] { came.push_back(now()); });
+        TimerToken poll = c.poll ? loop.addTimer(1, true, [&] { ++polls; }) : TimerToken();
+        TimerToken delayed = c.delayedCall > 0 ? loop.performAfterDelay(c.delayedCall, [] {}) : TimerToken();
+        for (int step = 1; step <= 200; ++step) {
+            clock->advance(0.5);
+            for (double at : c.posted)
+                if (at == now()) {
+                    loop.perform([] {});
+                    EXPECT_TRUE(loop.runOnce(0));
+                }
+        }
+        ASSERT_EQ(came.size(), 1u);
+        EXPECT_DOUBLE_EQ(came[0], c.comes);
+        EXPECT_FALSE(idle.active());
+        EXPECT_EQ(polls, c.poll ? 100 : 0);
+    }
+    // Cancelled, it never comes.
+    ScopedManualClock clock;
+    bool came = false;
+    RunLoop::current().performWhenIdle(1, [&] { came = true; }).cancel();
+    clock->advance(5);
+    EXPECT_FALSE(came);
+}
+
 TEST(RunLoop, ExceptionEscapingATaskIsLoggedAndTheLoopGoesOn) {
     LogCapture log;
     RunLoop& loop = RunLoop::current();

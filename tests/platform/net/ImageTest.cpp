@@ -1,8 +1,16 @@
 // Image decoding, encoding and scaling, the disk and memory cache, and URL loading.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/image/ImageCache.h"
 #include "platform/image/ImageCodec.h"
@@ -134,6 +142,7 @@ TEST(ImageCache, KeysNeverLeaveTheFolder) {
         EXPECT_EQ(path.find(key.empty() ? "\x01" : key), std::string::npos) << key;
         EXPECT_TRUE(cache.diskImageExistsWithKey(key)) << key;
     }
+    cache.synchronize();
     std::size_t files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path)) files += e.is_regular_file();
     EXPECT_EQ(files, 5u);
@@ -141,6 +150,99 @@ TEST(ImageCache, KeysNeverLeaveTheFolder) {
     cache.clearMemory();
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     EXPECT_FALSE(cache.imageFromDiskCacheForKey("a/b/c"));
+}
+
+// What the disk holds for each key once the files stored are written, whatever the order of
+// stores, removals and clears before; until then a picture comes from what was stored.
+TEST(ImageCache, FilesAreWrittenLaterInOrderAndNoneAfterARemovalOrAClear) {
+    const auto one = std::make_shared<const ui::Image>(checker(3, 2));
+    const auto two = std::make_shared<const ui::Image>(checker(2, 5));
+    const std::string downloaded = net::encodePNG(*two);
+    enum Step { StoreOne, StoreTwoAsDownloaded, StoreTwo, Remove, RemoveFromMemory, Clear };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;  // on one key
+        net::ImagePtr onDisk;     // what its file holds at the end; none: no file
+    };
+    const Case cases[] = {
+        {"stored", {StoreOne}, one},
+        {"stored as downloaded", {StoreTwoAsDownloaded}, two},
+        {"stored twice", {StoreOne, StoreTwo}, two},
+        {"stored, removed", {StoreOne, Remove}, nullptr},
+        {"stored, removed from memory only", {StoreOne, RemoveFromMemory}, one},
+        {"stored, cleared", {StoreOne, Clear}, nullptr},
+        {"stored, cleared, stored", {StoreOne, Clear, StoreTwo}, two},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        net::ImageCache cache(dir.path + "/cache");
+        fnd::pauseGlobalQueueForTesting(true);  // no worker writes meanwhile
+        for (const Step step : c.steps) {
+            switch (step) {
+            case StoreOne: cache.storeImage(one, "k"); break;
+            case StoreTwoAsDownloaded: cache.storeImageData(downloaded, nullptr, "k"); break;
+            case StoreTwo: cache.storeImage(two, "k"); break;
+            case Remove: cache.removeImageForKey("k"); break;
+            case RemoveFromMemory: cache.removeImageForKey("k", false); break;
+            case Clear: cache.clearDisk(); break;
+            }
+        }
+        EXPECT_FALSE(std::filesystem::exists(cache.pathForKey("k")));
+        cache.clearMemory();
+        const auto before = cache.imageFromDiskCacheForKey("k");
+        EXPECT_EQ(cache.diskImageExistsWithKey("k"), c.onDisk != nullptr);
+        EXPECT_EQ(before ? std::optional(*before) : std::nullopt, c.onDisk ? std::optional(*c.onDisk) : std::nullopt);
+        // The program's end writes them, even with no worker to take them.
+        cache.synchronize();
+        fnd::pauseGlobalQueueForTesting(false);
+        std::string bytes;
+        ASSERT_EQ(fnd::readFile(cache.pathForKey("k"), bytes), c.onDisk != nullptr);
+        if (c.onDisk) {
+            EXPECT_EQ(net::decodeImage(bytes), std::optional(*c.onDisk));
+        }
+        std::size_t files = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path)) files += e.is_regular_file();
+        EXPECT_EQ(files, c.onDisk ? 1u : 0u);  // and no temporary one beside it
+    }
+}
+
+// A removal or a clear while a worker waits for the disk with a file's bytes: the file never
+// gets its name (a logout's clear: nothing of the student who left lands after it).
+TEST(ImageCache, AFileUnderWayIsDroppedByARemovalOrAClear) {
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "clear" : "removal");
+        TempDir dir;
+        net::ImageCache cache(dir.path + "/cache");
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool flushed = false, goOn = false;
+        std::thread::id writer;
+        net::ImageCache::setWriteHookForTesting([&] {
+            std::unique_lock lock(mutex);
+            flushed = true;
+            writer = std::this_thread::get_id();
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return goOn; });
+        });
+        cache.storeImage(std::make_shared<const ui::Image>(checker(4, 4)), "k");
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return flushed; }));
+        }
+        EXPECT_NE(writer, std::this_thread::get_id());
+        if (clear) cache.clearDisk();
+        else cache.removeImageForKey("k");
+        {
+            std::lock_guard lock(mutex);
+            goOn = true;
+        }
+        changed.notify_all();
+        cache.synchronize();
+        net::ImageCache::setWriteHookForTesting(nullptr);
+        EXPECT_FALSE(cache.diskImageExistsWithKey("k"));
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path + "/cache"));
+    }
 }
 
 TEST(ImageManager, LoadsIntoAViewWithPlaceholderThenServesFromTheCache) {

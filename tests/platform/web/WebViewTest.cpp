@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/foundation/Allocator.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -240,7 +241,7 @@ TEST_F(WebViewTest, HostilePagesFailWithAClearErrorOrDrawWithinTheirCaps) {
     EXPECT_EQ(web->loadLog().size(), loads);
 }
 
-// Holds the pages built on the worker until the test lets them go.
+// Holds the pages built on the serial worker until the test lets them go.
 class Latch {
 public:
     Latch() {
@@ -291,10 +292,11 @@ TEST_F(WebViewTest, TheMainThreadTurnsWhileAPageIsLaidOut) {
         EXPECT_TRUE(web->isLoading());
         EXPECT_TRUE(engine().isLayingOut());
         EXPECT_FALSE(engine().page());
-        // Another page is asked for while the first is held: the first never shows.
+        // Another page is asked for while the first is held: the first never shows. Pages are
+        // built one after another: the second once the first has ended.
         web->loadRequest(ui::URLRequest{server.url("/b.html")});
-        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return latch.entered() == 2; }, 20.0));
         latch.open();
+        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return latch.entered() == 2; }, 20.0));
         settle();
     }
     EXPECT_EQ(shown().title(), "乙");
@@ -327,6 +329,34 @@ TEST_F(WebViewTest, TheMainThreadTurnsWhileAPageIsLaidOut) {
         ui::test::runUntilIdle();
         EXPECT_TRUE(told->events.empty());
     }
+}
+
+// Articles read one after another: what their pages left free in the heaps is given back
+// once the program has been idle a while, not as each reader closes, when the next
+// article's layout would touch it anew.
+TEST_F(WebViewTest, WhatPagesLeaveFreeIsGivenBackOnceTheProgramIsIdle) {
+    fnd::ScopedManualClock clock;
+    // Whatever earlier pages asked for is given back first.
+    ui::test::advance(3 * fnd::kIdleBeforeGivingBackSeconds);
+    fnd::drainQueuesForTesting();
+    const int before = fnd::freeMemoryGivenBackForTesting();
+    for (int i = 0; i < 4; ++i) {
+        web->loadHTMLStringBaseURL(page("<p>第" + std::to_string(i) + "篇</p>"), "http://school.example/a.html");
+        settle();
+        ASSERT_TRUE(engine().page());
+        web->removeFromSuperview();
+        web = std::make_shared<ui::WebView>(ui::Rect(0, 0, 320, 400));
+        fnd::drainQueuesForTesting();
+        ui::test::advance(fnd::kIdleBeforeGivingBackSeconds / 2);  // the student picks the next one
+    }
+    fnd::drainQueuesForTesting();
+    EXPECT_EQ(fnd::freeMemoryGivenBackForTesting(), before);
+    ui::test::advance(2 * fnd::kIdleBeforeGivingBackSeconds);
+    fnd::drainQueuesForTesting();
+    EXPECT_EQ(fnd::freeMemoryGivenBackForTesting(), before + 1);
+    ui::test::advance(10 * fnd::kIdleBeforeGivingBackSeconds);
+    fnd::drainQueuesForTesting();
+    EXPECT_EQ(fnd::freeMemoryGivenBackForTesting(), before + 1);
 }
 
 // Pages of a few kilobytes that held the whole program: each ends drawn or given up (those
