@@ -18,8 +18,8 @@ std::shared_ptr<ui::TabBarController> inTabContainer(const ui::ViewControllerPtr
     return tabs;
 }
 
-::testing::AssertionResult endShowsAboveBar(const ui::ViewPtr& window, ui::TableView& list, ui::View& bar,
-                                            double scale, const std::string& name) {
+::testing::AssertionResult endShowsAboveBar(const ui::ViewPtr& window, ui::TableView& list, ui::View& bar, double scale,
+                                            const std::string& name) {
     list.setContentOffset(list.maximumContentOffset());
     window->layoutIfNeeded();
     list.layoutIfNeeded();
@@ -33,9 +33,11 @@ std::shared_ptr<ui::TabBarController> inTabContainer(const ui::ViewControllerPtr
     const ui::Rect shown = list.convertRectToView(list.bounds(), nullptr);
     const ui::Rect over = bar.convertRectToView(bar.bounds(), nullptr);
     if (end.maxY() > shown.maxY() + 1e-6)
-        return ::testing::AssertionFailure() << "the end reaches " << end.maxY() << ", the list shows to " << shown.maxY();
+        return ::testing::AssertionFailure()
+               << "the end reaches " << end.maxY() << ", the list shows to " << shown.maxY();
     if (end.maxY() > over.minY() + 1e-6)
-        return ::testing::AssertionFailure() << "the end reaches " << end.maxY() << ", the bar starts at " << over.minY();
+        return ::testing::AssertionFailure()
+               << "the end reaches " << end.maxY() << ", the bar starts at " << over.minY();
 
     render::Options options;
     options.scale = scale;

@@ -19,7 +19,7 @@ std::shared_ptr<ui::TabBarController> inTabContainer(const ui::ViewControllerPtr
 // Scrolls `list` to its end and draws `window` at `scale`, with `bar` and without it: the
 // end lies within what shows of the list and above the bar, and the bar changes none of its
 // pixels. On a failure the picture goes to render-output/<name>.png.
-::testing::AssertionResult endShowsAboveBar(const ui::ViewPtr& window, ui::TableView& list, ui::View& bar,
-                                            double scale, const std::string& name);
+::testing::AssertionResult endShowsAboveBar(const ui::ViewPtr& window, ui::TableView& list, ui::View& bar, double scale,
+                                            const std::string& name);
 
 }  // namespace campus_test
