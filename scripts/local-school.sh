@@ -11,11 +11,14 @@ build_client() {
   if [ -x build/run/src/program/campus ]; then
     echo "run: bringing the optimised build of $* up to date on $jobs cores (seconds, unless much has changed)"
   else
-    # A first build is about 6 minutes of one core's work (372 s of CPU on eight cores, 50 s
-    # wall), and its start and end take some 15 s more whatever the cores: measured from a
-    # fresh clone with an empty compiler cache, 170 s to the window on two cores of a quiet
-    # machine, 50 s of build on eight. Other work on the same cores makes it longer.
-    minutes=$(( (360 / jobs + 15 + 30) / 60 ))
+    # A first build is about 11 minutes of one core's work (667 s of CPU on eight cores), its
+    # longest chain of steps takes some 100 s whatever the cores, and the start and end some
+    # 15 s more: measured from a fresh clone with an empty compiler cache, 331 s to the
+    # window on two cores of a quiet machine, 105 s of build on eight. Other work on the
+    # same cores makes it longer.
+    local seconds=$(( 640 / jobs ))
+    [ "$seconds" -ge 100 ] || seconds=100
+    minutes=$(( (seconds + 15 + 30) / 60 ))
     [ "$minutes" -ge 1 ] || minutes=1
     echo "run: building $* for the first time, optimised, on $jobs cores: about $minutes minutes, more while other work shares them (later runs only what changed)"
   fi

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/device/SecretStore.h"
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -204,17 +204,15 @@ void StudentSession::save() {
     auto& secrets = device::SecretStore::shared();
     if (now.loginpass) secrets.setSecret(kPasswordSecretName, *now.loginpass);
     else secrets.removeSecret(kPasswordSecretName);
-    std::string error;
-    if (!fnd::writePropertyList(dataFilePath(), fnd::Value(dict), &error, kSessionFileMode))
-        fnd::Log::line("saveUserData: " + error);
+    fnd::writePropertyListLater(dataFilePath(), fnd::Value(dict), kSessionFileMode, "saveUserData: ");
 }
 
 bool StudentSession::load() {
     const std::string path = dataFilePath();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return false;
     std::string error;
-    const std::optional<fnd::Value> file = fnd::readPropertyList(path, &error);
+    bool absent = false;
+    const std::optional<fnd::Value> file = fnd::readPropertyListAsWritten(path, &error, &absent);
+    if (absent) return false;
     if (!file || !file->isMap())
         fnd::Log::line("loadUserData: " + (file ? path + ": no dictionary" : error) + "; no saved session");
     const fnd::ValueMap empty;
@@ -254,7 +252,9 @@ bool StudentSession::load() {
 void StudentSession::migratePasswordOutOf(const std::string& filePath, fnd::ValueMap dict,
                                           const std::string& password) {
     PasswordMasker::instance().remember(password);
-    if (!device::SecretStore::shared().setSecret(kPasswordSecretName, password)) return;  // keep the file whole
+    // At once: the file keeps the password until the store surely has it.
+    if (!device::SecretStore::shared().setSecret(kPasswordSecretName, password, device::SecretStore::Write::Now))
+        return;
     dict.erase(kPasswordSecretName);
     std::string error;
     if (!fnd::writePropertyList(filePath, fnd::Value(dict), &error, kSessionFileMode))
@@ -262,8 +262,7 @@ void StudentSession::migratePasswordOutOf(const std::string& filePath, fnd::Valu
 }
 
 void StudentSession::removeSavedCopy() {
-    std::error_code ec;
-    std::filesystem::remove(dataFilePath(), ec);
+    fnd::FilesWrittenLater::shared().remove(dataFilePath(), "removeSavedCopy: ");
     // The password was part of the saved session; it goes with it.
     device::SecretStore::shared().removeSecret(kPasswordSecretName);
 }

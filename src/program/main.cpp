@@ -17,6 +17,7 @@
 #include "platform/foundation/Allocator.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/EndSignals.h"
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -96,9 +97,10 @@ struct Ending {
         // The store closes last, folding its journal back into the file, so the next start
         // finds it whole.
         DBManager::sharedInstance()->close();
-        // What workers write in order, the user defaults' last changes and the pictures'
-        // files, is on the disk before they stop.
+        // What workers write in order, the user defaults' last changes, the session's and
+        // settings' files and the pictures' files, is on the disk before they stop.
         fnd::UserDefaults::standard().synchronize();
+        fnd::FilesWrittenLater::shared().synchronize();
         net::ImageCache::shared().synchronize();
         // Work under way on the pool gets a moment to end (a step of the store's among it);
         // what is still running then (a call waiting on the network) ends with the process.

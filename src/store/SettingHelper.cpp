@@ -1,20 +1,9 @@
 #include "store/SettingHelper.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
-
-namespace {
-
-bool fileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-}  // namespace
 
 SettingHelper* SettingHelper::sharedInstance() {
     static SettingHelper* helper = new SettingHelper();  // thread-safe static init
@@ -33,13 +22,17 @@ fnd::ValueMap SettingHelper::defaults() {
 std::string SettingHelper::getSettingFilePath() {
     std::lock_guard lock(mutex_);
     const std::string path = fixedPath_ ? *fixedPath_ : fnd::Paths::inDocuments(kFileName);
-    if (!fileExists(path)) fnd::writePropertyList(path, fnd::Value(defaults()), nullptr, kFileMode);
+    if (!fnd::FilesWrittenLater::shared().exists(path))
+        fnd::writePropertyListLater(path, fnd::Value(defaults()), kFileMode, "SettingHelper: cannot write ");
     return path;
 }
 
 fnd::ValueMap SettingHelper::load(const std::string& path) {
     std::string error;
-    if (auto value = fnd::readPropertyList(path, &error); value && value->isMap()) return *value->map();
+    bool absent = false;
+    if (auto value = fnd::readPropertyListAsWritten(path, &error, &absent); value && value->isMap())
+        return *value->map();
+    if (absent) return defaults();
     // A damaged file reads as the defaults rather than as "everything off".
     fnd::Log::line("SettingHelper: unreadable " + (error.empty() ? path + ": no dictionary" : error));
     return defaults();
@@ -62,9 +55,7 @@ void SettingHelper::store(const char* key, fnd::Value value) {
     } else {
         settings.insert_or_assign(key, std::move(value));
     }
-    std::string error;
-    if (!fnd::writePropertyList(path, fnd::Value(std::move(settings)), &error, kFileMode))
-        fnd::Log::line("SettingHelper: cannot write " + path + ": " + error);
+    fnd::writePropertyListLater(path, fnd::Value(std::move(settings)), kFileMode, "SettingHelper: cannot write ");
 }
 
 bool SettingHelper::sound() { return readBool(kSoundKey); }
@@ -88,5 +79,5 @@ void SettingHelper::setSecTime(const std::optional<std::string>& time) {
 
 void SettingHelper::resetDefault() {
     std::lock_guard lock(mutex_);
-    ::unlink(getSettingFilePath().c_str());
+    fnd::FilesWrittenLater::shared().remove(getSettingFilePath(), "SettingHelper: ");
 }

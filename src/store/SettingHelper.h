@@ -1,6 +1,7 @@
 #pragma once
 // The user's four settings in "setting.plist" in the documents folder. Nothing is kept in
-// memory: every read goes to the file and every write rewrites it atomically.
+// memory: every read goes to the file (or to what a write on its way to it holds) and every
+// write rewrites it atomically, on a worker (fnd::FilesWrittenLater).
 #include <mutex>
 #include <optional>
 #include <string>

@@ -55,7 +55,7 @@ protected:
     std::shared_ptr<ui::Button> loginButton() { return button("登录"); }
     bool tabsShown() const { return login->m_vctrMain() && login->m_vctrMain()->view()->superview() == login->view(); }
     std::shared_ptr<ui::ProgressHUD> overlay() const { return ui::ProgressHUD::HUDForView(login->view()); }
-    bool sessionFileExists() const { return std::filesystem::exists(facade->dataFilePath()); }
+    bool sessionFileExists() const { return std::filesystem::exists(sessionFileOnDisk()); }
     void fillIn(const std::string& account, const std::string& password) {
         ui::test::type(login->usernameField(), account);
         ui::test::type(login->passwordField(), password);

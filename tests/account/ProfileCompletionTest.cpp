@@ -247,7 +247,7 @@ TEST_F(ProfileCompletionTest, CancelLogsOutAndFadesTheProfileAway) {
 
     ASSERT_TRUE(ui::test::tapText(ui.window(), "取消"));
     EXPECT_EQ(chat->calls, (std::vector<std::string>{"sendLogout", "teardownStream"}));
-    EXPECT_FALSE(std::filesystem::exists(facade->dataFilePath()));
+    EXPECT_FALSE(std::filesystem::exists(sessionFileOnDisk()));
     EXPECT_EQ(facade->umcid(), std::nullopt);
     EXPECT_EQ(facade->autologin(), "NO");
     EXPECT_TRUE(store().selectFromTable("T_SCHOOL_NOTIFY").empty());

@@ -330,7 +330,7 @@ TEST_F(SettingScreenTest, LogoutOnlineLeavesTheAccountAndUncoversTheLoginScreen)
     EXPECT_EQ(chat->calls, (std::vector<std::string>{"connect", "sendLogout", "teardownStream"}));
     EXPECT_FALSE(login->m_vctrMain()->view()->superview());
     EXPECT_TRUE(ui::test::findReachable(login->view(), "输入您的密码"));
-    EXPECT_FALSE(std::filesystem::exists(facade->dataFilePath()));
+    EXPECT_FALSE(std::filesystem::exists(sessionFileOnDisk()));
     EXPECT_EQ(device::SecretStore::shared().secret(PELXWebServiceHelper::kPasswordSecretName), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(fnd::Paths::inDocuments(SettingHelper::kFileName)));
     EXPECT_TRUE(ui::Application::sharedApplication().scheduledLocalNotifications().empty());

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/AccountLogout.h"
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/image/ImageCache.h"
 #include "platform/ui/Application.h"
 #include "store/DBManager.h"
@@ -13,7 +14,11 @@ using facadetest::FacadeTest;
 
 namespace {
 
-bool exists(const std::string& path) { return std::filesystem::exists(path); }
+// Whether the file is there once the writes on their way to it are done.
+bool exists(const std::string& path) {
+    fnd::FilesWrittenLater::shared().synchronize();
+    return std::filesystem::exists(path);
+}
 
 class AccountLogoutTest : public FacadeTest {
 protected:

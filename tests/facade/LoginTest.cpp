@@ -271,7 +271,7 @@ TEST_F(FacadeTest, SessionSurvivesARestart) {
     EXPECT_FALSE(after.logined);
 
     // The file keeps its keys and kinds, holds no password, and only the user may read it.
-    const std::string path = facade->dataFilePath();
+    const std::string path = sessionFileOnDisk();
     auto file = fnd::readPropertyList(path);
     ASSERT_TRUE(file && file->isMap());
     EXPECT_EQ(file->size(), 15u);
@@ -294,7 +294,7 @@ TEST_F(FacadeTest, PartialAndDamagedSessionFiles) {
     facade->setLoginusername(std::nullopt);
     facade->setBname(std::string("http://h/"));
     facade->saveUserData();
-    auto file = fnd::readPropertyList(facade->dataFilePath());
+    auto file = fnd::readPropertyList(sessionFileOnDisk());
     ASSERT_TRUE(file);
     EXPECT_TRUE((*file)["loginusername"].isAbsent());
     facade->setLoginusername(std::string("stale"));
@@ -359,7 +359,7 @@ TEST_F(FacadeTest, IdsOfASessionFileAreReadAsTheLoginReadsThem) {
     facade->setUmcid(345);
     facade->setMcid(12);
     facade->saveUserData();
-    const auto saved = fnd::readPropertyList(path);
+    const auto saved = fnd::readPropertyList(sessionFileOnDisk());
     ASSERT_TRUE(saved);
     EXPECT_EQ((*saved)["umcid"], fnd::Value(345.0));
     EXPECT_EQ((*saved)["mcid"], fnd::Value(12.0));
@@ -457,10 +457,10 @@ TEST_F(FacadeTest, LogoutForgetsTheSavedSessionButNotTheFields) {
     facade->setLogined(true);
     facade->setPELXNewsServiceUrl_Key(std::string("http://h/key/PELXNewsService.asmx"));
     facade->saveUserData();
-    ASSERT_TRUE(std::filesystem::exists(facade->dataFilePath()));
+    ASSERT_TRUE(std::filesystem::exists(sessionFileOnDisk()));
 
     facade->Logout();
-    EXPECT_FALSE(std::filesystem::exists(facade->dataFilePath()));
+    EXPECT_FALSE(std::filesystem::exists(sessionFileOnDisk()));
     EXPECT_EQ(device::SecretStore::shared().secret("loginpass"), std::nullopt);
     EXPECT_EQ(facade->autologin(), "NO");
     EXPECT_FALSE(facade->logined());

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/PropertyLists.h"
@@ -20,14 +21,20 @@ protected:
     std::string path = dir.file("setting.plist");
     SettingHelper settings{path};
 
+    // The file once the writes on their way to it are done.
     fnd::ValueMap onDisk() const {
+        fnd::FilesWrittenLater::shared().synchronize();
         auto v = fnd::readPropertyList(path);
         return v && v->isMap() ? *v->map() : fnd::ValueMap{};
+    }
+    bool fileThere() const {
+        fnd::FilesWrittenLater::shared().synchronize();
+        return ::access(path.c_str(), F_OK) == 0;
     }
 };
 
 TEST_F(SettingHelperTest, AFreshInstallationReadsTheDefaultsAndWritesTheFile) {
-    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    EXPECT_FALSE(fileThere());
     EXPECT_TRUE(settings.sound());
     EXPECT_EQ(onDisk(),
               (fnd::ValueMap{
@@ -67,9 +74,9 @@ TEST_F(SettingHelperTest, ResetDeletesTheFileAndTheNextReadRecreatesIt) {
     settings.setLoadSec(true);
     settings.setSecTime("6:00");
     settings.resetDefault();
-    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+    EXPECT_FALSE(fileThere());
     EXPECT_FALSE(settings.sec());
-    EXPECT_EQ(::access(path.c_str(), F_OK), 0);
+    EXPECT_TRUE(fileThere());
     EXPECT_EQ(settings.secTime(), "7:30");
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -18,10 +19,10 @@ constexpr unsigned kFileMode = 0600;
 constexpr unsigned kFolderMode = 0700;
 
 fnd::ValueMap readAll(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
     std::string error;
-    auto value = fnd::readPropertyList(path, &error);
+    bool absent = false;
+    auto value = fnd::readPropertyListAsWritten(path, &error, &absent);
+    if (absent) return {};
     if (!value || !value->isMap()) {
         fnd::Log::line("SecretStore: unreadable file " + (value ? path + ": no dictionary" : error));
         return {};
@@ -29,9 +30,14 @@ fnd::ValueMap readAll(const std::string& path) {
     return *value->map();
 }
 
-bool writeAll(const std::string& path, const fnd::ValueMap& secrets) {
+bool writeAll(const std::string& path, const fnd::ValueMap& secrets, SecretStore::Write when) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     if (!folder.empty() && !fnd::Paths::makeDirectories(folder, kFolderMode)) return false;
+    if (when == SecretStore::Write::Later) {
+        fnd::writePropertyListLater(path, fnd::Value(secrets), kFileMode, "SecretStore: ");
+        return true;
+    }
+    fnd::FilesWrittenLater::shared().synchronize();
     std::string error;
     if (!fnd::writePropertyList(path, fnd::Value(secrets), &error, kFileMode)) {
         fnd::Log::line("SecretStore: " + error);
@@ -61,11 +67,11 @@ std::optional<std::string> SecretStore::secret(const std::string& name) const {
     return *it->second.text();
 }
 
-bool SecretStore::setSecret(const std::string& name, const std::string& value) {
+bool SecretStore::setSecret(const std::string& name, const std::string& value, Write when) {
     std::lock_guard lock(mutex_);
     fnd::ValueMap all = readAll(path());
     all[name] = value;
-    return writeAll(path(), all);
+    return writeAll(path(), all, when);
 }
 
 bool SecretStore::removeSecret(const std::string& name) {
@@ -73,11 +79,10 @@ bool SecretStore::removeSecret(const std::string& name) {
     fnd::ValueMap all = readAll(path());
     if (all.erase(name) == 0) return true;
     if (all.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(path(), ec);
-        return !ec;
+        fnd::FilesWrittenLater::shared().remove(path(), "SecretStore: ");
+        return true;
     }
-    return writeAll(path(), all);
+    return writeAll(path(), all, Write::Later);
 }
 
 }  // namespace device

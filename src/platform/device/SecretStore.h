@@ -1,7 +1,8 @@
 #pragma once
 // Small secrets (the school password) kept apart from the ordinary files: one property
 // list of name -> text, readable and writable only by the user (mode 0600). Every write
-// replaces the whole file through a temporary file and a rename.
+// replaces the whole file through a temporary file and a rename, on a worker unless asked
+// for at once (fnd::FilesWrittenLater): reads see every change at once all the same.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,8 +21,11 @@ public:
 
     // nullopt when the name has no secret or the file cannot be read.
     std::optional<std::string> secret(const std::string& name) const;
-    // False when the file could not be written; the old file then stays as it was.
-    bool setSecret(const std::string& name, const std::string& value);
+    enum class Write { Later, Now };
+    // Later: false only when its folder cannot be made (a failed write is logged). Now:
+    // after the writes asked for before; false when the file could not be written, the old
+    // file then staying as it was.
+    bool setSecret(const std::string& name, const std::string& value, Write when = Write::Later);
     // Removing a name that has no secret succeeds.
     bool removeSecret(const std::string& name);
 

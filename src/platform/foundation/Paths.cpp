@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/FilesWrittenLater.h"
+
 namespace fnd {
 
 namespace {
@@ -62,6 +64,8 @@ std::string Paths::documents() {
 }
 
 void Paths::setDocuments(const std::string& dir) {
+    // What is still to be written under the folder left lands there first.
+    FilesWrittenLater::shared().synchronize();
     auto& s = pathState();
     std::lock_guard lock(s.mutex);
     s.documents = dir;

@@ -4,12 +4,23 @@
 #include <fstream>
 
 #include "platform/device/SecretStore.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 #include "support/foundation/PropertyLists.h"
 #include "support/store/TempDir.h"
 
 namespace {
+
+// What the file itself holds under name, whatever is still on its way to it.
+std::optional<std::string> secretOnDisk(const std::string& path, const std::string& name) {
+    auto all = fnd::readPropertyList(path);
+    if (!all || !all->isMap() || !all->map()->count(name)) return std::nullopt;
+    const auto text = all->map()->at(name).text();
+    return text ? std::optional(*text) : std::nullopt;
+}
 
 unsigned modeOf(const std::string& path) {
     struct stat st {};
@@ -27,6 +38,7 @@ TEST(SecretStoreTest, KeepsSecretsInAFileOnlyTheUserCanRead) {
 
     ASSERT_TRUE(store.setSecret("loginpass", "pa&ss<1>"));
     ASSERT_TRUE(store.setSecret("other", "x"));
+    fnd::FilesWrittenLater::shared().synchronize();
     EXPECT_EQ(modeOf(path), 0600u);
     EXPECT_EQ(modeOf(dir.file("Library")), 0700u);
 
@@ -35,11 +47,18 @@ TEST(SecretStoreTest, KeepsSecretsInAFileOnlyTheUserCanRead) {
     EXPECT_EQ(again.secret("loginpass"), "pa&ss<1>");
     EXPECT_EQ(again.secret("other"), "x");
 
+    // Read at once, on the disk once a worker has written it, or at once when asked for.
+    fnd::pauseGlobalQueueForTesting(true);
     ASSERT_TRUE(again.setSecret("loginpass", "new"));
     EXPECT_EQ(store.secret("loginpass"), "new");
+    EXPECT_EQ(secretOnDisk(path, "loginpass"), "pa&ss<1>");
+    ASSERT_TRUE(again.setSecret("other", "y", device::SecretStore::Write::Now));
+    EXPECT_EQ(secretOnDisk(path, "loginpass"), "new");
+    EXPECT_EQ(secretOnDisk(path, "other"), "y");
+    fnd::pauseGlobalQueueForTesting(false);
     ASSERT_TRUE(store.removeSecret("loginpass"));
     EXPECT_EQ(store.secret("loginpass"), std::nullopt);
-    EXPECT_EQ(store.secret("other"), "x");
+    EXPECT_EQ(store.secret("other"), "y");
     EXPECT_TRUE(store.removeSecret("missing"));
 }
 
@@ -48,8 +67,10 @@ TEST(SecretStoreTest, WidePermissionsOfAnOldFileAreNarrowedOnWrite) {
     const std::string path = dir.file("secrets.plist");
     device::SecretStore store(path);
     ASSERT_TRUE(store.setSecret("a", "1"));
+    fnd::FilesWrittenLater::shared().synchronize();
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     ASSERT_TRUE(store.setSecret("a", "2"));
+    fnd::FilesWrittenLater::shared().synchronize();
     EXPECT_EQ(modeOf(path), 0600u);
 }
 
@@ -68,6 +89,8 @@ TEST(SecretStoreTest, DamagedFileReadsAsNoSecretAndIsReplacedByTheNextWrite) {
         EXPECT_TRUE(log.contains("SecretStore: unreadable file " + path + ": ")) << log.joined();
         ASSERT_TRUE(store.setSecret("loginpass", "p"));
         EXPECT_EQ(store.secret("loginpass"), "p");
+        fnd::FilesWrittenLater::shared().synchronize();
+        EXPECT_EQ(secretOnDisk(path, "loginpass"), "p");
     }
 }
 

@@ -16,6 +16,7 @@
 #include "facade/PELXWebServiceHelper.h"
 #include "platform/device/SecretStore.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/NetworkReachability.h"
@@ -116,6 +117,12 @@ protected:
         Global::setMachineIdentifierSource(nullptr);
         Global::setSystemVersionSource(nullptr);
         fnd::Settings::instance().reset();
+    }
+
+    // The session file's path once the writes on their way to it are done.
+    std::string sessionFileOnDisk() const {
+        fnd::FilesWrittenLater::shared().synchronize();
+        return facade->dataFilePath();
     }
 
     // Queues one login answer and logs in with the given account.

@@ -4,8 +4,17 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+
+namespace {
+// A test's files written on a worker are on the disk before the next test begins, so that
+// one never finds another's arriving late.
+class FilesWrittenAtEachEnd : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { fnd::FilesWrittenLater::shared().synchronize(); }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
     // The thread that runs main() is the main thread, as in the program.
@@ -15,6 +24,7 @@ int main(int argc, char** argv) {
     const char* dir = ::mkdtemp(tmpl.data());
     if (dir) fnd::Paths::setDocuments(dir);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FilesWrittenAtEachEnd);
     const int result = RUN_ALL_TESTS();
     if (dir && !std::getenv("CAMPUS_KEEP_TEST_FILES")) {
         std::error_code ec;
