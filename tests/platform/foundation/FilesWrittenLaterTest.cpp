@@ -55,7 +55,9 @@ TEST(FilesWrittenLater, ReadersSeeTheNewestStateAtOnceAndTheDiskGetsItInOrder) {
         SCOPED_TRACE(c.name);
         Folder folder;
         const std::string path = folder.path + "/file.plist";
-        if (c.before) ASSERT_TRUE(fnd::writeFileAtomically(path, *c.before));
+        if (c.before) {
+            ASSERT_TRUE(fnd::writeFileAtomically(path, *c.before));
+        }
         fnd::FilesWrittenLater files;
         fnd::pauseGlobalQueueForTesting(true);
         for (const Step& step : c.steps) {
