@@ -298,6 +298,9 @@ int main(int argc, char** argv) {
         app.terminate();
         end();
     };
+    // The program's own exit (a forced update's) is its orderly end too, not exit() from
+    // inside an alert's handler, with the store open and the workers running.
+    ui::Application::sharedApplication().setExitHandler([&quit](int) { quit(); });
     std::unique_ptr<program::FrameTimes> frameTimes;
     std::unique_ptr<walk::Walk> walker;
     if (!walkPath.empty()) {
@@ -347,6 +350,7 @@ int main(int argc, char** argv) {
     delegate->setChatSession(chat);
     ending().chat = chat;
     const int code = ui::Application::sharedApplication().run(delegate, scenes::kStoryboard);
+    ui::Application::sharedApplication().setExitHandler(nullptr);
     const int exitCode = walkCode != 0 ? walkCode : code;
     // The application has terminated (window closed, a signal, --exit-after, the walk's end).
     // The exit handlers destroy the statics (record descriptors, tables) that a background

@@ -1,14 +1,15 @@
 // The program ended from outside, as a desktop ends it: SIGTERM, SIGHUP and SIGINT take the
 // orderly end of a closed window (the setting just set is in its file, the store closed), a
-// second signal ends it at once, and a signal it was started to ignore stays ignored. And a
-// second start on the same documents folder ends at once with a line of its own, the first
-// going on untouched.
+// second signal ends it at once, and a signal it was started to ignore stays ignored; a
+// forced update's exit takes that end too. And a second start on the same documents folder
+// ends at once with a line of its own, the first going on untouched.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,17 +27,21 @@ using programtest::readFile;
 // The sample student, who goes straight to the tabs, at a school of her own, and a folder
 // holding the settings for it and her documents with a saved session.
 struct Student {
-    localschool::SampleData data = [] {
-        auto d = localschool::sampleData();
-        d.completeProfile();
-        return d;
-    }();
+    using Change = std::function<void(localschool::SampleData&)>;
+    localschool::SampleData data;
     localschool::LocalSchool school{data};
     std::string dir;
 
     int pid = -1;  // the program started in the background
 
-    explicit Student(const std::string& name) : dir(fnd::Paths::documents() + "/" + name) {
+    explicit Student(const std::string& name, const Change& change = nullptr)
+        : data([&change] {
+              auto d = localschool::sampleData();
+              d.completeProfile();
+              if (change) change(d);
+              return d;
+          }()),
+          dir(fnd::Paths::documents() + "/" + name) {
         fs::remove_all(dir);
         fs::create_directories(dir + "/documents");
         programtest::writeFile(dir + "/settings.json", school.settingsJSON());
@@ -48,10 +53,11 @@ struct Student {
     std::vector<std::string> arguments(const std::string& exitAfter) const {
         return {"--config", dir + "/settings.json", "--documents", dir + "/documents", "--exit-after", exitAfter};
     }
-    // Run to its end in the foreground.
-    programtest::Outcome run(const std::string& exitAfter) const {
+    // Run to its end in the foreground, with those arguments more.
+    programtest::Outcome run(const std::string& exitAfter, const std::vector<std::string>& more = {}) const {
         std::string line;
         for (const std::string& a : arguments(exitAfter)) line += " " + a;
+        for (const std::string& a : more) line += " " + a;
         return programtest::runProgram(line);
     }
     // Started in the background (after `before`, a program that execs it), its output in
@@ -98,6 +104,21 @@ TEST(ProgramSignals, EachEndsTheProgramAsClosingItsWindowDoes) {
         EXPECT_TRUE(fs::exists(student.store()));
         EXPECT_FALSE(fs::exists(student.store() + "-wal"));
     }
+}
+
+// A forced update's alert, whose one button ends the program: its orderly end, as a closed
+// window's, not an exit from inside the alert with the store open.
+TEST(ProgramEnds, AForcedUpdatesButtonEndsTheProgramInOrder) {
+    Student student("forced-update", [](localschool::SampleData& d) { d.version = {"9", "请更新", "True", "x"}; });
+    programtest::writeFile(student.dir + "/update.walk", "press 确定\n");
+    const programtest::Outcome outcome = student.run("60", {"--walk", student.dir + "/update.walk"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(student.school.requestBodies("ververify_B").size(), 1u);
+    const auto defaults = fnd::readPropertyList(student.dir + "/documents/Library/Preferences/defaults.plist");
+    ASSERT_TRUE(defaults && defaults->isMap());
+    EXPECT_EQ(defaults->map()->count("ZEBRefreshTableView_LastRefresh"), 1u);
+    EXPECT_TRUE(fs::exists(student.store()));
+    EXPECT_FALSE(fs::exists(student.store() + "-wal"));
 }
 
 // A program started with SIGHUP ignored (nohup) keeps ignoring it; a signal that comes

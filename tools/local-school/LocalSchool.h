@@ -32,6 +32,9 @@ struct SampleData {
     std::vector<std::string> schoolNotices;  // "webchat" bodies sent after the chat login
     // The codes the teacher shows in class, which the student types to check in.
     std::string rollCallCode, lectureCode, quizCode;
+    // The version check's answer: newest version, message, forced ("True"); as here, three
+    // items the client shows no dialog for.
+    std::vector<std::string> version = {"8", "已是最新版本", "False"};
 
     // Longer lists than the sample's, for measuring the screens with years of data: a count
     // that is set gives that many generated rows in place of the sample's list.

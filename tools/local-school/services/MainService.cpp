@@ -12,9 +12,6 @@ namespace {
 
 // ---- Sample data ----
 
-// The version check: newest version, message, forced; three items show no dialog.
-const std::vector<std::string> kVersion = {"8", "已是最新版本", "False"};
-
 // Surveys and votes the school has sent, with the counts of the other students' choices by
 // option. A notification not listed here starts from nobody's choice.
 struct Poll {
@@ -94,8 +91,8 @@ Service makeMainService() {
     Service s{"main", Soap::V11, {"PELXMainService.asmx", "KEY/PELXNewsService.asmx"}, {}, {}};
     auto& op = s.operations;
 
-    op["ververify_B"] = [](const Call&) { return Result::strings(kVersion); };
-    op["ververifynew_B"] = [](const Call&) { return Result::strings(kVersion); };
+    op["ververify_B"] = [](const Call& c) { return Result::strings(c.student.version); };
+    op["ververifynew_B"] = [](const Call& c) { return Result::strings(c.student.version); };
     op["insertFunctionrecords_B"] = [](const Call&) { return Result::boolean(true); };
     op["modifyApns_iphoneid_B"] = [](const Call&) { return Result::boolean(true); };
     op["loginloginsert_B"] = [](const Call&) { return Result::none(); };
