@@ -167,8 +167,9 @@ void drawResampled(cairo_t* cr, const PixelsRef& source, const Axis& x, const Ax
     }
 }
 
-// Where the drawing thread counts the stand-ins it draws (StandIns); none: it draws none.
-std::size_t* standInsDrawn = nullptr;
+// Where this thread counts the stand-ins it draws (StandIns); none: it draws none. Each
+// thread's own, so that a picture drawn elsewhere meanwhile never draws one.
+thread_local std::size_t* standInsDrawn = nullptr;
 
 // In place of a picture a worker is making: the one kept nearest its size, scaled onto
 // `at`, cut to `clip`. False when none is kept.

@@ -123,7 +123,7 @@ private:
     bool asking_ = false;
 };
 
-// While one lives, the drawing thread draws a picture not made at its device size yet from
+// While one lives, the thread that made it draws a picture not made at its device size yet from
 // the one kept nearest that size, scaled, while a worker makes it (a window's first frames
 // at a new scale), and counts each such stand-in in `*drawn`.
 class StandIns {
