@@ -1,7 +1,10 @@
 // The program: the application loop with AppDelegate, the login screen as the main
 // storyboard's first scene. Runs headless; --snapshot draws the key window to PNG.
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +62,11 @@ constexpr const char* kUsage =
     "                        screen is drawn and shown 20 times, and a line \"NAME SCALE WALL/CPU... |\n"
     "                        WALL/CPU...\" is added: the frames drawn since the last snapshot step (those\n"
     "                        that answer an input WALL/CPU/TO-PICTURE), then the 20\n"
-    "SIGTERM, SIGHUP and SIGINT end the program as closing its window does (a second one: at once).\n"
+    "SIGTERM, SIGHUP and SIGINT end the program as closing its window does (signals sent together are one;\n"
+    "one more than a second later ends it at once).\n"
     "Exit codes: 0 an orderly end; 1 no display for --window; 2 bad options, settings or walk; 3 a walk's\n"
-    "step found nothing; 4 another campus runs on the documents folder; 5 the end took too long.\n";
+    "step found nothing; 4 another campus runs on the documents folder (its window, where it has one on the\n"
+    "display, is brought to the front); 5 the end took too long.\n";
 
 // The worker pool yields the processor to the thread that draws (CFS gives a thread of 10 a
 // tenth of the share of one of 0): on two cores a frame shared them with a burst of pictures
@@ -130,8 +135,8 @@ void endProgram(int code) {
     std::_Exit(code);
 }
 
-// Should the main thread be held where no run loop turns (a lock, a queue's sync), the
-// process still ends shortly after the time asked for.
+// Should the main thread be held where no run loop turns (a lock, a queue's sync, a display
+// that answers no more), the process still ends shortly after the time asked for.
 void endLateMainThread(double exitAfter) {
     std::thread([exitAfter] {
         std::this_thread::sleep_for(std::chrono::duration<double>(exitAfter + kExitGrace));
@@ -139,6 +144,17 @@ void endLateMainThread(double exitAfter) {
         std::fflush(nullptr);
         std::_Exit(kDidNotEnd);
     }).detach();
+}
+
+// The name by which the program's window is found on its display by a second start on the
+// same documents folder: the folder's own identity, however its path is spelled.
+std::string documentsInstance() {
+    struct stat folder {};
+    if (::stat(fnd::Paths::documents().c_str(), &folder) != 0) return {};
+    char name[64];
+    std::snprintf(name, sizeof name, "%jx-%jx", static_cast<std::uintmax_t>(folder.st_dev),
+                  static_cast<std::uintmax_t>(folder.st_ino));
+    return name;
 }
 
 int usageError(const std::string& message) {
@@ -246,10 +262,14 @@ int main(int argc, char** argv) {
     std::string unlocked;
     switch (fnd::Paths::lockDocuments(&unlocked)) {
     case fnd::Paths::DocumentsLock::Taken: break;
-    case fnd::Paths::DocumentsLock::InUse:
-        std::fprintf(stderr, "campus: another campus is running on the documents folder %s\n",
-                     fnd::Paths::documents().c_str());
+    case fnd::Paths::DocumentsLock::InUse: {
+        // Clicked twice in a launcher, where a line on stderr shows nowhere: the first's window
+        // comes to the front, as a desktop application's does.
+        const bool raised = window::raiseWindowOf(documentsInstance());
+        std::fprintf(stderr, "campus: another campus is running on the documents folder %s%s\n",
+                     fnd::Paths::documents().c_str(), raised ? "; its window is brought to the front" : "");
         return kDocumentsInUse;
+    }
     case fnd::Paths::DocumentsLock::Unlocked:
         std::fprintf(stderr, "campus: the documents folder is used without a lock (%s)\n", unlocked.c_str());
         break;
@@ -260,6 +280,10 @@ int main(int argc, char** argv) {
     fnd::endOnSignals([&quit] {
         if (quit) quit();
     });
+
+    // From here on the main thread may be held outside any run loop: by a display that
+    // answers no more as soon as the window opens.
+    if (exitAfter >= 0) endLateMainThread(exitAfter);
 
     program::registerScreens();
     // No map service is reachable: the map screens locate, search and plan over the offline
@@ -286,6 +310,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "campus: %s\n", error.c_str());
             return 1;
         }
+        desktop->answerTo(documentsInstance());
         desktop->setCloseHandler([&end] { end(); });
     }
     quit = [&desktop, &end] {
@@ -335,10 +360,7 @@ int main(int argc, char** argv) {
     if (desktop && !frameTimesPath.empty() && !frameTimes)
         frameTimes = std::make_unique<program::FrameTimes>(*desktop, frameTimesPath, false);
     fnd::TimerToken exitTimer;
-    if (exitAfter >= 0) {
-        exitTimer = fnd::RunLoop::main().performAfterDelay(exitAfter, end);
-        endLateMainThread(exitAfter);
-    }
+    if (exitAfter >= 0) exitTimer = fnd::RunLoop::main().performAfterDelay(exitAfter, end);
     // The store's file is opened (made, at the first start) on a worker while the first
     // screen shows: otherwise the first tap that records a click (the login's) waited on the
     // main thread for it, tens of milliseconds of the disk's.

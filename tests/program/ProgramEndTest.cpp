@@ -1,21 +1,26 @@
 // The program ended from outside, as a desktop ends it: SIGTERM, SIGHUP and SIGINT take the
-// orderly end of a closed window (the setting just set is in its file, the store closed), a
-// second signal ends it at once, and a signal it was started to ignore stays ignored; a
+// orderly end of a closed window (the setting just set is in its file, the store closed),
+// signals sent together (a session's logout) are one request, a signal more than a second
+// into the end ends it at once, and a signal it was started to ignore stays ignored; a
 // forced update's exit takes that end too. And a second start on the same documents folder
 // ends at once with a line of its own, the first going on untouched.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RunProgram.h"
 #include "chat-server/Process.h"
 #include "local-school/LocalSchool.h"
+#include "platform/foundation/EndSignals.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace {
@@ -86,6 +91,15 @@ struct Student {
     }
     std::string log() const { return readFile(dir + "/campus.log"); }
     std::string store() const { return dir + "/documents/teacherCache.sqlite"; }
+    // What an orderly end leaves: the setting the tabs made as they opened (written on a
+    // worker) in its file, the store closed (its journal folded back into the file).
+    void expectEndedInOrder() const {
+        const auto defaults = fnd::readPropertyList(dir + "/documents/Library/Preferences/defaults.plist");
+        ASSERT_TRUE(defaults && defaults->isMap());
+        EXPECT_EQ(defaults->map()->count("ZEBRefreshTableView_LastRefresh"), 1u);
+        EXPECT_TRUE(fs::exists(store()));
+        EXPECT_FALSE(fs::exists(store() + "-wal"));
+    }
 };
 
 // The tabs have just opened (the timetable set its last-refresh line as it loaded, a write
@@ -98,11 +112,31 @@ TEST(ProgramSignals, EachEndsTheProgramAsClosingItsWindowDoes) {
         ASSERT_TRUE(student.startAtTheTabs());
         ASSERT_TRUE(student.signal(signal));
         EXPECT_EQ(student.ended(20), std::optional<int>(0)) << student.log();
-        const auto defaults = fnd::readPropertyList(student.dir + "/documents/Library/Preferences/defaults.plist");
-        ASSERT_TRUE(defaults && defaults->isMap());
-        EXPECT_EQ(defaults->map()->count("ZEBRefreshTableView_LastRefresh"), 1u);
-        EXPECT_TRUE(fs::exists(student.store()));
-        EXPECT_FALSE(fs::exists(student.store() + "-wal"));
+        student.expectEndedInOrder();
+    }
+}
+
+// A session's logout sends SIGTERM and at once SIGHUP: signals that come together are one
+// request, the orderly end; so is a signal the program was started to ignore (nohup)
+// followed by SIGTERM.
+TEST(ProgramSignals, SignalsSentTogetherAreOneOrderlyEndAndOneStartedIgnoredStaysIgnored) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> before;
+        std::vector<int> signals;
+    };
+    const Case cases[] = {
+        {"a session's logout: SIGTERM and at once SIGHUP", {}, {SIGTERM, SIGHUP}},
+        {"SIGTERM, SIGHUP and SIGINT", {}, {SIGTERM, SIGHUP, SIGINT}},
+        {"nohup: SIGHUP, then SIGTERM", {"nohup"}, {SIGHUP, SIGTERM}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Student student("together");
+        ASSERT_TRUE(student.startAtTheTabs(c.before));
+        for (const int signal : c.signals) ASSERT_TRUE(student.signal(signal));
+        EXPECT_EQ(student.ended(20), std::optional<int>(0)) << student.log();
+        student.expectEndedInOrder();
     }
 }
 
@@ -114,37 +148,80 @@ TEST(ProgramEnds, AForcedUpdatesButtonEndsTheProgramInOrder) {
     const programtest::Outcome outcome = student.run("60", {"--walk", student.dir + "/update.walk"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(student.school.requestBodies("ververify_B").size(), 1u);
-    const auto defaults = fnd::readPropertyList(student.dir + "/documents/Library/Preferences/defaults.plist");
-    ASSERT_TRUE(defaults && defaults->isMap());
-    EXPECT_EQ(defaults->map()->count("ZEBRefreshTableView_LastRefresh"), 1u);
-    EXPECT_TRUE(fs::exists(student.store()));
-    EXPECT_FALSE(fs::exists(student.store() + "-wal"));
+    student.expectEndedInOrder();
 }
 
-// A program started with SIGHUP ignored (nohup) keeps ignoring it; a signal that comes
-// while the end of an earlier one runs ends the program at once, by that signal.
-TEST(ProgramSignals, OneStartedIgnoredStaysIgnoredAndASecondEndsAtOnce) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> before;
-        int first, second;
-        bool orderly;
-    };
-    const Case cases[] = {
-        {"nohup, SIGHUP then SIGTERM", {"nohup"}, SIGHUP, SIGTERM, true},
-        {"SIGTERM then SIGINT", {}, SIGTERM, SIGINT, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Student student("twice");
-        ASSERT_TRUE(student.startAtTheTabs(c.before));
-        ASSERT_TRUE(student.signal(c.first));
-        ASSERT_TRUE(student.signal(c.second));
-        const auto ended = student.ended(20);
-        ASSERT_TRUE(ended) << student.log();
-        if (c.orderly) EXPECT_EQ(*ended, 0) << student.log();
-        else EXPECT_TRUE(*ended == 128 + c.first || *ended == 128 + c.second) << *ended;
+// The signals' end around a program of its own whose end holds until the test lets it go
+// (end_signals_probe), so that what a signal does while the end runs shows whatever the
+// end would take.
+class HeldEnd {
+public:
+    HeldEnd() : dir_(fnd::Paths::documents() + "/held-end") {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
     }
+    ~HeldEnd() {
+        if (pid_ > 0) chatserver::stopProgram(pid_, 1);
+    }
+    ::testing::AssertionResult start() {
+        pid_ = chatserver::startProgram({"env", "--default-signal=INT,HUP,TERM", END_SIGNALS_PROBE, release()}, log());
+        if (pid_ > 0 && says("ready")) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the probe did not start: " << readFile(log());
+    }
+    void signal(int signal) const { ::kill(pid_, signal); }
+    // Whether the probe said the line within `seconds`.
+    bool says(const std::string& line, double seconds = 20) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (readFile(log()).find(line + "\n") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+    void letGo() const { programtest::writeFile(release(), ""); }
+    std::optional<int> ended(double seconds) {
+        const auto end = pid_ > 0 ? endOf(pid_, seconds) : std::nullopt;
+        if (end) pid_ = -1;
+        return end;
+    }
+
+private:
+    std::string release() const { return dir_ + "/release"; }
+    std::string log() const { return dir_ + "/probe.log"; }
+    std::string dir_;
+    int pid_ = -1;
+};
+
+// Signals sent together while the end holds change nothing: let go, it ends in order. One
+// that comes more than a second into the end, while it still holds, ends the program at
+// once, by that signal, and not by one that came with the first.
+TEST(ProgramSignals, WithinTheEndsFirstSecondSignalsChangeNothingAndALaterOneEndsAtOnce) {
+    {
+        SCOPED_TRACE("SIGTERM, SIGHUP and SIGINT together, then let go");
+        HeldEnd probe;
+        ASSERT_TRUE(probe.start());
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT}) probe.signal(signal);
+        ASSERT_TRUE(probe.says("ending"));
+        probe.letGo();
+        EXPECT_EQ(probe.ended(10), std::optional<int>(0));
+    }
+    SCOPED_TRACE("SIGTERM and SIGHUP together, SIGINT more than a second later");
+    HeldEnd probe;
+    ASSERT_TRUE(probe.start());
+    probe.signal(SIGTERM);
+    probe.signal(SIGHUP);
+    ASSERT_TRUE(probe.says("ending"));
+    std::this_thread::sleep_for(std::chrono::duration<double>(fnd::kEndSignalsTogetherSeconds + 0.2));
+    probe.signal(SIGINT);
+    EXPECT_EQ(probe.ended(10), std::optional<int>(128 + SIGINT));
+}
+
+// The signals' thread would take the main run loop for its own were it the first to ask for
+// it: asking before the main thread has one is refused.
+TEST(ProgramSignals, AskedBeforeTheMainRunLoopExistsTheSignalsAreRefused) {
+    std::string said;
+    EXPECT_EQ(chatserver::runProgram({END_SIGNALS_PROBE, "--before-main"}, &said), 3) << said;
+    EXPECT_NE(said.find("refused"), std::string::npos) << said;
 }
 
 // A launcher clicked twice: the second start on the folder says so in one line and ends

@@ -11,7 +11,9 @@
 // closed, the caret only in the one with the keyboard); the emoticon panel over a chat and
 // Escape closing it; the grades' term titles following a page turned by the wheel or a key;
 // a click on the notices' pager while it slides, which then rests on a page;
-// Return on an alert's bold button, which Right moves, and on a sheet.
+// Return on an alert's bold button, which Right moves, and on a sheet; letters typed while a
+// failed login's alert shows, which reach no field; a second start on the folder, which
+// brings the first's window to the front; a display that hangs, which the watchdog ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -88,6 +90,7 @@ public:
 
     const std::string& dir() const { return dir_; }
     int pid() const { return pid_; }
+    const std::string& window() const { return window_; }
     bool close() const { return display_->closeWindow(window_); }
     // The program's exit status once it ended by itself within `seconds`.
     std::optional<int> exitStatus(double seconds) {
@@ -100,6 +103,18 @@ public:
 
     ::testing::AssertionResult start() {
         if (!display_->ok()) return ::testing::AssertionFailure() << display_->error();
+        if (!launch()) return ::testing::AssertionFailure() << "the program did not start";
+        const auto id = own_ ? display_->findWindow("campus", 30) : display_->findWindowOf(pid_, 30);
+        if (!id) return ::testing::AssertionFailure() << "no window titled campus: " << slurp(dir_ + "/campus.log");
+        window_ = *id;
+        if (own_) display_->xdotool({"windowfocus", "--sync", window_});
+        const auto at = geometry();
+        if (!own_ && at.height > 0) scale_ = at.height / 568.0;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Only starts the program (on a display that may not answer).
+    bool launch() {
         std::vector<std::string> argv{"env",          "DISPLAY=" + display_->name(),
                                       CAMPUS_PROGRAM, "--window",
                                       "--config",     dir_ + "/settings.json",
@@ -108,14 +123,7 @@ public:
         std::istringstream more(extra_);
         for (std::string word; more >> word;) argv.push_back(word);
         pid_ = chatserver::startProgram(argv, dir_ + "/campus.log");
-        if (pid_ <= 0) return ::testing::AssertionFailure() << "the program did not start";
-        const auto id = own_ ? display_->findWindow("campus", 30) : display_->findWindowOf(pid_, 30);
-        if (!id) return ::testing::AssertionFailure() << "no window titled campus: " << slurp(dir_ + "/campus.log");
-        window_ = *id;
-        if (own_) display_->xdotool({"windowfocus", "--sync", window_});
-        const auto at = geometry();
-        if (!own_ && at.height > 0) scale_ = at.height / 568.0;
-        return ::testing::AssertionSuccess();
+        return pid_ > 0;
     }
 
     // Where the window is on the display, in pixels.
@@ -795,6 +803,92 @@ TEST(WindowTest, WhileTheAutomaticLoginWaitsTheWindowShowsTheFormAndAnEndIsTaken
         EXPECT_EQ(run.exitStatus(5), std::optional<int>(0)) << slurp(run.dir() + "/campus.log");
         EXPECT_EQ(school.requestCount(), 1u);
         EXPECT_FALSE(fs::exists(run.dir() + "/documents/teacherCache.sqlite-wal"));
+    }
+}
+
+// The launch's automatic login gets no answer (the school takes the connection and closes it,
+// as a closed port answers nothing): its alert "登录失败" shows over the form, whose account
+// field took the focus. The alert is modal for the keys as for the mouse: letters typed
+// meanwhile reach no field, and Escape, then Return on the next one, answer it. The login
+// sent afterwards carries the restored account as it was.
+TEST(WindowTest, LettersTypedWhileTheFailedLoginsAlertShowsReachNoField) {
+    const auto fresh = campus_test::readPNG(std::string(CAMPUS_TEST_DATA_DIR) + "/login-screen.png");
+    ASSERT_TRUE(fresh);
+    const double bright = meanBrightness(*fresh, 0, 64);
+    auto dimmed = [&](const ui::Image& img) { return meanBrightness(img, 0, 64) < bright * 0.8; };
+    auto clear = [&](const ui::Image& img) { return !dimmed(img); };
+    testsupport::FakeHttpServer school;
+    school.enqueue(testsupport::Answer::closeWithoutAnswer());
+    school.enqueue(testsupport::Answer::closeWithoutAnswer());
+    school.setDefault(testsupport::Answer::silent());
+    WindowRun run("{\"network.checkHost\": \"127.0.0.1\", \"school.host\": \"" + school.hostAndPort() + "\"}");
+    const auto data = localschool::sampleData();
+    run.saveSession(data);
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.settledWhen(dimmed));
+    run.type("abab");
+    run.key("BackSpace");
+    run.key("ctrl+v");
+    run.key("Escape");
+    ASSERT_TRUE(run.settledWhen(clear));
+
+    run.key("Return");  // the account field's return: on to the password
+    run.type("mima");
+    run.key("Return");
+    ASSERT_TRUE(run.settledWhen(dimmed));
+    run.type("ab");
+    run.key("Return");
+    EXPECT_TRUE(run.settledWhen(clear));
+    const auto requests = school.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].body.find(":loginname>" + data.loginname + "</"), std::string::npos) << requests[1].body;
+}
+
+// A launcher clicked twice on a desktop: the second start brings the first's window to the
+// front, over another program's window that opened later and had the keyboard, and ends
+// with exit code 4 in one line saying so.
+TEST(WindowTest, ASecondStartBringsTheFirstsWindowToTheFrontAndEnds) {
+    xvfb::Display display(1366, 768);
+    ASSERT_TRUE(display.ok()) << display.error();
+    localschool::LocalSchool school(localschool::sampleData());
+    WindowRun first(display, "first", school.settingsJSON()), other(display, "other", school.settingsJSON());
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(other.hasKeyboard());
+    ASSERT_EQ(display.stackedWindows().back(), other.window());
+
+    std::string said;
+    const int status = chatserver::runProgram(
+        {"env", "DISPLAY=" + display.name(), CAMPUS_PROGRAM, "--window", "--config", first.dir() + "/settings.json",
+         "--documents", first.dir() + "/documents"},
+        &said);
+    EXPECT_EQ(status, 4) << said;
+    EXPECT_NE(said.find("brought to the front"), std::string::npos) << said;
+    EXPECT_TRUE(first.hasKeyboard());
+    EXPECT_EQ(display.stackedWindows().back(), first.window());
+}
+
+// A display that answers no more (its X server stopped) holds the program's main thread
+// where no run loop turns, before the window opens or once it shows: with --exit-after the
+// watchdog ends the program with its own code and a line, so a hang never passes for an
+// orderly end.
+TEST(WindowTest, ADisplayThatHangsEndsTheProgramByTheWatchdog) {
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "once the window shows" : "before the window opens");
+        xvfb::Display display;
+        ASSERT_TRUE(display.ok()) << display.error();
+        localschool::LocalSchool school(localschool::sampleData());
+        // Once it shows, the display stops long before the program would end by itself.
+        WindowRun run(display, "hung", school.settingsJSON(), shown ? "--exit-after 10" : "--exit-after 1");
+        if (shown) {
+            ASSERT_TRUE(run.start());
+            ASSERT_TRUE(display.hang());
+        } else {
+            ASSERT_TRUE(display.hang());
+            ASSERT_TRUE(run.launch());
+        }
+        EXPECT_EQ(run.exitStatus(30), std::optional<int>(5)) << slurp(run.dir() + "/campus.log");
+        EXPECT_NE(slurp(run.dir() + "/campus.log").find("the main thread did not end in time"), std::string::npos);
     }
 }
 

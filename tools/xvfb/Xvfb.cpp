@@ -122,6 +122,7 @@ Display::Display(int width, int height, SharedMemory memory) {
 Display::~Display() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
+        ::kill(pid_, SIGCONT);  // a hung one
         ::waitpid(pid_, nullptr, 0);
     }
     if (!dir_.empty()) {
@@ -188,6 +189,29 @@ std::string Display::focusedWindow() const {
     if (!xdotool({"getwindowfocus"}, &out)) return {};
     return out.substr(0, out.find('\n'));
 }
+
+std::vector<std::string> Display::stackedWindows() const {
+    std::vector<std::string> out;
+    ::Display* x = XOpenDisplay(name_.c_str());
+    if (!x) return out;
+    // A window that closes meanwhile is no error of the test's.
+    const XErrorHandler previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) && children)
+        for (unsigned i = 0; i < count; ++i) {  // bottom first
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable)
+                out.push_back(std::to_string(children[i]));
+        }
+    if (children) XFree(children);
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(x);
+    return out;
+}
+
+bool Display::hang() const { return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0; }
 
 std::optional<std::string> Display::search(const std::vector<std::string>& criteria, double seconds) const {
     std::vector<std::string> arguments{"search", "--onlyvisible"};

@@ -49,6 +49,12 @@ public:
     std::optional<std::string> findWindowOf(int pid, double seconds) const;
     // The window that has the keyboard now ("" when none or the display cannot be reached).
     std::string focusedWindow() const;
+    // The top-level windows on show, from the bottom of the stack up: the last is in front
+    // (none when the display cannot be reached).
+    std::vector<std::string> stackedWindows() const;
+    // Stops the server (SIGSTOP), as a display that answers no more; it goes on when the
+    // object goes.
+    bool hang() const;
     // The window's pixels as the server has them (opaque RGBA).
     std::optional<ui::Image> grab(const std::string& window) const;
     // Asks the window to close, as a window manager does when its close button is pressed

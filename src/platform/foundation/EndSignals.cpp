@@ -1,11 +1,14 @@
 #include "platform/foundation/EndSignals.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -14,29 +17,42 @@ namespace fnd {
 namespace {
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr std::int64_t kNanoseconds = 1'000'000'000;
 
 // Written by the handler, read by the thread that posts the end: a pipe is what a handler
 // may write to.
 int endPipe[2] = {-1, -1};
-std::atomic<bool> endAsked{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "used in a signal handler");
+// When the first signal came (monotonic nanoseconds; 0: none yet).
+std::atomic<std::int64_t> firstSignalAt{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "used in a signal handler");
+
+// The handler reads the clock itself: clock_gettime may be called there, fnd::Clock may not.
+std::int64_t monotonicNow() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * kNanoseconds + t.tv_nsec + 1;  // never 0
+}
 
 void onEndSignal(int signal) {
-    if (endAsked.exchange(true)) {
+    const int saved = errno;
+    const std::int64_t now = monotonicNow();
+    std::int64_t first = 0;
+    // One exchange decides which signal was first, also of two handled at once on two threads.
+    if (firstSignalAt.compare_exchange_strong(first, now)) {
+        const char byte = 1;
+        (void)!::write(endPipe[1], &byte, 1);
+    } else if (now - first >= static_cast<std::int64_t>(kEndSignalsTogetherSeconds * kNanoseconds)) {
         // The orderly end is under way and the sender insists.
         std::signal(signal, SIG_DFL);
         std::raise(signal);  // delivered as the handler returns
-        return;
     }
-    const int saved = errno;
-    const char byte = 1;
-    (void)!::write(endPipe[1], &byte, 1);
     errno = saved;
 }
 
 }  // namespace
 
 void endOnSignals(Task end) {
+    if (!RunLoop::hasMainThread()) throw std::logic_error("fnd::endOnSignals before the main run loop exists");
     if (endPipe[0] >= 0 || ::pipe2(endPipe, O_CLOEXEC) != 0) return;
     std::thread([end = std::move(end)] {
         char byte = 0;

@@ -6,11 +6,17 @@
 
 namespace fnd {
 
+// Signals that come together are one request: a session's logout sends SIGTERM and at once
+// SIGHUP.
+constexpr double kEndSignalsTogetherSeconds = 1.0;
+
 // From now on the first of those signals runs `end` on the main run loop (posted by a thread
-// that waits for it: a signal handler may do next to nothing itself). A second one, while
-// that end runs, ends the process at once, as the signal would have without a handler. A
-// signal the process was started with set to be ignored (nohup, a background job's SIGINT)
-// stays ignored. Once per process.
+// that waits for it: a signal handler may do next to nothing itself). Others within
+// kEndSignalsTogetherSeconds of the first change nothing; one later than that, while the end
+// runs, ends the process at once, as the signal would have without a handler. A signal the
+// process was started with set to be ignored (nohup, a background job's SIGINT) stays
+// ignored. Once per process, after the main run loop exists (`RunLoop::main()`): before it,
+// std::logic_error (the thread that waits would become the main thread).
 void endOnSignals(Task end);
 
 }  // namespace fnd

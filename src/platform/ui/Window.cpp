@@ -24,15 +24,26 @@ void Window::makeKeyAndVisible() {
 
 void Window::installRoot() {
     if (!root_ || isHidden()) return;
-    const bool outer = !std::exchange(installing_, true);
-    const auto& v = root_->view();
-    if (outer) installing_ = false;
+    ViewPtr v;
+    {
+        // Over however the load ends: a viewDidLoad that throws must not leave the window
+        // showing a half-built screen and refusing input for good.
+        struct Loading {
+            bool& flag;
+            bool before = std::exchange(flag, true);
+            ~Loading() { flag = before; }
+        } loading{installing_};
+        v = root_->view();
+    }
     if (v->superview().get() == this) return;
     v->setFrame(bounds());
     addSubview(v);
+    rootShown_ = true;
 }
 
 bool Window::isLoadingRoot() const { return installing_ && root_ && root_->isViewLoaded(); }
+
+bool Window::isLoadingFirstRoot() const { return isLoadingRoot() && !rootShown_; }
 
 ViewPtr Window::shownView() {
     if (isLoadingRoot()) return root_->view();

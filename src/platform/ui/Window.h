@@ -27,14 +27,18 @@ public:
 
     // What a picture of the window shows: the window, or while its root controller's view
     // loads (the launch's first screen, whose viewDidLoad may block on a call) that view as
-    // built so far, in the window's place. Input has nothing to reach meanwhile.
+    // built so far, in the window's place.
     ViewPtr shownView();
     bool isLoadingRoot() const;
+    // While the window's first root loads (the launch's first screen) nothing of the window
+    // can take input yet; a root put in later loads in a window that does.
+    bool isLoadingFirstRoot() const;
 
 private:
     void installRoot();
     std::shared_ptr<ViewController> root_;
     bool installing_ = false;  // inside the root's view load
+    bool rootShown_ = false;   // a root's view has been in the window
 };
 
 }  // namespace ui

@@ -174,6 +174,13 @@ bool managerRuns(::Display* display) {
     return alive;
 }
 
+// The selection a window owns while it answers to the instance's name: the X server lets it
+// go with the window and with its program's connection, so a program that ended, killed
+// too, leaves none behind. None when it does not exist (and `create` is false).
+Atom instanceSelection(::Display* display, const std::string& instance, bool create) {
+    return XInternAtom(display, ("_CAMPUS_WINDOW_" + instance).c_str(), create ? False : True);
+}
+
 // Where the client area of the first other window on show titled `title` is, in the
 // display's pixels: a top-level window, or one a manager's frame holds.
 std::optional<Placement> windowTitled(::Display* display, ::Window own, const std::string& title) {
@@ -462,6 +469,17 @@ struct DesktopWindow::Sdl : Surface {
         int revert = 0;
         XGetInputFocus(x11, &focus, &revert);
         if (focus == None || focus == PointerRoot || focus == root) takeKeyboard();
+#endif
+    }
+
+    void answerTo([[maybe_unused]] const std::string& instance) const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (instance.empty() || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        ::Display* display = info.info.x11.display;
+        XSetSelectionOwner(display, instanceSelection(display, instance, true), info.info.x11.window, CurrentTime);
+        XFlush(display);
 #endif
     }
 
@@ -936,13 +954,15 @@ void DesktopWindow::close() {
     if (close_) close_();
 }
 
+void DesktopWindow::answerTo(const std::string& instance) { sdl_->answerTo(instance); }
+
 void DesktopWindow::deliver(const Input& input) { deliver(input, fnd::Clock::current().monotonic()); }
 
 void DesktopWindow::deliver(const Input& input, fnd::MonoTime arrived) {
     // The launch takes no input, as a phone's does not: the window shows the first screen as
     // it builds itself (a call of its viewDidLoad waiting), but nothing of it is in the window
     // to take a tap, and one kept for later would land on whatever the launch opened.
-    if (const auto key = ui::Application::sharedApplication().keyWindow(); key && key->isLoadingRoot()) return;
+    if (const auto key = ui::Application::sharedApplication().keyWindow(); key && key->isLoadingFirstRoot()) return;
     // Inside a blocking call the screens wait for its answer, as a phone's main thread would:
     // the input is handed on once the call is over, in order.
     if (fnd::RunLoop::main().nestingDepth() > 1 || !deferred_.empty()) {
@@ -1017,6 +1037,44 @@ void DesktopWindow::dispatch(const Input& in, fnd::MonoTime arrived) {
         pasteboardSeen_ = board.changeCount();
     }
     if (handed_) handed_();
+}
+
+bool raiseWindowOf([[maybe_unused]] const std::string& instance) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const char* name = std::getenv("DISPLAY");
+    if (instance.empty() || !name || !*name) return false;
+    ::Display* display = XOpenDisplay(name);
+    if (!display) return false;
+    const Atom selection = instanceSelection(display, instance, false);
+    const ::Window owner = selection != None ? XGetSelectionOwner(display, selection) : None;
+    bool raised = false;
+    if (owner != None) {
+        const bool managed = managerRuns(display);
+        const auto bringToFront = [&] {
+            if (managed) {
+                XEvent e{};
+                e.xclient.type = ClientMessage;
+                e.xclient.window = owner;
+                e.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+                e.xclient.format = 32;
+                // As a pager asks: managers that keep programs from taking the focus follow it.
+                e.xclient.data.l[0] = 2;
+                e.xclient.data.l[1] = CurrentTime;
+                XSendEvent(display, DefaultRootWindow(display), False,
+                           SubstructureRedirectMask | SubstructureNotifyMask, &e);
+            } else {
+                XMapRaised(display, owner);
+                XSetInputFocus(display, owner, RevertToPointerRoot, CurrentTime);
+            }
+        };
+        // The window may go meanwhile: its errors are held back, not the end of this program.
+        raised = xErrorOf(display, bringToFront) == Success;
+    }
+    XCloseDisplay(display);
+    return raised;
+#else
+    return false;
+#endif
 }
 
 }  // namespace window

@@ -64,6 +64,9 @@ public:
     void setCloseHandler(std::function<void()> handler) { close_ = std::move(handler); }
     // Closes it so, as its close button does (the program's end on a signal).
     void close();
+    // From now on, while it is open, the window answers to this name on its display (X11),
+    // so that another start of the program finds it there (raiseWindowOf).
+    void answerTo(const std::string& instance);
 
     FrameLoop& frames() { return *frames_; }
 
@@ -108,5 +111,11 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int pasteboardSeen_ = -1;
 };
+
+// Brings the window that answers to `instance` on the display (DISPLAY) to the front, as a
+// desktop application's second start does: a window manager is asked to activate it (as a
+// pager asks); without one it is raised and given the keyboard. False where there is no
+// such window: no X display, or its program has ended (however it ended) or has none.
+bool raiseWindowOf(const std::string& instance);
 
 }  // namespace window

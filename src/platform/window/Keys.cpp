@@ -21,14 +21,21 @@ namespace window {
 
 namespace {
 
-std::shared_ptr<ui::TextField> focusedField() {
-    return std::dynamic_pointer_cast<ui::TextField>(ui::View::currentFirstResponder());
+// The view with the focus, where the keys can reach it: an alert or an action sheet on show
+// is modal for the keys as for the mouse, so behind one the focus takes none (an alert's own
+// fields do).
+ui::ViewPtr focusInReach() {
+    auto focus = ui::View::currentFirstResponder();
+    if (!focus) return nullptr;
+    if (const auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty())
+        return focus->isDescendantOfView(alerts.back().get()) ? focus : nullptr;
+    return ui::ActionSheet::visibleSheets().empty() ? focus : nullptr;
 }
 
+std::shared_ptr<ui::TextField> focusedField() { return std::dynamic_pointer_cast<ui::TextField>(focusInReach()); }
+
 // A text view with the focus, whether it takes typing or is only selectable.
-std::shared_ptr<ui::TextView> focusedTextViewAny() {
-    return std::dynamic_pointer_cast<ui::TextView>(ui::View::currentFirstResponder());
-}
+std::shared_ptr<ui::TextView> focusedTextViewAny() { return std::dynamic_pointer_cast<ui::TextView>(focusInReach()); }
 
 // A text view that takes typing (one that is only selectable does not).
 std::shared_ptr<ui::TextView> focusedTextView() {
@@ -163,7 +170,8 @@ bool Keys::answerOverlay(Key key, bool shift) {
     // An alert in front takes Return (its default, the button drawn bold), Escape (its
     // cancel button), Left and Right (the default to the button beside, as drawn) and Tab
     // (between its own fields where it has them, else the default round its buttons);
-    // typing keys and the arrows edit a field of it that has the focus.
+    // typing keys and the arrows edit a field of it that has the focus, and no key reaches
+    // the screen behind it.
     if (const auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty()) {
         const auto& alert = alerts.back();
         std::vector<ui::ViewPtr> fields;
@@ -193,7 +201,8 @@ bool Keys::answerOverlay(Key key, bool shift) {
         case Key::Back:
         case Key::PageUp:
         case Key::PageDown: return true;
-        default: return false;
+        // The other keys edit a field of the alert that has the focus, and reach nothing else.
+        default: return !editing;
         }
     }
     // A sheet takes Return (the action drawn highlighted: at first the top one), Up and Down

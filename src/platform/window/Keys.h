@@ -9,11 +9,13 @@
 // What a desktop user expects beyond the phone's keyboard: Return and Escape answer an
 // alert (the button drawn as its default, and its cancel button; Left, Right and Tab move
 // the default between its buttons) and an action sheet (the action drawn highlighted, at
-// first the top one, which Up and Down move; and its cancel button); Escape closes a panel
-// in the keyboard's place (the emoticons, a picker) before it goes back; otherwise Escape
-// and Back go back where the navigation bar shows a back item. Page Up and Page Down scroll
-// by a page, and without a focused text input the arrows by a line (a page of a paging
-// view) and Home and End to the ends, through the pointer's scrolling. Main thread only.
+// first the top one, which Up and Down move; and its cancel button); while either shows, no
+// key, text or copy and paste reaches a view behind it (an alert's own fields take them).
+// Escape closes a panel in the keyboard's place (the emoticons, a picker) before it goes
+// back; otherwise Escape and Back go back where the navigation bar shows a back item. Page
+// Up and Page Down scroll by a page, and without a focused text input the arrows by a line
+// (a page of a paging view) and Home and End to the ends, through the pointer's scrolling.
+// Main thread only.
 #include <optional>
 #include <string>
 

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "platform/foundation/Clock.h"
@@ -474,6 +475,47 @@ TEST_F(DesktopWindowTest, TheLaunchsFirstScreenShowsWhileItsViewDidLoadWaitsAndT
     // The screen in the window takes clicks as any.
     click(x, y);
     EXPECT_EQ(taps, 1);
+}
+
+// A first screen whose viewDidLoad fails.
+class FailingScreen : public ViewController {
+public:
+    void viewDidLoad() override { throw std::runtime_error("the screen could not be built"); }
+};
+
+// Only the launch's first screen takes no input. A first screen whose load throws leaves the
+// window taking it. A root put in later, from the run loop as the program puts one, loads in
+// a window that takes input: a click while its viewDidLoad waits on a call waits with it, as
+// any input in a blocking call does, and then reaches the new screen.
+TEST_F(DesktopWindowTest, OnlyTheLaunchsFirstScreenTakesNoInputHoweverItsLoadEnds) {
+    const window::Fit& fit = desktop->fit();
+    const int x = fit.x + static_cast<int>(160 * fit.scale), y = fit.y + static_cast<int>(140 * fit.scale);
+    int taps = 0;
+    EXPECT_THROW(env.window()->setRootViewController(std::make_shared<FailingScreen>()), std::runtime_error);
+    EXPECT_FALSE(env.window()->isLoadingRoot());
+    EXPECT_EQ(env.window()->shownView(), env.window());
+    auto button = std::make_shared<Button>(Rect(0, 100, 320, 80));
+    button->addAction([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+    env.window()->addSubview(button);
+    click(x, y);
+    EXPECT_EQ(taps, 1);
+    button->removeFromSuperview();
+
+    env.window()->setRootViewController(std::make_shared<ViewController>());
+    auto later = std::make_shared<HeldLaunchScreen>();
+    later->whileHeld = [&] {
+        later->button->addAction([&](Control&) { ++taps; }, ControlEventTouchUpInside);
+        click(x, y);
+    };
+    bool loaded = false;
+    fnd::RunLoop::main().perform([&] {
+        env.window()->setRootViewController(later);
+        loaded = true;
+    });
+    ASSERT_TRUE(fnd::RunLoop::main().runUntil([&] { return loaded; }, 10.0));
+    test::runUntilIdle();
+    test::advance(0.2);
+    EXPECT_EQ(taps, 2);
 }
 
 // Without a window manager the window has no close button: Ctrl+Q and Ctrl+W close it as that

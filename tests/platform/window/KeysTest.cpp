@@ -4,6 +4,7 @@
 // and scroll.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,47 @@ TEST_F(KeysTest, ReturnAndEscapeAnswerAnAlertAndASheet) {
     EXPECT_TRUE(onlyCancel->isVisible());
     EXPECT_EQ(answers->sheet, std::vector<int>{1});
     onlyCancel->dismissWithClickedButtonIndexAnimated(0, false);
+}
+
+// An alert or a sheet in front of a focused field (a failed login's alert over the account
+// field): no key, text, composition or clipboard key reaches the field or scrolls the page
+// behind, and Return still answers it; once it is gone, typing reaches the field again.
+TEST_F(KeysTest, NoKeyReachesTheViewsBehindAnAlertOrASheet) {
+    auto answers = std::make_shared<Answers>();
+    auto page = std::make_shared<ScrollView>(Rect(0, 200, 320, 300));
+    page->setContentSize(Size{320, 1000});
+    env.window()->addSubview(page);
+    pointer.move(Point{160, 300});
+    for (const bool sheet : {false, true}) {
+        SCOPED_TRACE(sheet ? "a sheet" : "an alert");
+        field->setText("20260001");
+        ASSERT_TRUE(field->becomeFirstResponder());
+        ui::Pasteboard::generalPasteboard().setString("x");
+        auto alert = std::make_shared<AlertView>("登录失败", "无法连接服务器。", answers.get(), "确定");
+        auto actions = std::make_shared<ActionSheet>("", answers.get(), "取消", "", std::vector<std::string>{"复制"});
+        if (sheet) actions->showInView(env.window());
+        else alert->show();
+
+        keys.commit("ab");
+        keys.compose("c");
+        keys.paste("x");
+        for (const Key key : {Key::Backspace, Key::Left, Key::Home, Key::Up, Key::Down, Key::End}) keys.press(key);
+        keys.selectAll();
+        EXPECT_FALSE(keys.copy());
+        EXPECT_FALSE(keys.cut());
+        EXPECT_EQ(field->text(), "20260001");
+        EXPECT_EQ(field->markedText(), "");
+        EXPECT_EQ(field->selectedText(), "");
+        EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), std::optional<std::string>("x"));
+        EXPECT_EQ(page->contentOffset().y, 0);
+
+        keys.press(Key::Return);
+        EXPECT_FALSE(alert->isVisible() || actions->isVisible());
+        keys.commit("ab");
+        EXPECT_EQ(field->text(), "20260001ab");
+    }
+    EXPECT_EQ(answers->alert, std::vector<int>{0});
+    EXPECT_EQ(answers->sheet, std::vector<int>{1});  // Down moved the sheet's own highlight to 取消
 }
 
 // Left, Right and Tab move an alert's default along its buttons as they are drawn (two side
