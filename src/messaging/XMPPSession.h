@@ -128,7 +128,7 @@ private:
     xmpp::StreamFactory factory_;
     mutable std::mutex streamMutex_;
     std::shared_ptr<xmpp::Stream> stream_;
-    // The messages of the current stream (main thread): what it delivers again is known.
+    // The current stream's delivery (main thread): how many alike of each message it brought.
     std::shared_ptr<XMPPXmlManager::Delivery> delivery_ = std::make_shared<XMPPXmlManager::Delivery>();
     std::atomic<bool> connected_{false};
     bool forceOffLine_ = false;

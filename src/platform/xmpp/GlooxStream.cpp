@@ -301,7 +301,7 @@ public:
         // Stream management is the adapter's, not gloox's, which would wait for ever for an
         // answer other than <enabled/>: online once the server has answered either way.
         if (options_.streamManagement && managementOffered_ && client_) {
-            management_ = Management::Asked;
+            managementAsked_ = true;
             client_->sendRaw("<enable xmlns='" + std::string(kNamespaceStreamManagement) + "'/>");
             return;
         }
@@ -617,8 +617,8 @@ private:
         acknowledged_ = count;
     }
 
-    // A stanza the guard kept from the parser counts as handled: the server would send it
-    // again at every login, and with it, the stream's end.
+    // A stanza the guard kept from the parser counts as handled: unacknowledged, the server
+    // would send it again at every login.
     void refused(const StanzaGuard::Refusal& r) {
         if (r.element == "message" || r.element == "iq" || r.element == "presence") handled_.stanzaDone();
         fnd::Log::line("xmpp: refused a " + fnd::shownInLog(r.element) + " from " +
@@ -634,7 +634,9 @@ private:
     // said in a line and changes nothing.
     void streamManagement(CampusClient& c, const gloox::Tag& tag) {
         const std::string& name = tag.name();
-        const bool answer = management_ == Management::Asked;
+        // The one answer to the request; any later one is out of course.
+        const bool answer = managementAsked_ && (name == "enabled" || name == "failed");
+        if (answer) managementAsked_ = false;
         if (name == "r") {
             // Answered with what the session is done with.
             if (handled_.enabled()) acknowledge(c, true);
@@ -645,11 +647,9 @@ private:
                 fnd::Log::line("xmpp: the server's acknowledgement has an unreadable count: " +
                                fnd::shownInLog(tag.findAttribute("h")));
         } else if (name == "enabled" && answer) {
-            management_ = Management::Enabled;
             handled_.enable();
             goOnline();
         } else if (name == "failed" && answer) {
-            management_ = Management::Refused;
             fnd::Log::line("xmpp: the server refused stream management; going on without it");
             goOnline();
         } else if (name == "enabled") {
@@ -751,10 +751,9 @@ private:
     bool connectTimedOut_ = false;
     bool bindFailed_ = false;
     bool toldConnected_ = false;
-    // Stream management: offered by the server after the login, asked for, answered.
-    enum class Management { Off, Asked, Enabled, Refused };
+    // Stream management: offered by the server after the login; asked for, not yet answered.
     bool managementOffered_ = false;
-    Management management_ = Management::Off;
+    bool managementAsked_ = false;
     StanzaGuard guard_;
     fnd::MonoTime connectDeadline_{};
     Ping ping_;
