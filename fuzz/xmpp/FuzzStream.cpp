@@ -1,7 +1,8 @@
 // The bytes a chat server sends, read as the chat stream reads them: through the stanza
 // guard, and what it lets pass, its bytes gloox would drop marked, through gloox's parser
-// into elements. No crash, and no tree the guard lets through is nested deeper than its
-// bound.
+// into elements, the stream going on after an element the guard refuses. No crash, no tree
+// the guard lets through is nested deeper than its bound, and what it holds stays within
+// its bounds.
 //
 // Input: the first byte sets how many bytes each read brings (1 to 256), the rest is the
 // stream.
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,10 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gloox::Parser parser(&elements);
     xmpp::StanzaGuard guard;
     for (std::size_t at = 0; at < stream.size(); at += read) {
-        std::string bytes = stream.substr(at, read);
-        if (guard.feed(bytes) != xmpp::StanzaGuard::Verdict::Pass) break;  // the stream ends here
-        if (auto marked = xmpp::detail::markDroppedBytes(bytes)) bytes = *marked;
-        if (parser.feed(bytes) >= 0) break;  // so does it on a parse error
+        for (xmpp::StanzaGuard::Piece& piece : guard.feed(std::string_view(stream).substr(at, read))) {
+            if (piece.refused) continue;  // kept from the parser; the stream goes on
+            std::string bytes = std::move(piece.bytes);
+            if (auto marked = xmpp::detail::markDroppedBytes(bytes)) bytes = *marked;
+            if (parser.feed(bytes) >= 0) return 0;  // the stream ends on a parse error
+        }
+        // What it holds of an element stays within the bounds.
+        if (guard.held() > xmpp::StanzaLimits{}.maxBatchBytes) std::abort();
     }
     return 0;
 }

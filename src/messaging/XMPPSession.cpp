@@ -127,6 +127,7 @@ std::shared_ptr<xmpp::Stream> XMPPSession::xmppStream() const {
 
 void XMPPSession::setupStream() {
     teardownStream();
+    delivery_ = std::make_shared<XMPPXmlManager::Delivery>();
     std::shared_ptr<xmpp::Stream> stream = factory_();
     stream->setDelegate(this);
     std::lock_guard lock(streamMutex_);
@@ -180,7 +181,8 @@ void XMPPSession::teardownStream() {
         std::vector<xmpp::Element> received = stream->takeUndeliveredMessages();
         const auto user = this->user();
         if (!received.empty() && user) {
-            for (xmpp::Element& message : received) pending_.push_back({std::move(message), user->session, {}});
+            for (xmpp::Element& message : received)
+                pending_.push_back({std::move(message), user->session, {}, delivery_});
             std::weak_ptr<XMPPSession> weak = weak_from_this();
             fnd::mainQueue().async([weak] {
                 if (auto self = weak.lock()) self->dispatchPending();
@@ -195,13 +197,20 @@ std::size_t XMPPSession::storeReceivedBeforeEnd(double seconds) {
     const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(seconds);
     teardownStream();
     std::deque<xmpp::Element> messages;
-    for (Pending& p : pending_)
-        if (p.session.current() && p.session.umcid()) messages.push_back(std::move(p.message));
+    std::deque<std::shared_ptr<XMPPXmlManager::Delivery>> deliveries;
+    for (Pending& p : pending_) {
+        if (!p.session.current() || !p.session.umcid()) continue;
+        messages.push_back(std::move(p.message));
+        deliveries.push_back(std::move(p.delivery));
+    }
     pending_.clear();
-    // The end takes them all in its own steps: nothing is dispatched beside it.
+    // The end takes them all in its own steps, in order: nothing is dispatched beside it.
     dispatching_ = true;
-    const std::size_t left = XMPPXmlManager::storeBeforeEnd(deadline, std::move(messages),
-                                                            [this](const xmpp::Element& m) { dispatchMessage(m); });
+    const std::size_t left = XMPPXmlManager::storeBeforeEnd(deadline, std::move(messages), [&](const xmpp::Element& m) {
+        const auto delivery = std::move(deliveries.front());
+        deliveries.pop_front();
+        dispatchMessage(m, {}, delivery.get());
+    });
     dispatching_ = false;
     return left;
 }
@@ -262,7 +271,8 @@ void XMPPSession::streamDidReceiveMessage(xmpp::Stream& from, const xmpp::Elemen
         std::lock_guard lock(streamMutex_);
         if (stream_.get() == &from) stream = stream_;
     }
-    pending_.push_back({message, user ? user->session : SessionToken(), std::move(stream)});
+    auto delivery = stream.expired() ? std::make_shared<XMPPXmlManager::Delivery>() : delivery_;
+    pending_.push_back({message, user ? user->session : SessionToken(), std::move(stream), std::move(delivery)});
     dispatchPending();
 }
 
@@ -282,7 +292,7 @@ void XMPPSession::dispatchPending() {
             done(false);
             continue;
         }
-        dispatchMessage(next.message, done);
+        dispatchMessage(next.message, done, next.delivery.get());
     }
     dispatching_ = false;
 }
@@ -307,8 +317,6 @@ void XMPPSession::streamDidReceiveError(xmpp::Stream&, const xmpp::Element& erro
 
 void XMPPSession::streamDidDisconnect(xmpp::Stream&, const xmpp::DisconnectError& error) {
     post(notification::kXMPPDisconnecting);
-    // A server that sent what no client can take would only send it again.
-    if (error.reason == xmpp::DisconnectReason::LimitExceeded) noAutoReconnect_ = true;
     if (connected_) {
         fnd::Log::line("xmpp: disconnected: " + error.description);
         connected_ = false;
@@ -346,13 +354,14 @@ void XMPPSession::reconnectNow() {
 
 // ---------------------------------------------------------------- dispatch
 
-void XMPPSession::dispatchMessage(const xmpp::Element& message, const std::function<void(bool)>& done) {
+void XMPPSession::dispatchMessage(const xmpp::Element& message, const std::function<void(bool)>& done,
+                                  XMPPXmlManager::Delivery* delivery) {
     using M = XMPPXmlManager;
     fnd::Log::line(consoleLine(message));
     const std::string type = message.attributeValue("type");
-    const std::size_t unstored = M::unstoredMessages();
-    const auto handled = [&] {
-        if (done) done(M::unstoredMessages() == unstored);
+    // Done unless it is left for the server to send again.
+    const auto handled = [&](M::Handled h) {
+        if (done) done(h.fate != M::Fate::Later);
     };
 
     // Only the server itself and its group service may send these (room messages are
@@ -362,7 +371,7 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message, const std::funct
     if (serverOnly && !ChatSettings::isTrustedSender(message.attributeValue("from"))) {
         fnd::Log::line("xmpp: dropped " + fnd::shownInLog(type) + " from untrusted sender " +
                        fnd::shownInLog(message.attributeValue("from")));
-        handled();
+        handled({M::Fate::Dropped});
         return;
     }
 
@@ -374,24 +383,28 @@ void XMPPSession::dispatchMessage(const xmpp::Element& message, const std::funct
         M::receiveOfflineMessage(message, batchEnd(false, done));
         return;
     }
+    M::Handled h;
     if (M::isOneToOneType(type)) {
-        if (M::receiveHeadlineMsg(message)) M::playMsgSound();
+        h = M::receiveHeadlineMsg(message, delivery);
+        if (h.sound) M::playMsgSound();
     } else if (type == M::kTypeGroupChat) {
-        M::receiveGroupChat(message);
+        h = M::receiveGroupChat(message);
     } else if (type == M::kTypeWebChat) {
-        if (M::receiveShoolNotify(message)) M::playMsgSound();
+        h = M::receiveShoolNotify(message);
+        if (h.sound) M::playMsgSound();
     } else if (type == M::kTypePlatform) {
         M::receivePlatform(message);
     } else if (type == M::kTypeReceipt || type == M::kTypeNegative) {
-        M::receiveHeadlineReceipt(message);
+        h = M::receiveHeadlineReceipt(message);
     } else if (type == M::kTypeGroupList) {
-        M::receiveGroupList(message);
+        h = M::receiveGroupList(message);
     } else if (type == M::kTypeGroupMsg) {
-        if (M::receiveGroupMsg(message)) M::playMsgSound();
+        h = M::receiveGroupMsg(message);
+        if (h.sound) M::playMsgSound();
     } else {
-        M::ignoreUnhandled(message);
+        h = M::ignoreUnhandled(message);
     }
-    handled();
+    handled(h);
 }
 
 // ---------------------------------------------------------------- keep-alive (worker pool)

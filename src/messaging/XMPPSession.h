@@ -19,6 +19,7 @@
 
 #include "facade/ChatSessionLink.h"
 #include "facade/ChatUser.h"
+#include "messaging/XMPPXmlManager.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/xmpp/Stream.h"
 #include "store/SessionToken.h"
@@ -81,9 +82,11 @@ public:
     // Routes one incoming message by its type; plays the sound where the type asks for it.
     // The stream's messages come through here one at a time, in the order they arrived:
     // those that arrive while a batch is still being stored wait for its end. `done` is
-    // told once the message is handled (at once, or at a batch's end): whether it was
-    // stored or dropped on purpose, or the store refused it.
-    void dispatchMessage(const xmpp::Element& message, const std::function<void(bool stored)>& done = {});
+    // told once the message is handled (at once, or at a batch's end): whether it is done
+    // with (stored, dropped on purpose, or refused by the store for good), or left for the
+    // server to send again. `delivery` is the stream's it came in (none: one of its own).
+    void dispatchMessage(const xmpp::Element& message, const std::function<void(bool stored)>& done = {},
+                         XMPPXmlManager::Delivery* delivery = nullptr);
 
     // xmpp::StreamDelegate
     void streamDidConnect(xmpp::Stream&) override;
@@ -109,8 +112,9 @@ private:
 
     struct Pending {
         xmpp::Element message;
-        SessionToken session;                // of the student it arrived for
-        std::weak_ptr<xmpp::Stream> stream;  // told when it is done (none: taken at a teardown)
+        SessionToken session;                                // of the student it arrived for
+        std::weak_ptr<xmpp::Stream> stream;                  // told when it is done (none: taken at a teardown)
+        std::shared_ptr<XMPPXmlManager::Delivery> delivery;  // of the stream it came in
     };
     std::deque<Pending> pending_;
     bool batchRunning_ = false;
@@ -124,11 +128,12 @@ private:
     xmpp::StreamFactory factory_;
     mutable std::mutex streamMutex_;
     std::shared_ptr<xmpp::Stream> stream_;
+    // The current stream's delivery (main thread): how many alike of each message it brought.
+    std::shared_ptr<XMPPXmlManager::Delivery> delivery_ = std::make_shared<XMPPXmlManager::Delivery>();
     std::atomic<bool> connected_{false};
     bool forceOffLine_ = false;
-    // No automatic reconnect for the current stream: its password was refused, the
-    // server ended it because another login took over or the account is not allowed, or
-    // it sent a stanza beyond the stream's limits.
+    // No automatic reconnect for the current stream: its password was refused, or the
+    // server ended it because another login took over or the account is not allowed.
     bool noAutoReconnect_ = false;
     std::optional<fnd::MonoTime> lastReconnect_;
     fnd::TimerToken reconnectTimer_;

@@ -247,13 +247,25 @@ bool XMPPXmlManager::notFromARoom(const Element& message) {
     return true;
 }
 
-void XMPPXmlManager::ignoreUnhandled(const Element& message) {
+XMPPXmlManager::Handled XMPPXmlManager::notStored(bool everyTime, const std::string& what) {
+    const Handled handled{everyTime ? Fate::Refused : Fate::Later};
+    if (coalescing_ && fnd::RunLoop::isMainThread()) {
+        ++(everyTime ? coalescing_->refused : coalescing_->later);
+        return handled;
+    }
+    if (everyTime) fnd::Log::line("chat: the store refuses " + what + " at every delivery; dropped");
+    else fnd::Log::line("chat: " + what + " could not be stored, not answered");
+    return handled;
+}
+
+XMPPXmlManager::Handled XMPPXmlManager::ignoreUnhandled(const Element& message) {
     // Said, never silently lost; a body-less one (a notice of some kind) is nothing to lose.
-    if (!message.child("body")) return;
+    if (!message.child("body")) return {Fate::Dropped};
     if (coalescing_ && fnd::RunLoop::isMainThread()) {
         ++coalescing_->ignored;
-        return;
+        return {Fate::Dropped};
     }
     fnd::Log::line("xmpp: ignored a message of type " + fnd::shownInLog(message.attributeValue("type")) + " from " +
                    fnd::shownInLog(message.attributeValue("from")) + ": no handler for its type");
+    return {Fate::Dropped};
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -89,43 +90,62 @@ public:
     static xmpp::Element groupStanza(const GroupMsgXMPP& message);
 
     // --- handlers (main queue) ---
-    // Those that return a value answer false when they dropped the message for who sent
-    // it or for what it lacks (one log line each): school notices come only from the
-    // trusted senders (the server's and the group service's own addresses, ChatSettings)
-    // with a JSON object; one-to-one messages only from another user of the chat domain to
-    // the logged-in student; room messages only from a room of the group domain, with a
-    // message id, a number and a sender, as the student's own only when the room's address
-    // has exactly its four parts with the student's id. A one-to-one message ("chat",
-    // "normal" or no type) without a body (a chat state) is no message: false, without a
-    // line. One with a body is kept under the id of its subject ("name/id"), else its
-    // stanza's id, else an id made of its sender, the time it names (a createDate as
-    // written, else a delay stamp by its instant in UTC), subject and text, the same when
-    // the server sends it again; one that names no time gets a fresh id each time it comes
-    // (a client may send the same words twice in a second). It was sent at its
+    // What became of a message a handler was given. The stream acknowledges it unless it
+    // is Later: the server then keeps it, and what came after it, for the next login.
+    enum class Fate {
+        Stored,   // stored now or before, or nothing of it is to be kept
+        Dropped,  // dropped on purpose: for its sender, for what it lacks, a chat state
+        Refused,  // the store refuses it and would at every delivery: dropped, with a line
+        Later,    // the store could not take it now (busy, locked, full, closed, the session over)
+    };
+    struct Handled {
+        Fate fate = Fate::Stored;
+        bool sound = false;  // what the handler's type plays the sound for
+    };
+    // One delivery of messages: one stream's, or one batch's. A one-to-one message with an
+    // id of the client's making (derivedMessageId below) that the server kept (its delay
+    // stamp says so, or it came in a batch) is known again in a later delivery; two alike in
+    // one delivery are two messages, told apart by how many came before.
+    struct Delivery {
+        bool kept = false;  // a batch: the server kept every message of it
+        std::unordered_map<std::string, int> copies;
+    };
+
+    // School notices come only from the trusted senders (the server's and the group
+    // service's own addresses, ChatSettings) with a JSON object; one-to-one messages only
+    // from another user of the chat domain to the logged-in student; room messages only
+    // from a room of the group domain, with a message id, a number and a sender, as the
+    // student's own only when the room's address has exactly its four parts with the
+    // student's id. What is dropped for who sent it or for what it lacks is said in one log
+    // line each. A one-to-one message ("chat", "normal" or no type) without a body (a chat
+    // state) is no message: dropped without a line. One with a body is kept under the id
+    // of its subject ("name/id"), else its stanza's id, else an id made of its sender, the
+    // time it names (a createDate as written, else a delay stamp by its instant in UTC),
+    // subject and text: the same when the server sends again what it kept (a delay stamp),
+    // and a new one for a message that came as it was written (no stamp), however alike; one
+    // that names no time gets a fresh id each time it comes. It was sent at its
     // createDate when that is exactly "yyyy-MM-dd HH:mm:ss" and a time the sort key holds
     // (timeOrderOf), else at its delay stamp, else now. The subject is the protocol's
     // "name/id" only where the stanza has no id or the same id as the subject's last part: a
     // standard client's topic may hold a "/" too ("Re: 1/2"). A one-to-one message already
-    // stored (the same id from the same sender) is answered again and stored once: false,
-    // without a line.
-    // Receipts go only for what is stored: a message or notice the store refused (closed,
-    // the statement failed) is not answered, so the server sends it again; and it is
-    // counted (unstoredMessages), so that the stream does not acknowledge it either.
-    static bool receiveShoolNotify(const xmpp::Element& message);
-    static bool receiveHeadlineMsg(const xmpp::Element& message);
-    static void receiveHeadlineReceipt(const xmpp::Element& message);
-    static bool receiveGroupMsg(const xmpp::Element& message);
-    static void receiveGroupNormal(const xmpp::Element& message);
-    static void receiveGroupList(const xmpp::Element& message);
+    // stored (the same id from the same sender) is answered again and stored once.
+    // Receipts go only for what is stored: a message or notice the store refused is not
+    // answered, so the server sends it again.
+    static Handled receiveShoolNotify(const xmpp::Element& message);
+    static Handled receiveHeadlineMsg(const xmpp::Element& message, Delivery* delivery = nullptr);
+    static Handled receiveHeadlineReceipt(const xmpp::Element& message);
+    static Handled receiveGroupMsg(const xmpp::Element& message);
+    static Handled receiveGroupNormal(const xmpp::Element& message);
+    static Handled receiveGroupList(const xmpp::Element& message);
     // Any IQ; only a member list from a room acts (its store work on the worker pool).
     static void receiveGroupMember(const xmpp::Element& iq);
     // The batches: the offline messages ("expansion5") and a group's history ("expansion7").
     // A batch is stored kBatchStep messages at a time, each step in one transaction, with
     // the main loop turning between steps (later steps run from the main queue); the log
     // names its size once, and what its messages would post (and the sound) comes once, at
-    // its end, when whenDone runs too, told whether every message of it was stored (or
-    // dropped on purpose). A batch still running when the logged-in student changes stops
-    // there, not stored.
+    // its end, when whenDone runs too, told whether it is done: none of its messages left
+    // for later (Fate::Later), and every step committed. A batch still running when the
+    // logged-in student changes stops there, not done.
     static void receiveOfflineMessage2(const xmpp::Element& message, std::function<void(bool stored)> whenDone = {});
     static void receiveOfflineMessage(const xmpp::Element& message, std::function<void(bool stored)> whenDone = {});
     static void receivePlatform(const xmpp::Element& message);
@@ -143,11 +163,11 @@ public:
     // receiveGroupNormal, one with an id to receiveGroupMsg with the sound, one without an
     // id nowhere. One that is not from a room is none: dropped, with one line when it has
     // a body, and no sound.
-    static void receiveGroupChat(const xmpp::Element& message);
+    static Handled receiveGroupChat(const xmpp::Element& message);
     // A message of a type no handler takes ("headline", "error", ...): one log line when it
     // has a body, with its type and sender and none of its words (inside a batch, counted
     // for the batch's line); without a body, nothing.
-    static void ignoreUnhandled(const xmpp::Element& message);
+    static Handled ignoreUnhandled(const xmpp::Element& message);
 
     // --- the unsent-message check (keep-alive queue) ---
     static void checkSendMessageState();
@@ -169,9 +189,6 @@ public:
     static double timeOrderOf(const std::string& sendtime);
     // Posts on the main thread (queued there when called elsewhere).
     static void postOnMain(const std::string& name);
-    // How many messages the store has refused so far (main thread): a message whose
-    // handling leaves it unchanged was stored or dropped on purpose.
-    static std::size_t unstoredMessages() { return unstored_; }
 
 private:
     static void send(const xmpp::Element& stanza);
@@ -184,16 +201,21 @@ private:
         bool sound = false;
         std::size_t dropped = 0;
         std::size_t ignored = 0;
+        std::size_t refused = 0;           // for good
+        std::size_t later = 0;             // left for the server to send again
         std::vector<xmpp::Element> sends;  // go out once the step's messages are stored
     };
     static inline Coalesced* coalescing_ = nullptr;
     // During storeBeforeEnd: its deadline, and how many messages were left.
     static inline std::optional<fnd::MonoTime> endingBy_;
     static inline std::size_t leftAtEnd_ = 0;
-    static inline std::size_t unstored_ = 0;
     friend struct BatchSteps;
     // A message dropped for its sender: one log line (counted instead inside a batch).
     static void drop(const std::string& line);
+    // A message whose store steps were not committed, said in one line: left for the
+    // server to send again (Later), or, as the store would refuse it at every delivery,
+    // dropped (Refused; counted instead inside a batch, as what is left for later).
+    static Handled notStored(bool everyTime, const std::string& what);
     // Whether a group message comes from anything but a room of the group domain: then it
     // is dropped, with one line when it has a body.
     static bool notFromARoom(const xmpp::Element& message);

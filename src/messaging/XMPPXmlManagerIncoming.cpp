@@ -83,22 +83,38 @@ double ageOf(const std::optional<std::string>& sendtime) {
 
 DBManager& store() { return *DBManager::sharedInstance(); }
 
+using Fate = XMPPXmlManager::Fate;
+using Handled = XMPPXmlManager::Handled;
+
+// How a handler's store steps ended: committed, or not, and then whether they would fail
+// again at every delivery.
+enum class Written { Committed, Later, Never };
+
 // The store steps of one handler as one transaction, so that a crash never leaves half of
 // them (half a group list, a message without its conversation entry). The steps run on the
 // store's queue: they only read and write the store; sends and notifications come after.
-// Steps that answer false are rolled back; whether the steps were committed.
+// Steps that answer false, or in which a statement failed, are rolled back; the store says
+// whether such a failure would come again (SqliteFailures::lastRecurs).
 template <typename Steps>
-bool inOneTransaction(Steps steps) {
+Written inOneTransaction(Steps steps) {
     DBManager& db = store();
-    return db.inTransaction([&](SqliteConnection&) {
+    bool recurs = false;
+    const bool committed = db.inTransaction([&](SqliteConnection& connection) {
+        const std::uint64_t failures = connection.failures().count;
+        bool done = true;
         if constexpr (std::is_same_v<decltype(steps(db)), bool>) {
-            return steps(db);
+            done = steps(db);
         } else {
             steps(db);
-            return true;
         }
+        if (connection.failures().count == failures) return done;
+        recurs = connection.failures().lastRecurs();
+        return false;
     });
+    if (committed) return Written::Committed;
+    return recurs ? Written::Never : Written::Later;
 }
+
 // The same for work that runs on after the turn that started it: nothing once its session
 // has ended.
 template <typename Steps>
@@ -124,36 +140,43 @@ bool isOwnGroupEcho(const Element& message) {
 bool isStoredTimeForm(const std::string& text) { return XMPPXmlManager::timeOrderOf(text) != 0; }
 
 // When a one-to-one message was sent: its createDate in the store's form, else its delay
-// stamp, else now, as the store writes it; and the time the message names itself, as a
-// derived id hashes it: a createDate as the sender wrote it, a stamp by its instant (UTC),
-// so that a change of the device's zone or of daylight saving between two deliveries keeps
-// the id, else a createDate that is no time as it is written; none for a message that
-// names neither.
+// stamp, else now, as the store writes it; the time the message names itself, as a derived
+// id hashes it: a createDate as the sender wrote it, which the message keeps when the server
+// sends it again (with a stamp), else a stamp by its instant (UTC), so that a change of the
+// device's zone or of daylight saving between two deliveries keeps the id; none for a
+// message that names neither; and whether it carries a delay stamp, which the server adds
+// to what it kept.
 struct SendTime {
     std::string stored;
     std::optional<std::string> named;
+    bool stamped = false;
 };
 SendTime headlineSendTime(const Element& message) {
     const std::string created = message.childText("createDate").value_or("");
-    if (isStoredTimeForm(created)) return {created, created};
     thread_local const fnd::DateFormatter local(XMPPXmlManager::kTimeFormat, "en_US_POSIX");
     thread_local const fnd::DateFormatter utc(XMPPXmlManager::kTimeFormat, "en_US_POSIX", "UTC");
-    if (const auto stamp = xmpp::delayedDeliveryTime(message)) return {local.format(*stamp), utc.format(*stamp) + "Z"};
-    const std::string arrival = local.format(fnd::Clock::current().now());
-    if (!created.empty()) return {arrival, created};
-    return {arrival, std::nullopt};
+    const auto stamp = xmpp::delayedDeliveryTime(message);
+    SendTime sent{local.format(stamp.value_or(fnd::Clock::current().now())), std::nullopt, stamp.has_value()};
+    if (isStoredTimeForm(created)) sent.stored = created;
+    if (!created.empty()) sent.named = created;
+    else if (stamp) sent.named = utc.format(*stamp) + "Z";
+    return sent;
 }
 
-// The id of a message that names none. Sent again it comes from the server's offline store
-// with the time it was sent (its stamp, or the school's createDate): the same sender, time,
-// subject and text make the same id, so it is stored once. A message naming no time came as
-// it was written and is never taken for an earlier one, however alike: a client may send
-// the same words twice in a second.
-std::string derivedMessageId(std::int64_t sender, const SendTime& sent, const std::string& subject,
+// The id of a message that names none, made of its sender, the time it names, its subject
+// and its text: the server's offline store sends it again with that time (its stamp, or the
+// school's createDate), so it is known again. A message that came as it was written may say
+// the same words in the same second as one before it: it takes the next free copy's id
+// (messageCopyId).
+std::string derivedMessageId(std::int64_t sender, const std::string& named, const std::string& subject,
                              const std::string& text) {
-    if (!sent.named) return xmpp::newMessageId();
-    return StringBuilder::md5(std::to_string(sender) + "\n" + *sent.named + "\n" + std::to_string(subject.size()) +
-                              "\n" + subject + "\n" + text);
+    return StringBuilder::md5(std::to_string(sender) + "\n" + named + "\n" + std::to_string(subject.size()) + "\n" +
+                              subject + "\n" + text);
+}
+
+// The id of the copy-th message alike (from 1, which is the derived id itself).
+std::string messageCopyId(const std::string& derived, int copy) {
+    return copy == 1 ? derived : derived + "-" + std::to_string(copy);
 }
 
 // A conversation entry starts with no unread message; the one that made it counts.
@@ -165,16 +188,16 @@ void countUnread(DBManager& db, std::int64_t own, std::int64_t toumcid, std::int
 
 // ---------------------------------------------------------------- school notification
 
-bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
+XMPPXmlManager::Handled XMPPXmlManager::receiveShoolNotify(const Element& message) {
     const std::string from = message.attributeValue("from");
     if (!ChatSettings::isTrustedSender(from)) {
         drop("chat: dropped a school notice from " + fnd::shownInLog(from) + ": not the school's server");
-        return false;
+        return {Fate::Dropped};
     }
     const auto parsed = fnd::parseJson(bodyOf(message));
     if (!parsed || !parsed->isMap()) {
         drop("chat: dropped a school notice from " + fnd::shownInLog(from) + ": its body is not a JSON object");
-        return false;
+        return {Fate::Dropped};
     }
     const Value& json = *parsed;
     SchoolNotifyXMPP n;
@@ -202,24 +225,22 @@ bool XMPPXmlManager::receiveShoolNotify(const Element& message) {
     n.type = fnd::leadingInteger(json["type"]);
     n.umcid = ownUmcid();
     // Unanswered, the server sends it again.
-    if (!store().insertSchoolNotifyTable(n)) {
-        ++unstored_;
-        fnd::Log::line("chat: a school notice from " + fnd::shownInLog(from) + " could not be stored, not answered");
-        return false;
-    }
+    const Written written = inOneTransaction([&](DBManager& db) { return db.insertSchoolNotifyTable(n); });
+    if (written != Written::Committed)
+        return notStored(written == Written::Never, "a school notice from " + fnd::shownInLog(from));
     if (auto session = XMPPSession::current())
         if (auto holder = session->sessionHolder()) holder->schoolNoticeArrived();
     postOnMain(notification::kReceiveSchoolNotify);
     sendSchoolReceipt(*n.conid);
-    return true;
+    return {Fate::Stored, true};
 }
 
 // ---------------------------------------------------------------- one-to-one
 
-bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
+XMPPXmlManager::Handled XMPPXmlManager::receiveHeadlineMsg(const Element& message, Delivery* delivery) {
     // A chat state (typing, paused, gone) comes without a body: nothing to keep.
     const Element* body = message.child("body");
-    if (!body) return false;
+    if (!body) return {Fate::Dropped};
     const std::string from = message.attributeValue("from");
     const std::string to = message.attributeValue("to");
     const auto sender = userIdOf(from);
@@ -228,12 +249,12 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     if (!sender || !receiver || *receiver != own || own == 0) {
         drop("chat: dropped a one-to-one message from " + fnd::shownInLog(from) + " to " + fnd::shownInLog(to) +
              ": not from a user of the chat domain to the student");
-        return false;
+        return {Fate::Dropped};
     }
     // The student's own messages are stored when sent, never as received.
     if (*sender == own) {
         drop("chat: dropped a one-to-one message from " + fnd::shownInLog(from) + ": the student's own address");
-        return false;
+        return {Fate::Dropped};
     }
     // The protocol's subject is "name/id", always sent under that same stanza id. Any other
     // subject is a topic that names neither, with or without a "/" ("Re: 3/4"), also one
@@ -251,7 +272,19 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     const SendTime sent = headlineSendTime(message);
     const std::string& sendtime = sent.stored;
     if (msgid.empty()) msgid = stanzaId;
-    if (msgid.empty()) msgid = derivedMessageId(*sender, sent, subject, body->text());
+    // Without an id, one of the client's making. What the server kept (its stamp, a batch)
+    // may come again: the copies alike before it in this delivery number it, so the same
+    // delivery again makes the same ids. What came as it was written is a new message,
+    // however alike: the first copy's id no message from its sender has yet.
+    std::optional<std::string> derived;
+    int copy = 1;
+    const bool kept = sent.stamped || (delivery && delivery->kept);
+    if (msgid.empty() && sent.named) {
+        derived = derivedMessageId(*sender, *sent.named, subject, body->text());
+        if (kept && delivery) copy = ++delivery->copies[*derived];
+    } else if (msgid.empty()) {
+        msgid = xmpp::newMessageId();
+    }
 
     HeadLineXMPP h;
     h.umcidsender = *sender;
@@ -265,7 +298,13 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
     h.sendOrReceive = 0;
 
     bool stored = false;
-    const bool committed = inOneTransaction([&](DBManager& db) {
+    const Written written = inOneTransaction([&](DBManager& db) {
+        if (derived) {
+            msgid = messageCopyId(*derived, copy);
+            if (!kept)
+                while (db.hasHeadLineMsgFromTo(msgid, h.umcidsender, h.umcid)) msgid = messageCopyId(*derived, ++copy);
+            h.msgid = msgid;
+        }
         if (db.hasHeadLineMsgFromTo(msgid, h.umcidsender, h.umcid)) return true;
         db.insertHeadLineNewToumcid(h.umcid, h.umcidsender);
         db.setGroupMemberLastMsgUmcid(h.content, h.umcidsender);
@@ -284,51 +323,54 @@ bool XMPPXmlManager::receiveHeadlineMsg(const Element& message) {
         return true;
     });
     // Unanswered, the server sends it again.
-    if (!committed) {
-        ++unstored_;
-        fnd::Log::line("chat: a one-to-one message from " + fnd::shownInLog(from) +
-                       " could not be stored, not answered");
-        return false;
-    }
+    if (written != Written::Committed)
+        return notStored(written == Written::Never, "a one-to-one message from " + fnd::shownInLog(from));
     // Also for a message already stored: the server sends again what it had no receipt for.
     sendNormalReceiptUmcidTo(msgid, to);
-    if (!stored) return false;
+    if (!stored) return {Fate::Stored};
     postOnMain(notification::kReceiveHeadlineMsg);
-    return true;
+    return {Fate::Stored, true};
 }
 
-void XMPPXmlManager::receiveHeadlineReceipt(const Element& message) {
+XMPPXmlManager::Handled XMPPXmlManager::receiveHeadlineReceipt(const Element& message) {
     const std::string msgid = bodyOf(message);
     const std::string sendtime = now();
+    Handled handled;
     if (!msgid.empty()) {
         const std::int64_t own = ownUmcid();
-        inOneTransaction([&](DBManager& db) {
+        const Written written = inOneTransaction([&](DBManager& db) {
             if (db.queryHeadLineByMsgID(msgid).empty()) return;
             db.updateHeadLineMsg(
                 {.msgid = msgid, .umcid = own, .sendtime = sendtime, .headLineState = 1, .sendOrReceive = 1});
         });
+        if (written != Written::Committed)
+            handled = notStored(written == Written::Never,
+                                "a receipt from " + fnd::shownInLog(message.attributeValue("from")));
     }
     postOnMain(notification::kReceiveGroupNormal);
+    return handled;
 }
 
 // ---------------------------------------------------------------- groups
 
-void XMPPXmlManager::receiveGroupChat(const Element& message) {
-    if (notFromARoom(message)) return;
-    if (isOwnGroupEcho(message)) {
-        receiveGroupNormal(message);
-    } else if (!message.attributeValue("id").empty()) {
-        if (receiveGroupMsg(message)) playMsgSound();
-    }
+XMPPXmlManager::Handled XMPPXmlManager::receiveGroupChat(const Element& message) {
+    if (notFromARoom(message)) return {Fate::Dropped};
+    if (isOwnGroupEcho(message)) return receiveGroupNormal(message);
+    // Without an id it is nothing to keep.
+    if (message.attributeValue("id").empty()) return {Fate::Dropped};
+    const Handled handled = receiveGroupMsg(message);
+    if (handled.sound) playMsgSound();
+    return handled;
 }
 
-bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
-    if (notFromARoom(message)) return false;
+XMPPXmlManager::Handled XMPPXmlManager::receiveGroupMsg(const Element& message) {
+    if (notFromARoom(message)) return {Fate::Dropped};
     const std::string sendtime = delayedSendTime(message).value_or(now());
     const auto subject = fnd::split(message.childText("subject").value_or(""), "/");
-    if (subject.size() != 2) return true;
+    // Ignored, as the protocol has it; its type still plays the sound.
+    if (subject.size() != 2) return {Fate::Dropped, true};
     const auto from = fnd::split(message.attributeValue("from"), "/");
-    if (from.size() < 4) return true;
+    if (from.size() < 4) return {Fate::Dropped, true};
     // A room's (notFromARoom): it names who spoke in its own address.
     const auto room = roomIdOf(from[0]);
     // Without its id, its number in the room or its sender a message can be neither told
@@ -336,7 +378,7 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     if (subject[1].empty() || from.back().empty() || !namesANumber(from[2])) {
         drop("chat: dropped a group message from " + fnd::shownInLog(message.attributeValue("from")) +
              ": it names no message id, number or sender");
-        return false;
+        return {Fate::Dropped};
     }
     // The student's own message (one sent before this login, back in a history) only in an
     // address of exactly its parts: a member's name holding "/" shifts the parts, and could
@@ -346,7 +388,7 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     if (!ownMessage && own != 0 && integerOf(from[2]) == own) {
         drop("chat: dropped a group message from " + fnd::shownInLog(message.attributeValue("from")) +
              ": a member passing as the student");
-        return false;
+        return {Fate::Dropped};
     }
 
     GroupMsgXMPP g;
@@ -363,7 +405,7 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
     if (!sendtime.empty()) g.timeOrder = timeOrderOf(sendtime);
 
     enum class Outcome { OwnEcho, Duplicate, Stored, StoredForANewGroup } outcome = Outcome::Duplicate;
-    const bool committed = inOneTransaction([&](DBManager& db) {
+    const Written written = inOneTransaction([&](DBManager& db) {
         if (!db.queryGroupMessageByGroupidDataid(g.groupid, subject[1]).empty()) {
             outcome = Outcome::OwnEcho;
             return;
@@ -386,24 +428,18 @@ bool XMPPXmlManager::receiveGroupMsg(const Element& message) {
             outcome = Outcome::StoredForANewGroup;
         }
     });
-    if (!committed) {
-        ++unstored_;
-        fnd::Log::line("chat: a group message from " + fnd::shownInLog(message.attributeValue("from")) +
-                       " could not be stored");
-        return false;
-    }
-    if (outcome == Outcome::OwnEcho) {
-        receiveGroupNormal(message);
-        return true;
-    }
-    if (outcome == Outcome::Duplicate) return true;
+    if (written != Written::Committed)
+        return notStored(written == Written::Never,
+                         "a group message from " + fnd::shownInLog(message.attributeValue("from")));
+    if (outcome == Outcome::OwnEcho) return {receiveGroupNormal(message).fate, true};
+    if (outcome == Outcome::Duplicate) return {Fate::Stored, true};
     if (outcome == Outcome::StoredForANewGroup) getGroupList();
     postOnMain(notification::kReceiveGroupMsg);
-    return true;
+    return {Fate::Stored, true};
 }
 
-void XMPPXmlManager::receiveGroupNormal(const Element& message) {
-    if (message.attributeValue("id").empty()) return;
+XMPPXmlManager::Handled XMPPXmlManager::receiveGroupNormal(const Element& message) {
+    if (message.attributeValue("id").empty()) return {Fate::Dropped};
     const auto subject = fnd::split(message.childText("subject").value_or(""), "/");
     const std::string msgid = subject.size() == 2 ? subject[1] : std::string();
     const auto from = fnd::split(message.attributeValue("from"), "/");
@@ -411,27 +447,33 @@ void XMPPXmlManager::receiveGroupNormal(const Element& message) {
     if (!room) {
         drop("chat: dropped a group message from " + fnd::shownInLog(message.attributeValue("from")) +
              ": not from a room of the group domain");
-        return;
+        return {Fate::Dropped};
     }
     thread_local const fnd::DateFormatter order(kTimeOrderFormat, "en_US_POSIX");
-    store().updategroupMsg({.groupid = *room,
-                            .msgid = msgid,
-                            .dataid = from.back(),
-                            .sendtime = now(),
-                            .timeOrder = std::strtod(order.format(fnd::Clock::current().now()).c_str(), nullptr),
-                            .groupMsgState = 1,
-                            .msgState = 1});
+    const Written written = inOneTransaction([&](DBManager& db) {
+        db.updategroupMsg({.groupid = *room,
+                           .msgid = msgid,
+                           .dataid = from.back(),
+                           .sendtime = now(),
+                           .timeOrder = std::strtod(order.format(fnd::Clock::current().now()).c_str(), nullptr),
+                           .groupMsgState = 1,
+                           .msgState = 1});
+    });
     postOnMain(notification::kReceiveGroupNormal);
+    if (written != Written::Committed)
+        return notStored(written == Written::Never,
+                         "a group message from " + fnd::shownInLog(message.attributeValue("from")));
+    return {};
 }
 
-void XMPPXmlManager::receiveGroupList(const Element& message) {
+XMPPXmlManager::Handled XMPPXmlManager::receiveGroupList(const Element& message) {
     // Parsed before anything is replaced: a damaged list must not wipe the stored groups.
     // The screens waiting for the list are told all the same.
     const auto list = jsonArrayBody(message);
     if (!list) {
         fnd::Log::line("group list: body is not a JSON array, groups kept");
         postOnMain(notification::kGetGroupListOver);
-        return;
+        return {Fate::Dropped};
     }
     std::vector<GroupXMPP> groups;
     for (const Value& item : *list) {
@@ -443,8 +485,13 @@ void XMPPXmlManager::receiveGroupList(const Element& message) {
         g.myNickName = textOf(item["username"]);
         groups.push_back(std::move(g));
     }
-    store().replaceGroupListUmcid(groups, ownUmcid());
+    const std::int64_t own = ownUmcid();
+    const Written written = inOneTransaction([&](DBManager& db) { db.replaceGroupListUmcid(groups, own); });
     postOnMain(notification::kGetGroupListOver);
+    if (written != Written::Committed)
+        return notStored(written == Written::Never,
+                         "the group list from " + fnd::shownInLog(message.attributeValue("from")));
+    return {};
 }
 
 void XMPPXmlManager::receiveGroupMember(const Element& iq) {
@@ -509,8 +556,9 @@ struct BatchSteps {
     SessionToken session;  // of the student it came for
     bool history = false;  // a history answer
     bool done = false;
-    bool stored = true;  // every message so far stored, or dropped on purpose
+    bool stored = true;  // no message so far left for later (Fate::Later), every step committed
     XMPPXmlManager::Coalesced coalesced;
+    XMPPXmlManager::Delivery delivery{.kept = true, .copies = {}};
     std::function<void(bool)> whenDone;
 
     // The batches whose steps are still to come (main thread), for an orderly end to finish.
@@ -592,7 +640,6 @@ struct BatchSteps {
         BatchSteps* const run = &batch;
         std::size_t handled = 0;
         bool committed = false;
-        const std::size_t unstoredBefore = XMPPXmlManager::unstored_;
         {
             struct Coalescing {
                 XMPPXmlManager::Coalesced* outer;
@@ -607,7 +654,7 @@ struct BatchSteps {
                 for (; handled < XMPPXmlManager::kBatchStep && !run->items.empty(); ++handled) {
                     const Item item = std::move(run->items.front());
                     run->items.pop_front();
-                    run->handle(item);
+                    if (run->handle(item) == XMPPXmlManager::Fate::Later) run->stored = false;
                 }
             };
             committed = SessionStore(DBManager::sharedInstance(), run->session).inTransaction([&](DBManager&) {
@@ -626,7 +673,6 @@ struct BatchSteps {
             fnd::Log::line("chat: " + std::to_string(handled) + " messages of a batch could not be stored");
             run->stored = false;
         }
-        if (XMPPXmlManager::unstored_ != unstoredBefore) run->stored = false;
     }
 
     // No more steps: taken off the running ones, and whoever waits for the batch goes on.
@@ -636,49 +682,44 @@ struct BatchSteps {
         if (whenDone) whenDone(stored);
     }
 
-    void handle(const Item& item) {
+    // What became of one message of the batch.
+    XMPPXmlManager::Fate handle(const Item& item) {
+        using M = XMPPXmlManager;
         const auto stanza = Element::parse(item.stanza);
         if (!stanza) {
             ++unreadable;
-            return;
+            return M::Fate::Dropped;
         }
         const std::string type = stanza->attributeValue("type");
-        using M = XMPPXmlManager;
         if (item.history) {
-            if (type == M::kTypeGroupChat) {
-                M::receiveGroupMsg(*stanza);
-            } else if (M::isOneToOneType(type)) {
-                M::receiveHeadlineMsg(*stanza);
-            } else {
-                M::ignoreUnhandled(*stanza);
-            }
-            return;
+            if (type == M::kTypeGroupChat) return M::receiveGroupMsg(*stanza).fate;
+            if (M::isOneToOneType(type)) return M::receiveHeadlineMsg(*stanza, &delivery).fate;
+            return M::ignoreUnhandled(*stanza).fate;
         }
-        if (type == M::kTypeOfflineGroupMsg) {
-            M::receiveGroupMsg(*stanza);
-        } else if (M::isOneToOneType(type)) {
-            M::receiveHeadlineMsg(*stanza);
-        } else if (type == M::kTypeGroupChat) {
-            M::receiveGroupChat(*stanza);
-        } else if (type == M::kTypeWebChat) {
-            M::receiveShoolNotify(*stanza);
-        } else if (type == M::kTypePlatform) {
+        if (type == M::kTypeOfflineGroupMsg) return M::receiveGroupMsg(*stanza).fate;
+        if (M::isOneToOneType(type)) return M::receiveHeadlineMsg(*stanza, &delivery).fate;
+        if (type == M::kTypeGroupChat) return M::receiveGroupChat(*stanza).fate;
+        if (type == M::kTypeWebChat) return M::receiveShoolNotify(*stanza).fate;
+        if (type == M::kTypePlatform) {
             M::receivePlatform(*stanza);
-        } else if (type == M::kTypeReceipt) {
-            M::receiveHeadlineReceipt(*stanza);
-        } else if (type == M::kTypeGroupList) {
-            M::receiveGroupList(*stanza);
-        } else if (type == M::kTypeHistory) {
+            return M::Fate::Stored;
+        }
+        if (type == M::kTypeReceipt) return M::receiveHeadlineReceipt(*stanza).fate;
+        if (type == M::kTypeGroupList) return M::receiveGroupList(*stanza).fate;
+        if (type == M::kTypeHistory) {
             // A history answer inside: its messages come next, in this batch's steps.
             if (const auto more = itemsOf(*stanza, true, items)) {
                 size += *more;
                 M::postOnMain(notification::kExpansion7Message);
             }
-        } else if (type == M::kTypeGroupMsg) {
-            if (M::receiveGroupMsg(*stanza)) M::playMsgSound();
-        } else {
-            M::ignoreUnhandled(*stanza);
+            return M::Fate::Stored;
         }
+        if (type == M::kTypeGroupMsg) {
+            const M::Handled handled = M::receiveGroupMsg(*stanza);
+            if (handled.sound) M::playMsgSound();
+            return handled.fate;
+        }
+        return M::ignoreUnhandled(*stanza).fate;
     }
 
     void finish() {
@@ -687,6 +728,10 @@ struct BatchSteps {
                            " could not be read, " + std::to_string(coalesced.dropped) +
                            " were dropped for their sender or a missing id and " + std::to_string(coalesced.ignored) +
                            " were of a type no handler takes");
+        if (coalesced.refused > 0 || coalesced.later > 0)
+            fnd::Log::line("chat: of the batch's " + std::to_string(size) + " messages, the store refuses " +
+                           std::to_string(coalesced.refused) + " at every delivery (dropped) and could not store " +
+                           std::to_string(coalesced.later) + " now (not answered)");
         // At an orderly end nobody is told any more.
         if (XMPPXmlManager::endingBy_) {
             end();

@@ -29,6 +29,18 @@ void createUserOnly(const std::string& path) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- failures
+
+bool SqliteFailures::lastRecurs() const {
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_TOOBIG:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE: return true;
+    default: return false;
+    }
+}
+
 // ---------------------------------------------------------------- statement
 
 SqliteStatement::~SqliteStatement() {
@@ -47,22 +59,31 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
       db_(other.db_),
       lent_(std::exchange(other.lent_, nullptr)),
       deleted_(other.deleted_),
+      failures_(other.failures_),
       failed_(other.failed_) {}
+
+bool SqliteStatement::ok(int rc) {
+    if (rc == SQLITE_OK) return true;
+    failed(rc);
+    return false;
+}
+
+void SqliteStatement::failed(int rc) {
+    if (!failures_) return;
+    ++failures_->count;
+    failures_->code = rc;
+}
 
 int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
-bool SqliteStatement::bindNull(int index) { return sqlite3_bind_null(stmt_, index) == SQLITE_OK; }
+bool SqliteStatement::bindNull(int index) { return ok(sqlite3_bind_null(stmt_, index)); }
 
-bool SqliteStatement::bindInteger(int index, std::int64_t value) {
-    return sqlite3_bind_int64(stmt_, index, value) == SQLITE_OK;
-}
+bool SqliteStatement::bindInteger(int index, std::int64_t value) { return ok(sqlite3_bind_int64(stmt_, index, value)); }
 
-bool SqliteStatement::bindReal(int index, double value) {
-    return sqlite3_bind_double(stmt_, index, value) == SQLITE_OK;
-}
+bool SqliteStatement::bindReal(int index, double value) { return ok(sqlite3_bind_double(stmt_, index, value)); }
 
 bool SqliteStatement::bindText(int index, std::string_view value) {
-    return sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+    return ok(sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8));
 }
 
 bool SqliteStatement::bind(int index, const fnd::Value& v) {
@@ -75,17 +96,19 @@ bool SqliteStatement::bind(int index, const fnd::Value& v) {
     case fnd::Value::Kind::Boolean: return bindInteger(index, *v.boolean() ? 1 : 0);
     case fnd::Value::Kind::Bytes: {
         const fnd::Bytes* b = v.bytes();
-        return sqlite3_bind_blob64(stmt_, index, b->data(), b->size(), SQLITE_STATIC) == SQLITE_OK;
+        return ok(sqlite3_bind_blob64(stmt_, index, b->data(), b->size(), SQLITE_STATIC));
     }
     case fnd::Value::Kind::List:
     case fnd::Value::Kind::Map: break;
     }
+    failed(SQLITE_MISMATCH);
     return false;
 }
 
 bool SqliteStatement::bindAll(const fnd::ValueList& values, std::string* error) {
     const int expected = parameterCount();
     if (expected != static_cast<int>(values.size())) {
+        failed(SQLITE_RANGE);
         setError(error,
                  "statement takes " + std::to_string(expected) + " values, given " + std::to_string(values.size()));
         return false;
@@ -104,6 +127,7 @@ bool SqliteStatement::step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     failed_ = rc != SQLITE_DONE;
+    if (failed_) failed(rc);
     // SQLite counts the rows of a table emptied in one go among the statement's changes.
     if (rc == SQLITE_DONE && deleted_ && *deleted_ && sqlite3_changes64(db_) > 0) (*deleted_)();
     return false;
@@ -243,32 +267,31 @@ SqliteStatement SqliteConnection::prepare(std::string_view sql, std::string* err
     // the second user gets a copy of its own.
     if (it != cache_.end() && !it->second.lent) {
         it->second.lent = true;
-        return SqliteStatement(it->second.statement, db_, &it->second.lent, it->second.deletes ? &deleted_ : nullptr);
+        return SqliteStatement(it->second.statement, db_, &it->second.lent, it->second.deletes ? &deleted_ : nullptr,
+                               &failures_);
     }
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
     preparedDeletes_ = false;
-    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail) !=
-        SQLITE_OK) {
-        setError(error, sqlite3_errmsg(db_));
+    auto refuse = [&](int rc, std::string why) {
+        ++failures_.count;
+        failures_.code = rc;
+        setError(error, std::move(why));
         sqlite3_finalize(stmt);
-        return {};
-    }
-    if (!stmt) {
-        setError(error, "empty statement");
-        return {};
-    }
+        return SqliteStatement();
+    };
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                      &tail);
+    if (rc != SQLITE_OK) return refuse(rc, sqlite3_errmsg(db_));
+    if (!stmt) return refuse(SQLITE_ERROR, "empty statement");
     // Trailing text after the first statement (other than spaces) would be silently
     // dropped: refuse it instead.
     for (const char* p = tail; p && p < sql.data() + sql.size(); ++p) {
-        if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';') {
-            sqlite3_finalize(stmt);
-            setError(error, "more than one statement");
-            return {};
-        }
+        if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';')
+            return refuse(SQLITE_ERROR, "more than one statement");
     }
     const std::function<void()>* deleted = preparedDeletes_ ? &deleted_ : nullptr;
-    if (it != cache_.end()) return SqliteStatement(stmt, db_, nullptr, deleted);
+    if (it != cache_.end()) return SqliteStatement(stmt, db_, nullptr, deleted, &failures_);
     if (cache_.size() >= kStatementCacheLimit) {
         // One still lent out stays until a later clearing.
         std::erase_if(cache_, [](const auto& entry) {
@@ -278,7 +301,7 @@ SqliteStatement SqliteConnection::prepare(std::string_view sql, std::string* err
         });
     }
     Cached& cached = cache_.emplace(std::string(sql), Cached{stmt, true, preparedDeletes_}).first->second;
-    return SqliteStatement(stmt, db_, &cached.lent, deleted);
+    return SqliteStatement(stmt, db_, &cached.lent, deleted, &failures_);
 }
 
 void SqliteConnection::watchDeletesFrom(std::string table, std::function<void()> deleted) {

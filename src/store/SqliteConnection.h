@@ -19,6 +19,20 @@ struct sqlite3_stmt;
 using DBRow = fnd::ValueMap;
 using DBRows = std::vector<DBRow>;
 
+// The calls that failed on a connection (a statement not prepared, a value not bound, a step
+// that failed), counted, and the last one's SQLite result code: a caller that runs several
+// operations in one step tells from the count whether any of them failed, and from the code
+// whether it would fail again.
+struct SqliteFailures {
+    std::uint64_t count = 0;
+    int code = 0;
+    // The last failure was the values' own (a table's rule, a value too large, of a kind the
+    // column does not take, a value the statement has no place for): the same write fails
+    // again whatever the store's state. A busy or locked store, a full disk, an I/O error
+    // may pass.
+    bool lastRecurs() const;
+};
+
 // A prepared statement lent by its connection's cache: bind, step, read; it is reset and
 // its values cleared, and goes back to the cache, when the object goes. While it is lent
 // the cache neither lends it again nor finalizes it. Texts and bytes are bound without a
@@ -64,13 +78,18 @@ public:
 
 private:
     friend class SqliteConnection;
-    SqliteStatement(sqlite3_stmt* stmt, sqlite3* db, bool* lent, const std::function<void()>* deleted)
-        : stmt_(stmt), db_(db), lent_(lent), deleted_(deleted) {}
+    SqliteStatement(sqlite3_stmt* stmt, sqlite3* db, bool* lent, const std::function<void()>* deleted,
+                    SqliteFailures* failures)
+        : stmt_(stmt), db_(db), lent_(lent), deleted_(deleted), failures_(failures) {}
+    // Whether rc is SQLITE_OK; a failure is counted on the connection.
+    bool ok(int rc);
+    void failed(int rc);
     sqlite3_stmt* stmt_ = nullptr;
     sqlite3* db_ = nullptr;
     bool* lent_ = nullptr;  // the cache entry's flag; null: not in the cache, finalized here
     // The connection's watcher of deletes, for a statement that deletes from the watched table.
     const std::function<void()>* deleted_ = nullptr;
+    SqliteFailures* failures_ = nullptr;  // the connection's
     bool failed_ = false;
 };
 
@@ -103,6 +122,8 @@ public:
 
     bool inTransaction() const;
     sqlite3* handle() const { return db_; }
+    // Every call that failed on this connection so far (SqliteFailures).
+    const SqliteFailures& failures() const { return failures_; }
 
     // Calls deleted after each statement that deletes rows of the table (itself or through a
     // trigger) has run to its end, having changed rows. SQLite's update hook hears every row
@@ -131,6 +152,7 @@ private:
     std::string watched_;
     std::function<void()> deleted_;
     bool preparedDeletes_ = false;  // the statement being prepared deletes from watched_
+    SqliteFailures failures_;
     std::unordered_map<std::string, Cached, TextHash, std::equal_to<>> cache_;
     // Every statement runs on the sequence of the first (the store's queue).
     fnd::SequenceChecker sequence_;

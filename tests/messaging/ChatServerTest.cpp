@@ -34,6 +34,7 @@
 #include "support/xmpp/ProsodyClient.h"
 #include "support/xmpp/RecordingDelegate.h"
 #include "support/xmpp/StandardClient.h"
+#include "support/xmpp/TcpForwarder.h"
 
 namespace {
 
@@ -410,10 +411,10 @@ TEST_F(ChatServerTest, TheLastMessageBeforeATeardownArrives) {
     }
 }
 
-// A stanza nested a few hundred thousand levels deep, or one that never ends: the chat
-// ends with one line naming why, is not taken up again by itself, and the store keeps
-// what it held.
-TEST_F(ChatServerTest, AStanzaBeyondTheLimitsEndsTheChatWithOneLine) {
+// A stanza nested a few hundred thousand levels deep, or one that never ends: it is refused
+// with one line naming its sender and why, nothing of it is parsed or stored, the chat stays
+// up (its ping then tells whether the server still answers), and the store keeps what it held.
+TEST_F(ChatServerTest, AStanzaBeyondTheLimitsThatNeverEndsIsRefusedWithOneLine) {
     std::string deep = "<message type='chat' from='2002@campus.test/r'" + to() + ">";
     for (int i = 0; i < 300000; ++i) deep += "<a>";
     const std::string endless = "<message type='chat' from='2002@campus.test/r'" + to() +
@@ -424,7 +425,8 @@ TEST_F(ChatServerTest, AStanzaBeyondTheLimitsEndsTheChatWithOneLine) {
         const char* what;
         std::string bytes;
         const char* logged;
-    } cases[] = {{"deep", deep, "nested deeper than 64 elements"}, {"endless", endless, "larger than 1 MiB"}};
+    } cases[] = {{"deep", deep, "xmpp: refused a message from 2002@campus.test/r: nested deeper than 64 elements"},
+                 {"endless", endless, "xmpp: refused a message from 2002@campus.test/r: larger than 1 MiB"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(online());
@@ -436,15 +438,16 @@ TEST_F(ChatServerTest, AStanzaBeyondTheLimitsEndsTheChatWithOneLine) {
         fnd::LogCapture log;
         seen.clear();
         sendRaw(c.bytes);
-        ASSERT_TRUE(waitFor([&] { return !session->isXmppConnected(); }));
-        // A while longer: no new attempt, no second line.
+        ASSERT_TRUE(waitFor([&] { return linesContaining(log, c.logged) > 0; })) << log.joined().substr(0, 4000);
+        // A while longer: no second line, no new attempt.
         fnd::RunLoop::current().runUntil([] { return false; }, 1.0);
         EXPECT_EQ(linesContaining(log, c.logged), 1) << log.joined().substr(0, 4000);
         EXPECT_TRUE(seen.empty()) << seen.front();
         EXPECT_LT(log.joined().size(), 4096u);
-        EXPECT_TRUE(DBManager::sharedInstance()->isOpen());
+        EXPECT_TRUE(session->isXmppConnected());
         EXPECT_EQ(DBManager::sharedInstance()->querySchoolNotify(1001).size(), notices);
         EXPECT_TRUE(DBManager::sharedInstance()->queryHeadLineByMsgID("E1").empty());
+        session->teardownStream();
     }
 }
 
@@ -626,27 +629,22 @@ private:
     fnd::SystemClock system_;
 };
 
-// A classmate on a standard XMPP client: no subject, no createDate, a chat state now and
-// then; on a server that keeps what is sent to an account that is offline as any XMPP
-// server does (delivered at the next login with its delay stamp).
-class StandardClientTest : public ChatServerTest {
+// A classmate (2002) who writes to the student.
+class ClassmateTest : public ChatServerTest {
 protected:
     chatserver::ProsodyServer::Options serverOptions() const override {
         auto options = ChatServerTest::serverOptions();
         options.accounts.push_back({"2002", "pluto"});
-        options.plainOfflineStorage = true;
         return options;
     }
     void SetUp() override {
         ChatServerTest::SetUp();
         if (HasFatalFailure()) return;
-        fnd::Clock::install(std::make_shared<DayAheadClock>());
         classmate = present("2002", "pluto", "pc", his);
         ASSERT_FALSE(HasFailure());
     }
     void TearDown() override {
         if (classmate) classmate->teardown();
-        fnd::Clock::install(nullptr);
         ChatServerTest::TearDown();
     }
 
@@ -679,17 +677,70 @@ protected:
             n += m.attributeValue("type") == "expansion3" && m.childText("body") == id;
         return n;
     }
+    // Waits until every message of his that is stored was answered.
+    bool everyOneAnswered() {
+        return waitFor([&] {
+            for (const auto& row : received())
+                if (receipts(row.msgid.value_or("")) == 0) return false;
+            return true;
+        });
+    }
+    // How many of his messages each text has, each under an id of its own, answered once.
+    std::map<std::string, int> rowsByText() {
+        std::map<std::string, int> rows;
+        std::set<std::string> ids;
+        for (const auto& row : received()) {
+            ++rows[row.content.value_or("")];
+            ids.insert(row.msgid.value_or(""));
+            EXPECT_EQ(receipts(row.msgid.value_or("")), 1) << row.content.value_or("");
+        }
+        EXPECT_EQ(ids.size(), received().size());
+        return rows;
+    }
+
+    // Has his standard client (slixmpp) send these, each without an id; the ids they went with.
+    void sendWithoutIds(const std::vector<std::string>& bodies) {
+        std::vector<xmpp::testing::StandardMessage> messages;
+        for (const std::string& body : bodies)
+            messages.push_back({.to = "1001@" + server->domain(), .body = body, .withoutId = true});
+        std::string output;
+        const auto ids = xmpp::testing::sendAsStandardClient(*server, "2002", "pluto", messages, &output);
+        ASSERT_TRUE(ids) << output << server->log();
+    }
 
     xmpp::testing::RecordingDelegate his;
     std::unique_ptr<xmpp::Stream> classmate;
+};
+
+// A classmate on a standard XMPP client: no subject, no createDate, a chat state now and
+// then; on a server that keeps what is sent to an account that is offline as any XMPP
+// server does (delivered at the next login with its delay stamp).
+class StandardClientTest : public ClassmateTest {
+protected:
+    chatserver::ProsodyServer::Options serverOptions() const override {
+        auto options = ClassmateTest::serverOptions();
+        options.plainOfflineStorage = true;
+        return options;
+    }
+    void SetUp() override {
+        ClassmateTest::SetUp();
+        if (HasFatalFailure()) return;
+        fnd::Clock::install(std::make_shared<DayAheadClock>());
+    }
+    void TearDown() override {
+        fnd::Clock::install(nullptr);
+        ClassmateTest::TearDown();
+    }
+
     const fnd::DateFormatter timeText{XMPPXmlManager::kTimeFormat, "en_US_POSIX"};
 };
 
 // Live: a message with the stanza's id, the same again, one whose subject is a topic, one
-// with its delay stamp, one without any id (twice), one of type "normal" and one of none,
-// and chat states between them. Each message is kept once under the stranger's name and
-// answered each time; the chat states are no messages and say nothing in the log. A
-// headline, which the client does not handle, is said in one line without its words.
+// with its delay stamp, two alike without any id (two messages, however alike), one of type
+// "normal" and one of none, and chat states between them. Each message is kept once under
+// the stranger's name and answered each time; the chat states are no messages and say
+// nothing in the log. A headline, which the client does not handle, is said in one line
+// without its words.
 TEST_F(StandardClientTest, ItsMessagesAreKeptLiveUnderTheirIdsAndItsChatStatesAreNot) {
     ASSERT_TRUE(online()) << server->log();
     const std::string states = "<composing xmlns='http://jabber.org/protocol/chatstates'/>";
@@ -713,12 +764,14 @@ TEST_F(StandardClientTest, ItsMessagesAreKeptLiveUnderTheirIdsAndItsChatStatesAr
     const fnd::WallTime after = fnd::Clock::current().now();
 
     const auto rows = received();
-    ASSERT_EQ(rows.size(), 7u);
+    ASSERT_EQ(rows.size(), 8u);
     std::map<std::string, HeadLineXMPP> byText;
+    std::set<std::string> alike;
     for (const auto& row : rows) {
         EXPECT_EQ(row.username, "陌生人") << row.msgid.value_or("");
         EXPECT_EQ(row.timeOrder, XMPPXmlManager::timeOrderOf(row.sendtime.value_or("")));
         byText[row.content.value_or("")] = row;
+        if (row.content == "没有编号") alike.insert(row.msgid.value_or(""));
     }
     EXPECT_EQ(byText["在吗"].msgid, "L1");
     EXPECT_EQ(byText["去图书馆"].msgid, "L3");
@@ -736,10 +789,11 @@ TEST_F(StandardClientTest, ItsMessagesAreKeptLiveUnderTheirIdsAndItsChatStatesAr
     }
     EXPECT_EQ(receipts("L1"), 2);
     EXPECT_EQ(receipts("L2"), 0);
-    EXPECT_EQ(receipts(byText["没有编号"].msgid.value_or("")), 2);
+    EXPECT_EQ(alike.size(), 2u);
+    for (const std::string& id : alike) EXPECT_EQ(receipts(id), 1);
     for (const char* id : {"L6", "L8"}) EXPECT_EQ(receipts(id), 1) << id;
     for (const char* id : {"L7", "L9"}) EXPECT_EQ(receipts(id), 0) << id;
-    EXPECT_EQ(DBManager::sharedInstance()->queryRecentContactIsExistUmcidType(2002, 1001, 113).at(0).newmsgcount, 7);
+    EXPECT_EQ(DBManager::sharedInstance()->queryRecentContactIsExistUmcidType(2002, 1001, 113).at(0).newmsgcount, 8);
     EXPECT_FALSE(log.contains("dropped")) << log.joined().substr(0, 4000);
     EXPECT_EQ(linesContaining(log, "ignored a message of type headline"), 1) << log.joined().substr(0, 4000);
     for (const char* words : {"普通消息", "没有类型", "标题消息"})
@@ -827,21 +881,8 @@ TEST_F(StandardClientTest, EveryMessageWithoutAnIdIsKeptWhileAwayOrLive) {
     ASSERT_TRUE(waitFor([&] { return received().size() >= 2; })) << server->log();
     send({{"", "又一样"}, {"", "又一样"}, {"", "又一样"}, {"Re: A", "又一句"}, {"Re: B", "又一句"}});
     ASSERT_TRUE(waitFor([&] { return received().size() >= 7; })) << server->log();
-    ASSERT_TRUE(waitFor([&] {
-        for (const auto& row : received())
-            if (receipts(row.msgid.value_or("")) == 0) return false;
-        return true;
-    })) << server->log();
-
-    std::map<std::string, int> rows;
-    std::set<std::string> ids;
-    for (const auto& row : received()) {
-        ++rows[row.content.value_or("")];
-        ids.insert(row.msgid.value_or(""));
-        EXPECT_EQ(receipts(row.msgid.value_or("")), 1) << row.content.value_or("");
-    }
-    EXPECT_EQ(rows, (std::map<std::string, int>{{"同一句", 2}, {"又一样", 3}, {"又一句", 2}}));
-    EXPECT_EQ(ids.size(), received().size());
+    ASSERT_TRUE(everyOneAnswered()) << server->log();
+    EXPECT_EQ(rowsByText(), (std::map<std::string, int>{{"同一句", 2}, {"又一样", 3}, {"又一句", 2}}));
 }
 
 // His "groupchat" to the student's own address, as slixmpp sends it, is no room's: said in
@@ -914,6 +955,151 @@ TEST_F(StandardClientTest, ItsMessagesKeptWhileTheStudentWasAwayKeepTheTimeTheyW
         EXPECT_LE(*when, sent);
         EXPECT_EQ(row.timeOrder, XMPPXmlManager::timeOrderOf(*row.sendtime));
     }
+}
+
+// The local school's chat server: it keeps a one-to-one message for an account that is
+// offline, stamps each it relays with createDate, keeps what it sent until the client
+// acknowledges it (stream management), and takes stanzas of a few megabytes from a client.
+class SchoolServerTest : public ClassmateTest {
+protected:
+    chatserver::ProsodyServer::Options serverOptions() const override {
+        auto options = ClassmateTest::serverOptions();
+        options.keepOfflineMessages = true;
+        options.streamManagement = true;
+        options.clientStanzaLimit = 4 << 20;
+        return options;
+    }
+    std::size_t stored(const std::string& id) { return DBManager::sharedInstance()->queryHeadLineByMsgID(id).size(); }
+};
+
+// A classmate leaves three messages for a student who is away, the middle one past the
+// stream's bounds (an extension nested 70 deep, or one over the size cap). At the login it
+// is refused alone, with a line naming its sender and why, and counted as handled; the one
+// before it and the one after it are stored. At the next start it does not come again.
+TEST_F(SchoolServerTest, AMessagePastTheBoundsIsRefusedAloneAndComesNoMore) {
+    std::string deep = "<x xmlns='urn:campus:test'>";
+    for (int i = 0; i < 70; ++i) deep += "<a>";
+    for (int i = 0; i < 70; ++i) deep += "</a>";
+    deep += "</x>";
+    struct Case {
+        const char* prefix;
+        std::string inside;
+        const char* reason;
+    } cases[] = {
+        {"pzn", "<body>二</body>" + deep, "nested deeper than 64 elements"},
+        {"big", "<body>" + std::string((1 << 20) + 1000, 'x') + "</body>", "larger than 1 MiB"},
+    };
+    const std::string refused = "xmpp: refused a message from 2002@" + server->domain() + "/pc: ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        const std::string p = c.prefix;
+        say(" id='" + p + "-1'", "<body>一</body>");
+        say(" id='" + p + "-2'", c.inside);
+        say(" id='" + p + "-3'", "<body>三</body>");
+        ASSERT_TRUE(handled());
+        fnd::LogCapture log;
+        ASSERT_TRUE(online()) << server->log();
+        ASSERT_TRUE(waitFor([&] { return stored(p + "-1") && stored(p + "-3"); })) << log.joined().substr(0, 4000);
+        EXPECT_EQ(stored(p + "-2"), 0u);
+        EXPECT_EQ(linesContaining(log, refused + c.reason), 1) << log.joined().substr(0, 4000);
+        EXPECT_TRUE(session->isXmppConnected());
+
+        session->teardownStream();
+        ASSERT_TRUE(online()) << server->log();
+        say(" id='" + p + "-4'", "<body>四</body>");
+        ASSERT_TRUE(waitFor([&] { return stored(p + "-4") > 0; })) << log.joined().substr(0, 4000);
+        EXPECT_EQ(linesContaining(log, "xmpp: refused"), 1) << log.joined().substr(0, 4000);
+        for (const char* n : {"-1", "-3", "-4"}) EXPECT_EQ(stored(p + n), 1u) << n;
+        // Away again for the next case.
+        session->teardownStream();
+    }
+}
+
+// What is not the usual course of stream management, from the server: stream management
+// enabled unasked, a failure unasked, a stream resumed that was never asked to be, a count
+// that is no number. Each is said in one line and changes nothing: the message after them
+// is stored and acknowledged, so that the next start does not bring it again.
+TEST_F(SchoolServerTest, StreamManagementOutOfItsCourseIsToldAndChangesNothing) {
+    ASSERT_TRUE(online());
+    fnd::LogCapture log;
+    sendRaw(
+        "<enabled xmlns='urn:xmpp:sm:3' id='again'/><failed xmlns='urn:xmpp:sm:3'/>"
+        "<resumed xmlns='urn:xmpp:sm:3' previd='none' h='0'/><a xmlns='urn:xmpp:sm:3' h='x9'/>");
+    say(" id='S1'", "<body>在吗</body>");
+    ASSERT_TRUE(waitFor([&] { return receipts("S1") == 1; })) << server->log();
+    for (const char* line : {"xmpp: the server enabled stream management unasked; ignored",
+                             "xmpp: the server said stream management failed, unasked; ignored",
+                             "xmpp: the server resumed a stream the client never asked to resume; ignored",
+                             "xmpp: the server's acknowledgement has an unreadable count: x9"})
+        EXPECT_EQ(linesContaining(log, line), 1) << line << "\n" << log.joined().substr(0, 4000);
+    EXPECT_TRUE(session->isXmppConnected());
+
+    session->teardownStream();
+    ASSERT_TRUE(online());
+    say(" id='S2'", "<body>再见</body>");
+    ASSERT_TRUE(waitFor([&] { return receipts("S2") == 1; })) << server->log();
+    EXPECT_EQ(receipts("S1"), 0);  // not sent again, so not answered again
+    EXPECT_EQ(stored("S1"), 1u);
+}
+
+// His standard client sends three messages alike without an id in one write, while the
+// student is away and again live; the school's server stamps each with the second it was
+// sent. Three messages each time, each kept and answered under an id of its own.
+TEST_F(SchoolServerTest, MessagesAlikeWithoutAnIdAreEachKeptWhileAwayAndLive) {
+    sendWithoutIds({"同样的话", "同样的话", "同样的话"});
+    ASSERT_TRUE(online()) << server->log();
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 3; })) << server->log();
+    sendWithoutIds({"又一样", "又一样", "又一样"});
+    ASSERT_TRUE(waitFor([&] { return received().size() >= 6; })) << server->log();
+    ASSERT_TRUE(everyOneAnswered()) << server->log();
+    EXPECT_EQ(rowsByText(), (std::map<std::string, int>{{"同样的话", 3}, {"又一样", 3}}));
+}
+
+// A message without an id is stored, and the connection dies before the acknowledgement
+// reaches the server, as in a crash: the server keeps it and sends it again at the next
+// login, with its delay stamp and the same createDate. It stays one row, answered again.
+TEST_F(SchoolServerTest, AMessageSentAgainAfterACrashStaysOneRow) {
+    xmpp::testing::TcpForwarder forwarder(server->c2sPort());
+    fnd::Settings::instance().set("chat.port", forwarder.port());
+    ASSERT_TRUE(online());
+    // Nothing the student's client says reaches the server from here on.
+    forwarder.stallFromClient();
+    sendWithoutIds({"断线前的话"});
+    ASSERT_TRUE(waitFor([&] { return received().size() == 1; })) << server->log();
+    const std::string id = received()[0].msgid.value_or("");
+    EXPECT_EQ(receipts(id), 0);
+    // The next attempt goes straight to the server.
+    fnd::Settings::instance().set("chat.port", server->c2sPort());
+    forwarder.cut();
+    ASSERT_TRUE(waitFor([&] { return receipts(id) == 1; }, 30)) << server->log();
+    ASSERT_EQ(received().size(), 1u);
+    EXPECT_EQ(received()[0].msgid, id);
+}
+
+// A server that answers the request to enable stream management with <failed/>.
+class SchoolServerWithoutStreamManagementTest : public SchoolServerTest {
+protected:
+    chatserver::ProsodyServer::Options serverOptions() const override {
+        auto options = SchoolServerTest::serverOptions();
+        options.refuseStreamManagement = true;
+        return options;
+    }
+};
+
+// The chat goes on without stream management, saying so once: online, what waited for the
+// student and what comes live is stored and answered.
+TEST_F(SchoolServerWithoutStreamManagementTest, TheChatGoesOnWithoutIt) {
+    say(" id='W1'", "<body>留言</body>");
+    ASSERT_TRUE(handled());
+    fnd::LogCapture log;
+    ASSERT_TRUE(online()) << log.joined().substr(0, 4000) << server->log();
+    say(" id='W2'", "<body>在线</body>");
+    ASSERT_TRUE(waitFor([&] { return receipts("W1") == 1 && receipts("W2") == 1; })) << server->log();
+    EXPECT_EQ(stored("W1"), 1u);
+    EXPECT_EQ(stored("W2"), 1u);
+    EXPECT_EQ(linesContaining(log, "xmpp: the server refused stream management; going on without it"), 1)
+        << log.joined().substr(0, 4000);
+    EXPECT_TRUE(session->isXmppConnected());
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
     const std::string m =
         "<message type='chat' id='H1' from='2002@campus.test/r' to='1001@campus.test/iphone'><subject>王五/H1</subject>"
         "<body>你好</body><createDate>2026-03-02 07:30:00</createDate></message>";
-    EXPECT_TRUE(XMPPXmlManager::receiveHeadlineMsg(parse(m)));
-    EXPECT_FALSE(XMPPXmlManager::receiveHeadlineMsg(parse(m)));  // again: answered, not stored
+    EXPECT_TRUE(XMPPXmlManager::receiveHeadlineMsg(parse(m)).sound);
+    EXPECT_FALSE(XMPPXmlManager::receiveHeadlineMsg(parse(m)).sound);  // again: answered, not stored
     XMPPXmlManager::receiveHeadlineMsg(
         parse("<message type='chat' id='H2' from='3003@campus.test' to='1001@campus.test'><subject>/a/H2</subject>"
               "<body>x</body></message>"));
@@ -192,8 +192,8 @@ TEST_F(IncomingStanzaTest, OneToOneMessageIsStoredReceiptedAndCounted) {
 
 // A one-to-one message with a body is kept, whatever client wrote it: under the id of its
 // subject ("name/id"), else its stanza's id, else an id made of its sender, send time and
-// text, which the same message sent again makes again. A chat state has no body: no
-// message, no answer, no line.
+// text, which the same message kept by the server and sent again makes again. A chat state
+// has no body: no message, no answer, no line.
 TEST_F(IncomingStanzaTest, AOneToOneMessageWithABodyIsKeptUnderTheIdItNames) {
     auto chat = [](const std::string& attributes, const std::string& inside) {
         return "<message type='chat' from='2002@campus.test/pc' to='1001@campus.test'" + attributes + ">" + inside +
@@ -229,34 +229,44 @@ TEST_F(IncomingStanzaTest, AOneToOneMessageWithABodyIsKeptUnderTheIdItNames) {
         EXPECT_EQ(sentXml(), Events{receipt(c.id)});
     }
 
-    // No id at all: the same message again is the same message; another text, or another
-    // time, is another.
-    const std::string noId = chat("", "<body>没有编号</body><createDate>2026-03-01 10:00:00</createDate>");
+    // No id at all: each that came as it was written (no delay stamp) is a message of its
+    // own, alike or not, each answered under its id.
+    const std::string created = "<createDate>2026-03-01 10:00:00</createDate>";
+    const std::string noId = chat("", "<body>没有编号</body>" + created);
     stream().clearSent();
     deliver(noId);
     deliver(noId);
-    deliver(chat(" id=''", "<body>没有编号</body><createDate>2026-03-01 10:00:00</createDate>"));
-    ASSERT_EQ(sentXml().size(), 3u);
-    EXPECT_EQ(sentXml()[1], sentXml()[0]);
-    EXPECT_EQ(sentXml()[2], sentXml()[0]);
-    deliver(chat("", "<body>另一条</body><createDate>2026-03-01 10:00:00</createDate>"));
+    deliver(chat(" id=''", "<body>没有编号</body>" + created));
+    deliver(chat("", "<body>另一条</body>" + created));
     deliver(chat("", "<body>没有编号</body><createDate>2026-03-01 10:00:01</createDate>"));
     deliver(chat("", "<body>没有编号</body>"));
+    const auto live = sentXml();
+    ASSERT_EQ(live.size(), 6u);
+    EXPECT_EQ(std::set<std::string>(live.begin(), live.end()).size(), 6u);
 
-    // Delivered again with its delay stamp after the device's zone changed (a trip, or
-    // daylight saving): the same instant, the same message.
-    const std::string stamped = chat(
-        "", "<body>有时间戳</body><delay xmlns='urn:xmpp:delay' stamp='2026-03-01T02:00:00Z'/>");
+    // Kept by the server and sent again at the next login, with its delay stamp: the same
+    // message, known again, also after the device's zone changed (a trip, or daylight
+    // saving) and whichever of the copies alike it is.
+    const std::string delay = "<delay xmlns='urn:xmpp:delay' stamp='2026-03-01T02:00:00Z'/>";
+    const std::string stamped = chat("", "<body>有时间戳</body>" + delay);
     stream().clearSent();
     deliver(stamped);
+    const auto first = sentXml();
+    ASSERT_EQ(first.size(), 1u);
+    online();
     clock->setTimeZone("America/New_York");
     deliver(stamped);
+    deliver(chat("", "<body>没有编号</body>" + created + delay));
+    deliver(chat("", "<body>没有编号</body>" + created + delay));
     clock->setTimeZone("Asia/Shanghai");
-    ASSERT_EQ(sentXml().size(), 2u);
-    EXPECT_EQ(sentXml()[1], sentXml()[0]);
+    const auto again = sentXml();
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[0], first[0]);
+    EXPECT_EQ(again[1], live[0]);
+    EXPECT_EQ(again[2], live[1]);
 
     const auto rows = store().queryHeadLineOtherLimitOffset(2002, 2002, 20, 0);
-    ASSERT_EQ(rows.size(), std::size(cases) + 5);
+    ASSERT_EQ(rows.size(), std::size(cases) + 7);
     std::set<std::string> ids;
     for (const auto& row : rows) ids.insert(row.msgid.value_or(""));
     EXPECT_EQ(ids.size(), rows.size());
@@ -315,69 +325,79 @@ TEST_F(IncomingStanzaTest, ASubjectWithoutAStanzaIdIsATopicAndLosesNoMessage) {
     EXPECT_EQ(sent.size(), 7u);
 }
 
-// A message without an id is kept once for every time it was written. One that names no
-// time (no createDate, no delay stamp) came as it was written: three alike are three
-// messages, live or in one offline batch, each answered under an id of its own. One that
-// names its time comes again from the server's store with it and stays one, answered each
-// time under the same id; the subject tells two with the same words apart.
+// A message without an id is kept once for every time it was written. Messages alike in one
+// delivery (one stream's, one batch's) are each a message, live, kept by the server (a
+// delay stamp) or in a batch, each answered under an id of its own. One the server kept and
+// sends again at a later login (its stamp, the same createDate, the same batch) is known
+// again and answered again under the same id, also a message written live and sent again
+// after a crash; the subject tells two with the same words apart.
 TEST_F(IncomingStanzaTest, AMessageWithoutAnIdIsKeptOnceForEveryTimeItWasWritten) {
     const std::string stamp = "<delay xmlns='urn:xmpp:delay' stamp='2026-03-01T02:00:00Z'/>";
     const std::string created = "<createDate>2026-03-01 10:00:00</createDate>";
+    struct Delivery {
+        std::vector<std::string> inside;  // of each message, the body added after
+        bool batched = false;
+    };
     struct Case {
         const char* what;
-        std::vector<std::string> inside;  // of each message, the body added after
-        bool batched;
+        std::vector<Delivery> deliveries;  // each on a stream of its own
         std::size_t rows;
     } cases[] = {
-        {"three alike naming no time, live", {"", "", ""}, false, 3},
-        {"three alike naming no time, in one batch", {"", "", ""}, true, 3},
+        {"three alike naming no time, live", {{{"", "", ""}}}, 3},
+        {"three alike naming no time, in one batch", {{{"", "", ""}, true}}, 3},
+        {"three alike of one createDate, live", {{{created, created, created}}}, 3},
+        {"three alike of one createDate and stamp, kept while away",
+         {{{created + stamp, created + stamp, created + stamp}}},
+         3},
+        {"three alike of one stamp, in one batch", {{{stamp, stamp, stamp}, true}}, 3},
         {"two subjects of one stamp, live",
-         {"<subject>Re: A</subject>" + stamp, "<subject>Re: B</subject>" + stamp},
-         false,
+         {{{"<subject>Re: A</subject>" + stamp, "<subject>Re: B</subject>" + stamp}}},
          2},
-        {"two subjects of one stamp, in one batch",
-         {"<subject>Re: A</subject>" + stamp, "<subject>Re: B</subject>" + stamp},
-         true,
+        {"two subjects of one createDate, in one batch",
+         {{{"<subject>Re: A</subject>" + created, "<subject>Re: B</subject>" + created}, true}},
          2},
-        {"two subjects of one createDate",
-         {"<subject>Re: A</subject>" + created, "<subject>Re: B</subject>" + created},
-         false,
-         2},
-        {"sent again with its stamp",
-         {"<subject>Re: A</subject>" + stamp, "<subject>Re: A</subject>" + stamp},
-         false,
-         1},
-        {"sent again with its stamp, in one batch", {stamp, stamp, stamp}, true, 1},
-        {"sent again with its createDate", {created, created}, false, 1},
+        {"sent again with its stamp at the next login", {{{stamp}}, {{stamp}}}, 1},
+        {"one batch sent again at the next login", {{{stamp, stamp, stamp}, true}, {{stamp, stamp, stamp}, true}}, 3},
+        {"written live, sent again with its stamp after a crash", {{{created}}, {{created + stamp}}}, 1},
+        {"three written live, the last two sent again after a crash",
+         {{{created, created, created}}, {{created + stamp, created + stamp}}},
+         3},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string words = "第" + std::to_string(++n) + "句";
-        std::vector<std::string> stanzas;
-        for (const std::string& inside : c.inside)
-            stanzas.push_back("<message type='chat' from='2002@campus.test/pc' to='1001@campus.test'>" + inside +
-                              "<body>" + words + "</body></message>");
-        stream().clearSent();
-        if (c.batched) {
-            fnd::ValueList items;
-            for (const std::string& stanza : stanzas) items.push_back(Value(fnd::ValueMap{{"stanza", Value(stanza)}}));
-            xmpp::Element batch("message");
-            batch.setAttribute("type", "expansion5");
-            batch.addChild(xmpp::Element("body", fnd::toJson(Value(std::move(items)))));
-            XMPPXmlManager::receiveOfflineMessage2(batch);
-            drain();
-        } else {
-            for (const std::string& stanza : stanzas) deliver(stanza);
+        std::vector<std::string> answered;
+        std::size_t messages = 0;
+        for (const Delivery& d : c.deliveries) {
+            online();
+            std::vector<std::string> stanzas;
+            for (const std::string& inside : d.inside)
+                stanzas.push_back("<message type='chat' from='2002@campus.test/pc' to='1001@campus.test'>" + inside +
+                                  "<body>" + words + "</body></message>");
+            messages += stanzas.size();
+            if (d.batched) {
+                fnd::ValueList items;
+                for (const std::string& stanza : stanzas)
+                    items.push_back(Value(fnd::ValueMap{{"stanza", Value(stanza)}}));
+                xmpp::Element batch("message");
+                batch.setAttribute("type", "expansion5");
+                batch.setAttribute("from", "campus.test");
+                batch.addChild(xmpp::Element("body", fnd::toJson(Value(std::move(items)))));
+                ASSERT_TRUE(stream().receiveXml(batch.xml()));
+                drain();
+            } else {
+                for (const std::string& stanza : stanzas) deliver(stanza);
+            }
+            for (const auto& receipt : stream().sentMessages())
+                answered.push_back(receipt.childText("body").value_or(""));
         }
         std::set<std::string> stored;
         for (const auto& row : store().queryHeadLineOtherLimitOffset(2002, 2002, 100, 0))
             if (row.content == words) stored.insert(row.msgid.value_or(""));
         EXPECT_EQ(stored.size(), c.rows);
-        std::set<std::string> answered;
-        for (const auto& receipt : stream().sentMessages()) answered.insert(receipt.childText("body").value_or(""));
-        EXPECT_EQ(stream().sentMessages().size(), stanzas.size());
-        EXPECT_EQ(answered, stored);
+        EXPECT_EQ(answered.size(), messages);
+        EXPECT_EQ(std::set<std::string>(answered.begin(), answered.end()), stored);
     }
 }
 
@@ -470,13 +490,20 @@ TEST_F(IncomingStanzaTest, ACreateDateIsReadTheSameInEveryZone) {
         SCOPED_TRACE(c.what);
         const std::string message = "<message type='chat' from='2002@campus.test/r' to='1001@campus.test'><body>" +
                                     std::string(c.what) + "</body><createDate>" + c.created + "</createDate></message>";
+        // Written live, then sent again with its stamp at two later logins.
         stream().clearSent();
+        std::vector<std::string> receipts;
         for (const char* zone : {"America/New_York", "Asia/Shanghai", "Europe/London"}) {
+            std::string again = message;
+            if (!receipts.empty()) {
+                online();
+                again.insert(again.rfind("</message>"), "<delay xmlns='urn:xmpp:delay' stamp='2026-03-01T02:00:00Z'/>");
+            }
             clock->setTimeZone(zone);
-            deliver(message);
+            deliver(again);
+            for (const std::string& receipt : sentXml()) receipts.push_back(receipt);
         }
         clock->setTimeZone("Asia/Shanghai");
-        const auto receipts = sentXml();
         ASSERT_EQ(receipts.size(), 3u);
         EXPECT_EQ(receipts[1], receipts[0]);
         EXPECT_EQ(receipts[2], receipts[0]);

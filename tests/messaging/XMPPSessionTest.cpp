@@ -5,6 +5,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
+#include "store/SqliteConnection.h"
 
 using chattest::ChatTest;
 using Events = std::vector<std::string>;
@@ -17,6 +18,16 @@ protected:
     void SetUp() override {
         ChatTest::SetUp();
         AppAlerts::install();
+    }
+    // A stored own message of group 12, "OWN-1", not yet echoed.
+    void ownGroupMessage() {
+        GroupMsgXMPP own;
+        own.groupid = 12;
+        own.dataid = "OWN-1";
+        own.msgid = "OWN-1";
+        own.groupMsgState = 0;
+        own.sendOrReceive = 1;
+        store().insertGroupMsgTable(own);
     }
 };
 
@@ -149,12 +160,6 @@ TEST_F(XMPPSessionTest, NoAutomaticReconnectAfterRefusalsOrWithoutAUser) {
                  "<stream:error xmlns:stream='http://etherx.jabber.org/streams'><not-authorized "
                  "xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>");
          }},
-        // The server sent a stanza too deep or too large: it would only send it again.
-        {"limits exceeded",
-         [](ChatTest&, xmpp::FakeStream& s) {
-             s.dropConnection(
-                 {xmpp::DisconnectReason::LimitExceeded, "the server sent a stanza nested deeper than 64 elements"});
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,16 +272,107 @@ TEST_F(XMPPSessionTest, EachMessageIsDoneOnceStoredOrDroppedInTheOrderItCame) {
     EXPECT_EQ(stream().messagesDone(), (std::vector<bool>{true, true, true, false, false, true, false, false}));
 }
 
+// What the store refuses is done with only where it would refuse it at every delivery. A
+// receipt, a one-to-one message, a school notice, the echo of an own group message, a group
+// list and an offline batch, each refused by a rule of its table (a trigger's abort, as a
+// constraint fails), is done with, in one line, and so never holds what comes after it; the
+// same refused by a store that cannot take it now (its table gone, the store closed) is not
+// done with, so the server keeps it for the next login. Nothing refused is answered.
+TEST_F(XMPPSessionTest, WhatTheStoreRefusesIsDoneWithOnlyWhenItWouldRefuseItAtEveryDelivery) {
+    online();
+    const std::string chat =
+        "<message type='chat' id='N1' from='2002@campus.test/r' to='1001@campus.test'><subject>王五/N1</subject>"
+        "<body>在吗</body></message>";
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.setAttribute("from", "campus.test");
+    batch.addChild(xmpp::Element(
+        "body", fnd::toJson(fnd::Value(fnd::ValueList{fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(chat)}})}))));
+    struct Kind {
+        const char* what;
+        std::string message;
+        const char* table;
+        std::string everyTime, now;  // the line of each refusal
+    };
+    const Kind kinds[] = {
+        {"a receipt", "<message type='expansion3' from='campus.test'><body>R1</body></message>", "T_HEADLINE_MSG",
+         "chat: the store refuses a receipt from campus.test at every delivery; dropped",
+         "chat: a receipt from campus.test could not be stored, not answered"},
+        {"a one-to-one message", chat, "T_HEADLINE_MSG",
+         "chat: the store refuses a one-to-one message from 2002@campus.test/r at every delivery; dropped",
+         "chat: a one-to-one message from 2002@campus.test/r could not be stored, not answered"},
+        {"a school notice", "<message type='webchat' from='campus.test'><body>{\"conid\":5}</body></message>",
+         "T_SCHOOL_NOTIFY", "chat: the store refuses a school notice from campus.test at every delivery; dropped",
+         "chat: a school notice from campus.test could not be stored, not answered"},
+        {"an own group message's echo",
+         "<message type='groupchat' id='OWN-1' from='12@group.campus.test/李雷/1001/77'><subject>李雷/OWN-1</subject>"
+         "<body>b</body></message>",
+         "T_GROUP_MSG",
+         "chat: the store refuses a group message from 12@group.campus.test/李雷/1001/77 at every delivery; dropped",
+         "chat: a group message from 12@group.campus.test/李雷/1001/77 could not be stored, not answered"},
+        {"a group list",
+         "<message type='expansion6' from='campus.test'><body>[{\"roomId\":12,\"roomName\":\"软件1班\"}]</body>"
+         "</message>",
+         "T_GROUP", "chat: the store refuses the group list from campus.test at every delivery; dropped",
+         "chat: the group list from campus.test could not be stored, not answered"},
+        {"an offline batch", batch.xml(), "T_HEADLINE_MSG",
+         "the store refuses 1 at every delivery (dropped) and could not store 0 now",
+         "the store refuses 0 at every delivery (dropped) and could not store 1 now"},
+    };
+    struct Refusal {
+        const char* what;
+        std::function<void(DBManager&, const std::string& table)> apply;
+        bool done;
+    };
+    const Refusal refusals[] = {
+        {"by a rule of its table",
+         [](DBManager& db, const std::string& table) {
+             db.inDatabase([&](SqliteConnection& c) {
+                 for (const char* on : {"INSERT", "UPDATE", "DELETE"})
+                     ASSERT_TRUE(c.execute(std::string("CREATE TRIGGER refuse_") + on + " BEFORE " + on + " ON " +
+                                           table + " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+             });
+         },
+         true},
+        {"its table gone", [](DBManager& db, const std::string& table) { db.dropTable(table); }, false},
+        {"the store closed", [](DBManager& db, const std::string&) { db.close(); }, false},
+    };
+    for (const Kind& k : kinds) {
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(std::string(k.what) + ", " + r.what);
+            DBManager::resetSharedInstanceForTesting();
+            store().inDatabase([](SqliteConnection& c) {
+                for (const char* on : {"INSERT", "UPDATE", "DELETE"})
+                    c.execute(std::string("DROP TRIGGER IF EXISTS refuse_") + on);
+            });
+            // What the receipt and the echo are of.
+            HeadLineXMPP mine;
+            mine.umcid = 2002;
+            mine.umcidsender = 1001;
+            mine.msgid = "R1";
+            mine.headLineState = 0;
+            mine.sendOrReceive = 1;
+            store().insertHeadLineMsgTable(mine);
+            ownGroupMessage();
+            r.apply(store(), k.table);
+            stream().clearSent();
+            fnd::LogCapture log;
+            deliver(k.message);
+            ASSERT_FALSE(stream().messagesDone().empty());
+            EXPECT_EQ(stream().messagesDone().back(), r.done);
+            const std::string& line = r.done ? k.everyTime : k.now;
+            int told = 0;
+            for (const std::string& l : log.lines()) told += l.find(line) != std::string::npos;
+            EXPECT_EQ(told, 1) << log.joined();
+            EXPECT_TRUE(sentXml().empty()) << sentXml().front();
+        }
+    }
+}
+
 TEST_F(XMPPSessionTest, DispatchesEveryTypeToItsHandlerWithTheSoundWhereMarked) {
     online();
     // A stored own group message, whose echo must not sound.
-    GroupMsgXMPP own;
-    own.groupid = 12;
-    own.dataid = "OWN-1";
-    own.msgid = "OWN-1";
-    own.groupMsgState = 0;
-    own.sendOrReceive = 1;
-    store().insertGroupMsgTable(own);
+    ownGroupMessage();
 
     const std::string room = "12@group.campus.test/王五/2002/";
     struct Case {

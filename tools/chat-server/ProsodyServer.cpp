@@ -148,8 +148,12 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
             << (options.streamManagement ? "smacks_max_queue_size = " + std::to_string(kStreamManagementQueue) + "\n"
                                          : std::string())
             << (offline ? "modules_disabled = { \"s2s\" }\n" : "modules_disabled = { \"s2s\", \"offline\" }\n")
-            << (options.keepOfflineMessages ? "campus_keep_offline = true\n" : "") << "ssl = { key = \"" << dir_
-            << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
+            << (options.keepOfflineMessages ? "campus_keep_offline = true\n" : "")
+            << (options.refuseStreamManagement ? "campus_refuse_stream_management = true\n" : "")
+            << (options.clientStanzaLimit
+                    ? "c2s_stanza_size_limit = " + std::to_string(options.clientStanzaLimit) + "\n"
+                    : std::string())
+            << "ssl = { key = \"" << dir_ << "/server.key\", certificate = \"" << dir_ << "/server.crt\" }\n"
             << (options.harnessComponent ? "campus_harness_jid = " + luaString(groupDomain()) + "\n"
                 : options.harnessClient  ? "campus_harness_jid = " + luaString(harnessJid()) + "\n"
                                          : "")

@@ -3,6 +3,7 @@
 // free ports on 127.0.0.1 only, a throw-away CA with a server certificate for the domain, a
 // component for group.<domain>, the harness module, and the given accounts registered with
 // prosodyctl (side by side). Stopped (and its folder removed) when the object goes away.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,11 @@ public:
         // (with either option above), to come again at the next login. It holds up to
         // kStreamManagementQueue stanzas unacknowledged per stream.
         bool streamManagement = false;
+        // With streamManagement, as a server that cannot keep what it sent: it offers stream
+        // management and answers the request to enable it with <failed/>.
+        bool refuseStreamManagement = false;
+        // The largest stanza a client may send, in bytes (0: Prosody's own, 256 KiB).
+        std::size_t clientStanzaLimit = 0;
     };
     static constexpr int kStreamManagementQueue = 10000;
 

@@ -19,11 +19,16 @@
 -- school's server, it also stamps each one-to-one message it relays with the time it was
 -- sent (<createDate>, the server's local time as "yyyy-MM-dd HH:mm:ss"): kept for later, a
 -- message would otherwise show when it arrived. One that carries a stamp keeps it.
+--
+-- With campus_refuse_stream_management set, the server offers stream management (mod_smacks)
+-- and answers every request to enable it with <failed/>, as one that cannot keep what it
+-- sent.
 local st = require "util.stanza";
 local jid_bare = require "util.jid".bare;
 local harness = module:get_option_string("campus_harness_jid");
 local notices = module:get_option_array("campus_school_notices", {});
 local keep_offline = module:get_option_boolean("campus_keep_offline", false);
+local refuse_sm = module:get_option_boolean("campus_refuse_stream_management", false);
 
 module:hook("pre-message/bare", function(event)
 	local origin, stanza = event.origin, event.stanza;
@@ -108,4 +113,14 @@ if keep_offline then
 		end
 		return kept;
 	end);
+end
+
+if refuse_sm then
+	-- Before mod_smacks's own handler (priority 100).
+	module:hook("stanza/urn:xmpp:sm:3:enable", function(event)
+		event.origin.send(st.stanza("failed", { xmlns = "urn:xmpp:sm:3" })
+			:tag("unexpected-request", { xmlns = "urn:ietf:params:xml:ns:xmpp-stanzas" }));
+		module:log("info", "campus: refused stream management to %s", event.origin.full_jid or "?");
+		return true;
+	end, 200);
 end

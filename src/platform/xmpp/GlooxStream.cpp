@@ -8,8 +8,9 @@
 //
 // Before gloox's parser sees a byte, the stanza guard reads it: a stanza nested too deeply
 // (the parser and the tag tree recurse per level) or too large (the parser keeps it all)
-// ends the connection instead. A byte gloox's tree would drop without a word is made one
-// that shows (markDroppedBytes), so its stanza is refused like any that is not UTF-8.
+// never reaches the parser; it is refused alone, counted as handled, and the stream goes
+// on. A byte gloox's tree would drop without a word is made one that shows
+// (markDroppedBytes), so its stanza is refused like any that is not UTF-8.
 #include <gloox/client.h>
 #include <gloox/connectionlistener.h>
 #include <gloox/connectiontcpclient.h>
@@ -295,10 +296,16 @@ public:
         thread_.join();
     }
 
-    // gloox::ConnectionListener (I/O thread)
+    // gloox::ConnectionListener (I/O thread): the resource is bound and the roster fetched.
     void onConnect() override {
-        state_ = State::Authenticated;
-        hub_->post([](StreamDelegate& d, Stream& s) { d.streamDidAuthenticate(s); });
+        // Stream management is the adapter's, not gloox's, which would wait for ever for an
+        // answer other than <enabled/>: online once the server has answered either way.
+        if (options_.streamManagement && managementOffered_ && client_) {
+            managementAsked_ = true;
+            client_->sendRaw("<enable xmlns='" + std::string(kNamespaceStreamManagement) + "'/>");
+            return;
+        }
+        goOnline();
     }
 
     void onDisconnect(gloox::ConnectionError e) override { reportDisconnect(e); }
@@ -364,15 +371,11 @@ public:
         const std::string& name = tag->name();
         const std::string ns = tag->xmlns();
         if (ns == kNamespaceStreamManagement) {
-            // Answered with what the session is done with; gloox would count what it read.
-            if (name == "r") {
-                acknowledge(c, true);
-                return;
-            }
-            if (name == "enabled") handled_.enable();
-            c.passOn(tag);
+            streamManagement(c, *tag);
             return;
         }
+        if (name == "features" && c.authed())
+            managementOffered_ = tag->findChild("sm", "xmlns", kNamespaceStreamManagement) != nullptr;
         if (name == "features" && !c.authed() && c.encrypted() && tag->findChild("mechanisms")) {
             features_.reset(tag->clone());
             if (state_ == State::Connecting) {
@@ -433,13 +436,20 @@ public:
         c.passOn(tag);
     }
 
-    // Bytes read from the server (I/O thread): false when they must not be parsed, because
-    // they pass a limit of the guard; the connection is then ended.
-    bool admit(CampusClient& c, const std::string& data) {
-        if (guard_.verdict() != StanzaGuard::Verdict::Pass) return false;
-        if (guard_.feed(data) == StanzaGuard::Verdict::Pass) return true;
-        c.disconnect();
-        return false;
+    // Bytes read from the server (I/O thread), through the guard: what may be parsed goes to
+    // `parse` in order; an element past its limits is refused alone, in its place, and the
+    // stream goes on.
+    void admit(CampusClient& c, const std::string& data, const std::function<void(const std::string&)>& parse) {
+        for (const StanzaGuard::Piece& piece : guard_.feed(data)) {
+            // A parse error ended the connection: nothing after it is read.
+            if (c.state() == gloox::StateDisconnected) return;
+            if (piece.refused) {
+                refused(*piece.refused);
+                continue;
+            }
+            const auto marked = markDroppedBytes(piece.bytes);
+            parse(marked ? *marked : piece.bytes);
+        }
     }
 
 private:
@@ -506,9 +516,9 @@ private:
                                            gloox::LogAreaAll, this);
         c.setTls(gloox::TLSRequired);
         c.setCompression(false);
-        // No resumption: every attempt is a new stream, and what the last one left is the
+        // Stream management is asked for by the adapter itself once online (onConnect), without
+        // resumption: every attempt is a new stream, and what the last one left is the
         // server's to send again.
-        if (options_.streamManagement) c.setStreamManagement(true, false);
         // The session sends its own presence once online: gloox's initial one is made
         // invalid, which gloox then skips (its extensions would be added to nothing).
         std::vector<int> extensionTypes;
@@ -607,6 +617,63 @@ private:
         acknowledged_ = count;
     }
 
+    // A stanza the guard kept from the parser counts as handled: unacknowledged, the server
+    // would send it again at every login.
+    void refused(const StanzaGuard::Refusal& r) {
+        if (r.element == "message" || r.element == "iq" || r.element == "presence") handled_.stanzaDone();
+        fnd::Log::line("xmpp: refused a " + fnd::shownInLog(r.element) + " from " +
+                       (r.from.empty() ? std::string("the server") : fnd::shownInLog(r.from)) + ": " + r.reason);
+    }
+
+    void goOnline() {
+        state_ = State::Authenticated;
+        hub_->post([](StreamDelegate& d, Stream& s) { d.streamDidAuthenticate(s); });
+    }
+
+    // The server's stream management elements (I/O thread); what is not the usual course is
+    // said in a line and changes nothing.
+    void streamManagement(CampusClient& c, const gloox::Tag& tag) {
+        const std::string& name = tag.name();
+        // The one answer to the request; any later one is out of course.
+        const bool answer = managementAsked_ && (name == "enabled" || name == "failed");
+        if (answer) managementAsked_ = false;
+        if (name == "r") {
+            // Answered with what the session is done with.
+            if (handled_.enabled()) acknowledge(c, true);
+            else fnd::Log::line("xmpp: the server asked for an acknowledgement without stream management");
+        } else if (name == "a") {
+            // What the server has of ours: nothing is kept to send again, every stream is new.
+            if (!countReadable(tag.findAttribute("h")))
+                fnd::Log::line("xmpp: the server's acknowledgement has an unreadable count: " +
+                               fnd::shownInLog(tag.findAttribute("h")));
+        } else if (name == "enabled" && answer) {
+            handled_.enable();
+            goOnline();
+        } else if (name == "failed" && answer) {
+            fnd::Log::line("xmpp: the server refused stream management; going on without it");
+            goOnline();
+        } else if (name == "enabled") {
+            fnd::Log::line("xmpp: the server enabled stream management unasked; ignored");
+        } else if (name == "failed") {
+            fnd::Log::line("xmpp: the server said stream management failed, unasked; ignored");
+        } else if (name == "resumed") {
+            fnd::Log::line("xmpp: the server resumed a stream the client never asked to resume; ignored");
+        } else {
+            fnd::Log::line("xmpp: ignored the server's stream management element " + fnd::shownInLog(name));
+        }
+    }
+
+    // A count as XEP-0198 writes it: an unsigned 32-bit integer in decimal.
+    static bool countReadable(const std::string& h) {
+        if (h.empty() || h.size() > 10) return false;
+        std::uint64_t value = 0;
+        for (const char d : h) {
+            if (d < '0' || d > '9') return false;
+            value = value * 10 + static_cast<std::uint64_t>(d - '0');
+        }
+        return value <= 0xffffffffULL;
+    }
+
     void endUnbound() {
         bindFailed_ = true;
         if (client_) client_->disconnect();
@@ -626,8 +693,6 @@ private:
         if (timedOut || connectTimedOut_) error = {DisconnectReason::ConnectTimeout, "connect timed out"};
         if (certificateRejected_) error = {DisconnectReason::CertificateRejected, "server certificate rejected"};
         if (bindFailed_) error = {DisconnectReason::ResourceBindFailed, "resource binding failed"};
-        if (guard_.verdict() != StanzaGuard::Verdict::Pass)
-            error = {DisconnectReason::LimitExceeded, guard_.describe()};
         // Once the delegate was told of the connection, it reports the loss itself.
         if (!stop_ && !toldConnected_) fnd::Log::line("xmpp: disconnected: " + error.description);
         hub_->post([error](StreamDelegate& d, Stream& s) { d.streamDidDisconnect(s, error); });
@@ -686,6 +751,9 @@ private:
     bool connectTimedOut_ = false;
     bool bindFailed_ = false;
     bool toldConnected_ = false;
+    // Stream management: offered by the server after the login; asked for, not yet answered.
+    bool managementOffered_ = false;
+    bool managementAsked_ = false;
     StanzaGuard guard_;
     fnd::MonoTime connectDeadline_{};
     Ping ping_;
@@ -701,15 +769,13 @@ void CampusClient::handleReceivedData(const gloox::ConnectionBase* connection, c
         gloox::Client::handleReceivedData(connection, data);
         return;
     }
-    if (!static_cast<GlooxStream&>(owner_).admit(*this, data)) return;
-    const auto marked = markDroppedBytes(data);
-    gloox::Client::handleReceivedData(connection, marked ? *marked : data);
+    static_cast<GlooxStream&>(owner_).admit(
+        *this, data, [&](const std::string& bytes) { gloox::Client::handleReceivedData(connection, bytes); });
 }
 
 void CampusClient::handleDecryptedData(const gloox::TLSBase* base, const std::string& data) {
-    if (!static_cast<GlooxStream&>(owner_).admit(*this, data)) return;
-    const auto marked = markDroppedBytes(data);
-    gloox::Client::handleDecryptedData(base, marked ? *marked : data);
+    static_cast<GlooxStream&>(owner_).admit(
+        *this, data, [&](const std::string& bytes) { gloox::Client::handleDecryptedData(base, bytes); });
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // What a client acknowledges under stream management (XEP-0198): how many of the stanzas
 // the server sent since it enabled it the client is done with. The server forgets each
 // acknowledged stanza and, when the stream ends, keeps the rest to send again at the next
-// login; so a message counts only once its handler stored it or dropped it on purpose, and
-// the count never passes one that could not be stored. Other stanzas count when read.
+// login; so a message counts only once its handler is done with it (stored, dropped on
+// purpose, or refused by the store for good), and the count never passes one that could not
+// be stored now. Other stanzas count when read, also one the stream refused unparsed.
 // Thread-safe: the I/O thread reads the stanzas, the main thread is done with messages.
 #include <cstdint>
 #include <deque>
@@ -25,7 +26,7 @@ public:
     // A message that is not stored and not dropped on purpose: the count stops before it.
     void messageHeld();
     // The oldest message handed over and not yet done is done: stored (or dropped on
-    // purpose), or not stored. Whether the count went up.
+    // purpose, or refused for good), or not stored now. Whether the count went up.
     bool messageDone(bool stored);
 
     // The count to acknowledge: every stanza up to the first message not yet done, and

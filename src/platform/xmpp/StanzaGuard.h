@@ -8,9 +8,17 @@
 // and the declaration. Where it cannot follow the parser exactly it counts an element too
 // many, never one too few. The stream's own start tag opens no level; every stanza is counted
 // from its first byte to the end of its closing tag.
+//
+// The bytes of a stanza are held until its end and only then handed to the parser, so that
+// one past a limit can be kept from it whole: it is refused, its bytes are dropped up to its
+// end (only its nesting is followed there, nothing is kept), and the stream goes on after it.
+// What is held never passes the limits.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xmpp {
 
@@ -29,15 +37,32 @@ class StanzaGuard {
 public:
     enum class Verdict { Pass, TooDeep, TooLarge };
 
+    // An element kept from the parser, told by what its start showed.
+    struct Refusal {
+        Verdict why = Verdict::Pass;
+        std::string element;  // the name of its own element ("message"), as far as it was read
+        std::string from;     // its "from" as written, at most kKeptAddress bytes ("": none read)
+        std::string reason;   // one line: "nested deeper than 64 elements", "larger than 1 MiB"
+    };
+    // What a read gives the parser, in order: bytes it may parse, or an element refused.
+    struct Piece {
+        std::string bytes;
+        std::optional<Refusal> refused;
+    };
+
     explicit StanzaGuard(StanzaLimits limits = {}) : limits_(limits) {}
 
-    // Reads the next bytes of the stream. Once a limit is passed the verdict stays, for
-    // these bytes and all that follow: none of them may reach the parser.
-    Verdict feed(std::string_view bytes);
-    Verdict verdict() const { return verdict_; }
-    // One line for the log, naming the limit passed ("" while none is).
-    std::string describe() const;
+    // Reads the next bytes: the complete elements among them (with what was held of the
+    // first from earlier reads) and the bytes between elements, to be parsed in this order,
+    // and each element refused where it stood. The rest of an element not yet complete is
+    // held for the next read.
+    std::vector<Piece> feed(std::string_view bytes);
+    // Bytes held for an element not yet complete.
+    std::size_t held() const { return held_.size(); }
 
+    static constexpr std::size_t kKeptAddress = 256;
+
+private:
 private:
     enum class State {
         Text,       // character data (or nothing, between stanzas)
@@ -49,18 +74,18 @@ private:
         Cdata,      // after "<!", to "]]>"
     };
 
+    void step(char c);
     void startTagDone(bool selfClosed);
     void endTagDone();
     void stanzaDone();
     void openEntity();
-    void fail(Verdict v);
+    void refuse(Verdict why);
 
     StanzaLimits limits_;
-    Verdict verdict_ = Verdict::Pass;
     State state_ = State::Text;
-    int depth_ = 0;
-    bool inStanza_ = false;  // counting the bytes of a stanza (or a stream-level tag)
-    bool entity_ = false;    // a '&' waiting for its ';'
+    std::int64_t depth_ = 0;  // also past the bound, while a refused element is skipped
+    bool inStanza_ = false;   // counting the bytes of a stanza (or a stream-level tag)
+    bool entity_ = false;     // a '&' waiting for its ';'
     std::size_t bytes_ = 0;
     std::size_t limit_ = 0;
     bool slash_ = false;        // a '/' in the current tag, waiting for its '>'
@@ -78,6 +103,13 @@ private:
     static constexpr char kStreamsNs[] = "http://etherx.jabber.org/streams";
     std::string streamNs_;  // its "xmlns:stream"
     bool rootTag_ = false;  // the current start tag is a stanza's own element
+    std::string rootName_;  // the stanza's own element's name
+    std::string rootFrom_;  // its "from"
+
+    std::string held_;                   // the current element's bytes so far
+    bool skipping_ = false;              // the current element was refused: its bytes are dropped
+    bool ended_ = false;                 // the current byte ended an element
+    std::vector<Piece>* out_ = nullptr;  // where feed puts what it finds
 };
 
 }  // namespace xmpp

@@ -42,13 +42,16 @@
 // stream ends unacknowledged (a crash, a lost connection) keeps what it can to send again at
 // the next login. A message is acknowledged only once the delegate is done with it: it
 // calls messageDone() once for each message delivered through streamDidReceiveMessage, in
-// the order they were delivered, once the message is stored or dropped on purpose; with
-// false when it could not be stored, and then nothing from that message on is acknowledged
-// on this stream. Messages taken with takeUndeliveredMessages() are never acknowledged.
-// Without it, or with a server that does not offer it, messageDone() does nothing.
+// the order they were delivered, once the message is stored, dropped on purpose or refused
+// for good; with false when it could not be stored now but may be later, and then nothing
+// from that message on is acknowledged on this stream. Messages taken with
+// takeUndeliveredMessages() are never acknowledged. Without it, with a server that does not
+// offer it or that refuses to enable it (the stream goes online without it, with a line),
+// messageDone() does nothing.
 //
 // What the server sends is bounded (StanzaGuard.h): a stanza nested too deeply or too
-// large ends the connection (LimitExceeded) before it is parsed.
+// large is never parsed; it is refused with a line naming its sender, counted as handled,
+// and the stream goes on.
 #include <functional>
 #include <memory>
 #include <string>
@@ -86,7 +89,6 @@ enum class DisconnectReason {
     StreamError,          // the server ended the stream with an error
     ConnectionLost,       // the connection broke or the server closed it
     ResourceBindFailed,
-    LimitExceeded,  // the server sent a stanza nested too deeply or too large
     Other,
 };
 
@@ -154,8 +156,8 @@ public:
     // Sends the member-list request and returns its IQ id.
     virtual std::string requestMemberList(const std::string& roomJid) = 0;
 
-    // The oldest message delivered and not yet done is done: stored (or dropped on purpose),
-    // or not stored. Any thread; see stream management above.
+    // The oldest message delivered and not yet done is done: stored (or dropped on purpose,
+    // or refused for good), or not stored now. Any thread; see stream management above.
     virtual void messageDone(bool stored) = 0;
 
     // Ends the connection without reporting anything (also drops queued callbacks).

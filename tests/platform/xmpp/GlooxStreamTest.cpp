@@ -475,8 +475,9 @@ private:
 }  // namespace
 
 // A stanza a few hundred thousand levels deep, sent before TLS by a server that speaks no
-// more than that: one line, the attempt ends, nothing crashes.
-TEST(GlooxStreamRawServerTest, ADeepStanzaEndsTheAttemptWithOneLine) {
+// more than that: refused with one line, nothing crashes, and the attempt ends when its
+// time is up.
+TEST(GlooxStreamRawServerTest, ADeepStanzaBeforeTlsIsRefusedWithOneLine) {
     std::string answer =
         "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
         "xmlns:stream='http://etherx.jabber.org/streams' from='campus.test' id='raw' "
@@ -493,12 +494,14 @@ TEST(GlooxStreamRawServerTest, ADeepStanzaEndsTheAttemptWithOneLine) {
     o.user = "1001";
     o.domain = "campus.test";
     o.resource = kResource;
+    o.connectTimeout = 1.0;
     ASSERT_TRUE(s->connect(o));
     ASSERT_TRUE(waitFor([&] { return rec.has("disconnect"); }));
     EXPECT_EQ(rec.events(), std::vector<std::string>{"disconnect"});
-    EXPECT_EQ(rec.lastError().reason, DisconnectReason::LimitExceeded);
+    EXPECT_EQ(rec.lastError().reason, DisconnectReason::ConnectTimeout);
     int lines = 0;
-    for (const auto& line : log.lines()) lines += line.find("nested deeper than 64 elements") != std::string::npos;
+    for (const auto& line : log.lines())
+        lines += line == "xmpp: refused a message from the server: nested deeper than 64 elements";
     EXPECT_EQ(lines, 1) << log.joined();
     EXPECT_TRUE(waitFor([&] { return server.clientHungUp(); }));
 }

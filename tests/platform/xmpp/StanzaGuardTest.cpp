@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/xmpp/StanzaGuard.h"
 
@@ -27,14 +29,33 @@ std::string nested(int levels, const std::string& inside = "") {
     return open + inside + close;
 }
 
-// Fed whole, and again one byte at a time: the verdict must not depend on how the bytes
-// are cut into reads.
+// What the guard makes of a stream: the bytes it hands to the parser, and the elements it
+// refused.
+struct Read {
+    std::string parsed;
+    std::vector<StanzaGuard::Refusal> refused;
+};
+
+Read readAll(StanzaGuard& guard, const std::string& bytes, std::size_t step) {
+    Read read;
+    for (std::size_t at = 0; at < bytes.size(); at += step) {
+        for (auto& piece : guard.feed(std::string_view(bytes).substr(at, step))) {
+            if (piece.refused) read.refused.push_back(*piece.refused);
+            else read.parsed += piece.bytes;
+        }
+    }
+    return read;
+}
+
+// Fed whole, and again one byte at a time: what passes must not depend on how the bytes
+// are cut into reads. The first limit passed, if any.
 Verdict verdictOf(const std::string& bytes, StanzaLimits limits) {
     StanzaGuard whole(limits), bytewise(limits);
-    const Verdict v = whole.feed(bytes);
-    for (char c : bytes) bytewise.feed(std::string_view(&c, 1));
-    EXPECT_EQ(bytewise.verdict(), v) << bytes.substr(0, 200);
-    return v;
+    const Read once = readAll(whole, bytes, bytes.size() + 1);
+    const Read byByte = readAll(bytewise, bytes, 1);
+    EXPECT_EQ(byByte.parsed, once.parsed) << bytes.substr(0, 200);
+    EXPECT_EQ(byByte.refused.size(), once.refused.size()) << bytes.substr(0, 200);
+    return once.refused.empty() ? Verdict::Pass : once.refused.front().why;
 }
 
 TEST(StanzaGuard, CountsLevelsAsTheParserBuildsThem) {
@@ -173,16 +194,72 @@ TEST(StanzaGuard, BoundsEachStanzasBytesAndLetsBatchesCarryMore) {
     EXPECT_EQ(verdictOf(kHeader + message("chat", 1 << 20), {}), Verdict::TooLarge);
 }
 
-TEST(StanzaGuard, APassedLimitStaysAndIsNamed) {
-    StanzaGuard guard({3, 1000, 4000});
-    EXPECT_EQ(guard.describe(), "");
-    EXPECT_EQ(guard.feed(kHeader + nested(4)), Verdict::TooDeep);
-    EXPECT_EQ(guard.feed("<ok/>"), Verdict::TooDeep);
-    EXPECT_EQ(guard.describe(), "the server sent a stanza nested deeper than 3 elements");
+// A stanza past a limit between two that are not, in one read or cut into reads of any
+// size: the parser gets the two and nothing of the third, which is told by its sender and
+// why, and nothing of it is held once it is refused; gloox reads the two.
+TEST(StanzaGuard, ARefusedStanzaIsKeptFromTheParserAndTheStreamGoesOn) {
+    const auto chat = [](const std::string& id, const std::string& inside) {
+        return "<message type='chat' from='2002@campus.test/r' id='" + id + "'><body>" + inside + "</body></message>";
+    };
+    const std::string before = chat("P1", "一"), after = chat("P3", "三");
+    struct Case {
+        const char* what;
+        std::string refused;
+        Verdict why;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"nested 70 deep", chat("P2", nested(70)), Verdict::TooDeep, "nested deeper than 64 elements"},
+        {"the 65th level self-closed", chat("P2", nested(62, "<b/>")), Verdict::TooDeep,
+         "nested deeper than 64 elements"},
+        {"over the size cap", chat("P2", std::string((1 << 20) + 10, 'x')), Verdict::TooLarge, "larger than 1 MiB"},
+        {"deep and large", chat("P2", nested(70, std::string(2 << 20, 'y'))), Verdict::TooDeep,
+         "nested deeper than 64 elements"},
+        {"deep, with values holding '>' on the way", chat("P2", "<c k='>'>" + nested(70, "<d v=\"/>\"/>") + "</c>"),
+         Verdict::TooDeep, "nested deeper than 64 elements"},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t step : {std::size_t{1} << 24, std::size_t{4096}, std::size_t{7}}) {
+            SCOPED_TRACE(std::string(c.what) + ", reads of " + std::to_string(step));
+            StanzaGuard guard;
+            const Read read = readAll(guard, kHeader + before + c.refused + after, step);
+            EXPECT_EQ(read.parsed, kHeader + before + after);
+            ASSERT_EQ(read.refused.size(), 1u);
+            EXPECT_EQ(read.refused[0].why, c.why);
+            EXPECT_EQ(read.refused[0].element, "message");
+            EXPECT_EQ(read.refused[0].from, "2002@campus.test/r");
+            EXPECT_EQ(read.refused[0].reason, c.reason);
+            EXPECT_EQ(guard.held(), 0u);
+        }
+    }
 
-    StanzaGuard large;
-    large.feed(kHeader + "<message><body>" + std::string(2 << 20, 'x'));
-    EXPECT_EQ(large.describe(), "the server sent a stanza larger than 1 MiB");
+    // One that never ends: nothing of it is held, however much comes.
+    StanzaGuard endless;
+    Read read = readAll(endless, kHeader + before + "<message><body>", 4096);
+    for (int i = 0; i < 3; ++i) {
+        const Read more = readAll(endless, std::string(1 << 20, 'z'), 4096);
+        read.parsed += more.parsed;
+        read.refused.insert(read.refused.end(), more.refused.begin(), more.refused.end());
+    }
+    EXPECT_EQ(read.parsed, kHeader + before);
+    ASSERT_EQ(read.refused.size(), 1u);
+    EXPECT_EQ(read.refused[0].from, "");
+    EXPECT_EQ(endless.held(), 0u);
+
+    // What gloox reads of the bytes handed on: the two messages.
+    int messages = 0;
+    struct Count : gloox::TagHandler {
+        int* n;
+        explicit Count(int* count) : n(count) {}
+        void handleTag(gloox::Tag* tag) override {
+            if (tag && tag->name() == "message") ++*n;
+        }
+    } count(&messages);
+    gloox::Parser parser(&count);
+    StanzaGuard guard;
+    std::string parsed = readAll(guard, kHeader + before + cases[0].refused + after, 5).parsed;
+    EXPECT_EQ(parser.feed(parsed), -1);
+    EXPECT_EQ(messages, 2);
 }
 
 }  // namespace

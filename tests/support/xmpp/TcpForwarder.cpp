@@ -40,6 +40,7 @@ TcpForwarder::~TcpForwarder() {
 
 void TcpForwarder::cut() { cut_ = true; }
 void TcpForwarder::stall() { stalled_ = true; }
+void TcpForwarder::stallFromClient() { stalledFromClient_ = true; }
 
 void TcpForwarder::run() {
     struct Pair {
@@ -62,7 +63,7 @@ void TcpForwarder::run() {
         std::vector<pollfd> fds{{listener_, POLLIN, 0}};
         if (!stalled_)
             for (auto& p : pairs) {
-                fds.push_back({p.client, POLLIN, 0});
+                fds.push_back({p.client, static_cast<short>(stalledFromClient_ ? 0 : POLLIN), 0});
                 fds.push_back({p.server, POLLIN, 0});
             }
         if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
