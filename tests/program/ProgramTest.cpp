@@ -199,7 +199,7 @@ TEST(ProgramFiles, AFileNestedTooDeepIsSaidAndTheProgramGoesOnWithoutIt) {
             const Outcome r = runProgram("--config " + dir + "/settings.json --documents " + dir + " --snapshot " +
                                          dir + "/screen.png --exit-after 1");
             ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
-            EXPECT_NE(r.err.find(path + ": property list nested deeper than 512 levels"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(path + ": property list nested deeper than 200 levels"), std::string::npos) << r.err;
             if (c.session) continue;
             const auto picture = campus_test::readPNG(dir + "/screen.png");
             ASSERT_TRUE(picture);
