@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 #include "RunProgram.h"
 #include "platform/foundation/PropertyList.h"
@@ -209,7 +210,7 @@ TEST(ProgramFiles, AnyBytesInAFileOfOursAreSaidAndTheProgramGoesOnWithoutIt) {
         std::string name, dir;
         Files files;
         const testsupport::DamagedList* list;
-        std::future<Outcome> outcome;
+        std::string arguments;
     };
     std::vector<Run> runs;
     for (const auto& list : lists) {
@@ -225,19 +226,28 @@ TEST(ProgramFiles, AnyBytesInAFileOfOursAreSaidAndTheProgramGoesOnWithoutIt) {
             }
             if (files == Files::Password) damage("Library/secrets.plist");
             if (settings) damage("setting.plist");
-            const std::string arguments = "--config " + dir + "/settings.json --documents " + dir + " --snapshot " +
-                                          dir + "/screen.png --exit-after " + (settings ? "3" : "1");
             runs.push_back({list.name + (files == Files::DefaultsAndSession ? " as the defaults and the session"
                                          : files == Files::Password         ? " as the password"
                                                                             : " as the settings"),
-                            dir, files, &list, std::async(std::launch::async, [arguments, err = dir + "/err"] {
-                                return runProgram(arguments, err);
-                            })});
+                            dir, files, &list,
+                            "--config " + dir + "/settings.json --documents " + dir + " --snapshot " + dir +
+                                "/screen.png --exit-after " + (settings ? "4" : "1")});
         }
     }
-    for (Run& run : runs) {
+    // Twice as many at once as there are processors: a run mostly waits for its end.
+    const std::size_t atOnce = 2 * std::max(1U, std::thread::hardware_concurrency());
+    std::vector<Outcome> outcomes(runs.size());
+    for (std::size_t first = 0; first < runs.size(); first += atOnce) {
+        std::vector<std::future<Outcome>> started;
+        for (std::size_t i = first; i < std::min(runs.size(), first + atOnce); ++i)
+            started.push_back(std::async(std::launch::async,
+                                         [&run = runs[i]] { return runProgram(run.arguments, run.dir + "/err"); }));
+        for (std::size_t i = 0; i < started.size(); ++i) outcomes[first + i] = started[i].get();
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
+        const Outcome& r = outcomes[i];
         SCOPED_TRACE(run.name);
-        const Outcome r = run.outcome.get();
         EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
         if (r.status != 0) continue;
         const auto said = [&](const std::string& file) {
@@ -268,7 +278,7 @@ TEST(ProgramFiles, AnyBytesInAFileOfOursAreSaidAndTheProgramGoesOnWithoutIt) {
         case Files::Settings: said("setting.plist"); break;
         }
     }
-    // Nothing was sent without a password; every login with one opened the tabs.
+    // Nothing was sent without a password; every run with one logged in.
     for (const auto& request : school.requests()) EXPECT_NE(request.target, kLoginPath);
     std::size_t logins = 0;
     for (const auto& request : welcoming.requests()) logins += request.target == kLoginPath;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -28,7 +29,9 @@ public:
     UnreadableFile& operator=(const UnreadableFile&) = delete;
 
     // The words of a program run as root without those capabilities.
-    static std::string runWithout() { return ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search " : ""; }
+    static std::string runWithout() {
+        return ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search " : "";
+    }
 
 private:
     std::string path_;
