@@ -14,7 +14,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -45,31 +44,15 @@
 #include "screens/timetable/MarkViewController.h"
 #include "screens/timetable/TimetableScreens.h"
 #include "store/StoreSchema.h"
+#include "support/foundation/ProcessMemory.h"
 
 namespace screenbench {
 
 // ---------------------------------------------------------------- memory
 
-namespace {
-
-std::size_t statusField(const char* name) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(name) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024;
-    return 0;
-}
-
-}  // namespace
-
-std::size_t residentBytes() { return statusField("VmRSS"); }
-std::size_t peakResidentBytes() { return statusField("VmHWM"); }
-
-void resetPeak() {
-    // "5" starts the peak resident size anew from the current one.
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+std::size_t residentBytes() { return testsupport::residentBytes(); }
+std::size_t peakResidentBytes() { return testsupport::peakResidentBytes(); }
+void resetPeak() { testsupport::resetPeak(); }
 
 // ---------------------------------------------------------------- the ground
 

@@ -223,7 +223,7 @@ bool StudentSession::load() {
     const fnd::Value& oldPassword = dict.count(kPasswordSecretName) ? dict.at(kPasswordSecretName) : fnd::Value();
     if (oldPassword.isText()) migratePasswordOutOf(path, dict, *oldPassword.text());
 
-    bool restored = false;
+    bool restored = false, lostPassword = false;
     {
         std::lock_guard lock(mutex_);
         const Id student = s_.umcid;
@@ -244,8 +244,16 @@ bool StudentSession::load() {
         }
         restored = s_.umcid.has_value();
         if (s_.loginpass) PasswordMasker::instance().remember(*s_.loginpass);
+        // The password's file damaged or removed: the rest of the session is whole. Logging in
+        // again without the password would be refused, and a refusal ends the saved session;
+        // the form shows the account instead and asks only for the password.
+        lostPassword = restored && !s_.loginpass;
+        if (lostPassword) s_.autologin = kAutologinNo;
         followStudent(student);
     }
+    if (lostPassword)
+        fnd::Log::line("loadUserData: no saved password in " + device::SecretStore::shared().path() +
+                       "; the login form shows the account and asks for it");
     return restored;
 }
 

@@ -93,7 +93,8 @@ public:
     // The session file.
     std::string dataFilePath() const;
     void save();
-    // True when the file named a user.
+    // True when the file named a user. Without its password (the secret store's file damaged
+    // or removed) the rest is restored, with autologin "NO": the form asks for the password.
     bool load();
     void removeSavedCopy();
     // Forgets the saved session: the file and the stored password go, logined false,

@@ -3,10 +3,13 @@
 
 #include "account/PelxLoginViewController.h"
 #include "app/AppAlerts.h"
+#include "platform/foundation/FilesWrittenLater.h"
+#include "platform/foundation/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ProgressHUD.h"
 #include "support/app/ShellTestSupport.h"
+#include "support/foundation/PropertyLists.h"
 
 using facadetest::kLoginPath;
 using shelltest::ShellTest;
@@ -136,6 +139,55 @@ TEST_F(LoginScreenTest, WithoutAutologinTheFormShowsTheLastAccount) {
     EXPECT_EQ(login->usernameField()->text(), "20260001");
     EXPECT_EQ(login->passwordField()->text(), "");
     EXPECT_TRUE(login->passwordField()->isSecureTextEntry());
+}
+
+// The password's own file damaged or removed costs only the password: the saved session
+// stays, the form shows its account and asks for the password, and nothing is sent without
+// it (a refusal of no password would end the session). Online and offline alike.
+TEST_F(LoginScreenTest, ASessionWhosePasswordIsLostKeepsItsAccountAndAsksOnlyForThePassword) {
+    const std::string secrets = device::SecretStore::shared().path();
+    struct Case {
+        const char* name;
+        std::optional<std::string> bytes;  // none: removed
+        bool online;
+    };
+    const Case cases[] = {
+        {"removed", std::nullopt, true},
+        {"random bytes", testsupport::damagedLists().back().bytes, true},
+        {"too deep", testsupport::nestedXmlList(200000), true},
+        {"removed, offline", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        savedSession("YES");
+        fnd::FilesWrittenLater::shared().synchronize();
+        if (c.bytes) {
+            ASSERT_TRUE(fnd::writeFileAtomically(secrets, *c.bytes, 0600));
+        } else {
+            std::filesystem::remove(secrets);
+        }
+        app->setIsNetConnected(c.online);
+        server.setDefault(Answer::ok(facadetest::loginAnswer("<bid>0</bid>"), facadetest::kSoap12Type));
+        fnd::LogCapture log;
+        show();
+        EXPECT_TRUE(log.contains("loadUserData: no saved password in " + secrets)) << log.joined();
+        EXPECT_EQ(requestsTo("loginverifystudent_V2"), 0u);
+        EXPECT_FALSE(tabsShown());
+        EXPECT_TRUE(alerts().empty());
+        EXPECT_TRUE(sessionFileExists());
+        EXPECT_EQ(login->usernameField()->text(), "20260001");
+        EXPECT_EQ(login->passwordField()->text(), "");
+    }
+    // The password typed again logs in and is kept again.
+    fillIn("20260001", "pw123456");
+    server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(kAnswer), facadetest::kSoap12Type));
+    ui::test::tap(loginButton());
+    ui::test::advance(0.1);
+    EXPECT_TRUE(tabsShown());
+    facade = PELXWebServiceHelper::alloc();
+    EXPECT_TRUE(facade->loadUserData());
+    EXPECT_EQ(facade->loginpass(), "pw123456");
+    EXPECT_EQ(facade->autologin(), "YES");
 }
 
 TEST_F(LoginScreenTest, EmptyFieldsShowAToastAndSendNothing) {

@@ -317,16 +317,16 @@ TEST_F(FacadeTest, PartialAndDamagedSessionFiles) {
     EXPECT_EQ(s.isInfomation, 1.0);  // not a kept field
     EXPECT_TRUE(s.PELXMainServiceUrl_M.has_value());
 
-    // Nested far deeper than a list is read (which ended the process as it started): no
-    // session either, and a line naming the file.
-    for (const std::string& deep : {testsupport::nestedXmlList(200000), testsupport::nestedBinaryList(200000)}) {
+    // Nested far deeper than a list is read, or holding a NUL (each of which ended the process
+    // as it started): no session either, and a line naming the file and why.
+    for (const auto& damaged : testsupport::damagedLists()) {
+        SCOPED_TRACE(damaged.name);
         facade->setUmcid(9);
-        { std::ofstream(facade->dataFilePath()) << deep; }
+        { std::ofstream(facade->dataFilePath()) << damaged.bytes; }
         fnd::LogCapture log;
         EXPECT_FALSE(facade->loadUserData());
         EXPECT_EQ(facade->session().umcid, std::nullopt);
-        EXPECT_TRUE(log.contains("loadUserData: " + facade->dataFilePath() + ": property list nested deeper than"))
-            << log.joined();
+        EXPECT_TRUE(log.contains("loadUserData: " + facade->dataFilePath() + ": " + damaged.reason)) << log.joined();
     }
 }
 

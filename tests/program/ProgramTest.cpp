@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "RunProgram.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/PropertyLists.h"
+#include "support/foundation/Unreadable.h"
 #include "support/http/FakeHttpServer.h"
 #include "support/render/ImageCompare.h"
 
@@ -61,8 +64,8 @@ TEST(ProgramOptions, HelpIsNoError) {
     EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
-// A fresh documents folder named `name` holding a saved session that logs in by itself, and
-// the settings (in it) that point the program at `school`.
+// A fresh documents folder named `name` holding a saved session that logs in by itself (its
+// password in the secret store), and the settings (in it) that point the program at `school`.
 std::string savedSession(const std::string& name, const testsupport::FakeHttpServer& school) {
     const std::string dir = fnd::Paths::documents() + "/" + name;
     std::filesystem::remove_all(dir);
@@ -74,7 +77,27 @@ std::string savedSession(const std::string& name, const testsupport::FakeHttpSer
                                 {"mcid", fnd::Value(12.0)},
                                 {"umcid", fnd::Value(345.0)}};
     EXPECT_TRUE(fnd::writePropertyList(dir + "/data.plist", fnd::Value(session), nullptr, 0600));
+    std::filesystem::create_directories(dir + "/Library/Preferences");
+    EXPECT_TRUE(fnd::writePropertyList(dir + "/Library/secrets.plist",
+                                       fnd::Value(fnd::ValueMap{{"loginpass", fnd::Value("pw123456")}}), nullptr,
+                                       0600));
     return dir;
+}
+
+const std::string kLoginPath = "/PELXWebService/PELXMainServiceV2.asmx";
+
+// The school's answer to a login: the student 345, the school's services at `school`.
+testsupport::Answer studentLoggedIn(const testsupport::FakeHttpServer& school) {
+    return testsupport::Answer::ok(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+        "<loginverifystudent_V2Response xmlns=\"http://www.pelx.example/pelxwebservice/\"><loginverifystudent_V2Result>"
+        "<bname>" +
+            school.url("/") +
+            "</bname><bid>12</bid><umcid>345</umcid>"
+            "<isinformation>1</isinformation><ismail>1</ismail><username>张三</username>"
+            "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>",
+        "application/soap+xml; charset=utf-8");
 }
 
 // A saved session logs in by itself at start, a blocking call; a school that never answers
@@ -119,20 +142,7 @@ TEST(ProgramExit, EndsCleanlyWhileABackgroundLoadWaitsOrReads) {
         SCOPED_TRACE(answerDelay);
         testsupport::FakeHttpServer school;
         school.setDefault(testsupport::Answer::withStatus(404));
-        school.enqueueFor(
-            "/PELXWebService/PELXMainServiceV2.asmx",
-            testsupport::Answer::ok(
-                "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                "<loginverifystudent_V2Response xmlns=\"" +
-                    kNamespace +
-                    "\"><loginverifystudent_V2Result>"
-                    "<bname>" +
-                    school.url("/") +
-                    "</bname><bid>12</bid><umcid>345</umcid>"
-                    "<isinformation>1</isinformation><ismail>1</ismail><username>张三</username>"
-                    "</loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>",
-                "application/soap+xml; charset=utf-8"));
+        school.enqueueFor(kLoginPath, studentLoggedIn(school));
         // The day's list takes it; the week's load beside it is refused at once.
         school.enqueueFor(kNewsPath, testsupport::Answer::ok(lessons, "text/xml; charset=utf-8")
                                          .delay(answerDelay)
@@ -172,41 +182,131 @@ TEST(ProgramSnapshot, AFreshStartDrawsTheLoginScreen) {
                                               "program-login-screen"));
 }
 
-// A property list nested far deeper than a list is read, as XML and in the binary form, in
-// the place of each file the program reads as it starts (each ended it at every start): the
-// program starts, names the file in a line and goes on as without it. Without its user
-// defaults, or without a saved session, that is the login form.
-TEST(ProgramFiles, AFileNestedTooDeepIsSaidAndTheProgramGoesOnWithoutIt) {
+// Any bytes in the place of each property list of ours (a NUL where XML holds none, lists
+// nested 200,000 deep, a few KB of binary arrays sharing one another, noise; each ended the
+// program at every start, or grew it past a gigabyte), and 3 MB of character references
+// (read for seconds on the main thread): the program names the file in a line, goes on as
+// without it and ends in order. Without its user defaults and its saved session, that is the
+// login form; without its password, the form with the account of the session, which stays;
+// without its settings, their defaults once the login has opened the tabs. The runs go side
+// by side.
+TEST(ProgramFiles, AnyBytesInAFileOfOursAreSaidAndTheProgramGoesOnWithoutIt) {
     testsupport::FakeHttpServer school;
-    school.setDefault(testsupport::Answer::silent());
-    struct Case {
-        std::string file;
-        bool session;  // a saved session besides it, which reads the password
+    // Refused, as a login without its password would be; a refusal ends a saved session.
+    school.setDefault(testsupport::Answer::ok(
+        "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+        "<loginverifystudent_V2Response xmlns=\"http://www.pelx.example/pelxwebservice/\"><loginverifystudent_V2Result>"
+        "<bid>0</bid></loginverifystudent_V2Result></loginverifystudent_V2Response></soap:Body></soap:Envelope>",
+        "application/soap+xml; charset=utf-8"));
+    testsupport::FakeHttpServer welcoming;  // lets the student in: the tabs read the settings
+    welcoming.setDefault(testsupport::Answer::withStatus(404));
+    auto lists = testsupport::damagedLists();
+    lists.push_back({"3 MB of character references",
+                     testsupport::inPlist("<dict><key>k</key><string>" + testsupport::repeated("&#x4E2D;", 400000) +
+                                          "</string></dict>"),
+                     ""});
+    enum class Files { DefaultsAndSession, Password, Settings };
+    struct Run {
+        std::string name, dir;
+        Files files;
+        const testsupport::DamagedList* list;
+        std::string arguments;
     };
-    const Case cases[] = {
-        {"Library/Preferences/defaults.plist", false},
-        {"data.plist", false},
-        {"Library/secrets.plist", true},
-    };
-    for (const Case& c : cases) {
-        for (const bool binary : {false, true}) {
-            SCOPED_TRACE(c.file + (binary ? " in the binary form" : " as XML"));
-            const std::string dir = savedSession("deep", school);
-            if (!c.session) std::filesystem::remove(dir + "/data.plist");
-            const std::string path = dir + "/" + c.file;
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            writeFile(path, binary ? testsupport::nestedBinaryList(200000) : testsupport::nestedXmlList(200000));
-            const Outcome r = runProgram("--config " + dir + "/settings.json --documents " + dir + " --snapshot " +
-                                         dir + "/screen.png --exit-after 1");
-            ASSERT_EQ(r.status, 0) << r.err.substr(0, 2000);
-            EXPECT_NE(r.err.find(path + ": property list nested deeper than 512 levels"), std::string::npos) << r.err;
-            if (c.session) continue;
-            const auto picture = campus_test::readPNG(dir + "/screen.png");
-            ASSERT_TRUE(picture);
-            EXPECT_TRUE(campus_test::matchesReference(*picture, std::string(CAMPUS_TEST_DATA_DIR) + "/login-screen.png",
-                                                      "program-login-screen-deep"));
+    std::vector<Run> runs;
+    for (const auto& list : lists) {
+        for (const Files files : {Files::DefaultsAndSession, Files::Password, Files::Settings}) {
+            const std::size_t n = runs.size();
+            const bool settings = files == Files::Settings;
+            const std::string dir = savedSession("files-" + std::to_string(n), settings ? welcoming : school);
+            if (settings) welcoming.enqueueFor(kLoginPath, studentLoggedIn(welcoming));
+            const auto damage = [&](const std::string& file) { writeFile(dir + "/" + file, list.bytes); };
+            if (files == Files::DefaultsAndSession) {
+                damage("Library/Preferences/defaults.plist");
+                damage("data.plist");
+            }
+            if (files == Files::Password) damage("Library/secrets.plist");
+            if (settings) damage("setting.plist");
+            runs.push_back({list.name + (files == Files::DefaultsAndSession ? " as the defaults and the session"
+                                         : files == Files::Password         ? " as the password"
+                                                                            : " as the settings"),
+                            dir, files, &list,
+                            "--config " + dir + "/settings.json --documents " + dir + " --snapshot " + dir +
+                                "/screen.png --exit-after " + (settings ? "4" : "1")});
         }
     }
+    // Twice as many at once as there are processors: a run mostly waits for its end.
+    const std::size_t atOnce = 2 * std::max(1U, std::thread::hardware_concurrency());
+    std::vector<Outcome> outcomes(runs.size());
+    for (std::size_t first = 0; first < runs.size(); first += atOnce) {
+        std::vector<std::future<Outcome>> started;
+        for (std::size_t i = first; i < std::min(runs.size(), first + atOnce); ++i)
+            started.push_back(std::async(std::launch::async,
+                                         [&run = runs[i]] { return runProgram(run.arguments, run.dir + "/err"); }));
+        for (std::size_t i = 0; i < started.size(); ++i) outcomes[first + i] = started[i].get();
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
+        const Outcome& r = outcomes[i];
+        SCOPED_TRACE(run.name);
+        EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+        if (r.status != 0) continue;
+        const auto said = [&](const std::string& file) {
+            if (run.list->reason.empty()) return;
+            EXPECT_NE(r.err.find(run.dir + "/" + file + ": " + run.list->reason), std::string::npos) << r.err;
+        };
+        switch (run.files) {
+        case Files::DefaultsAndSession: {
+            said("Library/Preferences/defaults.plist");
+            said("data.plist");
+            const auto picture = campus_test::readPNG(run.dir + "/screen.png");
+            ASSERT_TRUE(picture);
+            EXPECT_TRUE(campus_test::matchesReference(*picture, std::string(CAMPUS_TEST_DATA_DIR) + "/login-screen.png",
+                                                      "program-login-screen-damaged"));
+            break;
+        }
+        case Files::Password: {
+            said("Library/secrets.plist");
+            EXPECT_NE(r.err.find("loadUserData: no saved password in " + run.dir + "/Library/secrets.plist"),
+                      std::string::npos)
+                << r.err;
+            const auto session = fnd::readPropertyList(run.dir + "/data.plist");
+            ASSERT_TRUE(session);
+            EXPECT_EQ((*session)["loginname"], fnd::Value("20260001"));
+            EXPECT_EQ((*session)["umcid"], fnd::Value(345.0));
+            break;
+        }
+        case Files::Settings: said("setting.plist"); break;
+        }
+    }
+    // Nothing was sent without a password; every run with one logged in.
+    for (const auto& request : school.requests()) EXPECT_NE(request.target, kLoginPath);
+    std::size_t logins = 0;
+    for (const auto& request : welcoming.requests()) logins += request.target == kLoginPath;
+    EXPECT_EQ(logins, lists.size());
+}
+
+// A defaults file the program may not open is said in a line, read as empty and kept aside
+// as a damaged one is, before the first change (the city the tabs find) replaces it.
+TEST(ProgramFiles, AnUnreadableDefaultsFileIsSaidAndKeptAside) {
+    testsupport::FakeHttpServer school;
+    school.setDefault(testsupport::Answer::withStatus(404));
+    school.enqueueFor(kLoginPath, studentLoggedIn(school));
+    const std::string dir = savedSession("unreadable", school);
+    const std::string path = dir + "/Library/Preferences/defaults.plist";
+    const std::string whole = fnd::toPropertyListXml(fnd::Value(fnd::ValueMap{{"city", fnd::Value("上海")}}));
+    writeFile(path, whole);
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    const Outcome r = runProgram("--config " + dir + "/settings.json --documents " + dir + " --exit-after 3", "",
+                                 testsupport::UnreadableFile::runWithout());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("user defaults: " + path + ": cannot read (Permission denied)"), std::string::npos) << r.err;
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "/Library/Preferences"))
+        if (e.path().filename().string().rfind("defaults.plist.damaged-", 0) == 0) kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u) << r.err;
+    std::filesystem::permissions(kept[0], std::filesystem::perms::owner_read);
+    EXPECT_EQ(programtest::readFile(kept[0]), whole);
+    EXPECT_TRUE(fnd::readPropertyList(path));  // replaced by what the program set
 }
 
 }  // namespace

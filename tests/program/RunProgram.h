@@ -26,9 +26,11 @@ inline std::string readFile(const std::string& path) {
     return ss.str();
 }
 
-inline Outcome runProgram(const std::string& arguments) {
-    const std::string errPath = fnd::Paths::inDocuments("campus.err");
-    const std::string command = std::string(CAMPUS_PROGRAM) + " " + arguments + " >/dev/null 2>" + errPath;
+// errPath: where stderr goes (runs side by side each need their own); before: words put in
+// front of the program's (a wrapper that runs it).
+inline Outcome runProgram(const std::string& arguments, std::string errPath = "", const std::string& before = "") {
+    if (errPath.empty()) errPath = fnd::Paths::inDocuments("campus.err");
+    const std::string command = before + CAMPUS_PROGRAM + " " + arguments + " >/dev/null 2>" + errPath;
     const int raw = std::system(command.c_str());
     Outcome r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -87,17 +87,18 @@ TEST_F(SettingHelperTest, NoTimeRemovesTheKey) {
     EXPECT_TRUE(settings.sound());
 }
 
-// Damaged, or nested far deeper than a list is read (which ended the process at the first
-// read): the defaults, with a line naming the file.
+// Damaged (nested far deeper than a list is read, or holding a NUL, each of which ended the
+// process at the first read): the defaults, with a line naming the file and why.
 TEST_F(SettingHelperTest, AnUnreadableFileReadsAsDefaultsAndASetterRepairsIt) {
-    for (const std::string& damage :
-         {std::string("not a property list"), std::string("<?xml version=\"1.0\"?><plist><array/></plist>"),
-          testsupport::nestedXmlList(200000), testsupport::nestedBinaryList(200000)}) {
-        SCOPED_TRACE(damage.substr(0, 60));
-        std::ofstream(path) << damage;
+    auto cases = testsupport::damagedLists();
+    cases.push_back({"no property list", "not a property list", "not a property list: line 1: "});
+    cases.push_back({"no dictionary", "<?xml version=\"1.0\"?><plist><array/></plist>", "no dictionary"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path) << c.bytes;
         fnd::LogCapture log;
         EXPECT_TRUE(settings.sound());
-        EXPECT_TRUE(log.contains("SettingHelper: unreadable " + path + ": ")) << log.joined();
+        EXPECT_TRUE(log.contains("SettingHelper: unreadable " + path + ": " + c.reason)) << log.joined();
         EXPECT_TRUE(settings.loadImage());
         EXPECT_FALSE(settings.sec());
         EXPECT_EQ(settings.secTime(), "7:30");

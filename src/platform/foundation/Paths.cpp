@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -279,6 +280,14 @@ bool readFile(const std::string& path, std::string& out, std::size_t maxBytes, b
         return false;
     }
     std::string data;
+    // A file's size as it is now: one past the bound is not read, another is read into room
+    // made once (a file that grows meanwhile still stops at the bound).
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        if (tooLarge) *tooLarge = true;
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);

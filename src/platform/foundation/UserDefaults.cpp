@@ -1,5 +1,6 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,17 +61,16 @@ void UserDefaults::ensureLoaded() const {
     self->path_ = Paths::preferences() + "/" + kDefaultsFile;
     self->values_.clear();
     self->damaged_ = false;
-    std::string bytes;
-    if (readFile(path_, bytes)) {
-        std::string error;
-        if (auto v = parsePropertyList(bytes, &error); v && v->map()) {
-            self->values_ = *v->map();
-        } else {
-            // Read as empty; the file stays as it is until a change is written.
-            self->damaged_ = true;
-            Log::line("user defaults: " + path_ + ": " + (v ? "no dictionary" : error) +
-                      "; read as empty, the damaged file kept aside at the first change");
-        }
+    std::string error;
+    struct stat st {};
+    if (auto v = readPropertyList(path_, &error); v && v->map()) {
+        self->values_ = *v->map();
+    } else if (v || ::lstat(path_.c_str(), &st) == 0 || errno != ENOENT) {
+        // Read as empty; the file stays as it is until a change is written. One that cannot
+        // be opened is kept aside too: a later start that can read it finds it there.
+        self->damaged_ = true;
+        Log::line("user defaults: " + (v ? path_ + ": no dictionary" : error) +
+                  "; read as empty, the damaged file kept aside at the first change");
     }
     self->loaded_ = true;
     self->saved_ = changes_;

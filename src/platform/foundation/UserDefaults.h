@@ -11,8 +11,8 @@ namespace fnd {
 class UserDefaults {
 public:
     // Loads <preferences>/defaults.plist on first use. A file that holds no dictionary (empty,
-    // cut short, no property list) reads as empty, with a line, and is kept aside as
-    // "defaults.plist.damaged-<when>" before the first change replaces it.
+    // cut short, no property list) or cannot be opened reads as empty, with a line, and is kept
+    // aside as "defaults.plist.damaged-<when>" before the first change replaces it.
     static UserDefaults& standard();
 
     Value object(const std::string& key) const;        // absent when unset

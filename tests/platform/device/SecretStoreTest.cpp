@@ -74,19 +74,20 @@ TEST(SecretStoreTest, WidePermissionsOfAnOldFileAreNarrowedOnWrite) {
     EXPECT_EQ(modeOf(path), 0600u);
 }
 
-// A damaged file, or one nested far deeper than a list is read (which ended the process
-// as it was read), is no secret, said in a line naming the file.
+// A damaged file (nested far deeper than a list is read, or holding a NUL, each of which
+// ended the process as it was read) is no secret, said in a line naming the file and why.
 TEST(SecretStoreTest, DamagedFileReadsAsNoSecretAndIsReplacedByTheNextWrite) {
     campus_test::TempDir dir;
     const std::string path = dir.file("secrets.plist");
-    for (const std::string& damage : {std::string("not a property list"), testsupport::nestedXmlList(200000),
-                                      testsupport::nestedBinaryList(200000)}) {
-        SCOPED_TRACE(damage.substr(0, 60));
-        { std::ofstream(path) << damage; }
+    auto cases = testsupport::damagedLists();
+    cases.push_back({"no property list", "not a property list", "not a property list: line 1: "});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(path) << c.bytes; }
         device::SecretStore store(path);
         fnd::LogCapture log;
         EXPECT_EQ(store.secret("loginpass"), std::nullopt);
-        EXPECT_TRUE(log.contains("SecretStore: unreadable file " + path + ": ")) << log.joined();
+        EXPECT_TRUE(log.contains("SecretStore: unreadable file " + path + ": " + c.reason)) << log.joined();
         ASSERT_TRUE(store.setSecret("loginpass", "p"));
         EXPECT_EQ(store.secret("loginpass"), "p");
         fnd::FilesWrittenLater::shared().synchronize();

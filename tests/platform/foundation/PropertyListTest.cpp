@@ -6,27 +6,21 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/PropertyLists.h"
 
 using namespace fnd;
+using namespace std::string_literals;
+using testsupport::inPlist;
+using testsupport::repeated;
+namespace bp = testsupport::bplist;
 
 namespace {
 // The test program's own documents folder, removed when it ends.
 std::string tempDir() { return Paths::documents(); }
-
-std::string repeated(const std::string& part, std::size_t times) {
-    std::string out;
-    out.reserve(part.size() * times);
-    for (std::size_t i = 0; i < times; ++i) out += part;
-    return out;
-}
-
-std::string inPlist(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>\n";
-}
 
 // How many lists and maps a value nests, down its first members.
 std::size_t nestingOf(const Value& v) {
@@ -43,23 +37,345 @@ std::size_t nestingOf(const Value& v) {
         }
     }
 }
+
+const std::string kTooDeep = "property list nested deeper than 200 levels";
+const std::string kTooMany = "property list of more than 32768 objects";
+const std::string kTooLong = "property list of more than 16777216 bytes of text and data";
 }  // namespace
 
-TEST(PropertyList, RoundTripsEveryKind) {
+// The files on users' disks hold what this writer wrote: the same values give the same
+// bytes, and every kind reads back as it was written.
+TEST(PropertyList, WritesTheBytesTheFilesHoldAndReadsThemBack) {
+    const Value v(ValueMap{{"text", "校园 <&> \"' ]]> \t end"},
+                           {"empty", ""},
+                           {"int", -42},
+                           {"min", std::numeric_limits<std::int64_t>::min()},
+                           {"max", std::numeric_limits<std::int64_t>::max()},
+                           {"real", 2.5},
+                           {"third", 1.0 / 3},
+                           {"whole", 20260001.0},
+                           {"infinite", -std::numeric_limits<double>::infinity()},
+                           {"yes", true},
+                           {"no", false},
+                           {"bytes", Bytes{0, 1, 255}},
+                           {"none", Bytes{}},
+                           {"list", ValueList{1, "two", ValueMap{{"k", false}}, ValueList{}}},
+                           {"nothing", ValueMap{}},
+                           {"键 <&>", "value"}});
+    const std::string written = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>bytes</key>
+	<data>
+	AAH/
+	</data>
+	<key>empty</key>
+	<string></string>
+	<key>infinite</key>
+	<real>-infinity</real>
+	<key>int</key>
+	<integer>-42</integer>
+	<key>list</key>
+	<array>
+		<integer>1</integer>
+		<string>two</string>
+		<dict>
+			<key>k</key>
+			<false/>
+		</dict>
+		<array/>
+	</array>
+	<key>max</key>
+	<integer>9223372036854775807</integer>
+	<key>min</key>
+	<integer>-9223372036854775808</integer>
+	<key>no</key>
+	<false/>
+	<key>none</key>
+	<data>
+	</data>
+	<key>nothing</key>
+	<dict/>
+	<key>real</key>
+	<real>2.5</real>
+	<key>text</key>
+	<string>校园 &lt;&amp;&gt; "' ]]&gt; 	 end</string>
+	<key>third</key>
+	<real>0.33333333333333331</real>
+	<key>whole</key>
+	<real>20260001</real>
+	<key>yes</key>
+	<true/>
+	<key>键 &lt;&amp;&gt;</key>
+	<string>value</string>
+</dict>
+</plist>
+)";
+    EXPECT_EQ(toPropertyListXml(v), written);
     const std::string path = tempDir() + "/round.plist";
-    Value v(ValueMap{{"text", "校园 <&>"},
-                     {"int", -42},
-                     {"big", std::int64_t{1} << 40},
-                     {"real", 2.5},
-                     {"yes", true},
-                     {"bytes", Bytes{0, 1, 255}},
-                     {"list", ValueList{1, "two", ValueMap{{"k", false}}}},
-                     {"empty", ValueMap{}}});
     std::string error;
     ASSERT_TRUE(writePropertyList(path, v, &error)) << error;
     auto back = readPropertyList(path, &error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(*back, v);
+
+    // Other values read back the same too: a carriage return (which an XML reader takes for
+    // a line's end), long data, a root that is no dictionary, a text of every plane.
+    std::string bytes(300, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    for (const Value& other :
+         {Value("a\rb\r\nc"), Value(ValueMap{{"k\r", Bytes(bytes.begin(), bytes.end())}}),
+          Value(ValueList{"\xF0\x9F\x98\x80 \xEF\xBF\xBD", 1e-300, -0.5, std::int64_t{1} << 40}), Value(ValueList{})}) {
+        SCOPED_TRACE(other.debugString());
+        auto again = parsePropertyList(toPropertyListXml(other), &error);
+        ASSERT_TRUE(again) << error;
+        EXPECT_EQ(*again, other);
+    }
+}
+
+// What other writers may put in a list: the XML forms the program never writes, and every
+// kind of the binary form.
+TEST(PropertyList, ReadsTheFormsOtherWritersUse) {
+    const std::string kDoctype =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    const auto set = [](const std::vector<std::uint32_t>& refs) {
+        std::string written = bp::array(refs);
+        written[0] = static_cast<char>(0xC0 | refs.size());
+        return written;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Value value;
+    };
+    const Case cases[] = {
+        {"no declaration, comments, an instruction",
+         "<!-- a --><plist><?x y?><array><!-- <true/> --><true/> <false/></array></plist>", ValueList{true, false}},
+        {"references, CDATA and blanks around numbers",
+         inPlist("<array><string>&lt;&#x4E2D;&#13;<![CDATA[<&>]]></string><integer> -7 </integer>"
+                 "<integer>18446744073709551615</integer><real>+infinity</real><real>1e3</real>"
+                 "<date>2001-01-01T00:01:40Z</date><data> AA\n H/ </data><string/></array>"),
+         ValueList{"<中\r<&>", -7, -1, std::numeric_limits<double>::infinity(), 1000.0, 978307300.0, Bytes{0, 1, 255},
+                   ""}},
+        {"a key given twice holds the later value",
+         kDoctype + "<plist><dict><key>a</key><true/><key>a</key><false/></dict></plist>", ValueMap{{"a", false}}},
+        {"binary, every kind",
+         testsupport::binaryList({
+             bp::dict({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {11, 12, 13, 14, 15, 16, 17, 18, 19, 20}),
+             bp::ascii("ints"),
+             bp::ascii("reals"),
+             bp::ascii("date"),
+             bp::ascii("data"),
+             bp::ascii("ascii"),
+             bp::utf16(u"utf16"),
+             bp::ascii("uid"),
+             bp::ascii("set"),
+             bp::ascii("flags"),
+             bp::ascii("long"),
+             bp::array({21, 22, 23, 24, 25}),  // 11: ints
+             bp::array({26, 27}),              // 12: reals
+             "\x33\x40\x00\x00\x00\x00\x00\x00\x00"s,
+             bp::data("\0\1\xFF"s),
+             bp::ascii("plain <&>"),
+             bp::utf16(u"校园 \U0001F600"),
+             "\x81\x01\x02"s,
+             set({28, 29}),
+             bp::array({28, 29}),                            // 19: flags
+             bp::array(std::vector<std::uint32_t>(20, 28)),  // 20: 20 items
+             bp::integer(200, 0),
+             bp::integer(65535, 1),
+             bp::integer(4294967295U, 2),
+             bp::integer(static_cast<std::uint64_t>(-5), 3),
+             bp::integer(7, 4),  // 25: of 16 bytes
+             "\x22\x40\x20\x00\x00"s,
+             "\x23\x3F\xF8\x00\x00\x00\x00\x00\x00"s,  // 2.5f and 1.5
+             "\x09"s,
+             "\x08"s,
+         }),
+         ValueMap{{"ints", ValueList{200, 65535, std::int64_t{4294967295}, -5, 7}},
+                  {"reals", ValueList{2.5, 1.5}},
+                  {"date", 978307200.0 + 2.0},
+                  {"data", Bytes{0, 1, 255}},
+                  {"ascii", "plain <&>"},
+                  {"utf16", "校园 \xF0\x9F\x98\x80"},
+                  {"uid", 258},
+                  {"set", ValueList{true, false}},
+                  {"flags", ValueList{true, false}},
+                  {"long", ValueList(20, true)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto value = parsePropertyList(c.bytes, &error);
+        ASSERT_TRUE(value) << error;
+        EXPECT_EQ(*value, c.value);
+    }
+}
+
+// Bytes that are no property list are refused, each with what is wrong, never read in part.
+TEST(PropertyList, BytesThatAreNoPropertyListAreRefusedSayingWhy) {
+    const std::string no = "not a property list: ";
+    // Object 1 of a list of two, with `object` in its place.
+    const auto second = [](std::string object) { return testsupport::binaryList({bp::array({1}), std::move(object)}); };
+    std::string offsetOutside = second(bp::ascii("x"));
+    offsetOutside[offsetOutside.size() - 32 - 5] = 0x7F;  // object 1 begins in the table
+    std::string tableOutside = second(bp::ascii("x"));
+    tableOutside[tableOutside.size() - 2] = 0x7F;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;  // the whole of it; or where it ends in a space, its start
+    };
+    std::vector<Case> cases = {
+        {"nothing", "", no + "line "},
+        {"cut short", "<plist><dict><key>a</key>", no + "line "},
+        {"no <plist>", "<dict/>", no + "no <plist> around the value"},
+        {"an element of no list", inPlist("<dict><key>a</key><tru/></dict>"), no + "an element <tru>"},
+        {"an element in a namespace", "<p:plist xmlns:p=\"urn:x\"><true/></p:plist>", no + "an element <plist>"},
+        {"a text in an array", inPlist("<array>x</array>"), no + "text where a value belongs"},
+        {"a text in <true/>", inPlist("<true>x</true>"), no + "text where a value belongs"},
+        {"two values", inPlist("<true/><false/>"), no + "more than one value in <plist>"},
+        {"no value", inPlist(""), no + "no value in <plist>"},
+        {"a value without its key", inPlist("<dict><true/></dict>"), no + "a value without its key"},
+        {"two keys in a row", inPlist("<dict><key>a</key><key>b</key></dict>"), no + "two keys in a row"},
+        {"a key without its value", inPlist("<dict><key>a</key></dict>"), no + "a key without its value"},
+        {"a key in an array", inPlist("<array><key>a</key></array>"), no + "a key outside a dictionary"},
+        {"an element in a string", inPlist("<string><true/></string>"), no + "an element inside a value"},
+        {"no integer", inPlist("<integer>12a</integer>"), no + "<integer> that holds none"},
+        {"an integer past 64 bits", inPlist("<integer>18446744073709551616</integer>"),
+         no + "<integer> that holds none"},
+        {"no real", inPlist("<real></real>"), no + "<real> that holds none"},
+        {"no date", inPlist("<date>2026-02-30T00:00:00Z</date>"), no + "<date> that holds none"},
+        {"no data", inPlist("<data>!!</data>"), no + "<data> that holds none"},
+        {"an entity never declared", inPlist("<string>&x;</string>"), no + "line "},
+        {"an entity after a document type", "<!DOCTYPE plist SYSTEM \"x.dtd\"><plist><string>&x;</string></plist>",
+         no + "line "},
+        {"entities declared to grow",
+         "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+         "<plist><string>&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;</string></plist>",
+         no + "an entity declared"},
+        {"a parameter entity",
+         "<!DOCTYPE plist [<!ENTITY % p \"<!ENTITY x 'y'>\"> %p;]><plist><string>&x;</string></plist>",
+         no + "an entity declared"},
+        {"an external entity",
+         "<!DOCTYPE plist [<!ENTITY e SYSTEM \"/etc/passwd\">]><plist><string>&e;</string></plist>",
+         no + "an entity declared"},
+        {"UTF-16", "<\0p\0l\0i\0s\0t\0>\0"s, no + "a NUL byte at byte 1"},
+        {"bytes that are no UTF-8", inPlist("<string>\xC3\x28</string>"), no + "line "},
+        {"binary, cut short", "bplist00" + std::string(30, '\0'), no + "cut short"},
+        {"binary, the table past its end", tableOutside, no + "a trailer out of place"},
+        {"binary, an object past the objects", offsetOutside, no + "an offset out of place"},
+        {"binary, a reference past the objects", testsupport::binaryArrays({{2}, {}}), no + "a reference out of place"},
+        {"binary, an array holding itself", testsupport::binaryArrays({{1}, {1}}),
+         no + "a container that holds itself"},
+        {"binary, a count past the objects", second("\xAF\x10\x30"s), no + "a container out of place"},
+        {"binary, a text past the objects",
+         second("\x5F\x10\x30"
+                "abc"s),
+         no + "a text out of place"},
+        {"binary, a key that is no text", testsupport::binaryList({bp::dict({1}, {1}), "\x09"s}),
+         no + "a key that is no text"},
+        {"binary, a NUL in a text", second(bp::ascii("a\0b"s)), no + "a NUL in a text"},
+        {"binary, a NUL in a wide text", second(bp::utf16(u"a\0b"s)), no + "a NUL in a text"},
+        {"binary, a NUL in a key", testsupport::binaryList({bp::dict({1}, {2}), bp::utf16(u"k\0"s), "\x09"s}),
+         no + "a NUL in a text"},
+        {"binary, a control character", second(bp::ascii("a\1")), no + "a character no text holds"},
+        {"binary, no ASCII", second(bp::ascii("caf\xE9")), no + "a character no text holds"},
+        {"binary, a lone surrogate", second(bp::utf16(u"\xD800x")), no + "a character no text holds"},
+        {"binary, null", second("\x00"s), no + "an object of no kind read here"},
+        {"binary, an integer of 32 bytes", second("\x15"s + std::string(32, '\1')),
+         no + "an object of no kind read here"},
+    };
+    const auto damaged = testsupport::damagedLists();
+    for (const auto& d : damaged) cases.push_back({d.name.c_str(), d.bytes, d.reason});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(parsePropertyList(c.bytes, &error));
+        if (c.reason.back() == ' ' || c.reason == "not a property list") {
+            EXPECT_EQ(error.rfind(c.reason, 0), 0u) << error;
+        } else {
+            EXPECT_EQ(error, c.reason);
+        }
+    }
+}
+
+// A list deeper, larger or expanding to more than the bounds is refused as it is read,
+// however its levels and objects are written; up to them it reads. Shared objects of the
+// binary form count each time they are reached. A file's name goes with the reason.
+TEST(PropertyList, NestingObjectsAndBytesAreBounded) {
+    constexpr std::size_t kBound = kMaxPropertyListNesting;
+    // Object 0 refers to every other object, the deepest first, and each object to the next.
+    std::vector<std::vector<std::uint32_t>> shortcuts(70001);
+    for (std::uint32_t i = 1; i <= 70000; ++i) {
+        shortcuts[0].push_back(70001 - i);
+        if (i < 70000) shortcuts[i] = {i + 1};
+    }
+    // An array holding `objects` values in all, itself included.
+    const auto xmlObjects = [](std::size_t objects) {
+        return inPlist("<array>" + repeated("<true/>", objects - 1) + "</array>");
+    };
+    // A text of `size` bytes, referred to `times` times.
+    const auto sharedText = [](std::size_t size, std::uint32_t times) {
+        return testsupport::binaryList(
+            {bp::array(std::vector<std::uint32_t>(times, 1)), bp::ascii(std::string(size, 'x'))});
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t levels;  // as read; 0: refused
+        std::string error = "";
+    };
+    const Case cases[] = {
+        {"XML at the bound", testsupport::nestedXmlList(kBound), kBound},
+        {"XML past it", testsupport::nestedXmlList(kBound + 1), 0, kTooDeep},
+        {"3 MB of <array> never closed", inPlist(repeated("<array>", (std::size_t{3} << 20) / 7)), 0, kTooDeep},
+        {"dictionaries", inPlist(repeated("<dict><key>k</key>", 600) + repeated("</dict>", 600)), 0, kTooDeep},
+        {"end tags inside comments", inPlist(repeated("<array><!-- </array> -->", 600)), 0, kTooDeep},
+        {"a quoted \"/>\" is no empty tag", inPlist(repeated("<array a=\"/>\">", 600)), 0, kTooDeep},
+        {"empty arrays side by side", inPlist("<array>" + repeated("<array/><array />", 1000) + "</array>"), 2},
+        {"arrays inside a string's CDATA",
+         inPlist("<array><string><![CDATA[" + repeated("<array>", 600) + "]]></string></array>"), 1},
+        {"XML of as many objects as the bound", xmlObjects(kMaxPropertyListObjects), 1},
+        {"XML of one more", xmlObjects(kMaxPropertyListObjects + 1), 0, kTooMany},
+        {"binary at the bound", testsupport::nestedBinaryList(kBound), kBound},
+        {"binary past it", testsupport::nestedBinaryList(kBound + 1), 0, kTooDeep},
+        {"binary, 70,000 deep through shared objects", testsupport::binaryArrays(shortcuts), 0, kTooDeep},
+        {"binary, 10 arrays each referring twice to the next", testsupport::sharedBinaryArrays(10, 2), 10},
+        {"binary, 48 arrays each referring twice to the next", testsupport::sharedBinaryArrays(48, 2), 0, kTooMany},
+        {"binary, a text of 1 MB 16 times", sharedText(std::size_t{1} << 20, 16), 1},
+        {"binary, and 17 times", sharedText(std::size_t{1} << 20, 17), 0, kTooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto value = parsePropertyList(c.bytes, &error);
+        if (c.levels == 0) {
+            EXPECT_FALSE(value);
+            EXPECT_EQ(error, c.error);
+        } else {
+            ASSERT_TRUE(value) << error;
+            EXPECT_EQ(nestingOf(*value), c.levels);
+        }
+    }
+    // 3 MB of character references make a text of a million characters.
+    const auto references = parsePropertyList(inPlist("<string>" + repeated("&#x4E2D;", 400000) + "</string>"));
+    ASSERT_TRUE(references);
+    EXPECT_EQ(*references, Value(repeated("中", 400000)));
+
+    // The file's name goes with the reason; a file past its bound is not read whole.
+    const std::string path = tempDir() + "/deep.plist";
+    ASSERT_TRUE(writeFileAtomically(path, testsupport::nestedBinaryList(100000), 0600));
+    std::string error;
+    EXPECT_FALSE(readPropertyList(path, &error));
+    EXPECT_EQ(error, path + ": " + kTooDeep);
+    ASSERT_TRUE(writeFileAtomically(path, std::string(kMaxPropertyListFileBytes + 1, ' '), 0600));
+    EXPECT_FALSE(readPropertyList(path, &error));
+    EXPECT_EQ(error, path + ": larger than 16777216 bytes");
+    EXPECT_FALSE(readPropertyList(tempDir() + "/nope.plist", &error));
+    EXPECT_EQ(error, tempDir() + "/nope.plist: cannot read (No such file or directory)");
 }
 
 TEST(PropertyList, FailedWriteLeavesTheOldFileWhole) {
@@ -92,83 +408,6 @@ TEST(PropertyList, FailedWriteLeavesTheOldFileWhole) {
     for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
         files += e.path().filename().string().rfind("keep.plist", 0) == 0;
     EXPECT_EQ(files, 1);
-}
-
-TEST(PropertyList, UnreadableInputIsAnError) {
-    std::string error;
-    EXPECT_FALSE(readPropertyList(tempDir() + "/nope.plist", &error));
-    EXPECT_NE(error.find("nope.plist"), std::string::npos);
-    EXPECT_FALSE(parsePropertyList("<plist><dict><key>a</key>", &error));
-}
-
-// The library builds and frees its tree recursively: a list nested 200,000 deep ended the
-// process. A list nested deeper than a JSON document may be is refused before the library
-// reads it, however its levels are written; up to that bound it reads. So is a binary list
-// whose shared objects the library would copy into more than a file of ours ever holds.
-TEST(PropertyList, ListsNestedPastTheBoundAreRefusedBeforeTheyAreRead) {
-    constexpr std::size_t kBound = kMaxValueNesting;
-    const std::string tooDeep = "property list nested deeper than 512 levels";
-    // Object 0 refers to every other object, the deepest first, and each object to the next:
-    // each object is measured once, its levels found through shorter paths.
-    std::vector<std::vector<std::uint32_t>> shortcuts(70001);
-    for (std::uint32_t i = 1; i <= 70000; ++i) {
-        shortcuts[0].push_back(70001 - i);
-        if (i < 70000) shortcuts[i] = {i + 1};
-    }
-    // Each array refers twice to the next: the library copies what is shared, 2^n arrays.
-    const auto doubling = [](std::uint32_t levels) {
-        std::vector<std::vector<std::uint32_t>> arrays(levels);
-        for (std::uint32_t i = 0; i + 1 < levels; ++i) arrays[i] = {i + 1, i + 1};
-        return testsupport::binaryArrays(arrays);
-    };
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::size_t levels;  // as read; 0: refused
-        std::string error = "";
-    };
-    const Case cases[] = {
-        {"XML at the bound", testsupport::nestedXmlList(kBound), kBound},
-        {"XML past it", testsupport::nestedXmlList(kBound + 1), 0, tooDeep},
-        {"XML 200,000 deep", testsupport::nestedXmlList(200000), 0, tooDeep},
-        {"3 MB of <array> never closed", inPlist(repeated("<array>", (std::size_t{3} << 20) / 7)), 0, tooDeep},
-        {"dictionaries", inPlist(repeated("<dict><key>k</key>", 600) + repeated("</dict>", 600)), 0, tooDeep},
-        {"end tags inside comments", inPlist(repeated("<array><!-- </array> -->", 600)), 0, tooDeep},
-        {"end tags inside a document type", inPlist(repeated("<array><!DOCTYPE x [</array>]>", 600)), 0, tooDeep},
-        {"a quoted \"/>\" is no empty tag", inPlist(repeated("<array a=\"/>\">", 600)), 0, tooDeep},
-        {"a quoted \"?>\" does not end an instruction", inPlist("<?x \"?><!--\" ?>" + repeated("<array>", 600) + "-->"),
-         0, tooDeep},
-        {"empty arrays side by side", inPlist("<array>" + repeated("<array/><array />", 1000) + "</array>"), 2},
-        {"arrays inside a comment", inPlist("<!--" + repeated("<array>", 600) + "--><array><true/></array>"), 1},
-        {"arrays inside a string's CDATA",
-         inPlist("<array><string><![CDATA[" + repeated("<array>", 600) + "]]></string></array>"), 1},
-        {"binary at the bound", testsupport::nestedBinaryList(kBound), kBound},
-        {"binary past it", testsupport::nestedBinaryList(kBound + 1), 0, tooDeep},
-        {"binary 200,000 deep", testsupport::nestedBinaryList(200000), 0, tooDeep},
-        {"binary, 70,000 deep through shared objects", testsupport::binaryArrays(shortcuts), 0, tooDeep},
-        {"binary, an array holding itself", testsupport::binaryArrays({{1}, {1}}), 0, "not a property list"},
-        {"binary, 10 arrays each referring twice to the next", doubling(10), 10},
-        {"binary, 48 arrays each referring twice to the next", doubling(48), 0,
-         "property list of more than 1048576 objects"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string error;
-        const auto value = parsePropertyList(c.bytes, &error);
-        if (c.levels == 0) {
-            EXPECT_FALSE(value);
-            EXPECT_EQ(error, c.error);
-        } else {
-            ASSERT_TRUE(value) << error;
-            EXPECT_EQ(nestingOf(*value), c.levels);
-        }
-    }
-    // The file's name goes with the reason.
-    const std::string path = tempDir() + "/deep.plist";
-    ASSERT_TRUE(writeFileAtomically(path, testsupport::nestedBinaryList(100000), 0600));
-    std::string error;
-    EXPECT_FALSE(readPropertyList(path, &error));
-    EXPECT_EQ(error, path + ": " + tooDeep);
 }
 
 TEST(Paths, AtomicWriteSetsTheModeAndCreatesFoldersPrivately) {

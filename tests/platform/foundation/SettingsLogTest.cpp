@@ -18,6 +18,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
 #include "support/foundation/PropertyLists.h"
+#include "support/foundation/Unreadable.h"
 
 using namespace fnd;
 
@@ -263,35 +264,40 @@ TEST(UserDefaults, TheFileEndsWithTheLastValuesSetFromAnyThread) {
     EXPECT_TRUE(d.object("main").isAbsent());
 }
 
-// A defaults file that holds no dictionary reads as empty, with a line naming it, and stays
-// as it is until the first change, which keeps it aside under a name of its own before
-// writing: a later damage never replaces an earlier copy.
+// A defaults file that holds no dictionary, or cannot be opened, reads as empty, with a line
+// naming it and why, and stays as it is until the first change, which keeps it aside under a
+// name of its own before writing: a later damage never replaces an earlier copy.
 TEST(UserDefaults, ADamagedFileIsToldKeptAsideAndReplacedAtTheFirstChange) {
     ScopedManualClock clock;  // 2026-03-02 08:00 in Shanghai: every copy is kept in the same second
     auto& d = UserDefaults::standard();
     const std::string file = Paths::preferences() + "/defaults.plist";
     const std::string kept = file + ".damaged-20260302-080000";
     const std::string whole = toPropertyListXml(Value(ValueMap{{"name", "学生"}, {"check", true}}));
-    const struct {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
-        {"empty", ""},
-        {"cut short", whole.substr(0, whole.size() / 2)},
-        {"no property list", "name = 学生\n"},
-        {"junk", std::string(1, '\0') + "\xff\xfe junk <plist>\x01"},
-        {"a list", toPropertyListXml(Value(ValueList{"学生"}))},
-        {"nested 200,000 deep", testsupport::nestedXmlList(200000)},
-        {"binary, nested 200,000 deep", testsupport::nestedBinaryList(200000)},
+    struct Case {
+        std::string name, bytes, reason;
+        bool unreadable = false;
     };
+    std::vector<Case> cases = {
+        {"empty", "", "not a property list: line 1: "},
+        {"cut short", whole.substr(0, whole.size() / 2), "not a property list: line "},
+        {"no property list", "name = 学生\n", "not a property list: line 1: "},
+        {"junk", std::string(1, '\0') + "\xff\xfe junk <plist>\x01", "not a property list: a NUL byte at byte 0"},
+        {"a list", toPropertyListXml(Value(ValueList{"学生"})), "no dictionary"},
+        {"no read permission", whole, "cannot read (Permission denied)", true},
+    };
+    for (auto& damaged : testsupport::damagedLists()) cases.push_back({damaged.name, damaged.bytes, damaged.reason});
     std::vector<std::string> keptNames;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeFileAtomically(file, c.bytes, 0600));
         LogCapture log;
-        d.reload();
+        {
+            std::optional<testsupport::UnreadableFile> unreadable;
+            if (c.unreadable) unreadable.emplace(file);
+            d.reload();
+        }
         ASSERT_EQ(log.lines().size(), 1u) << log.joined();
-        EXPECT_EQ(log.lines()[0].rfind("user defaults: " + file + ": ", 0), 0u) << log.lines()[0];
+        EXPECT_EQ(log.lines()[0].rfind("user defaults: " + file + ": " + c.reason, 0), 0u) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find("the damaged file kept aside"), std::string::npos) << log.lines()[0];
         EXPECT_TRUE(d.object("name").isAbsent());
         std::string onDisk;

@@ -1,50 +1,105 @@
 #pragma once
 // Property lists as they are written byte by byte, for what the writer never makes: lists
-// nested far deeper than a reader takes, as XML and in the binary form.
+// nested far deeper than a reader takes, as XML and in the binary form, objects shared many
+// times over, NULs where none may be; and the damaged files each owner of a file is tried on.
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/foundation/PropertyList.h"
 
 namespace testsupport {
 
-// `levels` arrays, each the only item of the one around it, as XML.
-inline std::string nestedXmlList(std::size_t levels) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
-    xml.reserve(xml.size() + levels * 15 + 8);
-    for (std::size_t i = 0; i < levels; ++i) xml += "<array>";
-    for (std::size_t i = 0; i < levels; ++i) xml += "</array>";
-    return xml + "</plist>\n";
+// `body` inside <plist>, after the header the program writes.
+inline std::string inPlist(std::string_view body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + std::string(body) + "</plist>\n";
 }
 
-// A binary list whose objects are all arrays: arrays[i] holds the references of object i;
-// object 0 is the root. References and offsets take four bytes.
-inline std::string binaryArrays(const std::vector<std::vector<std::uint32_t>>& arrays) {
+inline std::string repeated(std::string_view part, std::size_t times) {
+    std::string out;
+    out.reserve(part.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+// `levels` arrays, each the only item of the one around it, as XML.
+inline std::string nestedXmlList(std::size_t levels) {
+    return inPlist(repeated("<array>", levels) + repeated("</array>", levels));
+}
+
+// The objects of a binary list, as they are written: a marker, its count, its contents.
+// References and offsets take four bytes.
+namespace bplist {
+inline void put(std::string& out, std::uint64_t n, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
+}
+// A marker of `kind` (its high half) and a count: in its low half, or past 14 as an integer.
+inline std::string counted(unsigned kind, std::uint64_t count) {
+    std::string out;
+    if (count < 15) {
+        out += static_cast<char>(kind | count);
+    } else {
+        out += static_cast<char>(kind | 0x0F);
+        out += static_cast<char>(0x12);  // a four-byte integer
+        put(out, count, 4);
+    }
+    return out;
+}
+inline std::string array(const std::vector<std::uint32_t>& refs) {
+    std::string out = counted(0xA0, refs.size());
+    for (const std::uint32_t ref : refs) put(out, ref, 4);
+    return out;
+}
+inline std::string dict(const std::vector<std::uint32_t>& keys, const std::vector<std::uint32_t>& values) {
+    std::string out = counted(0xD0, keys.size());
+    for (const std::uint32_t ref : keys) put(out, ref, 4);
+    for (const std::uint32_t ref : values) put(out, ref, 4);
+    return out;
+}
+inline std::string ascii(std::string_view text) { return counted(0x50, text.size()) + std::string(text); }
+inline std::string utf16(const std::u16string& text) {
+    std::string out = counted(0x60, text.size());
+    for (const char16_t unit : text) put(out, unit, 2);
+    return out;
+}
+inline std::string data(std::string_view bytes) { return counted(0x40, bytes.size()) + std::string(bytes); }
+// An integer of 2^sizeLog bytes.
+inline std::string integer(std::uint64_t n, int sizeLog) {
+    std::string out(1, static_cast<char>(0x10 | sizeLog));
+    const int bytes = 1 << sizeLog;
+    if (bytes > 8) out += std::string(static_cast<std::size_t>(bytes - 8), '\0');
+    put(out, n, bytes > 8 ? 8 : bytes);
+    return out;
+}
+}  // namespace bplist
+
+// A binary list of `objects` (object 0 is the root).
+inline std::string binaryList(const std::vector<std::string>& objects) {
     std::string out = "bplist00";
-    const auto put = [&out](std::uint64_t n, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
-    };
     std::vector<std::uint64_t> offsets;
-    for (const auto& refs : arrays) {
+    for (const std::string& object : objects) {
         offsets.push_back(out.size());
-        if (refs.size() < 15) {
-            out += static_cast<char>(0xA0 | refs.size());
-        } else {
-            out += static_cast<char>(0xAF);
-            out += static_cast<char>(0x12);  // the count, as a four-byte integer
-            put(refs.size(), 4);
-        }
-        for (const std::uint32_t ref : refs) put(ref, 4);
+        out += object;
     }
     const std::uint64_t table = out.size();
-    for (const std::uint64_t offset : offsets) put(offset, 4);
+    for (const std::uint64_t offset : offsets) bplist::put(out, offset, 4);
     out += std::string(6, '\0');
     out += static_cast<char>(4);  // offset size
     out += static_cast<char>(4);  // reference size
-    put(arrays.size(), 8);
-    put(0, 8);  // the root
-    put(table, 8);
+    bplist::put(out, objects.size(), 8);
+    bplist::put(out, 0, 8);  // the root
+    bplist::put(out, table, 8);
     return out;
+}
+
+// A binary list whose objects are all arrays: arrays[i] holds the references of object i.
+inline std::string binaryArrays(const std::vector<std::vector<std::uint32_t>>& arrays) {
+    std::vector<std::string> objects;
+    for (const auto& refs : arrays) objects.push_back(bplist::array(refs));
+    return binaryList(objects);
 }
 
 // `levels` arrays, each the only item of the one around it, in the binary form.
@@ -52,6 +107,47 @@ inline std::string nestedBinaryList(std::size_t levels) {
     std::vector<std::vector<std::uint32_t>> arrays(levels);
     for (std::size_t i = 0; i + 1 < levels; ++i) arrays[i] = {static_cast<std::uint32_t>(i + 1)};
     return binaryArrays(arrays);
+}
+
+// `levels` arrays, each referring `times` times to the next: a few bytes a reader that copies
+// what is shared would build into times^levels arrays.
+inline std::string sharedBinaryArrays(std::uint32_t levels, std::uint32_t times) {
+    std::vector<std::vector<std::uint32_t>> arrays(levels);
+    for (std::uint32_t i = 0; i + 1 < levels; ++i) arrays[i].assign(times, i + 1);
+    return binaryArrays(arrays);
+}
+
+// Files of ours as a disk, another program or a person may leave them, each refused with
+// the reason a line names after the file.
+struct DamagedList {
+    std::string name, bytes, reason;
+};
+inline std::vector<DamagedList> damagedLists() {
+    const auto nul = [](std::string bytes) {
+        const std::string reason = "not a property list: a NUL byte at byte " + std::to_string(bytes.find('\0'));
+        return DamagedList{"", std::move(bytes), reason};
+    };
+    std::vector<DamagedList> lists;
+    const auto add = [&lists](std::string name, DamagedList list) {
+        list.name = std::move(name);
+        lists.push_back(std::move(list));
+    };
+    using namespace std::string_literals;
+    add("<array\\0> 200,000 deep", nul(inPlist(repeated("<array\0>"s, 200000))));
+    add("a NUL inside a string", nul(inPlist("<dict><key>name</key><string>20260001\0</string></dict>"s)));
+    add("a NUL inside a key", nul(inPlist("<dict><key>na\0me</key><string>20260001</string></dict>"s)));
+    const std::string tooDeep = "property list nested deeper than " + std::to_string(fnd::kMaxPropertyListNesting) +
+                                " levels";
+    add("XML 200,000 deep", {"", nestedXmlList(200000), tooDeep});
+    add("binary, 200,000 deep", {"", nestedBinaryList(200000), tooDeep});
+    add("2 KB of binary arrays sharing one another",
+        {"", sharedBinaryArrays(48, 10),
+         "property list of more than " + std::to_string(fnd::kMaxPropertyListObjects) + " objects"});
+    std::mt19937 random(20260302);
+    std::string noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+    add("random bytes", {"", noise, "not a property list"});
+    return lists;
 }
 
 }  // namespace testsupport

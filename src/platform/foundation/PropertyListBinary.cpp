@@ -1,0 +1,238 @@
+// Binary property lists ("bplist00"): a header, the objects, a table of their offsets and a
+// trailer that says where the table is, how wide its entries and the objects' references
+// are, how many objects there are and which is the root. Every offset, reference and count
+// is checked against the bytes before it is used. Objects may be shared: one is built again
+// wherever it is referred to, so the objects built and the bytes of their texts and data are
+// counted each time, within bounds, and a container that holds itself is refused.
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListReaders.h"
+
+namespace fnd::plist {
+
+namespace {
+
+class BinaryReader {
+public:
+    explicit BinaryReader(std::string_view bytes) : b_(bytes) {}
+
+    std::optional<Value> read(std::string& why) {
+        constexpr std::size_t kHeader = 8, kTrailer = 32;
+        if (b_.size() < kHeader + kTrailer) return refused(why, notAPropertyList("cut short"));
+        const std::size_t trailer = b_.size() - kTrailer;
+        offsetSize_ = byte(trailer + 6);
+        refSize_ = byte(trailer + 7);
+        objects_ = number(trailer + 8, 8);
+        const std::uint64_t root = number(trailer + 16, 8);
+        table_ = number(trailer + 24, 8);
+        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || objects_ == 0 || root >= objects_ ||
+            table_ < kHeader || table_ >= trailer || objects_ > (trailer - table_) / offsetSize_)
+            return refused(why, notAPropertyList("a trailer out of place"));
+        onPath_.assign(objects_, false);
+        std::optional<Value> v = object(root, 0);
+        if (!v) return refused(why, std::move(why_));
+        return v;
+    }
+
+private:
+    struct Run {
+        std::uint64_t count = 0, at = 0;  // how many items, and where the first begins
+    };
+
+    static std::optional<Value> refused(std::string& why, std::string reason) {
+        why = std::move(reason);
+        return std::nullopt;
+    }
+    std::optional<Value> fail(std::string reason) {
+        if (why_.empty()) why_ = std::move(reason);
+        return std::nullopt;
+    }
+
+    std::uint8_t byte(std::uint64_t at) const { return static_cast<std::uint8_t>(b_[at]); }
+    // Big-endian, of 1 to 8 bytes the caller has checked are there.
+    std::uint64_t number(std::uint64_t at, std::uint64_t size) const {
+        std::uint64_t n = 0;
+        for (std::uint64_t i = 0; i < size; ++i) n = n << 8 | byte(at + i);
+        return n;
+    }
+    // Whether `size` bytes from `at` lie among the objects, before the offset table.
+    bool within(std::uint64_t at, std::uint64_t size) const { return at <= table_ && size <= table_ - at; }
+
+    // The items of an object with a count: in the marker's low half, or past 15 as the
+    // integer object that follows it. Each item takes `unit` bytes.
+    std::optional<Run> run(std::uint64_t at, std::uint64_t unit) const {
+        Run r{byte(at) & 0x0Fu, at + 1};
+        if (r.count == 0x0F) {
+            if (!within(r.at, 1) || (byte(r.at) & 0xF0) != 0x10 || (byte(r.at) & 0x0F) > 3) return std::nullopt;
+            const std::uint64_t size = std::uint64_t{1} << (byte(r.at) & 0x0F);
+            if (!within(r.at + 1, size)) return std::nullopt;
+            r.count = number(r.at + 1, size);
+            r.at += 1 + size;
+        }
+        if (!within(r.at, 0) || r.count > (table_ - r.at) / unit) return std::nullopt;
+        return r;
+    }
+
+    bool spend(std::uint64_t bytes) {
+        if (bytes > kMaxPropertyListTextBytes - textBytes_) return false;
+        textBytes_ += bytes;
+        return true;
+    }
+
+    std::optional<Value> text(std::uint64_t at, bool wide);
+    std::optional<Value> container(std::uint64_t index, std::uint64_t at, std::size_t depth);
+    std::optional<Value> object(std::uint64_t index, std::size_t depth);
+
+    std::string_view b_;
+    std::uint64_t offsetSize_ = 0, refSize_ = 0, objects_ = 0, table_ = 0;
+    std::vector<bool> onPath_;  // the containers being built, from the root down
+    std::size_t built_ = 0;
+    std::uint64_t textBytes_ = 0;
+    std::string why_;
+};
+
+void appendUtf8(std::string& out, char32_t c) {
+    std::uint8_t units[U8_MAX_LENGTH];
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(units, length, static_cast<UChar32>(c));
+    out.append(reinterpret_cast<const char*>(units), static_cast<std::size_t>(length));
+}
+
+// ASCII (one byte a character) or UTF-16, big-endian. A NUL, a lone surrogate or another
+// character XML cannot hold is refused: no text of ours holds one, and what is read must
+// write back as it was.
+std::optional<Value> BinaryReader::text(std::uint64_t at, bool wide) {
+    const auto r = run(at, wide ? 2 : 1);
+    if (!r) return fail(notAPropertyList("a text out of place"));
+    std::string out;
+    if (!wide) {
+        if (!spend(r->count)) return fail(tooManyBytes());
+        out.assign(b_.substr(r->at, r->count));
+        for (const char c : out)
+            if (c == 0 || static_cast<unsigned char>(c) >= 0x80 || !isXmlCharacter(static_cast<unsigned char>(c)))
+                return fail(notAPropertyList(c == 0 ? "a NUL in a text" : "a character no text holds"));
+        return Value(std::move(out));
+    }
+    // Each unit is one byte of UTF-8 at least; what the text takes is counted once it is made.
+    if (r->count > kMaxPropertyListTextBytes - textBytes_) return fail(tooManyBytes());
+    out.reserve(r->count);
+    for (std::uint64_t i = 0; i < r->count; ++i) {
+        char32_t c = static_cast<char32_t>(number(r->at + 2 * i, 2));
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < r->count) {
+            const auto low = static_cast<char32_t>(number(r->at + 2 * (i + 1), 2));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (!isXmlCharacter(c)) return fail(notAPropertyList(c == 0 ? "a NUL in a text" : "a character no text holds"));
+        appendUtf8(out, c);
+    }
+    if (!spend(out.size())) return fail(tooManyBytes());
+    return Value(std::move(out));
+}
+
+std::optional<Value> BinaryReader::container(std::uint64_t index, std::uint64_t at, std::size_t depth) {
+    const bool dictionary = (byte(at) & 0xF0) == 0xD0;
+    const auto r = run(at, refSize_ * (dictionary ? 2 : 1));
+    if (!r) return fail(notAPropertyList("a container out of place"));
+    if (depth + 1 > kMaxPropertyListNesting) return fail(tooDeep());
+    onPath_[index] = true;
+    const auto child = [&](std::uint64_t i) -> std::optional<Value> {
+        const std::uint64_t ref = number(r->at + i * refSize_, refSize_);
+        if (ref >= objects_) return fail(notAPropertyList("a reference out of place"));
+        return object(ref, depth + 1);
+    };
+    std::optional<Value> out;
+    if (dictionary) {
+        ValueMap map;
+        for (std::uint64_t i = 0; i < r->count; ++i) {
+            std::optional<Value> key = child(i);
+            if (key && !key->isText()) return fail(notAPropertyList("a key that is no text"));
+            std::optional<Value> value = key ? child(r->count + i) : std::nullopt;
+            if (!value) return std::nullopt;
+            map.insert_or_assign(*key->text(), std::move(*value));
+        }
+        out = Value(std::move(map));
+    } else {
+        ValueList list;
+        // The count is the file's word: room is made for what the bound lets be built.
+        list.reserve(std::min<std::uint64_t>(r->count, kMaxPropertyListObjects - built_));
+        for (std::uint64_t i = 0; i < r->count; ++i) {
+            std::optional<Value> item = child(i);
+            if (!item) return std::nullopt;
+            list.push_back(std::move(*item));
+        }
+        out = Value(std::move(list));
+    }
+    onPath_[index] = false;
+    return out;
+}
+
+std::optional<Value> BinaryReader::object(std::uint64_t index, std::size_t depth) {
+    if (++built_ > kMaxPropertyListObjects) return fail(tooManyObjects());
+    if (onPath_[index]) return fail(notAPropertyList("a container that holds itself"));
+    const std::uint64_t at = number(table_ + index * offsetSize_, offsetSize_);
+    if (at < 8 || !within(at, 1)) return fail(notAPropertyList("an offset out of place"));
+    const std::uint8_t marker = byte(at);
+    const unsigned low = marker & 0x0F;
+    const auto sized = [&](std::uint64_t size) { return within(at + 1, size); };
+    switch (marker >> 4) {
+    case 0x0:
+        if (marker == 0x08 || marker == 0x09) return Value(marker == 0x09);
+        break;
+    case 0x1: {
+        // 1, 2 and 4 bytes unsigned, 8 signed; of 16, the low 8 bytes.
+        if (low > 4 || !sized(std::uint64_t{1} << low)) break;
+        const std::uint64_t size = std::uint64_t{1} << low;
+        return Value(
+            static_cast<std::int64_t>(number(at + 1 + (size > 8 ? size - 8 : 0), std::min<std::uint64_t>(size, 8))));
+    }
+    case 0x2:
+    case 0x3:
+        if ((low == 2 && marker >> 4 == 0x2 && sized(4)) || (low == 3 && sized(8))) {
+            double d = 0;
+            if (low == 2) {
+                const auto bits = static_cast<std::uint32_t>(number(at + 1, 4));
+                float f = 0;
+                static_assert(sizeof f == sizeof bits);
+                std::memcpy(&f, &bits, sizeof f);
+                d = f;
+            } else {
+                const std::uint64_t bits = number(at + 1, 8);
+                std::memcpy(&d, &bits, sizeof d);
+            }
+            return Value(marker >> 4 == 0x3 ? d + kSecondsFrom1970To2001 : d);  // a date counts from 2001
+        }
+        break;
+    case 0x4: {
+        const auto r = run(at, 1);
+        if (!r) return fail(notAPropertyList("data out of place"));
+        if (!spend(r->count)) return fail(tooManyBytes());
+        const auto* data = reinterpret_cast<const std::uint8_t*>(b_.data()) + r->at;
+        return Value(Bytes(data, data + r->count));
+    }
+    case 0x5:
+    case 0x6: return text(at, marker >> 4 == 0x6);
+    case 0x8:
+        if (low < 8 && sized(low + 1)) return Value(static_cast<std::int64_t>(number(at + 1, low + 1)));
+        break;
+    case 0xA:
+    case 0xC:  // a set, read as the list it is written as
+    case 0xD: return container(index, at, depth);
+    default: break;
+    }
+    return fail(notAPropertyList("an object of no kind read here"));
+}
+
+}  // namespace
+
+std::optional<Value> readBinary(std::string_view bytes, std::string& why) { return BinaryReader(bytes).read(why); }
+
+}  // namespace fnd::plist

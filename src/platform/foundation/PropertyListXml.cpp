@@ -1,0 +1,319 @@
+// XML property lists through libxml2's SAX interface: the value is built as the elements
+// come, so nothing of the document is kept but the value, and the bounds are checked as it
+// grows. The parser reads without network, DTD or entities, within its own limits (depth,
+// names, texts), as UTF-8 whatever the document says.
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListReaders.h"
+#include "platform/foundation/Utf8.h"
+
+namespace fnd::plist {
+
+namespace {
+
+enum class Element { Plist, Array, Dict, Key, String, Integer, Real, True, False, Date, Data };
+
+constexpr std::pair<std::string_view, Element> kElements[] = {
+    {"plist", Element::Plist},   {"array", Element::Array},     {"dict", Element::Dict}, {"key", Element::Key},
+    {"string", Element::String}, {"integer", Element::Integer}, {"real", Element::Real}, {"true", Element::True},
+    {"false", Element::False},   {"date", Element::Date},       {"data", Element::Data},
+};
+
+std::optional<Element> elementNamed(std::string_view name) {
+    for (const auto& [n, e] : kElements)
+        if (n == name) return e;
+    return std::nullopt;
+}
+
+std::string_view nameOf(Element element) {
+    for (const auto& [n, e] : kElements)
+        if (e == element) return n;
+    return {};
+}
+
+bool isContainer(Element e) { return e == Element::Array || e == Element::Dict; }
+// Elements whose text is their value.
+bool holdsText(Element e) {
+    return e != Element::Plist && !isContainer(e) && e != Element::True && e != Element::False;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trimmed(std::string_view t) {
+    while (!t.empty() && isBlank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && isBlank(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+template <class Number>
+bool wholly(std::string_view t, Number& n) {
+    const auto [end, failure] = std::from_chars(t.data(), t.data() + t.size(), n);
+    return failure == std::errc{} && end == t.data() + t.size();
+}
+
+// Negative integers as 64-bit signed, others up to 2^64 - 1, kept in the same 64 bits.
+std::optional<Value> integerIn(std::string_view t) {
+    t = trimmed(t);
+    if (!t.empty() && t.front() == '-') {
+        std::int64_t n = 0;
+        return wholly(t, n) ? std::optional(Value(n)) : std::nullopt;
+    }
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    std::uint64_t u = 0;
+    return wholly(t, u) ? std::optional(Value(static_cast<std::int64_t>(u))) : std::nullopt;
+}
+
+// libplist writes infinities as "+infinity" and "-infinity".
+std::optional<Value> realIn(std::string_view t) {
+    t = trimmed(t);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    double d = 0;
+    return wholly(t, d) ? std::optional(Value(d)) : std::nullopt;
+}
+
+// "2001-01-01T00:00:00Z", as seconds since 1970.
+std::optional<Value> dateIn(std::string_view t) {
+    t = trimmed(t);
+    if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t[19] != 'Z')
+        return std::nullopt;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!wholly(t.substr(0, 4), year) || !wholly(t.substr(5, 2), month) || !wholly(t.substr(8, 2), day) ||
+        !wholly(t.substr(11, 2), hour) || !wholly(t.substr(14, 2), minute) || !wholly(t.substr(17, 2), second))
+        return std::nullopt;
+    using namespace std::chrono;
+    const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                              std::chrono::day(static_cast<unsigned>(day))};
+    if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+    const auto days = sys_days(date).time_since_epoch().count();
+    return Value(static_cast<double>(days) * 86400 + hour * 3600 + minute * 60 + second);
+}
+
+class XmlReader {
+public:
+    std::optional<Value> read(std::string_view bytes, std::string& why);
+
+private:
+    struct Frame {
+        explicit Frame(Element e) : element(e) {}
+        Element element;
+        ValueList list;                  // an array's values
+        ValueMap map;                    // a dictionary's
+        std::optional<std::string> key;  // a dictionary's key waiting for its value
+        std::string text;                // what an element of text holds
+    };
+
+    static XmlReader& of(void* ctx) { return *static_cast<XmlReader*>(ctx); }
+    static void started(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
+                        int, int, const xmlChar**);
+    static void ended(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*);
+    static void text(void* ctx, const xmlChar* bytes, int length);
+    static void entity(void* ctx, const xmlChar*);
+    static void declared(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*);
+    static void declaredUnparsed(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*);
+    static void failed(void* ctx, xmlErrorPtr error);
+
+    void start(std::string_view name, bool qualified);
+    void end();
+    void refuse(std::string why);
+    std::optional<Value> valueOf(Frame& f);
+
+    xmlParserCtxtPtr ctxt_ = nullptr;
+    std::vector<Frame> frames_;
+    std::optional<Value> root_;
+    std::size_t objects_ = 0, containers_ = 0;
+    std::optional<std::string> refused_;
+};
+
+void XmlReader::refuse(std::string why) {
+    if (refused_) return;
+    refused_ = std::move(why);
+    xmlStopParser(ctxt_);
+}
+
+void XmlReader::started(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
+                        int, int, const xmlChar**) {
+    of(ctx).start(reinterpret_cast<const char*>(name), prefix || uri);
+}
+
+void XmlReader::ended(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) { of(ctx).end(); }
+
+void XmlReader::text(void* ctx, const xmlChar* bytes, int length) {
+    XmlReader& r = of(ctx);
+    if (r.refused_ || r.frames_.empty()) return;
+    Frame& top = r.frames_.back();
+    const std::string_view t(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    if (holdsText(top.element)) top.text.append(t);
+    else if (!trimmed(t).empty()) r.refuse(notAPropertyList("text where a value belongs"));
+}
+
+// No entity is declared (the DTD is never read, one of the document's own is refused), so a
+// reference to one names nothing.
+void XmlReader::entity(void* ctx, const xmlChar*) { of(ctx).refuse(notAPropertyList("a reference to an entity")); }
+void XmlReader::declared(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {
+    of(ctx).refuse(notAPropertyList("an entity declared"));
+}
+void XmlReader::declaredUnparsed(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*) {
+    of(ctx).refuse(notAPropertyList("an entity declared"));
+}
+
+// Errors, not warnings: a document that is not well-formed, an entity never declared.
+void XmlReader::failed(void* ctx, xmlErrorPtr error) {
+    if (!error || error->level < XML_ERR_ERROR) return;
+    std::string message = error->message ? error->message : "";
+    while (!message.empty() && isBlank(message.back())) message.pop_back();
+    of(ctx).refuse(notAPropertyList("line " + std::to_string(error->line) + ": " + shownInLog(message)));
+}
+
+void XmlReader::start(std::string_view name, bool qualified) {
+    if (refused_) return;
+    const std::optional<Element> e = qualified ? std::nullopt : elementNamed(name);
+    if (!e) return refuse(notAPropertyList("an element <" + shownInLog(name, 40) + ">"));
+    if (frames_.empty()) {
+        if (*e != Element::Plist) return refuse(notAPropertyList("no <plist> around the value"));
+        frames_.emplace_back(*e);
+        return;
+    }
+    const Frame& top = frames_.back();
+    if (*e == Element::Plist) return refuse(notAPropertyList("a <plist> inside another"));
+    switch (top.element) {
+    case Element::Plist:
+        if (root_ || *e == Element::Key) return refuse(notAPropertyList("more than one value in <plist>"));
+        break;
+    case Element::Array:
+        if (*e == Element::Key) return refuse(notAPropertyList("a key outside a dictionary"));
+        break;
+    case Element::Dict:
+        if ((*e == Element::Key) == top.key.has_value())
+            return refuse(notAPropertyList(top.key ? "two keys in a row" : "a value without its key"));
+        break;
+    default: return refuse(notAPropertyList("an element inside a value"));
+    }
+    if (++objects_ > kMaxPropertyListObjects) return refuse(tooManyObjects());
+    if (isContainer(*e) && ++containers_ > kMaxPropertyListNesting) return refuse(tooDeep());
+    frames_.emplace_back(*e);
+}
+
+void XmlReader::end() {
+    if (refused_ || frames_.empty()) return;
+    Frame f = std::move(frames_.back());
+    frames_.pop_back();
+    if (f.element == Element::Plist) {
+        if (!root_) refuse(notAPropertyList("no value in <plist>"));
+        return;
+    }
+    if (isContainer(f.element)) --containers_;
+    if (f.key) return refuse(notAPropertyList("a key without its value"));
+    Frame& parent = frames_.back();
+    if (f.element == Element::Key) {
+        parent.key = std::move(f.text);
+        return;
+    }
+    std::optional<Value> v = valueOf(f);
+    if (!v) return refuse(notAPropertyList("<" + std::string(nameOf(f.element)) + "> that holds none"));
+    if (parent.element == Element::Plist) {
+        root_ = std::move(v);
+    } else if (parent.element == Element::Array) {
+        parent.list.push_back(std::move(*v));
+    } else {
+        // A key given twice holds the later value.
+        parent.map.insert_or_assign(std::move(*parent.key), std::move(*v));
+        parent.key.reset();
+    }
+}
+
+std::optional<Value> XmlReader::valueOf(Frame& f) {
+    switch (f.element) {
+    case Element::Array: return Value(std::move(f.list));
+    case Element::Dict: return Value(std::move(f.map));
+    case Element::String: return Value(std::move(f.text));
+    case Element::Integer: return integerIn(f.text);
+    case Element::Real: return realIn(f.text);
+    case Element::True: return Value(true);
+    case Element::False: return Value(false);
+    case Element::Date: return dateIn(f.text);
+    case Element::Data:
+        if (auto bytes = base64Decode(f.text)) return Value(std::move(*bytes));
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+struct ContextFree {
+    void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+};
+
+// The parser takes its bytes a piece at a time, so it never holds a copy of the whole file.
+struct Pieces {
+    std::string_view rest;
+    static int next(void* context, char* buffer, int length) {
+        auto& p = *static_cast<Pieces*>(context);
+        const std::size_t n = std::min(p.rest.size(), static_cast<std::size_t>(std::max(length, 0)));
+        std::memcpy(buffer, p.rest.data(), n);
+        p.rest.remove_prefix(n);
+        return static_cast<int>(n);
+    }
+};
+
+std::optional<Value> XmlReader::read(std::string_view bytes, std::string& why) {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
+    // XML holds no NUL, not even as a reference: said here with where it is.
+    if (const void* nul = std::memchr(bytes.data(), 0, bytes.size())) {
+        why = notAPropertyList("a NUL byte at byte " + std::to_string(static_cast<const char*>(nul) - bytes.data()));
+        return std::nullopt;
+    }
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = started;
+    sax.endElementNs = ended;
+    sax.characters = text;
+    sax.cdataBlock = text;
+    sax.reference = entity;
+    sax.entityDecl = declared;
+    sax.unparsedEntityDecl = declaredUnparsed;
+    sax.serror = failed;
+    Pieces input{bytes};
+    std::unique_ptr<xmlParserCtxt, ContextFree> ctxt(
+        xmlCreateIOParserCtxt(&sax, this, Pieces::next, nullptr, &input, XML_CHAR_ENCODING_NONE));
+    if (!ctxt) {
+        why = notAPropertyList("no parser");
+        return std::nullopt;
+    }
+    ctxt_ = ctxt.get();
+    // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE.
+    xmlCtxtUseOptions(ctxt_, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
+    xmlParseDocument(ctxt_);
+    // What a document type declares is kept in a document of the parser's, even for SAX.
+    if (ctxt_->myDoc) xmlFreeDoc(std::exchange(ctxt_->myDoc, nullptr));
+    if (!refused_ && (!ctxt_->wellFormed || !root_)) refused_ = notAPropertyList("no property list");
+    if (refused_) {
+        why = std::move(*refused_);
+        return std::nullopt;
+    }
+    return std::move(root_);
+}
+
+}  // namespace
+
+std::optional<Value> readXml(std::string_view bytes, std::string& why) {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        why = notAPropertyList("too large");
+        return std::nullopt;
+    }
+    return XmlReader().read(bytes, why);
+}
+
+}  // namespace fnd::plist
