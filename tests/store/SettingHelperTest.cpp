@@ -95,6 +95,7 @@ TEST_F(SettingHelperTest, AnUnreadableFileReadsAsDefaultsAndASetterRepairsIt) {
           testsupport::nestedXmlList(200000), testsupport::nestedBinaryList(200000)}) {
         SCOPED_TRACE(damage.substr(0, 60));
         std::ofstream(path) << damage;
+        SettingHelper settings{path};
         fnd::LogCapture log;
         EXPECT_TRUE(settings.sound());
         EXPECT_TRUE(log.contains("SettingHelper: unreadable " + path + ": ")) << log.joined();
@@ -106,6 +107,19 @@ TEST_F(SettingHelperTest, AnUnreadableFileReadsAsDefaultsAndASetterRepairsIt) {
         expected["sec"] = Value(true);
         EXPECT_EQ(onDisk(), expected);
     }
+}
+
+// The file is read once: what the helper holds answers every later read, so a list that
+// reads a setting for each of its rows opens no file. Nothing but the helper writes it.
+TEST_F(SettingHelperTest, TheFileIsReadOnce) {
+    fnd::writePropertyList(path, Value(fnd::ValueMap{{"sound", Value(false)}, {"secTime", Value("6:15")}}));
+    EXPECT_FALSE(settings.sound());
+    fnd::writePropertyList(path, Value(fnd::ValueMap{{"sound", Value(true)}}));
+    EXPECT_FALSE(settings.sound());
+    EXPECT_EQ(settings.secTime(), "6:15");
+    // What it writes is what it held, with the change.
+    settings.setLoadSec(true);
+    EXPECT_EQ(onDisk(), (fnd::ValueMap{{"sound", Value(false)}, {"secTime", Value("6:15")}, {"sec", Value(true)}}));
 }
 
 TEST_F(SettingHelperTest, KeysOfTheWrongKindReadAsOffOrNone) {
