@@ -21,7 +21,7 @@
 //   (the wall clock, and the CPU column: the drawing thread's), at the fitted scales and at 2;
 // - the program's own CPU time while its window stays open at rest for ten seconds, and a
 //   window's (the benchmark's own process) while one spinner turns in it for ten seconds;
-//   then its end on a SIGTERM;
+//   then its end on a SIGTERM; and Ctrl+Q at the tabs at rest to the process's end;
 // - the launch with a saved session at a school that keeps its answer (the login's blocking
 //   call waiting in the login screen's viewDidLoad): from the window mapped to its first
 //   frame, and from a SIGTERM or a close request during the wait to the process's end;
@@ -35,8 +35,8 @@
 // ms at 3.80; the notices tab over 40,000 within 100 ms of the click; under 1 % of a core the
 // window's at rest, at most 5 % while a spinner turns; at most 15 MB more after the last
 // burst of resizes than after the fourth; the launch's first frame within 200 ms of the
-// window's mapping, and every end within 200 ms of the signal or the close. Run in an optimised build on quiet cores:
-// build/ci/bench/window/bench_window
+// window's mapping, every end within 200 ms of the signal or the close, Ctrl+Q at rest within 500 ms. Run in an
+// optimised build on quiet cores: build/ci/bench/window/bench_window
 // (--benchmark_filter=DemoWalk plays only the walks; CAMPUS_BENCH_WALK_SIZES=1366x768 only
 // the walks on those displays, 1024x1400-scale-2 only that one;
 // --benchmark_filter=NoticesTab --benchmark_repetitions=5 the notices tab alone).
@@ -528,6 +528,44 @@ void BM_WindowAtRest(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowAtRest)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
+void waitUntilIdle(int pid, double seconds);
+
+// The program's window once what the launch and the chat login bring is done (the
+// notifications that waited); none, the benchmark skipped, when it did not open.
+std::optional<std::string> settledWindow(ProgramAtTheTabs& program, benchmark::State& state) {
+    const auto window = program.error.empty() ? program.display.findWindow("campus", 30) : std::nullopt;
+    if (!window) {
+        state.SkipWithError(program.error.empty() ? "no window" : program.error.c_str());
+        return std::nullopt;
+    }
+    waitUntilIdle(program.pid, 20);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    waitUntilIdle(program.pid, 20);
+    return window;
+}
+
+// Ctrl+Q at the tabs, nothing pending (what the launch brought is done): from the key asked
+// of xdotool to the process's end, reaped, a program each iteration. Goal: 500 ms.
+void BM_WindowCtrlQAtRest(benchmark::State& state) {
+    for (auto _ : state) {
+        ProgramAtTheTabs program(1024, 1400);
+        const auto window = settledWindow(program, state);
+        if (!window) return;
+        // From before xdotool starts: the program may end before xdotool does (it ends at the
+        // key's press, xdotool after its release), so the figure holds xdotool's start too.
+        const auto sent = std::chrono::steady_clock::now();
+        if (!program.display.xdotool({"windowfocus", "--sync", *window}) ||
+            !program.display.xdotool({"key", "ctrl+q"})) {
+            state.SkipWithError("the key could not be sent");
+            return;
+        }
+        const double ms = msUntilEnded(std::exchange(program.pid, -1), sent);
+        state.SetIterationTime(ms / 1000);
+        state.counters["ctrl_q_end_ms"] = ms;
+    }
+}
+BENCHMARK(BM_WindowCtrlQAtRest)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
 // A spinner turning over the rows for ten seconds, the window otherwise at rest: the
 // process's CPU time (all its threads) as a share of one core, the spinner's steps drawn a
 // second and the whole frames drawn meanwhile. The spinner is a list's (20 points, as the
@@ -615,8 +653,6 @@ std::optional<std::string> waitForLine(const std::string& path, const std::strin
     return std::nullopt;
 }
 
-void waitUntilIdle(int pid, double seconds);
-
 // The notices tab opened by a click on its tab, the program at the tabs in its window over
 // 40,000 notifications of the student (the five kinds in turn): from the click's arrival
 // (the window's connection found readable) to the first frame that answered it, shown, as
@@ -637,15 +673,8 @@ void BM_WindowNoticesTabClicked(benchmark::State& state) {
         std::vector<std::string> options{"--frame-times", frames};
         if (scale > 0) options.insert(options.end(), {"--scale", std::to_string(scale)});
         ProgramAtTheTabs program(width, height, options, store);
-        const auto window = program.error.empty() ? program.display.findWindow("campus", 30) : std::nullopt;
-        if (!window) {
-            state.SkipWithError(program.error.empty() ? "no window" : program.error.c_str());
-            return;
-        }
-        // What the launch and the chat login bring done (the notifications that waited).
-        waitUntilIdle(program.pid, 20);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        waitUntilIdle(program.pid, 20);
+        const auto window = settledWindow(program, state);
+        if (!window) return;
         // The notices tab (the third of five, 64 points each) in the middle of the tab bar
         // (49 points high at the bottom of the phone's 320 × 568), where the window draws it.
         std::string geometry;

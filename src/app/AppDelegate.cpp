@@ -13,6 +13,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/image/ImageCache.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
@@ -66,10 +67,11 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
 }
 
 void AppDelegate::removeStaleTemporaryFiles() {
-    // Writes that a kill interrupted (before this version, one could hold the password).
-    // Nothing of ours writes these folders yet: the session and the store come later.
-    for (const std::string& folder :
-         {fnd::Paths::documents(), fnd::Paths::inDocuments("Library"), fnd::Paths::preferences()})
+    // Writes that a kill interrupted (before this version, one could hold the password), the
+    // pictures' too. Nothing of ours writes these folders yet: the session, the store and the
+    // pictures come later.
+    for (const std::string& folder : {fnd::Paths::documents(), fnd::Paths::inDocuments("Library"),
+                                      fnd::Paths::preferences(), net::ImageCache::shared().folder()})
         fnd::removeStaleTemporaryFiles(folder);
 }
 

@@ -28,21 +28,26 @@ void load(ui::Button& button, const std::string& url, const net::ImagePtr& place
 template <class View>
 void showDownloaded(const std::shared_ptr<View>& view, const std::string& url, const net::ImagePtr& placeholder,
                     const net::ImagePtr& downloaded) {
-    if (auto cached = net::ImageCache::shared().imageFromDiskCacheForKey(url)) {
-        setImage(*view, cached);
-        return;
-    }
     std::weak_ptr<View> weak = view;
-    load(*view, url, placeholder,
-         [weak, downloaded, url](net::ImagePtr image, const std::string& error, const std::string&) {
-             auto v = weak.lock();
-             if (!v) return;
-             if (!error.empty() || !image) {
-                 setImage(*v, downloaded);
-                 return;
-             }
-             net::ImageCache::shared().storeImage(image, url, true);
-         });
+    // The cache's disk is looked at on a worker, not on the main thread.
+    net::ImageCache::shared().lookUp(url, [weak, url, placeholder, downloaded](net::ImagePtr cached) {
+        auto v = weak.lock();
+        if (!v) return;
+        if (cached) {
+            setImage(*v, cached);
+            return;
+        }
+        load(*v, url, placeholder,
+             [weak, downloaded, url](net::ImagePtr image, const std::string& error, const std::string&) {
+                 auto shown = weak.lock();
+                 if (!shown) return;
+                 if (!error.empty() || !image) {
+                     setImage(*shown, downloaded);
+                     return;
+                 }
+                 net::ImageCache::shared().storeImage(image, url, true);
+             });
+    });
 }
 
 template <class View>

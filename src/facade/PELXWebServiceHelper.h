@@ -78,8 +78,9 @@ public:
     void showXMPPOfflineAlert();
     // Closes the chat stream and, with a user id, connects it again.
     void reconnect();
-    // Forgets the saved session: the file goes, logined false, autologin "NO". The session
-    // ends: the tokens taken before are refused from now on.
+    // Forgets the saved session: the file goes (on the disk when it returns: the next start
+    // shows the form), logined false, autologin "NO". The session ends: the tokens taken
+    // before are refused from now on.
     void Logout() { session_.forget(); }
     // A token of the session, taken on the main thread by work started for its student
     // (a background load, a receipt, a chat batch). The store's writes of that work take it

@@ -270,9 +270,19 @@ void StudentSession::migratePasswordOutOf(const std::string& filePath, fnd::Valu
 }
 
 void StudentSession::removeSavedCopy() {
-    fnd::FilesWrittenLater::shared().remove(dataFilePath(), "removeSavedCopy: ");
+    auto& files = fnd::FilesWrittenLater::shared();
+    files.remove(dataFilePath(), "removeSavedCopy: ");
     // The password was part of the saved session; it goes with it.
     device::SecretStore::shared().removeSecret(kPasswordSecretName);
+    // On the disk before the login form shows, with the changes asked for before it (the
+    // settings' removal): a crash after a logout must not log the student in again at the
+    // next start. The one wait for the disk on the main thread, at a logout the student asked
+    // for; a disk that does not answer holds it a few seconds at most.
+    if (files.synchronize(kLogoutWriteSeconds)) return;
+    std::string left;
+    for (const std::string& path : files.unwritten()) left += (left.empty() ? "" : ", ") + path;
+    fnd::Log::line("Logout: the disk did not answer within " + std::to_string(static_cast<int>(kLogoutWriteSeconds)) +
+                   " s; not on it yet: " + left);
 }
 
 void StudentSession::forget() {

@@ -65,6 +65,8 @@ public:
     static constexpr const char* kAutologinYes = "YES";
     static constexpr const char* kAutologinNo = "NO";
     static constexpr const char* kDeviceTokenDefaultsKey = "deviceToken";
+    // How long a logout waits for its removals to reach the disk (real time).
+    static constexpr double kLogoutWriteSeconds = 3.0;
 
     StudentSession() = default;
 
@@ -96,9 +98,11 @@ public:
     // True when the file named a user. Without its password (the secret store's file damaged
     // or removed) the rest is restored, with autologin "NO": the form asks for the password.
     bool load();
+    // The session's file and the stored password go, on the disk when it returns.
     void removeSavedCopy();
-    // Forgets the saved session: the file and the stored password go, logined false,
-    // autologin "NO". The session ends: every token taken before is refused from now on.
+    // Forgets the saved session: the file and the stored password go (on the disk when it
+    // returns), logined false, autologin "NO". The session ends: every token taken before is
+    // refused from now on.
     void forget();
     // A token of the session as it is now, for work started for its student; it is refused
     // once the session ends (a logout) or the user id changes.

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -10,9 +11,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/Scenes.h"
@@ -36,6 +39,7 @@
 #include "program/Screens.h"
 #include "program/Walk.h"
 #include "store/DBManager.h"
+#include "store/StoreSchema.h"
 
 namespace {
 
@@ -66,7 +70,7 @@ constexpr const char* kUsage =
     "one more than a second later ends it at once).\n"
     "Exit codes: 0 an orderly end; 1 no display for --window; 2 bad options, settings or walk; 3 a walk's\n"
     "step found nothing; 4 another campus runs on the documents folder (its window, where it has one on the\n"
-    "display, is brought to the front); 5 the end took too long.\n";
+    "display, is brought to the front); 5 the end took too long (the disk or the main thread did not answer).\n";
 
 // The worker pool yields the processor to the thread that draws (CFS gives a thread of 10 a
 // tenth of the share of one of 0): on two cores a frame shared them with a burst of pictures
@@ -80,36 +84,80 @@ constexpr double kSnapshotTick = 0.25;  // seconds between looks at the screen
 // time too.
 constexpr double kExitGrace = 3.0 + XMPPSession::kStoreAtEndSeconds;
 
-// How long the end of the program waits for background work that is under way.
+// How long the end of the program waits for the disk, in all: the store's close, the files
+// and pictures written later, the workers' tasks under way (real time). A disk that does
+// not answer (a hung network home folder) must not keep the program from ending.
+constexpr double kEndDiskSeconds = 2.0;
+// Of that, the most the workers' tasks under way get (a call waiting on the network).
 constexpr double kWorkerGrace = 1.0;
 
 // Exit codes of their own (the usage text lists them all).
 constexpr int kDocumentsInUse = 4;
-constexpr int kDidNotEnd = 5;  // the watchdog's: a hang must not pass for an orderly end
+constexpr int kDidNotEnd = 5;  // the watchdog's, and an end that left files unwritten: not an orderly end
+
+// Seconds left until `until`, none when it has passed.
+double secondsUntil(std::chrono::steady_clock::time_point until) {
+    return std::max(0.0, std::chrono::duration<double>(until - std::chrono::steady_clock::now()).count());
+}
+
+// A file as the end's line names it: within the documents folder, from there.
+std::string shownPath(const std::string& path) {
+    const std::string documents = fnd::Paths::documents() + "/";
+    return path.rfind(documents, 0) == 0 ? path.substr(documents.size()) : path;
+}
+
+// The store's close folds its journal back into the file, on a thread of its own: a disk
+// that does not answer holds that thread, not the end. True once closed within the time.
+bool closeStore(std::chrono::steady_clock::time_point until) {
+    auto closed = std::make_shared<std::promise<void>>();
+    auto future = closed->get_future();
+    std::thread([closed] {
+        DBManager::sharedInstance()->close();
+        closed->set_value();
+    }).detach();
+    return future.wait_until(until) == std::future_status::ready;
+}
 
 // What every end of the program does once the application has terminated, at the top of
-// the loop or inside a nested wait. True when the workers' tasks ended in time, so that the
-// exit handlers may destroy the statics they read.
+// the loop or inside a nested wait.
 struct Ending {
+    enum class Outcome {
+        Whole,      // the exit handlers may destroy the statics the workers read
+        WorkLeft,   // a worker's task still runs: the process ends without them
+        FilesLeft,  // the disk did not answer: what was left is said, and the process ends
+    };
     std::weak_ptr<XMPPSession> chat;  // main's
     bool underway = false;
 
-    bool finish() {
+    Outcome finish() {
         underway = true;
         // The messages the chat server handed over are not sent again: stored before the
         // store closes, within a few seconds.
         if (const auto session = chat.lock()) session->storeReceivedBeforeEnd();
+        const auto until = std::chrono::steady_clock::now() + fnd::toDuration(kEndDiskSeconds);
+        std::vector<std::string> left;
         // The store closes last, folding its journal back into the file, so the next start
         // finds it whole.
-        DBManager::sharedInstance()->close();
-        // What workers write in order, the user defaults' last changes, the session's and
-        // settings' files and the pictures' files, is on the disk before they stop.
-        fnd::UserDefaults::standard().synchronize();
-        fnd::FilesWrittenLater::shared().synchronize();
-        net::ImageCache::shared().synchronize();
+        if (!closeStore(until)) left.push_back(shownPath(fnd::Paths::inDocuments(StoreSchema::kDatabaseFileName)));
+        // What is written later, the user defaults' last changes, the session's and settings'
+        // files and the pictures' files, is on the disk before the workers stop.
+        (void)fnd::UserDefaults::standard().synchronize(secondsUntil(until));
+        (void)net::ImageCache::shared().synchronize(secondsUntil(until));
+        for (const std::string& path : fnd::FilesWrittenLater::shared().unwritten()) left.push_back(shownPath(path));
+        if (const std::size_t pictures = net::ImageCache::shared().unwrittenFiles())
+            left.push_back(std::to_string(pictures) + (pictures == 1 ? " picture" : " pictures") +
+                           " of the image cache");
+        if (!left.empty()) {
+            std::string names;
+            for (const std::string& name : left) names += (names.empty() ? "" : ", ") + name;
+            std::fprintf(stderr, "campus: the disk did not answer within %g s; left unwritten: %s\n", kEndDiskSeconds,
+                         names.c_str());
+        }
         // Work under way on the pool gets a moment to end (a step of the store's among it);
         // what is still running then (a call waiting on the network) ends with the process.
-        return fnd::stopGlobalQueueForExit(kWorkerGrace);
+        const bool ended = fnd::stopGlobalQueueForExit(std::min(kWorkerGrace, secondsUntil(until)));
+        if (!left.empty()) return Outcome::FilesLeft;
+        return ended ? Outcome::Whole : Outcome::WorkLeft;
     }
 };
 
@@ -130,9 +178,9 @@ void endProgram(int code) {
         app.stop();
         return;
     }
-    (void)ending().finish();
+    const bool whole = ending().finish() != Ending::Outcome::FilesLeft;
     std::fflush(nullptr);
-    std::_Exit(code);
+    std::_Exit(whole ? code : kDidNotEnd);
 }
 
 // Should the main thread be held where no run loop turns (a lock, a queue's sync, a display
@@ -378,9 +426,8 @@ int main(int argc, char** argv) {
     // The exit handlers destroy the statics (record descriptors, tables) that a background
     // load may still be reading: should the pool's work not have ended, the process ends
     // before any handler runs.
-    if (!ending().finish()) {
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
-    }
-    return exitCode;
+    const Ending::Outcome outcome = ending().finish();
+    if (outcome == Ending::Outcome::Whole) return exitCode;
+    std::fflush(nullptr);
+    std::_Exit(outcome == Ending::Outcome::FilesLeft ? kDidNotEnd : exitCode);
 }

@@ -21,18 +21,29 @@ fnd::ValueMap SettingHelper::defaults() {
 
 std::string SettingHelper::getSettingFilePath() {
     std::lock_guard lock(mutex_);
-    const std::string path = fixedPath_ ? *fixedPath_ : fnd::Paths::inDocuments(kFileName);
-    if (!fnd::FilesWrittenLater::shared().exists(path))
-        fnd::writePropertyListLater(path, fnd::Value(defaults()), kFileMode, "SettingHelper: cannot write ");
-    return path;
+    (void)settings();
+    return heldPath_;
 }
 
-fnd::ValueMap SettingHelper::load(const std::string& path) {
+fnd::ValueMap& SettingHelper::settings() {
+    const std::string path = fixedPath_ ? *fixedPath_ : fnd::Paths::inDocuments(kFileName);
+    if (path != heldPath_) {
+        heldPath_ = path;
+        held_ = load(path);
+    }
+    if (!held_) {
+        held_ = defaults();
+        fnd::writePropertyListLater(path, fnd::Value(*held_), kFileMode, "SettingHelper: cannot write ");
+    }
+    return *held_;
+}
+
+std::optional<fnd::ValueMap> SettingHelper::load(const std::string& path) {
     std::string error;
     bool absent = false;
     if (auto value = fnd::readPropertyListAsWritten(path, &error, &absent); value && value->isMap())
         return *value->map();
-    if (absent) return defaults();
+    if (absent) return std::nullopt;
     // A damaged file reads as the defaults rather than as "everything off".
     fnd::Log::line("SettingHelper: unreadable " + (error.empty() ? path + ": no dictionary" : error));
     return defaults();
@@ -40,22 +51,21 @@ fnd::ValueMap SettingHelper::load(const std::string& path) {
 
 bool SettingHelper::readBool(const char* key) {
     std::lock_guard lock(mutex_);
-    const fnd::ValueMap settings = load(getSettingFilePath());
-    auto it = settings.find(key);
-    if (it == settings.end() || !(it->second.isBoolean() || it->second.isNumber())) return false;
+    const fnd::ValueMap& held = settings();
+    auto it = held.find(key);
+    if (it == held.end() || !(it->second.isBoolean() || it->second.isNumber())) return false;
     return it->second.boolean().value_or(false);
 }
 
 void SettingHelper::store(const char* key, fnd::Value value) {
     std::lock_guard lock(mutex_);
-    const std::string path = getSettingFilePath();
-    fnd::ValueMap settings = load(path);
+    fnd::ValueMap& held = settings();
     if (value.isAbsent()) {
-        settings.erase(key);
+        held.erase(key);
     } else {
-        settings.insert_or_assign(key, std::move(value));
+        held.insert_or_assign(key, std::move(value));
     }
-    fnd::writePropertyListLater(path, fnd::Value(std::move(settings)), kFileMode, "SettingHelper: cannot write ");
+    fnd::writePropertyListLater(heldPath_, fnd::Value(held), kFileMode, "SettingHelper: cannot write ");
 }
 
 bool SettingHelper::sound() { return readBool(kSoundKey); }
@@ -67,9 +77,9 @@ void SettingHelper::setLoadSec(bool on) { store(kSecKey, fnd::Value(on)); }
 
 std::optional<std::string> SettingHelper::secTime() {
     std::lock_guard lock(mutex_);
-    const fnd::ValueMap settings = load(getSettingFilePath());
-    auto it = settings.find(kSecTimeKey);
-    if (it == settings.end() || !it->second.isText()) return std::nullopt;
+    const fnd::ValueMap& held = settings();
+    auto it = held.find(kSecTimeKey);
+    if (it == held.end() || !it->second.isText()) return std::nullopt;
     return *it->second.text();
 }
 
@@ -79,5 +89,7 @@ void SettingHelper::setSecTime(const std::optional<std::string>& time) {
 
 void SettingHelper::resetDefault() {
     std::lock_guard lock(mutex_);
-    fnd::FilesWrittenLater::shared().remove(getSettingFilePath(), "SettingHelper: ");
+    (void)settings();
+    fnd::FilesWrittenLater::shared().remove(heldPath_, "SettingHelper: ");
+    held_.reset();
 }

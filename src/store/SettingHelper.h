@@ -1,7 +1,8 @@
 #pragma once
-// The user's four settings in "setting.plist" in the documents folder. Nothing is kept in
-// memory: every read goes to the file (or to what a write on its way to it holds) and every
-// write rewrites it atomically, on a worker (fnd::FilesWrittenLater).
+// The user's four settings in "setting.plist" in the documents folder. The file is read once
+// (for each documents folder) and its dictionary kept: no other program writes it, and a
+// news list reads a setting for every row. Every write rewrites it atomically, later
+// (fnd::FilesWrittenLater).
 #include <mutex>
 #include <optional>
 #include <string>
@@ -42,11 +43,17 @@ public:
     static fnd::ValueMap defaults();
 
 private:
-    // The file's dictionary; the defaults when the file cannot be read as one.
-    fnd::ValueMap load(const std::string& path);
+    // The file's dictionary; the defaults when the file cannot be read as one, none when
+    // there is no file.
+    static std::optional<fnd::ValueMap> load(const std::string& path);
+    // With mutex_ held: the settings of the current file, made with the defaults when there
+    // is none.
+    fnd::ValueMap& settings();
     bool readBool(const char* key);
     void store(const char* key, fnd::Value value);
 
     std::optional<std::string> fixedPath_;
     std::recursive_mutex mutex_;
+    std::string heldPath_;               // the file whose settings are held
+    std::optional<fnd::ValueMap> held_;  // what reads of it give; none while there is no file
 };

@@ -6,6 +6,7 @@
 #include "common/Global.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/image/ImageCache.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Toolbar.h"
@@ -110,8 +111,11 @@ TEST_F(AppDelegateTest, LaunchRemovesTheTemporaryFilesOfInterruptedWrites) {
         fnd::Paths::inDocuments("data.plist.tmp-Ab12Cd"),
         fnd::Paths::inDocuments("Library/secrets.plist.Zx81Qw"),  // as earlier versions named them
         fnd::Paths::preferences() + "/defaults.plist.tmp-000111",
+        // A picture of the image cache, named before its rename.
+        net::ImageCache::shared().pathForKey("http://school.example/head/1.png") + ".tmp-Qw12Er",
     };
     const std::string kept = fnd::Paths::inDocuments("Library/secrets.plist");
+    std::filesystem::create_directories(net::ImageCache::shared().folder());
     for (const std::string& path : stale) ASSERT_TRUE(fnd::writeFileAtomically(path, "pw123456", 0600)) << path;
     ASSERT_TRUE(fnd::writeFileAtomically(kept, "whole", 0600));
     ASSERT_TRUE(launch());

@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -469,6 +472,59 @@ TEST_F(FacadeTest, LogoutForgetsTheSavedSessionButNotTheFields) {
     EXPECT_EQ(facade->PELXNewsServiceUrl_Key(), "http://h/key/PELXNewsService.asmx");
     EXPECT_FALSE(PELXWebServiceHelper::alloc()->loadUserData());
     facade->Logout();  // no file: nothing to report
+}
+
+// On a slow disk (each write waits before it goes to the disk): the logout's removals are
+// on the disk when it returns, so a crash then starts at the login form; and the classmate's
+// login after it never leaves the student's session on the disk beside the classmate's
+// password, which the next start would log in with.
+TEST_F(FacadeTest, ALogoutIsOnTheDiskWhenItReturnsAndNoStateOnItPairsAStudentWithAnothersPassword) {
+    const std::string data = facade->dataFilePath(), secrets = device::SecretStore::shared().path();
+    const std::map<std::string, std::string> passwords = {{"20260001", "student-pw"}, {"20260002", "classmate-pw"}};
+    const auto logIn = [&](const std::string& account, std::int64_t umcid) {
+        facade->setLoginname(account);
+        facade->setLoginpass(passwords.at(account));
+        facade->setUmcid(umcid);
+        facade->setAutologin(std::string("YES"));
+        facade->saveUserData();
+    };
+    logIn("20260001", 345);
+    ASSERT_TRUE(std::filesystem::exists(sessionFileOnDisk()));
+
+    // The account and the password the disk holds as each change reaches it.
+    using State = std::pair<std::optional<std::string>, std::optional<std::string>>;
+    const auto disk = [&] {
+        State state;
+        if (auto file = fnd::readPropertyList(data); file && file->isMap() && (*file)["loginname"].isText())
+            state.first = *(*file)["loginname"].text();
+        if (auto file = fnd::readPropertyList(secrets); file && file->isMap() && (*file)["loginpass"].isText())
+            state.second = *(*file)["loginpass"].text();
+        return state;
+    };
+    std::mutex mutex;
+    std::vector<State> seen;
+    fnd::FilesWrittenLater::setWriteHookForTesting([&](const std::string&) {
+        const State state = disk();
+        {
+            std::lock_guard lock(mutex);
+            seen.push_back(state);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    });
+    facade->Logout();
+    EXPECT_FALSE(std::filesystem::exists(data));
+    EXPECT_FALSE(std::filesystem::exists(secrets));
+    logIn("20260002", 346);
+    fnd::FilesWrittenLater::shared().synchronize();
+    fnd::FilesWrittenLater::setWriteHookForTesting(nullptr);
+    seen.push_back(disk());
+
+    EXPECT_EQ(seen.back(), State("20260002", "classmate-pw"));
+    for (const State& state : seen) {
+        if (state.first && state.second) {
+            EXPECT_EQ(passwords.at(*state.first), *state.second) << *state.first << " with " << *state.second;
+        }
+    }
 }
 
 TEST_F(FacadeTest, WithoutAPresenterTheReconnectQuestionIsNotAsked) {

@@ -224,6 +224,31 @@ TEST(ProgramSignals, AskedBeforeTheMainRunLoopExistsTheSignalsAreRefused) {
     EXPECT_NE(said.find("refused"), std::string::npos) << said;
 }
 
+// A disk that does not answer (a hung network home folder) holds every write of the program's
+// files: a SIGTERM still ends it within a few seconds, with a line naming what it left
+// unwritten, and an exit code that says the end was not whole.
+TEST(ProgramEnds, ADiskThatDoesNotAnswerHoldsTheEndAFewSecondsAndALineNamesWhatWasLeft) {
+    Student student("held-disk");
+    // Saved as this version saves it, the password in a file of its own: an older file's
+    // password is moved at once, on the main thread, which the held disk would hold.
+    const std::string documents = student.dir + "/documents";
+    ASSERT_TRUE(fnd::writePropertyList(
+        documents + "/data.plist",
+        fnd::Value(fnd::ValueMap{
+            {"loginname", student.data.loginname}, {"autologin", "YES"}, {"umcid", std::stod(student.data.umcid())}})));
+    fs::create_directories(documents + "/Library");
+    ASSERT_TRUE(fnd::writePropertyList(documents + "/Library/secrets.plist",
+                                       fnd::Value(fnd::ValueMap{{"loginpass", student.data.password}})));
+    ASSERT_TRUE(
+        student.startAtTheTabs({std::string("LD_PRELOAD=") + CAMPUS_HELD_DISK, "CAMPUS_HELD_DISK=" + documents}));
+    ASSERT_TRUE(student.signal(SIGTERM));
+    EXPECT_EQ(student.ended(20), std::optional<int>(5)) << student.log();
+    const std::string log = student.log();
+    const auto line = log.find("campus: the disk did not answer within 2 s; left unwritten: ");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_NE(log.find("Library/Preferences/defaults.plist", line), std::string::npos) << log;
+}
+
 // A launcher clicked twice: the second start on the folder says so in one line and ends
 // with its own code before it logs in; the first goes on and ends in order. The folder is
 // free again once the first has ended, however it ended.

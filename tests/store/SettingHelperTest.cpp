@@ -96,6 +96,7 @@ TEST_F(SettingHelperTest, AnUnreadableFileReadsAsDefaultsAndASetterRepairsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(path) << c.bytes;
+        SettingHelper settings{path};
         fnd::LogCapture log;
         EXPECT_TRUE(settings.sound());
         EXPECT_TRUE(log.contains("SettingHelper: unreadable " + path + ": " + c.reason)) << log.joined();
@@ -107,6 +108,19 @@ TEST_F(SettingHelperTest, AnUnreadableFileReadsAsDefaultsAndASetterRepairsIt) {
         expected["sec"] = Value(true);
         EXPECT_EQ(onDisk(), expected);
     }
+}
+
+// The file is read once: what the helper holds answers every later read, so a list that
+// reads a setting for each of its rows opens no file. Nothing but the helper writes it.
+TEST_F(SettingHelperTest, TheFileIsReadOnce) {
+    fnd::writePropertyList(path, Value(fnd::ValueMap{{"sound", Value(false)}, {"secTime", Value("6:15")}}));
+    EXPECT_FALSE(settings.sound());
+    fnd::writePropertyList(path, Value(fnd::ValueMap{{"sound", Value(true)}}));
+    EXPECT_FALSE(settings.sound());
+    EXPECT_EQ(settings.secTime(), "6:15");
+    // What it writes is what it held, with the change.
+    settings.setLoadSec(true);
+    EXPECT_EQ(onDisk(), (fnd::ValueMap{{"sound", Value(false)}, {"secTime", Value("6:15")}, {"sec", Value(true)}}));
 }
 
 TEST_F(SettingHelperTest, KeysOfTheWrongKindReadAsOffOrNone) {

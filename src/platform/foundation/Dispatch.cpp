@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -99,8 +100,7 @@ std::size_t processorsAllowed() {
 // school's answer): when queued work has waited kWaitBeforeGrowing with none of it started
 // and a busy thread waited meanwhile too, one more thread is made, up to `growth` times the
 // first ones. Threads that compute, or that other programs keep from the processor, are not
-// helped by more threads: work behind them only waits its turn. With one thread and no
-// growth, its work runs in order.
+// helped by more threads: work behind them only waits its turn.
 class GlobalQueue final : public Queue {
 public:
     GlobalQueue(std::size_t threads, std::size_t growth, std::string label)
@@ -319,18 +319,6 @@ GlobalQueue& globalPool() {
     return *q;
 }
 
-GlobalQueue& serialWorker() {
-    static auto* q = new GlobalQueue(1, 1, "serial worker");
-    return *q;
-}
-
-// Both pools' threads are workers alike: the same niceness, pauses and end.
-template <class F>
-void eachPool(F f) {
-    f(globalPool());
-    f(serialWorker());
-}
-
 // The serial queues the calling thread is running work of (innermost last).
 thread_local std::vector<const SerialQueue::Impl*> tHeldQueues;
 
@@ -338,26 +326,21 @@ struct HoldQueue {
     explicit HoldQueue(const SerialQueue::Impl* q) { tHeldQueues.push_back(q); }
     ~HoldQueue() { tHeldQueues.pop_back(); }
 };
+
+// The serial queues of the workers' kind: what the pool's threads take on, they take on too.
+struct WorkerQueues {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<SerialQueue::Impl>> queues;
+    std::atomic<bool> paused{false};
+    std::atomic<int> niceness{0};
+};
+
+WorkerQueues& workerQueues() {
+    static auto* w = new WorkerQueues;  // its queues' threads outlive static destruction
+    return *w;
+}
+
 }  // namespace
-
-Queue& mainQueue() {
-    static auto* q = new MainQueue;
-    return *q;
-}
-
-Queue& globalQueue() { return globalPool(); }
-
-Queue& serialWorkerQueue() { return serialWorker(); }
-
-void startGlobalWorkers() { globalPool().startThreads(); }
-
-void setGlobalWorkersNiceness(int niceness) {
-    eachPool([niceness](GlobalQueue& pool) { pool.setNiceness(niceness); });
-}
-
-void pauseGlobalQueueForTesting(bool paused) {
-    eachPool([paused](GlobalQueue& pool) { pool.setPaused(paused); });
-}
 
 // ---- serial queues
 //
@@ -375,23 +358,39 @@ struct SerialQueue::Impl {
     };
 
     std::string label;
+    Kind kind = Kind::Own;
     std::mutex mutex;
     std::condition_variable cv;
     std::deque<Item> items;
-    bool busy = false;  // an item (or a sync caller) is running
-    bool stopping = false;
+    bool busy = false;      // an item (or a sync caller) is running
+    bool stopping = false;  // destroyed: what is queued runs, then the thread ends
+    bool refused = false;   // the program ends: no more work
+    bool started = false;   // the thread runs
     std::thread thread;
 
+    bool worker() const { return kind == Kind::Worker; }
+    bool held() const { return worker() && workerQueues().paused.load(); }
+
+    // With the lock held. The thread keeps the state alive: a queue may be destroyed by its
+    // own work.
+    static void start(const std::shared_ptr<Impl>& impl) {
+        if (std::exchange(impl->started, true)) return;
+        impl->thread = std::thread([impl] { impl->loop(); });
+    }
+
     void loop() {
+        if (worker()) ::pthread_setname_np(::pthread_self(), "worker");
+        int niceness = 0;
         std::unique_lock lock(mutex);
         for (;;) {
-            cv.wait(lock, [&] { return !busy && (stopping || !items.empty()); });
+            cv.wait(lock, [&] { return !busy && (stopping || (!items.empty() && !held())); });
             if (items.empty()) return;  // stopping and drained
             Item item = std::move(items.front());
             items.pop_front();
             busy = true;
             if (item.task) {
                 lock.unlock();
+                if (worker()) takeOnNiceness(niceness);
                 {
                     HoldQueue hold(this);
                     runLogged(item.task, label);
@@ -399,6 +398,7 @@ struct SerialQueue::Impl {
                 item.task = nullptr;
                 lock.lock();
                 busy = false;
+                cv.notify_all();  // for the end, which waits for it to go idle
             } else {
                 // The caller runs its work and clears busy when it is done.
                 item.turn->go = true;
@@ -407,28 +407,81 @@ struct SerialQueue::Impl {
         }
     }
 
+    static void takeOnNiceness(int& current) {
+        const int wanted = workerQueues().niceness.load();
+        if (wanted == current) return;
+        current = wanted;
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), wanted);
+    }
+
     // The end of a sync caller's turn: the next item may start.
     void finishTurn() {
-        bool more = false;
         {
             std::lock_guard lock(mutex);
             busy = false;
-            more = !items.empty() || stopping;
         }
-        if (more) cv.notify_all();
+        cv.notify_all();
+    }
+
+    // Takes no more work; the tasks queued are handed back, to be dropped unrun.
+    std::deque<Task> refuse() {
+        std::deque<Task> dropped;
+        std::lock_guard lock(mutex);
+        refused = true;
+        for (auto it = items.begin(); it != items.end();) {
+            if (!it->task) {
+                ++it;
+                continue;
+            }
+            dropped.push_back(std::move(it->task));
+            it = items.erase(it);
+        }
+        return dropped;
+    }
+
+    bool awaitIdle(std::chrono::steady_clock::time_point until) {
+        std::unique_lock lock(mutex);
+        return cv.wait_until(lock, until, [&] { return !busy; });
+    }
+
+    bool idle() {
+        std::lock_guard lock(mutex);
+        return items.empty() && !busy;
     }
 };
 
-SerialQueue::SerialQueue(std::string label) : impl_(std::make_shared<Impl>()) {
+namespace {
+
+// Calls f with each serial queue of the workers' kind that lives.
+template <class F>
+void eachWorkerQueue(F f) {
+    std::vector<std::shared_ptr<SerialQueue::Impl>> live;
+    {
+        auto& w = workerQueues();
+        std::lock_guard lock(w.mutex);
+        std::erase_if(w.queues, [](const auto& q) { return q.expired(); });
+        for (const auto& q : w.queues)
+            if (auto queue = q.lock()) live.push_back(std::move(queue));
+    }
+    for (const auto& queue : live) f(*queue);
+}
+
+}  // namespace
+
+SerialQueue::SerialQueue(std::string label, Kind kind) : impl_(std::make_shared<Impl>()) {
     impl_->label = std::move(label);
-    // The thread keeps the state alive: a queue may be destroyed by its own work.
-    impl_->thread = std::thread([impl = impl_] { impl->loop(); });
+    impl_->kind = kind;
+    if (kind != Kind::Worker) return;
+    auto& w = workerQueues();
+    std::lock_guard lock(w.mutex);
+    w.queues.push_back(impl_);
 }
 
 SerialQueue::~SerialQueue() {
     {
         std::lock_guard lock(impl_->mutex);
         impl_->stopping = true;
+        if (!impl_->started) return;  // nothing was ever queued
     }
     impl_->cv.notify_all();
     if (impl_->thread.get_id() == std::this_thread::get_id()) {
@@ -442,9 +495,13 @@ SerialQueue::~SerialQueue() {
 void SerialQueue::async(Task task) {
     {
         std::lock_guard lock(impl_->mutex);
-        impl_->items.push_back({std::move(task), nullptr});
+        if (!impl_->refused) {
+            impl_->items.push_back({std::move(task), nullptr});
+            Impl::start(impl_);
+        }
     }
     impl_->cv.notify_all();
+    task = nullptr;  // refused: dropped unrun, outside the lock
 }
 
 void SerialQueue::sync(const Task& task) {
@@ -457,6 +514,7 @@ void SerialQueue::sync(const Task& task) {
         } else {
             auto turn = std::make_shared<Impl::SyncTurn>();
             impl_->items.push_back({nullptr, turn});
+            Impl::start(impl_);
             impl_->cv.notify_all();
             impl_->cv.wait(lock, [&] { return turn->go; });
         }
@@ -478,8 +536,9 @@ void SerialQueue::asyncAfter(double delaySeconds, Task task) {
                                if (!impl) return;
                                {
                                    std::lock_guard lock(impl->mutex);
-                                   if (impl->stopping) return;
+                                   if (impl->stopping || impl->refused) return;
                                    impl->items.push_back({std::move(task), nullptr});
+                                   Impl::start(impl);
                                }
                                impl->cv.notify_all();
                            })
@@ -496,76 +555,61 @@ bool detail::runsInSerialQueue(const void* queue) {
     return std::find(tHeldQueues.begin(), tHeldQueues.end(), queue) != tHeldQueues.end();
 }
 
-// ---- ordered work on the pool
+// ---- the queues of the process
 
-struct OrderedWork::State {
-    std::mutex mutex;
-    std::condition_variable idle;
-    std::deque<Task> tasks;
-    bool running = false;  // a thread is running the tasks
-    bool posted = false;   // a turn waits in the pool
+Queue& mainQueue() {
+    static auto* q = new MainQueue;
+    return *q;
+}
 
-    // Runs the tasks in order until none is left; called and returns with the lock held.
-    void runAll(std::unique_lock<std::mutex>& lock) {
-        running = true;
-        while (!tasks.empty()) {
-            Task task = std::move(tasks.front());
-            tasks.pop_front();
-            lock.unlock();
-            runLogged(task, "ordered work");
-            task = nullptr;  // what it captured goes before the next begins
-            lock.lock();
-        }
-        running = false;
-        idle.notify_all();
-    }
-};
+Queue& globalQueue() { return globalPool(); }
 
-OrderedWork::OrderedWork() : state_(std::make_shared<State>()) {}
+Queue& serialWorkerQueue() {
+    static auto* q = new SerialQueue("serial worker",
+                                     SerialQueue::Kind::Worker);  // its thread outlives static destruction
+    return *q;
+}
 
-OrderedWork::~OrderedWork() { wait(); }
+void startGlobalWorkers() { globalPool().startThreads(); }
 
-void OrderedWork::async(Task task) {
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->tasks.push_back(std::move(task));
-        if (state_->running || std::exchange(state_->posted, true)) return;
-    }
-    globalQueue().async([weak = std::weak_ptr<State>(state_)] {
-        auto state = weak.lock();
-        if (!state) return;
-        std::unique_lock lock(state->mutex);
-        state->posted = false;
-        if (!state->running) state->runAll(lock);
+void setGlobalWorkersNiceness(int niceness) {
+    globalPool().setNiceness(niceness);
+    workerQueues().niceness = niceness;
+}
+
+void pauseGlobalQueueForTesting(bool paused) {
+    globalPool().setPaused(paused);
+    workerQueues().paused = paused;
+    eachWorkerQueue([](SerialQueue::Impl& queue) {
+        std::lock_guard lock(queue.mutex);  // none misses the change between its look and its wait
+        queue.cv.notify_all();
     });
 }
 
-void OrderedWork::wait() {
-    std::unique_lock lock(state_->mutex);
-    state_->idle.wait(lock, [&] { return !state_->running; });
-    if (!state_->tasks.empty()) state_->runAll(lock);
-}
-
 bool stopGlobalQueueForExit(double timeoutSeconds) {
-    const auto until = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(timeoutSeconds));
+    const auto until = std::chrono::steady_clock::now() + toDuration(timeoutSeconds);
     std::vector<std::deque<Task>> dropped;
-    eachPool([&](GlobalQueue& pool) { dropped.push_back(pool.refuseWork()); });
-    bool ended = true;
-    eachPool([&](GlobalQueue& pool) { ended = pool.awaitWorkUnderWay(until) && ended; });
-    dropped.clear();  // outside the pools' locks: a task's captures may post work, now refused
+    dropped.push_back(globalPool().refuseWork());
+    eachWorkerQueue([&](SerialQueue::Impl& queue) { dropped.push_back(queue.refuse()); });
+    bool ended = globalPool().awaitWorkUnderWay(until);
+    eachWorkerQueue([&](SerialQueue::Impl& queue) { ended = queue.awaitIdle(until) && ended; });
+    dropped.clear();  // outside the queues' locks: a task's captures may post work, now refused
     return ended;
 }
 
 void drainQueuesForTesting(double timeoutSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(Seconds(timeoutSeconds));
+    const auto deadline = std::chrono::steady_clock::now() + toDuration(timeoutSeconds);
     RunLoop& loop = RunLoop::current();
+    const auto workersIdle = [] {
+        bool idle = globalPool().idle();
+        eachWorkerQueue([&idle](SerialQueue::Impl& queue) { idle = queue.idle() && idle; });
+        return idle;
+    };
     // Quiet twice in a row: work finishing on a worker may just have posted to the main queue.
     int quiet = 0;
     while (quiet < 2 && std::chrono::steady_clock::now() < deadline) {
         const bool ran = loop.runOnce(0);
-        if (!ran && globalPool().idle() && serialWorker().idle()) {
+        if (!ran && workersIdle()) {
             ++quiet;
         } else {
             quiet = 0;

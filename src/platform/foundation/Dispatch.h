@@ -29,22 +29,30 @@ Queue& mainQueue();
 // (tasks that wait, a screen's load for the school, hold every thread), up to four times as
 // many.
 Queue& globalQueue();
-// One worker thread of the pool's kind (its niceness, its pause, its end) that runs its work
-// in order: work whose memory should stay in one thread's heap from one task to the next
-// (the web pages' reading and layout, which leave some 25 MB free in the heap of each
-// thread that makes one, and which glibc keeps there).
+// A serial queue of the workers' kind for work whose memory should stay in one thread's heap
+// from one task to the next (the web pages' reading and layout, which leave some 25 MB free
+// in the heap of each thread that makes one, and which glibc keeps there).
 Queue& serialWorkerQueue();
 // Starts the pool's threads now, on the calling thread (a window's first frame queues a
 // burst of pictures, which would otherwise start them).
 void startGlobalWorkers();
-// A setting of the process: from their next task on, the pool's threads run at `niceness`
-// (0 to 19; higher yields the processor to the others first).
+// A setting of the process: from their next task on, the pool's threads and the serial
+// queues of the workers' kind run at `niceness` (0 to 19; higher yields the processor to the
+// others first).
 void setGlobalWorkersNiceness(int niceness);
 
+// The one executor of work in order: tasks run one at a time, in the order queued. async
+// work runs on the queue's own thread, started by the first that needs it, so what the
+// tasks leave in the heap stays in that one thread's; sync work runs on the caller's thread
+// once what was queued before has run.
 class SerialQueue final : public Queue {
 public:
-    explicit SerialQueue(std::string label);
-    ~SerialQueue() override;  // drains what was queued, then joins
+    enum class Kind {
+        Own,     // the owner alone ends it (the store's statements)
+        Worker,  // one of the workers: named "worker", the pool's niceness, pause and end
+    };
+    explicit SerialQueue(std::string label, Kind kind = Kind::Own);
+    ~SerialQueue() override;  // runs what was queued, then joins
     void async(Task task) override;
     void sync(const Task& task) override;
     void asyncAfter(double delaySeconds, Task task) override;
@@ -57,37 +65,17 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-// Tasks run one at a time in the order queued, on the worker pool's threads, without a
-// thread of its own: occasional work that must reach the disk in order (a cache's files).
-// Destroyed, it waits for what was queued.
-class OrderedWork {
-public:
-    OrderedWork();
-    ~OrderedWork();
-    OrderedWork(const OrderedWork&) = delete;
-    OrderedWork& operator=(const OrderedWork&) = delete;
-    void async(Task task);
-    // Returns once every task queued before has run: those no worker has begun run on the
-    // caller (the pool may be busy, paused or stopped). Not from one of its own tasks.
-    void wait();
-
-    struct State;
-
-private:
-    std::shared_ptr<State> state_;
-};
-
 // For the end of the program, before the exit handlers destroy what the pool's work may be
-// reading: the global queue and the serial worker take no more work (later tasks are dropped
-// unrun, and so is work queued but not started) and the call waits up to timeoutSeconds
-// (real time) for the tasks under way. true when none is left running.
+// reading: the global queue and the serial queues of the workers' kind take no more work
+// (later tasks are dropped unrun, and so is work queued but not started) and the call waits
+// up to timeoutSeconds (real time) for the tasks under way. true when none is left running.
 bool stopGlobalQueueForExit(double timeoutSeconds);
 
-// Runs pending main-queue work and waits for the worker pool and the serial worker to go
-// idle (tests).
+// Runs pending main-queue work and waits for the worker pool and the serial queues of the
+// workers' kind to go idle (tests).
 void drainQueuesForTesting(double timeoutSeconds = 5);
-// While paused, the pool's threads and the serial worker begin no task and the pool makes
-// none (tests: what is queued meanwhile waits). Tasks under way go on.
+// While paused, the pool's threads and the serial queues of the workers' kind begin no task
+// and the pool makes none (tests: what is queued meanwhile waits). Tasks under way go on.
 void pauseGlobalQueueForTesting(bool paused);
 // The pool paused for the life of the object (tests).
 class GlobalQueueHeldForTesting {

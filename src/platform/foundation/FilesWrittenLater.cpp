@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -13,65 +15,129 @@
 
 namespace fnd {
 
+namespace {
+
+class GivenBytes final : public FileContent {
+public:
+    explicit GivenBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::string bytes() const override { return bytes_; }
+
+private:
+    std::string bytes_;
+};
+
+std::mutex gHookMutex;
+std::function<void(const std::string&)> gWriteHook;
+
+void writeHook(const std::string& path) {
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(gHookMutex);
+        hook = gWriteHook;
+    }
+    if (hook) hook(path);
+}
+
+}  // namespace
+
 FilesWrittenLater& FilesWrittenLater::shared() {
-    // Never destroyed: the program's end synchronizes it before the exit handlers run.
     static auto* files = new FilesWrittenLater;
     return *files;
 }
 
 FilesWrittenLater::~FilesWrittenLater() = default;
 
+void FilesWrittenLater::setWriteHookForTesting(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(gHookMutex);
+    gWriteHook = std::move(hook);
+}
+
 void FilesWrittenLater::write(const std::string& path, std::string bytes, unsigned mode, std::string failureLine) {
-    queue(path, std::move(bytes), mode, std::move(failureLine));
+    write(path, std::make_shared<const GivenBytes>(std::move(bytes)), mode, std::move(failureLine));
+}
+
+void FilesWrittenLater::write(const std::string& path, std::shared_ptr<const FileContent> content, unsigned mode,
+                              std::string failureLine) {
+    queue(Change{0, path, std::move(content), mode, std::move(failureLine)});
 }
 
 void FilesWrittenLater::remove(const std::string& path, std::string failureLine) {
-    queue(path, std::nullopt, 0, std::move(failureLine));
+    queue(Change{0, path, nullptr, 0, std::move(failureLine)});
 }
 
-void FilesWrittenLater::queue(const std::string& path, std::optional<std::string> bytes, unsigned mode,
-                              std::string failureLine) {
-    std::uint64_t change = 0;
+void FilesWrittenLater::queue(Change change) {
     {
         std::lock_guard lock(mutex_);
-        change = ++changes_;
-        pending_[path] = Pending{std::move(bytes), change};
+        change.id = ++asked_;
+        latest_[change.path] = Latest{change.id, change.content};
+        queued_.push_back(std::move(change));
     }
-    work_.async([this, path, change, mode, failureLine = std::move(failureLine)] {
-        std::optional<std::string> bytes;
-        {
-            std::lock_guard lock(mutex_);
-            auto it = pending_.find(path);
-            // A later change of the same file is queued behind: it alone needs the disk.
-            if (it == pending_.end() || it->second.change != change) return;
-            bytes = it->second.bytes;
-        }
-        std::string error;
-        if (bytes) {
-            if (!writeFileAtomically(path, *bytes, mode, &error)) Log::line(failureLine + error);
-        } else if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-            Log::line(failureLine + path + ": cannot remove: " + std::strerror(errno));
-        }
-        std::lock_guard lock(mutex_);
-        auto it = pending_.find(path);
-        if (it != pending_.end() && it->second.change == change) pending_.erase(it);
-    });
+    writer_.async([this] { writeNext(); });
 }
 
-std::optional<std::optional<std::string>> FilesWrittenLater::pending(const std::string& path) const {
+void FilesWrittenLater::writeNext() {
+    Change change;
+    {
+        std::lock_guard lock(mutex_);
+        if (queued_.empty()) return;  // taken with the change before it
+        change = std::move(queued_.front());
+        queued_.pop_front();
+        // Changes of one file in a row: the disk goes from the state before them to the state
+        // after the last, which the program had, with no other file changed between.
+        while (!queued_.empty() && queued_.front().path == change.path) {
+            change = std::move(queued_.front());
+            queued_.pop_front();
+        }
+    }
+    writeHook(change.path);
+    std::string error;
+    if (change.content) {
+        if (!writeFileAtomically(change.path, change.content->bytes(), change.mode, &error))
+            Log::line(change.failureLine + error);
+    } else if (::unlink(change.path.c_str()) != 0 && errno != ENOENT) {
+        Log::line(change.failureLine + change.path + ": cannot remove: " + std::strerror(errno));
+    }
+    {
+        std::lock_guard lock(mutex_);
+        done_ = change.id;
+        auto it = latest_.find(change.path);
+        if (it != latest_.end() && it->second.id == change.id) latest_.erase(it);
+    }
+    written_.notify_all();
+}
+
+std::optional<std::shared_ptr<const FileContent>> FilesWrittenLater::pending(const std::string& path) const {
     std::lock_guard lock(mutex_);
-    auto it = pending_.find(path);
-    if (it == pending_.end()) return std::nullopt;
-    return it->second.bytes;
+    auto it = latest_.find(path);
+    if (it == latest_.end()) return std::nullopt;
+    return it->second.content;
 }
 
 bool FilesWrittenLater::exists(const std::string& path) const {
-    if (auto later = pending(path)) return later->has_value();
+    if (auto later = pending(path)) return *later != nullptr;
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-void FilesWrittenLater::synchronize() { work_.wait(); }
+bool FilesWrittenLater::synchronize(double seconds) {
+    // Real time: the disk's, whatever clock a test installs.
+    const auto until = std::chrono::steady_clock::now() + toDuration(std::min(seconds, kLongestDelaySeconds));
+    std::unique_lock lock(mutex_);
+    const std::uint64_t asked = asked_;
+    return written_.wait_until(lock, until, [&] { return done_ >= asked; });
+}
+
+std::vector<std::string> FilesWrittenLater::unwritten() const {
+    std::vector<std::pair<std::uint64_t, std::string>> byChange;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [path, latest] : latest_) byChange.emplace_back(latest.id, path);
+    }
+    std::sort(byChange.begin(), byChange.end());
+    std::vector<std::string> paths;
+    for (auto& [id, path] : byChange) paths.push_back(std::move(path));
+    return paths;
+}
 
 std::optional<Value> readPropertyListAsWritten(const std::string& path, std::string* error, bool* absent) {
     *absent = false;
@@ -81,7 +147,7 @@ std::optional<Value> readPropertyListAsWritten(const std::string& path, std::str
             return std::nullopt;
         }
         std::string why;
-        auto value = parsePropertyList(**later, &why);
+        auto value = parsePropertyList((*later)->bytes(), &why);
         if (!value && error) *error = path + ": " + why;
         return value;
     }

@@ -1,52 +1,89 @@
 #pragma once
-// Small files of the program's own (the saved session, its secrets, the settings) written
-// on the worker pool, one after another in the order asked for, as durable as a write in
-// place: the main thread never waits for the disk to flush them. Until a file is written,
-// what it will hold is read from here, so every reader sees the newest state at once.
+// Files of the program's own written on a thread of their own, one change after another in
+// the order asked for, each as durable as a write in place (writeFileAtomically): the caller
+// never waits for the disk. Until a change is on the disk, what the file will hold is read
+// from here, so every reader sees the newest state at once. No change is skipped or moved
+// past one of another file, so the files on the disk only ever hold, together, a state the
+// program had: of changes of one file in a row, only the last goes to the disk.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Value.h"
 
 namespace fnd {
 
+// What a file is to hold: given, or made on the writing thread as it is written (a picture
+// encoded).
+class FileContent {
+public:
+    virtual ~FileContent() = default;
+    virtual std::string bytes() const = 0;
+};
+
 class FilesWrittenLater {
 public:
+    // The small files of the program: the session's, the password's, the settings' and the
+    // user defaults'. Never destroyed: the program's end synchronizes it.
     static FilesWrittenLater& shared();
     FilesWrittenLater() = default;
-    ~FilesWrittenLater();
+    ~FilesWrittenLater();  // once what was asked for is done
     FilesWrittenLater(const FilesWrittenLater&) = delete;
     FilesWrittenLater& operator=(const FilesWrittenLater&) = delete;
 
-    // Replaces path with bytes (writeFileAtomically) after everything asked for before;
-    // a failure is logged as failureLine followed by why.
+    // Replaces path with the content after every change asked for before; a failure is
+    // logged as failureLine followed by why.
     void write(const std::string& path, std::string bytes, unsigned mode, std::string failureLine);
+    void write(const std::string& path, std::shared_ptr<const FileContent> content, unsigned mode,
+               std::string failureLine);
     void remove(const std::string& path, std::string failureLine);
 
-    // What path will hold once the work asked for is done, where some of it is still to do:
-    // nullopt when none is; an empty inner value when the file is to be removed.
-    std::optional<std::optional<std::string>> pending(const std::string& path) const;
-    // Whether path exists, or will once the work asked for is done.
+    // What path will hold once the changes asked for are on the disk, where one still is to
+    // go: nullopt when none is; a null content when the file is to be removed.
+    std::optional<std::shared_ptr<const FileContent>> pending(const std::string& path) const;
+    // Whether path exists, or will once the changes asked for are on the disk.
     bool exists(const std::string& path) const;
 
-    // Returns once everything asked for before is on the disk (the program's end, tests).
-    void synchronize();
+    // Returns true once every change asked for before is on the disk (or failed, with its
+    // line); false when `seconds` of real time pass first (a disk that does not answer).
+    bool synchronize(double seconds = kLongestDelaySeconds);
+    // The files whose changes are not on the disk yet, in the order they were asked for.
+    std::vector<std::string> unwritten() const;
+
+    // Called on the writing thread with a file's path before its change goes to the disk
+    // (tests: a disk that holds a write, the states the disk goes through).
+    static void setWriteHookForTesting(std::function<void(const std::string& path)> hook);
 
 private:
-    struct Pending {
-        std::optional<std::string> bytes;  // empty: removed
-        std::uint64_t change = 0;
+    struct Change {
+        std::uint64_t id = 0;
+        std::string path;
+        std::shared_ptr<const FileContent> content;  // null: removed
+        unsigned mode = 0;
+        std::string failureLine;
     };
-    void queue(const std::string& path, std::optional<std::string> bytes, unsigned mode, std::string failureLine);
+    struct Latest {
+        std::uint64_t id = 0;
+        std::shared_ptr<const FileContent> content;
+    };
+    void queue(Change change);
+    void writeNext();
 
     mutable std::mutex mutex_;
-    std::map<std::string, Pending> pending_;
-    std::uint64_t changes_ = 0;
-    OrderedWork work_;  // last: destroyed first, once what was queued is written
+    std::condition_variable written_;
+    std::deque<Change> queued_;             // not taken by the writer yet
+    std::map<std::string, Latest> latest_;  // each file's last change not on the disk yet
+    std::uint64_t asked_ = 0, done_ = 0;    // changes asked for, and the last one on the disk
+    SerialQueue writer_{"files written later", SerialQueue::Kind::Worker};  // last: destroyed first
 };
 
 // readPropertyList of what path holds once the writes asked for are done; nullopt with

@@ -11,7 +11,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DateFormatter.h"
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
@@ -20,13 +20,6 @@ namespace fnd {
 
 namespace {
 constexpr const char* kDefaultsFile = "defaults.plist";
-
-bool writeValues(const std::string& path, const ValueMap& values) {
-    std::string error;
-    if (writePropertyList(path, Value(values), &error, 0600)) return true;
-    Log::line("user defaults not saved: " + error);
-    return false;
-}
 
 // Gives a damaged file a name of its own before a write replaces it: "<file>.damaged-" and
 // when it was set aside, so a later damage never replaces an earlier copy and the newest
@@ -73,7 +66,6 @@ void UserDefaults::ensureLoaded() const {
                   "; read as empty, the damaged file kept aside at the first change");
     }
     self->loaded_ = true;
-    self->saved_ = changes_;
 }
 
 Value UserDefaults::object(const std::string& key) const {
@@ -103,62 +95,41 @@ void UserDefaults::set(const std::string& key, Value value) {
     const auto it = values_.find(key);
     const bool removed = value.isAbsent() || value.isNull();
     // The same value again (several screens setting one key as they load) writes nothing.
-    if (saved_ == changes_ && (removed ? it == values_.end() : it != values_.end() && it->second == value)) return;
+    if (!heldBack_ && (removed ? it == values_.end() : it != values_.end() && it->second == value)) return;
     if (removed) values_.erase(key);
     else values_[key] = std::move(value);
-    ++changes_;
-    // Written on a worker: the file's write waits for the disk (tens of milliseconds when it
-    // is busy), which a tap's handling on the main thread must not.
-    if (std::exchange(queued_, true)) return;
-    globalQueue().async([this] {
-        {
-            std::lock_guard queued(mutex_);
-            queued_ = false;
-        }
-        save();
-    });
+    queueWrite();
 }
 
 void UserDefaults::remove(const std::string& key) { set(key, Value()); }
 
-bool UserDefaults::save() {
-    // In order: a write of an earlier state never lands after a later one.
-    std::lock_guard write(writing_);
-    return saveWriting();
-}
-
-bool UserDefaults::saveWriting() {
-    ValueMap values;
-    std::string path;
-    std::uint64_t changes = 0;
-    bool damaged = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (!loaded_ || saved_ == changes_) return true;
-        values = values_;
-        path = path_;
-        changes = changes_;
-        damaged = damaged_;
-    }
-    // With writing_ held nothing reloads: the file is still the one found damaged.
-    if (damaged) {
-        if (!keepAside(path)) return false;
-        std::lock_guard lock(mutex_);
+void UserDefaults::queueWrite() {
+    // The damaged file is still the one read: no write of it is queued before this one.
+    if (damaged_) {
+        heldBack_ = !keepAside(path_);
+        if (heldBack_) return;
         damaged_ = false;
     }
-    if (!writeValues(path, values)) return false;
-    std::lock_guard lock(mutex_);
-    saved_ = std::max(saved_, changes);
-    return true;
+    // The file's write waits for the disk (tens of milliseconds when it is busy), which a
+    // tap's handling on the main thread must not.
+    FilesWrittenLater::shared().write(path_, toPropertyListXml(Value(values_)), 0600, "user defaults not saved: ");
 }
 
-bool UserDefaults::synchronize() { return save(); }
+bool UserDefaults::synchronize(double seconds) {
+    {
+        std::lock_guard lock(mutex_);
+        if (heldBack_) queueWrite();
+        if (heldBack_) return false;
+    }
+    return FilesWrittenLater::shared().synchronize(seconds);
+}
 
 void UserDefaults::reload() {
-    std::lock_guard write(writing_);
-    saveWriting();
+    // What was set is written where it belongs first.
+    synchronize();
     std::lock_guard lock(mutex_);
     loaded_ = false;
+    heldBack_ = false;
     ensureLoaded();
 }
 

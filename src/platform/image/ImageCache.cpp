@@ -1,11 +1,13 @@
 #include "platform/image/ImageCache.h"
 
 #include <dirent.h>
-#include <unistd.h>
 
-#include <optional>
+#include <algorithm>
+#include <vector>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/net/Http.h"
 #include "platform/net/Sha256.h"
@@ -22,74 +24,47 @@ namespace {
 // The pictures sit in the documents folder, which holds only the user's own files.
 constexpr unsigned kFolderMode = 0700;
 constexpr unsigned kFileMode = 0600;
+constexpr const char* kNotWritten = "image cache: ";
 
 std::size_t costOf(const ImagePtr& image) { return image ? image->rgba.size() : 0; }
 
 std::string fileFor(const std::string& folder, const std::string& key) { return folder + "/" + sha256Hex(key); }
 
-std::mutex gWriteHookMutex;
-std::function<void()> gWriteHook;
-
-void writeHook() {
-    std::function<void()> hook;
-    {
-        std::lock_guard lock(gWriteHookMutex);
-        hook = gWriteHook;
+// A picture's file: encoded as PNG when it is written, on the writing thread, unless it came
+// as downloaded bytes.
+class PictureFile final : public fnd::FileContent {
+public:
+    PictureFile(std::string folder, ImagePtr image, std::shared_ptr<const std::string> downloaded)
+        : folder_(std::move(folder)), image_(std::move(image)), downloaded_(std::move(downloaded)) {}
+    // Made as the file is written, when its folder is made too (the first picture's, or one
+    // removed meanwhile).
+    std::string bytes() const override {
+        (void)fnd::Paths::makeDirectories(folder_, kFolderMode);
+        return downloaded_ ? *downloaded_ : encodePNG(*image_);
     }
-    if (hook) hook();
-}
+    // The picture, decoded from the bytes when only they were stored.
+    ImagePtr image() const {
+        if (image_ || !downloaded_) return image_;
+        auto decoded = decodeImage(*downloaded_);
+        return decoded ? std::make_shared<const ui::Image>(std::move(*decoded)) : nullptr;
+    }
+
+private:
+    std::string folder_;
+    ImagePtr image_;
+    std::shared_ptr<const std::string> downloaded_;
+};
 
 }  // namespace
 
-// The files: each waits for the disk on a worker, and is named only if it is still wanted
-// then, under the lock a removal and a clear take, so none lands after them.
-struct ImageCache::Disk {
-    struct Queued {
-        std::uint64_t write = 0;
-        ImagePtr image;                            // to be encoded as PNG, or
-        std::shared_ptr<const std::string> bytes;  // as downloaded
-    };
+ImageCache::ImageCache(std::string folder) : folder_(std::move(folder)) {}
 
-    explicit Disk(std::string f) : folder(std::move(f)) {}
-
-    const std::string folder;
-    std::mutex mutex;
-    std::map<std::string, Queued> queued;  // the latest write of each key not written yet
-    std::uint64_t writes = 0;
-
-    std::optional<Queued> queuedFor(const std::string& key) {
-        std::lock_guard lock(mutex);
-        auto it = queued.find(key);
-        return it == queued.end() ? std::nullopt : std::optional<Queued>(it->second);
-    }
-
-    void write(const std::string& key, std::uint64_t write) {
-        auto what = queuedFor(key);
-        if (!what || what->write != write) return;  // a later write, a removal or a clear
-        const std::string encoded = what->bytes ? std::string() : encodePNG(*what->image);
-        const std::string& bytes = what->bytes ? *what->bytes : encoded;
-        auto file = !bytes.empty() && fnd::Paths::makeDirectories(folder, kFolderMode)
-                        ? fnd::PreparedFile::write(fileFor(folder, key), bytes, kFileMode)
-                        : std::nullopt;
-        if (file) writeHook();
-        std::lock_guard lock(mutex);
-        auto it = queued.find(key);
-        if (it == queued.end() || it->second.write != write) return;  // the file goes unnamed
-        if (file) file->name();
-        queued.erase(it);
-    }
-};
-
-ImageCache::ImageCache(std::string folder) : folder_(std::move(folder)), disk_(std::make_shared<Disk>(folder_)) {}
-
-ImageCache::~ImageCache() = default;
+ImageCache::~ImageCache() {
+    std::unique_lock lock(lookUps_->mutex);
+    lookUps_->done.wait(lock, [&] { return lookUps_->running == 0; });
+}
 
 std::string ImageCache::pathForKey(const std::string& key) const { return fileFor(folder_, key); }
-
-void ImageCache::setWriteHookForTesting(std::function<void()> hook) {
-    std::lock_guard lock(gWriteHookMutex);
-    gWriteHook = std::move(hook);
-}
 
 void ImageCache::forget(const std::string& key) {
     if (auto it = memory_.find(key); it != memory_.end()) {
@@ -140,18 +115,13 @@ void ImageCache::storeImageData(const std::string& bytes, ImagePtr image, const 
 }
 
 void ImageCache::queueWrite(const std::string& key, ImagePtr image, std::shared_ptr<const std::string> bytes) {
-    // The disk's wait (tens of milliseconds when it is busy) is a worker's: the caller is
-    // mostly the main thread, in a tap or a scroll.
-    std::uint64_t write = 0;
-    {
-        std::lock_guard lock(disk_->mutex);
-        write = ++disk_->writes;
-        disk_->queued[key] = Disk::Queued{write, std::move(image), std::move(bytes)};
-    }
-    writes_.async([disk = disk_, key, write] { disk->write(key, write); });
+    // The disk's wait (tens of milliseconds when it is busy) and the encoding are the
+    // writer's: the caller is mostly the main thread, in a tap or a scroll.
+    files_.write(pathForKey(key), std::make_shared<const PictureFile>(folder_, std::move(image), std::move(bytes)),
+                 kFileMode, kNotWritten);
 }
 
-void ImageCache::synchronize() { writes_.wait(); }
+bool ImageCache::synchronize(double seconds) { return files_.synchronize(seconds); }
 
 ImagePtr ImageCache::imageFromMemoryCacheForKey(const std::string& key) const {
     std::lock_guard lock(mutex_);
@@ -163,33 +133,56 @@ ImagePtr ImageCache::imageFromMemoryCacheForKey(const std::string& key) const {
 
 ImagePtr ImageCache::imageFromDiskCacheForKey(const std::string& key) {
     if (auto hit = imageFromMemoryCacheForKey(key)) return hit;
-    const auto queued = disk_->queuedFor(key);
-    ImagePtr image = queued ? queued->image : nullptr;
-    if (!image) {
+    ImagePtr image;
+    if (const auto later = files_.pending(pathForKey(key))) {
+        // Only pictures are written here.
+        if (!*later) return nullptr;
+        image = static_cast<const PictureFile&>(**later).image();
+    } else {
         std::string read;
-        if (!queued && !fnd::readFile(pathForKey(key), read)) return nullptr;
-        auto decoded = decodeImage(queued ? *queued->bytes : read);
-        if (!decoded) return nullptr;
-        image = std::make_shared<const ui::Image>(std::move(*decoded));
+        if (!fnd::readFile(pathForKey(key), read)) return nullptr;
+        if (auto decoded = decodeImage(read)) image = std::make_shared<const ui::Image>(std::move(*decoded));
     }
+    if (!image) return nullptr;
     std::lock_guard lock(mutex_);
     remember(key, image);
     return image;
 }
 
-bool ImageCache::diskImageExistsWithKey(const std::string& key) const {
-    return disk_->queuedFor(key) || ::access(pathForKey(key).c_str(), F_OK) == 0;
+void ImageCache::lookUp(const std::string& key, std::function<void(ImagePtr)> found) {
+    // The cache outlives what its workers do with it: its destructor waits for them.
+    struct Running {
+        std::shared_ptr<LookUps> lookUps;
+        explicit Running(std::shared_ptr<LookUps> l) : lookUps(std::move(l)) {
+            std::lock_guard lock(lookUps->mutex);
+            ++lookUps->running;
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+        ~Running() {
+            {
+                std::lock_guard lock(lookUps->mutex);
+                --lookUps->running;
+            }
+            lookUps->done.notify_all();
+        }
+    };
+    auto running = std::make_shared<Running>(lookUps_);
+    fnd::RunLoop* caller = &fnd::RunLoop::current();
+    fnd::globalQueue().async([this, running, caller, key, found = std::move(found)]() mutable {
+        ImagePtr image = imageFromDiskCacheForKey(key);
+        caller->perform([image = std::move(image), found = std::move(found)] { found(image); });
+    });
 }
+
+bool ImageCache::diskImageExistsWithKey(const std::string& key) const { return files_.exists(pathForKey(key)); }
 
 void ImageCache::removeImageForKey(const std::string& key, bool fromDisk) {
     {
         std::lock_guard lock(mutex_);
         forget(key);
     }
-    if (!fromDisk) return;
-    std::lock_guard lock(disk_->mutex);
-    disk_->queued.erase(key);
-    ::unlink(pathForKey(key).c_str());
+    if (fromDisk) files_.remove(pathForKey(key), kNotWritten);
 }
 
 void ImageCache::clearMemory() {
@@ -199,17 +192,20 @@ void ImageCache::clearMemory() {
 }
 
 void ImageCache::clearDisk() {
-    std::lock_guard lock(disk_->mutex);
-    disk_->queued.clear();
-    // Only the files this cache names (64 hex digits) go; the folder itself stays.
+    // Every file this cache names (64 hex digits) goes, and those still to be written; the
+    // folder itself stays.
+    std::vector<std::string> paths = files_.unwritten();
     if (DIR* dir = ::opendir(folder_.c_str())) {
         while (dirent* entry = ::readdir(dir)) {
             std::string name = entry->d_name;
             if (name.size() == 64 && name.find_first_not_of("0123456789abcdef") == std::string::npos)
-                ::unlink((folder_ + "/" + name).c_str());
+                paths.push_back(folder_ + "/" + name);
         }
         ::closedir(dir);
     }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    for (const std::string& path : paths) files_.remove(path, kNotWritten);
 }
 
 // Dropping the connection cancels it: none of its handlers runs afterwards.
@@ -233,28 +229,15 @@ ImageManager& ImageManager::shared() {
 
 ImageManager::ImageManager(ImageCache& cache) : cache_(cache) {}
 
-ImageLoadToken ImageManager::loadImage(const std::string& url, ImagePtr placeholder,
-                                       std::function<void(ImagePtr)> apply, ImageCompletion completion,
-                                       ImageLoadOptions options) {
-    if (placeholder && apply) apply(placeholder);
-    if (url.empty()) {
-        if (completion) completion(nullptr, "bad URL", url);
-        return {};
-    }
-    if (auto hit = cache_.imageFromDiskCacheForKey(url)) {
-        if (apply) apply(hit);
-        if (completion) completion(hit, {}, url);
-        return {};
-    }
-    if (options == ImageLoadOptions::CacheOnly) {
-        if (completion) completion(nullptr, "not in the cache", url);
-        return {};
-    }
-    auto impl = std::make_shared<ImageLoadToken::Impl>();
+namespace {
+
+// The download of url, once the cache had none: stored, applied, completed.
+void download(const std::shared_ptr<ImageLoadToken::Impl>& impl, const std::string& url, double timeout,
+              ImageCache& cache, const std::function<void(ImagePtr)>& apply, const ImageCompletion& completion) {
     std::weak_ptr<ImageLoadToken::Impl> weak = impl;
     auto status = std::make_shared<int>(0);
     HttpRequest request(url);
-    request.timeoutSeconds = timeout_;
+    request.timeoutSeconds = timeout;
     request.maxRedirects = kDownloadMaxRedirects;
     HttpHandlers h;
     h.onResponse = [status](const HttpResponse& head) { *status = head.statusCode; };
@@ -266,7 +249,7 @@ ImageLoadToken ImageManager::loadImage(const std::string& url, ImagePtr placehol
         if (!self) return;
         if (completion) completion(nullptr, error.description, url);
     };
-    h.onFinish = [weak, completion, apply, url, status, &cache = cache_] {
+    h.onFinish = [weak, completion, apply, url, status, &cache] {
         auto self = weak.lock();
         if (!self) return;
         std::string bytes = std::move(self->body);
@@ -285,6 +268,40 @@ ImageLoadToken ImageManager::loadImage(const std::string& url, ImagePtr placehol
         if (completion) completion(image, {}, url);
     };
     impl->connection = HttpConnection::start(std::move(request), std::move(h));
+}
+
+}  // namespace
+
+ImageLoadToken ImageManager::loadImage(const std::string& url, ImagePtr placeholder,
+                                       std::function<void(ImagePtr)> apply, ImageCompletion completion,
+                                       ImageLoadOptions options) {
+    if (placeholder && apply) apply(placeholder);
+    if (url.empty()) {
+        if (completion) completion(nullptr, "bad URL", url);
+        return {};
+    }
+    if (auto hit = cache_.imageFromMemoryCacheForKey(url)) {
+        if (apply) apply(hit);
+        if (completion) completion(hit, {}, url);
+        return {};
+    }
+    // The disk is the worker's to look at: a frame's pictures, most of them never stored,
+    // would each have the main thread open a file.
+    auto impl = std::make_shared<ImageLoadToken::Impl>();
+    std::weak_ptr<ImageLoadToken::Impl> weak = impl;
+    cache_.lookUp(url, [weak, url, options, timeout = timeout_, &cache = cache_, apply = std::move(apply),
+                        completion = std::move(completion)](ImagePtr hit) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (hit) {
+            if (apply) apply(hit);
+            if (completion) completion(hit, {}, url);
+        } else if (options == ImageLoadOptions::CacheOnly) {
+            if (completion) completion(nullptr, "not in the cache", url);
+        } else {
+            download(self, url, timeout, cache, apply, completion);
+        }
+    });
     return ImageLoadToken(impl);
 }
 

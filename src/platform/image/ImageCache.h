@@ -1,18 +1,18 @@
 #pragma once
 // Image download and cache: a memory cache and a disk cache under the documents folder.
-// Disk files are named by a hash of the key, never by the key itself. They are written by
-// the worker pool, one after another in the order stored; until its file is written a
-// picture comes from what was stored.
+// Disk files are named by a hash of the key, never by the key itself. They are written later
+// (fnd::FilesWrittenLater), one after another in the order stored; until its file is written
+// a picture comes from what was stored.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 
-#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/ui/Image.h"
 
 namespace net {
@@ -24,7 +24,7 @@ public:
     // The process's cache, in <documents>/Library/Caches/ImageCache.
     static ImageCache& shared();
     explicit ImageCache(std::string folder);
-    ~ImageCache();  // once its files are written
+    ~ImageCache();  // once its look-ups are back and its files written
 
     const std::string& folder() const { return folder_; }
     // The file that holds key on disk.
@@ -36,25 +36,33 @@ public:
     void storeImageData(const std::string& bytes, ImagePtr image, const std::string& key);
     ImagePtr imageFromMemoryCacheForKey(const std::string& key) const;
     // Memory first, then disk (a disk hit is put into memory); a file not written yet is
-    // what was stored.
+    // what was stored. It reads the disk: the main thread asks lookUp instead.
     ImagePtr imageFromDiskCacheForKey(const std::string& key);
+    // imageFromDiskCacheForKey on a worker; `found` gets the picture (null: none) on the
+    // calling thread's run loop.
+    void lookUp(const std::string& key, std::function<void(ImagePtr)> found);
     bool diskImageExistsWithKey(const std::string& key) const;  // written or to be
-    // A removal and a clear take the files at once, and those not written yet with them.
+    // A removal and a clear take the files at once for every reader; the disk follows in
+    // order with the files stored before.
     void removeImageForKey(const std::string& key, bool fromDisk = true);
     void clearMemory();
     void clearDisk();
-    // Returns once the files stored so far are written (the program's end).
-    void synchronize();
-    // Called on the writing thread with a file's bytes on the disk, before the file is named
-    // (tests: a removal meanwhile).
-    static void setWriteHookForTesting(std::function<void()> hook);
+    // Returns true once the files stored so far are written; false when `seconds` of real
+    // time pass first (the program's end).
+    bool synchronize(double seconds = fnd::kLongestDelaySeconds);
+    // The pictures whose files are not written yet.
+    std::size_t unwrittenFiles() const { return files_.unwritten().size(); }
 
     // Pixel bytes the memory cache keeps at most; the images used longest ago go first
     // (they stay on disk).
     void setMaxMemoryCost(std::size_t bytes);
 
 private:
-    struct Disk;
+    struct LookUps {
+        std::mutex mutex;
+        std::condition_variable done;
+        int running = 0;
+    };
     void queueWrite(const std::string& key, ImagePtr image, std::shared_ptr<const std::string> bytes);
 
     // With mutex_ held.
@@ -68,8 +76,8 @@ private:
     mutable std::uint64_t useCounter_ = 0;
     std::size_t memoryCost_ = 0;
     std::size_t maxMemoryCost_ = 64u * 1024u * 1024u;
-    std::shared_ptr<Disk> disk_;
-    fnd::OrderedWork writes_;  // after disk_: destroyed first, once they are done
+    std::shared_ptr<LookUps> lookUps_ = std::make_shared<LookUps>();
+    fnd::FilesWrittenLater files_;  // last: destroyed first, once they are written
 };
 
 // Cancels its load when destroyed: a view holds the token of its current load, so a view
@@ -106,8 +114,8 @@ public:
 
     // Loads url for a view: apply(placeholder) at once (when it is set), then apply(image)
     // on the calling thread's run loop when the image is there; completion gets the outcome
-    // either way. A cache hit applies at once. Cancelled (nothing called) when the token
-    // goes.
+    // either way. A hit in memory applies at once; the disk is looked at on a worker.
+    // Cancelled (nothing called) when the token goes.
     [[nodiscard]] ImageLoadToken loadImage(const std::string& url, ImagePtr placeholder,
                                            std::function<void(ImagePtr)> apply, ImageCompletion completion = {},
                                            ImageLoadOptions options = ImageLoadOptions::Default);

@@ -52,10 +52,10 @@ TEST(SecretStoreTest, KeepsSecretsInAFileOnlyTheUserCanRead) {
     ASSERT_TRUE(again.setSecret("loginpass", "new"));
     EXPECT_EQ(store.secret("loginpass"), "new");
     EXPECT_EQ(secretOnDisk(path, "loginpass"), "pa&ss<1>");
+    fnd::pauseGlobalQueueForTesting(false);
     ASSERT_TRUE(again.setSecret("other", "y", device::SecretStore::Write::Now));
     EXPECT_EQ(secretOnDisk(path, "loginpass"), "new");
     EXPECT_EQ(secretOnDisk(path, "other"), "y");
-    fnd::pauseGlobalQueueForTesting(false);
     ASSERT_TRUE(store.removeSecret("loginpass"));
     EXPECT_EQ(store.secret("loginpass"), std::nullopt);
     EXPECT_EQ(store.secret("other"), "y");

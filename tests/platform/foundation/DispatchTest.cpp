@@ -53,44 +53,6 @@ TEST(SerialQueue, RunsWorkFromEightThreadsOneAtATimeInOrderPerThread) {
     }
 }
 
-// Work queued from eight threads runs one task at a time, each thread's in its order, on the
-// pool; what no worker has begun when the caller waits (a paused pool) runs on the caller.
-TEST(OrderedWork, RunsOneTaskAtATimeInOrderOnThePoolOrOnTheWaitingCaller) {
-    for (const bool paused : {false, true}) {
-        SCOPED_TRACE(paused ? "paused pool" : "running pool");
-        OrderedWork work;
-        pauseGlobalQueueForTesting(paused);
-        std::atomic<int> inside{0};
-        std::atomic<bool> overlap{false};
-        std::vector<std::vector<int>> seen(8);
-        std::vector<std::thread::id> ranOn;  // guarded by the work itself
-        std::vector<std::thread> threads;
-        constexpr int kPerThread = 100;
-        for (int t = 0; t < 8; ++t)
-            threads.emplace_back([&, t] {
-                for (int i = 0; i < kPerThread; ++i)
-                    work.async([&, t, i] {
-                        if (inside.fetch_add(1) != 0) overlap = true;
-                        seen[t].push_back(i);
-                        ranOn.push_back(std::this_thread::get_id());
-                        std::this_thread::yield();
-                        inside.fetch_sub(1);
-                    });
-            });
-        for (auto& th : threads) th.join();
-        if (!paused) drainQueuesForTesting();
-        work.wait();
-        pauseGlobalQueueForTesting(false);
-        EXPECT_FALSE(overlap);
-        for (int t = 0; t < 8; ++t) {
-            ASSERT_EQ(seen[t].size(), static_cast<std::size_t>(kPerThread));
-            for (int i = 0; i < kPerThread; ++i) EXPECT_EQ(seen[t][i], i);
-        }
-        const auto onCaller = std::count(ranOn.begin(), ranOn.end(), std::this_thread::get_id());
-        EXPECT_EQ(onCaller, paused ? 8 * kPerThread : 0);
-    }
-}
-
 TEST(SerialQueue, SyncFromInsideTheSameQueueThrowsInsteadOfDeadlocking) {
     SerialQueue a("a"), b("b");
     bool threwDirect = false, threwViaOther = false;

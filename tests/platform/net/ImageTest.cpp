@@ -1,9 +1,12 @@
 // Image decoding, encoding and scaling, the disk and memory cache, and URL loading.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -106,6 +109,7 @@ TEST(ImageCache, KeepsImagesAcrossRestartsUntilRemoved) {
     EXPECT_EQ(*fromDisk, *img);
     again.removeImageForKey("http://school/head/42.jpg");
     EXPECT_FALSE(again.imageFromDiskCacheForKey("http://school/head/42.jpg"));
+    ASSERT_TRUE(again.synchronize());  // as the program's end does
     EXPECT_FALSE(net::ImageCache(folder).imageFromDiskCacheForKey("http://school/head/42.jpg"));
 }
 
@@ -148,8 +152,9 @@ TEST(ImageCache, KeysNeverLeaveTheFolder) {
     EXPECT_EQ(files, 5u);
     cache.clearDisk();
     cache.clearMemory();
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
     EXPECT_FALSE(cache.imageFromDiskCacheForKey("a/b/c"));
+    ASSERT_TRUE(cache.synchronize());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 // What the disk holds for each key once the files stored are written, whatever the order of
@@ -193,9 +198,8 @@ TEST(ImageCache, FilesAreWrittenLaterInOrderAndNoneAfterARemovalOrAClear) {
         const auto before = cache.imageFromDiskCacheForKey("k");
         EXPECT_EQ(cache.diskImageExistsWithKey("k"), c.onDisk != nullptr);
         EXPECT_EQ(before ? std::optional(*before) : std::nullopt, c.onDisk ? std::optional(*c.onDisk) : std::nullopt);
-        // The program's end writes them, even with no worker to take them.
-        cache.synchronize();
         fnd::pauseGlobalQueueForTesting(false);
+        ASSERT_TRUE(cache.synchronize());
         std::string bytes;
         ASSERT_EQ(fnd::readFile(cache.pathForKey("k"), bytes), c.onDisk != nullptr);
         if (c.onDisk) {
@@ -207,9 +211,9 @@ TEST(ImageCache, FilesAreWrittenLaterInOrderAndNoneAfterARemovalOrAClear) {
     }
 }
 
-// A removal or a clear while a worker waits for the disk with a file's bytes: the file never
-// gets its name (a logout's clear: nothing of the student who left lands after it).
-TEST(ImageCache, AFileUnderWayIsDroppedByARemovalOrAClear) {
+// A removal or a clear while the writer waits for the disk with a file: the file goes after
+// it (a logout's clear: nothing of the student who left stays).
+TEST(ImageCache, AFileUnderWayGoesWithARemovalOrAClearAfterIt) {
     for (const bool clear : {false, true}) {
         SCOPED_TRACE(clear ? "clear" : "removal");
         TempDir dir;
@@ -218,7 +222,7 @@ TEST(ImageCache, AFileUnderWayIsDroppedByARemovalOrAClear) {
         std::condition_variable changed;
         bool flushed = false, goOn = false;
         std::thread::id writer;
-        net::ImageCache::setWriteHookForTesting([&] {
+        fnd::FilesWrittenLater::setWriteHookForTesting([&](const std::string&) {
             std::unique_lock lock(mutex);
             flushed = true;
             writer = std::this_thread::get_id();
@@ -238,8 +242,8 @@ TEST(ImageCache, AFileUnderWayIsDroppedByARemovalOrAClear) {
             goOn = true;
         }
         changed.notify_all();
-        cache.synchronize();
-        net::ImageCache::setWriteHookForTesting(nullptr);
+        ASSERT_TRUE(cache.synchronize());
+        fnd::FilesWrittenLater::setWriteHookForTesting(nullptr);
         EXPECT_FALSE(cache.diskImageExistsWithKey("k"));
         EXPECT_TRUE(std::filesystem::is_empty(dir.path + "/cache"));
     }
@@ -291,6 +295,37 @@ TEST(ImageManager, LoadsIntoAViewWithPlaceholderThenServesFromTheCache) {
     EXPECT_FALSE(cache.diskImageExistsWithKey(server.url("/broken.jpg")));
 }
 
+// The disk is looked at on a worker: a load returns before the picture's file is read, and
+// the picture comes on a later turn of the caller's loop.
+TEST(ImageManager, ThePicturesFileIsReadOffTheCallingThread) {
+    TempDir dir;
+    net::ImageCache cache(dir.path + "/cache");
+    net::ImageManager manager(cache);
+    const std::string url = "http://school.example/head/1.png";
+    const auto picture = checker(5, 3);
+    // Its file on a disk that answers only when the test lets it: a pipe, whose opening
+    // waits for its writer.
+    std::filesystem::create_directories(cache.folder());
+    ASSERT_EQ(::mkfifo(cache.pathForKey(url).c_str(), 0600), 0);
+    std::atomic<bool> returned{false}, gaveUp{false};
+    std::thread disk([&] {
+        // A load that reads the file itself is answered after a while all the same.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!returned && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        gaveUp = !returned;
+        std::ofstream(cache.pathForKey(url), std::ios::binary) << net::encodePNG(picture);
+    });
+    net::ImagePtr shown;
+    auto token = manager.loadImage(url, nullptr, [&](net::ImagePtr i) { shown = std::move(i); });
+    returned = true;
+    EXPECT_FALSE(shown);
+    disk.join();
+    EXPECT_FALSE(gaveUp) << "the load waited for the picture's file";
+    ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return shown != nullptr; }, 10.0));
+    EXPECT_EQ(*shown, picture);
+}
+
 TEST(ImageManager, DroppedTokenCallsNothing) {
     TempDir dir;
     FakeHttpServer server;
@@ -304,7 +339,8 @@ TEST(ImageManager, DroppedTokenCallsNothing) {
         auto token = manager.loadImage(
             server.url("/a.png"), nullptr, [&](net::ImagePtr) { ++calls; },
             [&](net::ImagePtr, const std::string&, const std::string&) { ++calls; });
-        ASSERT_TRUE(server.waitForRequests(1));
+        // Downloaded once the disk was looked at, on a later turn.
+        ASSERT_TRUE(fnd::RunLoop::current().runUntil([&] { return server.requestCount() == 1; }, 10.0));
     }
     auto witness = net::HttpClient::sendSynchronous(net::HttpRequest(server.url("/witness")));
     EXPECT_TRUE(witness.ok());

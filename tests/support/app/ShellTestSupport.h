@@ -47,7 +47,7 @@ protected:
         std::error_code ec;
         DBManager::resetSharedInstanceForTesting();
         std::filesystem::remove(fnd::Paths::inDocuments("teacherCache.sqlite"), ec);
-        std::filesystem::remove(fnd::Paths::inDocuments(SettingHelper::kFileName), ec);
+        SettingHelper::sharedInstance()->resetDefault();  // the file and what the helper held of it
         fnd::UserDefaults::standard().remove(AppDelegate::kFirstNotiResignKey);
         fnd::UserDefaults::standard().remove("currentCity");
         device::LocationManager::resetForTesting();
