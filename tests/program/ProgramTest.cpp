@@ -234,8 +234,10 @@ TEST(ProgramFiles, AnyBytesInAFileOfOursAreSaidAndTheProgramGoesOnWithoutIt) {
                                 "/screen.png --exit-after " + (settings ? "4" : "1")});
         }
     }
-    // Twice as many at once as there are processors: a run mostly waits for its end.
-    const std::size_t atOnce = 2 * std::max(1U, std::thread::hardware_concurrency());
+    // Half as many at once as there are processors: a start in the sanitizer build costs a few
+    // seconds of a processor, and the other test programs run beside these; more at once
+    // would hold a run past the program's own watchdog (its end 6 s after --exit-after).
+    const std::size_t atOnce = std::max(1U, std::thread::hardware_concurrency() / 2);
     std::vector<Outcome> outcomes(runs.size());
     for (std::size_t first = 0; first < runs.size(); first += atOnce) {
         std::vector<std::future<Outcome>> started;
