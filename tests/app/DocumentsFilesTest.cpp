@@ -8,6 +8,7 @@
 
 #include "app/KTFUncaughtExceptionHandler.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FilesWrittenLater.h"
 #include "platform/foundation/Paths.h"
 #include "platform/image/ImageCache.h"
 #include "store/DBManager.h"
@@ -31,6 +32,9 @@ TEST(DocumentsFiles, EveryFileTheProgramCreatesThereIsTheUsersOnly) {
     settings.setSound(false);  // written again
     UncaughtExceptionHandler(AppException("E", "reason", std::vector<std::string>{}));
     net::ImageCache(fnd::Paths::caches() + "/ImageCache").storeImageData("picture bytes", nullptr, "http://x/a.png");
+    // The settings' file is written on the writer's thread: its temporary file would show
+    // beside it for a moment.
+    ASSERT_TRUE(fnd::FilesWrittenLater::shared().synchronize(30));
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
