@@ -64,6 +64,7 @@ struct ConnectedChat : ChatSessionLink {
     void setSessionHolder(std::shared_ptr<ChatSessionHolder>) override {}
     bool connect() override { return true; }
     void teardownStream() override {}
+    void teardownStreamQuickly() override {}
     void sendLogout() override {}
     void getGroupList() override {}
     bool isXmppConnected() const override { return true; }

@@ -21,7 +21,8 @@
 //   (the wall clock, and the CPU column: the drawing thread's), at the fitted scales and at 2;
 // - the program's own CPU time while its window stays open at rest for ten seconds, and a
 //   window's (the benchmark's own process) while one spinner turns in it for ten seconds;
-//   then its end on a SIGTERM; and Ctrl+Q at the tabs at rest to the process's end;
+//   then its end on a SIGTERM; and Ctrl+Q at the tabs at rest to the process's end, the chat
+//   online, its server answering the stream's end or never;
 // - the launch with a saved session at a school that keeps its answer (the login's blocking
 //   call waiting in the login screen's viewDidLoad): from the window mapped to its first
 //   frame, and from a SIGTERM or a close request during the wait to the process's end;
@@ -68,6 +69,7 @@
 #include "chat-server/ProsodyServer.h"
 #include "local-school/LocalSchool.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
@@ -81,6 +83,7 @@
 #include "store/DBManager.h"
 #include "store/StoreSchema.h"
 #include "support/store/SampleNotification.h"
+#include "support/xmpp/TcpForwarder.h"
 #include "xvfb/Xvfb.h"
 
 // Last: its macros (None, Success, ...) would break the headers above.
@@ -452,13 +455,17 @@ struct ProgramAtTheTabs {
     }();
     localschool::LocalSchool school{data};
     localschool::ChatServerPtr chat;
+    // Between the program and the chat server, where asked for: stalled from the program's
+    // side, it plays a server that no longer answers what the program says.
+    std::unique_ptr<xmpp::testing::TcpForwarder> chatPath;
     std::string root = temporaryFolder();
     int pid = -1;
     std::string error;
 
     // `options`: more of the program's options; `store`: a store file the student's earlier
-    // sessions left, if any.
-    ProgramAtTheTabs(int width, int height, const std::vector<std::string>& options = {}, const std::string& store = {})
+    // sessions left, if any; `forwarded`: the chat reached through chatPath.
+    ProgramAtTheTabs(int width, int height, const std::vector<std::string>& options = {}, const std::string& store = {},
+                     bool forwarded = false)
         : display(width, height) {
         if (!display.ok()) {
             error = display.error();
@@ -467,7 +474,13 @@ struct ProgramAtTheTabs {
         chat = localschool::startChat(data, &error);
         if (!chat) return;
         std::filesystem::create_directories(root + "/documents");
-        std::ofstream(root + "/settings.json") << school.settingsJSON(chat.get());
+        std::string settings = school.settingsJSON(chat.get());
+        if (forwarded) {
+            chatPath = std::make_unique<xmpp::testing::TcpForwarder>(chat->c2sPort());
+            const std::string port = "\"chat.port\": " + std::to_string(chat->c2sPort());
+            settings.replace(settings.find(port), port.size(), "\"chat.port\": " + std::to_string(chatPath->port()));
+        }
+        std::ofstream(root + "/settings.json") << settings;
         localschool::writeSavedSession(root + "/documents", data);
         std::error_code ec;
         if (!store.empty() &&
@@ -544,13 +557,24 @@ std::optional<std::string> settledWindow(ProgramAtTheTabs& program, benchmark::S
     return window;
 }
 
-// Ctrl+Q at the tabs, nothing pending (what the launch brought is done): from the key asked
-// of xdotool to the process's end, reaped, a program each iteration. Goal: 500 ms.
+// Ctrl+Q at the tabs, nothing pending (what the launch brought is done), the chat online:
+// from the key asked of xdotool to the process's end, reaped, a program each iteration. The
+// chat server answers the stream's end at once (silent:0) or never (silent:1: what the
+// program says no longer reaches it). Goal: 500 ms.
 void BM_WindowCtrlQAtRest(benchmark::State& state) {
+    const bool silent = state.range(0) != 0;
     for (auto _ : state) {
-        ProgramAtTheTabs program(1024, 1400);
+        ProgramAtTheTabs program(1024, 1400, {}, {}, silent);
         const auto window = settledWindow(program, state);
         if (!window) return;
+        // The chat login asks for what waited offline, the answer says how much: online.
+        std::string log;
+        (void)fnd::readFile(program.root + "/campus.log", log);
+        if (log.find("chat: offline batch of") == std::string::npos) {
+            state.SkipWithError("the chat was not online");
+            return;
+        }
+        if (silent) program.chatPath->stallFromClient();
         // From before xdotool starts: the program may end before xdotool does (it ends at the
         // key's press, xdotool after its release), so the figure holds xdotool's start too.
         const auto sent = std::chrono::steady_clock::now();
@@ -564,7 +588,13 @@ void BM_WindowCtrlQAtRest(benchmark::State& state) {
         state.counters["ctrl_q_end_ms"] = ms;
     }
 }
-BENCHMARK(BM_WindowCtrlQAtRest)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_WindowCtrlQAtRest)
+    ->ArgName("silent")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime();
 
 // A spinner turning over the rows for ten seconds, the window otherwise at rest: the
 // process's CPU time (all its threads) as a share of one core, the spinner's steps drawn a

@@ -117,7 +117,11 @@ void AppDelegate::applicationDidReceiveRemoteNotification(ui::Application& app, 
     app.setApplicationIconBadgeNumber(0);
 }
 
-void AppDelegate::applicationDidEnterBackground(ui::Application&) { teardownStream(); }
+// The process may be suspended or end right after (the desktop's close): the chat's close
+// does not await the server's answer.
+void AppDelegate::applicationDidEnterBackground(ui::Application&) {
+    if (chat_) chat_->teardownStreamQuickly();
+}
 
 void AppDelegate::applicationWillEnterForeground(ui::Application& app) {
     app.setApplicationIconBadgeNumber(1);

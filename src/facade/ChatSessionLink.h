@@ -34,6 +34,9 @@ public:
     virtual bool connect() = 0;
     // Closes the chat stream (no reconnect follows).
     virtual void teardownStream() = 0;
+    // The same as the application leaves the foreground (on the desktop the program's end):
+    // the server is not waited for once it has everything sent, its answer not awaited.
+    virtual void teardownStreamQuickly() = 0;
     // Sends the chat server the logout message; waits for no answer.
     virtual void sendLogout() = 0;
     // Asks the chat server for the user's group list, whose answer fills the group table.

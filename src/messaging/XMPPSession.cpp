@@ -164,7 +164,11 @@ bool XMPPSession::connect() {
     return true;
 }
 
-void XMPPSession::teardownStream() {
+void XMPPSession::teardownStream() { teardownStream(false); }
+
+void XMPPSession::teardownStreamQuickly() { teardownStream(true); }
+
+void XMPPSession::teardownStream(bool quickly) {
     reconnectTimer_.cancel();
     platformTimer_.cancel();
     std::shared_ptr<xmpp::Stream> stream;
@@ -175,7 +179,8 @@ void XMPPSession::teardownStream() {
     if (stream) {
         stream->setDelegate(nullptr);
         stream->stopPing();
-        stream->teardown();
+        if (quickly) stream->teardownQuickly();
+        else stream->teardown();
         // What the server handed over is not sent again: it is stored like the rest, in
         // turn, while the same student is logged in.
         std::vector<xmpp::Element> received = stream->takeUndeliveredMessages();
@@ -195,7 +200,8 @@ void XMPPSession::teardownStream() {
 
 std::size_t XMPPSession::storeReceivedBeforeEnd(double seconds) {
     const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(seconds);
-    teardownStream();
+    // Mostly done already, as the application left the foreground.
+    teardownStreamQuickly();
     std::deque<xmpp::Element> messages;
     std::deque<std::shared_ptr<XMPPXmlManager::Delivery>> deliveries;
     for (Pending& p : pending_) {

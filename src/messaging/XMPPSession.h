@@ -59,6 +59,7 @@ public:
     void setSessionHolder(std::shared_ptr<ChatSessionHolder> holder) override;
     bool connect() override;
     void teardownStream() override;
+    void teardownStreamQuickly() override;
     void sendLogout() override;
     void getGroupList() override;
     bool isXmppConnected() const override { return connected_.load(); }
@@ -103,6 +104,8 @@ public:
 
 private:
     void askToReconnect();
+    // quickly: xmpp::Stream::teardownQuickly.
+    void teardownStream(bool quickly);
     void scheduleReconnect();
     void reconnectNow();
     void dispatchPending();

@@ -129,6 +129,12 @@ struct Ending {
     std::weak_ptr<XMPPSession> chat;  // main's
     bool underway = false;
 
+    // What the end waits for, at most, nothing pending each a few milliseconds: the chat's
+    // close (mostly as the application left the foreground) until the server's side has
+    // taken its last bytes, not for its answer (1 s; 1.5 s before a connection that takes
+    // nothing is cut); the messages the chat handed over stored, 3 s (kStoreAtEndSeconds);
+    // the store's close, the files written later and the workers' tasks under way, 2 s in
+    // all (kEndDiskSeconds; the workers 1 s of it).
     Outcome finish() {
         underway = true;
         // The messages the chat server handed over are not sent again: stored before the

@@ -227,13 +227,13 @@ TEST_F(AppDelegateTest, BackgroundTearsTheStreamDownAndForegroundConnectsOnlyWit
     auto& application = ui::Application::sharedApplication();
     application.enterBackground();
     application.enterForeground();
-    EXPECT_EQ(chat->calls, std::vector<std::string>{"teardownStream"});  // nobody logged in
+    EXPECT_EQ(chat->calls, std::vector<std::string>{"teardownStreamQuickly"});  // nobody logged in
     EXPECT_EQ(application.applicationIconBadgeNumber(), 0);
 
     logIn();
     application.enterBackground();
     application.enterForeground();
-    EXPECT_EQ(chat->calls, (std::vector<std::string>{"teardownStream", "teardownStream", "connect"}));
+    EXPECT_EQ(chat->calls, (std::vector<std::string>{"teardownStreamQuickly", "teardownStreamQuickly", "connect"}));
     const auto& badges = application.badgeHistory();
     ASSERT_GE(badges.size(), 2u);
     EXPECT_EQ(std::vector<int>(badges.end() - 2, badges.end()), (std::vector<int>{1, 0}));

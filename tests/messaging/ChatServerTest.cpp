@@ -400,6 +400,34 @@ TEST_F(ChatServerTest, AnOrderlyEndStoresEveryMessageReceived) {
     EXPECT_FALSE(log.contains("not stored")) << log.joined().substr(0, 4000);
 }
 
+// The program's end (the application leaving the foreground, then the end's storing)
+// against a server that never answers the stream's end, what the client says no longer
+// reaching it: what the server handed over is stored, and the close does not wait for the
+// answer. With the close's time held still, a close that waited for it would end only by
+// the cut that ends one whose connection takes nothing.
+TEST_F(ChatServerTest, AnEndTheServerNeverAnswersStoresWhatCameWithoutAwaitingTheAnswer) {
+    xmpp::testing::TcpForwarder forwarder(server->c2sPort());
+    fnd::Settings::instance().set("chat.port", forwarder.port());
+    ASSERT_TRUE(online());
+    constexpr int kChat = 20;
+    std::string messages;
+    for (int i = 0; i < kChat; ++i)
+        messages += "<message type='chat' id='c" + std::to_string(i) + "' from='347@" + server->domain() + "/r'" +
+                    to() + "><subject>王五/c" + std::to_string(i) + "</subject><body>在吗" + std::to_string(i) +
+                    "</body></message>";
+    sendRaw(messages);
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(waitFor([&] { return !store.queryHeadLineByMsgID("c0").empty(); })) << server->log();
+    forwarder.stallFromClient();
+
+    fnd::ScopedManualClock still;
+    fnd::LogCapture log;
+    session->teardownStreamQuickly();
+    EXPECT_EQ(session->storeReceivedBeforeEnd(), 0u);
+    EXPECT_EQ(store.queryHeadLineOtherLimitOffset(347, 347, 2 * kChat, 0).size(), static_cast<std::size_t>(kChat));
+    EXPECT_FALSE(log.contains("cut")) << log.joined();
+}
+
 TEST_F(ChatServerTest, TheLastMessageBeforeATeardownArrives) {
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);

@@ -30,6 +30,7 @@ public:
     void startPing(PingDelegate* delegate, double intervalSeconds = 30.0, double timeoutSeconds = 5.0) override;
     void stopPing() override;
     void teardown() override;
+    void teardownQuickly() override { teardown(); }
     void messageDone(bool stored) override;
 
     // What the code under test did.

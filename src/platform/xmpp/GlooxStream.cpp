@@ -21,10 +21,12 @@
 #include <gloox/tag.h>
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -69,6 +72,16 @@ constexpr int kCloseSliceMicros = 10000;
 // How long a teardown may take to send what was queued and close the stream in order: a
 // live server answers at once, a dead connection is given up after this.
 constexpr double kCloseSeconds = 1.0;
+// A connection that has not even taken the bytes queued for it is cut after this.
+constexpr double kCutSeconds = kCloseSeconds + 0.5;
+
+// Whether the connection holds nothing in flight: every byte sent taken by the server's side
+// (acknowledged by its TCP), none of the server's waiting to be read.
+bool nothingInFlight(int socket) {
+    int unsent = 0, unread = 0;
+    return ::ioctl(socket, SIOCOUTQ, &unsent) == 0 && unsent == 0 && ::ioctl(socket, FIONREAD, &unread) == 0 &&
+           unread == 0;
+}
 
 // The connection's socket as another thread may see it: a teardown cuts a connection that
 // no longer takes bytes (a write into a full buffer that nobody reads waits for ever).
@@ -290,10 +303,20 @@ public:
             // after kCloseSeconds on a silent one; one that does not even take the bytes
             // queued for it is cut.
             std::unique_lock lock(mutex_);
-            const auto bound = std::chrono::duration<double>(kCloseSeconds + 0.5);
-            if (!finished_.wait_for(lock, bound, [this] { return ran_; })) socket_.cut();
+            if (!finished_.wait_for(lock, std::chrono::duration<double>(kCutSeconds), [this] { return ran_; })) {
+                char line[96];
+                std::snprintf(line, sizeof line,
+                              "xmpp: the stream's close did not end within %g s; its connection is cut", kCutSeconds);
+                fnd::Log::line(line);
+                socket_.cut();
+            }
         }
         thread_.join();
+    }
+
+    void teardownQuickly() override {
+        quick_ = true;
+        teardown();
     }
 
     // gloox::ConnectionListener (I/O thread): the resource is bound and the roster fetched.
@@ -551,7 +574,7 @@ private:
             if (state_ != State::Ended) {
                 // Teardown (silent), or the read failed without gloox saying so.
                 if (!stop_) reportDisconnect(gloox::ConnIoError);
-                else if (state_ == State::Authenticated) closeInOrder(c);
+                else if (state_ == State::Authenticated) closeInOrder(c, connection->socket());
                 c.disconnect();
             }
         }
@@ -565,14 +588,19 @@ private:
 
     // A teardown of an online stream: what was queued before it (a logout notice, a
     // receipt) goes out, then the stream's end, and the server's end is awaited, so that it
-    // has read everything; a dead connection is given up after kCloseSeconds.
-    void closeInOrder(CampusClient& c) {
+    // has read everything and what it sent meanwhile is read; a dead connection is given up
+    // after kCloseSeconds. Where the end cannot wait (quick_), only the bytes are awaited:
+    // once the server's side has taken every one and nothing of its own is left unread, the
+    // socket closes without a reset and the server reads the rest as it comes; a server that
+    // never answers the stream's end held the program's end the whole second.
+    void closeInOrder(CampusClient& c, int socket) {
         const auto deadline = fnd::Clock::current().monotonic() + fnd::toDuration(kCloseSeconds);
         runCommands(c);
         if (state_ == State::Ended) return;
         acknowledge(c, false);
         c.sendRaw("</stream:stream>");
         while (state_ != State::Ended && fnd::Clock::current().monotonic() < deadline) {
+            if (quick_ && nothingInFlight(socket)) break;
             if (c.recv(kCloseSliceMicros) != gloox::ConnNoError) break;
         }
     }
@@ -734,6 +762,7 @@ private:
     ConnectOptions options_;
     std::atomic<bool> started_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> quick_{false};  // teardownQuickly()
     std::atomic<State> state_{State::Idle};
     std::thread thread_;
     mutable std::mutex mutex_;

@@ -162,6 +162,11 @@ public:
 
     // Ends the connection without reporting anything (also drops queued callbacks).
     virtual void teardown() = 0;
+    // The same where the end cannot wait (the application leaving the foreground, on the
+    // desktop the program's end): the close in order ends once the server's side has taken
+    // every byte sent and nothing it sent is left unread, without awaiting its end of the
+    // stream, which a server may never send (the whole second, then).
+    virtual void teardownQuickly() = 0;
     // The messages read from the server whose callback has not run, in the order they
     // came; their callbacks will not run. After teardown() these are the messages it
     // silenced, with those read while the stream closed in order: the server has handed

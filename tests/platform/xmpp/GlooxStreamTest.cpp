@@ -302,21 +302,27 @@ TEST_F(GlooxStreamTest, TeardownReportsNothing) {
 }
 
 // What was queued before a teardown still goes out: the stream is closed in order, and
-// the server has read everything before it closes its side.
+// the server has read everything before it closes its side; also where the close ends once
+// the server has the bytes, without its answer.
 TEST_F(GlooxStreamTest, TeardownSendsWhatWasQueuedFirst) {
     startHarness();
-    RecordingDelegate rec;
-    auto s = makeGlooxStream();
-    ASSERT_TRUE(bringOnline(*s, rec, clientOptions(), "pluto"));
-    for (int i = 1; i <= 8; ++i) {
-        Element m("message");
-        m.setAttribute("type", "expansion2");
-        m.addChild(Element("body", std::to_string(i)));
-        s->send(m);
+    for (const bool quickly : {false, true}) {
+        SCOPED_TRACE(quickly ? "quickly" : "awaiting the server's end");
+        harnessRec.clear();
+        RecordingDelegate rec;
+        auto s = makeGlooxStream();
+        ASSERT_TRUE(bringOnline(*s, rec, clientOptions(), "pluto"));
+        for (int i = 1; i <= 8; ++i) {
+            Element m("message");
+            m.setAttribute("type", "expansion2");
+            m.addChild(Element("body", std::to_string(i)));
+            s->send(m);
+        }
+        if (quickly) s->teardownQuickly();
+        else s->teardown();
+        EXPECT_TRUE(waitFor([&] { return harnessRec.count("message:expansion2") == 8; }))
+            << harnessRec.count("message:expansion2") << " of 8 arrived";
     }
-    s->teardown();
-    EXPECT_TRUE(waitFor([&] { return harnessRec.count("message:expansion2") == 8; }))
-        << harnessRec.count("message:expansion2") << " of 8 arrived";
 }
 
 // A connection nobody reads any more: the teardown gives up after about a second, however

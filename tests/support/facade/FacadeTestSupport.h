@@ -84,6 +84,10 @@ public:
         calls.push_back("teardownStream");
         if (onCall) onCall("teardownStream");
     }
+    void teardownStreamQuickly() override {
+        calls.push_back("teardownStreamQuickly");
+        if (onCall) onCall("teardownStreamQuickly");
+    }
     void sendLogout() override {
         calls.push_back("sendLogout");
         if (onCall) onCall("sendLogout");
