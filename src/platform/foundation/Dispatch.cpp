@@ -99,8 +99,10 @@ std::size_t processorsAllowed() {
 // a screen's rows). A task may also hold its thread while it waits (a screen's load for the
 // school's answer): when queued work has waited kWaitBeforeGrowing with none of it started
 // and a busy thread waited meanwhile too, one more thread is made, up to `growth` times the
-// first ones. Threads that compute, or that other programs keep from the processor, are not
-// helped by more threads: work behind them only waits its turn.
+// first ones. The new thread's first task is work started, so the next look does not add
+// one: while threads stay held, the pool grows about every other look (every 200 ms).
+// Threads that compute, or that other programs keep from the processor, are not helped by
+// more threads: work behind them only waits its turn.
 class GlobalQueue final : public Queue {
 public:
     GlobalQueue(std::size_t threads, std::size_t growth, std::string label)
@@ -108,6 +110,9 @@ public:
 
     void async(Task task) override {
         bool spawn = false, watch = false;
+        // What the watch's first look compares with: the work waits from now.
+        std::uint64_t taken = 0;
+        BusyTimes before;
         {
             std::unique_lock lock(mutex_);
             if (stopped_) {
@@ -122,12 +127,17 @@ public:
                     spawn = true;
                 } else if (!watching_ && threads_ < bound()) {
                     watching_ = watch = true;
+                    taken = taken_;
+                    before = busyTimes();
                 }
             }
         }
         cv_.notify_one();
         if (spawn) startThread();
-        if (watch) std::thread([this] { watchForHeldThreads(); }).detach();
+        if (watch)
+            std::thread([this, taken, before = std::move(before)]() mutable {
+                watchForHeldThreads(taken, std::move(before));
+            }).detach();
     }
 
     void sync(const Task& task) override { task(); }
@@ -186,11 +196,32 @@ public:
         return finished_.wait_until(lock, until, [&] { return idle_ == threads_; });
     }
 
+    // Tests: from now on the watch looks when lookForTesting asks, not every
+    // kWaitBeforeGrowing, so what it sees is what the test arranged.
+    void lookOnlyWhenAskedForTesting() {
+        std::lock_guard lock(mutex_);
+        looksAsked_ = true;
+    }
+
+    // One look, if the pool watches; the threads it has made.
+    std::size_t lookForTesting() {
+        std::unique_lock lock(mutex_);
+        if (watching_) {
+            const std::uint64_t asked = ++looksWanted_;
+            watched_.notify_all();
+            looked_.wait(lock, [&] { return looksTaken_ >= asked || !watching_; });
+        }
+        return threads_;
+    }
+
 private:
     static constexpr std::chrono::milliseconds kWaitBeforeGrowing{100};
     // A busy thread that used less of the processor than this share of the wait, and is not
     // runnable at its end, was waiting: for the network, a lock, a sleep.
     static constexpr double kWaitingShare = 0.1;
+
+    // The processor time each busy thread has used, by its place in workers_.
+    using BusyTimes = std::vector<std::pair<std::size_t, std::int64_t>>;
 
     struct Worker {
         pid_t tid = 0;
@@ -204,9 +235,8 @@ private:
         std::thread([this] { work(); }).detach();
     }
 
-    // The processor time each busy thread has used, by its place in workers_.
-    std::vector<std::pair<std::size_t, std::int64_t>> busyTimes() const {
-        std::vector<std::pair<std::size_t, std::int64_t>> times;
+    BusyTimes busyTimes() const {
+        BusyTimes times;
         for (std::size_t i = 0; i < workers_.size(); ++i)
             if (workers_[i].busy) times.emplace_back(i, cpuNanoseconds(workers_[i].cpuClock));
         return times;
@@ -234,7 +264,7 @@ private:
 
     // Whether one of the threads busy since `before` was taken used little of the processor
     // since and is not runnable now: a task that waits.
-    bool aThreadWaits(const std::vector<std::pair<std::size_t, std::int64_t>>& before) const {
+    bool aThreadWaits(const BusyTimes& before) const {
         const auto share = std::chrono::duration_cast<std::chrono::nanoseconds>(kWaitBeforeGrowing).count() *
                            kWaitingShare;
         for (const auto& [index, time] : before) {
@@ -249,21 +279,34 @@ private:
     // Runs while queued work finds every thread busy. Work that starts now and then is the
     // processors' share; none started for a while, with a thread that waits, means the
     // threads are held.
-    void watchForHeldThreads() {
+    void watchForHeldThreads(std::uint64_t taken, BusyTimes before) {
         std::unique_lock lock(mutex_);
         for (;;) {
-            const std::uint64_t taken = taken_;
-            const auto before = busyTimes();
-            watched_.wait_for(lock, kWaitBeforeGrowing, [&] { return stopped_; });
+            if (looksAsked_) watched_.wait(lock, [&] { return stopped_ || looksWanted_ > looksTaken_; });
+            else watched_.wait_for(lock, kWaitBeforeGrowing, [&] { return stopped_; });
             if (stopped_ || idle_ >= pending_.size() || threads_ >= bound()) break;
-            if (taken_ != taken || paused_ || !aThreadWaits(before)) continue;
-            ++threads_;
-            ++idle_;
+            const bool grow = taken_ == taken && !paused_ && aThreadWaits(before);
+            if (grow) {
+                ++threads_;
+                ++idle_;
+            }
+            // The next look compares with now.
+            taken = taken_;
+            before = busyTimes();
+            looked();
+            if (!grow) continue;
             lock.unlock();
             startThread();
             lock.lock();
         }
         watching_ = false;
+        looked();
+    }
+
+    // With the lock held: a test that asked for a look sees what it decided.
+    void looked() {
+        looksTaken_ = looksWanted_;
+        looked_.notify_all();
     }
 
     void work() {
@@ -302,6 +345,7 @@ private:
     std::condition_variable cv_;
     std::condition_variable finished_;  // the last running task has ended
     std::condition_variable watched_;   // the pool stopped: the watch ends
+    std::condition_variable looked_;    // tests: the watch looked
     std::deque<Task> pending_;
     std::vector<Worker> workers_;
     const std::size_t base_, growth_;
@@ -309,6 +353,8 @@ private:
     std::size_t threads_ = 0, idle_ = 0;
     std::uint64_t taken_ = 0;  // tasks begun, ever
     bool watching_ = false;
+    bool looksAsked_ = false;  // tests: the watch looks only when asked
+    std::uint64_t looksWanted_ = 0, looksTaken_ = 0;
     bool stopped_ = false;
     bool paused_ = false;
     int niceness_ = 0;  // each thread takes it on before its next task
@@ -576,6 +622,10 @@ void setGlobalWorkersNiceness(int niceness) {
     globalPool().setNiceness(niceness);
     workerQueues().niceness = niceness;
 }
+
+void lookForHeldGlobalThreadsOnlyWhenAskedForTesting() { globalPool().lookOnlyWhenAskedForTesting(); }
+
+std::size_t lookForHeldGlobalThreadsForTesting() { return globalPool().lookForTesting(); }
 
 void pauseGlobalQueueForTesting(bool paused) {
     globalPool().setPaused(paused);

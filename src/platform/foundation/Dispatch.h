@@ -1,6 +1,7 @@
 #pragma once
 // Dispatch queues: the main queue (a source of the main thread's run loop), a global
 // worker pool and serial queues.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,13 @@ void drainQueuesForTesting(double timeoutSeconds = 5);
 // While paused, the pool's threads and the serial queues of the workers' kind begin no task
 // and the pool makes none (tests: what is queued meanwhile waits). Tasks under way go on.
 void pauseGlobalQueueForTesting(bool paused);
+// The pool's growth at a test's word (in a process of its own, whose pool stays so): from
+// this call on, its watch for threads that tasks hold looks only when asked, not every
+// 100 ms of real time.
+void lookForHeldGlobalThreadsOnlyWhenAskedForTesting();
+// Has that watch look once, if it watches (queued work finds every thread busy), and
+// returns the threads the pool has made.
+std::size_t lookForHeldGlobalThreadsForTesting();
 // The pool paused for the life of the object (tests).
 class GlobalQueueHeldForTesting {
 public:

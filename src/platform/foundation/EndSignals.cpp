@@ -1,6 +1,9 @@
 #include "platform/foundation/EndSignals.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -54,13 +57,8 @@ void onEndSignal(int signal) {
 void endOnSignals(Task end) {
     if (!RunLoop::hasMainThread()) throw std::logic_error("fnd::endOnSignals before the main run loop exists");
     if (endPipe[0] >= 0 || ::pipe2(endPipe, O_CLOEXEC) != 0) return;
-    std::thread([end = std::move(end)] {
-        char byte = 0;
-        ssize_t n = 0;
-        do n = ::read(endPipe[0], &byte, 1);
-        while (n < 0 && errno == EINTR);
-        if (n == 1) RunLoop::main().perform(end);
-    }).detach();
+    sigset_t taken;
+    sigemptyset(&taken);
     for (const int signal : kEndSignals) {
         struct sigaction before {};
         if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) continue;
@@ -70,7 +68,25 @@ void endOnSignals(Task end) {
         // Calls of other threads that the signal lands in go on rather than fail.
         action.sa_flags = SA_RESTART;
         ::sigaction(signal, &action, nullptr);
+        sigaddset(&taken, signal);
     }
+    // The signals go to the thread that waits for them alone: the calling thread, and those
+    // it starts from now on, block them. It waits in poll, a call in which ThreadSanitizer
+    // runs a handler at once; one that lands in another call (a read, a library's futex) it
+    // runs only when that thread next makes a call it watches, if ever.
+    ::pthread_sigmask(SIG_BLOCK, &taken, nullptr);
+    std::thread([end = std::move(end), taken] {
+        ::pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+        pollfd readable{endPipe[0], POLLIN, 0};
+        bool posted = false;
+        // For the life of the process: a signal that comes later, while the end runs, ends
+        // the process from here.
+        for (;;) {
+            if (::poll(&readable, 1, -1) != 1) continue;  // interrupted by a signal handled here
+            char byte = 0;
+            if (::read(endPipe[0], &byte, 1) == 1 && !std::exchange(posted, true)) RunLoop::main().perform(end);
+        }
+    }).detach();
 }
 
 }  // namespace fnd

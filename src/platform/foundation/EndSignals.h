@@ -15,8 +15,10 @@ constexpr double kEndSignalsTogetherSeconds = 1.0;
 // kEndSignalsTogetherSeconds of the first change nothing; one later than that, while the end
 // runs, ends the process at once, as the signal would have without a handler. A signal the
 // process was started with set to be ignored (nohup, a background job's SIGINT) stays
-// ignored. Once per process, after the main run loop exists (`RunLoop::main()`): before it,
-// std::logic_error (the thread that waits would become the main thread).
+// ignored. The calling thread and the threads it starts from then on block those signals,
+// so that they reach the thread that waits for them: call it on the main thread before it
+// starts others. Once per process, after the main run loop exists (`RunLoop::main()`):
+// before it, std::logic_error (the thread that waits would become the main thread).
 void endOnSignals(Task end);
 
 }  // namespace fnd

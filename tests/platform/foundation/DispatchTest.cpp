@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -245,13 +247,17 @@ int workerThreads() {
     std::_Exit(1);
 }
 
-// Until `done` or 10 s.
+// Until `done` or 30 s: on a busy machine, under the sanitizers, a thread may be long in
+// starting, but the answer is the same.
 template <class Done>
 bool waitFor(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return done();
 }
+
+// The pool's watch looks once; the threads it has made.
+std::size_t look() { return fnd::lookForHeldGlobalThreadsForTesting(); }
 
 // The two processors `allowed` holds first.
 cpu_set_t firstTwo(const cpu_set_t& allowed) {
@@ -261,6 +267,25 @@ cpu_set_t firstTwo(const cpu_set_t& allowed) {
         if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &two), ++taken;
     return two;
 }
+
+// Where held tasks wait: asleep on a condition, on no processor, until it opens.
+class Gate {
+public:
+    void wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [&] { return open_; });
+    }
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
 
 // `count` tasks that each keep a processor busy for `time`, then count themselves in `ran`.
 void queueComputing(int count, std::chrono::microseconds time, std::atomic<int>& ran) {
@@ -275,53 +300,94 @@ void queueComputing(int count, std::chrono::microseconds time, std::atomic<int>&
 
 [[noreturn]] void sizedByTwoProcessors(const cpu_set_t& two) {
     if (::sched_setaffinity(0, sizeof two, &two) != 0) fail("no affinity", 0);
+    fnd::lookForHeldGlobalThreadsOnlyWhenAskedForTesting();
     fnd::startGlobalWorkers();
     // Each names itself as it starts.
-    (void)waitFor([] { return workerThreads() >= 2; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (workerThreads() != 2) fail("started", workerThreads());
+    if (!waitFor([] { return workerThreads() == 2; }) || look() != 2) fail("started", workerThreads());
     // A burst of short tasks, more than the threads: they take turns.
     std::atomic<int> ran{0};
     constexpr int kBurst = 200;
     queueComputing(kBurst, std::chrono::microseconds(200), ran);
     if (!waitFor([&] { return ran == kBurst; })) fail("the burst did not run", workerThreads());
-    if (workerThreads() != 2) fail("after a burst", workerThreads());
+    if (look() != 2 || workerThreads() != 2) fail("after a burst", workerThreads());
+
+    // One thread held at a gate, the other taking tasks that each wait for their turn, and
+    // work queued behind them: while a task begins between two looks, that is the
+    // processors' share and the pool stays; a look after none began adds one thread.
+    Gate held;
+    std::atomic<int> begun{0};
+    constexpr int kTurns = 3;
+    Gate turns[kTurns];
+    fnd::globalQueue().async([&] {
+        ++begun;
+        held.wait();
+    });
+    for (Gate& turn : turns)
+        fnd::globalQueue().async([&] {
+            ++begun;
+            turn.wait();
+        });
+    fnd::globalQueue().async([&] { ++begun; });
+    if (!waitFor([&] { return begun == 2; })) fail("the gated tasks did not start", workerThreads());
+    for (int turn = 0; turn + 1 < kTurns; ++turn) {
+        turns[turn].open();
+        if (!waitFor([&] { return begun == turn + 3; })) fail("the next turn did not begin", workerThreads());
+        if (look() != 2) fail("grown while work began", workerThreads());
+    }
+    if (look() != 3) fail("not grown once no work began", workerThreads());
+    held.open();
+    turns[kTurns - 1].open();
+    if (!waitFor([&] { return begun == kTurns + 2; })) fail("the work behind did not run", workerThreads());
+
     // Tasks that wait hold their threads: the pool grows for the work behind them, up to
-    // four times its processors.
+    // four times its processors, and no further.
+    Gate gate;
     std::atomic<int> started{0};
-    std::atomic<bool> released{false};
     constexpr int kWaiting = 12;
     for (int i = 0; i < kWaiting; ++i)
         fnd::globalQueue().async([&] {
             ++started;
-            while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            gate.wait();
         });
-    if (!waitFor([&] { return started == 8; })) fail("held tasks started", workerThreads());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    if (started != 8 || workerThreads() != 8) fail("held", workerThreads());
-    released = true;
+    if (!waitFor([&] { return look() == 8; })) fail("not grown to eight", workerThreads());
+    if (!waitFor([&] { return started == 8 && workerThreads() == 8; })) fail("held tasks started", workerThreads());
+    for (int i = 0; i < 3; ++i)
+        if (look() != 8) fail("grown beyond eight", workerThreads());
+    if (started != 8) fail("held", workerThreads());
+    gate.open();
     if (!waitFor([&] { return started == kWaiting; })) fail("the rest did not run", workerThreads());
     std::_Exit(0);
 }
 
-// On one processor, tasks that compute for longer than the pool waits before growing: the
-// threads they hold run (or wait for the processor), so work behind them waits its turn and
-// no thread is added.
+// On one processor, beside two busy loops, tasks that compute hold the threads: they run or
+// wait for the processor, so the work behind them waits its turn and no look adds a thread.
 [[noreturn]] void computingOnOneProcessor(const cpu_set_t& one) {
     if (::sched_setaffinity(0, sizeof one, &one) != 0) fail("no affinity", 0);
-    // As the program's workers yield to its drawing thread, and two busy loops beside them.
+    fnd::lookForHeldGlobalThreadsOnlyWhenAskedForTesting();
+    // As the program's workers yield to its drawing thread.
     fnd::setGlobalWorkersNiceness(10);
     fnd::startGlobalWorkers();
-    std::atomic<int> ran{0};
+    std::atomic<bool> released{false};
+    std::atomic<int> computing{0}, ran{0};
     constexpr int kTasks = 4;
     for (int i = 0; i < 2; ++i)
-        std::thread([&ran] {
-            while (ran < kTasks) {
+        std::thread([&released] {
+            while (!released) {
             }
         }).detach();
-    queueComputing(kTasks, std::chrono::milliseconds(250), ran);
+    for (int i = 0; i < kTasks; ++i)
+        fnd::globalQueue().async([&] {
+            ++computing;
+            while (!released) {
+            }
+            ++ran;
+        });
+    if (!waitFor([&] { return computing == 2; })) fail("the tasks did not start", workerThreads());
+    for (int i = 0; i < 5; ++i)
+        if (look() != 2) fail("grown for computing tasks", workerThreads());
+    released = true;
     if (!waitFor([&] { return ran == kTasks; })) fail("the tasks did not run", workerThreads());
-    if (workerThreads() != 2) fail("grown for computing tasks", workerThreads());
+    if (look() != 2 || workerThreads() != 2) fail("grown after", workerThreads());
     std::_Exit(0);
 }
 
@@ -329,7 +395,9 @@ void queueComputing(int count, std::chrono::microseconds time, std::atomic<int>&
 
 // A process allowed two processors (taskset) makes two threads, however many the machine has,
 // and a burst of work does not add more; only work held behind tasks that wait does, within a
-// bound. In a process of its own, whose pool is sized as it starts.
+// bound. In a process of its own, whose pool is sized as it starts, and whose watch for held
+// threads looks when the test asks: what it finds is what the test arranged, whatever the
+// scheduler does.
 TEST(GlobalQueue, ItsThreadsAreTheProcessorsTheProcessMayUse) {
     cpu_set_t allowed;
     ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
