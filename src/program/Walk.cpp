@@ -27,7 +27,20 @@ constexpr int kSettledLooks = 6;     // unchanged looks in a row: the screen has
 constexpr double kSettleLimit = 10;  // a screen that keeps moving is acted on after this
 // A step whose target is not there yet looks again on the next settled screen for this
 // long: a load that is slow to answer (a loaded machine) leaves a settled screen without it.
-constexpr double kFindLimit = 5;
+// Under ThreadSanitizer the workers take several times as long over the same pictures, and a
+// screen's load queued behind those of a burst of window sizes waits as much longer.
+#if defined(__SANITIZE_THREAD__)
+#define CAMPUS_WALK_FIND_LIMIT 20
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CAMPUS_WALK_FIND_LIMIT 20
+#endif
+#endif
+#ifndef CAMPUS_WALK_FIND_LIMIT
+#define CAMPUS_WALK_FIND_LIMIT 5
+#endif
+constexpr double kFindLimit = CAMPUS_WALK_FIND_LIMIT;
+#undef CAMPUS_WALK_FIND_LIMIT
 constexpr double kPullDistance = 80;  // past every pull-to-refresh threshold
 constexpr const char* kOverlayInTheWay = "an alert or action sheet is in the way (press one of its buttons)";
 

@@ -1,6 +1,7 @@
 // The program run as a student runs it: what it refuses (one clear line on stderr, exit
 // code 2) and the first screen it draws.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -234,10 +235,16 @@ TEST(ProgramFiles, AnyBytesInAFileOfOursAreSaidAndTheProgramGoesOnWithoutIt) {
                                 "/screen.png --exit-after " + (settings ? "4" : "1")});
         }
     }
-    // Half as many at once as there are processors: a start in the sanitizer build costs a few
+    // Half as many at once as there are processors this process may use (taskset, a
+    // container's cpuset: not the machine's): a start in the sanitizer build costs a few
     // seconds of a processor, and the other test programs run beside these; more at once
     // would hold a run past the program's own watchdog (its end 6 s after --exit-after).
-    const std::size_t atOnce = std::max(1U, std::thread::hardware_concurrency() / 2);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                               ? CPU_COUNT(&allowed)
+                               : static_cast<int>(std::thread::hardware_concurrency());
+    const std::size_t atOnce = static_cast<std::size_t>(std::max(1, processors / 2));
     std::vector<Outcome> outcomes(runs.size());
     for (std::size_t first = 0; first < runs.size(); first += atOnce) {
         std::vector<std::future<Outcome>> started;
