@@ -191,9 +191,24 @@ void endProgram(int code) {
 
 // Should the main thread be held where no run loop turns (a lock, a queue's sync, a display
 // that answers no more), the process still ends shortly after the time asked for.
+// The grace may be widened through CAMPUS_EXIT_GRACE (seconds): the tests that start the
+// program under a sanitizer on a busy machine, where a start's work alone can take longer.
+double exitGrace() {
+    const char* given = std::getenv("CAMPUS_EXIT_GRACE");
+    if (!given || !*given) return kExitGrace;
+    char* end = nullptr;
+    const double seconds = std::strtod(given, &end);
+    if (*end || !(seconds >= 0 && seconds <= 3600)) {
+        std::fprintf(stderr, "campus: CAMPUS_EXIT_GRACE=\"%s\" is no number of seconds up to 3600; %g s it is\n", given,
+                     kExitGrace);
+        return kExitGrace;
+    }
+    return seconds;
+}
+
 void endLateMainThread(double exitAfter) {
-    std::thread([exitAfter] {
-        std::this_thread::sleep_for(std::chrono::duration<double>(exitAfter + kExitGrace));
+    std::thread([exitAfter, grace = exitGrace()] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(exitAfter + grace));
         std::fputs("campus: the main thread did not end in time; ending without it\n", stderr);
         std::fflush(nullptr);
         std::_Exit(kDidNotEnd);

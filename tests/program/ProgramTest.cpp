@@ -238,7 +238,7 @@ TEST(ProgramFiles, AnyBytesInAFileOfOursAreSaidAndTheProgramGoesOnWithoutIt) {
     // Half as many at once as there are processors this process may use (taskset, a
     // container's cpuset: not the machine's): a start in the sanitizer build costs a few
     // seconds of a processor, and the other test programs run beside these; more at once
-    // would hold a run past the program's own watchdog (its end 6 s after --exit-after).
+    // would only make each run longer.
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     const int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
