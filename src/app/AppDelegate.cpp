@@ -175,8 +175,11 @@ void AppDelegate::reachabilityChanged(const fnd::Notification& note) {
 
 void AppDelegate::updateInterfaceWithReachability(const std::shared_ptr<net::NetworkReachability>& reachability) {
     if (!reachability) return;
+    const bool before = isNetConnected_;
     isNetConnected_ = reachability->currentReachabilityStatus() != net::NetworkStatus::NotReachable;
     fnd::NotificationCenter::defaultCenter().post(notification::kXMPPStateChange);
+    // A chat waiting to reconnect need not wait any longer.
+    if (!before && isNetConnected_ && chat_) chat_->networkBecameReachable();
 }
 
 bool AppDelegate::connect() {

@@ -41,5 +41,7 @@ public:
     virtual void sendLogout() = 0;
     // Asks the chat server for the user's group list, whose answer fills the group table.
     virtual void getGroupList() = 0;
+    // The network watch found the network reachable again (main thread).
+    virtual void networkBecameReachable() = 0;
     virtual bool isXmppConnected() const = 0;
 };

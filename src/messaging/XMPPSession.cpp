@@ -72,7 +72,8 @@ std::string consoleLine(const xmpp::Element& message) {
 
 }  // namespace
 
-XMPPSession::XMPPSession(xmpp::StreamFactory factory) : factory_(std::move(factory)) {}
+XMPPSession::XMPPSession(xmpp::StreamFactory factory, xmpp::ReconnectOptions reconnect)
+    : factory_(std::move(factory)), reconnect_([this] { reconnectNow(); }, reconnect) {}
 
 XMPPSession::~XMPPSession() { teardownStream(); }
 
@@ -126,7 +127,7 @@ std::shared_ptr<xmpp::Stream> XMPPSession::xmppStream() const {
 }
 
 void XMPPSession::setupStream() {
-    teardownStream();
+    teardownStream(false);
     delivery_ = std::make_shared<XMPPXmlManager::Delivery>();
     std::shared_ptr<xmpp::Stream> stream = factory_();
     stream->setDelegate(this);
@@ -135,6 +136,8 @@ void XMPPSession::setupStream() {
 }
 
 bool XMPPSession::connect() {
+    // Any attempt, also one asked for while the reconnect module waits, is the next one.
+    reconnect_.attemptStarted();
     post(notification::kXMPPConnecting);
     setupStream();
     connected_ = false;
@@ -153,23 +156,32 @@ bool XMPPSession::connect() {
     options.caFile = ChatSettings::caFile();
     // A message is acknowledged once stored: what a crash leaves, the server sends again.
     options.streamManagement = true;
+    // The reconnect module tells of its failed attempts itself, a line a minute at most.
+    options.logFailedAttempt = !reconnect_.active();
 
     auto stream = xmppStream();
     std::string error;
     if (!stream->connect(options, &error)) {
         fnd::Log::line("xmpp: connect not started: " + error);
+        // It would not start the next time either: the question is the student's.
+        reconnect_.stop();
         askToReconnect();
         return false;
     }
     return true;
 }
 
-void XMPPSession::teardownStream() { teardownStream(false); }
+void XMPPSession::teardownStream() {
+    reconnect_.stop();
+    teardownStream(false);
+}
 
-void XMPPSession::teardownStreamQuickly() { teardownStream(true); }
+void XMPPSession::teardownStreamQuickly() {
+    reconnect_.stop();
+    teardownStream(true);
+}
 
 void XMPPSession::teardownStream(bool quickly) {
-    reconnectTimer_.cancel();
     platformTimer_.cancel();
     std::shared_ptr<xmpp::Stream> stream;
     {
@@ -225,6 +237,8 @@ void XMPPSession::sendLogout() { XMPPXmlManager::sendLogout(); }
 
 void XMPPSession::getGroupList() { XMPPXmlManager::getGroupList(); }
 
+void XMPPSession::networkBecameReachable() { reconnect_.networkReachable(); }
+
 void XMPPSession::goOnline() {
     auto stream = xmppStream();
     if (!stream) return;
@@ -247,6 +261,7 @@ void XMPPSession::checkSendMessageState() { XMPPXmlManager::checkSendMessageStat
 // ---------------------------------------------------------------- stream callbacks
 
 void XMPPSession::streamDidConnect(xmpp::Stream& stream) {
+    reconnect_.connected();
     connected_ = true;
     post(notification::kXMPPConnected);
     post(notification::kXMPPStateChange);
@@ -323,38 +338,31 @@ void XMPPSession::streamDidReceiveError(xmpp::Stream&, const xmpp::Element& erro
 
 void XMPPSession::streamDidDisconnect(xmpp::Stream&, const xmpp::DisconnectError& error) {
     post(notification::kXMPPDisconnecting);
-    if (connected_) {
-        fnd::Log::line("xmpp: disconnected: " + error.description);
-        connected_ = false;
-        post(notification::kXMPPStateChange);
-        if (!forceOffLine_ && !noAutoReconnect_ && user()) scheduleReconnect();
-    } else {
-        connected_ = false;
-        post(notification::kXMPPStateChange);
-    }
+    const bool wasConnected = connected_;
+    if (wasConnected) fnd::Log::line("xmpp: disconnected: " + error.description);
+    connected_ = false;
+    post(notification::kXMPPStateChange);
+    // Tried again only while the student is here and the server did not end it for good.
+    const bool again = !forceOffLine_ && !noAutoReconnect_ && user();
     forceOffLine_ = false;
-}
-
-void XMPPSession::scheduleReconnect() {
-    const auto now = fnd::Clock::current().monotonic();
-    const auto earliest = lastReconnect_ ? *lastReconnect_ + fnd::toDuration(kMinReconnectInterval) : now;
-    if (earliest <= now) {
-        reconnectNow();
-        return;
+    if (!again) {
+        reconnect_.stop();
+    } else if (wasConnected) {
+        // The stream is gone either way; the new one comes with the first attempt.
+        teardownStream(false);
+        reconnect_.connectionLost();
+    } else {
+        // Nothing unless it was an attempt of a series.
+        reconnect_.attemptFailed(error.description);
     }
-    const double wait = std::chrono::duration<double>(earliest - now).count();
-    std::weak_ptr<XMPPSession> weak = weak_from_this();
-    // The stream is gone either way; the new one comes when the interval is over.
-    teardownStream();
-    reconnectTimer_ = fnd::RunLoop::main().performAfterDelay(wait, [weak] {
-        if (auto self = weak.lock())
-            if (self->user()) self->reconnectNow();
-    });
 }
 
 void XMPPSession::reconnectNow() {
-    lastReconnect_ = fnd::Clock::current().monotonic();
-    teardownStream();
+    // The student may have gone meanwhile.
+    if (!user()) {
+        reconnect_.stop();
+        return;
+    }
     connect();
 }
 

@@ -21,6 +21,7 @@
 #include "facade/ChatUser.h"
 #include "messaging/XMPPXmlManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/xmpp/Reconnect.h"
 #include "platform/xmpp/Stream.h"
 #include "store/SessionToken.h"
 
@@ -33,12 +34,11 @@ public:
     static constexpr double kPingInterval = 30.0;
     static constexpr double kPingTimeout = 5.0;
     static constexpr double kPlatformDelay = 0.1;
-    // A server that drops every stream gets a new attempt at most this often.
-    static constexpr double kMinReconnectInterval = 10.0;
     // How long an orderly end may take to store what was received.
     static constexpr double kStoreAtEndSeconds = 3.0;
 
-    explicit XMPPSession(xmpp::StreamFactory factory = xmpp::makeGlooxStream);
+    // `reconnect`: the waits between attempts after a lost connection (the client's defaults).
+    explicit XMPPSession(xmpp::StreamFactory factory = xmpp::makeGlooxStream, xmpp::ReconnectOptions reconnect = {});
     ~XMPPSession() override;
     XMPPSession(const XMPPSession&) = delete;
     XMPPSession& operator=(const XMPPSession&) = delete;
@@ -62,6 +62,7 @@ public:
     void teardownStreamQuickly() override;
     void sendLogout() override;
     void getGroupList() override;
+    void networkBecameReachable() override;
     bool isXmppConnected() const override { return connected_.load(); }
 
     // An orderly end of the program (main thread), before the store closes: the stream is
@@ -104,9 +105,10 @@ public:
 
 private:
     void askToReconnect();
-    // quickly: xmpp::Stream::teardownQuickly.
+    // Drops the current stream; a series of reconnect attempts goes on (quickly:
+    // xmpp::Stream::teardownQuickly).
     void teardownStream(bool quickly);
-    void scheduleReconnect();
+    // The reconnect module's attempt.
     void reconnectNow();
     void dispatchPending();
     // Marks a batch as running; what the batch calls at its end (announcing the offline
@@ -138,7 +140,8 @@ private:
     // No automatic reconnect for the current stream: its password was refused, or the
     // server ended it because another login took over or the account is not allowed.
     bool noAutoReconnect_ = false;
-    std::optional<fnd::MonoTime> lastReconnect_;
-    fnd::TimerToken reconnectTimer_;
+    // Tries again after a connection lost by accident; a teardown (but the session's own
+    // before each attempt) stops it.
+    xmpp::Reconnect reconnect_;
     fnd::TimerToken platformTimer_;
 };

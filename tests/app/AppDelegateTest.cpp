@@ -222,6 +222,24 @@ TEST_F(AppDelegateTest, EveryRouteChangeSetsTheFlagAndAnnouncesIt) {
     EXPECT_FALSE(net::NetworkReachability::IsEnable3G());
 }
 
+// The network coming back is the chat's cue to try at once; a route that changes while
+// the network stays reachable, or goes, is not.
+TEST_F(AppDelegateTest, TheNetworkComingBackIsToldToTheChat) {
+    ASSERT_TRUE(launch());
+    const int atLaunch = chat->networkBack;
+    route->setStatus(net::NetworkStatus::NotReachable);
+    ui::test::runUntilIdle();
+    EXPECT_EQ(chat->networkBack, atLaunch);
+    route->setStatus(net::NetworkStatus::ReachableViaWWAN);
+    ui::test::runUntilIdle();
+    EXPECT_EQ(chat->networkBack, atLaunch + 1);
+    route->setStatus(net::NetworkStatus::ReachableViaWiFi);
+    ui::test::runUntilIdle();
+    app->updateInterfaceWithReachability(app->reachability());
+    EXPECT_EQ(chat->networkBack, atLaunch + 1);
+    EXPECT_TRUE(chat->calls.empty());
+}
+
 TEST_F(AppDelegateTest, BackgroundTearsTheStreamDownAndForegroundConnectsOnlyWithAUser) {
     ASSERT_TRUE(launch());
     auto& application = ui::Application::sharedApplication();

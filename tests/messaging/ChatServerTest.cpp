@@ -1104,6 +1104,46 @@ TEST_F(SchoolServerTest, AMessageSentAgainAfterACrashStaysOneRow) {
     EXPECT_EQ(received()[0].msgid, id);
 }
 
+// The connection is cut and new ones are refused for a while, as when the network is gone:
+// the chat tries again by itself, the waits between attempts growing, tells of the failed
+// attempts in one line (not one per attempt), and once the server can be reached it is
+// back, with what a classmate wrote meanwhile. The waits are made short here.
+TEST_F(SchoolServerTest, AfterACutTheChatComesBackByItselfWithWhatCameMeanwhile) {
+    xmpp::testing::TcpForwarder forwarder(server->c2sPort());
+    fnd::Settings::instance().set("chat.port", forwarder.port());
+    session->teardownStream();
+    session = std::make_shared<XMPPSession>(xmpp::makeGlooxStream,
+                                            xmpp::ReconnectOptions{.firstDelay = 0.1, .maxDelay = 0.8});
+    XMPPSession::setCurrent(session);
+    session->setUser(facade->chatUser());
+    ASSERT_TRUE(online());
+
+    const auto attempts = [&] { return std::count(seen.begin(), seen.end(), notification::kXMPPConnecting); };
+    const auto before = attempts();
+    fnd::LogCapture log;
+    ASSERT_TRUE(forwarder.refuseNew(true));
+    forwarder.cut();
+    ASSERT_TRUE(waitFor([&] { return !session->isXmppConnected(); }));
+    say(" id='CUT-1'", "<body>断网时写的</body>");
+    ASSERT_TRUE(handled());
+    // The attempt at once and a few after it, refused.
+    ASSERT_TRUE(waitFor([&] { return attempts() >= before + 4; })) << log.joined();
+    EXPECT_EQ(stored("CUT-1"), 0u);
+
+    ASSERT_TRUE(forwarder.refuseNew(false));
+    ASSERT_TRUE(waitFor([&] { return stored("CUT-1") == 1 && receipts("CUT-1") == 1; }, 30))
+        << log.joined() << server->log();
+    EXPECT_TRUE(session->isXmppConnected());
+    EXPECT_EQ(linesContaining(log, "xmpp: reconnect attempt 1 failed: connection refused; next in"), 1) << log.joined();
+    EXPECT_EQ(linesContaining(log, "xmpp: reconnect attempt"), 1) << log.joined();
+    EXPECT_EQ(linesContaining(log, "connection refused"), 1) << log.joined();
+    EXPECT_EQ(linesContaining(log, "xmpp: connected again after"), 1) << log.joined();
+
+    // Live again.
+    say(" id='CUT-2'", "<body>回来了</body>");
+    ASSERT_TRUE(waitFor([&] { return stored("CUT-2") == 1; })) << server->log();
+}
+
 // A server that answers the request to enable stream management with <failed/>.
 class SchoolServerWithoutStreamManagementTest : public SchoolServerTest {
 protected:

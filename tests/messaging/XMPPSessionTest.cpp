@@ -2,6 +2,9 @@
 #include "MessagingTestSupport.h"
 #include "app/AppAlerts.h"
 
+#include <optional>
+#include <regex>
+
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
@@ -194,6 +197,234 @@ TEST_F(XMPPSessionTest, AnAttemptThatNeverConnectsIsNotRepeated) {
     EXPECT_EQ(created->size(), 1u);
     EXPECT_EQ(rec.events(),
               (Events{"kXMPPConnecttingNotification", "kXMPPDisConnectingNotification", "XMPPStateChange"}));
+}
+
+// ---------------------------------------------------------------- after a lost connection
+
+class ReconnectTest : public XMPPSessionTest {
+protected:
+    static constexpr double kStep = 0.05;
+    enum class Unreachable { Refused, Unanswered };
+    struct Line {
+        double at;
+        int attempt;  // the attempt it tells of
+        int more;     // failed attempts before it since the line before
+        double next;  // the wait it announces
+    };
+    struct Run {
+        std::vector<double> attempts;  // when each began, in seconds after the loss
+        std::vector<double> waits;     // from each attempt's failure to the next attempt
+        std::vector<Line> lines;       // the lines of failed attempts
+    };
+
+    // Loses the online connection and plays a server out of reach for `seconds`: each
+    // attempt the session makes is refused at once, or never answered (it ends at the
+    // connect time-out). The clock goes in steps of 50 ms.
+    Run unreachableFor(double seconds, Unreachable how) {
+        Run run;
+        fnd::LogCapture log;
+        std::size_t seen = created->size();
+        std::size_t linesSeen = 0;
+        std::optional<double> failedAt;
+        const std::regex told(
+            R"(^xmpp: reconnect attempt (\d+) failed: [^;]+; (?:(\d+) more failed since the last line; )?next in ([0-9.]+) s$)");
+        stream().dropConnection();
+        drain();
+        const int steps = static_cast<int>(seconds / kStep);
+        for (int i = 0; i <= steps; ++i) {
+            const double t = i * kStep;
+            if (i > 0) {
+                clock->advance(kStep);
+                drain();
+            }
+            for (; seen < created->size(); ++seen) {
+                EXPECT_TRUE(stream().connectCalled());
+                run.attempts.push_back(t);
+                if (failedAt) run.waits.push_back(t - *failedAt);
+                if (how == Unreachable::Refused) {
+                    stream().dropConnection({xmpp::DisconnectReason::ConnectionRefused, "connection refused"});
+                    drain();
+                    failedAt = t;
+                } else {
+                    failedAt = t + stream().connectOptions().connectTimeout;
+                }
+            }
+            const auto lines = log.lines();
+            for (; linesSeen < lines.size(); ++linesSeen) {
+                if (!lines[linesSeen].starts_with("xmpp: reconnect")) continue;
+                std::smatch m;
+                EXPECT_TRUE(std::regex_match(lines[linesSeen], m, told)) << lines[linesSeen];
+                if (m.empty()) continue;
+                run.lines.push_back({t, std::stoi(m[1]), m[2].matched ? std::stoi(m[2]) : 0, std::stod(m[3])});
+            }
+        }
+        return run;
+    }
+    void refuse() {
+        stream().dropConnection({xmpp::DisconnectReason::ConnectionRefused, "connection refused"});
+        drain();
+    }
+};
+
+// The server out of reach after an established connection was lost, its attempts refused
+// or never answered: one attempt at once, then one after each wait, a few seconds at first,
+// each longer than the one before until about a minute, with some jitter, for as long as it
+// lasts. Each failed attempt is told, one line a minute at most, the next counting those
+// between; each line says the wait that follows.
+TEST_F(ReconnectTest, ALostConnectionIsTriedAgainWithLongerWaitsUpToAboutAMinute) {
+    for (const Unreachable how : {Unreachable::Refused, Unreachable::Unanswered}) {
+        SCOPED_TRACE(how == Unreachable::Refused ? "refused" : "unanswered");
+        online();
+        const Run run = unreachableFor(700, how);
+        ASSERT_GE(run.attempts.size(), 10u);
+        EXPECT_EQ(run.attempts[0], 0.0);
+        EXPECT_EQ(run.waits.size(), run.attempts.size() - 1);
+        EXPECT_GE(run.waits[0], 1.0);
+        EXPECT_LE(run.waits[0], 5.0);
+        std::vector<double> atMost;
+        for (std::size_t i = 1; i < run.waits.size(); ++i) {
+            const double before = run.waits[i - 1], wait = run.waits[i];
+            EXPECT_LE(wait, 75.0) << i;
+            if (before < 40) {
+                EXPECT_GT(wait, 1.2 * before) << i;
+            } else {
+                EXPECT_GE(wait, 45.0) << i;
+                atMost.push_back(wait);
+            }
+        }
+        ASSERT_GE(atMost.size(), 5u);
+        EXPECT_GT(*std::max_element(atMost.begin(), atMost.end()) - *std::min_element(atMost.begin(), atMost.end()),
+                  1.0);
+
+        ASSERT_GE(run.lines.size(), 4u);
+        EXPECT_LE(run.lines.size(), 12u);
+        EXPECT_EQ(run.lines[0].attempt, 1);
+        EXPECT_EQ(run.lines[0].more, 0);
+        for (std::size_t i = 0; i < run.lines.size(); ++i) {
+            const Line& l = run.lines[i];
+            if (i > 0) {
+                EXPECT_GE(l.at - run.lines[i - 1].at, 60.0 - kStep) << i;
+                EXPECT_EQ(l.more, l.attempt - run.lines[i - 1].attempt - 1) << i;
+            }
+            const auto wait = static_cast<std::size_t>(l.attempt - 1);
+            if (wait < run.waits.size()) {
+                EXPECT_NEAR(l.next, run.waits[wait], 3 * kStep) << i;
+            }
+        }
+        session->teardownStream();
+    }
+}
+
+// An attempt that connects ends the series: no more attempts, a line for those that failed,
+// and the keep-alive of the new stream asks the reconnect question when it times out. The
+// next loss starts over: at once, then the shortest wait again.
+TEST_F(ReconnectTest, AnAttemptThatConnectsEndsTheSeriesAndTheNextLossStartsOver) {
+    online();
+    const Run run = unreachableFor(100, Unreachable::Refused);
+    ASSERT_GE(run.attempts.size(), 5u);
+    const std::size_t before = created->size();
+    while (created->size() == before) {
+        clock->advance(1);
+        drain();
+    }
+    fnd::LogCapture log;
+    stream().acceptConnection();
+    drain();
+    stream().acceptAuthentication();
+    drain();
+    EXPECT_TRUE(session->isXmppConnected());
+    EXPECT_TRUE(log.contains("xmpp: connected again after " + std::to_string(run.attempts.size()) + " failed attempts"))
+        << log.joined();
+
+    clock->advance(300);
+    drain();
+    EXPECT_EQ(created->size(), before + 1);
+    EXPECT_TRUE(session->isXmppConnected());
+
+    stream().setAnswersPings(false);
+    for (int i = 0; i < 35; ++i) {
+        clock->advance(1);
+        drain();
+    }
+    ASSERT_EQ(ui::AlertView::shownAlerts().size(), 1u);
+    EXPECT_EQ(ui::AlertView::shownAlerts()[0]->message(), "与服务器断开连接，是否重新连接？");
+    EXPECT_EQ(created->size(), before + 1);
+
+    const Run again = unreachableFor(10, Unreachable::Refused);
+    ASSERT_GE(again.attempts.size(), 2u);
+    EXPECT_EQ(again.attempts[0], 0.0);
+    EXPECT_LE(again.waits[0], 5.0);
+}
+
+// The network watch finding the network back while the session waits: the next attempt
+// goes at once. Online, or with nothing lost, it changes nothing.
+TEST_F(ReconnectTest, TheNetworkComingBackTriesAtOnce) {
+    online();
+    session->networkBecameReachable();
+    drain();
+    EXPECT_EQ(created->size(), 1u);
+
+    const Run run = unreachableFor(100, Unreachable::Refused);
+    ASSERT_GE(run.waits.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t before = created->size();
+        session->networkBecameReachable();
+        drain();
+        ASSERT_EQ(created->size(), before + 1);
+        EXPECT_TRUE(stream().connectCalled());
+        // Under way, not waiting: nothing more.
+        session->networkBecameReachable();
+        drain();
+        EXPECT_EQ(created->size(), before + 1);
+        refuse();
+    }
+}
+
+// Leaving the foreground, a teardown, the logout, another student, or the reconnect question
+// answered (a teardown, then one attempt of its own): the series ends, and nothing is tried
+// any more, also when the network comes back.
+TEST_F(ReconnectTest, NothingIsTriedOnceTheChatIsEndedOnPurpose) {
+    struct Case {
+        const char* what;
+        std::function<void()> end;
+        std::size_t attempts;  // that it makes itself
+    };
+    const Case cases[] = {
+        {"leaving the foreground", [&] { session->teardownStreamQuickly(); }, 0},
+        {"a teardown", [&] { session->teardownStream(); }, 0},
+        {"the logout",
+         [&] {
+             facade->setUmcid(std::nullopt);
+             session->setUser(std::nullopt);
+         },
+         0},
+        {"another student",
+         [&] {
+             facade->setUmcid(1002);
+             session->setUser(facade->chatUser());
+         },
+         0},
+        {"the reconnect question answered", [&] { facade->reconnect(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        facade->setUmcid(1001);
+        session->setUser(facade->chatUser());
+        online();
+        const Run run = unreachableFor(20, Unreachable::Refused);
+        ASSERT_GE(run.attempts.size(), 3u);
+        const std::size_t before = created->size();
+        c.end();
+        drain();
+        if (created->size() > before) refuse();
+        EXPECT_EQ(created->size(), before + c.attempts);
+        session->networkBecameReachable();
+        for (int i = 0; i < 300; ++i) {
+            clock->advance(1);
+            drain();
+        }
+        EXPECT_EQ(created->size(), before + c.attempts);
+    }
 }
 
 TEST_F(XMPPSessionTest, TeardownIsSilentAndLeavesTheSessionNotConnected) {

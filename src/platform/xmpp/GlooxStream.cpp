@@ -722,7 +722,8 @@ private:
         if (certificateRejected_) error = {DisconnectReason::CertificateRejected, "server certificate rejected"};
         if (bindFailed_) error = {DisconnectReason::ResourceBindFailed, "resource binding failed"};
         // Once the delegate was told of the connection, it reports the loss itself.
-        if (!stop_ && !toldConnected_) fnd::Log::line("xmpp: disconnected: " + error.description);
+        if (!stop_ && !toldConnected_ && options_.logFailedAttempt)
+            fnd::Log::line("xmpp: disconnected: " + error.description);
         hub_->post([error](StreamDelegate& d, Stream& s) { d.streamDidDisconnect(s, error); });
     }
 

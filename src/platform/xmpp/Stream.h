@@ -78,6 +78,9 @@ struct ConnectOptions {
     // Stream management where the server offers it; the delegate then says when each
     // message is done (Stream::messageDone).
     bool streamManagement = false;
+    // An attempt that never connected is said in a line of the stream's own; off for a
+    // caller that tells of it itself.
+    bool logFailedAttempt = true;
 };
 
 enum class DisconnectReason {

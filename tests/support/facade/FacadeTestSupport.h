@@ -96,8 +96,10 @@ public:
         calls.push_back("getGroupList");
         if (onCall) onCall("getGroupList");
     }
+    void networkBecameReachable() override { ++networkBack; }
     bool isXmppConnected() const override { return connected; }
     std::vector<std::string> calls;
+    int networkBack = 0;  // apart from calls: the launch's first look tells it too
     std::vector<std::optional<ChatUser>> users;
     std::shared_ptr<ChatSessionHolder> holder;
     std::function<void(const std::string&)> onCall;

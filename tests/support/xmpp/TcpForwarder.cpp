@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace xmpp::testing {
 namespace {
 
@@ -20,27 +22,49 @@ sockaddr_in loopback(int port) {
 }  // namespace
 
 TcpForwarder::TcpForwarder(int targetPort) : targetPort_(targetPort) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr = loopback(0);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(listener_, 8);
-    socklen_t len = sizeof addr;
-    getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
+    port_ = 0;
+    listen();
     thread_ = std::thread([this] { run(); });
 }
 
 TcpForwarder::~TcpForwarder() {
     stop_ = true;
     thread_.join();
-    ::close(listener_);
+    if (listener_ >= 0) ::close(listener_);
+}
+
+// Listens on port_ (a free one the first time).
+bool TcpForwarder::listen() {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr = loopback(port_);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s, 8) != 0) {
+        ::close(s);
+        return false;
+    }
+    if (port_ == 0) {
+        socklen_t len = sizeof addr;
+        getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+    }
+    listener_ = s;
+    return true;
 }
 
 void TcpForwarder::cut() { cut_ = true; }
 void TcpForwarder::stall() { stalled_ = true; }
 void TcpForwarder::stallFromClient() { stalledFromClient_ = true; }
+
+bool TcpForwarder::refuseNew(bool refuse) {
+    refusing_ = refuse;
+    // The port is closed or open again once the forwarding thread has seen it (within a
+    // poll); a port another program took meanwhile stays closed, and the test finds out.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (refused_ != refuse && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return refused_ == refuse;
+}
 
 void TcpForwarder::run() {
     struct Pair {
@@ -56,10 +80,22 @@ void TcpForwarder::run() {
         pairs.clear();
     };
     while (!stop_) {
+        // Closing the listening socket refuses what comes next and resets what waits in its
+        // backlog; it listens on the same port again when asked.
+        if (refusing_ && listener_ >= 0) {
+            ::close(listener_);
+            listener_ = -1;
+        }
+        if (!refusing_ && listener_ < 0 && !listen()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        refused_ = listener_ < 0;
         if (cut_) {
             closeAll();
             cut_ = false;
         }
+        // A closed listener is left out of the poll by its negative descriptor.
         std::vector<pollfd> fds{{listener_, POLLIN, 0}};
         if (!stalled_)
             for (auto& p : pairs) {

@@ -1,7 +1,8 @@
 #pragma once
 // A loopback TCP forwarder between a client and a server, which a test can cut (both
 // sides closed) or stall (the sockets stay open but nothing passes any more, or nothing from
-// the client: what it says never reaches the server, as when it dies before it is sent).
+// the client: what it says never reaches the server, as when it dies before it is sent),
+// and have refuse new connections for a while (its port closed, as a host that is gone).
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -17,9 +18,13 @@ public:
     void cut();
     void stall();
     void stallFromClient();
+    // From its return on, new connections are refused (true) or forwarded again (false,
+    // on the same port; false when the port could not be had again within 10 s).
+    bool refuseNew(bool refuse);
 
 private:
     void run();
+    bool listen();
     int listener_ = -1;
     int port_ = -1;
     int targetPort_;
@@ -27,6 +32,8 @@ private:
     std::atomic<bool> cut_{false};
     std::atomic<bool> stalled_{false};
     std::atomic<bool> stalledFromClient_{false};
+    std::atomic<bool> refusing_{false};
+    std::atomic<bool> refused_{false};  // what the forwarding thread made of refusing_
     std::thread thread_;
 };
 
