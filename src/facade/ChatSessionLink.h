@@ -34,6 +34,9 @@ public:
     virtual bool connect() = 0;
     // Closes the chat stream (no reconnect follows).
     virtual void teardownStream() = 0;
+    // The student asked to reconnect: a new stream now. While the chat is tried again after a
+    // lost connection, or was online until now, a failed attempt is tried again as then.
+    virtual void reconnect() = 0;
     // The same as the application leaves the foreground (on the desktop the program's end):
     // the server is not waited for once it has everything sent, its answer not awaited.
     virtual void teardownStreamQuickly() = 0;

@@ -150,8 +150,8 @@ void PELXWebServiceHelper::showXMPPOfflineAlert() {
 void PELXWebServiceHelper::reconnect() {
     auto link = chatSessionLink();
     if (!link) return;
-    link->teardownStream();
-    if (umcid()) link->connect();
+    if (umcid()) link->reconnect();
+    else link->teardownStream();
 }
 
 // --- small helpers ----------------------------------------------------------------------

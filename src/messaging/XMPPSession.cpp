@@ -176,6 +176,19 @@ void XMPPSession::teardownStream() {
     teardownStream(false);
 }
 
+void XMPPSession::reconnect() {
+    // Asked for during a cut, or with the stream still up (a ping that timed out): should
+    // this attempt fail, the next come as after a lost connection.
+    const bool series = reconnect_.active() || connected_;
+    teardownStream(false);
+    if (!user()) {
+        reconnect_.stop();
+        return;
+    }
+    if (series) reconnect_.resume();
+    connect();
+}
+
 void XMPPSession::teardownStreamQuickly() {
     reconnect_.stop();
     teardownStream(true);

@@ -60,6 +60,7 @@ public:
     bool connect() override;
     void teardownStream() override;
     void teardownStreamQuickly() override;
+    void reconnect() override;
     void sendLogout() override;
     void getGroupList() override;
     void networkBecameReachable() override;

@@ -188,7 +188,7 @@ TEST_F(AppAlertsTest, ReconnectQuestionReconnectsAfterAPause) {
     drive::advance(0.29);
     EXPECT_TRUE(chat->calls.empty());
     drive::advance(0.01);
-    EXPECT_EQ(chat->calls, (std::vector<std::string>{"teardownStream", "connect"}));
+    EXPECT_EQ(chat->calls, (std::vector<std::string>{"reconnect"}));
 
     // Each call asks again; "取消" leaves the chat alone.
     chat->calls.clear();

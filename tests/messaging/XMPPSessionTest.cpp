@@ -380,9 +380,8 @@ TEST_F(ReconnectTest, TheNetworkComingBackTriesAtOnce) {
     }
 }
 
-// Leaving the foreground, a teardown, the logout, another student, or the reconnect question
-// answered (a teardown, then one attempt of its own): the series ends, and nothing is tried
-// any more, also when the network comes back.
+// Leaving the foreground, a teardown, the logout, another student: the series ends, and
+// nothing is tried any more, also when the network comes back.
 TEST_F(ReconnectTest, NothingIsTriedOnceTheChatIsEndedOnPurpose) {
     struct Case {
         const char* what;
@@ -404,7 +403,6 @@ TEST_F(ReconnectTest, NothingIsTriedOnceTheChatIsEndedOnPurpose) {
              session->setUser(facade->chatUser());
          },
          0},
-        {"the reconnect question answered", [&] { facade->reconnect(); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -425,6 +423,54 @@ TEST_F(ReconnectTest, NothingIsTriedOnceTheChatIsEndedOnPurpose) {
         }
         EXPECT_EQ(created->size(), before + c.attempts);
     }
+}
+
+// The reconnect question answered during a cut, or after a ping that timed out with the
+// stream still up: one attempt at once; should it fail, the next follow as after a lost
+// connection, until one connects. Asked before the chat was ever online, a failed attempt
+// is the last.
+TEST_F(ReconnectTest, TheReconnectQuestionAnsweredTriesAtOnceAndAFailureIsTriedAgain) {
+    const auto triedAgain = [&] {
+        const std::size_t before = created->size();
+        for (int i = 0; i < 300 && created->size() == before; ++i) {
+            clock->advance(1);
+            drain();
+        }
+        return created->size() > before;
+    };
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "during a cut" : "with the stream up");
+        online();
+        if (cut) {
+            ASSERT_GE(unreachableFor(100, Unreachable::Refused).attempts.size(), 4u);
+        }
+        std::size_t before = created->size();
+        facade->reconnect();
+        drain();
+        ASSERT_EQ(created->size(), before + 1);
+        EXPECT_TRUE(stream().connectCalled());
+        refuse();
+        EXPECT_TRUE(triedAgain());
+        refuse();
+        EXPECT_TRUE(triedAgain());
+        stream().acceptConnection();
+        drain();
+        EXPECT_TRUE(session->isXmppConnected());
+        before = created->size();
+        EXPECT_FALSE(triedAgain());
+        EXPECT_EQ(created->size(), before);
+        session->teardownStream();
+    }
+    // Never online: the question's attempt is the only one.
+    session->teardownStream();
+    ASSERT_TRUE(session->connect());
+    refuse();
+    const std::size_t before = created->size();
+    facade->reconnect();
+    drain();
+    ASSERT_EQ(created->size(), before + 1);
+    refuse();
+    EXPECT_FALSE(triedAgain());
 }
 
 TEST_F(XMPPSessionTest, TeardownIsSilentAndLeavesTheSessionNotConnected) {

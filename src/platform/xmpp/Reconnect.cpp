@@ -29,6 +29,15 @@ void Reconnect::connectionLost() {
     else waitThen(options_.minImmediateInterval - since, true);
 }
 
+void Reconnect::resume() {
+    timer_.cancel();
+    if (active_) return;
+    active_ = true;
+    failures_ = 0;
+    lastLine_.reset();
+    unsaid_ = 0;
+}
+
 void Reconnect::attemptFailed(const std::string& why) {
     if (!active_) return;
     ++failures_;

@@ -7,7 +7,8 @@
 // jitter so that many clients cut at once do not come back at once). Whenever the network
 // comes back while it waits, the next attempt goes at once. The series ends when an
 // attempt connects (the waits start over) or when the owner stops it (a teardown: leaving
-// the foreground, a logout, another student, a reconnect asked for by hand).
+// the foreground, a logout, another student). A reconnect asked for by hand is one attempt
+// at once, the series going on should it fail.
 //
 // The owner makes the attempts (a new stream each) and tells the module how each ends.
 // A failed attempt of a series is said in a line, the first at once, then one a minute at
@@ -43,6 +44,9 @@ public:
 
     // An established connection was lost: a series begins with an attempt at once.
     void connectionLost();
+    // A series goes on, or begins, with the attempt the owner makes now (one asked for by
+    // hand): its failure is followed by the next wait.
+    void resume();
     // The attempt under way ended without connecting: the next one after the next wait.
     void attemptFailed(const std::string& why);
     // An attempt was started (the series' own, or one asked for elsewhere): no other while

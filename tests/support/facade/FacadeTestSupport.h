@@ -84,6 +84,10 @@ public:
         calls.push_back("teardownStream");
         if (onCall) onCall("teardownStream");
     }
+    void reconnect() override {
+        calls.push_back("reconnect");
+        if (onCall) onCall("reconnect");
+    }
     void teardownStreamQuickly() override {
         calls.push_back("teardownStreamQuickly");
         if (onCall) onCall("teardownStreamQuickly");
