@@ -1,5 +1,7 @@
 #include "account/PelxLoginViewController.h"
 
+#include <utility>
+
 #include "account/AccountToast.h"
 
 #include "app/ProgressOverlay.h"
@@ -58,8 +60,12 @@ void PelxLoginViewController::viewDidLoad() {
 
     if (serviceHelper->loadUserData() &&
         serviceHelper->autologin() == std::string(PELXWebServiceHelper::kAutologinYes)) {
-        if (screenkit::online()) loginRequest();
-        else goToMainTab();  // the restored session serves offline
+        // The restored session serves offline, with its password or without it.
+        if (!screenkit::online()) goToMainTab();
+        else if (serviceHelper->loginpass()) loginRequest();
+        // Its password lost: a login without it would be refused, which ends the saved
+        // session. The form shows the account and asks for the password.
+        else askForPassword_ = true;
     }
 
     tableView_->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(
@@ -70,6 +76,10 @@ void PelxLoginViewController::viewDidAppear(bool animated) {
     ui::ViewController::viewDidAppear(animated);
     auto table = tableView_;
     ui::View::animateWithDuration(1.0, [table] { table->setContentInset({0, 0, 0, 0}); });
+    if (std::exchange(askForPassword_, false)) {
+        tableView_->layoutIfNeeded();  // the password's row made
+        if (passwordField_) passwordField_->becomeFirstResponder();
+    }
 }
 
 // Made anew whenever the table asks; the buttons' rows keep their reuse identifiers.

@@ -78,4 +78,5 @@ private:
     ui::ViewControllerPtr vctrMain_;
     std::shared_ptr<ui::NavigationController> navSelfInfo_;
     fnd::TimerToken loginTimer_;
+    bool askForPassword_ = false;  // a saved session without its password, online: once shown
 };

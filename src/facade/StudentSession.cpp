@@ -244,16 +244,16 @@ bool StudentSession::load() {
         }
         restored = s_.umcid.has_value();
         if (s_.loginpass) PasswordMasker::instance().remember(*s_.loginpass);
-        // The password's file damaged or removed: the rest of the session is whole. Logging in
-        // again without the password would be refused, and a refusal ends the saved session;
-        // the form shows the account instead and asks only for the password.
+        // The password's file damaged or removed: the rest of the session is whole, autologin
+        // too. It opens the tabs offline as ever; where a login is due, the login screen asks
+        // for the password (sent without one, the login would be refused, and a refusal ends
+        // the saved session).
         lostPassword = restored && !s_.loginpass;
-        if (lostPassword) s_.autologin = kAutologinNo;
         followStudent(student);
     }
     if (lostPassword)
         fnd::Log::line("loadUserData: no saved password in " + device::SecretStore::shared().path() +
-                       "; the login form shows the account and asks for it");
+                       "; the session opens offline, and a login asks for the password");
     return restored;
 }
 

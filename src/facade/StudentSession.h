@@ -96,7 +96,8 @@ public:
     std::string dataFilePath() const;
     void save();
     // True when the file named a user. Without its password (the secret store's file damaged
-    // or removed) the rest is restored, with autologin "NO": the form asks for the password.
+    // or removed) the rest is restored as saved, with loginpass unset: the login screen asks
+    // for the password before it logs in.
     bool load();
     // The session's file and the stored password go, on the disk when it returns.
     void removeSavedCopy();

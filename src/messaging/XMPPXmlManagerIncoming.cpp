@@ -224,15 +224,25 @@ XMPPXmlManager::Handled XMPPXmlManager::receiveShoolNotify(const Element& messag
     n.state = fnd::leadingInteger(json["state"]);
     n.type = fnd::leadingInteger(json["type"]);
     n.umcid = ownUmcid();
+    // The server sends a notice again until its receipt comes: one the student has (its id
+    // and kind) is answered again, and neither stored again nor announced as new. The look
+    // and the insert are one transaction on the store's queue: no copy comes between them.
+    bool stored = false;
+    const Written written = inOneTransaction([&](DBManager& db) {
+        if (db.hasSchoolNotify(n)) return true;
+        stored = db.insertSchoolNotifyTable(n);
+        return stored;
+    });
     // Unanswered, the server sends it again.
-    const Written written = inOneTransaction([&](DBManager& db) { return db.insertSchoolNotifyTable(n); });
     if (written != Written::Committed)
         return notStored(written == Written::Never, "a school notice from " + fnd::shownInLog(from));
-    if (auto session = XMPPSession::current())
-        if (auto holder = session->sessionHolder()) holder->schoolNoticeArrived();
-    postOnMain(notification::kReceiveSchoolNotify);
+    if (stored) {
+        if (auto session = XMPPSession::current())
+            if (auto holder = session->sessionHolder()) holder->schoolNoticeArrived();
+        postOnMain(notification::kReceiveSchoolNotify);
+    }
     sendSchoolReceipt(*n.conid);
-    return {Fate::Stored, true};
+    return {Fate::Stored, stored};
 }
 
 // ---------------------------------------------------------------- one-to-one

@@ -199,6 +199,9 @@ public:
     // --- school notifications ("T_SCHOOL_NOTIFY", "T_SCHOOL_REPLY") ---
     // false when the row was not written (the store closed, the statement failed).
     bool insertSchoolNotifyTable(const SchoolNotifyXMPP& notify);
+    // Whether the record's user has a row of its notification: the same conid and spno (no
+    // spno and an empty one are the same). Rows stored twice by an earlier version count.
+    bool hasSchoolNotify(const SchoolNotifyXMPP& notify);
     // Writes expire, multif, replycontent (when not empty) and state to the record's user's
     // rows with its spno and conid (a record without spno: those with its conid and no spno).
     void updateSchoolNotifyTable(const SchoolNotifyXMPP& notify);

@@ -20,6 +20,15 @@ bool DBManager::insertSchoolNotifyTable(const SchoolNotifyXMPP& n) {
     return insertRecord(StoreSchema::kSchoolNotify, n);
 }
 
+bool DBManager::hasSchoolNotify(const SchoolNotifyXMPP& n) {
+    // Through the id's index: the unary "+" keeps the planner off the student's, which would
+    // read all his notifications for every one that arrives.
+    return !rows("SELECT 1 FROM T_SCHOOL_NOTIFY WHERE conid = ? AND +umcid = ? AND coalesce(spno, '') = ? LIMIT 1",
+                 {storetable::columnValue(n, storetable::columnIndex<SchoolNotifyXMPP>("conid")), Value(n.umcid),
+                  Value(n.spno.value_or(""))})
+                .empty();
+}
+
 void DBManager::updateSchoolNotifyTable(const SchoolNotifyXMPP& n) {
     using storetable::columnIndex;
     std::string set;

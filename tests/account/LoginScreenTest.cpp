@@ -142,9 +142,11 @@ TEST_F(LoginScreenTest, WithoutAutologinTheFormShowsTheLastAccount) {
 }
 
 // The password's own file damaged or removed costs only the password: the saved session
-// stays, the form shows its account and asks for the password, and nothing is sent without
-// it (a refusal of no password would end the session). Online and offline alike.
-TEST_F(LoginScreenTest, ASessionWhosePasswordIsLostKeepsItsAccountAndAsksOnlyForThePassword) {
+// stays. Offline it opens the tabs, as the saved session does with its password (no login
+// is sent offline). Online, where the automatic login would send it, the form shows the
+// account and asks for the password (its field has the keyboard), and nothing is sent
+// without it (a refusal of no password would end the session).
+TEST_F(LoginScreenTest, ASessionWhosePasswordIsLostOpensOfflineAndAsksForItWhenALoginIsNeeded) {
     const std::string secrets = device::SecretStore::shared().path();
     struct Case {
         const char* name;
@@ -156,30 +158,49 @@ TEST_F(LoginScreenTest, ASessionWhosePasswordIsLostKeepsItsAccountAndAsksOnlyFor
         {"random bytes", testsupport::damagedLists().back().bytes, true},
         {"too deep", testsupport::nestedXmlList(200000), true},
         {"removed, offline", std::nullopt, false},
+        {"random bytes, offline", testsupport::damagedLists().back().bytes, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        savedSession("YES");
+    const auto losePassword = [&](const std::optional<std::string>& bytes) {
         fnd::FilesWrittenLater::shared().synchronize();
-        if (c.bytes) {
-            ASSERT_TRUE(fnd::writeFileAtomically(secrets, *c.bytes, 0600));
+        if (bytes) {
+            ASSERT_TRUE(fnd::writeFileAtomically(secrets, *bytes, 0600));
         } else {
             std::filesystem::remove(secrets);
         }
+    };
+    server.setDefault(Answer::ok(facadetest::loginAnswer("<bid>0</bid>"), facadetest::kSoap12Type));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        savedSession("YES");
+        losePassword(c.bytes);
         app->setIsNetConnected(c.online);
-        server.setDefault(Answer::ok(facadetest::loginAnswer("<bid>0</bid>"), facadetest::kSoap12Type));
         fnd::LogCapture log;
         show();
         EXPECT_TRUE(log.contains("loadUserData: no saved password in " + secrets)) << log.joined();
         EXPECT_EQ(requestsTo("loginverifystudent_V2"), 0u);
-        EXPECT_FALSE(tabsShown());
+        EXPECT_EQ(tabsShown(), !c.online);
         EXPECT_TRUE(alerts().empty());
         EXPECT_TRUE(sessionFileExists());
         EXPECT_EQ(login->usernameField()->text(), "20260001");
         EXPECT_EQ(login->passwordField()->text(), "");
+        EXPECT_EQ(login->passwordField()->isFirstResponder(), c.online);
     }
-    // The password typed again logs in and is kept again.
-    fillIn("20260001", "pw123456");
+
+    // Offline the tabs, then the next start online asks for the password; typed again, it
+    // logs in and is kept again.
+    savedSession("YES");
+    losePassword(std::nullopt);
+    app->setIsNetConnected(false);
+    show();
+    EXPECT_TRUE(tabsShown());
+    facade = PELXWebServiceHelper::alloc();
+    app->setIsNetConnected(true);
+    show();
+    EXPECT_FALSE(tabsShown());
+    EXPECT_EQ(requestsTo("loginverifystudent_V2"), 0u);
+    EXPECT_EQ(login->usernameField()->text(), "20260001");
+    EXPECT_TRUE(login->passwordField()->isFirstResponder());
+    ui::test::type(login->passwordField(), "pw123456");
     server.enqueueFor(kLoginPath, Answer::ok(facadetest::loginAnswer(kAnswer), facadetest::kSoap12Type));
     ui::test::tap(loginButton());
     ui::test::advance(0.1);

@@ -125,6 +125,73 @@ TEST_F(IncomingStanzaTest, SchoolNotificationIsStoredAnnouncedAndAnswered) {
     EXPECT_EQ(sentXml(), Events{"<message type=\"webreply\"><body>42</body></message>"});
 }
 
+// A school notice the student has (the same id and kind) is not stored again when the server
+// sends it again (it had no receipt, or lost it): it is answered again, and as it is nothing
+// new it is not announced, plays no sound and leaves the new-notice flag; the stored copy
+// keeps what the student did with it. The same id of another kind is another notice. Two
+// copies in one batch are stored once and both answered.
+TEST_F(IncomingStanzaTest, ASchoolNoticeSentAgainIsAnsweredAgainAndStoredOnce) {
+    const auto notice = [](const std::string& conid, const std::string& spno, const std::string& title) {
+        return "<message type='webchat' from='campus.test'><body>{\"conid\":\"" + conid + "\",\"spno\":\"" + spno +
+               "\",\"title\":\"" + title + "\",\"spname\":\"通知\"}</body></message>";
+    };
+    const auto receipt = [](const std::string& conid) {
+        return "<message type=\"webreply\"><body>" + conid + "</body></message>";
+    };
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& n : store().querySchoolNotify(1001))
+            out.push_back(std::to_string(*n.conid) + "/" + n.spno.value_or("") + " " + n.title.value_or(""));
+        return out;
+    };
+    deliver(notice("42", "202642", "停课通知"));
+    EXPECT_EQ(rec.events(), (Events{"ReceiveSchoolNotify", "sound:newmail.wav"}));
+    SchoolNotifyXMPP read;
+    read.conid = 42;
+    read.spno = "202642";
+    read.umcid = 1001;
+    read.state = 1;
+    store().updateSchoolNotifyTable(read);
+    facade->setNewSchoolMsg(0);
+    rec.clear();
+
+    deliver(notice("42", "202642", "停课通知（重发）"));
+    EXPECT_TRUE(rec.events().empty());
+    EXPECT_EQ(facade->newSchoolMsg(), 0u);
+    EXPECT_EQ(sentXml(), (Events{receipt("42"), receipt("42")}));
+    ASSERT_EQ(titles(), Events{"42/202642 停课通知"});
+    EXPECT_EQ(store().querySchoolNotify(1001)[0].state, 1);
+
+    // Another kind with the same id is new.
+    deliver(notice("42", "202643", "另一类"));
+    EXPECT_EQ(rec.events(), (Events{"ReceiveSchoolNotify", "sound:newmail.wav"}));
+    EXPECT_EQ(facade->newSchoolMsg(), 1u);
+
+    // In a batch: the known one, a new one twice.
+    rec.clear();
+    stream().clearSent();
+    const auto item = [](const std::string& xml) { return Value(fnd::ValueMap{{"stanza", Value(xml)}}); };
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.addChild(xmpp::Element("body", fnd::toJson(Value(fnd::ValueList{
+                                             item(notice("42", "202642", "a")),
+                                             item(notice("43", "202643", "新通知")),
+                                             item(notice("43", "202643", "新通知")),
+                                         }))));
+    XMPPXmlManager::receiveOfflineMessage2(batch);
+    drain();
+    EXPECT_EQ(titles(), (Events{"42/202642 停课通知", "42/202643 另一类", "43/202643 新通知"}));
+    EXPECT_EQ(sentXml(), (Events{receipt("42"), receipt("43"), receipt("43")}));
+    EXPECT_EQ(rec.events(), (Events{"ReceiveSchoolNotify"}));
+
+    // A batch of what the student has: nothing to announce.
+    rec.clear();
+    XMPPXmlManager::receiveOfflineMessage2(batch);
+    drain();
+    EXPECT_EQ(titles().size(), 3u);
+    EXPECT_TRUE(rec.events().empty());
+}
+
 // A one-to-one message is stored, answered and counted once; the same message again (the
 // server sends again what it had no receipt for), live or twice in a batch, is answered
 // again and changes nothing.

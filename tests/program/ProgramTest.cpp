@@ -294,6 +294,31 @@ TEST(ProgramFiles, AnyBytesInAFileOfOursAreSaidAndTheProgramGoesOnWithoutIt) {
     EXPECT_EQ(logins, lists.size());
 }
 
+// Without its password a saved session still opens the tabs offline, as it does with it: the
+// program started with no network at all (a network namespace of its own, holding only a
+// loopback that is down) shows the tab container with the chat's reconnect question, whose
+// tabs answer a tap, and sends nothing; the session stays for the next start.
+TEST(ProgramFiles, WithoutItsPasswordASavedSessionOpensTheTabsOffline) {
+    if (std::system("unshare --net true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no network namespace may be made here (unshare --net)";
+    testsupport::FakeHttpServer school;
+    school.setDefault(testsupport::Answer::withStatus(404));
+    const std::string dir = savedSession("offline-without-password", school);
+    std::filesystem::remove(dir + "/Library/secrets.plist");
+    writeFile(dir + "/steps.walk", "press 取消\ntab 4\n");
+    const Outcome r = runProgram(
+        "--config " + dir + "/settings.json --documents " + dir + " --walk " + dir + "/steps.walk --exit-after 60",
+        dir + "/err", "unshare --net ");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("loadUserData: no saved password in " + dir + "/Library/secrets.plist"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(school.requestCount(), 0u);
+    const auto session = fnd::readPropertyList(dir + "/data.plist");
+    ASSERT_TRUE(session);
+    EXPECT_EQ((*session)["autologin"], fnd::Value("YES"));
+    EXPECT_EQ((*session)["umcid"], fnd::Value(345.0));
+}
+
 // A defaults file the program may not open is said in a line, read as empty and kept aside
 // as a damaged one is, before the first change (the city the tabs find) replaces it.
 TEST(ProgramFiles, AnUnreadableDefaultsFileIsSaidAndKeptAside) {

@@ -172,6 +172,51 @@ TEST_F(NotifyNewsMarksTest, ANotificationWithoutSpnoIsUpdatedByItsId) {
     }
 }
 
+// A notification is the student's already when one of his rows has its id and kind (spno;
+// none and an empty one are the same): the same id of another kind, another id, or another
+// student's row is not it. Rows an earlier version stored twice, or with the id's digits as
+// text, count as well.
+TEST_F(NotifyNewsMarksTest, ANotificationIsKnownByTheStudentsRowWithItsIdAndKind) {
+    using Spno = std::optional<std::string>;
+    store.insertSchoolNotifyTable(notify("15", "3", 1));
+    store.insertSchoolNotifyTable(notify("15", "3", 1));  // an earlier version's second copy
+    auto withoutSpno = notify("16", "", 1);
+    withoutSpno.spno = std::nullopt;
+    store.insertSchoolNotifyTable(withoutSpno);
+    store.insertSchoolNotifyTable(notify("17", "", 1));
+    store.insertSchoolNotifyTable(notify("18", "3", 2));
+    store.sqliteExecute("INSERT INTO T_SCHOOL_NOTIFY (conid, umcid, spno) VALUES ('19', 1, '3')");
+    struct Case {
+        const char* name;
+        std::int64_t conid;
+        Spno spno;
+        std::int64_t umcid;
+        bool known;
+    };
+    const Case cases[] = {
+        {"same id and kind", 15, "3", 1, true},
+        {"same id, another kind", 15, "4", 1, false},
+        {"same id, no kind where the row has one", 15, std::nullopt, 1, false},
+        {"another id, same kind", 14, "3", 1, false},
+        {"another student's", 18, "3", 1, false},
+        {"the other student's own", 18, "3", 2, true},
+        {"no kind, stored as none", 16, std::nullopt, 1, true},
+        {"an empty kind, stored as none", 16, "", 1, true},
+        {"no kind, stored empty", 17, std::nullopt, 1, true},
+        {"a kind where the row has none", 16, "3", 1, false},
+        {"the id stored as text", 19, "3", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SchoolNotifyXMPP n;
+        n.conid = c.conid;
+        n.spno = c.spno;
+        n.umcid = c.umcid;
+        EXPECT_EQ(store.hasSchoolNotify(n), c.known);
+    }
+    EXPECT_EQ(store.selectFromTable("T_SCHOOL_NOTIFY").size(), 6u);  // looking changes nothing
+}
+
 // A list reads what its rows show and each row's place; an opened row is read whole from
 // that place, also when the same notification was stored twice with other texts.
 TEST_F(NotifyNewsMarksTest, AListedNotificationIsReadWholeFromItsRow) {

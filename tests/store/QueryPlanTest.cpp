@@ -84,6 +84,8 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         store.queryGroupMessageBydataId("12");
         store.queryHeadLineByMsgID("h12");
         store.hasHeadLineMsgFromTo("h11", 1003, 345);
+        store.hasSchoolNotify(withSpno);
+        store.hasSchoolNotify(withoutSpno);
         store.updategroupMsg({.groupid = 1, .msgid = "g12", .groupMsgState = 1});
         store.updategroupMsgReciveCount("12", "3");
         store.updateHeadLineMsg({.msgid = "h12", .umcid = 345, .headLineState = 1});
@@ -113,6 +115,10 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
     // A message looked up by its id is found by its id, not among a whole conversation's.
     const std::regex byMessageId("\\bWHERE msgid = ");
     const std::regex searchByMessageId("USING (COVERING )?INDEX \\w+ \\(msgid=\\?");
+    // A notification looked up by its id (an arriving one's duplicate check) is found by its
+    // id, not among all of the student's.
+    const std::regex byNoticeId("\\bWHERE conid = ");
+    const std::regex searchByNoticeId("USING (COVERING )?INDEX idx_school_notify_conid \\(conid=\\?");
     // "SCAN T_GROUP_MSG", also through an index ("SCAN T_GROUP_MSG USING INDEX ..."), in any SQLite's wording.
     const std::regex fullScan("^SCAN (TABLE )?(T_GROUP_MSG|T_HEADLINE_MSG|T_SCHOOL_NOTIFY)\\b");
     int checked = 0;
@@ -124,6 +130,9 @@ TEST_F(QueryPlanTest, MessageAndNotificationLookupsNeverScanTheirTable) {
         for (const auto& line : lines) EXPECT_FALSE(std::regex_search(line, fullScan)) << line << "\n  in: " << sql;
         if (std::regex_search(sql, byMessageId)) {
             EXPECT_TRUE(std::regex_search(lines.front(), searchByMessageId)) << lines.front() << "\n  in: " << sql;
+        }
+        if (std::regex_search(sql, byNoticeId)) {
+            EXPECT_TRUE(std::regex_search(lines.front(), searchByNoticeId)) << lines.front() << "\n  in: " << sql;
         }
     }
     EXPECT_GE(checked, 20);  // every call above reached the table

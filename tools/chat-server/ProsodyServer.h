@@ -27,7 +27,8 @@ public:
         // whole chat side (the local school).
         bool harnessComponent = false;
         // Every client that comes online gets one "webchat" message from the server per
-        // body, in this order (school notifications).
+        // body, in this order (school notifications), until its user's receipt ("webreply"
+        // with the body's "conid") has come back: a later login gets those still unanswered.
         std::vector<std::string> schoolNotices;
         // The one name the server's certificate is issued for; empty: the domain and the
         // group domain.

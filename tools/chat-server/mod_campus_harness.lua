@@ -7,6 +7,9 @@
 --
 -- With campus_school_notices set, every client that comes online gets each of those texts
 -- once, in order, as the body of a "webchat" message from the server: school notifications.
+-- As a school's server, it sends a notice to a user until that user's receipt ("webreply"
+-- with the notice's "conid") has come back: the next login gets only those still unanswered.
+-- The receipts are kept while the server runs.
 --
 -- The harness client may also play a hostile server: its message of type "campus-raw" to a
 -- user writes the bytes of the file its body names to every session of that user, as they
@@ -24,11 +27,30 @@
 -- and answers every request to enable it with <failed/>, as one that cannot keep what it
 -- sent.
 local st = require "util.stanza";
+local json = require "util.json";
 local jid_bare = require "util.jid".bare;
 local harness = module:get_option_string("campus_harness_jid");
 local notices = module:get_option_array("campus_school_notices", {});
 local keep_offline = module:get_option_boolean("campus_keep_offline", false);
 local refuse_sm = module:get_option_boolean("campus_refuse_stream_management", false);
+
+-- A notice's id as a receipt names it: a whole number's digits ("0042" and 42 are "42").
+local function notice_id(value)
+	if value == nil then return nil; end
+	local n = tonumber(value);
+	if n and n == math.floor(n) and math.abs(n) < 2^53 then return string.format("%d", n); end
+	return tostring(value);
+end
+
+-- Each notice's id; none for one that names none (sent at every login).
+local notice_ids = {};
+for i, notice in ipairs(notices) do
+	local decoded = json.decode(notice);
+	notice_ids[i] = type(decoded) == "table" and notice_id(decoded.conid) or nil;
+end
+
+-- The ids each user has answered, by user name.
+local answered = {};
 
 module:hook("pre-message/bare", function(event)
 	local origin, stanza = event.origin, event.stanza;
@@ -37,6 +59,13 @@ module:hook("pre-message/bare", function(event)
 	if harness and origin.full_jid == harness then return; end
 	module:log("info", "campus: %s from %s: %s", stanza.attr.type or "normal",
 		origin.full_jid or "?", stanza:get_child_text("body") or "");
+	if stanza.attr.type == "webreply" and origin.username then
+		local id = notice_id(stanza:get_child_text("body"));
+		if id then
+			answered[origin.username] = answered[origin.username] or {};
+			answered[origin.username][id] = true;
+		end
+	end
 	if harness then
 		stanza.attr.to = harness;
 		module:send(stanza, origin);
@@ -69,11 +98,18 @@ if #notices > 0 then
 	module:hook("presence/initial", function(event)
 		local origin = event.origin;
 		if origin.type ~= "c2s" or origin.full_jid == harness then return; end
+		local done = answered[origin.username] or {};
+		local sent = 0;
 		for i, notice in ipairs(notices) do
-			module:send(st.message({ type = "webchat", from = module.host, to = origin.full_jid,
-				id = "notice-" .. origin.username .. "-" .. i }):tag("body"):text(notice):up());
+			local id = notice_ids[i];
+			if not (id and done[id]) then
+				module:send(st.message({ type = "webchat", from = module.host, to = origin.full_jid,
+					id = "notice-" .. origin.username .. "-" .. i }):tag("body"):text(notice):up());
+				sent = sent + 1;
+			end
 		end
-		module:log("info", "campus: %d school notices sent to %s", #notices, origin.full_jid);
+		module:log("info", "campus: %d school notices sent to %s (%d answered before)", sent, origin.full_jid,
+			#notices - sent);
 	end);
 end
 

@@ -29,7 +29,7 @@ struct SampleData {
     std::string loginname, password;         // the one student who may log in
     Row login;                               // the login answer's fields ("bname" is set by the server)
     std::string chatPassword;                // every chat account's password
-    std::vector<std::string> schoolNotices;  // "webchat" bodies sent after the chat login
+    std::vector<std::string> schoolNotices;  // "webchat" bodies sent after the chat login, until answered
     // The codes the teacher shows in class, which the student types to check in.
     std::string rollCallCode, lectureCode, quizCode;
     // The version check's answer: newest version, message, forced ("True"); as here, three

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
                   << data.quizCode << "\n";
         if (chatServer)
             std::cout << "chat server:   127.0.0.1:" << chatServer->c2sPort() << " (domain " << chatServer->domain()
-                      << "; the school notifications after each chat login)\n";
+                      << "; the school notifications after a chat login, until answered)\n";
         if (!settingsPath.empty()) std::cout << "settings:      " << settingsPath << "\n";
         if (classmateSchool)
             std::cout << "classmate:     " << classmate.loginname << " / " << classmate.password << " (李四, at "

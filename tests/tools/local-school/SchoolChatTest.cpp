@@ -1,7 +1,7 @@
 // The school's side of the chat on the local chat server: the group list, what waits after
-// the chat login (once), the rooms' history windows, a room message numbered and echoed,
-// joins and member lists, and the time a one-to-one message was sent. A student's stream
-// talks to it through a real Prosody.
+// the chat login (once), the school notices (until each is answered), the rooms' history windows, a room message
+// numbered and echoed, joins and member lists, and the time a one-to-one message was sent. A student's stream talks to
+// it through a real Prosody.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -173,6 +173,66 @@ TEST_F(SchoolChatTest, OneToOneMessagesCarryTheTimeTheyWereSentAlsoWhenKeptForLa
         EXPECT_GE(*when, before);
         EXPECT_LE(*when, after);
     }
+}
+
+// The school notices come at each login until the student's receipt ("webreply" with the
+// notice's id) comes back, as a school's server keeps what it sent until it is answered:
+// all of them at the first login, the one left unanswered at the next, none once it is
+// answered too. A student's receipts are his own: a classmate still gets every notice.
+TEST_F(SchoolChatTest, NoticesComeAtEachLoginUntilTheStudentsReceiptComesBack) {
+    std::vector<std::string> all;
+    for (const auto& body : data.schoolNotices)
+        all.push_back(nlohmann::json::parse(body).at("conid").get<std::string>());
+    ASSERT_GE(all.size(), 2u);
+    // The ids of the notices that came after the login: they come before the answer to
+    // anything asked after it.
+    const auto noticesAfterLogin = [&](xmpp::testing::RecordingDelegate& to, xmpp::Stream& s) {
+        const int lists = to.count("message:expansion6");
+        s.send(toless("expansion6"));
+        EXPECT_TRUE(xmpp::testing::waitFor([&] { return to.count("message:expansion6") > lists; }, 10))
+            << server->log();
+        std::vector<std::string> ids;
+        for (const auto& m : to.stanzas())
+            if (m.attributeValue("type") == "webchat")
+                ids.push_back(nlohmann::json::parse(m.childText("body").value_or("{}")).at("conid").get<std::string>());
+        return ids;
+    };
+    const auto answer = [&](const std::string& conid) {
+        xmpp::Element receipt = toless("webreply");
+        receipt.addChild(xmpp::Element("body", conid));
+        stream->send(receipt);
+    };
+    const auto receiptsHeard = [&] {
+        const std::string log = server->log(), line = "campus: webreply from " + data.umcid() + "@";
+        int n = 0;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    };
+    const auto loginAgain = [&] {
+        stream->teardown();
+        rec.clear();
+        stream = online(data.umcid(), rec);
+    };
+
+    EXPECT_EQ(noticesAfterLogin(rec, *stream), all);
+    // Every one answered but the last, one of them twice.
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) answer(all[i]);
+    answer(all[0]);
+    ASSERT_TRUE(xmpp::testing::waitFor([&] { return receiptsHeard() == static_cast<int>(all.size()); }, 10))
+        << server->log();
+    ASSERT_NO_FATAL_FAILURE(loginAgain());
+    EXPECT_EQ(noticesAfterLogin(rec, *stream), std::vector<std::string>{all.back()});
+
+    answer(all.back());
+    ASSERT_TRUE(xmpp::testing::waitFor([&] { return receiptsHeard() == static_cast<int>(all.size()) + 1; }, 10))
+        << server->log();
+    ASSERT_NO_FATAL_FAILURE(loginAgain());
+    EXPECT_EQ(noticesAfterLogin(rec, *stream), std::vector<std::string>{});
+
+    xmpp::testing::RecordingDelegate his;
+    const auto classmate = online("346", his);
+    EXPECT_EQ(noticesAfterLogin(his, *classmate), all);
+    classmate->teardown();
 }
 
 }  // namespace
