@@ -148,6 +148,16 @@ std::vector<StanzaGuard::Piece> StanzaGuard::feed(std::string_view bytes) {
     return out;
 }
 
+std::optional<std::string> StanzaGuard::stanzaFault(std::string_view text, StanzaLimits limits) {
+    StanzaGuard guard(limits);
+    guard.feed("<stream:stream xmlns:stream='http://etherx.jabber.org/streams'>");
+    for (const Piece& piece : guard.feed(text))
+        if (piece.refused) return piece.refused->reason;
+    if (guard.fault_) return guard.fault_->what.empty() ? std::string("not well-formed") : guard.fault_->what;
+    if (guard.stanzasEnded_ != 1 || !guard.betweenStanzas() || guard.state_ != State::Text) return "not one element";
+    return std::nullopt;
+}
+
 void StanzaGuard::restart() {
     const std::uint64_t ended = stanzasEnded_;
     *this = StanzaGuard(limits_);

@@ -85,6 +85,11 @@ public:
 
     static constexpr std::size_t kKeptAddress = 256;
 
+    // Why `text` is no stanza the stream would hand on whole (a stanza's text from a batch:
+    // libxml2, which builds it, spends time in the square of an element's attributes), or
+    // nullopt. `limits` bound it as they bound the stream's stanzas.
+    static std::optional<std::string> stanzaFault(std::string_view text, StanzaLimits limits);
+
 private:
     enum class Phase { Prolog, Body, After };
     // What the bytes being read belong to.

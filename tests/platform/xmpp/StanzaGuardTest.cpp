@@ -439,6 +439,24 @@ TEST(StanzaGuard, ARefusedStanzaIsKeptFromTheParserAndTheStreamGoesOn) {
     EXPECT_EQ(gloox.tags.size(), 2u);
 }
 
+// A stanza's text on its own (a message of a batch) is read as the stream reads a stanza.
+TEST(StanzaGuard, AStanzasTextIsReadAsTheStreamReadsItsStanzas) {
+    const StanzaLimits limits;
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"<message type='chat'><body>a &amp; b</body></message>", std::nullopt},
+        {" <message/>\n", std::nullopt},
+        {withAttributes(65, 0), "an element with more than 64 attributes"},
+        {"<message>" + nested(70) + "</message>", "nested deeper than 64 elements"},
+        {"<message><body>\xFF</body></message>", "its text is not well-formed UTF-8 or holds a control character"},
+        {"<message><!-- x --></message>", "a comment"},
+        {"<message></body>", "not well-formed"},
+        {"<message/><message/>", "not one element"},
+        {"<message>", "not one element"},
+        {"", "not one element"},
+    };
+    for (const auto& [text, fault] : cases) EXPECT_EQ(StanzaGuard::stanzaFault(text, limits), fault) << text;
+}
+
 // gloox's tree would drop a text or value holding a byte XML never allows (a control
 // character, C0, C1, F5 to FF), and a name holding one would end the stream. Through the
 // guard, every byte value in a value, a text or a name, in one read or byte by byte, gives a
