@@ -35,6 +35,8 @@ Element fromTag(const gloox::Tag& tag) {
     // Namespace declarations come first, as Element::parse lists them. The guard lets no
     // name twice through, so none is looked for.
     Element e(qualified(tag.prefix(), tag.name()));
+    const auto& children = tag.children();
+    e.children().reserve(children.size());
     for (bool declarations : {true, false}) {
         for (const gloox::Tag::Attribute* a : tag.attributes()) {
             const std::string name = qualified(a->prefix(), a->name());
@@ -43,7 +45,7 @@ Element fromTag(const gloox::Tag& tag) {
         }
     }
     e.setText(tag.cdata());
-    for (const gloox::Tag* child : tag.children()) e.addChild(fromTag(*child));
+    for (const gloox::Tag* child : children) e.addChild(fromTag(*child));
     return e;
 }
 
