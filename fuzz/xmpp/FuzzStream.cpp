@@ -1,8 +1,8 @@
 // The bytes a chat server sends, read as the chat stream reads them: through the stanza
-// guard, and what it lets pass, its bytes gloox would drop marked, through gloox's parser
-// into elements, the stream going on after an element the guard refuses. No crash, no tree
-// the guard lets through is nested deeper than its bound, and what it holds stays within
-// its bounds.
+// guard, and what it lets pass through gloox's parser into elements, the stream going on
+// after an element the guard refuses. No crash, no tree the guard lets through is nested
+// deeper or has more attributes on an element than its bounds, and what it holds stays
+// within its bounds.
 //
 // Input: the first byte sets how many bytes each read brings (1 to 256), the rest is the
 // stream.
@@ -23,22 +23,26 @@
 
 namespace {
 
-int depthOf(const gloox::Tag& root) {
-    int deepest = 0;
+// Whether the tree stays within the guard's bounds: depth, and attributes of each element
+// (namespace declarations with them).
+bool withinBounds(const gloox::Tag& root) {
+    const xmpp::StanzaLimits limits;
     std::vector<std::pair<const gloox::Tag*, int>> open{{&root, 1}};
     while (!open.empty()) {
         const auto [tag, depth] = open.back();
         open.pop_back();
-        if (depth > deepest) deepest = depth;
+        if (depth > limits.maxDepth) return false;
+        if (tag->attributes().size() > static_cast<std::size_t>(limits.maxAttributes + limits.maxNamespaces))
+            return false;
         for (const gloox::Tag* child : tag->children()) open.emplace_back(child, depth + 1);
     }
-    return deepest;
+    return true;
 }
 
 struct Elements : gloox::TagHandler {
     void handleTag(gloox::Tag* tag) override {
         if (!tag) return;  // the stream's end
-        if (depthOf(*tag) > xmpp::StanzaLimits{}.maxDepth) std::abort();
+        if (!withinBounds(*tag)) std::abort();
         // The stream refuses a stanza whose text is not UTF-8 before making an element of it.
         if (xmpp::detail::wellFormedUtf8(*tag)) (void)xmpp::detail::fromTag(*tag);
     }
@@ -55,11 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     xmpp::StanzaGuard guard;
     for (std::size_t at = 0; at < stream.size(); at += read) {
         for (xmpp::StanzaGuard::Piece& piece : guard.feed(std::string_view(stream).substr(at, read))) {
-            if (piece.refused) continue;  // kept from the parser; the stream goes on
-            std::string bytes = std::move(piece.bytes);
-            if (auto marked = xmpp::detail::markDroppedBytes(bytes)) bytes = *marked;
-            if (parser.feed(bytes) >= 0) return 0;  // the stream ends on a parse error
+            if (piece.refused) continue;                  // kept from the parser; the stream goes on
+            if (parser.feed(piece.bytes) >= 0) return 0;  // the stream ends on a parse error
         }
+        if (guard.fault()) return 0;  // the stream ends
         // What it holds of an element stays within the bounds.
         if (guard.held() > xmpp::StanzaLimits{}.maxBatchBytes) std::abort();
     }

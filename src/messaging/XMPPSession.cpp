@@ -51,7 +51,7 @@ bool showsItsBody(const xmpp::Element& message) {
 // Every text in it as its length ("[N characters]"), the markup as it is.
 xmpp::Element textsAsLengths(const xmpp::Element& element) {
     xmpp::Element out(element.name());
-    for (const auto& [name, value] : element.attributes()) out.setAttribute(name, value);
+    for (const auto& [name, value] : element.attributes()) out.addAttribute(name, value);
     if (!element.text().empty()) out.setText(fnd::charactersMark(element.text()));
     for (const xmpp::Element& child : element.children()) out.addChild(textsAsLengths(child));
     return out;
@@ -63,7 +63,7 @@ xmpp::Element textsAsLengths(const xmpp::Element& element) {
 std::string consoleLine(const xmpp::Element& message) {
     const bool data = showsItsBody(message);
     xmpp::Element shown(message.name());
-    for (const auto& [name, value] : message.attributes()) shown.setAttribute(name, value);
+    for (const auto& [name, value] : message.attributes()) shown.addAttribute(name, value);
     if (!message.text().empty()) shown.setText(fnd::charactersMark(message.text()));
     for (const xmpp::Element& child : message.children())
         shown.addChild(data && child.name() == "body" ? child : textsAsLengths(child));

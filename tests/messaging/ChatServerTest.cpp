@@ -534,6 +534,61 @@ TEST_F(ChatServerTest, NothingOfATextInACdataSectionReachesTheLogWhenTheStreamBr
     }
 }
 
+// What a stream may not hold, between two messages: a comment, a processing instruction
+// (between stanzas or inside one), a bare '&'. The message before it is stored; the stream
+// ends with one line telling where and why, never a byte of it. The session connects again
+// at once, and what comes then is stored (the first case: later ones would wait for the
+// interval between reconnections, and are connected anew).
+TEST_F(ChatServerTest, WhatAStreamMayNotHoldEndsItWithALineAndTheChatComesBack) {
+    const std::string from = " from='2002@" + server->domain() + "/r'";
+    const auto chat = [&](const std::string& id, const std::string& body) {
+        return "<message type='chat'" + from + to() + " id='" + id + "'><subject>王五/" + id + "</subject><body>" +
+               body + "</body></message>";
+    };
+    struct Case {
+        const char* id;
+        std::string bytes;
+        const char* told;
+    } cases[] = {
+        {"C", "<!-- swordfish -->", "parse error (a comment)"},
+        {"I", "<message><!-- swordfish --></message>", "parse error (a comment)"},
+        {"P", "<?swordfish?>", "parse error (a processing instruction)"},
+        {"A", "<message><body>swordfish & hunter2</body></message>", "parse error"},
+    };
+    DBManager& store = *DBManager::sharedInstance();
+    const auto stored = [&](const std::string& id) { return !store.queryHeadLineByMsgID(id).empty(); };
+    const std::string kTold = "unreadable data from the server at byte";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string id = c.id;
+        session->teardownStream();
+        ASSERT_TRUE(online());
+        fnd::LogCapture log;
+        school.clear();
+        sendRaw(chat(id + "1", "一") + c.bytes + chat(id + "2", "二"));
+        ASSERT_TRUE(waitFor([&] { return stored(id + "1") && linesContaining(log, kTold) > 0; }))
+            << log.joined().substr(0, 4000);
+        if (&c == &cases[0]) {
+            // Connected again, and asking for what waited: the chat is not deaf.
+            ASSERT_TRUE(waitFor([&] { return school.has("message:expansion5"); })) << log.joined().substr(0, 4000);
+            ASSERT_TRUE(waitFor([&] { return session->isXmppConnected(); }));
+            sendRaw(chat(id + "3", "三"));
+            ASSERT_TRUE(waitFor([&] { return stored(id + "3"); })) << log.joined().substr(0, 4000);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !session->isXmppConnected(); }));
+        }
+        EXPECT_FALSE(stored(id + "2"));
+        std::vector<std::string> told;
+        for (const auto& line : log.lines())
+            if (line.find(kTold) != std::string::npos) told.push_back(line);
+        ASSERT_EQ(told.size(), 1u) << log.joined().substr(0, 4000);
+        EXPECT_TRUE(fnd::regexMatches("xmpp: unreadable data from the server at byte [0-9]+ of [0-9]+: .*", told[0]));
+        EXPECT_TRUE(told[0].ends_with(std::string(": ") + c.told)) << told[0];
+        for (const char* words : {"swordfish", "hunter2"})
+            EXPECT_EQ(log.joined().find(words), std::string::npos) << words << " in " << log.joined().substr(0, 4000);
+    }
+}
+
 // Stanzas that name someone they are not, over the wire: each is dropped with one line and
 // stores nothing; the same kinds from where they belong are stored.
 TEST_F(ChatServerTest, ForgedSendersAreDroppedOneLineEach) {
@@ -1001,7 +1056,8 @@ protected:
 };
 
 // A classmate leaves three messages for a student who is away, the middle one past the
-// stream's bounds (an extension nested 70 deep, or one over the size cap). At the login it
+// stream's bounds (an extension nested 70 deep, one over the size cap, an extension with
+// 65 attributes). At the login it
 // is refused alone, with a line naming its sender and why, and counted as handled; the one
 // before it and the one after it are stored. At the next start it does not come again.
 TEST_F(SchoolServerTest, AMessagePastTheBoundsIsRefusedAloneAndComesNoMore) {
@@ -1009,6 +1065,9 @@ TEST_F(SchoolServerTest, AMessagePastTheBoundsIsRefusedAloneAndComesNoMore) {
     for (int i = 0; i < 70; ++i) deep += "<a>";
     for (int i = 0; i < 70; ++i) deep += "</a>";
     deep += "</x>";
+    std::string wide = "<x xmlns='urn:campus:test'";
+    for (int i = 0; i < 65; ++i) wide += " a" + std::to_string(i) + "='v'";
+    wide += "/>";
     struct Case {
         const char* prefix;
         std::string inside;
@@ -1016,6 +1075,7 @@ TEST_F(SchoolServerTest, AMessagePastTheBoundsIsRefusedAloneAndComesNoMore) {
     } cases[] = {
         {"pzn", "<body>二</body>" + deep, "nested deeper than 64 elements"},
         {"big", "<body>" + std::string((1 << 20) + 1000, 'x') + "</body>", "larger than 1 MiB"},
+        {"wid", "<body>二</body>" + wide, "an element with more than 64 attributes"},
     };
     const std::string refused = "xmpp: refused a message from 2002@" + server->domain() + "/pc: ";
     for (const Case& c : cases) {

@@ -915,6 +915,35 @@ TEST_F(IncomingStanzaTest, OfflineAndHistoryBatchesSkipWhatDoesNotParse) {
     EXPECT_EQ(rec.events(), (Events{"ReceiveGroupMsg", "expansion7Message"}));
 }
 
+// A message of a batch is held to the bounds of the stream's own stanzas before an element
+// is built from it (libxml2 spends time in the square of an element's attributes): one with
+// an extension of 65 attributes, one with 17 namespace declarations, one nested 70 deep are
+// each counted as unreadable; those around them are stored.
+TEST_F(IncomingStanzaTest, AMessageOfABatchPastTheStreamsBoundsIsNotRead) {
+    const auto chat = [](const std::string& id, const std::string& inside) {
+        return fnd::Value(
+            fnd::ValueMap{{"stanza", fnd::Value("<message type='chat' id='" + id +
+                                                "' from='2002@campus.test' to='1001@campus.test'>" + "<subject>王五/" +
+                                                id + "</subject><body>a</body>" + inside + "</message>")}});
+    };
+    std::string wide = "<x", declared = "<x", deep;
+    for (int i = 0; i < 65; ++i) wide += " a" + std::to_string(i) + "='v'";
+    for (int i = 0; i < 17; ++i) declared += " xmlns:p" + std::to_string(i) + "='urn:" + std::to_string(i) + "'";
+    for (int i = 0; i < 70; ++i) deep = "<d>" + deep + "</d>";
+    const fnd::ValueList items = {chat("K1", ""), chat("K2", wide + "/>"), chat("K3", declared + "/>"),
+                                  chat("K4", deep), chat("K5", "")};
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
+    fnd::LogCapture log;
+    XMPPXmlManager::receiveOfflineMessage2(batch);
+    drain();
+    for (const char* id : {"K1", "K5"}) EXPECT_EQ(store().queryHeadLineByMsgID(id).size(), 1u) << id;
+    for (const char* id : {"K2", "K3", "K4"}) EXPECT_TRUE(store().queryHeadLineByMsgID(id).empty()) << id;
+    EXPECT_NE(log.joined().find("of the batch's 5 messages, 3 could not be read"), std::string::npos)
+        << log.joined().substr(0, 4000);
+}
+
 // A batch of many messages is stored a step at a time, each step in one transaction with
 // its receipts sent after it, and the main loop turns between steps: a timer that comes due
 // meanwhile fires before the batch is done, and a message arriving meanwhile waits for the

@@ -34,6 +34,11 @@ Element& Element::setAttribute(std::string name, std::string value) {
     return *this;
 }
 
+Element& Element::addAttribute(std::string name, std::string value) {
+    attributes_.emplace_back(std::move(name), std::move(value));
+    return *this;
+}
+
 Element& Element::setText(std::string text) {
     text_ = std::move(text);
     return *this;
@@ -120,11 +125,11 @@ Element convert(xmlNodePtr node) {
     Element e(qualified(node->ns, node->name));
     for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
         std::string key = ns->prefix ? "xmlns:" + std::string(reinterpret_cast<const char*>(ns->prefix)) : "xmlns";
-        e.setAttribute(std::move(key), ns->href ? reinterpret_cast<const char*>(ns->href) : "");
+        e.addAttribute(std::move(key), ns->href ? reinterpret_cast<const char*>(ns->href) : "");
     }
     for (xmlAttrPtr a = node->properties; a; a = a->next) {
         std::unique_ptr<xmlChar, void (*)(void*)> value(xmlNodeListGetString(node->doc, a->children, 1), xmlFree);
-        e.setAttribute(qualified(a->ns, a->name), value ? reinterpret_cast<const char*>(value.get()) : "");
+        e.addAttribute(qualified(a->ns, a->name), value ? reinterpret_cast<const char*>(value.get()) : "");
     }
     std::string text;
     for (xmlNodePtr c = node->children; c; c = c->next) {

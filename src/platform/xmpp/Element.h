@@ -34,6 +34,9 @@ public:
     std::string attributeValue(std::string_view name) const;
     // Replaces the value in place, or appends a new attribute.
     Element& setAttribute(std::string name, std::string value);
+    // Appends an attribute without looking for one of that name first, for a parser's,
+    // which are unique already: an element of many attributes is built in linear time.
+    Element& addAttribute(std::string name, std::string value);
     // The element's own "xmlns" attribute (the empty text when none is declared on it).
     std::string xmlns() const { return attributeValue("xmlns"); }
 

@@ -6,11 +6,11 @@
 // as a raw element before gloox sees it; the rest goes on to gloox (roster, disco, SASL,
 // resource binding) and is also reported raw.
 //
-// Before gloox's parser sees a byte, the stanza guard reads it: a stanza nested too deeply
-// (the parser and the tag tree recurse per level) or too large (the parser keeps it all)
-// never reaches the parser; it is refused alone, counted as handled, and the stream goes
-// on. A byte gloox's tree would drop without a word is made one that shows
-// (markDroppedBytes), so its stanza is refused like any that is not UTF-8.
+// Before gloox's parser sees a byte, the stanza guard reads it as XML: gloox gets only
+// well-formed stanzas, whole. A stanza past the guard's bounds (nested too deeply, too
+// large, too many attributes, text that is not UTF-8, ...) never reaches the parser; it is
+// refused alone, counted as handled, and the stream goes on. Bytes a stream may not hold
+// (not XML, a comment, a processing instruction, ...) end the stream as a parse error does.
 #include <gloox/client.h>
 #include <gloox/connectionlistener.h>
 #include <gloox/connectiontcpclient.h>
@@ -61,7 +61,6 @@ namespace xmpp {
 namespace {
 
 using detail::fromTag;
-using detail::markDroppedBytes;
 using detail::toTag;
 using detail::wellFormedUtf8;
 
@@ -213,6 +212,13 @@ public:
     void handleDecryptedData(const gloox::TLSBase* base, const std::string& data) override;
     // Text as it is, past gloox's stanza handling (the stream's closing tag).
     void sendRaw(const std::string& xml) { send(xml); }
+    // The server's bytes broke the stream: it is told why, and the stream ends as on the
+    // parser's own error.
+    void breakOff(bool restricted) {
+        send(std::string("<stream:error><") + (restricted ? "restricted-xml" : "not-well-formed") +
+             " xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>");
+        gloox::ClientBase::disconnect(gloox::ConnParseError);
+    }
 
 private:
     GlooxStream& owner_;
@@ -393,6 +399,8 @@ public:
         }
         const std::string& name = tag->name();
         const std::string ns = tag->xmlns();
+        // A new stream follows these on the same connection (after TLS, after the login).
+        if ((name == "proceed" && ns == kNamespaceTls) || (name == "success" && ns == kNamespaceSasl)) guard_.restart();
         if (ns == kNamespaceStreamManagement) {
             streamManagement(c, *tag);
             return;
@@ -461,18 +469,21 @@ public:
 
     // Bytes read from the server (I/O thread), through the guard: what may be parsed goes to
     // `parse` in order; an element past its limits is refused alone, in its place, and the
-    // stream goes on.
+    // stream goes on. Bytes the stream may not hold end it after what came before them, told
+    // by their place and why, never by a byte of them.
     void admit(CampusClient& c, const std::string& data, const std::function<void(const std::string&)>& parse) {
         for (const StanzaGuard::Piece& piece : guard_.feed(data)) {
             // A parse error ended the connection: nothing after it is read.
             if (c.state() == gloox::StateDisconnected) return;
-            if (piece.refused) {
-                refused(*piece.refused);
-                continue;
-            }
-            const auto marked = markDroppedBytes(piece.bytes);
-            parse(marked ? *marked : piece.bytes);
+            if (piece.refused) refused(*piece.refused);
+            else parse(piece.bytes);
         }
+        const auto& fault = guard_.fault();
+        if (!fault || c.state() == gloox::StateDisconnected) return;
+        fnd::Log::line("xmpp: unreadable data from the server at byte " + std::to_string(fault->at) + " of " +
+                       std::to_string(fault->of) + ": parse error" +
+                       (fault->what.empty() ? std::string() : " (" + fault->what + ")"));
+        c.breakOff(fault->restricted);
     }
 
 private:

@@ -9,10 +9,6 @@ namespace xmpp::detail {
 
 namespace {
 
-bool droppedByGloox(unsigned char c) {
-    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xC0 || c == 0xC1 || c >= 0xF5;
-}
-
 std::string qualified(const std::string& prefix, const std::string& name) {
     return prefix.empty() ? name : prefix + ":" + name;
 }
@@ -33,35 +29,23 @@ bool wellFormedUtf8(const gloox::Tag& root) {
     return true;
 }
 
-std::optional<std::string> markDroppedBytes(std::string_view bytes) {
-    const auto first = std::find_if(bytes.begin(), bytes.end(), [](char c) { return droppedByGloox(c); });
-    if (first == bytes.end()) return std::nullopt;
-    // An encoded surrogate: its first byte is no continuation an earlier byte could take,
-    // and no UTF-8 holds the whole, whatever stands around it.
-    constexpr std::string_view kNeverUtf8 = "\xED\xA0\x80";
-    std::string out(bytes.begin(), first);
-    out.reserve(bytes.size() + 2 * kNeverUtf8.size());
-    for (auto it = first; it != bytes.end(); ++it) {
-        if (droppedByGloox(*it)) out += kNeverUtf8;
-        else out += *it;
-    }
-    return out;
-}
-
 Element fromTag(const gloox::Tag& tag) {
     // Taken from gloox's tree as it is (its texts already decoded): written out for another
     // parser, a text of more than 10 MB (an offline batch) would meet that parser's limit.
-    // Namespace declarations come first, as Element::parse lists them.
+    // Namespace declarations come first, as Element::parse lists them. The guard lets no
+    // name twice through, so none is looked for.
     Element e(qualified(tag.prefix(), tag.name()));
+    const auto& children = tag.children();
+    e.children().reserve(children.size());
     for (bool declarations : {true, false}) {
         for (const gloox::Tag::Attribute* a : tag.attributes()) {
             const std::string name = qualified(a->prefix(), a->name());
             const bool declaration = name == "xmlns" || name.rfind("xmlns:", 0) == 0;
-            if (declaration == declarations) e.setAttribute(name, a->value());
+            if (declaration == declarations) e.addAttribute(name, a->value());
         }
     }
     e.setText(tag.cdata());
-    for (const gloox::Tag* child : tag.children()) e.addChild(fromTag(*child));
+    for (const gloox::Tag* child : children) e.addChild(fromTag(*child));
     return e;
 }
 

@@ -17,6 +17,7 @@ inline constexpr const char* kNamespaceMuc = "http://jabber.org/protocol/muc";
 inline constexpr const char* kNamespaceMucUser = "http://jabber.org/protocol/muc#user";
 inline constexpr const char* kNamespaceMucAdmin = "http://jabber.org/protocol/muc#admin";
 inline constexpr const char* kNamespaceSasl = "urn:ietf:params:xml:ns:xmpp-sasl";
+inline constexpr const char* kNamespaceTls = "urn:ietf:params:xml:ns:xmpp-tls";
 inline constexpr const char* kNamespaceStreamManagement = "urn:xmpp:sm:3";
 
 // A fresh message id: a random UUID in upper-case text ("3F2504E0-4F89-41D3-9A0C-0305E82C3301").

@@ -18,16 +18,13 @@ struct Reader : gloox::TagHandler {
     void handleTag(gloox::Tag* tag) override {
         if (tag && tag->name() != "stream") tags.emplace_back(tag->clone());  // not the stream's start
     }
-    // `piece` bytes a read (all at once by default); `marked`: as the stream hands them on.
-    std::vector<std::unique_ptr<gloox::Tag>> read(std::string stanzas, std::size_t piece = std::string::npos,
-                                                  bool marked = false) {
+    // `piece` bytes a read (all at once by default).
+    std::vector<std::unique_ptr<gloox::Tag>> read(std::string stanzas, std::size_t piece = std::string::npos) {
         gloox::Parser parser(this);
         std::string stream = "<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams'>" +
                              stanzas;
         for (std::size_t at = 0; at < stream.size(); at += std::min(piece, stream.size())) {
             std::string bytes = stream.substr(at, piece);
-            if (marked)
-                if (auto m = xmpp::detail::markDroppedBytes(bytes)) bytes = *m;
             EXPECT_LT(parser.feed(bytes), 0) << stanzas.substr(0, 200);
         }
         return std::move(tags);
@@ -88,36 +85,6 @@ TEST(GlooxTags, AStanzaIsWellFormedUtf8OnlyWhenAllItsTextIs) {
             EXPECT_EQ(xmpp::detail::wellFormedUtf8(*tags[0]), wellFormed) << stanza << " in reads of " << piece;
         }
     }
-}
-
-// gloox's tree drops a text or value holding a byte XML never allows (a control character,
-// C0, C1, F5 to FF), and a name holding one ends the stream. With the bytes marked as the
-// stream marks them, every byte value in a value, a text or a name, in one read or byte by
-// byte, gives a stanza that the UTF-8 check refuses or one that holds all that was sent.
-TEST(GlooxTags, NoByteIsDroppedUnseen) {
-    int refused = 0;
-    for (int value = 0; value < 256; ++value) {
-        const char c = static_cast<char>(value);
-        if (std::string_view("<>&'\"/:= \t\r\n?!").find(c) != std::string_view::npos) continue;  // markup
-        const std::string one(1, c);
-        for (std::size_t piece : {std::string::npos, std::size_t{1}}) {
-            Reader reader;
-            const std::string stanza = "<message id='i" + one + "'><body>a" + one + "</body><x" + one + "y/></message>";
-            const auto tags = reader.read(stanza, piece, true);
-            ASSERT_EQ(tags.size(), 1u) << value;
-            if (!xmpp::detail::wellFormedUtf8(*tags[0])) {
-                refused += piece == 1;
-                continue;
-            }
-            const xmpp::Element e = xmpp::detail::fromTag(*tags[0]);
-            EXPECT_EQ(e.attributeValue("id"), "i" + one) << value;
-            EXPECT_EQ(e.childText("body"), "a" + one) << value;
-            EXPECT_TRUE(e.child("x" + one + "y")) << value;
-        }
-    }
-    // The controls but tab, LF and CR, and every byte from 80 on (none is UTF-8 alone).
-    EXPECT_EQ(refused, 29 + 128);
-    EXPECT_FALSE(xmpp::detail::markDroppedBytes("<message><body>通知 \t\r\n</body></message>"));
 }
 
 }  // namespace
