@@ -696,21 +696,31 @@ TEST(WindowTest, AFieldEditsAsOnADesktopAndKeysAnswerTheAlert) {
     const std::string body = school.requestBodies("loginverifystudent_V2").front();
     EXPECT_NE(body.find(":loginname>Zdefdef</"), std::string::npos) << body;
 
-    // The school does not know the student: its alert dims the screen until Escape answers it.
+    // The school does not know the student: its alert dims the screen until a key answers it.
+    // The account field took the focus back behind it: once Escape, then Return, answered it,
+    // what is typed goes there, where its caret shows, and the next login carries it.
     const double bright = meanBrightness(*empty, 0, 64);
     auto dimmed = [&](const ui::Image& img) { return meanBrightness(img, 0, 64) < bright * 0.8; };
     auto clear = [&](const ui::Image& img) { return !dimmed(img); };
-    ASSERT_TRUE(run.settledWhen(dimmed));
-    run.key("Escape");
-    ASSERT_TRUE(run.settledWhen(clear));
-    // Once more, from the account field that took the focus back: Return answers this one.
-    run.key("Tab");
-    run.type("mima");
-    run.key("Return");
-    ASSERT_TRUE(run.settledWhen(dimmed));
-    EXPECT_EQ(school.requestBodies("loginverifystudent_V2").size(), 2u);
-    run.key("Return");
-    EXPECT_TRUE(run.settledWhen(clear));
+    struct Answer {
+        const char *key, *typed, *account;
+    };
+    std::size_t sent = 1;
+    for (const Answer& a : {Answer{"Escape", "Y", "ZYdefdef"}, Answer{"Return", "X", "ZYXdefdef"}}) {
+        SCOPED_TRACE(a.key);
+        ASSERT_TRUE(run.settledWhen(dimmed));
+        run.key(a.key);
+        ASSERT_TRUE(run.settledWhen(clear));
+        run.type(a.typed);
+        run.key("Tab");
+        run.type("mima");
+        run.key("Return");
+        ASSERT_TRUE(run.settledWhen(dimmed));
+        const auto bodies = school.requestBodies("loginverifystudent_V2");
+        ASSERT_EQ(bodies.size(), ++sent);
+        EXPECT_NE(bodies.back().find(std::string(":loginname>") + a.account + "</"), std::string::npos)
+            << bodies.back();
+    }
 }
 
 TEST(WindowTest, PageDownScrollsAnArticleAndEscapeGoesBack) {

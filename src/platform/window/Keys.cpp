@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/Overlays.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
@@ -26,10 +27,7 @@ namespace {
 // fields do).
 ui::ViewPtr focusInReach() {
     auto focus = ui::View::currentFirstResponder();
-    if (!focus) return nullptr;
-    if (const auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty())
-        return focus->isDescendantOfView(alerts.back().get()) ? focus : nullptr;
-    return ui::ActionSheet::visibleSheets().empty() ? focus : nullptr;
+    return focus && !ui::behindOverlay(*focus) ? focus : nullptr;
 }
 
 std::shared_ptr<ui::TextField> focusedField() { return std::dynamic_pointer_cast<ui::TextField>(focusInReach()); }
