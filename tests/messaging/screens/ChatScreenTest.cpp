@@ -608,11 +608,16 @@ TEST_F(ChatScreenTest, CopyAndDeleteActOnThePressedMessageEvenWhenAnotherArrives
     store().insertHeadLineMsgTable(headline(kPartner + 1, "b", "另一位的", at(25), false));
     open(ChatOpening::kOneToOne);
 
+    // The input that had the focus keeps it through the press and the sheet (a long press is
+    // no tap on the background): what is typed afterwards goes there.
+    ASSERT_TRUE(ui::test::tap(chat->textField()));
     ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
     ASSERT_TRUE(ui::test::frontActionSheet());
     ASSERT_TRUE(ui::test::pressActionSheetButton("复制"));
     EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "明天交作业");
     EXPECT_EQ(chat->contents().size(), 3u);
+    EXPECT_TRUE(chat->textField()->isFirstResponder());
+    EXPECT_TRUE(ui::Keyboard::isVisible());
 
     ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
     // An older message arrives while the sheet is open: the rows move down by one.

@@ -135,6 +135,45 @@ TEST(GestureTest, LongPressFiresAfterItsDurationOnTheManualClockAndNotBefore) {
     EXPECT_TRUE(test::longPress(row, 1.5));
 }
 
+// A long press that has begun takes the touch: a tap recogniser above it (a screen's tap on
+// its background that ends editing) does not fire as the finger lifts, unless a delegate lets
+// the two recognise together. A short press is the tap's.
+TEST(GestureTest, ALongPressThatBeganTakesTheTouchFromATapAbove) {
+    fnd::ScopedManualClock clock;
+    test::UiEnvironment env;
+    auto screen = std::make_shared<View>(Rect(0, 0, 320, 400));
+    auto row = std::make_shared<View>(Rect(0, 100, 320, 60));
+    env.window()->addSubview(screen);
+    screen->addSubview(row);
+    int taps = 0, presses = 0;
+    auto tap = std::make_shared<TapGestureRecognizer>(nullptr, [&](GestureRecognizer&) { ++taps; });
+    screen->addGestureRecognizer(tap);
+    auto press = std::make_shared<LongPressGestureRecognizer>(nullptr, [&](GestureRecognizer& g) {
+        if (g.state() == GestureState::Began) ++presses;
+    });
+    press->setMinimumPressDuration(0.7);
+    row->addGestureRecognizer(press);
+
+    EXPECT_TRUE(test::longPress(row, 1.0));
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(taps, 0);
+    EXPECT_TRUE(test::longPress(row, 0.3));
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(taps, 1);
+
+    class Together : public GestureRecognizerDelegate {
+    public:
+        bool gestureRecognizerShouldRecognizeSimultaneouslyWith(GestureRecognizer&, GestureRecognizer&) override {
+            return true;
+        }
+    };
+    auto together = std::make_shared<Together>();
+    tap->setDelegate(together.get());
+    EXPECT_TRUE(test::longPress(row, 1.0));
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(taps, 2);
+}
+
 TEST(GestureTest, ButtonKeepsItsTapFromATapRecogniserAboveIt) {
     test::UiEnvironment env;
     auto table = std::make_shared<View>(Rect(0, 0, 320, 400));
