@@ -765,6 +765,43 @@ TEST_F(ChatScreenTest, TheKeyboardLiftsTheInputBarByItsHeight) {
     EXPECT_EQ(bar->frame().y(), rest);
 }
 
+// Return sends the field's text and empties the field. On the phone editing ends with it
+// (the keyboard goes down); at a desktop's keyboard the field keeps the focus and its
+// keyboard, so the next message is typed straight after, as the send button leaves it too.
+TEST_F(ChatScreenTest, ReturnSendsAndAtADesktopsKeyboardTheFieldKeepsTheFocus) {
+    online();
+    for (const bool desktop : {false, true}) {
+        SCOPED_TRACE(desktop ? "a desktop" : "the phone");
+        ui::Keyboard::setHardwareKeyboard(desktop);
+        struct Detach {
+            ~Detach() { ui::Keyboard::setHardwareKeyboard(false); }
+        } detach;
+        open(ChatOpening::kOneToOne);
+        auto field = chat->textField();
+        const std::string first = desktop ? "第一条" : "在吗";
+        ASSERT_TRUE(ui::test::type(field, first + "\n"));
+        settle();
+        EXPECT_EQ(shown().back(), first);
+        EXPECT_EQ(field->text(), "");
+        EXPECT_EQ(field->isFirstResponder(), desktop);
+        EXPECT_EQ(ui::Keyboard::isVisible(), desktop);
+        if (!desktop) {
+            nav->popViewControllerAnimated(false);
+            settle();
+            continue;
+        }
+        ASSERT_TRUE(field->insertText("第二条"));
+        field->pressReturn();
+        settle();
+        EXPECT_EQ(shown().back(), "第二条");
+        field->insertText("第三条");
+        ASSERT_TRUE(ui::test::tap(chat->sendButton()));
+        settle();
+        EXPECT_EQ(shown().back(), "第三条");
+        EXPECT_TRUE(field->isFirstResponder());
+    }
+}
+
 TEST_F(ChatScreenTest, TheEmoticonKeySwapsKeyboardsAndABackgroundTapPutsThemAway) {
     online();
     open(ChatOpening::kOneToOne);
