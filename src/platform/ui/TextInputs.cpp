@@ -685,13 +685,15 @@ struct ViewLines {
         return r;
     }
     std::vector<Stop> stops(std::size_t r) const { return stopsOf(text, ranges[r], font, false); }
-    // The character boundary of a line nearest an x; where the line wraps, its end is the
-    // next line's start, which is left to that line.
-    std::size_t nearest(std::size_t r, double x) const {
+    // Where a caret can stand on a line: where the line wraps, its end is the next line's
+    // start, which is left to that line.
+    std::vector<Stop> caretStops(std::size_t r) const {
         std::vector<Stop> s = stops(r);
         if (r + 1 < ranges.size() && s.size() > 1 && s.back().at == ranges[r + 1].location) s.pop_back();
-        return stopAt(s, x - left(r), false);
+        return s;
     }
+    // The character boundary of a line nearest an x.
+    std::size_t nearest(std::size_t r, double x) const { return stopAt(caretStops(r), x - left(r), false); }
     double left(std::size_t r) const { return alignedX(alignment, box.x(), box.width(), stops(r).back().x); }
     double top(std::size_t r) const { return box.y() + lineHeight * static_cast<double>(r); }
     // The x of a position on its line.
@@ -754,6 +756,16 @@ void TextView::moveCaretByLines(int lines, bool extend) {
                                      : l.nearest(static_cast<std::size_t>(to), column);
     select(extend ? TextSelection{s.anchor, position} : TextSelection::at(position));
     column_ = column;
+}
+
+void TextView::moveCaretToLineEdge(bool end, bool extend) {
+    const TextSelection s = selection_.clamped(utf16Length(text_));
+    const Range r = s.range();
+    const std::size_t from = extend || s.empty() ? s.caret : end ? r.location + r.length : r.location;
+    const ViewLines l(text_, font_, containerRect(), alignment_);
+    const std::size_t row = l.row(from);
+    const std::size_t position = end ? l.caretStops(row).back().at : l.ranges[row].location;
+    select(extend ? TextSelection{s.anchor, position} : TextSelection::at(position));
 }
 
 Rect TextView::caretRect() const {
