@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/ProgressHUD.h"
 #include "support/app/ShellTestSupport.h"
 #include "support/foundation/PropertyLists.h"
@@ -314,6 +315,11 @@ TEST_F(LoginScreenTest, RefusedLoginForgetsTheSessionAndEmptiesThePassword) {
     EXPECT_EQ(login->passwordField()->text(), "");
     EXPECT_TRUE(login->usernameField()->isFirstResponder());
     EXPECT_EQ(overlay(), nullptr);
+    // The account field's keyboard comes once the alert is answered: typing goes on there.
+    EXPECT_FALSE(ui::Keyboard::isVisible());
+    ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+    EXPECT_TRUE(ui::Keyboard::isVisible());
+    EXPECT_TRUE(login->usernameField()->isFirstResponder());
 }
 
 TEST_F(LoginScreenTest, NoAnswerKeepsTheTypedPasswordForAnotherTry) {

@@ -12,7 +12,9 @@
 // Escape closing it; the grades' term titles following a page turned by the wheel or a key;
 // a click on the notices' pager while it slides, which then rests on a page;
 // Return on an alert's bold button, which Right moves, and on a sheet; letters typed while a
-// failed login's alert shows, which reach no field; a second start on the folder, which
+// failed login's alert shows, which reach no field, and after it is answered, which reach the
+// field whose caret shows; a chat typed on after Return sent a message and after a message's
+// sheet; a second start on the folder, which
 // brings the first's window to the front; a display that hangs, which the watchdog ends.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -696,21 +698,31 @@ TEST(WindowTest, AFieldEditsAsOnADesktopAndKeysAnswerTheAlert) {
     const std::string body = school.requestBodies("loginverifystudent_V2").front();
     EXPECT_NE(body.find(":loginname>Zdefdef</"), std::string::npos) << body;
 
-    // The school does not know the student: its alert dims the screen until Escape answers it.
+    // The school does not know the student: its alert dims the screen until a key answers it.
+    // The account field took the focus back behind it: once Escape, then Return, answered it,
+    // what is typed goes there, where its caret shows, and the next login carries it.
     const double bright = meanBrightness(*empty, 0, 64);
     auto dimmed = [&](const ui::Image& img) { return meanBrightness(img, 0, 64) < bright * 0.8; };
     auto clear = [&](const ui::Image& img) { return !dimmed(img); };
-    ASSERT_TRUE(run.settledWhen(dimmed));
-    run.key("Escape");
-    ASSERT_TRUE(run.settledWhen(clear));
-    // Once more, from the account field that took the focus back: Return answers this one.
-    run.key("Tab");
-    run.type("mima");
-    run.key("Return");
-    ASSERT_TRUE(run.settledWhen(dimmed));
-    EXPECT_EQ(school.requestBodies("loginverifystudent_V2").size(), 2u);
-    run.key("Return");
-    EXPECT_TRUE(run.settledWhen(clear));
+    struct Answer {
+        const char *key, *typed, *account;
+    };
+    std::size_t sent = 1;
+    for (const Answer& a : {Answer{"Escape", "Y", "ZYdefdef"}, Answer{"Return", "X", "ZYXdefdef"}}) {
+        SCOPED_TRACE(a.key);
+        ASSERT_TRUE(run.settledWhen(dimmed));
+        run.key(a.key);
+        ASSERT_TRUE(run.settledWhen(clear));
+        run.type(a.typed);
+        run.key("Tab");
+        run.type("mima");
+        run.key("Return");
+        ASSERT_TRUE(run.settledWhen(dimmed));
+        const auto bodies = school.requestBodies("loginverifystudent_V2");
+        ASSERT_EQ(bodies.size(), ++sent);
+        EXPECT_NE(bodies.back().find(std::string(":loginname>") + a.account + "</"), std::string::npos)
+            << bodies.back();
+    }
 }
 
 TEST(WindowTest, PageDownScrollsAnArticleAndEscapeGoesBack) {
@@ -966,17 +978,26 @@ TEST(WindowTest, WithTwoWindowsKeysAndTheCaretGoWhereOneClickedAndCtrlQWorksAfte
 
 std::string walkArguments(const std::string& dir) { return "--walk " + dir + "/walk.txt --snapshots " + dir; }
 
+// The program in a window against the local school and its chat server, on a saved session,
+// its walk played up to a snapshot; the window stays open after it.
+struct ChatWindow {
+    SchoolWithChat local;
+    WindowRun run{local.school.settingsJSON(local.chat.get()), walkArguments(fnd::Paths::documents() + "/window")};
+
+    ::testing::AssertionResult walk(const std::string& steps, const std::string& done) {
+        if (!local.chat) return ::testing::AssertionFailure() << local.error;
+        run.saveSession(local.data);
+        return walkTo(run, steps, done);
+    }
+};
+
 // The emoticon panel opened by a click on its key lifts the input bar by its height, and the
 // conversation's foot goes up with it: the newest message shows above the bar as before.
 // Escape closes the panel first, and only the next Escape leaves the chat.
 TEST(WindowTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShownAndEscapeClosesItFirst) {
-    SchoolWithChat local;
-    ASSERT_TRUE(local.chat) << local.error;
-    auto& [data, school, error, chat] = local;
-    const std::string dir = fnd::Paths::documents() + "/window";
-    WindowRun run(school.settingsJSON(chat.get()), walkArguments(dir));
-    run.saveSession(data);
-    ASSERT_TRUE(walkTo(run, "tab 3\nwait 1\ntap 计科2班\nwait 0.5", "chat"));
+    ChatWindow window;
+    ASSERT_TRUE(window.walk("tab 3\nwait 1\ntap 计科2班\nwait 0.5", "chat"));
+    WindowRun& run = window.run;
     const auto before = run.settled();
     ASSERT_TRUE(before);
 
@@ -1003,6 +1024,40 @@ TEST(WindowTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShownAndEscapeClo
     EXPECT_EQ(band(*closed, 0, 64), band(*before, 0, 64));
     run.key("Escape");
     EXPECT_TRUE(run.settledWhen([&](const ui::Image& img) { return band(img, 0, 64) != band(*before, 0, 64); }, 10));
+}
+
+// In a chat the keys go where the input's caret shows: Return sends the message and, as in a
+// desktop's chat, the input keeps the keyboard, so the next message is typed straight on; a
+// long press on a message opens its sheet, and once Escape has cancelled it typing goes on
+// in the input. Every message reaches the store as typed.
+TEST(WindowTest, InAChatTypingGoesOnAfterReturnSendsAndAfterAMessagesSheet) {
+    ChatWindow window;
+    ASSERT_TRUE(window.walk("tab 3\nwait 1\ntap 李四\nwait 0.5\ntap 输入消息", "chat"));
+    WindowRun& run = window.run;
+    const std::string store = run.dir() + "/documents/teacherCache.sqlite";
+    const auto stored = [&](const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (messageState(store, text) < 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(100ms);
+        return messageState(store, text) >= 0;
+    };
+    run.type("first");
+    run.key("Return");
+    run.type("second");
+    run.key("Return");
+    EXPECT_TRUE(stored("first"));
+    EXPECT_TRUE(stored("second"));
+
+    const auto before = run.settled();
+    ASSERT_TRUE(before);
+    const double bright = meanBrightness(*before, 0, 64);
+    run.longPress(ui::Point{160, kListTop + 50}, 1.0);  // the conversation's first message
+    ASSERT_TRUE(run.settledWhen([&](const ui::Image& img) { return meanBrightness(img, 0, 64) < bright * 0.8; }));
+    run.key("Escape");
+    ASSERT_TRUE(run.settledWhen([&](const ui::Image& img) { return meanBrightness(img, 0, 64) > bright * 0.9; }));
+    run.type("third");
+    run.key("Return");
+    EXPECT_TRUE(stored("third"));
 }
 
 // The grades' term titles follow the page however it was turned: a wheel step and the Right

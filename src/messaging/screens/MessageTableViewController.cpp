@@ -491,7 +491,9 @@ void MessageTableViewController::messageCellResendFaildMessage(const MsgContent&
 }
 
 void MessageTableViewController::clickSendMessage() {
-    textField_->resignFirstResponder();
+    // A phone's keyboard goes down as the message leaves; at a desktop's keyboard the input
+    // keeps it, so the next message is typed straight after.
+    if (!ui::Keyboard::hasHardwareKeyboard()) textField_->resignFirstResponder();
     const std::string text = textField_->text();
     sendMessage(text);
     textField_->setText("");

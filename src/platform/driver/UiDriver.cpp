@@ -108,10 +108,27 @@ void Touch::moveBy(double dx, double dy) {
 void Touch::release() {
     if (!active_ || released_) return;
     released_ = true;
+    // A recogniser that has begun (a long press) took the touch: the others fail rather than
+    // recognise as it ends (a tap above it), unless a delegate lets them recognise together.
+    std::vector<std::shared_ptr<GestureRecognizer>> begun;
+    for (const auto& g : recognizers_)
+        if (g->state() == GestureState::Began || g->state() == GestureState::Changed) begun.push_back(g);
+    const auto together = [](GestureRecognizer& a, GestureRecognizer& b) {
+        const auto d = a.delegate();
+        return d && d->gestureRecognizerShouldRecognizeSimultaneouslyWith(a, b);
+    };
+    const auto excluded = [&](GestureRecognizer& g) {
+        return std::any_of(begun.begin(), begun.end(),
+                           [&](const auto& b) { return b.get() != &g && !together(g, *b) && !together(*b, g); });
+    };
     bool recognized = false;
     for (const auto& g : recognizers_) {
         auto gv = g->view();
         if (!gv) continue;
+        if (g->state() == GestureState::Possible && excluded(*g)) {
+            g->touchCancelled();
+            continue;
+        }
         GestureState before = g->state();
         g->touchEnded(gv->convertPointFromView(window_, nullptr));
         bool fired = g->state() == GestureState::Ended || before == GestureState::Began ||

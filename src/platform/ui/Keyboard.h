@@ -50,10 +50,22 @@ public:
     static void setHasKeyboardFocus(bool focused);
     static bool hasKeyboardFocus();
 
-    // For text inputs: editing began (the keyboard shows, or changes to another input
-    // view) or ended (it hides, unless another input takes over at once).
-    static void inputBegan(const ViewPtr& inputView, const ViewPtr& accessoryView);
-    static void inputEnded();
+    // For text inputs: editing began in `input` (the keyboard shows, or changes to another
+    // input view) or ended (it hides, unless another input takes over at once).
+    static void inputBegan(const View& input, const ViewPtr& inputView, const ViewPtr& accessoryView);
+    static void inputEnded(const View& input);
+
+    // For alerts and action sheets: one came up (`first`: none showed before), or one went.
+    // While one shows the keyboard is its own, as on the phone: the text input
+    // behind it keeps the focus, but its keyboard goes down (an input that takes the focus
+    // there meanwhile gets none), and only the frontmost alert's own fields get one. When the
+    // last one goes, the input that has the focus behind gets its keyboard back; where the
+    // focus went nowhere (it was an alert's own field's), the input that had it as the first
+    // came up gets it back, unless it let go of it itself or is no longer shown in a window.
+    static void overlayShown(bool first);
+    static void overlayDismissed();
+    // Tests clear the overlays: nothing is given back.
+    static void forgetOverlays();
     // While a new input takes the focus from another, the old one's end hides nothing.
     struct FocusSwitch {
         FocusSwitch();

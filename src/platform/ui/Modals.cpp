@@ -4,6 +4,8 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/Overlays.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/Toolbar.h"
@@ -26,6 +28,13 @@ int indexOf(const std::vector<std::string>& buttons, const std::string& title) {
 }
 
 }  // namespace
+
+bool overlayShows() { return !g_visibleAlerts.empty() || !g_visibleSheets.empty(); }
+
+bool behindOverlay(const View& view) {
+    if (!g_visibleAlerts.empty()) return !view.isDescendantOfView(g_visibleAlerts.back().get());
+    return !g_visibleSheets.empty();
+}
 
 // ---- AlertView
 
@@ -92,8 +101,10 @@ void AlertView::show() {
     if (auto d = delegate_.lock()) d->willPresentAlertView(*this);
     chosenDefault_ = -1;  // shown again, it starts from its own default
     visible_ = true;
+    const bool first = !overlayShows();
     g_visibleAlerts.push_back(self);
     g_shownAlerts.push_back(self);
+    Keyboard::overlayShown(first);
     if (auto d = delegate_.lock()) d->didPresentAlertView(*this);
 }
 
@@ -109,6 +120,7 @@ void AlertView::finish(int index, bool clicked) {
     for (const auto& f : fields_)
         if (f->isFirstResponder()) f->resignFirstResponder();
     dropFrom(g_visibleAlerts, this);
+    Keyboard::overlayDismissed();
     if (d) d->alertViewDidDismissWithButtonIndex(*this, index);
 }
 
@@ -126,6 +138,7 @@ void AlertView::clearShownAlerts() {
     auto visible = g_visibleAlerts;
     g_visibleAlerts.clear();
     for (const auto& a : visible) a->visible_ = false;
+    Keyboard::forgetOverlays();
 }
 
 // ---- ActionSheet
@@ -182,8 +195,10 @@ void ActionSheet::present(const ViewPtr& from, std::string kind) {
     visible_ = true;
     shownFrom_ = std::move(kind);
     from_.reset(from.get());
+    const bool first = !overlayShows();
     g_visibleSheets.push_back(self);
     g_shownSheets.push_back(self);
+    Keyboard::overlayShown(first);
     if (auto d = delegate_.lock()) d->didPresentActionSheet(*this);
 }
 
@@ -200,6 +215,7 @@ void ActionSheet::finish(int index, bool clicked) {
     if (d) d->actionSheetWillDismissWithButtonIndex(*this, index);
     visible_ = false;
     dropFrom(g_visibleSheets, this);
+    Keyboard::overlayDismissed();
     if (d) d->actionSheetDidDismissWithButtonIndex(*this, index);
 }
 
@@ -217,6 +233,7 @@ void ActionSheet::clearShownSheets() {
     auto visible = g_visibleSheets;
     g_visibleSheets.clear();
     for (const auto& s : visible) s->visible_ = false;
+    Keyboard::forgetOverlays();
 }
 
 }  // namespace ui

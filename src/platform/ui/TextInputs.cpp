@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Keyboard.h"
+#include "platform/ui/Overlays.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SearchBar.h"
 #include "platform/ui/TextField.h"
@@ -23,8 +24,14 @@ bool g_visible = false;
 bool g_hardware = false;
 bool g_keyboardFocus = true;
 Rect g_frame;
-ViewPtr g_inputView;
+ViewPtr g_inputView, g_accessoryView;
 int g_switching = 0;
+
+// The keyboard under an alert or a sheet: the input that had the focus as the first came up,
+// and whether the focused input behind them waits for its keyboard (with its views).
+Weak<View> g_behind;
+bool g_held = false;
+ViewPtr g_heldInputView, g_heldAccessoryView;
 
 fnd::Value rectValue(Rect r) {
     fnd::ValueMap m;
@@ -190,14 +197,17 @@ bool Keyboard::hasHardwareKeyboard() { return g_hardware; }
 void Keyboard::setHasKeyboardFocus(bool focused) { display::change(g_keyboardFocus, focused); }
 bool Keyboard::hasKeyboardFocus() { return g_keyboardFocus; }
 
-void Keyboard::inputBegan(const ViewPtr& inputView, const ViewPtr& accessoryView) {
+namespace {
+
+void showKeyboard(const ViewPtr& inputView, const ViewPtr& accessoryView) {
     Rect screen = Screen::mainScreen().bounds();
-    double h = inputView ? inputView->frame().height() : g_hardware ? 0 : kDefaultHeight;
+    double h = inputView ? inputView->frame().height() : g_hardware ? 0 : Keyboard::kDefaultHeight;
     if (accessoryView) h += accessoryView->frame().height();
     Rect begin = g_visible ? g_frame : Rect(0, screen.height(), screen.width(), h);
     Rect end(0, screen.height() - h, screen.width(), h);
     if (g_inputView && g_inputView != inputView) g_inputView->removeFromSuperview();
     g_inputView = inputView;
+    g_accessoryView = accessoryView;
     if (inputView) {
         // The input view takes the keyboard's place on screen.
         inputView->setFrame(Rect(0, end.y(), screen.width(), inputView->frame().height()));
@@ -210,8 +220,8 @@ void Keyboard::inputBegan(const ViewPtr& inputView, const ViewPtr& accessoryView
     postLater(kKeyboardDidShowNotification, begin, end);
 }
 
-void Keyboard::inputEnded() {
-    if (g_switching > 0 || !g_visible) return;
+void hideKeyboard() {
+    if (!g_visible) return;
     Rect screen = Screen::mainScreen().bounds();
     Rect begin = g_frame;
     Rect end(0, screen.height(), screen.width(), g_frame.height());
@@ -220,9 +230,75 @@ void Keyboard::inputEnded() {
         g_inputView->removeFromSuperview();
         g_inputView.reset();
     }
+    g_accessoryView.reset();
     post(kKeyboardWillChangeFrameNotification, begin, end);
     post(kKeyboardWillHideNotification, begin, end);
     postLater(kKeyboardDidHideNotification, begin, end);
+}
+
+void hold(ViewPtr inputView, ViewPtr accessoryView) {
+    g_held = true;
+    g_heldInputView = std::move(inputView);
+    g_heldAccessoryView = std::move(accessoryView);
+}
+
+void letGo() {
+    g_held = false;
+    g_heldInputView.reset();
+    g_heldAccessoryView.reset();
+}
+
+}  // namespace
+
+void Keyboard::inputBegan(const View& input, const ViewPtr& inputView, const ViewPtr& accessoryView) {
+    if (behindOverlay(input)) {
+        // Its keyboard comes once the alerts and sheets in front have gone.
+        hold(inputView, accessoryView);
+        hideKeyboard();
+        return;
+    }
+    letGo();
+    showKeyboard(inputView, accessoryView);
+}
+
+void Keyboard::inputEnded(const View& input) {
+    if (g_switching > 0) return;
+    // Let go of by the input itself (from code, or as it left its window): not given back.
+    if (g_behind.address() == &input) g_behind.reset();
+    if (behindOverlay(input)) letGo();
+    else hideKeyboard();
+}
+
+void Keyboard::overlayShown(bool first) {
+    const auto focus = View::currentFirstResponder();
+    if (first) g_behind.reset(focus.get());
+    if (!g_visible || !focus || !behindOverlay(*focus)) return;
+    hold(g_inputView, g_accessoryView);
+    hideKeyboard();
+}
+
+void Keyboard::overlayDismissed() {
+    const auto focus = View::currentFirstResponder();
+    const bool last = !overlayShows();
+    const auto behind = last ? g_behind.lock() : nullptr;
+    if (last) g_behind.reset();
+    if (focus) {
+        // The input with the focus is in front again: its keyboard comes back.
+        if (!g_held || behindOverlay(*focus)) return;
+        const ViewPtr inputView = g_heldInputView, accessoryView = g_heldAccessoryView;
+        letGo();
+        showKeyboard(inputView, accessoryView);
+        return;
+    }
+    if (!last) return;
+    letGo();
+    // The focus was an alert's own field's: back to the input that had it before.
+    if (behind && behind->window() && behind->isEffectivelyVisible()) behind->becomeFirstResponder();
+}
+
+void Keyboard::forgetOverlays() {
+    g_behind.reset();
+    letGo();
 }
 
 // ---- TextField
@@ -388,7 +464,7 @@ bool TextField::becomeFirstResponder() {
     select(selection_.clamped(utf16Length(text_)));
     if (auto d = delegate_.lock()) d->textFieldDidBeginEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidBegin);
-    if (isFirstResponder()) Keyboard::inputBegan(inputView_, accessoryView_);
+    if (isFirstResponder()) Keyboard::inputBegan(*this, inputView_, accessoryView_);
     return true;
 }
 
@@ -401,12 +477,12 @@ bool TextField::resignFirstResponder() {
     select(TextSelection::at(caretPosition()));
     if (auto d = delegate_.lock()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
-    Keyboard::inputEnded();
+    Keyboard::inputEnded(*this);
     return true;
 }
 
 void TextField::reloadInputViews() {
-    if (isFirstResponder()) Keyboard::inputBegan(inputView_, accessoryView_);
+    if (isFirstResponder()) Keyboard::inputBegan(*this, inputView_, accessoryView_);
 }
 
 bool TextField::replace(Range r, const std::string& s) {
@@ -520,7 +596,7 @@ bool TextView::becomeFirstResponder() {
     }
     if (!editable_) return true;
     if (auto d = delegate_.lock()) d->textViewDidBeginEditing(*this);
-    if (isFirstResponder()) Keyboard::inputBegan(inputView_, nullptr);
+    if (isFirstResponder()) Keyboard::inputBegan(*this, inputView_, nullptr);
     return true;
 }
 
@@ -533,12 +609,12 @@ bool TextView::resignFirstResponder() {
     setMarkedText("");
     if (!editable_) return true;
     if (auto d = delegate_.lock()) d->textViewDidEndEditing(*this);
-    Keyboard::inputEnded();
+    Keyboard::inputEnded(*this);
     return true;
 }
 
 void TextView::reloadInputViews() {
-    if (isFirstResponder() && editable_) Keyboard::inputBegan(inputView_, nullptr);
+    if (isFirstResponder() && editable_) Keyboard::inputBegan(*this, inputView_, nullptr);
 }
 
 bool TextView::replace(Range r, const std::string& s) {
@@ -609,13 +685,15 @@ struct ViewLines {
         return r;
     }
     std::vector<Stop> stops(std::size_t r) const { return stopsOf(text, ranges[r], font, false); }
-    // The character boundary of a line nearest an x; where the line wraps, its end is the
-    // next line's start, which is left to that line.
-    std::size_t nearest(std::size_t r, double x) const {
+    // Where a caret can stand on a line: where the line wraps, its end is the next line's
+    // start, which is left to that line.
+    std::vector<Stop> caretStops(std::size_t r) const {
         std::vector<Stop> s = stops(r);
         if (r + 1 < ranges.size() && s.size() > 1 && s.back().at == ranges[r + 1].location) s.pop_back();
-        return stopAt(s, x - left(r), false);
+        return s;
     }
+    // The character boundary of a line nearest an x.
+    std::size_t nearest(std::size_t r, double x) const { return stopAt(caretStops(r), x - left(r), false); }
     double left(std::size_t r) const { return alignedX(alignment, box.x(), box.width(), stops(r).back().x); }
     double top(std::size_t r) const { return box.y() + lineHeight * static_cast<double>(r); }
     // The x of a position on its line.
@@ -678,6 +756,16 @@ void TextView::moveCaretByLines(int lines, bool extend) {
                                      : l.nearest(static_cast<std::size_t>(to), column);
     select(extend ? TextSelection{s.anchor, position} : TextSelection::at(position));
     column_ = column;
+}
+
+void TextView::moveCaretToLineEdge(bool end, bool extend) {
+    const TextSelection s = selection_.clamped(utf16Length(text_));
+    const Range r = s.range();
+    const std::size_t from = extend || s.empty() ? s.caret : end ? r.location + r.length : r.location;
+    const ViewLines l(text_, font_, containerRect(), alignment_);
+    const std::size_t row = l.row(from);
+    const std::size_t position = end ? l.caretStops(row).back().at : l.ranges[row].location;
+    select(extend ? TextSelection{s.anchor, position} : TextSelection::at(position));
 }
 
 Rect TextView::caretRect() const {

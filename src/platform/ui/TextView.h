@@ -84,6 +84,10 @@ public:
     // at when the line moves began; above the first line to the start, below the last to the
     // end. Without extending, a selection first collapses to its end on that side.
     void moveCaretByLines(int lines, bool extend = false);
+    // Moves the caret to the start or the end of its line as drawn (a wrapped line's end is
+    // before its last character: the position after it is the next line's start). Without
+    // extending, a selection first collapses to its end on that side.
+    void moveCaretToLineEdge(bool end, bool extend = false);
     void selectWordAt(std::size_t position);
     void selectAll();
     std::string selectedText() const;

@@ -887,6 +887,7 @@ void DesktopWindow::pump() {
             }
             in.kind = Input::Kind::Key;
             in.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            in.ctrl = ctrl;
             if ((e.key.keysym.mod & KMOD_ALT) != 0 && k == SDLK_LEFT) {
                 in.key = static_cast<int>(Keys::Key::Back);
                 break;
@@ -1001,7 +1002,7 @@ void DesktopWindow::dispatch(const Input& in, fnd::MonoTime arrived) {
     case Input::Kind::Wheel: pointer_->wheel(p, in.dx, in.dy); break;
     case Input::Kind::Text: keys_->commit(in.text); break;
     case Input::Kind::Compose: keys_->compose(in.text); break;
-    case Input::Kind::Key: keys_->press(static_cast<Keys::Key>(in.key), in.shift); break;
+    case Input::Kind::Key: keys_->press(static_cast<Keys::Key>(in.key), in.shift, in.ctrl); break;
     case Input::Kind::SelectAll: keys_->selectAll(); break;
     case Input::Kind::Copy:
     case Input::Kind::Cut:

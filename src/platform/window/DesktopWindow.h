@@ -40,6 +40,7 @@ struct Input {
     int key = 0;            // Key: a Keys::Key
     int clicks = 1;         // Down: the count of a quick series of clicks
     bool shift = false;     // Down, Key: Shift held
+    bool ctrl = false;      // Key: Ctrl held
 };
 
 class DesktopWindow {

@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/Overlays.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
@@ -26,10 +27,7 @@ namespace {
 // fields do).
 ui::ViewPtr focusInReach() {
     auto focus = ui::View::currentFirstResponder();
-    if (!focus) return nullptr;
-    if (const auto alerts = ui::AlertView::visibleAlerts(); !alerts.empty())
-        return focus->isDescendantOfView(alerts.back().get()) ? focus : nullptr;
-    return ui::ActionSheet::visibleSheets().empty() ? focus : nullptr;
+    return focus && !ui::behindOverlay(*focus) ? focus : nullptr;
 }
 
 std::shared_ptr<ui::TextField> focusedField() { return std::dynamic_pointer_cast<ui::TextField>(focusInReach()); }
@@ -124,7 +122,7 @@ void Keys::compose(const std::string& text) {
     else if (auto view = focusedTextView()) view->setMarkedText(text);
 }
 
-void Keys::press(Key key, bool shift) {
+void Keys::press(Key key, bool shift, bool ctrl) {
     // While an input method composes, its keys are its own.
     if (composing()) return;
     if (answerOverlay(key, shift)) return;
@@ -151,7 +149,7 @@ void Keys::press(Key key, bool shift) {
     default: break;
     }
     if (focusedField()) return editField(key, shift);
-    if (focusedTextView()) return editTextView(key, shift);
+    if (focusedTextView()) return editTextView(key, shift, ctrl);
     // Without a text input the arrows, Home and End scroll.
     if (!pointer_) return;
     switch (key) {
@@ -245,7 +243,7 @@ void Keys::editField(Key key, bool shift) {
     }
 }
 
-void Keys::editTextView(Key key, bool shift) {
+void Keys::editTextView(Key key, bool shift, bool ctrl) {
     auto view = focusedTextView();
     switch (key) {
     // The return key of a text view writes a line break (its delegate may take it as "send").
@@ -255,8 +253,15 @@ void Keys::editTextView(Key key, bool shift) {
     case Key::Right: view->moveCaret(1, shift); break;
     case Key::Up: view->moveCaretByLines(-1, shift); break;
     case Key::Down: view->moveCaretByLines(1, shift); break;
-    case Key::Home: view->placeCaret(0, shift); break;
-    case Key::End: view->placeCaret(ui::utf16Length(view->text()), shift); break;
+    // Home and End go to the line's ends, with Ctrl to the text's.
+    case Key::Home:
+        if (ctrl) view->placeCaret(0, shift);
+        else view->moveCaretToLineEdge(false, shift);
+        break;
+    case Key::End:
+        if (ctrl) view->placeCaret(ui::utf16Length(view->text()), shift);
+        else view->moveCaretToLineEdge(true, shift);
+        break;
     default: break;
     }
 }

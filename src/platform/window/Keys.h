@@ -4,7 +4,8 @@
 // it is committed), Return is the keyboard's return key, Backspace deletes, the arrows,
 // Home and End move the caret (with Shift they stretch the selection), and select all,
 // copy, cut and paste act on the selection through the pasteboard. Tab and Shift+Tab move
-// the focus to the next and previous text input in reading order.
+// the focus to the next and previous text input in reading order. In a text view Home and End
+// go to the ends of the caret's line, Ctrl+Home and Ctrl+End to the text's.
 //
 // What a desktop user expects beyond the phone's keyboard: Return and Escape answer an
 // alert (the button drawn as its default, and its cancel button; Left, Right and Tab move
@@ -34,8 +35,8 @@ public:
     void commit(const std::string& text);
     // What an input method is composing now ("" when it stopped).
     void compose(const std::string& text);
-    // A key, with Shift held or not.
-    void press(Key key, bool shift = false);
+    // A key, with Shift and Ctrl held or not.
+    void press(Key key, bool shift = false, bool ctrl = false);
     void selectAll();
     // The focused input's selection to the pasteboard (a secure field gives nothing); what went.
     std::optional<std::string> copy();
@@ -52,7 +53,7 @@ public:
 private:
     bool answerOverlay(Key key, bool shift);
     void editField(Key key, bool shift);
-    void editTextView(Key key, bool shift);
+    void editTextView(Key key, bool shift, bool ctrl);
 
     Pointer* pointer_;
 };

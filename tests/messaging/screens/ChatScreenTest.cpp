@@ -608,11 +608,16 @@ TEST_F(ChatScreenTest, CopyAndDeleteActOnThePressedMessageEvenWhenAnotherArrives
     store().insertHeadLineMsgTable(headline(kPartner + 1, "b", "另一位的", at(25), false));
     open(ChatOpening::kOneToOne);
 
+    // The input that had the focus keeps it through the press and the sheet (a long press is
+    // no tap on the background): what is typed afterwards goes there.
+    ASSERT_TRUE(ui::test::tap(chat->textField()));
     ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
     ASSERT_TRUE(ui::test::frontActionSheet());
     ASSERT_TRUE(ui::test::pressActionSheetButton("复制"));
     EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "明天交作业");
     EXPECT_EQ(chat->contents().size(), 3u);
+    EXPECT_TRUE(chat->textField()->isFirstResponder());
+    EXPECT_TRUE(ui::Keyboard::isVisible());
 
     ASSERT_TRUE(ui::test::longPress(cellAt(1), MessageTableViewController::kLongPressSeconds));
     // An older message arrives while the sheet is open: the rows move down by one.
@@ -758,6 +763,43 @@ TEST_F(ChatScreenTest, TheKeyboardLiftsTheInputBarByItsHeight) {
     ASSERT_TRUE(chat->textField()->resignFirstResponder());
     settle();
     EXPECT_EQ(bar->frame().y(), rest);
+}
+
+// Return sends the field's text and empties the field. On the phone editing ends with it
+// (the keyboard goes down); at a desktop's keyboard the field keeps the focus and its
+// keyboard, so the next message is typed straight after, as the send button leaves it too.
+TEST_F(ChatScreenTest, ReturnSendsAndAtADesktopsKeyboardTheFieldKeepsTheFocus) {
+    online();
+    for (const bool desktop : {false, true}) {
+        SCOPED_TRACE(desktop ? "a desktop" : "the phone");
+        ui::Keyboard::setHardwareKeyboard(desktop);
+        struct Detach {
+            ~Detach() { ui::Keyboard::setHardwareKeyboard(false); }
+        } detach;
+        open(ChatOpening::kOneToOne);
+        auto field = chat->textField();
+        const std::string first = desktop ? "第一条" : "在吗";
+        ASSERT_TRUE(ui::test::type(field, first + "\n"));
+        settle();
+        EXPECT_EQ(shown().back(), first);
+        EXPECT_EQ(field->text(), "");
+        EXPECT_EQ(field->isFirstResponder(), desktop);
+        EXPECT_EQ(ui::Keyboard::isVisible(), desktop);
+        if (!desktop) {
+            nav->popViewControllerAnimated(false);
+            settle();
+            continue;
+        }
+        ASSERT_TRUE(field->insertText("第二条"));
+        field->pressReturn();
+        settle();
+        EXPECT_EQ(shown().back(), "第二条");
+        field->insertText("第三条");
+        ASSERT_TRUE(ui::test::tap(chat->sendButton()));
+        settle();
+        EXPECT_EQ(shown().back(), "第三条");
+        EXPECT_TRUE(field->isFirstResponder());
+    }
 }
 
 TEST_F(ChatScreenTest, TheEmoticonKeySwapsKeyboardsAndABackgroundTapPutsThemAway) {

@@ -1,6 +1,7 @@
 // Alerts, action sheets, gesture recognisers, controls and the keyboard.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,45 @@ TEST(GestureTest, LongPressFiresAfterItsDurationOnTheManualClockAndNotBefore) {
     EXPECT_TRUE(test::longPress(row, 1.5));
 }
 
+// A long press that has begun takes the touch: a tap recogniser above it (a screen's tap on
+// its background that ends editing) does not fire as the finger lifts, unless a delegate lets
+// the two recognise together. A short press is the tap's.
+TEST(GestureTest, ALongPressThatBeganTakesTheTouchFromATapAbove) {
+    fnd::ScopedManualClock clock;
+    test::UiEnvironment env;
+    auto screen = std::make_shared<View>(Rect(0, 0, 320, 400));
+    auto row = std::make_shared<View>(Rect(0, 100, 320, 60));
+    env.window()->addSubview(screen);
+    screen->addSubview(row);
+    int taps = 0, presses = 0;
+    auto tap = std::make_shared<TapGestureRecognizer>(nullptr, [&](GestureRecognizer&) { ++taps; });
+    screen->addGestureRecognizer(tap);
+    auto press = std::make_shared<LongPressGestureRecognizer>(nullptr, [&](GestureRecognizer& g) {
+        if (g.state() == GestureState::Began) ++presses;
+    });
+    press->setMinimumPressDuration(0.7);
+    row->addGestureRecognizer(press);
+
+    EXPECT_TRUE(test::longPress(row, 1.0));
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(taps, 0);
+    EXPECT_TRUE(test::longPress(row, 0.3));
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(taps, 1);
+
+    class Together : public GestureRecognizerDelegate {
+    public:
+        bool gestureRecognizerShouldRecognizeSimultaneouslyWith(GestureRecognizer&, GestureRecognizer&) override {
+            return true;
+        }
+    };
+    auto together = std::make_shared<Together>();
+    tap->setDelegate(together.get());
+    EXPECT_TRUE(test::longPress(row, 1.0));
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(taps, 2);
+}
+
 TEST(GestureTest, ButtonKeepsItsTapFromATapRecogniserAboveIt) {
     test::UiEnvironment env;
     auto table = std::make_shared<View>(Rect(0, 0, 320, 400));
@@ -260,6 +300,155 @@ TEST(KeyboardTest, FirstResponderChangesPostKeyboardNotificationsWithFrames) {
 
     test::type(a, "\n");
     EXPECT_EQ(watcher->returns, 1);
+}
+
+// Counts the field's editing ends: an alert in front is no end of editing.
+class EndWatcher : public TextFieldDelegate {
+public:
+    int ends = 0;
+    void textFieldDidEndEditing(TextField&) override { ++ends; }
+};
+
+// The keyboard's will-show and will-hide notifications, in order.
+class KeyboardWatch {
+public:
+    KeyboardWatch() {
+        auto& nc = fnd::NotificationCenter::defaultCenter();
+        shown_ = nc.addObserver(kKeyboardWillShowNotification,
+                                [this](const fnd::Notification&) { seen.push_back("show"); });
+        hidden_ = nc.addObserver(kKeyboardWillHideNotification,
+                                 [this](const fnd::Notification&) { seen.push_back("hide"); });
+    }
+    std::vector<std::string> seen;
+
+private:
+    fnd::ObserverToken shown_, hidden_;
+};
+
+// An alert or an action sheet takes the keyboard while it shows, as the phone's do: the
+// field behind keeps the focus, its keyboard goes down and comes back once the last one has
+// gone, however it went. A field that took the focus behind one (a failed login's account
+// field) gets its keyboard then too. What is typed afterwards reaches the field.
+TEST(KeyboardTest, AnAlertOrASheetTakesTheKeyboardWhileItShowsAndGivesItBack) {
+    test::UiEnvironment env;
+    auto field = std::make_shared<TextField>(Rect(0, 100, 200, 30));
+    auto ends = std::make_shared<EndWatcher>();
+    field->setDelegate(ends.get());
+    env.window()->addSubview(field);
+    struct Case {
+        const char* what;
+        std::vector<std::string> overlays;  // shown in order, gone in the reverse
+        bool focusedBehind;                 // the field takes the focus once they show
+        bool byCode;                        // dismissed from code, not answered
+    };
+    const Case cases[] = {
+        {"an alert answered", {"alert"}, false, false},
+        {"an alert dismissed from code", {"alert"}, false, true},
+        {"a sheet answered", {"sheet"}, false, false},
+        {"a sheet dismissed from code", {"sheet"}, false, true},
+        {"an alert over a sheet", {"sheet", "alert"}, false, false},
+        {"the field focused behind an alert", {"alert"}, true, false},
+        {"the field focused behind a sheet", {"sheet"}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field->resignFirstResponder();
+        field->setText("2026");
+        if (!c.focusedBehind) {
+            ASSERT_TRUE(field->becomeFirstResponder());
+        }
+        ends->ends = 0;
+        KeyboardWatch keyboard;
+        std::vector<std::shared_ptr<AlertView>> alerts;
+        std::vector<std::shared_ptr<ActionSheet>> sheets;
+        for (const std::string& kind : c.overlays) {
+            if (kind == "alert") {
+                alerts.push_back(std::make_shared<AlertView>("登录失败", "无法连接服务器。", nullptr, "确定"));
+                alerts.back()->show();
+            } else {
+                sheets.push_back(
+                    std::make_shared<ActionSheet>("", nullptr, "取消", "删除", std::vector<std::string>{"复制"}));
+                sheets.back()->showInView(env.window());
+            }
+        }
+        if (c.focusedBehind) {
+            ASSERT_TRUE(field->becomeFirstResponder());
+        }
+        EXPECT_TRUE(field->isFirstResponder());
+        EXPECT_FALSE(Keyboard::isVisible());
+        EXPECT_EQ(keyboard.seen, std::vector<std::string>(c.focusedBehind ? 0 : 1, "hide"));
+        for (auto kind = c.overlays.rbegin(); kind != c.overlays.rend(); ++kind) {
+            EXPECT_FALSE(Keyboard::isVisible());
+            if (*kind == "alert") {
+                if (c.byCode) alerts.back()->dismissWithClickedButtonIndexAnimated(0, false);
+                else alerts.back()->pressButtonAtIndex(0);
+                alerts.pop_back();
+            } else {
+                if (c.byCode) sheets.back()->dismissWithClickedButtonIndexAnimated(2, false);
+                else sheets.back()->pressButtonAtIndex(2);
+                sheets.pop_back();
+            }
+        }
+        EXPECT_TRUE(field->isFirstResponder());
+        EXPECT_TRUE(Keyboard::isVisible());
+        ASSERT_FALSE(keyboard.seen.empty());
+        EXPECT_EQ(keyboard.seen.back(), "show");
+        EXPECT_EQ(ends->ends, 0);
+        EXPECT_TRUE(field->insertText("Z"));
+        EXPECT_EQ(field->text(), "2026Z");
+    }
+}
+
+// Where an alert's own field took the focus, the field that had it before the alert came up
+// has it again (and its keyboard) once the alert has gone, unless meanwhile it let go of it
+// itself or stopped showing in a window.
+TEST(KeyboardTest, AfterAnAlertsOwnFieldTheFieldThatHadTheFocusHasItAgainWhereItStillShows) {
+    test::UiEnvironment env;
+    auto screen = std::make_shared<View>(Rect(0, 0, 320, 568));
+    auto field = std::make_shared<TextField>(Rect(0, 100, 200, 30));
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"nothing else happened", [] {}, true},
+        {"taken out of its window", [&] { field->removeFromSuperview(); }, false},
+        {"its screen hidden", [&] { screen->setHidden(true); }, false},
+        {"taken out and put back",
+         [&] {
+             field->removeFromSuperview();
+             screen->addSubview(field);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen->setHidden(false);
+        env.window()->addSubview(screen);
+        screen->addSubview(field);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        auto alert = std::make_shared<AlertView>("提示", "请输入验证码", nullptr, "取消",
+                                                 std::vector<std::string>{"确定"});
+        alert->setAlertViewStyle(AlertViewStyle::PlainTextInput);
+        alert->show();
+        ASSERT_TRUE(alert->textFieldAtIndex(0)->becomeFirstResponder());
+        EXPECT_TRUE(Keyboard::isVisible());  // the alert's own field has the keyboard
+        c.meanwhile();
+        alert->pressButtonAtIndex(1);
+        EXPECT_EQ(field->isFirstResponder(), c.restored);
+        EXPECT_EQ(Keyboard::isVisible(), c.restored);
+        field->resignFirstResponder();
+    }
+
+    // One that let go of the focus itself while a plain alert showed stays without it.
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto alert = std::make_shared<AlertView>("提示", "已提交", nullptr, "确定");
+    alert->show();
+    field->resignFirstResponder();
+    alert->pressButtonAtIndex(0);
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(Keyboard::isVisible());
 }
 
 }  // namespace

@@ -22,13 +22,16 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Surfaces.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/window/DesktopWindow.h"
+#include "platform/window/Keys.h"
 #include "support/ui/UiDriver.h"
 
 namespace {
@@ -516,6 +519,64 @@ TEST_F(DesktopWindowTest, OnlyTheLaunchsFirstScreenTakesNoInputHoweverItsLoadEnd
     test::runUntilIdle();
     test::advance(0.2);
     EXPECT_EQ(taps, 2);
+}
+
+// Text is asked of the display exactly while the keys reach a focused text input (an input
+// method opens only where typing goes, and typing goes wherever a caret shows): not while
+// an alert or a sheet shows in front of the field, and again once Escape or Return has
+// answered it, also where the field took the focus behind it (a failed login's account field).
+TEST_F(DesktopWindowTest, TextIsAskedOfTheDisplayWhileTheKeysReachAFocusedInput) {
+    auto field = std::make_shared<TextField>(Rect(20, 100, 280, 30));
+    env.window()->addSubview(field);
+    const auto press = [&](SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = desktop->id();
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
+        desktop->pump();
+    };
+    const auto asked = [&](bool expected) {
+        test::runUntilIdle();
+        EXPECT_EQ(window::Keys::hasTextFocus(), expected);
+        return SDL_IsTextInputActive() == (expected ? SDL_TRUE : SDL_FALSE);
+    };
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(asked(true));
+
+    struct Case {
+        const char* what;
+        bool sheet;
+        bool focusedBehind;  // the focus goes to the field once the alert or sheet shows
+        SDL_Keycode answer;
+    };
+    const Case cases[] = {
+        {"an alert answered by Escape", false, false, SDLK_ESCAPE},
+        {"an alert answered by Return", false, false, SDLK_RETURN},
+        {"the field focused behind an alert, Escape", false, true, SDLK_ESCAPE},
+        {"the field focused behind an alert, Return", false, true, SDLK_RETURN},
+        {"a sheet cancelled by Escape", true, false, SDLK_ESCAPE},
+        {"the field focused behind a sheet, Escape", true, true, SDLK_ESCAPE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.focusedBehind) field->resignFirstResponder();
+        field->setText("2026");
+        auto alert = std::make_shared<AlertView>("登录失败", "账号或密码错误", nullptr, "确定");
+        auto sheet = std::make_shared<ActionSheet>("", nullptr, "取消", "删除", std::vector<std::string>{"复制"});
+        if (c.sheet) sheet->showInView(env.window());
+        else alert->show();
+        if (c.focusedBehind) {
+            ASSERT_TRUE(field->becomeFirstResponder());
+        }
+        EXPECT_TRUE(asked(false));
+        press(c.answer);
+        ASSERT_FALSE(alert->isVisible() || sheet->isVisible());
+        EXPECT_TRUE(asked(true));
+        typeText("Z");
+        EXPECT_EQ(field->text(), "2026Z");
+    }
 }
 
 // Without a window manager the window has no close button: Ctrl+Q and Ctrl+W close it as that

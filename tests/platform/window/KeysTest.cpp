@@ -525,4 +525,61 @@ TEST_F(KeysTest, UpAndDownMoveTheCaretALineInATextViewAndItScrollsToIt) {
     EXPECT_EQ(view->selectedRange(), (Range{17, 0}));
 }
 
+// In a text view Home and End go to the start and the end of the caret's line as drawn (a
+// wrapped line ends before its last character, the position after it being the next line's
+// start), Ctrl+Home and Ctrl+End to the text's; Shift stretches the selection. In a field
+// every one of them goes to the text's ends.
+TEST_F(KeysTest, HomeAndEndGoToTheLinesEndsInATextViewAndWithCtrlToTheTexts) {
+    auto view = std::make_shared<TextView>(Rect(10, 200, 70, 100));  // six ideographs a line
+    view->setFont(Font::systemFont(10));
+    env.window()->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    // 好老师 | 一二三四五六 (wrapped) | 七 | (empty) | 末行
+    keys.commit("好老师\n一二三四五六七\n\n末行");
+    struct Case {
+        const char* what;
+        Range from;
+        Key key;
+        bool shift, ctrl;
+        Range selected;
+    };
+    const Case cases[] = {
+        {"the first line: home", {1, 0}, Key::Home, false, false, {0, 0}},
+        {"the first line: end", {1, 0}, Key::End, false, false, {3, 0}},
+        {"a wrapped line: home", {6, 0}, Key::Home, false, false, {4, 0}},
+        {"a wrapped line: end, before its last character", {6, 0}, Key::End, false, false, {9, 0}},
+        {"the line after a wrap: home", {10, 0}, Key::Home, false, false, {10, 0}},
+        {"the line after a wrap: end", {10, 0}, Key::End, false, false, {11, 0}},
+        {"an empty line: home", {12, 0}, Key::Home, false, false, {12, 0}},
+        {"an empty line: end", {12, 0}, Key::End, false, false, {12, 0}},
+        {"the last line: home", {14, 0}, Key::Home, false, false, {13, 0}},
+        {"the last line: end", {14, 0}, Key::End, false, false, {15, 0}},
+        {"shift+end stretches to the line's end", {6, 0}, Key::End, true, false, {6, 3}},
+        {"shift+home stretches to the line's start", {6, 0}, Key::Home, true, false, {4, 2}},
+        {"home collapses a selection to its line's start", {1, 5}, Key::Home, false, false, {0, 0}},
+        {"end collapses a selection to its line's end", {1, 5}, Key::End, false, false, {9, 0}},
+        {"ctrl+home: the text's start", {6, 0}, Key::Home, false, true, {0, 0}},
+        {"ctrl+end: the text's end", {6, 0}, Key::End, false, true, {15, 0}},
+        {"ctrl+shift+end stretches to the text's end", {6, 0}, Key::End, true, true, {6, 9}},
+        {"ctrl+shift+home stretches to the text's start", {6, 0}, Key::Home, true, true, {0, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setSelectedRange(c.from);
+        keys.press(c.key, c.shift, c.ctrl);
+        EXPECT_EQ(view->selectedRange(), c.selected);
+    }
+
+    // A field is one line: its ends are the text's.
+    ASSERT_TRUE(field->becomeFirstResponder());
+    keys.commit("20260001");
+    for (const bool ctrl : {false, true}) {
+        field->placeCaret(4);
+        keys.press(Key::Home, false, ctrl);
+        EXPECT_EQ(field->caretPosition(), 0u);
+        keys.press(Key::End, false, ctrl);
+        EXPECT_EQ(field->caretPosition(), 8u);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// What an alert or an action sheet on show does to the views behind it: they take no keys
+// (only the frontmost alert's own fields do) and their text inputs no keyboard
+// (`Keyboard::overlayShown`).
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// Whether an alert or an action sheet shows.
+bool overlayShows();
+// Whether an alert or an action sheet shows in front of the view: anything but the frontmost
+// alert's own fields is behind it.
+bool behindOverlay(const View& view);
+
+}  // namespace ui
