@@ -112,6 +112,18 @@ function(campus_library name)
   campus_warnings(${name})
 endfunction()
 
+# campus_preload(NAME SOURCE): a library the tests preload into the program (LD_PRELOAD) to
+# stand in for a system call, NAME.so. Without the sanitizers, which the program it goes
+# into already carries.
+function(campus_preload name source)
+  add_library(${name} MODULE ${source})
+  target_compile_options(${name} PRIVATE -fno-sanitize=all)
+  target_link_options(${name} PRIVATE -fno-sanitize=all)
+  target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  campus_warnings(${name})
+endfunction()
+
 # GoogleTest, GoogleMock and the standard library cost seconds in every test file; they are
 # compiled once into a header that every test program reuses. Only third-party headers go
 # in: the project's own resolve through each target's include root. The flags that matter

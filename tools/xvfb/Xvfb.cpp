@@ -55,7 +55,7 @@ bool ownSegmentsApart(std::string_view uidMap, std::string_view gidMap) {
 
 }  // namespace
 
-Display::Display(int width, int height, SharedMemory memory) {
+Display::Display(int width, int height, SharedMemory memory, Reset reset) {
     char tmpl[] = "/tmp/campus-xvfb-XXXXXX";
     if (!::mkdtemp(tmpl)) {
         error_ = "cannot make a temporary folder";
@@ -69,8 +69,8 @@ Display::Display(int width, int height, SharedMemory memory) {
     }
     const std::string log = dir_ + "/xvfb.log";
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<const char*> argv{"Xvfb",         "-displayfd", "3",   "-screen", "0",
-                                  screen.c_str(), "-nolisten",  "tcp", "-noreset"};
+    std::vector<const char*> argv{"Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp"};
+    if (reset == Reset::Never) argv.push_back("-noreset");
     if (memory == SharedMemory::NoExtension) argv.insert(argv.end(), {"-extension", "MIT-SHM"});
     argv.push_back(nullptr);
     const std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";

@@ -20,10 +20,18 @@ public:
         // MIT-SHM and refuses every attach (BadAccess).
         OutOfReach,
     };
+    // When the server starts afresh (drops every client's resources and connections).
+    enum class Reset {
+        Never,
+        // When its last client leaves, as X servers do unless told otherwise: a connection
+        // still in its handshake then is dropped.
+        WhenLastClientLeaves,
+    };
 
     // Starts the server with one screen of that many pixels; ok() tells whether it runs
     // (error() why not).
-    explicit Display(int width = 1024, int height = 1400, SharedMemory memory = SharedMemory::Attached);
+    explicit Display(int width = 1024, int height = 1400, SharedMemory memory = SharedMemory::Attached,
+                     Reset reset = Reset::Never);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;

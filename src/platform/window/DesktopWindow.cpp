@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -149,6 +150,21 @@ int displayConnection(SDL_Window* window) {
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+
+// A connection to the display named. An X server left without clients starts afresh and
+// drops the connections still in their handshake: a program that connects just as another
+// leaves (a second start that looked for this window, any X client of a moment) finds no
+// display. Such a connection is made again, as the server is soon back: a few times over a
+// second and a quarter, which is what a display that is not there costs.
+::Display* openDisplay(const char* name) {
+    XInitThreads();  // before any other Xlib call, as SDL's, whose connections follow
+    ::Display* display = XOpenDisplay(name);
+    for (int wait = 10; !display && wait <= 640; wait *= 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        display = XOpenDisplay(name);
+    }
+    return display;
+}
 
 // Whether a window manager runs on the display: it gives the keyboard to the window one
 // clicks and places windows itself. (A manager that ended leaves a stale check window id.)
@@ -661,10 +677,21 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const Options& options, std::
     // The renderer draws on the CPU: the window's surface goes to the display as it is,
     // without an OpenGL texture (and its threads) between.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // SDL connects once and gives up (it then falls back on drawing nowhere): its
+    // connections are made while one of ours is open, which the server, having a client,
+    // does not drop by starting afresh.
+    std::unique_ptr<::Display, int (*)(::Display*)> held(nullptr, XCloseDisplay);
+    if (x11 && *x11 && (!(driver && *driver) || std::string_view(driver).find("x11") != std::string_view::npos))
+        held.reset(openDisplay(x11));
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
     }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    held.reset();
+#endif
     // Without a display SDL falls back on drawing nowhere; that is no window.
     const std::string used = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!(driver && *driver) && used != "x11" && used != "wayland") {
@@ -1044,7 +1071,7 @@ bool raiseWindowOf([[maybe_unused]] const std::string& instance) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     const char* name = std::getenv("DISPLAY");
     if (instance.empty() || !name || !*name) return false;
-    ::Display* display = XOpenDisplay(name);
+    ::Display* display = openDisplay(name);
     if (!display) return false;
     const Atom selection = instanceSelection(display, instance, false);
     const ::Window owner = selection != None ? XGetSelectionOwner(display, selection) : None;
