@@ -65,6 +65,8 @@ struct ConnectedChat : ChatSessionLink {
     bool connect() override { return true; }
     void teardownStream() override {}
     void teardownStreamQuickly() override {}
+    void reconnect() override {}
+    void networkBecameReachable() override {}
     void sendLogout() override {}
     void getGroupList() override {}
     bool isXmppConnected() const override { return true; }
