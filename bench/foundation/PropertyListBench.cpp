@@ -36,7 +36,7 @@ std::string defaultsLike(int keys) {
         default: map["line" + n] = "最后更新: 2026/3/2 08:" + n; break;
         }
     }
-    return fnd::toPropertyListXml(fnd::Value(std::move(map)));
+    return fnd::toPropertyList(fnd::Value(std::move(map)));
 }
 
 void ParsePropertyList(benchmark::State& state) {

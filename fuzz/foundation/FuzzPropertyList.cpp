@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (error.empty()) std::abort();
         return 0;
     }
-    const auto again = fnd::parsePropertyList(fnd::toPropertyListXml(*value), &error);
+    const auto again = fnd::parsePropertyList(fnd::toPropertyList(*value), &error);
     if (!again || !same(*again, *value)) std::abort();
     return 0;
 }

@@ -112,7 +112,7 @@ TEST(PropertyList, WritesTheBytesTheFilesHoldAndReadsThemBack) {
 </dict>
 </plist>
 )";
-    EXPECT_EQ(toPropertyListXml(v), written);
+    EXPECT_EQ(toPropertyList(v), written);
     const std::string path = tempDir() + "/round.plist";
     std::string error;
     ASSERT_TRUE(writePropertyList(path, v, &error)) << error;
@@ -128,10 +128,149 @@ TEST(PropertyList, WritesTheBytesTheFilesHoldAndReadsThemBack) {
          {Value("a\rb\r\nc"), Value(ValueMap{{"k\r", Bytes(bytes.begin(), bytes.end())}}),
           Value(ValueList{"\xF0\x9F\x98\x80 \xEF\xBF\xBD", 1e-300, -0.5, std::int64_t{1} << 40}), Value(ValueList{})}) {
         SCOPED_TRACE(other.debugString());
-        auto again = parsePropertyList(toPropertyListXml(other), &error);
+        auto again = parsePropertyList(toPropertyList(other), &error);
         ASSERT_TRUE(again) << error;
         EXPECT_EQ(*again, other);
     }
+}
+
+namespace {
+// UTF-8 of any code point, a surrogate too (as no well-formed text holds one).
+std::string encoded(char32_t c) {
+    std::string out;
+    const auto add = [&](char32_t byte) { out += static_cast<char>(byte); };
+    if (c < 0x80) {
+        add(c);
+    } else if (c < 0x800) {
+        add(0xC0 | c >> 6), add(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        add(0xE0 | c >> 12), add(0x80 | (c >> 6 & 0x3F)), add(0x80 | (c & 0x3F));
+    } else {
+        add(0xF0 | c >> 18), add(0x80 | (c >> 12 & 0x3F)), add(0x80 | (c >> 6 & 0x3F)), add(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Written to bytes and read back: `expected`, in the form named.
+void writtenAndReadBack(const Value& value, const Value& expected, const std::string& form) {
+    const std::string written = toPropertyList(value);
+    EXPECT_EQ(written.rfind(form, 0), 0u) << written.substr(0, 40);
+    std::string error;
+    const auto back = parsePropertyList(written, &error);
+    ASSERT_TRUE(back) << error;
+    if (*back == expected) return;
+    // Which members differ, rather than two values of thousands of members.
+    if (back->map() && expected.map()) {
+        for (const auto& [key, member] : *expected.map())
+            EXPECT_EQ((*back)[key], member) << "under the key " << Value(key).debugString();
+    }
+    EXPECT_EQ(back->debugString().substr(0, 400), expected.debugString().substr(0, 400));
+}
+}  // namespace
+
+// Every character, alone and among others, in a string and in a key, reads back as it was
+// written: as XML where XML 1.0 holds it, in the binary form where it cannot (a NUL, the
+// controls but tab, line feed and carriage return, U+FFFE, U+FFFF), whatever else the list
+// holds and however deep. Bytes that are no UTF-8 (a byte past 0x7F alone, an encoded
+// surrogate, a sequence cut short, overlong or past U+10FFFF) are no text in either form:
+// each ill-formed part reads back as U+FFFD, as any reader of UTF-8 shows it, and the rest of
+// the text and of the list as written.
+TEST(PropertyList, EveryTextWrittenReadsBack) {
+    const auto xmlHolds = [](char32_t c) {
+        return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == 9 || c == 10 || c == 13;
+    };
+    constexpr char32_t kBlock = 8192;
+    std::string outsideXml;  // every character XML cannot hold, in a row
+    for (char32_t first = 0; first < 0x110000; first += kBlock) {
+        ValueMap alone;
+        std::string run;
+        for (char32_t c = first; c < first + kBlock; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            if (!xmlHolds(c)) {
+                outsideXml += encoded(c);
+                continue;
+            }
+            alone[encoded(c)] = encoded(c);
+            run += encoded(c);
+        }
+        SCOPED_TRACE("from U+" + std::to_string(first));
+        alone["a run " + run] = run;
+        const Value written(std::move(alone));
+        writtenAndReadBack(written, written, "<?xml");
+    }
+    // Those XML cannot hold, each alone in a key and a string and among others, in a list of
+    // every kind nested in a list.
+    ValueMap outside;
+    for (std::size_t i = 0; i < outsideXml.size(); ++i) {
+        const std::size_t size = static_cast<unsigned char>(outsideXml[i]) < 0x80 ? 1 : 3;
+        const std::string c = outsideXml.substr(i, size);
+        outside[c] = c;
+        outside["a" + c + "中\xF0\x9F\x98\x80"] = ValueList{c + "\r\n<&>", Bytes{0, 0xFF}, -1, 0.5, true};
+        i += size - 1;
+    }
+    outside["all " + outsideXml] = outsideXml;
+    const Value deep(ValueList{ValueMap{{"loginname", "20260001"}, {"loginusername", "张\x0B三"}},
+                               ValueList{ValueList{Value(outside), ValueMap{}, ValueList{}}},
+                               std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                               std::numeric_limits<double>::infinity(), 1e-300, Bytes{}, false, "\r"});
+    writtenAndReadBack(deep, deep, "bplist00");
+
+    // Every byte alone, in a string and in a key, and all of them in a row; surrogates.
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const std::string read = b < 0x80 ? byte : kReplacement;
+        writtenAndReadBack(Value(ValueMap{{byte, byte}}), Value(ValueMap{{read, read}}),
+                           b >= 0x80 || xmlHolds(b) ? "<?xml" : "bplist00");
+        bytes += byte;
+    }
+    std::string allRead = bytes.substr(0, 0x80);
+    for (int b = 0x80; b < 256; ++b) allRead += kReplacement;
+    writtenAndReadBack(Value(ValueMap{{bytes, ValueList{bytes}}}), Value(ValueMap{{allRead, ValueList{allRead}}}),
+                       "bplist00");
+    for (char32_t c = 0xD800; c <= 0xDFFF; ++c)
+        writtenAndReadBack(
+            Value(ValueMap{{encoded(c), encoded(c)}}),
+            Value(ValueMap{{kReplacement + kReplacement + kReplacement, kReplacement + kReplacement + kReplacement}}),
+            "<?xml");
+
+    // Ill-formed parts, each one U+FFFD; keys that become the same hold the later value.
+    const std::string r = kReplacement;
+    const Value illFormed(ValueMap{{"cut", "\xF0\x9F\x98"},
+                                   {"cut, then a letter",
+                                    "\xF0\x9F\x98"
+                                    "a"},
+                                   {"no continuation", "\xC3\x28"},
+                                   {"overlong", "\xC0\xAF \xE0\x80\xAF"},
+                                   {"past U+10FFFF", "\xF4\x90\x80\x80"},
+                                   {"a surrogate pair encoded apart", "\xED\xA0\x80\xED\xB0\x80"},
+                                   {"and a control",
+                                    "a\xFF\x0B"
+                                    "b"},
+                                   {"k\xFE", 1},
+                                   {"k\xFF", 2}});
+    const Value read(ValueMap{{"cut", r},
+                              {"cut, then a letter", r + "a"},
+                              {"no continuation", r + "("},
+                              {"overlong", r + r + " " + r + r + r},
+                              {"past U+10FFFF", r + r + r + r},
+                              {"a surrogate pair encoded apart", r + r + r + r + r + r},
+                              {"and a control", "a" + r +
+                                                    "\x0B"
+                                                    "b"},
+                              {"k" + r, 2}});
+    writtenAndReadBack(illFormed, read, "bplist00");
+
+    // Through a file, as the session's: the next start reads what this one wrote.
+    const std::string path = tempDir() + "/data.plist";
+    const Value session(ValueMap{{"loginname", "20260001"}, {"loginusername", "张\x0B三"}, {"mcid", 12.0}});
+    std::string error;
+    ASSERT_TRUE(writePropertyList(path, session, &error, 0600)) << error;
+    const auto back = readPropertyList(path, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, session);
 }
 
 // What other writers may put in a list: the XML forms the program never writes, and every
@@ -204,6 +343,10 @@ TEST(PropertyList, ReadsTheFormsOtherWritersUse) {
                   {"set", ValueList{true, false}},
                   {"flags", ValueList{true, false}},
                   {"long", ValueList(20, true)}}},
+        {"binary, texts and keys of characters XML cannot hold",
+         testsupport::binaryList({bp::dict({1, 2}, {3, 4}), bp::utf16(u"k\0"s), bp::ascii("\x0B"),
+                                  bp::ascii("a\0b\x01\x1F"s), bp::utf16(u"\xFFFE\xFFFF\x0B\U0001F600"s)}),
+         ValueMap{{"k\0"s, "a\0b\x01\x1F"s}, {"\x0B", "\xEF\xBF\xBE\xEF\xBF\xBF\x0B\xF0\x9F\x98\x80"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,11 +420,6 @@ TEST(PropertyList, BytesThatAreNoPropertyListAreRefusedSayingWhy) {
          no + "a text out of place"},
         {"binary, a key that is no text", testsupport::binaryList({bp::dict({1}, {1}), "\x09"s}),
          no + "a key that is no text"},
-        {"binary, a NUL in a text", second(bp::ascii("a\0b"s)), no + "a NUL in a text"},
-        {"binary, a NUL in a wide text", second(bp::utf16(u"a\0b"s)), no + "a NUL in a text"},
-        {"binary, a NUL in a key", testsupport::binaryList({bp::dict({1}, {2}), bp::utf16(u"k\0"s), "\x09"s}),
-         no + "a NUL in a text"},
-        {"binary, a control character", second(bp::ascii("a\1")), no + "a character no text holds"},
         {"binary, no ASCII", second(bp::ascii("caf\xE9")), no + "a character no text holds"},
         {"binary, a lone surrogate", second(bp::utf16(u"\xD800x")), no + "a character no text holds"},
         {"binary, null", second("\x00"s), no + "an object of no kind read here"},
