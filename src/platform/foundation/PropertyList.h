@@ -3,10 +3,10 @@
 // (seconds since 1970), UIDs integers, integers, reals, booleans and strings their kinds.
 //
 // The files read are bytes that may be anything (a disk, another program, a person): XML is
-// read through libxml2 (no network, no DTD, no entity expansion), the binary form by a reader
-// of our own, both within the bounds below, and anything else is refused with a reason. XML
-// is written through libplist, whose XML is what the files on users' disks hold; a list with
-// a text XML cannot hold, in the binary form.
+// read through libxml2 (no network, no DTD, no entity expansion, no attribute but the list's
+// version), the binary form by a reader of our own, both within the bounds below, and
+// anything else is refused with a reason. XML is written through libplist, whose XML is what
+// the files on users' disks hold; a list with a text XML cannot hold, in the binary form.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -1,12 +1,16 @@
 #pragma once
-// The two readers behind fnd::parsePropertyList, the binary writer behind
-// fnd::toPropertyList, and what they share. Each reader answers the value, or nullopt and why
-// (the words that follow the file's name in a line).
+// The two readers behind fnd::parsePropertyList, the look over XML before its parser, the
+// binary writer behind fnd::toPropertyList, and what they share. Each reader answers the
+// value, or nullopt and why (the words that follow the file's name in a line).
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/foundation/Value.h"
+
+struct _xmlSAXHandler;
+struct _xmlParserCtxt;
 
 namespace fnd::plist {
 
@@ -16,6 +20,25 @@ std::optional<Value> readBinary(std::string_view bytes, std::string& why);
 // The binary form of `value`, whose texts are well-formed UTF-8 (any character, a NUL too);
 // null and absent members are left out, as in the XML form.
 std::string writeBinary(const Value& value);
+
+// What the XML parser is never given, as no writer of ours makes it: a document type with
+// declarations of its own (an internal subset), a tag of more than one attribute (or
+// namespace declaration), or first bytes the parser would take for another encoding than
+// UTF-8 (in which the bytes looked at here would be other characters). On the first two
+// libxml2 spends time or memory beyond the square of their size (an enumeration's values,
+// default attributes, a content model, a tag's attributes) before any callback could stop
+// it. One pass over the bytes, finding tags, comments, instructions, CDATA and the document
+// type where the parser finds them up to its first error; `at`: the byte where the fault is.
+struct MarkupFault {
+    enum class Kind { Encoding, InternalSubset, Attributes } kind;
+    std::size_t at;
+};
+std::optional<MarkupFault> markupFault(std::string_view bytes);
+
+// libxml2 over the bytes as the XML reader runs it (given them a piece at a time, with its
+// options), with `sax` and `user` for the callbacks, which find the parser in *context while
+// it runs. Whether the document was well-formed; nullopt when there is no parser.
+std::optional<bool> parseXml(std::string_view bytes, _xmlSAXHandler& sax, void* user, _xmlParserCtxt** context);
 
 // Property-list dates count from 2001-01-01 UTC.
 inline constexpr double kSecondsFrom1970To2001 = 978307200.0;

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <unicode/ucnv.h>
+
 #include <filesystem>
 #include <limits>
 
@@ -398,13 +400,13 @@ TEST(PropertyList, BytesThatAreNoPropertyListAreRefusedSayingWhy) {
         {"entities declared to grow",
          "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
          "<plist><string>&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;</string></plist>",
-         no + "an entity declared"},
+         no + "line 1: a document type with declarations of its own"},
         {"a parameter entity",
          "<!DOCTYPE plist [<!ENTITY % p \"<!ENTITY x 'y'>\"> %p;]><plist><string>&x;</string></plist>",
-         no + "an entity declared"},
+         no + "line 1: a document type with declarations of its own"},
         {"an external entity",
          "<!DOCTYPE plist [<!ENTITY e SYSTEM \"/etc/passwd\">]><plist><string>&e;</string></plist>",
-         no + "an entity declared"},
+         no + "line 1: a document type with declarations of its own"},
         {"UTF-16", "<\0p\0l\0i\0s\0t\0>\0"s, no + "a NUL byte at byte 1"},
         {"bytes that are no UTF-8", inPlist("<string>\xC3\x28</string>"), no + "line "},
         {"binary, cut short", "bplist00" + std::string(30, '\0'), no + "cut short"},
@@ -440,6 +442,97 @@ TEST(PropertyList, BytesThatAreNoPropertyListAreRefusedSayingWhy) {
     }
 }
 
+// What libxml2 builds at a cost past the square of its size before the reader could stop it
+// (declarations of a document's own: an enumeration's values, default attributes, a content
+// model; a tag's attributes and namespace declarations), and which no writer of ours makes,
+// is refused on its bytes, with the file's name; so are the attributes the parser builds
+// alone, but the list's version, and bytes the parser would read as another encoding, in
+// which what the bytes look like would not be what it reads. The line that names the list's
+// document type is read, and what it names is never fetched.
+TEST(PropertyList, DeclarationsAndAttributesAreRefusedBeforeTheParserBuildsThem) {
+    namespace markup = testsupport::markup;
+    const std::string no = "not a property list: ";
+    const std::string declarations = no + "line 2: a document type with declarations of its own";
+    const std::string attributes = no + "line 2: a tag of more than one attribute";
+    const std::string kDoctype =
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    // EBCDIC, which libxml2 takes the first four bytes for, with two attributes.
+    const std::string ascii = "<?xml version=\"1.0\" encoding=\"IBM037\"?><plist a=\"1\" b=\"2\"><true/></plist>";
+    std::string ebcdic(ascii.size() * 2, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    ebcdic.resize(static_cast<std::size_t>(ucnv_convert("IBM037", "UTF-8", ebcdic.data(),
+                                                        static_cast<std::int32_t>(ebcdic.size()), ascii.data(),
+                                                        static_cast<std::int32_t>(ascii.size()), &status)));
+    ASSERT_TRUE(U_SUCCESS(status));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"an attribute's 100,000 values", markup::enumeratedValues(100000), declarations},
+        {"1,000 default attributes of 30,000 strings", markup::defaultAttributes(1000, 30000), declarations},
+        {"a content model of 12 MB", markup::contentModel(std::size_t{12} << 20), declarations},
+        {"an internal subset that declares nothing", markup::kHeader + "<!DOCTYPE plist []>\n<plist><true/></plist>",
+         declarations},
+        {"an internal subset after the identifiers",
+         markup::kHeader + kDoctype.substr(0, kDoctype.size() - 2) + " [<!-- -->]>\n<plist><true/></plist>",
+         declarations},
+        {"100,000 attributes", markup::attributes(100000), attributes},
+        {"100,000 namespace declarations", markup::attributes(100000, "xmlns:n"), attributes},
+        {"an attribute beside the version", markup::kHeader + "<plist version=\"1.0\" a=\"b\"><true/></plist>",
+         attributes},
+        {"an attribute in a value", inPlist("<array><string xml:space=\"preserve\"> </string></array>"),
+         no + "an attribute xml:space in <string>"},
+        {"a version in a value", inPlist("<dict version=\"1.0\"/>"), no + "an attribute version in <dict>"},
+        {"another attribute in <plist>", markup::kHeader + "<plist a=\"1.0\"><true/></plist>",
+         no + "an attribute a in <plist>"},
+        {"a namespace declared", markup::kHeader + "<plist xmlns:p=\"urn:x\"><true/></plist>",
+         no + "a namespace declared in <plist>"},
+        {"no namespace declared", markup::kHeader + "<plist xmlns=\"\"><true/></plist>",
+         no + "a namespace declared in <plist>"},
+        {"EBCDIC", ebcdic, no + "bytes of another encoding than UTF-8"},
+    };
+    const std::string path = tempDir() + "/declared.plist";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFileAtomically(path, c.bytes, 0600));
+        std::string error;
+        EXPECT_FALSE(readPropertyList(path, &error));
+        EXPECT_EQ(error, path + ": " + c.reason);
+    }
+
+    // What looks like markup where the parser finds none: in the document type's literals,
+    // comments, instructions, CDATA, texts and the version's value; after a byte-order mark.
+    const std::string dtd = tempDir() + "/declares.dtd";
+    ASSERT_TRUE(writeFileAtomically(dtd, "<!ENTITY e \"x\"><!ATTLIST plist a CDATA \"default\">", 0600));
+    struct Read {
+        const char* name;
+        std::string bytes;
+        Value value;
+    };
+    const Read reads[] = {
+        {"the document type the writer writes", markup::kHeader + kDoctype + "<plist version=\"1.0\"><true/></plist>",
+         true},
+        {"markup inside literals, comments, instructions, CDATA and texts",
+         markup::kHeader + "<!DOCTYPE plist PUBLIC \"-//x'=?//EN\" 'a>b=[c\".dtd'><!-- <plist a=\"1\" b=\"2\"> [ -->" +
+             "<?pi a=\"1\" b=\"2\" [?><plist version='1=\">0'><string><![CDATA[<x a=\"1\" b=\"2\">]]>a=b > "
+             "[c]</string>" +
+             "</plist>",
+         "<x a=\"1\" b=\"2\">a=b > [c]"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + markup::kHeader + "<plist><false/></plist>", false},
+        {"a document type that names a file of declarations",
+         markup::kHeader + "<!DOCTYPE plist SYSTEM \"file://" + dtd + "\">\n<plist><string>x</string></plist>", "x"},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.name);
+        std::string error;
+        const auto value = parsePropertyList(r.bytes, &error);
+        ASSERT_TRUE(value) << error;
+        EXPECT_EQ(*value, r.value);
+    }
+}
+
 // A list deeper, larger or expanding to more than the bounds is refused as it is read,
 // however its levels and objects are written; up to them it reads. Shared objects of the
 // binary form count each time they are reached. A file's name goes with the reason.
@@ -472,7 +565,6 @@ TEST(PropertyList, NestingObjectsAndBytesAreBounded) {
         {"3 MB of <array> never closed", inPlist(repeated("<array>", (std::size_t{3} << 20) / 7)), 0, kTooDeep},
         {"dictionaries", inPlist(repeated("<dict><key>k</key>", 600) + repeated("</dict>", 600)), 0, kTooDeep},
         {"end tags inside comments", inPlist(repeated("<array><!-- </array> -->", 600)), 0, kTooDeep},
-        {"a quoted \"/>\" is no empty tag", inPlist(repeated("<array a=\"/>\">", 600)), 0, kTooDeep},
         {"empty arrays side by side", inPlist("<array>" + repeated("<array/><array />", 1000) + "</array>"), 2},
         {"arrays inside a string's CDATA",
          inPlist("<array><string><![CDATA[" + repeated("<array>", 600) + "]]></string></array>"), 1},
