@@ -36,7 +36,7 @@ std::string defaultsLike(int keys) {
         default: map["line" + n] = "最后更新: 2026/3/2 08:" + n; break;
         }
     }
-    return fnd::toPropertyListXml(fnd::Value(std::move(map)));
+    return fnd::toPropertyList(fnd::Value(std::move(map)));
 }
 
 void ParsePropertyList(benchmark::State& state) {
@@ -55,6 +55,7 @@ BENCHMARK(ParsePropertyList)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond
 using testsupport::inPlist;
 using testsupport::repeated;
 namespace bp = testsupport::bplist;
+namespace markup = testsupport::markup;
 
 constexpr std::size_t kMB = 1 << 20;
 
@@ -130,6 +131,15 @@ const Worst kWorst[] = {
          return inPlist("<string>" + std::string(std::min<std::size_t>(n, 9999000), 'x') + "</string>");
      }},
     {"xml_dictionary_at_the_bound", xmlDictionaryAtTheBound},
+    // What libxml2 builds at a cost past the square of its size before a callback is called.
+    {"xml_dtd_enumerated_values", [](std::size_t n) { return markup::enumeratedValues(fill(n, 9)); }},
+    {"xml_dtd_default_attributes", [](std::size_t n) { return markup::defaultAttributes(1000, fill(n, 9)); }},
+    {"xml_dtd_content_model", [](std::size_t n) { return markup::contentModel(n); }},
+    {"xml_attributes", [](std::size_t n) { return markup::attributes(fill(n, 12)); }},
+    {"xml_namespace_declarations", [](std::size_t n) { return markup::attributes(fill(n, 18), "xmlns:n"); }},
+    // What the look before the parser passes over longest: markup in comments, one after another.
+    {"xml_comments_of_markup",
+     [](std::size_t n) { return inPlist("<array>" + repeated("<!--<a b='1' c=\"2\">-->", fill(n, 24)) + "</array>"); }},
     {"binary_shared_arrays", binarySharedArrays},
     {"binary_shared_text", binarySharedText},
     {"binary_dictionary_at_the_bound", binaryDictionaryAtTheBound},

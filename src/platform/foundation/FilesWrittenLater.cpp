@@ -160,7 +160,7 @@ std::optional<Value> readPropertyListAsWritten(const std::string& path, std::str
 }
 
 void writePropertyListLater(const std::string& path, const Value& value, unsigned mode, std::string failureLine) {
-    FilesWrittenLater::shared().write(path, toPropertyListXml(value), mode, std::move(failureLine));
+    FilesWrittenLater::shared().write(path, toPropertyList(value), mode, std::move(failureLine));
 }
 
 }  // namespace fnd

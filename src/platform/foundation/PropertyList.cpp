@@ -1,8 +1,10 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <plist/plist.h>
+#include <unicode/utf8.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -89,7 +91,78 @@ std::optional<Value> readPropertyList(const std::string& path, std::string* erro
     return v;
 }
 
-std::string toPropertyListXml(const Value& value) {
+namespace {
+
+// What a value's texts (strings and keys) hold.
+struct Texts {
+    bool illFormed = false;   // bytes that are no UTF-8
+    bool outsideXml = false;  // a character XML 1.0 cannot hold
+};
+
+void lookAtText(std::string_view text, Texts& found) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        if (s[i] >= 0x20 && s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) found.illFormed = true;
+        else if (!plist::isXmlCharacter(static_cast<char32_t>(c))) found.outsideXml = true;
+    }
+}
+
+void lookAt(const Value& v, Texts& found) {
+    if (const auto* text = v.text()) {
+        lookAtText(*text, found);
+    } else if (const auto* list = v.list()) {
+        for (const Value& item : *list) lookAt(item, found);
+    } else if (const auto* map = v.map()) {
+        for (const auto& [key, member] : *map) {
+            lookAtText(key, found);
+            lookAt(member, found);
+        }
+    }
+}
+
+// UTF-8 with each ill-formed part (a maximal subpart, as ICU and the web's decoders take it)
+// made U+FFFD.
+std::string wellFormedText(std::string_view text) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::string out;
+    out.reserve(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        const std::int32_t from = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) out += "\xEF\xBF\xBD";
+        else out.append(text.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(i - from)));
+    }
+    return out;
+}
+
+Value wellFormed(const Value& v) {
+    if (const auto* text = v.text()) return Value(wellFormedText(*text));
+    if (const auto* list = v.list()) {
+        ValueList out;
+        out.reserve(list->size());
+        for (const Value& item : *list) out.push_back(wellFormed(item));
+        return Value(std::move(out));
+    }
+    if (const auto* map = v.map()) {
+        // Keys that become one hold the later value written (null and absent ones are not).
+        ValueMap out;
+        for (const auto& [key, member] : *map)
+            if (!member.isNull() && !member.isAbsent()) out.insert_or_assign(wellFormedText(key), wellFormed(member));
+        return Value(std::move(out));
+    }
+    return v;
+}
+
+std::string xmlOf(const Value& value) {
     plist_t root = fromValue(value);
     if (!root) root = plist_new_dict();
     PlistPtr owner(root);
@@ -112,8 +185,17 @@ std::string toPropertyListXml(const Value& value) {
     return out;
 }
 
+}  // namespace
+
+std::string toPropertyList(const Value& value) {
+    Texts found;
+    lookAt(value, found);
+    if (found.illFormed) return toPropertyList(wellFormed(value));
+    return found.outsideXml ? plist::writeBinary(value) : xmlOf(value);
+}
+
 bool writePropertyList(const std::string& path, const Value& value, std::string* error, unsigned mode) {
-    return writeFileAtomically(path, toPropertyListXml(value), mode, error);
+    return writeFileAtomically(path, toPropertyList(value), mode, error);
 }
 
 }  // namespace fnd

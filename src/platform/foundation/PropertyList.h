@@ -3,9 +3,10 @@
 // (seconds since 1970), UIDs integers, integers, reals, booleans and strings their kinds.
 //
 // The files read are bytes that may be anything (a disk, another program, a person): XML is
-// read through libxml2 (no network, no DTD, no entity expansion), the binary form by a reader
-// of our own, both within the bounds below, and anything else is refused with a reason.
-// Writing goes through libplist, whose XML is what the files on users' disks hold.
+// read through libxml2 (no network, no DTD, no entity expansion, no attribute but the list's
+// version), the binary form by a reader of our own, both within the bounds below, and
+// anything else is refused with a reason. XML is written through libplist, whose XML is what
+// the files on users' disks hold; a list with a text XML cannot hold, in the binary form.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -30,10 +31,16 @@ inline constexpr std::size_t kMaxPropertyListFileBytes = std::size_t{16} << 20;
 std::optional<Value> readPropertyList(const std::string& path, std::string* error = nullptr);
 std::optional<Value> parsePropertyList(const std::string& bytes, std::string* error = nullptr);
 
-// XML property list, written to a temporary file in the same folder and renamed over the
-// target, so a failed write leaves the old file whole. mode: file permissions. What the
-// readers give back writes to bytes they read back the same.
+// A property list's bytes, written to a temporary file in the same folder and renamed over
+// the target, so a failed write leaves the old file whole. mode: file permissions.
+//
+// Every value within the readers' bounds reads back as it was written: as XML (libplist's, a
+// carriage return as a reference), or in the binary form when a text or key holds a
+// character XML 1.0 cannot (a NUL, another control but tab, line feed and carriage return,
+// U+FFFE, U+FFFF). Bytes of a text that are no UTF-8 are no text in either form: each
+// ill-formed part is written as U+FFFD, as a reader of UTF-8 shows it (keys that become the
+// same hold the later value).
 bool writePropertyList(const std::string& path, const Value& value, std::string* error = nullptr, unsigned mode = 0644);
-std::string toPropertyListXml(const Value& value);
+std::string toPropertyList(const Value& value);
 
 }  // namespace fnd

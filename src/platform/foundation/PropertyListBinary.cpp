@@ -3,12 +3,15 @@
 // are, how many objects there are and which is the root. Every offset, reference and count
 // is checked against the bytes before it is used. Objects may be shared: one is built again
 // wherever it is referred to, so the objects built and the bytes of their texts and data are
-// counted each time, within bounds, and a container that holds itself is refused.
+// counted each time, within bounds, and a container that holds itself is refused. The writer
+// makes the lists whose texts XML cannot hold.
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/PropertyList.h"
@@ -104,9 +107,9 @@ void appendUtf8(std::string& out, char32_t c) {
     out.append(reinterpret_cast<const char*>(units), static_cast<std::size_t>(length));
 }
 
-// ASCII (one byte a character) or UTF-16, big-endian. A NUL, a lone surrogate or another
-// character XML cannot hold is refused: no text of ours holds one, and what is read must
-// write back as it was.
+// ASCII (one byte a character) or UTF-16, big-endian; any character, a NUL among them. A
+// byte past ASCII in the first or a lone surrogate in the second is refused: it is no
+// character, and what is read must write back as it was.
 std::optional<Value> BinaryReader::text(std::uint64_t at, bool wide) {
     const auto r = run(at, wide ? 2 : 1);
     if (!r) return fail(notAPropertyList("a text out of place"));
@@ -115,8 +118,7 @@ std::optional<Value> BinaryReader::text(std::uint64_t at, bool wide) {
         if (!spend(r->count)) return fail(tooManyBytes());
         out.assign(b_.substr(r->at, r->count));
         for (const char c : out)
-            if (c == 0 || static_cast<unsigned char>(c) >= 0x80 || !isXmlCharacter(static_cast<unsigned char>(c)))
-                return fail(notAPropertyList(c == 0 ? "a NUL in a text" : "a character no text holds"));
+            if (static_cast<unsigned char>(c) >= 0x80) return fail(notAPropertyList("a character no text holds"));
         return Value(std::move(out));
     }
     // Each unit is one byte of UTF-8 at least; what the text takes is counted once it is made.
@@ -131,7 +133,7 @@ std::optional<Value> BinaryReader::text(std::uint64_t at, bool wide) {
                 ++i;
             }
         }
-        if (!isXmlCharacter(c)) return fail(notAPropertyList(c == 0 ? "a NUL in a text" : "a character no text holds"));
+        if (c >= 0xD800 && c <= 0xDFFF) return fail(notAPropertyList("a character no text holds"));
         appendUtf8(out, c);
     }
     if (!spend(out.size())) return fail(tooManyBytes());
@@ -231,8 +233,142 @@ std::optional<Value> BinaryReader::object(std::uint64_t index, std::size_t depth
     return fail(notAPropertyList("an object of no kind read here"));
 }
 
+// Each object is written once, after those it refers to, and numbered before them: the root
+// is object 0. Integers take 1, 2 or 4 bytes unsigned, or 8; reals 8; texts are ASCII or
+// UTF-16; references and offsets as few bytes as their largest needs.
+class BinaryWriter {
+public:
+    std::string write(const Value& root) {
+        refSize_ = bytesFor(count(root) - 1);
+        out_ = "bplist00";
+        add(root);
+        const std::uint64_t table = out_.size();
+        const int offsetSize = bytesFor(table);
+        for (const std::uint64_t offset : offsets_) put(offset, offsetSize);
+        out_.append(6, '\0');
+        out_ += static_cast<char>(offsetSize);
+        out_ += static_cast<char>(refSize_);
+        put(offsets_.size(), 8);
+        put(0, 8);
+        put(table, 8);
+        return std::move(out_);
+    }
+
+private:
+    static bool written(const Value& v) { return !v.isNull() && !v.isAbsent(); }
+    static int bytesFor(std::uint64_t n) { return n < 0x100 ? 1 : n < 0x10000 ? 2 : n < 0x100000000 ? 4 : 8; }
+
+    // Objects written for `v`: itself, and what it holds.
+    static std::uint64_t count(const Value& v) {
+        std::uint64_t n = 1;
+        if (const auto* list = v.list()) {
+            for (const Value& item : *list) n += written(item) ? count(item) : 0;
+        } else if (const auto* map = v.map()) {
+            for (const auto& [key, member] : *map) n += written(member) ? 1 + count(member) : 0;
+        }
+        return n;
+    }
+
+    void put(std::uint64_t n, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out_ += static_cast<char>((n >> (8 * i)) & 0xFF);
+    }
+    // A marker of `kind` (its high half) and a count: in its low half, or past 14 as an integer.
+    void counted(unsigned kind, std::uint64_t count) {
+        if (count < 15) {
+            out_ += static_cast<char>(kind | count);
+            return;
+        }
+        out_ += static_cast<char>(kind | 0x0F);
+        integer(count);
+    }
+    void integer(std::uint64_t n) {
+        const int bytes = bytesFor(n);
+        out_ += static_cast<char>(0x10 | (bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : 3));
+        put(n, bytes);
+    }
+    void text(std::string_view utf8) {
+        if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            counted(0x50, utf8.size());
+            out_.append(utf8);
+            return;
+        }
+        std::u16string units;
+        const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+        const auto length = static_cast<std::int32_t>(utf8.size());
+        for (std::int32_t i = 0; i < length;) {
+            UChar32 c;
+            U8_NEXT_UNSAFE(s, i, c);
+            if (c > 0xFFFF) {
+                units += static_cast<char16_t>(U16_LEAD(c));
+                units += static_cast<char16_t>(U16_TRAIL(c));
+            } else {
+                units += static_cast<char16_t>(c);
+            }
+        }
+        counted(0x60, units.size());
+        for (const char16_t unit : units) put(unit, 2);
+    }
+
+    // Writes `v` (and first what it holds); its number.
+    std::uint64_t add(const Value& v) {
+        const std::uint64_t index = offsets_.size();
+        offsets_.push_back(0);
+        std::vector<std::uint64_t> refs;
+        if (const auto* list = v.list()) {
+            for (const Value& item : *list)
+                if (written(item)) refs.push_back(add(item));
+        } else if (const auto* map = v.map()) {
+            std::vector<std::uint64_t> values;
+            for (const auto& [key, member] : *map) {
+                if (!written(member)) continue;
+                refs.push_back(add(Value(key)));
+                values.push_back(add(member));
+            }
+            refs.insert(refs.end(), values.begin(), values.end());
+        }
+        offsets_[index] = out_.size();
+        switch (v.kind()) {
+        case Value::Kind::List: counted(0xA0, refs.size()); break;
+        case Value::Kind::Map:
+        case Value::Kind::Null:
+        case Value::Kind::Absent: counted(0xD0, refs.size() / 2); break;  // a root of nothing: an empty dictionary
+        case Value::Kind::Text: text(*v.text()); break;
+        case Value::Kind::Integer:
+            if (*v.integer() >= 0) {
+                integer(static_cast<std::uint64_t>(*v.integer()));
+            } else {
+                out_ += '\x13';
+                put(static_cast<std::uint64_t>(*v.integer()), 8);
+            }
+            break;
+        case Value::Kind::Real: {
+            const double d = *v.real();
+            std::uint64_t bits = 0;
+            static_assert(sizeof bits == sizeof d);
+            std::memcpy(&bits, &d, sizeof bits);
+            out_ += '\x23';
+            put(bits, 8);
+            break;
+        }
+        case Value::Kind::Boolean: out_ += *v.boolean() ? '\x09' : '\x08'; break;
+        case Value::Kind::Bytes:
+            counted(0x40, v.bytes()->size());
+            out_.append(reinterpret_cast<const char*>(v.bytes()->data()), v.bytes()->size());
+            break;
+        }
+        for (const std::uint64_t ref : refs) put(ref, refSize_);
+        return index;
+    }
+
+    std::string out_;
+    std::vector<std::uint64_t> offsets_;
+    int refSize_ = 1;
+};
+
 }  // namespace
 
 std::optional<Value> readBinary(std::string_view bytes, std::string& why) { return BinaryReader(bytes).read(why); }
+
+std::string writeBinary(const Value& value) { return BinaryWriter().write(value); }
 
 }  // namespace fnd::plist

@@ -1,11 +1,15 @@
 // XML property lists through libxml2's SAX interface: the value is built as the elements
 // come, so nothing of the document is kept but the value, and the bounds are checked as it
 // grows. The parser reads without network, DTD or entities, within its own limits (depth,
-// names, texts), as UTF-8 whatever the document says.
+// names, texts), as UTF-8 whatever the document says; what it would build at a cost past the
+// square of its size before a callback could stop it is refused on the bytes first
+// (markupFault).
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -116,8 +120,8 @@ private:
     };
 
     static XmlReader& of(void* ctx) { return *static_cast<XmlReader*>(ctx); }
-    static void started(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
-                        int, int, const xmlChar**);
+    static void started(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                        const xmlChar**, int attributes, int, const xmlChar** attribute);
     static void ended(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*);
     static void text(void* ctx, const xmlChar* bytes, int length);
     static void entity(void* ctx, const xmlChar*);
@@ -125,7 +129,7 @@ private:
     static void declaredUnparsed(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, const xmlChar*);
     static void failed(void* ctx, xmlErrorPtr error);
 
-    void start(std::string_view name, bool qualified);
+    void start(std::string_view name, bool qualified, std::string_view attribute, bool namespaces);
     void end();
     void refuse(std::string why);
     std::optional<Value> valueOf(Frame& f);
@@ -143,9 +147,16 @@ void XmlReader::refuse(std::string why) {
     xmlStopParser(ctxt_);
 }
 
-void XmlReader::started(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int, const xmlChar**,
-                        int, int, const xmlChar**) {
-    of(ctx).start(reinterpret_cast<const char*>(name), prefix || uri);
+// The look before the parser lets a tag hold one attribute at most (or one namespace
+// declaration): its name goes to start(), with its prefix.
+void XmlReader::started(void* ctx, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri, int namespaces,
+                        const xmlChar**, int attributes, int, const xmlChar** attribute) {
+    std::string attributeName;
+    if (attributes > 0) {
+        if (attribute[1]) attributeName = reinterpret_cast<const char*>(attribute[1]) + std::string(":");
+        attributeName += reinterpret_cast<const char*>(attribute[0]);
+    }
+    of(ctx).start(reinterpret_cast<const char*>(name), prefix || uri, attributeName, namespaces > 0);
 }
 
 void XmlReader::ended(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) { of(ctx).end(); }
@@ -177,10 +188,16 @@ void XmlReader::failed(void* ctx, xmlErrorPtr error) {
     of(ctx).refuse(notAPropertyList("line " + std::to_string(error->line) + ": " + shownInLog(message)));
 }
 
-void XmlReader::start(std::string_view name, bool qualified) {
+void XmlReader::start(std::string_view name, bool qualified, std::string_view attribute, bool namespaces) {
     if (refused_) return;
     const std::optional<Element> e = qualified ? std::nullopt : elementNamed(name);
     if (!e) return refuse(notAPropertyList("an element <" + shownInLog(name, 40) + ">"));
+    // No writer of ours declares a namespace or gives an element an attribute but <plist> its
+    // version.
+    if (namespaces) return refuse(notAPropertyList("a namespace declared in <" + std::string(name) + ">"));
+    if (!attribute.empty() && (*e != Element::Plist || attribute != "version"))
+        return refuse(
+            notAPropertyList("an attribute " + shownInLog(attribute, 40) + " in <" + std::string(name) + ">"));
     if (frames_.empty()) {
         if (*e != Element::Plist) return refuse(notAPropertyList("no <plist> around the value"));
         frames_.emplace_back(*e);
@@ -251,10 +268,6 @@ std::optional<Value> XmlReader::valueOf(Frame& f) {
     }
 }
 
-struct ContextFree {
-    void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
-};
-
 // The parser takes its bytes a piece at a time, so it never holds a copy of the whole file.
 struct Pieces {
     std::string_view rest;
@@ -267,12 +280,30 @@ struct Pieces {
     }
 };
 
+struct ContextFree {
+    void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
+};
+
+// What markupFault found, as the reason a line gives.
+std::string refusal(std::string_view bytes, const MarkupFault& fault) {
+    if (fault.kind == MarkupFault::Kind::Encoding) return notAPropertyList("bytes of another encoding than UTF-8");
+    const auto line = 1 + std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(fault.at), '\n');
+    return notAPropertyList("line " + std::to_string(line) + ": " +
+                            (fault.kind == MarkupFault::Kind::InternalSubset
+                                 ? "a document type with declarations of its own"
+                                 : "a tag of more than one attribute"));
+}
+
 std::optional<Value> XmlReader::read(std::string_view bytes, std::string& why) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { xmlInitParser(); });
     // XML holds no NUL, not even as a reference: said here with where it is.
     if (const void* nul = std::memchr(bytes.data(), 0, bytes.size())) {
         why = notAPropertyList("a NUL byte at byte " + std::to_string(static_cast<const char*>(nul) - bytes.data()));
+        return std::nullopt;
+    }
+    if (const auto fault = markupFault(bytes)) {
+        why = refusal(bytes, *fault);
         return std::nullopt;
     }
     xmlSAXHandler sax{};
@@ -285,20 +316,12 @@ std::optional<Value> XmlReader::read(std::string_view bytes, std::string& why) {
     sax.entityDecl = declared;
     sax.unparsedEntityDecl = declaredUnparsed;
     sax.serror = failed;
-    Pieces input{bytes};
-    std::unique_ptr<xmlParserCtxt, ContextFree> ctxt(
-        xmlCreateIOParserCtxt(&sax, this, Pieces::next, nullptr, &input, XML_CHAR_ENCODING_NONE));
-    if (!ctxt) {
+    const std::optional<bool> wellFormed = parseXml(bytes, sax, this, &ctxt_);
+    if (!wellFormed) {
         why = notAPropertyList("no parser");
         return std::nullopt;
     }
-    ctxt_ = ctxt.get();
-    // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE.
-    xmlCtxtUseOptions(ctxt_, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
-    xmlParseDocument(ctxt_);
-    // What a document type declares is kept in a document of the parser's, even for SAX.
-    if (ctxt_->myDoc) xmlFreeDoc(std::exchange(ctxt_->myDoc, nullptr));
-    if (!refused_ && (!ctxt_->wellFormed || !root_)) refused_ = notAPropertyList("no property list");
+    if (!refused_ && (!*wellFormed || !root_)) refused_ = notAPropertyList("no property list");
     if (refused_) {
         why = std::move(*refused_);
         return std::nullopt;
@@ -307,6 +330,75 @@ std::optional<Value> XmlReader::read(std::string_view bytes, std::string& why) {
 }
 
 }  // namespace
+
+std::optional<bool> parseXml(std::string_view bytes, xmlSAXHandler& sax, void* user, xmlParserCtxt** context) {
+    Pieces input{bytes};
+    std::unique_ptr<xmlParserCtxt, ContextFree> ctxt(
+        xmlCreateIOParserCtxt(&sax, user, Pieces::next, nullptr, &input, XML_CHAR_ENCODING_NONE));
+    if (!ctxt) return std::nullopt;
+    *context = ctxt.get();
+    // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE.
+    xmlCtxtUseOptions(ctxt.get(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
+    xmlParseDocument(ctxt.get());
+    // What a document type declares is kept in a document of the parser's, even for SAX.
+    if (ctxt->myDoc) xmlFreeDoc(std::exchange(ctxt->myDoc, nullptr));
+    *context = nullptr;
+    return ctxt->wellFormed != 0;
+}
+
+// Up to its first error, which ends the reader's parse, libxml2 finds markup where this does:
+// a '<' outside markup begins some; a comment, an instruction (the XML declaration among
+// them, whose values hold no "?>"), CDATA and an end tag run to the first of their
+// closings; a start tag (or whatever else begins with "<") and the document type run to the
+// first '>' outside quotes, which only the tag's values and the document type's literals
+// use. Each attribute has one '=' outside quotes, and only an internal subset opens a '['
+// outside the document type's literals. Bytes the parser would take for another encoding
+// (EBCDIC's "<?xm", which holds no '<' as UTF-8, or a UTF-16 byte-order mark) are refused
+// with the parser's own test of the first four. What runs to the end of the bytes unclosed
+// is an error of the parser's there.
+std::optional<MarkupFault> markupFault(std::string_view b) {
+    if (b.size() >= 4) {
+        const xmlCharEncoding encoding = xmlDetectCharEncoding(reinterpret_cast<const xmlChar*>(b.data()), 4);
+        if (encoding != XML_CHAR_ENCODING_NONE && encoding != XML_CHAR_ENCODING_UTF8)
+            return MarkupFault{MarkupFault::Kind::Encoding, 0};
+    }
+    constexpr std::pair<std::string_view, std::string_view> kRuns[] = {
+        {"<!--", "-->"}, {"<?", "?>"}, {"<![CDATA[", "]]>"}, {"</", ">"}};
+    constexpr std::string_view kDoctype = "<!DOCTYPE";
+    std::size_t i = 0;
+    while ((i = b.find('<', i)) != std::string_view::npos) {
+        const std::string_view at = b.substr(i);
+        const std::pair<std::string_view, std::string_view>* run = nullptr;
+        for (const auto& r : kRuns)
+            if (at.starts_with(r.first)) run = &r;
+        if (run) {
+            i = b.find(run->second, i + run->first.size());
+            if (i == std::string_view::npos) return std::nullopt;
+            i += run->second.size();
+            continue;
+        }
+        const bool doctype = at.starts_with(kDoctype);
+        bool attribute = false;
+        for (i += doctype ? kDoctype.size() : 1;; ++i) {
+            i = b.find_first_of(doctype ? "\"'>[" : "\"'>=", i);
+            if (i == std::string_view::npos) return std::nullopt;
+            const char c = b[i];
+            if (c == '"' || c == '\'') {
+                i = b.find(c, i + 1);
+                if (i == std::string_view::npos) return std::nullopt;
+            } else if (c == '[') {
+                return MarkupFault{MarkupFault::Kind::InternalSubset, i};
+            } else if (c == '=') {
+                if (attribute) return MarkupFault{MarkupFault::Kind::Attributes, i};
+                attribute = true;
+            } else {
+                ++i;
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<Value> readXml(std::string_view bytes, std::string& why) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {

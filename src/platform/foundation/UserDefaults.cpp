@@ -112,7 +112,7 @@ void UserDefaults::queueWrite() {
     }
     // The file's write waits for the disk (tens of milliseconds when it is busy), which a
     // tap's handling on the main thread must not.
-    FilesWrittenLater::shared().write(path_, toPropertyListXml(Value(values_)), 0600, "user defaults not saved: ");
+    FilesWrittenLater::shared().write(path_, toPropertyList(Value(values_)), 0600, "user defaults not saved: ");
 }
 
 bool UserDefaults::synchronize(double seconds) {

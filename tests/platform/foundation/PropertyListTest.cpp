@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <unicode/ucnv.h>
+
 #include <filesystem>
 #include <limits>
 
@@ -112,7 +114,7 @@ TEST(PropertyList, WritesTheBytesTheFilesHoldAndReadsThemBack) {
 </dict>
 </plist>
 )";
-    EXPECT_EQ(toPropertyListXml(v), written);
+    EXPECT_EQ(toPropertyList(v), written);
     const std::string path = tempDir() + "/round.plist";
     std::string error;
     ASSERT_TRUE(writePropertyList(path, v, &error)) << error;
@@ -128,10 +130,149 @@ TEST(PropertyList, WritesTheBytesTheFilesHoldAndReadsThemBack) {
          {Value("a\rb\r\nc"), Value(ValueMap{{"k\r", Bytes(bytes.begin(), bytes.end())}}),
           Value(ValueList{"\xF0\x9F\x98\x80 \xEF\xBF\xBD", 1e-300, -0.5, std::int64_t{1} << 40}), Value(ValueList{})}) {
         SCOPED_TRACE(other.debugString());
-        auto again = parsePropertyList(toPropertyListXml(other), &error);
+        auto again = parsePropertyList(toPropertyList(other), &error);
         ASSERT_TRUE(again) << error;
         EXPECT_EQ(*again, other);
     }
+}
+
+namespace {
+// UTF-8 of any code point, a surrogate too (as no well-formed text holds one).
+std::string encoded(char32_t c) {
+    std::string out;
+    const auto add = [&](char32_t byte) { out += static_cast<char>(byte); };
+    if (c < 0x80) {
+        add(c);
+    } else if (c < 0x800) {
+        add(0xC0 | c >> 6), add(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        add(0xE0 | c >> 12), add(0x80 | (c >> 6 & 0x3F)), add(0x80 | (c & 0x3F));
+    } else {
+        add(0xF0 | c >> 18), add(0x80 | (c >> 12 & 0x3F)), add(0x80 | (c >> 6 & 0x3F)), add(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// Written to bytes and read back: `expected`, in the form named.
+void writtenAndReadBack(const Value& value, const Value& expected, const std::string& form) {
+    const std::string written = toPropertyList(value);
+    EXPECT_EQ(written.rfind(form, 0), 0u) << written.substr(0, 40);
+    std::string error;
+    const auto back = parsePropertyList(written, &error);
+    ASSERT_TRUE(back) << error;
+    if (*back == expected) return;
+    // Which members differ, rather than two values of thousands of members.
+    if (back->map() && expected.map()) {
+        for (const auto& [key, member] : *expected.map())
+            EXPECT_EQ((*back)[key], member) << "under the key " << Value(key).debugString();
+    }
+    EXPECT_EQ(back->debugString().substr(0, 400), expected.debugString().substr(0, 400));
+}
+}  // namespace
+
+// Every character, alone and among others, in a string and in a key, reads back as it was
+// written: as XML where XML 1.0 holds it, in the binary form where it cannot (a NUL, the
+// controls but tab, line feed and carriage return, U+FFFE, U+FFFF), whatever else the list
+// holds and however deep. Bytes that are no UTF-8 (a byte past 0x7F alone, an encoded
+// surrogate, a sequence cut short, overlong or past U+10FFFF) are no text in either form:
+// each ill-formed part reads back as U+FFFD, as any reader of UTF-8 shows it, and the rest of
+// the text and of the list as written.
+TEST(PropertyList, EveryTextWrittenReadsBack) {
+    const auto xmlHolds = [](char32_t c) {
+        return c >= 0x20 ? c != 0xFFFE && c != 0xFFFF : c == 9 || c == 10 || c == 13;
+    };
+    constexpr char32_t kBlock = 8192;
+    std::string outsideXml;  // every character XML cannot hold, in a row
+    for (char32_t first = 0; first < 0x110000; first += kBlock) {
+        ValueMap alone;
+        std::string run;
+        for (char32_t c = first; c < first + kBlock; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF) continue;
+            if (!xmlHolds(c)) {
+                outsideXml += encoded(c);
+                continue;
+            }
+            alone[encoded(c)] = encoded(c);
+            run += encoded(c);
+        }
+        SCOPED_TRACE("from U+" + std::to_string(first));
+        alone["a run " + run] = run;
+        const Value written(std::move(alone));
+        writtenAndReadBack(written, written, "<?xml");
+    }
+    // Those XML cannot hold, each alone in a key and a string and among others, in a list of
+    // every kind nested in a list.
+    ValueMap outside;
+    for (std::size_t i = 0; i < outsideXml.size(); ++i) {
+        const std::size_t size = static_cast<unsigned char>(outsideXml[i]) < 0x80 ? 1 : 3;
+        const std::string c = outsideXml.substr(i, size);
+        outside[c] = c;
+        outside["a" + c + "中\xF0\x9F\x98\x80"] = ValueList{c + "\r\n<&>", Bytes{0, 0xFF}, -1, 0.5, true};
+        i += size - 1;
+    }
+    outside["all " + outsideXml] = outsideXml;
+    const Value deep(ValueList{ValueMap{{"loginname", "20260001"}, {"loginusername", "张\x0B三"}},
+                               ValueList{ValueList{Value(outside), ValueMap{}, ValueList{}}},
+                               std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                               std::numeric_limits<double>::infinity(), 1e-300, Bytes{}, false, "\r"});
+    writtenAndReadBack(deep, deep, "bplist00");
+
+    // Every byte alone, in a string and in a key, and all of them in a row; surrogates.
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        const std::string read = b < 0x80 ? byte : kReplacement;
+        writtenAndReadBack(Value(ValueMap{{byte, byte}}), Value(ValueMap{{read, read}}),
+                           b >= 0x80 || xmlHolds(b) ? "<?xml" : "bplist00");
+        bytes += byte;
+    }
+    std::string allRead = bytes.substr(0, 0x80);
+    for (int b = 0x80; b < 256; ++b) allRead += kReplacement;
+    writtenAndReadBack(Value(ValueMap{{bytes, ValueList{bytes}}}), Value(ValueMap{{allRead, ValueList{allRead}}}),
+                       "bplist00");
+    for (char32_t c = 0xD800; c <= 0xDFFF; ++c)
+        writtenAndReadBack(
+            Value(ValueMap{{encoded(c), encoded(c)}}),
+            Value(ValueMap{{kReplacement + kReplacement + kReplacement, kReplacement + kReplacement + kReplacement}}),
+            "<?xml");
+
+    // Ill-formed parts, each one U+FFFD; keys that become the same hold the later value.
+    const std::string r = kReplacement;
+    const Value illFormed(ValueMap{{"cut", "\xF0\x9F\x98"},
+                                   {"cut, then a letter",
+                                    "\xF0\x9F\x98"
+                                    "a"},
+                                   {"no continuation", "\xC3\x28"},
+                                   {"overlong", "\xC0\xAF \xE0\x80\xAF"},
+                                   {"past U+10FFFF", "\xF4\x90\x80\x80"},
+                                   {"a surrogate pair encoded apart", "\xED\xA0\x80\xED\xB0\x80"},
+                                   {"and a control",
+                                    "a\xFF\x0B"
+                                    "b"},
+                                   {"k\xFE", 1},
+                                   {"k\xFF", 2}});
+    const Value read(ValueMap{{"cut", r},
+                              {"cut, then a letter", r + "a"},
+                              {"no continuation", r + "("},
+                              {"overlong", r + r + " " + r + r + r},
+                              {"past U+10FFFF", r + r + r + r},
+                              {"a surrogate pair encoded apart", r + r + r + r + r + r},
+                              {"and a control", "a" + r +
+                                                    "\x0B"
+                                                    "b"},
+                              {"k" + r, 2}});
+    writtenAndReadBack(illFormed, read, "bplist00");
+
+    // Through a file, as the session's: the next start reads what this one wrote.
+    const std::string path = tempDir() + "/data.plist";
+    const Value session(ValueMap{{"loginname", "20260001"}, {"loginusername", "张\x0B三"}, {"mcid", 12.0}});
+    std::string error;
+    ASSERT_TRUE(writePropertyList(path, session, &error, 0600)) << error;
+    const auto back = readPropertyList(path, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, session);
 }
 
 // What other writers may put in a list: the XML forms the program never writes, and every
@@ -204,6 +345,10 @@ TEST(PropertyList, ReadsTheFormsOtherWritersUse) {
                   {"set", ValueList{true, false}},
                   {"flags", ValueList{true, false}},
                   {"long", ValueList(20, true)}}},
+        {"binary, texts and keys of characters XML cannot hold",
+         testsupport::binaryList({bp::dict({1, 2}, {3, 4}), bp::utf16(u"k\0"s), bp::ascii("\x0B"),
+                                  bp::ascii("a\0b\x01\x1F"s), bp::utf16(u"\xFFFE\xFFFF\x0B\U0001F600"s)}),
+         ValueMap{{"k\0"s, "a\0b\x01\x1F"s}, {"\x0B", "\xEF\xBF\xBE\xEF\xBF\xBF\x0B\xF0\x9F\x98\x80"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,13 +400,13 @@ TEST(PropertyList, BytesThatAreNoPropertyListAreRefusedSayingWhy) {
         {"entities declared to grow",
          "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
          "<plist><string>&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;</string></plist>",
-         no + "an entity declared"},
+         no + "line 1: a document type with declarations of its own"},
         {"a parameter entity",
          "<!DOCTYPE plist [<!ENTITY % p \"<!ENTITY x 'y'>\"> %p;]><plist><string>&x;</string></plist>",
-         no + "an entity declared"},
+         no + "line 1: a document type with declarations of its own"},
         {"an external entity",
          "<!DOCTYPE plist [<!ENTITY e SYSTEM \"/etc/passwd\">]><plist><string>&e;</string></plist>",
-         no + "an entity declared"},
+         no + "line 1: a document type with declarations of its own"},
         {"UTF-16", "<\0p\0l\0i\0s\0t\0>\0"s, no + "a NUL byte at byte 1"},
         {"bytes that are no UTF-8", inPlist("<string>\xC3\x28</string>"), no + "line "},
         {"binary, cut short", "bplist00" + std::string(30, '\0'), no + "cut short"},
@@ -277,11 +422,6 @@ TEST(PropertyList, BytesThatAreNoPropertyListAreRefusedSayingWhy) {
          no + "a text out of place"},
         {"binary, a key that is no text", testsupport::binaryList({bp::dict({1}, {1}), "\x09"s}),
          no + "a key that is no text"},
-        {"binary, a NUL in a text", second(bp::ascii("a\0b"s)), no + "a NUL in a text"},
-        {"binary, a NUL in a wide text", second(bp::utf16(u"a\0b"s)), no + "a NUL in a text"},
-        {"binary, a NUL in a key", testsupport::binaryList({bp::dict({1}, {2}), bp::utf16(u"k\0"s), "\x09"s}),
-         no + "a NUL in a text"},
-        {"binary, a control character", second(bp::ascii("a\1")), no + "a character no text holds"},
         {"binary, no ASCII", second(bp::ascii("caf\xE9")), no + "a character no text holds"},
         {"binary, a lone surrogate", second(bp::utf16(u"\xD800x")), no + "a character no text holds"},
         {"binary, null", second("\x00"s), no + "an object of no kind read here"},
@@ -299,6 +439,97 @@ TEST(PropertyList, BytesThatAreNoPropertyListAreRefusedSayingWhy) {
         } else {
             EXPECT_EQ(error, c.reason);
         }
+    }
+}
+
+// What libxml2 builds at a cost past the square of its size before the reader could stop it
+// (declarations of a document's own: an enumeration's values, default attributes, a content
+// model; a tag's attributes and namespace declarations), and which no writer of ours makes,
+// is refused on its bytes, with the file's name; so are the attributes the parser builds
+// alone, but the list's version, and bytes the parser would read as another encoding, in
+// which what the bytes look like would not be what it reads. The line that names the list's
+// document type is read, and what it names is never fetched.
+TEST(PropertyList, DeclarationsAndAttributesAreRefusedBeforeTheParserBuildsThem) {
+    namespace markup = testsupport::markup;
+    const std::string no = "not a property list: ";
+    const std::string declarations = no + "line 2: a document type with declarations of its own";
+    const std::string attributes = no + "line 2: a tag of more than one attribute";
+    const std::string kDoctype =
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+    // EBCDIC, which libxml2 takes the first four bytes for, with two attributes.
+    const std::string ascii = "<?xml version=\"1.0\" encoding=\"IBM037\"?><plist a=\"1\" b=\"2\"><true/></plist>";
+    std::string ebcdic(ascii.size() * 2, '\0');
+    UErrorCode status = U_ZERO_ERROR;
+    ebcdic.resize(static_cast<std::size_t>(ucnv_convert("IBM037", "UTF-8", ebcdic.data(),
+                                                        static_cast<std::int32_t>(ebcdic.size()), ascii.data(),
+                                                        static_cast<std::int32_t>(ascii.size()), &status)));
+    ASSERT_TRUE(U_SUCCESS(status));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"an attribute's 100,000 values", markup::enumeratedValues(100000), declarations},
+        {"1,000 default attributes of 30,000 strings", markup::defaultAttributes(1000, 30000), declarations},
+        {"a content model of 12 MB", markup::contentModel(std::size_t{12} << 20), declarations},
+        {"an internal subset that declares nothing", markup::kHeader + "<!DOCTYPE plist []>\n<plist><true/></plist>",
+         declarations},
+        {"an internal subset after the identifiers",
+         markup::kHeader + kDoctype.substr(0, kDoctype.size() - 2) + " [<!-- -->]>\n<plist><true/></plist>",
+         declarations},
+        {"100,000 attributes", markup::attributes(100000), attributes},
+        {"100,000 namespace declarations", markup::attributes(100000, "xmlns:n"), attributes},
+        {"an attribute beside the version", markup::kHeader + "<plist version=\"1.0\" a=\"b\"><true/></plist>",
+         attributes},
+        {"an attribute in a value", inPlist("<array><string xml:space=\"preserve\"> </string></array>"),
+         no + "an attribute xml:space in <string>"},
+        {"a version in a value", inPlist("<dict version=\"1.0\"/>"), no + "an attribute version in <dict>"},
+        {"another attribute in <plist>", markup::kHeader + "<plist a=\"1.0\"><true/></plist>",
+         no + "an attribute a in <plist>"},
+        {"a namespace declared", markup::kHeader + "<plist xmlns:p=\"urn:x\"><true/></plist>",
+         no + "a namespace declared in <plist>"},
+        {"no namespace declared", markup::kHeader + "<plist xmlns=\"\"><true/></plist>",
+         no + "a namespace declared in <plist>"},
+        {"EBCDIC", ebcdic, no + "bytes of another encoding than UTF-8"},
+    };
+    const std::string path = tempDir() + "/declared.plist";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeFileAtomically(path, c.bytes, 0600));
+        std::string error;
+        EXPECT_FALSE(readPropertyList(path, &error));
+        EXPECT_EQ(error, path + ": " + c.reason);
+    }
+
+    // What looks like markup where the parser finds none: in the document type's literals,
+    // comments, instructions, CDATA, texts and the version's value; after a byte-order mark.
+    const std::string dtd = tempDir() + "/declares.dtd";
+    ASSERT_TRUE(writeFileAtomically(dtd, "<!ENTITY e \"x\"><!ATTLIST plist a CDATA \"default\">", 0600));
+    struct Read {
+        const char* name;
+        std::string bytes;
+        Value value;
+    };
+    const Read reads[] = {
+        {"the document type the writer writes", markup::kHeader + kDoctype + "<plist version=\"1.0\"><true/></plist>",
+         true},
+        {"markup inside literals, comments, instructions, CDATA and texts",
+         markup::kHeader + "<!DOCTYPE plist PUBLIC \"-//x'=?//EN\" 'a>b=[c\".dtd'><!-- <plist a=\"1\" b=\"2\"> [ -->" +
+             "<?pi a=\"1\" b=\"2\" [?><plist version='1=\">0'><string><![CDATA[<x a=\"1\" b=\"2\">]]>a=b > "
+             "[c]</string>" +
+             "</plist>",
+         "<x a=\"1\" b=\"2\">a=b > [c]"},
+        {"a byte-order mark", "\xEF\xBB\xBF" + markup::kHeader + "<plist><false/></plist>", false},
+        {"a document type that names a file of declarations",
+         markup::kHeader + "<!DOCTYPE plist SYSTEM \"file://" + dtd + "\">\n<plist><string>x</string></plist>", "x"},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.name);
+        std::string error;
+        const auto value = parsePropertyList(r.bytes, &error);
+        ASSERT_TRUE(value) << error;
+        EXPECT_EQ(*value, r.value);
     }
 }
 
@@ -334,7 +565,6 @@ TEST(PropertyList, NestingObjectsAndBytesAreBounded) {
         {"3 MB of <array> never closed", inPlist(repeated("<array>", (std::size_t{3} << 20) / 7)), 0, kTooDeep},
         {"dictionaries", inPlist(repeated("<dict><key>k</key>", 600) + repeated("</dict>", 600)), 0, kTooDeep},
         {"end tags inside comments", inPlist(repeated("<array><!-- </array> -->", 600)), 0, kTooDeep},
-        {"a quoted \"/>\" is no empty tag", inPlist(repeated("<array a=\"/>\">", 600)), 0, kTooDeep},
         {"empty arrays side by side", inPlist("<array>" + repeated("<array/><array />", 1000) + "</array>"), 2},
         {"arrays inside a string's CDATA",
          inPlist("<array><string><![CDATA[" + repeated("<array>", 600) + "]]></string></array>"), 1},

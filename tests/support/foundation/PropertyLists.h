@@ -25,6 +25,37 @@ inline std::string repeated(std::string_view part, std::size_t times) {
     return out;
 }
 
+// What no writer of ours makes and libxml2 builds at a cost past the square of its size,
+// before any callback could stop it: declarations of a document's own (its internal subset)
+// and tags of many attributes. Each list holds <true/> after the header the program writes.
+namespace markup {
+inline const std::string kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+// An attribute of <plist> that may take any of `values` values.
+inline std::string enumeratedValues(std::size_t values) {
+    std::string list;
+    for (std::size_t i = 0; i < values; ++i) list += (i ? "|v" : "v") + std::to_string(i);
+    return kHeader + "<!DOCTYPE plist [<!ATTLIST plist a (" + list + ") #IMPLIED>]>\n<plist><true/></plist>\n";
+}
+// `attributes` attributes every <string> takes by default, and an array of `strings` of them.
+inline std::string defaultAttributes(std::size_t attributes, std::size_t strings) {
+    std::string declared;
+    for (std::size_t i = 0; i < attributes; ++i) declared += " a" + std::to_string(i) + " CDATA \"x\"";
+    return kHeader + "<!DOCTYPE plist [<!ATTLIST string" + declared + ">]>\n<plist><array>" +
+           repeated("<string/>", strings) + "</array></plist>\n";
+}
+// A content model of <plist> of `bytes` bytes: a sequence of one element over and over.
+inline std::string contentModel(std::size_t bytes) {
+    return kHeader + "<!DOCTYPE plist [<!ELEMENT plist (" + repeated("a,", bytes / 2) +
+           "a)>]>\n<plist><true/></plist>\n";
+}
+// <plist> with `count` attributes named `prefix`0, `prefix`1, ...
+inline std::string attributes(std::size_t count, std::string_view prefix = "a") {
+    std::string tag = "<plist";
+    for (std::size_t i = 0; i < count; ++i) tag += " " + std::string(prefix) + std::to_string(i) + "=\"u\"";
+    return kHeader + tag + "><true/></plist>\n";
+}
+}  // namespace markup
+
 // `levels` arrays, each the only item of the one around it, as XML.
 inline std::string nestedXmlList(std::size_t levels) {
     return inPlist(repeated("<array>", levels) + repeated("</array>", levels));
@@ -143,6 +174,11 @@ inline std::vector<DamagedList> damagedLists() {
     add("2 KB of binary arrays sharing one another",
         {"", sharedBinaryArrays(48, 10),
          "property list of more than " + std::to_string(fnd::kMaxPropertyListObjects) + " objects"});
+    const std::string declarations = "not a property list: line 2: a document type with declarations of its own";
+    add("a document type enumerating 100,000 values", {"", markup::enumeratedValues(100000), declarations});
+    add("1,000 default attributes of 30,000 strings", {"", markup::defaultAttributes(1000, 30000), declarations});
+    add("100,000 attributes",
+        {"", markup::attributes(100000), "not a property list: line 2: a tag of more than one attribute"});
     std::mt19937 random(20260302);
     std::string noise(4096, '\0');
     for (char& c : noise) c = static_cast<char>(random() & 0xFF);
