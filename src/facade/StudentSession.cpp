@@ -276,13 +276,9 @@ void StudentSession::removeSavedCopy() {
     device::SecretStore::shared().removeSecret(kPasswordSecretName);
     // On the disk before the login form shows, with the changes asked for before it (the
     // settings' removal): a crash after a logout must not log the student in again at the
-    // next start. The one wait for the disk on the main thread, at a logout the student asked
-    // for; a disk that does not answer holds it a few seconds at most.
-    if (files.synchronize(kLogoutWriteSeconds)) return;
-    std::string left;
-    for (const std::string& path : files.unwritten()) left += (left.empty() ? "" : ", ") + path;
-    fnd::Log::line("Logout: the disk did not answer within " + std::to_string(static_cast<int>(kLogoutWriteSeconds)) +
-                   " s; not on it yet: " + left);
+    // next start. A wait for the disk on the main thread, at a logout the student asked for;
+    // a disk that does not answer holds it a few seconds at most.
+    (void)files.synchronizeOrSay(kLogoutWriteSeconds, "Logout");
 }
 
 void StudentSession::forget() {

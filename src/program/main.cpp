@@ -70,7 +70,8 @@ constexpr const char* kUsage =
     "one more than a second later ends it at once).\n"
     "Exit codes: 0 an orderly end; 1 no display for --window; 2 bad options, settings or walk; 3 a walk's\n"
     "step found nothing; 4 another campus runs on the documents folder (its window, where it has one on the\n"
-    "display, is brought to the front); 5 the end took too long (the disk or the main thread did not answer).\n";
+    "display, is brought to the front); 5 the main thread did not answer in time (the watchdog ended it); 6 the\n"
+    "disk did not answer at the end and files were left unwritten (a line names them).\n";
 
 // The worker pool yields the processor to the thread that draws (CFS gives a thread of 10 a
 // tenth of the share of one of 0): on two cores a frame shared them with a burst of pictures
@@ -93,7 +94,8 @@ constexpr double kWorkerGrace = 1.0;
 
 // Exit codes of their own (the usage text lists them all).
 constexpr int kDocumentsInUse = 4;
-constexpr int kDidNotEnd = 5;  // the watchdog's, and an end that left files unwritten: not an orderly end
+constexpr int kDidNotEnd = 5;  // the watchdog's: the main thread held where no run loop turns
+constexpr int kFilesLeft = 6;  // an end that left files unwritten, the disk not answering
 
 // Seconds left until `until`, none when it has passed.
 double secondsUntil(std::chrono::steady_clock::time_point until) {
@@ -186,7 +188,7 @@ void endProgram(int code) {
     }
     const bool whole = ending().finish() != Ending::Outcome::FilesLeft;
     std::fflush(nullptr);
-    std::_Exit(whole ? code : kDidNotEnd);
+    std::_Exit(whole ? code : kFilesLeft);
 }
 
 // Should the main thread be held where no run loop turns (a lock, a queue's sync, a display
@@ -450,5 +452,5 @@ int main(int argc, char** argv) {
     const Ending::Outcome outcome = ending().finish();
     if (outcome == Ending::Outcome::Whole) return exitCode;
     std::fflush(nullptr);
-    std::_Exit(outcome == Ending::Outcome::FilesLeft ? kDidNotEnd : exitCode);
+    std::_Exit(outcome == Ending::Outcome::FilesLeft ? kFilesLeft : exitCode);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -63,25 +64,165 @@ void countSchoolNotifyChange(void* revision, int, const char*, const char* table
 
 }  // namespace
 
-struct DBManager::DbQueue {
-    DbQueue(const DBManager* o, std::unique_ptr<SqliteConnection> c,
+// The store's checkpoints, which fold the write-ahead journal back into the file: each waits
+// for the disk's flush, as long as a disk that does not answer takes, so none runs on the
+// store's queue, which every caller waits for (the main thread among them). They run on a
+// connection and a thread of their own beside it, waiting for none of the queue's readers
+// and writers and holding none of them up. The queue's connection only commits, which writes
+// the journal and flushes nothing (but the journal's header, at the first commit after the
+// journal began again).
+struct DBManager::Checkpoints : std::enable_shared_from_this<Checkpoints> {
+    // As SQLite's own checkpoint after commits: once a commit leaves the journal this long.
+    static constexpr int kJournalFrames = 1000;
+    // Rounds of an emptying that found the journal changed meanwhile, or could not empty it,
+    // before it gives up with a line (the store's close removes the journal).
+    static constexpr int kEmptyingRounds = 50;
+
+    explicit Checkpoints(std::string file) : path(std::move(file)) {}
+
+    // After each commit of the queue's connection, on the thread that committed.
+    void committed(int journalFrames) {
+        commits.fetch_add(1, std::memory_order_acq_rel);
+        if (journalFrames >= kJournalFrames && !asked.exchange(true))
+            queue.async([self = shared_from_this()] {
+                self->asked = false;
+                self->fold();
+            });
+    }
+
+    // On the queue: folds what it can of the journal into the file.
+    SqliteConnection::CheckpointOutcome fold() {
+        if (closed || closing) return {false, "the store is closed"};
+        std::string error;
+        if (!connection) connection = SqliteConnection::openForCheckpoints(path, &error);
+        if (!connection) {
+            // The journal then grows until the store's close folds it in: said once.
+            if (!std::exchange(toldUnopened, true))
+                fnd::Log::line("DBManager: the journal cannot be folded into the file: " + error);
+            return {false, error};
+        }
+        return connection->checkpoint(SqliteConnection::Checkpoint::Passive);
+    }
+
+    // Lets go of the file once the checkpoint under way has ended; none begins afterwards
+    // (the close of the queue's connection folds the journal in).
+    void close() {
+        closing = true;
+        const auto body = [this] {
+            closed = true;
+            connection.reset();
+        };
+        if (queue.isCurrent()) body();
+        else queue.sync(body);
+    }
+
+    // The journal's emptyings, each of everything committed before it was asked for.
+    std::uint64_t askEmptying() {
+        std::lock_guard lock(mutex);
+        return ++emptyingsAsked;
+    }
+    bool emptiedUpTo(std::uint64_t emptying) {
+        std::lock_guard lock(mutex);
+        return emptyingsDone >= emptying;
+    }
+    void markEmptied(std::uint64_t emptying) {
+        {
+            std::lock_guard lock(mutex);
+            emptyingsDone = std::max(emptyingsDone, emptying);
+        }
+        changed.notify_all();
+    }
+    bool waitEmptied(double seconds) {
+        std::unique_lock lock(mutex);
+        const std::uint64_t asked = emptyingsAsked;
+        return changed.wait_for(lock, fnd::toDuration(std::min(seconds, fnd::kLongestDelaySeconds)),
+                                [&] { return emptyingsDone >= asked; });
+    }
+
+    const std::string path;
+    std::unique_ptr<SqliteConnection> connection;  // on the queue only
+    bool closed = false;                           // on the queue only
+    bool toldUnopened = false;                     // on the queue only
+    std::atomic<std::uint64_t> commits{0};         // of the queue's connection
+    std::atomic<bool> asked{false};                // a checkpoint after commits waits to begin
+    std::atomic<bool> closing{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t emptyingsAsked = 0, emptyingsDone = 0;
+    fnd::SerialQueue queue{"campus.store.checkpoints"};  // last: its tasks end before the rest goes
+};
+
+struct DBManager::DbQueue : std::enable_shared_from_this<DbQueue> {
+    DbQueue(const DBManager* o, const std::string& path, std::unique_ptr<SqliteConnection> c,
             std::shared_ptr<std::atomic<std::uint64_t>> notifyRevision)
         : owner(o),
           schoolNotifyRevision(std::move(notifyRevision)),
           queue("campus.store.db"),
+          checkpoints(std::make_shared<Checkpoints>(path)),
           connection(std::move(c)) {
         sqlite3_update_hook(connection->handle(), &countSchoolNotifyChange, schoolNotifyRevision.get());
         // The hook misses the notifications emptied in one go (a logout's delete).
         connection->watchDeletesFrom(StoreSchema::kSchoolNotify, [revision = schoolNotifyRevision.get()] {
             revision->fetch_add(1, std::memory_order_acq_rel);
         });
+        connection->onCommit([c = checkpoints.get()](int frames) { c->committed(frames); });
     }
+    // The checkpoints' connection goes first, so that the queue's, the last, folds the
+    // journal back into the file and removes it as it closes.
+    ~DbQueue() {
+        checkpoints->close();
+        connection.reset();
+        std::lock_guard lock(closing->mutex);
+        closing->done = true;
+        closing->closed.notify_all();
+    }
+
+    // From a step of the queue: the journal, which still holds what was just deleted, is
+    // folded into the file and emptied later, once the disk has answered (emptyingRound).
+    void emptyJournalLater() { emptyingRound(weak_from_this(), checkpoints, checkpoints->askEmptying(), 1); }
+
+    // A round of an emptying: the checkpoints fold the journal into the file (the flushes);
+    // then a step of the queue empties it where nothing was committed since the folding
+    // began, which copies nothing and flushes nothing. Otherwise the next round.
+    static void emptyingRound(std::weak_ptr<DbQueue> weak, std::shared_ptr<Checkpoints> checkpoints,
+                              std::uint64_t emptying, int round) {
+        checkpoints->queue.async([weak, checkpoints, emptying, round] {
+            if (checkpoints->emptiedUpTo(emptying)) return;
+            const std::uint64_t commits = checkpoints->commits.load(std::memory_order_acquire);
+            const SqliteConnection::CheckpointOutcome folded = checkpoints->fold();
+            // Closed meanwhile: the close folds the journal back and removes it.
+            if (const auto q = weak.lock())
+                q->queue.async([weak, checkpoints, emptying, round, commits, folded] {
+                    const auto q = weak.lock();
+                    if (!q) return;
+                    std::string error = folded.error;
+                    if (folded.whole && checkpoints->commits.load(std::memory_order_acquire) == commits) {
+                        const auto emptied = q->connection->checkpoint(SqliteConnection::Checkpoint::Truncate);
+                        if (emptied.whole) return checkpoints->markEmptied(emptying);
+                        error = emptied.error;
+                    }
+                    if (round < Checkpoints::kEmptyingRounds) emptyingRound(weak, checkpoints, emptying, round + 1);
+                    else
+                        fnd::Log::line("DBManager: the emptied store's journal could not be removed" +
+                                       (error.empty() ? std::string() : ": " + error));
+                });
+        });
+    }
+
+    struct Closing {
+        std::mutex mutex;
+        std::condition_variable closed;
+        bool done = false;
+    };
+
     const DBManager* owner;
     std::shared_ptr<std::atomic<std::uint64_t>> schoolNotifyRevision;  // outlives the connection
     // The file's counts of other connections' commits and of its schema's changes as last
     // seen by schoolNotifyRevision (on the queue only); -1 before the first look.
     std::int64_t dataVersion = -1, schemaVersion = -1;
+    std::shared_ptr<Closing> closing = std::make_shared<Closing>();
     fnd::SerialQueue queue;
+    std::shared_ptr<Checkpoints> checkpoints;  // outlives the connection, whose commits it hears
     std::unique_ptr<SqliteConnection> connection;
 };
 
@@ -161,7 +302,7 @@ void DBManager::createDBQueue(const std::string& path) {
     if (const auto damage = SqliteConnection::damage(path); damage && !moveAside(path, *damage)) {
         // Nothing is written into a damaged file: the store stays closed.
     } else if (auto connection = SqliteConnection::open(path, &error)) {
-        q = std::make_shared<DbQueue>(this, std::move(connection), schoolNotifyRevision_);
+        q = std::make_shared<DbQueue>(this, path, std::move(connection), schoolNotifyRevision_);
     } else {
         fnd::Log::line("DBManager: cannot open " + path + ": " + error);
     }
@@ -184,7 +325,18 @@ void DBManager::close() {
         q = std::move(queue_);
     }
     schoolNotifyChanged();
-    // The last holder of the queue (this, or a step still running) closes the connection.
+    // Inside a step of this store the step holds the queue until it ends.
+    if (!q || currentStep_ == q.get()) return;
+    // The last holder of the queue (this, or a step still running) closes the file.
+    const std::shared_ptr<DbQueue::Closing> closing = q->closing;
+    q.reset();
+    std::unique_lock lock(closing->mutex);
+    closing->closed.wait(lock, [&] { return closing->done; });
+}
+
+bool DBManager::journalEmptied(double seconds) {
+    const std::shared_ptr<DbQueue> q = currentQueue();
+    return !q || q->checkpoints->waitEmptied(seconds);
 }
 
 thread_local DBManager::DbQueue* DBManager::currentStep_ = nullptr;
@@ -392,15 +544,15 @@ void DBManager::deleteAllTable() {
         return true;
     });
     // Deleted rows stay readable in the file's freed pages and in the write-ahead journal
-    // until something writes over them. Logout says the student's data is cleared: rebuild
-    // the file from what is left and empty the journal.
+    // until something writes over them. Logout says the student's data is cleared: the file
+    // is rebuilt from what is left, which writes the journal only, and the journal is folded
+    // into the file and emptied later, off the queue, as the disk answers its flushes.
     inDatabase([](SqliteConnection& db) {
         if (db.inTransaction()) return;  // the caller's transaction ends later; it cannot be rebuilt now
         std::string error;
-        std::optional<DBRows> checkpoint;
-        if (db.execute("VACUUM", {}, &error)) checkpoint = db.query("PRAGMA wal_checkpoint(TRUNCATE)", {}, &error);
-        if (!checkpoint || checkpoint->empty() || checkpoint->front()["busy"] != fnd::Value(0))
+        if (!db.execute("VACUUM", {}, &error))
             fnd::Log::line("DBManager: the emptied store could not be rewritten" + (error.empty() ? "" : ": " + error));
+        currentStep_->emptyJournalLater();
     });
 }
 

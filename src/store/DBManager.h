@@ -61,8 +61,10 @@ public:
     // Replaces the queue and its connection by new ones opened on path.
     void createDBQueue(const std::string& path);
     bool isOpen() const;
-    // Closes the file (the program's end): a step under way finishes first; afterwards the
-    // store does nothing and reads no rows.
+    // Closes the file (the program's end) and returns once it is closed: a step under way
+    // finishes first, and so does a checkpoint under way, which may wait for the disk; the
+    // journal is folded back into the file and removed. Afterwards the store does nothing
+    // and reads no rows.
     void close();
 
     // --- schema ---
@@ -77,8 +79,14 @@ public:
 
     // --- generic operations ---
     void deleteTable(const std::string& table);
-    // Empties every table but "T_CLICK_ONE", in one transaction.
+    // Empties every table but "T_CLICK_ONE", in one transaction, and rebuilds the file from
+    // what is left; neither waits for the disk. The journal, where what was deleted may
+    // still be read, is folded into the file and emptied later, off the store's queue, once
+    // the disk has answered its flushes (a disk that does not answer holds no caller).
     void deleteAllTable();
+    // Whether the journal is emptied of what the emptyings asked for before held: true once
+    // it is, false when `seconds` (real time) pass first.
+    bool journalEmptied(double seconds);
     // A complete statement built from the fixed names, with its values bound in order.
     void insertToTableWithArray(const std::string& statement, const fnd::ValueList& values);
     void updateTableWithArray(const std::string& statement, const std::optional<fnd::ValueList>& values);
@@ -278,6 +286,7 @@ private:
     // The news the store lacks, by their ids, in one step.
     bool insertMissingSchoolNews(const SessionToken& session, const std::vector<PelxSchoolNewsModel>& news);
 
+    struct Checkpoints;
     struct DbQueue;
     // The queue whose step this thread is running, if any: store calls made inside a step
     // join it at once, without looking the queue up again.

@@ -193,24 +193,34 @@ std::string SqliteStatement::errorMessage() const { return sqlite3_errmsg(db_); 
 
 // ---------------------------------------------------------------- connection
 
+namespace {
+
+// Opens the file with a busy time-out and SQLite's extended result codes; null and *error
+// when it cannot be opened. A connection is used by one thread at a time (a queue's), so
+// SQLite's own per-call locking is left out.
+sqlite3* openFile(const std::string& path, int flags, std::string* error) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        setError(error, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, SqliteConnection::kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    return db;
+}
+
+}  // namespace
+
 std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path, std::string* error) {
     // Before SQLite's first use in the process: no allocation statistics, which would take
     // a process-wide lock on every allocation. Refused harmlessly when it is too late.
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)configured;
     createUserOnly(path);
-    sqlite3* db = nullptr;
-    // The connection is used by one thread at a time (the store's queue), so SQLite's own
-    // per-call locking is left out.
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
-    if (rc != SQLITE_OK) {
-        setError(error, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 1);
+    sqlite3* db = openFile(path, SQLITE_OPEN_CREATE, error);
+    if (!db) return nullptr;
     // Write-ahead journal, flushed to disk at checkpoints rather than at every commit: a
     // killed or crashed process never loses a committed transaction nor damages the file;
     // only a power cut may lose the last few commits. A file that cannot take the journal
@@ -220,14 +230,17 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const std::string& path
     return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
 }
 
+std::unique_ptr<SqliteConnection> SqliteConnection::openForCheckpoints(const std::string& path, std::string* error) {
+    sqlite3* db = openFile(path, 0, error);
+    if (!db) return nullptr;
+    // Its checkpoints flush as the store's own connection's would.
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db));
+}
+
 std::optional<std::string> SqliteConnection::damage(const std::string& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return std::nullopt;
-    }
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 1);
+    sqlite3* db = openFile(path, 0, nullptr);
+    if (!db) return std::nullopt;
     // The look leaves the files as they were: no checkpoint, no journal removed on closing.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // Reading the schema checks the header and that the file holds every page it says it has.
@@ -327,6 +340,32 @@ std::optional<DBRows> SqliteConnection::query(std::string_view sql, const fnd::V
     SqliteStatement statement = prepare(sql, error);
     if (!statement || !statement.bindAll(values, error)) return std::nullopt;
     return statement.rows(error);
+}
+
+SqliteConnection::CheckpointOutcome SqliteConnection::checkpoint(Checkpoint mode) {
+    FND_CHECK_SEQUENCE(sequence_, "SqliteConnection");
+    const bool truncate = mode == Checkpoint::Truncate;
+    if (truncate) sqlite3_busy_timeout(db_, 0);
+    int frames = 0, copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(
+        db_, nullptr, truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+    if (truncate) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    CheckpointOutcome outcome;
+    if (rc != SQLITE_OK) outcome.error = (rc & 0xff) == SQLITE_BUSY ? sqlite3_errstr(rc) : sqlite3_errmsg(db_);
+    else outcome.whole = copied == frames;
+    return outcome;
+}
+
+void SqliteConnection::onCommit(std::function<void(int)> committed) {
+    committed_ = std::move(committed);
+    // Also ends SQLite's own checkpoints after commits, which use this hook.
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int frames) {
+            if (const auto& call = static_cast<SqliteConnection*>(self)->committed_) call(frames);
+            return SQLITE_OK;
+        },
+        this);
 }
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }

@@ -108,6 +108,9 @@ public:
     // beside it says the last connection did not close it (a crash, a kill, a power cut),
     // as a closed store leaves none.
     static std::optional<std::string> damage(const std::string& path);
+    // A second connection to a store's file, for its checkpoints alone: the file must exist
+    // and keeps its journal mode. nullptr and *error when it cannot be opened.
+    static std::unique_ptr<SqliteConnection> openForCheckpoints(const std::string& path, std::string* error = nullptr);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -132,6 +135,21 @@ public:
     // before the statements are prepared.
     void watchDeletesFrom(std::string table, std::function<void()> deleted);
 
+    // Folds the write-ahead journal back into the file (a checkpoint), flushing the journal
+    // before it copies and the file after, when it copies anything. Passive: whatever the
+    // other connections' readers let it, waiting for none of them and holding up no writer.
+    // Truncate: all of it, then the journal is emptied; busy at once, waiting for nobody,
+    // when another connection reads, writes or checkpoints. Not inside a transaction.
+    enum class Checkpoint { Passive, Truncate };
+    struct CheckpointOutcome {
+        bool whole = false;  // nothing is left in the journal that the file lacks
+        std::string error;   // why it failed
+    };
+    CheckpointOutcome checkpoint(Checkpoint mode);
+    // Called after each commit of this connection (on the committing thread) with the frames
+    // the journal then holds. SQLite checkpoints no more after commits: the caller does.
+    void onCommit(std::function<void(int journalFrames)> committed);
+
     static constexpr int kBusyTimeoutMs = 5000;
 
 private:
@@ -151,6 +169,7 @@ private:
     sqlite3* db_ = nullptr;
     std::string watched_;
     std::function<void()> deleted_;
+    std::function<void(int)> committed_;
     bool preparedDeletes_ = false;  // the statement being prepared deletes from watched_
     SqliteFailures failures_;
     std::unordered_map<std::string, Cached, TextHash, std::equal_to<>> cache_;

@@ -150,6 +150,8 @@ TEST_F(AccountLogoutTest, AfterLogoutNoFileOfTheDocumentsFolderHoldsTheStudentsD
     ASSERT_EQ(rows("STUDENT_MARKS_SELECT"), 1u);
 
     AccountLogout::run({});
+    // The journal, folded into the file and emptied as the disk answers.
+    ASSERT_TRUE(store.journalEmptied(30));
 
     for (const auto& entry : std::filesystem::recursive_directory_iterator(fnd::Paths::documents())) {
         if (!entry.is_regular_file()) continue;

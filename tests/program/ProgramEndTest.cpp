@@ -6,9 +6,11 @@
 // ends at once with a line of its own, the first going on untouched.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -22,6 +24,8 @@
 #include "local-school/LocalSchool.h"
 #include "platform/foundation/EndSignals.h"
 #include "platform/foundation/PropertyList.h"
+#include "store/DBManager.h"
+#include "store/StoreSchema.h"
 
 namespace {
 
@@ -65,14 +69,17 @@ struct Student {
         for (const std::string& a : more) line += " " + a;
         return programtest::runProgram(line);
     }
-    // Started in the background (after `before`, a program that execs it), its output in
-    // campus.log; at the tabs once they asked the school for the version. The signals it is
-    // sent are not ignored, whatever the tests' runner ignores (a background job's SIGINT).
-    ::testing::AssertionResult startAtTheTabs(const std::vector<std::string>& before = {}) {
+    // Started in the background (after `before`, a program that execs it; with `more`
+    // arguments), its output in campus.log; at the tabs once they asked the school for the
+    // version. The signals it is sent are not ignored, whatever the tests' runner ignores (a
+    // background job's SIGINT).
+    ::testing::AssertionResult startAtTheTabs(const std::vector<std::string>& before = {},
+                                              const std::vector<std::string>& more = {}) {
         std::vector<std::string> argv{"env", "--default-signal=INT,HUP,TERM"};
         argv.insert(argv.end(), before.begin(), before.end());
         argv.push_back(CAMPUS_PROGRAM);
         for (std::string& a : arguments("300")) argv.push_back(std::move(a));
+        argv.insert(argv.end(), more.begin(), more.end());
         const std::size_t asked = school.requestBodies("ververify_B").size();
         pid = chatserver::startProgram(argv, dir + "/campus.log");
         if (pid > 0 && school.waitForOperation("ververify_B", 60, asked + 1)) return ::testing::AssertionSuccess();
@@ -90,6 +97,18 @@ struct Student {
         return end;
     }
     std::string log() const { return readFile(dir + "/campus.log"); }
+    // The saved session as this version saves it, the password in a file of its own: an
+    // older file's password is moved at the start, on the main thread, waiting for the disk.
+    bool saveSessionAsThisVersionDoes() const {
+        const std::string documents = dir + "/documents";
+        fs::create_directories(documents + "/Library");
+        return fnd::writePropertyList(
+                   documents + "/data.plist",
+                   fnd::Value(fnd::ValueMap{
+                       {"loginname", data.loginname}, {"autologin", "YES"}, {"umcid", std::stod(data.umcid())}})) &&
+               fnd::writePropertyList(documents + "/Library/secrets.plist",
+                                      fnd::Value(fnd::ValueMap{{"loginpass", data.password}}));
+    }
     std::string store() const { return dir + "/documents/teacherCache.sqlite"; }
     // What an orderly end leaves: the setting the tabs made as they opened (written on a
     // worker) in its file, the store closed (its journal folded back into the file).
@@ -229,24 +248,104 @@ TEST(ProgramSignals, AskedBeforeTheMainRunLoopExistsTheSignalsAreRefused) {
 // unwritten, and an exit code that says the end was not whole.
 TEST(ProgramEnds, ADiskThatDoesNotAnswerHoldsTheEndAFewSecondsAndALineNamesWhatWasLeft) {
     Student student("held-disk");
-    // Saved as this version saves it, the password in a file of its own: an older file's
-    // password is moved at once, on the main thread, which the held disk would hold.
     const std::string documents = student.dir + "/documents";
-    ASSERT_TRUE(fnd::writePropertyList(
-        documents + "/data.plist",
-        fnd::Value(fnd::ValueMap{
-            {"loginname", student.data.loginname}, {"autologin", "YES"}, {"umcid", std::stod(student.data.umcid())}})));
-    fs::create_directories(documents + "/Library");
-    ASSERT_TRUE(fnd::writePropertyList(documents + "/Library/secrets.plist",
-                                       fnd::Value(fnd::ValueMap{{"loginpass", student.data.password}})));
+    ASSERT_TRUE(student.saveSessionAsThisVersionDoes());
     ASSERT_TRUE(
         student.startAtTheTabs({std::string("LD_PRELOAD=") + CAMPUS_HELD_DISK, "CAMPUS_HELD_DISK=" + documents}));
     ASSERT_TRUE(student.signal(SIGTERM));
-    EXPECT_EQ(student.ended(20), std::optional<int>(5)) << student.log();
+    EXPECT_EQ(student.ended(20), std::optional<int>(6)) << student.log();
     const std::string log = student.log();
     const auto line = log.find("campus: the disk did not answer within 2 s; left unwritten: ");
     ASSERT_NE(line, std::string::npos) << log;
     EXPECT_NE(log.find("Library/Preferences/defaults.plist", line), std::string::npos) << log;
+}
+
+// The rows of the tables a logout empties, in the store's file at path; none when it
+// cannot be read.
+std::optional<std::int64_t> rowsALogoutEmpties(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::optional<std::int64_t> rows;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        rows = 0;
+        for (const char* table : StoreSchema::tablesEmptiedOnLogout()) {
+            sqlite3_stmt* count = nullptr;
+            const std::string sql = std::string("SELECT count(*) FROM ") + table;
+            const bool read = sqlite3_prepare_v2(db, sql.c_str(), -1, &count, nullptr) == SQLITE_OK &&
+                              sqlite3_step(count) == SQLITE_ROW;
+            if (read) *rows += sqlite3_column_int64(count, 0);
+            sqlite3_finalize(count);
+            if (!read) {
+                rows.reset();
+                break;
+            }
+        }
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// Whether the file is there within `seconds`.
+bool appears(const std::string& path, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!fs::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A logout on a disk whose every flush takes half a minute, the store's among them, from the
+// moment the student confirms it: the login form shows a few seconds later (the main thread
+// waits for no flush of the store), and a SIGTERM then ends the program within the end's
+// bound, with a line naming the store it left and the exit status of files left unwritten.
+// The student's rows are gone from the store however the end left it, and the next start
+// finds it sound, none of them back.
+TEST(ProgramEnds, ALogoutOnASlowDiskShowsTheFormAtOnceAndAnEndMeanwhileKeepsItsBound) {
+    Student student("slow-logout");
+    const std::string documents = student.dir + "/documents";
+    ASSERT_TRUE(student.saveSessionAsThisVersionDoes());
+    {
+        // A notice stored at an earlier start.
+        DBManager store(student.store());
+        SchoolNotifyXMPP notice;
+        notice.umcid = std::stoll(student.data.umcid());
+        notice.conid = 9001;
+        notice.title = std::string("期中考试安排");
+        ASSERT_TRUE(store.insertSchoolNotifyTable(notice));
+        store.close();
+    }
+    const std::string snapshots = student.dir + "/snapshots";
+    programtest::writeFile(student.dir + "/logout.walk",
+                           "tab 4\ntap 设置\nscroll 0 600\ntap 退出当前账号\nsnapshot sheet\npress 确定\n"
+                           "snapshot form\nwait 600\n");
+    constexpr int kHeldSeconds = 30;
+    ASSERT_TRUE(
+        student.startAtTheTabs({std::string("LD_PRELOAD=") + CAMPUS_HELD_DISK, "CAMPUS_HELD_DISK=" + documents,
+                                "CAMPUS_HELD_DISK_ALL=1", "CAMPUS_HELD_DISK_SECONDS=" + std::to_string(kHeldSeconds),
+                                "CAMPUS_HELD_DISK_AFTER=" + snapshots + "/sheet.png"},
+                               {"--walk", student.dir + "/logout.walk", "--snapshots", snapshots}));
+    ASSERT_TRUE(appears(snapshots + "/sheet.png", 120)) << student.log();
+    // The flushes held from the sheet on: the form comes long before the first of them ends.
+    EXPECT_TRUE(appears(snapshots + "/form.png", kHeldSeconds * 0.8)) << student.log();
+
+    ASSERT_TRUE(student.signal(SIGTERM));
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(student.ended(kHeldSeconds * 2.5), std::optional<int>(6)) << student.log();
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::duration<double>(kHeldSeconds / 3.0));
+    const std::string log = student.log();
+    const auto line = log.find("campus: the disk did not answer within 2 s; left unwritten: ");
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_NE(log.find("teacherCache.sqlite", line), std::string::npos) << log;
+
+    EXPECT_EQ(rowsALogoutEmpties(student.store()), std::optional<std::int64_t>(0));
+    const bool sessionLeft = fs::exists(documents + "/data.plist");
+    const programtest::Outcome next = student.run("2");
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(next.err.find("damaged"), std::string::npos) << next.err;
+    // Without the session the next start shows the form: nothing of the student comes back.
+    if (!sessionLeft) {
+        EXPECT_EQ(rowsALogoutEmpties(student.store()), std::optional<std::int64_t>(0));
+    }
 }
 
 // A launcher clicked twice: the second start on the folder says so in one line and ends

@@ -3,19 +3,26 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "DieDuring.h"
+#include "HeldFlushes.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/ThreadCheck.h"
@@ -363,6 +370,107 @@ TEST_F(DBManagerTest, ACloseFoldsTheJournalIntoTheFileAndLeavesAStoreThatDoesNot
     const DBRows rows = rawQuery(path, "SELECT content FROM T_EXAM");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("content"), Value("kept"));
+}
+
+// Whether any file of the folder holds the text's bytes.
+bool anyFileHolds(const std::string& folder, const std::string& text) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A logout's emptying on a disk that holds every flush of the store's file (a hung network
+// home folder): it returns, and the store answers the callers after it, without waiting for
+// one. What the student left stays only in the journal until the disk answers; then the
+// journal is folded into the file and emptied, and no file holds a byte of it.
+TEST_F(DBManagerTest, EmptyingEveryTableWaitsForNoFlushAndTheJournalGoesOnceTheDiskAnswers) {
+    const std::string secret = "周五下午三点到办公室来一趟";
+    DBManager store(path);
+    for (int i = 0; i < 200; ++i) {
+        HeadLineXMPP message;
+        message.umcid = 345;
+        message.umcidsender = 77;
+        message.msgid = "m" + std::to_string(i);
+        message.content = secret;
+        ASSERT_TRUE(store.insertHeadLineMsgTable(message));
+    }
+    auto held = std::make_unique<store_test::HeldFlushes>(path);
+    // On a thread of its own: a wait for the disk holds it, not the test.
+    auto emptied = std::async(std::launch::async, [&] {
+        store.deleteAllTable();
+        store.saveClickNumByKey("s_set");
+        return store.selectFromTable("T_HEADLINE_MSG").size();
+    });
+    const bool returned = emptied.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    const bool flushAsked = held->heldOne(30);
+    const bool journalLeft = !store.journalEmptied(0);
+    held.reset();
+    ASSERT_TRUE(returned) << "the emptying waited for the disk";
+    EXPECT_EQ(emptied.get(), 0u);
+    EXPECT_TRUE(flushAsked);
+    EXPECT_TRUE(journalLeft);
+    EXPECT_TRUE(store.journalEmptied(30));
+    EXPECT_FALSE(anyFileHolds(dir.path(), secret));
+    EXPECT_EQ(store.selectFromTable("T_CLICK_ONE").at(0).at("s_set"), Value("20260302080000"));
+}
+
+// Commits that grow the journal to where it is folded back into the file go on while that
+// folding waits for the disk: no caller of the store waits for a flush.
+TEST_F(DBManagerTest, ALongJournalIsFoldedIntoTheFileWithoutHoldingTheCommitsThatGrewIt) {
+    DBManager store(path);
+    auto held = std::make_unique<store_test::HeldFlushes>(path);
+    auto wrote = std::async(std::launch::async, [&] {
+        const std::string page(3000, 'x');  // a frame of the journal each
+        for (int i = 0; i < 1500; ++i)
+            store.inDatabase(
+                [&](SqliteConnection& db) { db.execute("INSERT INTO T_EXAM (content) VALUES (?)", {Value(page)}); });
+        return store.selectFromTable("T_EXAM").size();
+    });
+    const bool returned = wrote.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    const bool flushAsked = held->heldOne(30);
+    held.reset();
+    ASSERT_TRUE(returned) << "a commit waited for the disk";
+    EXPECT_EQ(wrote.get(), 1500u);
+    EXPECT_TRUE(flushAsked);
+}
+
+// A process killed while the emptied store's journal waits for the disk: the next opening
+// finds the tables emptied (a new student never sees the rows of the one who left) and the
+// file sound.
+TEST_F(DBManagerTest, AKillWhileTheJournalWaitsForTheDiskLeavesTheStoreEmptiedAndSound) {
+    {
+        DBManager store(path);
+        for (const char* table : {"T_TEACHER_SCHEDUlE", "T_GROUP", "T_HEADLINE_MSG", "STUDENT_MARKS_SELECT"})
+            store.inDatabase(
+                [&](SqliteConnection& db) { db.execute(std::string("INSERT INTO ") + table + " DEFAULT VALUES"); });
+    }
+    int emptied[2];
+    ASSERT_EQ(::pipe(emptied), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DBManager store(path);
+        store_test::HeldFlushes held(path);
+        store.deleteAllTable();
+        const char done = 1;
+        (void)::write(emptied[1], &done, 1);
+        for (;;) ::pause();
+    }
+    ::close(emptied[1]);
+    pollfd answer{emptied[0], POLLIN, 0};
+    const bool returned = ::poll(&answer, 1, 30'000) == 1;
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(emptied[0]);
+    EXPECT_TRUE(returned) << "the emptying waited for the disk";
+    EXPECT_EQ(rawQuery(path, "PRAGMA integrity_check").at(0).at("integrity_check"), Value("ok"));
+    for (const char* table : {"T_TEACHER_SCHEDUlE", "T_GROUP", "T_HEADLINE_MSG", "STUDENT_MARKS_SELECT"})
+        EXPECT_TRUE(rawQuery(path, std::string("SELECT * FROM ") + table).empty()) << table;
 }
 
 TEST_F(DBManagerTest, DeleteAllTableGoesOnPastAMissingTable) {

@@ -37,13 +37,14 @@ bool writeAll(const std::string& path, const fnd::ValueMap& secrets, SecretStore
         fnd::writePropertyListLater(path, fnd::Value(secrets), kFileMode, "SecretStore: ");
         return true;
     }
-    fnd::FilesWrittenLater::shared().synchronize();
-    std::string error;
-    if (!fnd::writePropertyList(path, fnd::Value(secrets), &error, kFileMode)) {
-        fnd::Log::line("SecretStore: " + error);
+    // At once: on the disk before the call returns, after the changes asked for before it; a
+    // disk that does not answer holds this a few seconds at most, the write landing later.
+    fnd::writePropertyListLater(path, fnd::Value(secrets), kFileMode, "SecretStore: ");
+    if (!fnd::FilesWrittenLater::shared().synchronizeOrSay(fnd::FilesWrittenLater::kWaitSeconds, "SecretStore"))
         return false;
-    }
-    return true;
+    // A write that failed said why in its line and left the old file: read back, it tells.
+    const auto written = fnd::readPropertyList(path);
+    return written && *written == fnd::Value(secrets);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -125,6 +126,16 @@ bool FilesWrittenLater::synchronize(double seconds) {
     std::unique_lock lock(mutex_);
     const std::uint64_t asked = asked_;
     return written_.wait_until(lock, until, [&] { return done_ >= asked; });
+}
+
+bool FilesWrittenLater::synchronizeOrSay(double seconds, const std::string& who) {
+    if (synchronize(seconds)) return true;
+    std::string left;
+    for (const std::string& path : unwritten()) left += (left.empty() ? "" : ", ") + path;
+    char within[32];
+    std::snprintf(within, sizeof within, "%g", seconds);
+    Log::line(who + ": the disk did not answer within " + within + " s; not on it yet: " + left);
+    return false;
 }
 
 std::vector<std::string> FilesWrittenLater::unwritten() const {

@@ -56,6 +56,13 @@ public:
     // Returns true once every change asked for before is on the disk (or failed, with its
     // line); false when `seconds` of real time pass first (a disk that does not answer).
     bool synchronize(double seconds = kLongestDelaySeconds);
+    // The longest a caller waits that needs the changes asked for on the disk before it goes
+    // on (a logout, a change of documents folder, a secret written at once): a disk that does
+    // not answer holds it this long.
+    static constexpr double kWaitSeconds = 3.0;
+    // synchronize(seconds); when the time passes first, also a line "<who>: the disk did not
+    // answer within N s; not on it yet: <the files>".
+    bool synchronizeOrSay(double seconds, const std::string& who);
     // The files whose changes are not on the disk yet, in the order they were asked for.
     std::vector<std::string> unwritten() const;
 

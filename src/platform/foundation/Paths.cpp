@@ -65,8 +65,10 @@ std::string Paths::documents() {
 }
 
 void Paths::setDocuments(const std::string& dir) {
-    // What is still to be written under the folder left lands there first.
-    FilesWrittenLater::shared().synchronize();
+    // What is still to be written under the folder left lands there first; a disk that does
+    // not answer holds this a few seconds at most, and what it holds lands there later (each
+    // change keeps its path).
+    (void)FilesWrittenLater::shared().synchronizeOrSay(FilesWrittenLater::kWaitSeconds, "Paths");
     auto& s = pathState();
     std::lock_guard lock(s.mutex);
     s.documents = dir;

@@ -11,6 +11,8 @@ public:
     // The documents folder: set by --documents, else $CAMPUS_DOCUMENTS, else
     // $XDG_DATA_HOME/campus, else ~/.local/share/campus. Created on first use.
     static std::string documents();
+    // Waits a few seconds at most for the files written later to be on the disk first (a
+    // line names those that are not: they land in the folder left, later).
     static void setDocuments(const std::string& dir);
     // <documents>/Library/Preferences (user defaults) and <documents>/Library/Caches.
     static std::string preferences();

@@ -56,7 +56,11 @@ void UserDefaults::ensureLoaded() const {
     self->damaged_ = false;
     std::string error;
     struct stat st {};
-    if (auto v = readPropertyList(path_, &error); v && v->map()) {
+    // A change on its way to the file is what it holds (the folder's earlier use, reloaded).
+    if (auto later = FilesWrittenLater::shared().pending(path_)) {
+        const auto v = *later ? parsePropertyList((*later)->bytes(), &error) : std::nullopt;
+        if (v && v->map()) self->values_ = *v->map();
+    } else if (auto v = readPropertyList(path_, &error); v && v->map()) {
         self->values_ = *v->map();
     } else if (v || ::lstat(path_.c_str(), &st) == 0 || errno != ENOENT) {
         // Read as empty; the file stays as it is until a change is written. One that cannot
@@ -125,8 +129,9 @@ bool UserDefaults::synchronize(double seconds) {
 }
 
 void UserDefaults::reload() {
-    // What was set is written where it belongs first.
-    synchronize();
+    // What was set is written where it belongs first; a disk that does not answer holds this
+    // a few seconds at most, and the file is read as it will be once it has answered.
+    (void)synchronize(FilesWrittenLater::kWaitSeconds);
     std::lock_guard lock(mutex_);
     loaded_ = false;
     heldBack_ = false;

@@ -29,7 +29,9 @@ public:
     bool synchronize(double seconds = kLongestDelaySeconds);
 
     // Drops the in-memory state and reloads from the current documents folder (tests,
-    // and after Paths::setDocuments), once what was set is written where it belongs.
+    // and after Paths::setDocuments), once what was set is written where it belongs: a disk
+    // that does not answer holds it a few seconds at most (FilesWrittenLater::kWaitSeconds),
+    // and the file is read as it will be once the changes on their way are on the disk.
     void reload();
 
 private:

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "platform/device/SecretStore.h"
 #include "platform/foundation/Dispatch.h"
@@ -9,6 +12,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/foundation/HeldWrites.h"
 #include "support/foundation/PropertyLists.h"
 #include "support/store/TempDir.h"
 
@@ -60,6 +64,40 @@ TEST(SecretStoreTest, KeepsSecretsInAFileOnlyTheUserCanRead) {
     EXPECT_EQ(store.secret("loginpass"), std::nullopt);
     EXPECT_EQ(store.secret("other"), "y");
     EXPECT_TRUE(store.removeSecret("missing"));
+}
+
+// A secret asked for at once on a disk that does not answer: false after a few seconds with a
+// line naming the file (the caller keeps what it would have dropped), read at once all the
+// same, and on the disk once the disk answers.
+TEST(SecretStoreTest, AtOnceOnADiskThatDoesNotAnswerIsRefusedAfterAFewSecondsAndLandsLater) {
+    campus_test::TempDir dir;
+    const std::string path = dir.file("secrets.plist");
+    device::SecretStore store(path);
+    fnd::LogCapture log;
+    {
+        testsupport::HeldWrites held;
+        ASSERT_TRUE(store.setSecret("other", "x"));
+        ASSERT_TRUE(held.reached(path));
+        // On a thread of its own: a wait for the disk holds it, not the test.
+        auto written = std::async(std::launch::async,
+                                  [&] { return store.setSecret("loginpass", "p", device::SecretStore::Write::Now); });
+        const bool returned = written.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        held.release();
+        ASSERT_TRUE(returned);
+        EXPECT_FALSE(written.get());
+        EXPECT_EQ(store.secret("loginpass"), "p");
+    }
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with("SecretStore: the disk did not answer within 3 s; not on it yet: ") &&
+               line.find(path) != std::string::npos;
+    })) << log.joined();
+    fnd::FilesWrittenLater::shared().synchronize();
+    EXPECT_EQ(secretOnDisk(path, "loginpass"), "p");
+    // One that cannot be written (a folder where the file would go) is false too.
+    const std::string taken = dir.file("taken");
+    std::filesystem::create_directories(taken + "/inside");
+    EXPECT_FALSE(device::SecretStore(taken).setSecret("loginpass", "q", device::SecretStore::Write::Now));
 }
 
 TEST(SecretStoreTest, WidePermissionsOfAnOldFileAreNarrowedOnWrite) {

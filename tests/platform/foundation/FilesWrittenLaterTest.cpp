@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "support/foundation/HeldWrites.h"
 
 namespace {
 
@@ -41,40 +44,7 @@ std::optional<std::string> asRead(const fnd::FilesWrittenLater& files, const std
     return onDisk(path);
 }
 
-// The disk held for the life of the object: each change waits on the writing thread before
-// it goes to the disk, until released.
-class HeldDisk {
-public:
-    HeldDisk() {
-        fnd::FilesWrittenLater::setWriteHookForTesting([this](const std::string& path) {
-            std::unique_lock lock(mutex_);
-            held_.push_back(path);
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return released_; });
-        });
-    }
-    ~HeldDisk() {
-        release();
-        fnd::FilesWrittenLater::setWriteHookForTesting(nullptr);
-    }
-    // Whether a change of path came to the disk (and waits there) within the time.
-    bool reached(const std::string& path) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20),
-                                 [&] { return std::find(held_.begin(), held_.end(), path) != held_.end(); });
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> held_;
-    bool released_ = false;
-};
+using HeldDisk = testsupport::HeldWrites;
 
 }  // namespace
 
@@ -211,6 +181,46 @@ TEST(FilesWrittenLater, AWaitForADiskThatDoesNotAnswerEndsInTimeAndSaysWhatIsLef
     EXPECT_TRUE(files.unwritten().empty());
     EXPECT_EQ(onDisk(first), "three");
     EXPECT_EQ(onDisk(second), "two");
+}
+
+// What waits for the files written later to be on the disk waits a few seconds at most for a
+// disk that does not answer: a change of documents folder goes on with a line naming what is
+// left, and the user defaults reloaded read what was set, as it is on its way.
+TEST(FilesWrittenLater, ADiskThatDoesNotAnswerHoldsAChangeOfFolderOrAReloadAFewSecondsAtMost) {
+    const std::string documents = fnd::Paths::documents();
+    const std::string file = fnd::Paths::preferences() + "/defaults.plist";
+    auto& defaults = fnd::UserDefaults::standard();
+    Folder other;
+    {
+        HeldDisk held;
+        defaults.set("held.by.the.disk", fnd::Value("yes"));
+        ASSERT_TRUE(held.reached(file));
+        fnd::LogCapture log;
+        // On threads of their own: a wait for the disk holds them, not the test.
+        auto reloaded = std::async(std::launch::async, [&] {
+            defaults.reload();
+            return defaults.string("held.by.the.disk");
+        });
+        const bool reloadReturned = reloaded.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        auto moved = std::async(std::launch::async, [&] { fnd::Paths::setDocuments(other.path); });
+        const bool moveReturned = moved.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        held.release();
+        EXPECT_TRUE(reloadReturned);
+        EXPECT_EQ(reloaded.get(), "yes");
+        EXPECT_TRUE(moveReturned);
+        moved.get();
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.starts_with("Paths: the disk did not answer within 3 s; not on it yet: ") &&
+                   line.find(file) != std::string::npos;
+        })) << log.joined();
+    }
+    fnd::Paths::setDocuments(documents);
+    defaults.reload();
+    EXPECT_EQ(defaults.string("held.by.the.disk"), "yes");
+    defaults.remove("held.by.the.disk");
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(onDisk(file)->find("held.by.the.disk"), std::string::npos);
 }
 
 // Changes asked for from several threads at once: each thread's in its order, the files
