@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "ChatServerClient.h"
 #include "chat-server/ProsodyServer.h"
 #include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
@@ -65,17 +66,7 @@ protected:
         std::string error;
         server = chatserver::ProsodyServer::start(serverOptions(), &error);
         ASSERT_TRUE(server) << error;
-        previous = fnd::Paths::documents();
-        fnd::Paths::setDocuments(dir.path());
-        fnd::UserDefaults::standard().reload();
-        DBManager::resetSharedInstanceForTesting();
-        auto& settings = fnd::Settings::instance();
-        settings.set("chat.domain", server->domain());
-        settings.set("chat.port", server->c2sPort());
-        settings.set("chat.caFile", server->caFile());
-        facade = PELXWebServiceHelper::alloc();
-        facade->setUmcid(1001);
-        facade->setXmppip(std::string("127.0.0.1"));
+        previous = messagingtest::pointAt(*server, dir.path(), 1001, facade);
 
         harness = present("school", "harness-secret", "harness", school);
         ASSERT_FALSE(HasFailure());
@@ -93,10 +84,7 @@ protected:
         XMPPSession::setCurrent({});
         session.reset();
         tokens.clear();
-        DBManager::resetSharedInstanceForTesting();
-        if (!previous.empty()) fnd::Paths::setDocuments(previous);
-        fnd::UserDefaults::standard().reload();
-        fnd::Settings::instance().reset();
+        messagingtest::putBack(previous);
         if (HasFailure() && server) std::cerr << server->log();
     }
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "ChatServerClient.h"
 #include "chat-server/ProsodyServer.h"
 #include "common/Notifications.h"
 #include "facade/PELXWebServiceHelper.h"
@@ -27,18 +28,7 @@ protected:
         std::string error;
         chat = localschool::startChat(data, &error);
         ASSERT_TRUE(chat) << error;
-        previous = fnd::Paths::documents();
-        fnd::Paths::setDocuments(dir.path());
-        fnd::UserDefaults::standard().reload();
-        DBManager::resetSharedInstanceForTesting();
-        auto& settings = fnd::Settings::instance();
-        settings.set("chat.domain", chat->domain());
-        settings.set("chat.port", chat->c2sPort());
-        settings.set("chat.caFile", chat->caFile());
-        settings.set("chat.password", data.chatPassword);
-        facade = PELXWebServiceHelper::alloc();
-        facade->setUmcid(std::stoll(data.umcid()));
-        facade->setXmppip(std::string("127.0.0.1"));
+        previous = messagingtest::pointAt(*chat, dir.path(), std::stoll(data.umcid()), facade, data.chatPassword);
         session = std::make_shared<XMPPSession>();
         XMPPSession::setCurrent(session);
         session->setUser(facade->chatUser());
@@ -51,10 +41,7 @@ protected:
         XMPPSession::setCurrent({});
         session.reset();
         tokens.clear();
-        DBManager::resetSharedInstanceForTesting();
-        if (!previous.empty()) fnd::Paths::setDocuments(previous);
-        fnd::UserDefaults::standard().reload();
-        fnd::Settings::instance().reset();
+        messagingtest::putBack(previous);
         if (HasFailure() && chat) std::cerr << chat->log();
     }
 

@@ -30,6 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using programtest::appears;
 using programtest::endOf;
 using programtest::readFile;
 
@@ -282,16 +283,6 @@ std::optional<std::int64_t> rowsALogoutEmpties(const std::string& path) {
     }
     sqlite3_close(db);
     return rows;
-}
-
-// Whether the file is there within `seconds`.
-bool appears(const std::string& path, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!fs::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // A logout on a disk whose every flush takes half a minute, the store's among them, from the

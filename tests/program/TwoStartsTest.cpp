@@ -24,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using programtest::appears;
 
 // Generous: a loaded two-core machine, a sanitizer's build.
 constexpr double kWindowSeconds = 60;
@@ -90,15 +91,6 @@ std::vector<std::string> windowsOnShow(const xvfb::Display& display) {
     for (std::string line; std::getline(lines, line);)
         if (!line.empty()) ids.push_back(line);
     return ids;
-}
-
-bool appears(const std::string& path, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!fs::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // The server is left without clients while a connection of the first start is in its

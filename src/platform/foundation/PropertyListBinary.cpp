@@ -16,6 +16,7 @@
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListReaders.h"
+#include "platform/foundation/Utf8.h"
 
 namespace fnd::plist {
 
@@ -99,13 +100,6 @@ private:
     std::uint64_t textBytes_ = 0;
     std::string why_;
 };
-
-void appendUtf8(std::string& out, char32_t c) {
-    std::uint8_t units[U8_MAX_LENGTH];
-    std::int32_t length = 0;
-    U8_APPEND_UNSAFE(units, length, static_cast<UChar32>(c));
-    out.append(reinterpret_cast<const char*>(units), static_cast<std::size_t>(length));
-}
 
 // ASCII (one byte a character) or UTF-16, big-endian; any character, a NUL among them. A
 // byte past ASCII in the first or a lone surrogate in the second is refused: it is no

@@ -9,6 +9,10 @@ namespace fnd {
 // Well-formed UTF-8, without overlong forms, surrogates or code points past U+10FFFF.
 bool isWellFormedUtf8(std::string_view bytes);
 
+// Appends the code point's UTF-8 bytes (the caller knows it is one: a surrogate or a value
+// past U+10FFFF is written as its bits say).
+void appendUtf8(std::string& out, char32_t c);
+
 // "[N characters]" (N code points; a cut character's trailing bytes count for nothing):
 // what the console shows of words a person wrote.
 std::string charactersMark(std::string_view text);

@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Utf8.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
@@ -140,8 +141,7 @@ private:
 // UTF-8 helpers shared by text inputs (ranges in UTF-16 code units, as the phone counts).
 std::u32string decodeUtf8(std::string_view s);
 std::string encodeUtf8(std::u32string_view s);
-// One character's UTF-8 bytes added to out.
-void appendUtf8(std::string& out, char32_t c);
+using fnd::appendUtf8;
 std::size_t utf16Length(std::string_view utf8);
 // The UTF-16 offsets where the text's characters start, and its end: a character is a grapheme
 // cluster (an emoji with its modifier, a letter with its accent), so a caret never stands inside one.
