@@ -113,11 +113,11 @@ public:
         }
         for (int i = 29; i >= 0; --i) {
             const int w = i % 2 ? 1100 + i * 3 : 900 + i * 10, h = i % 2 ? 2000 + i * 5 : 1136 + i * 15;
-            if (!display_.xdotool({"windowsize", window_, std::to_string(w), std::to_string(h)}))
-                return ::testing::AssertionFailure() << "the window could not be resized";
+            if (!display_.xdotool({"windowsize", window_, std::to_string(w), std::to_string(h)}, &out))
+                return notResized(out);
         }
-        if (!display_.xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)}))
-            return ::testing::AssertionFailure() << "the window could not be resized";
+        if (!display_.xdotool({"windowsize", window_, std::to_string(width), std::to_string(height)}, &out))
+            return notResized(out);
         return ::testing::AssertionSuccess();
     }
 
@@ -139,6 +139,15 @@ public:
     std::string log() const { return dir_ + "/campus.log"; }
 
 private:
+    // Why a resize failed: mostly because the program's window is gone, so how it ended.
+    ::testing::AssertionResult notResized(const std::string& xdotool) {
+        std::this_thread::sleep_for(1s);  // an ending program's last lines
+        auto failure = ::testing::AssertionFailure()
+                       << "the window could not be resized (xdotool: " << xdotool << "); ";
+        if (const auto status = ended())
+            return failure << "the program ended with " << *status << ": " << tail(slurp(log()));
+        return failure << "the program runs on: " << tail(slurp(log()));
+    }
     std::string snapshots() const { return dir_ + "/snapshots"; }
     // The program's exit status once it ended.
     std::optional<int> ended() {
