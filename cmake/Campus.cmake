@@ -149,13 +149,13 @@ function(campus_test_pch)
     <string_view> <thread> <unordered_map> <utility> <vector>)
 endfunction()
 
-# campus_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s] [COST n])
+# campus_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT s] [COST n [Suite=n ...]])
 # One GoogleTest executable; each of its suites becomes a CTest test (TIMEOUT is for one
 # case). COST (seconds, roughly) marks programs whose tests take long: a parallel CTest
 # starts them first, so a fresh machine, which has no recorded times yet, does not end
-# waiting for one of them.
+# waiting for one of them; Suite=n gives one suite a cost of its own.
 function(campus_test name)
-  cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS;COST" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -179,6 +179,7 @@ function(campus_test name)
   # One CTest test per suite (cmake/GTestSuites.cmake), listed each time the program links.
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   string(REPLACE ";" "," labels "${A_LABELS}")
+  string(REPLACE ";" "," A_COST "${A_COST}")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D PROGRAM=${name} -D OUT=${suites}
       -D WORKDIR=${CMAKE_CURRENT_BINARY_DIR} -D LABELS=${labels} -D TIMEOUT=${A_TIMEOUT} -D COST=${A_COST}

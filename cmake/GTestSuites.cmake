@@ -5,7 +5,8 @@
 # A test is named PROGRAM/Suite: two programs may have suites of one name.
 #
 # Takes EXE, PROGRAM, OUT (the file written), WORKDIR, LABELS (separated by commas),
-# TIMEOUT (for one case: a suite gets it plus 30 s for each further case) and COST.
+# TIMEOUT (for one case: a suite gets it plus 30 s for each further case) and COST (the
+# suites' cost, then Suite=n for a suite of its own cost, separated by commas).
 execute_process(COMMAND "${EXE}" --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 60)
 if(NOT status EQUAL 0)
@@ -29,15 +30,27 @@ foreach(line IN LISTS lines)
 endforeach()
 
 string(REPLACE "," ";" LABELS "${LABELS}")
+string(REPLACE "," ";" COST "${COST}")
+list(POP_FRONT COST cost_default)
+foreach(pair IN LISTS COST)
+  if(NOT pair MATCHES "^([A-Za-z0-9_/]+)=([0-9]+)$")
+    message(FATAL_ERROR "${PROGRAM}: a suite's cost reads Suite=n, not ${pair}")
+  endif()
+  set(cost_of_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
 set(text "")
 foreach(suite IN LISTS suites)
   if(count_${suite} EQUAL 0)
     continue()
   endif()
   math(EXPR timeout "${TIMEOUT} + 30 * (${count_${suite}} - 1)")
+  set(cost ${cost_default})
+  if(DEFINED cost_of_${suite})
+    set(cost ${cost_of_${suite}})
+  endif()
   string(APPEND text
     "add_test([==[${PROGRAM}/${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${PROGRAM}/${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-    " TIMEOUT ${timeout} LABELS [==[${LABELS}]==] COST ${COST})\n")
+    " TIMEOUT ${timeout} LABELS [==[${LABELS}]==] COST ${cost})\n")
 endforeach()
 file(WRITE "${OUT}" "${text}")

@@ -190,8 +190,9 @@ TEST(ProgramSnapshot, AFreshStartDrawsTheLoginScreen) {
 // without it and ends in order. Without its user defaults and its saved session, that is the
 // login form; without its password, the form with the account of the session, which stays;
 // without its settings, their defaults once the login has opened the tabs. The runs go side
-// by side.
-TEST(ProgramFiles, AnyBytesInAFileOfOursAreSaidAndTheProgramGoesOnWithoutIt) {
+// by side. A suite of its own: its starts, three for each list, go through the threads of
+// one, so the ThreadSanitizer stage leaves it to the others, where a reader's fault shows.
+TEST(ProgramFileBytes, AnyBytesInAFileOfOursAreSaidAndTheProgramGoesOnWithoutIt) {
     testsupport::FakeHttpServer school;
     // Refused, as a login without its password would be; a refusal ends a saved session.
     school.setDefault(testsupport::Answer::ok(

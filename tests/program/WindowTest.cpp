@@ -16,6 +16,8 @@
 // field whose caret shows; a chat typed on after Return sent a message and after a message's
 // sheet; a second start on the folder, which
 // brings the first's window to the front; a display that hangs, which the watchdog ends.
+// Four suites (keys and fields, what is drawn, the chat, the start and end), so that a
+// parallel CTest runs them side by side.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -415,7 +417,7 @@ std::optional<std::size_t> channelsOffTheSnapshot(const ui::Image& window, const
     return differing;
 }
 
-TEST(WindowTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {
+TEST(WindowDrawingTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {
     const auto data = localschool::sampleData();
     localschool::LocalSchool school(data);
     WindowRun run(school.settingsJSON(), "--snapshot " + fnd::Paths::documents() + "/window/screen.png");
@@ -440,7 +442,7 @@ TEST(WindowTest, TheWindowShowsThePixelsOfTheSnapshotOfTheSameState) {
 // sends them, many coming while the frame for the one before is drawn. What stays is the
 // frame for the last size, 900 × 1136: the snapshot's picture at scale 2 in its middle,
 // white beside it.
-TEST(WindowTest, AfterABurstOfResizesTheWindowShowsTheFrameForItsLastSize) {
+TEST(WindowDrawingTest, AfterABurstOfResizesTheWindowShowsTheFrameForItsLastSize) {
     xvfb::Display display(3840, 2160);
     ASSERT_TRUE(display.ok()) << display.error();
     const auto data = localschool::sampleData();
@@ -477,7 +479,7 @@ struct SchoolWithChat {
     localschool::ChatServerPtr chat = localschool::startChat(data, &error);
 };
 
-TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsSheet) {
+TEST(WindowDrawingTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsSheet) {
     SchoolWithChat local;
     ASSERT_TRUE(local.chat) << local.error;
     auto& [data, school, error, chat] = local;
@@ -528,7 +530,7 @@ TEST(WindowTest, DragsScrollAndRefreshTheNewsAndALongPressOpensTheConversationsS
 // Resized to another aspect than the phone's, the window draws the screen scaled into its
 // middle, the rest white, and a click reaches what is drawn under it: the login form filled
 // in and sent by mouse and keyboard.
-TEST(WindowTest, AResizedWindowTakesClicksWhereItDrawsTheScreen) {
+TEST(WindowDrawingTest, AResizedWindowTakesClicksWhereItDrawsTheScreen) {
     const auto data = localschool::sampleData();
     localschool::LocalSchool school(data);
     WindowRun run(school.settingsJSON(), "", "");
@@ -625,7 +627,7 @@ int storedNumber(const std::string& store, const std::string& query) {
 // The school's chat server keeps a message to a classmate who is offline: the student's
 // message is sent at once (the server's receipt, no failure mark), and the classmate finds
 // it in his conversation list when he logs in, in a window of his own.
-TEST(WindowTest, AMessageToAnOfflineClassmateIsKeptAndShownToHimAtHisLogin) {
+TEST(WindowChatTest, AMessageToAnOfflineClassmateIsKeptAndShownToHimAtHisLogin) {
     SchoolWithChat local;
     ASSERT_TRUE(local.chat) << local.error;
     auto& [data, school, error, chat] = local;
@@ -725,7 +727,7 @@ TEST(WindowTest, AFieldEditsAsOnADesktopAndKeysAnswerTheAlert) {
     }
 }
 
-TEST(WindowTest, PageDownScrollsAnArticleAndEscapeGoesBack) {
+TEST(WindowDrawingTest, PageDownScrollsAnArticleAndEscapeGoesBack) {
     auto data = localschool::sampleData();
     data.completeProfile();
     localschool::LocalSchool school(data);
@@ -752,7 +754,7 @@ TEST(WindowTest, PageDownScrollsAnArticleAndEscapeGoesBack) {
 // Closing the window ends the program as the phone's termination does: the application
 // leaves the foreground and terminates, and the store is closed (its journal folded back
 // into the file). Ctrl+Q closes it so where no window manager gives it a close button.
-TEST(WindowTest, ClosingTheWindowOrCtrlQEndsTheProgramAndClosesTheStore) {
+TEST(WindowStartAndEndTest, ClosingTheWindowOrCtrlQEndsTheProgramAndClosesTheStore) {
     auto data = localschool::sampleData();
     data.completeProfile();
     for (const bool byKey : {false, true}) {
@@ -787,7 +789,7 @@ ui::Image withRowsOf(ui::Image img, const ui::Image& from, double top, double bo
 // as built so far: a fresh start's login screen but for the account field, which holds the
 // restored account. Closing the window, Ctrl+Q or SIGTERM then end the program in order long
 // before the login's time-out, its store closed.
-TEST(WindowTest, WhileTheAutomaticLoginWaitsTheWindowShowsTheFormAndAnEndIsTakenAtOnce) {
+TEST(WindowStartAndEndTest, WhileTheAutomaticLoginWaitsTheWindowShowsTheFormAndAnEndIsTakenAtOnce) {
     const std::string reference = std::string(CAMPUS_TEST_DATA_DIR) + "/login-screen.png";
     const auto fresh = campus_test::readPNG(reference);
     ASSERT_TRUE(fresh);
@@ -859,7 +861,7 @@ TEST(WindowTest, LettersTypedWhileTheFailedLoginsAlertShowsReachNoField) {
 // A launcher clicked twice on a desktop: the second start brings the first's window to the
 // front, over another program's window that opened later and had the keyboard, and ends
 // with exit code 4 in one line saying so.
-TEST(WindowTest, ASecondStartBringsTheFirstsWindowToTheFrontAndEnds) {
+TEST(WindowStartAndEndTest, ASecondStartBringsTheFirstsWindowToTheFrontAndEnds) {
     xvfb::Display display(1366, 768);
     ASSERT_TRUE(display.ok()) << display.error();
     localschool::LocalSchool school(localschool::sampleData());
@@ -884,7 +886,7 @@ TEST(WindowTest, ASecondStartBringsTheFirstsWindowToTheFrontAndEnds) {
 // where no run loop turns, before the window opens or once it shows: with --exit-after the
 // watchdog ends the program with its own code and a line, so a hang never passes for an
 // orderly end.
-TEST(WindowTest, ADisplayThatHangsEndsTheProgramByTheWatchdog) {
+TEST(WindowStartAndEndTest, ADisplayThatHangsEndsTheProgramByTheWatchdog) {
     for (const bool shown : {false, true}) {
         SCOPED_TRACE(shown ? "once the window shows" : "before the window opens");
         xvfb::Display display;
@@ -909,7 +911,7 @@ TEST(WindowTest, ADisplayThatHangsEndsTheProgramByTheWatchdog) {
 // whichever opened last, and only that one draws its field's caret (the other's focused
 // field looks as before it was clicked); once his window closed (Ctrl+W), hers has the keys
 // again without a click, and Ctrl+Q ends her program.
-TEST(WindowTest, WithTwoWindowsKeysAndTheCaretGoWhereOneClickedAndCtrlQWorksAfterTheOtherClosed) {
+TEST(WindowStartAndEndTest, WithTwoWindowsKeysAndTheCaretGoWhereOneClickedAndCtrlQWorksAfterTheOtherClosed) {
     xvfb::Display display(1366, 768);
     ASSERT_TRUE(display.ok()) << display.error();
     const auto data = localschool::sampleData(), classmate = localschool::sampleClassmate();
@@ -994,7 +996,7 @@ struct ChatWindow {
 // The emoticon panel opened by a click on its key lifts the input bar by its height, and the
 // conversation's foot goes up with it: the newest message shows above the bar as before.
 // Escape closes the panel first, and only the next Escape leaves the chat.
-TEST(WindowTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShownAndEscapeClosesItFirst) {
+TEST(WindowChatTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShownAndEscapeClosesItFirst) {
     ChatWindow window;
     ASSERT_TRUE(window.walk("tab 3\nwait 1\ntap 计科2班\nwait 0.5", "chat"));
     WindowRun& run = window.run;
@@ -1030,7 +1032,7 @@ TEST(WindowTest, TheEmoticonPanelOverAChatKeepsTheNewestMessageShownAndEscapeClo
 // desktop's chat, the input keeps the keyboard, so the next message is typed straight on; a
 // long press on a message opens its sheet, and once Escape has cancelled it typing goes on
 // in the input. Every message reaches the store as typed.
-TEST(WindowTest, InAChatTypingGoesOnAfterReturnSendsAndAfterAMessagesSheet) {
+TEST(WindowChatTest, InAChatTypingGoesOnAfterReturnSendsAndAfterAMessagesSheet) {
     ChatWindow window;
     ASSERT_TRUE(window.walk("tab 3\nwait 1\ntap 李四\nwait 0.5\ntap 输入消息", "chat"));
     WindowRun& run = window.run;
@@ -1063,7 +1065,7 @@ TEST(WindowTest, InAChatTypingGoesOnAfterReturnSendsAndAfterAMessagesSheet) {
 // The grades' term titles follow the page however it was turned: a wheel step and the Right
 // key leave the head of the screen (the second term's title green, the line under it) as a
 // drag to the same page does.
-TEST(WindowTest, TheGradesTermTitleFollowsThePageTurnedByTheWheelOrAKey) {
+TEST(WindowDrawingTest, TheGradesTermTitleFollowsThePageTurnedByTheWheelOrAKey) {
     auto data = localschool::sampleData();
     data.completeProfile();
     localschool::LocalSchool school(data);
@@ -1104,7 +1106,7 @@ TEST(WindowTest, TheGradesTermTitleFollowsThePageTurnedByTheWheelOrAKey) {
 // A click on the notices' pager while it still slides after a swipe stops it there, and its
 // release lets it rest on the nearest page as the swipe would have: the page is told and its
 // click recorded once, and the window shows what choosing that page by its button shows.
-TEST(WindowTest, AClickOnTheNoticesPagerWhileItSlidesLetsItRestOnThePageAndTheScreenHearsIt) {
+TEST(WindowDrawingTest, AClickOnTheNoticesPagerWhileItSlidesLetsItRestOnThePageAndTheScreenHearsIt) {
     SchoolWithChat local;
     ASSERT_TRUE(local.chat) << local.error;
     auto& [data, school, error, chat] = local;
