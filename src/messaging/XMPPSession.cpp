@@ -1,5 +1,6 @@
 #include "messaging/XMPPSession.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/Notifications.h"
@@ -29,12 +30,13 @@ void post(const char* name) { XMPPXmlManager::postOnMain(name); }
 // account is not allowed: a new attempt would only repeat it.
 bool endsForGood(const xmpp::Element& error) { return error.child("conflict") || error.child("not-authorized"); }
 
-// A stanza's console line: on one line, whole up to a few kilobytes, else its start and its
-// size (a batch of thousands of messages comes as one stanza).
-std::string consoleLine(const std::string& xml) {
-    constexpr std::size_t kShown = 4096;
+// What a stanza's console line shows of it: a few kilobytes.
+constexpr std::size_t kShown = 4096;
+
+// A stanza's console line: on one line, whole up to a few kilobytes, else its start.
+std::string consoleLine(const std::string& xml, bool cut) {
     std::string line = fnd::shownInLog(xml, kShown);
-    if (xml.size() > kShown) line += " (" + std::to_string(xml.size()) + " bytes)";
+    if (cut || xml.size() > kShown) line += " (more than " + std::to_string(kShown) + " bytes)";
     return line;
 }
 
@@ -48,26 +50,50 @@ bool showsItsBody(const xmpp::Element& message) {
     return false;
 }
 
-// Every text in it as its length ("[N characters]"), the markup as it is.
-xmpp::Element textsAsLengths(const xmpp::Element& element) {
-    xmpp::Element out(element.name());
-    for (const auto& [name, value] : element.attributes()) out.addAttribute(name, value);
-    if (!element.text().empty()) out.setText(fnd::charactersMark(element.text()));
-    for (const xmpp::Element& child : element.children()) out.addChild(textsAsLengths(child));
-    return out;
-}
+// The element to be shown: each text as its length ("[N characters]"), the markup as it is,
+// but the body of the server's own data; no more of it than the line shows (a message of
+// sixty thousand children costs the main thread no more than one of a few).
+class Shown {
+public:
+    explicit Shown(bool data) : data_(data) {}
+    xmpp::Element of(const xmpp::Element& element, bool top = true) {
+        xmpp::Element out(element.name());
+        spend(element.name().size() + 3);
+        for (const auto& [name, value] : element.attributes()) {
+            out.addAttribute(name, value);
+            spend(name.size() + value.size() + 4);
+        }
+        if (!element.text().empty()) out.setText(fnd::charactersMark(element.text()));
+        for (const xmpp::Element& child : element.children()) {
+            if (left_ == 0) {
+                cut_ = true;
+                break;
+            }
+            if (top && data_ && child.name() == "body") {
+                out.addChild(child);
+                spend(child.text().size());
+            } else {
+                out.addChild(of(child, false));
+            }
+        }
+        return out;
+    }
+    bool cut() const { return cut_; }
+
+private:
+    void spend(std::size_t bytes) { left_ -= std::min(left_, bytes); }
+    bool data_;
+    std::size_t left_ = kShown;
+    bool cut_ = false;
+};
 
 // What people write stays out of the console: each text shows only how long it is (a
 // subject, a createDate, a standard client's rich text), but the body of the server's own
 // data.
 std::string consoleLine(const xmpp::Element& message) {
-    const bool data = showsItsBody(message);
-    xmpp::Element shown(message.name());
-    for (const auto& [name, value] : message.attributes()) shown.addAttribute(name, value);
-    if (!message.text().empty()) shown.setText(fnd::charactersMark(message.text()));
-    for (const xmpp::Element& child : message.children())
-        shown.addChild(data && child.name() == "body" ? child : textsAsLengths(child));
-    return consoleLine(shown.xml());
+    Shown shown(showsItsBody(message));
+    const xmpp::Element e = shown.of(message);
+    return consoleLine(e.xml(), shown.cut());
 }
 
 }  // namespace

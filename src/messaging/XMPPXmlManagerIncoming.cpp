@@ -19,7 +19,6 @@
 #include "platform/foundation/Utf8.h"
 #include "platform/ui/Application.h"
 #include "platform/xmpp/Stanza.h"
-#include "platform/xmpp/StanzaGuard.h"
 #include "store/DBManager.h"
 #include "store/SessionStore.h"
 #include "store/SqliteConnection.h"
@@ -693,16 +692,11 @@ struct BatchSteps {
         if (whenDone) whenDone(stored);
     }
 
-    // What became of one message of the batch. It is held to the bounds of the stream's own
-    // stanzas before an element is built from it (a batch may be many times larger).
+    // What became of one message of the batch. It is read as the stream reads its stanzas,
+    // within the same bounds (a batch may be many times larger).
     XMPPXmlManager::Fate handle(const Item& item) {
         using M = XMPPXmlManager;
-        const xmpp::StanzaLimits limits;
-        const auto stanza = xmpp::StanzaGuard::stanzaFault(item.stanza,
-                                                           {limits.maxDepth, limits.maxAttributes, limits.maxNamespaces,
-                                                            limits.maxBatchBytes, limits.maxBatchBytes})
-                                ? std::nullopt
-                                : Element::parse(item.stanza);
+        const auto stanza = Element::parse(item.stanza);
         if (!stanza) {
             ++unreadable;
             return M::Fate::Dropped;

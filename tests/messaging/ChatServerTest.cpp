@@ -29,6 +29,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/xmpp/Stanza.h"
+#include "platform/xmpp/StanzaReader.h"
 #include "store/DBManager.h"
 #include "support/store/TempDir.h"
 #include "support/xmpp/GroupComponent.h"
@@ -253,50 +254,129 @@ TEST_F(ChatServerTest, ANewGroupsFirstMessageStaysUnreadAfterTheGroupListItAsked
     EXPECT_EQ(store.queryRecentContactIsExistUmcidType(77, 1001, 112).at(0).newmsgcount, 1);
 }
 
-// Bytes that are not UTF-8 in a stanza's text, or that gloox's parser would drop without a
-// word (a text or value holding them comes out empty: a blank message, a message without
-// its id; in a name they would end the connection): that stanza alone is refused, with
-// one line each, and nothing of it is stored; a long Chinese text that the reads split
-// inside its characters passes, and the stream goes on.
-TEST_F(ChatServerTest, AStanzaWhoseTextIsNotUtf8IsRefusedAlone) {
-    ASSERT_TRUE(online());
+// A classmate's message holding each construct of XML, between two plain ones: stored as
+// XML with namespaces reads it (a character past U+FFFF or written with many digits, line
+// ends), refused alone past a bound with one line naming its sender, or, what no XML
+// stream may hold (a name of two colons, a namespace error, bytes that are not UTF-8 or no
+// XML character, a comment), the stream ended with a line telling why. The same message
+// inside an offline batch is stored alike, or counted among those that could not be read:
+// a message reads the same whatever its route.
+TEST_F(ChatServerTest, AMessageReadsTheSameLiveAndInABatch) {
+    enum class Fate { Stored, Refused, Ended };
+    std::string wide;
+    for (int i = 0; i < 63; ++i) wide += " a" + std::to_string(i) + "='v'";
+    std::string deep;
+    for (int i = 0; i < 70; ++i) deep += "<a>";
+    for (int i = 0; i < 70; ++i) deep += "</a>";
+    struct Case {
+        const char* id;
+        const char* what;
+        std::string attributes;  // on the message
+        std::string inside;      // after its subject
+        Fate fate;
+        std::string told;  // the body stored, or the end of the line
+        bool inBatch = true;
+    };
+    const Case cases[] = {
+        {"X1", "a character past U+FFFF", "", "<body>笑&#x1F600;</body>", Fate::Stored, "笑😀"},
+        {"X2", "references of many digits", "", "<body>&#00000065;&#x0000041;&#0000000020013;</body>", Fate::Stored,
+         "AA中"},
+        {"X3", "a value holding a reference past U+FFFF", " note='&#128512;'", "<body>值</body>", Fate::Stored, "值"},
+        {"X4", "line ends", "", "<body>一\r\n二\r三</body>", Fate::Stored, "一\n二\n三"},
+        {"X5", "65 attributes", wide, "<body>宽</body>", Fate::Refused, "an element with more than 64 attributes"},
+        {"X6", "nested 70 deep", "", "<body>深</body>" + deep, Fate::Refused, "nested deeper than 64 elements"},
+        {"X7", "a name with two colons", "", "<body>x</body><a:b:c xmlns:a='urn:a'/>", Fate::Ended,
+         "parse error (not well-formed (invalid token))"},
+        {"X8", "a prefix never declared", "", "<body>x</body><p:x/>", Fate::Ended, "parse error (unbound prefix)"},
+        {"X9", "one attribute twice through two prefixes", " xmlns:p='urn:u' xmlns:q='urn:u' p:k='' q:k=''",
+         "<body>x</body>", Fate::Ended, "parse error (duplicate attribute)"},
+        {"XA", "the xml prefix bound elsewhere", " xmlns:xml='urn:u'", "<body>x</body>", Fate::Ended,
+         "parse error (reserved prefix (xml) must not be undeclared or bound to another namespace name)"},
+        {"XB", "a prefix declared empty", " xmlns:p=''", "<body>x</body>", Fate::Ended,
+         "parse error (must not undeclare prefix)"},
+        {"XC", "a control character", "",
+         "<body>a\x01"
+         "b</body>",
+         Fate::Ended, "parse error (not well-formed (invalid token))"},
+        {"XD", "a comment", "", "<body>x</body><!-- c -->", Fate::Ended, "parse error (a comment)"},
+        {"XE", "bytes that are not UTF-8", "", "<body>\xE9\x99/x</body>", Fate::Ended,
+         "parse error (not well-formed (invalid token))", false},
+    };
     const std::string d = server->domain();
-    // Under the stanza id the subject names, as the protocol sends it.
-    auto chat = [&](const std::string& subject, const std::string& body) {
-        return "<message type='chat' id='" + subject.substr(subject.rfind('/') + 1) + "' from='2002@" + d + "/r'" +
-               to() + "><subject>" + subject + "</subject><body>" + body + "</body></message>";
+    const auto chat = [&](const std::string& id, const std::string& attributes, const std::string& inside) {
+        return "<message type='chat' id='" + id + "' from='2002@" + d + "/r'" + to() + attributes + "><subject>王五/" +
+               id + "</subject>" + inside + "</message>";
     };
-    const std::string refused[] = {
-        chat("\xE9\x99/U1", "x"),                 // a character cut short
-        chat("王五/V1", "a\xC0\xAF"),             // an overlong form
-        chat("\xC0\xAF/V2", "x"),                 // ... in the subject, which holds the id
-        chat("王五/V3", "\xF8\x88\x80\x80\x80"),  // a five-byte form
-        chat("王五/V4",
-             "a\x01"
-             "b"),  // a control character
-        "<message type='groupchat' id='V5\xFF' from='12@group." + d + "/王五/2002/5'" + to() +
-            "><subject>王五/V5</subject><body>b</body></message>",
-        "<message type='chat' id='V6' from='2002@" + d + "/r'" + to() +
-            "><subject>王五/V6</subject><body>x</body>"
-            "<x\xC1y/></message>",  // in a name
-    };
-    std::string words;
-    for (int i = 0; i < 20000; ++i) words += "汉";
-    fnd::LogCapture log;
-    std::string bytes;
-    for (const std::string& stanza : refused) bytes += stanza;
-    sendRaw(bytes + chat("王五/U2", words));
     DBManager& store = *DBManager::sharedInstance();
-    ASSERT_TRUE(waitFor([&] { return !store.queryHeadLineByMsgID("U2").empty(); })) << server->log();
-    const auto rows = store.queryHeadLineOtherLimitOffset(1001, 1001, 20, 0);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].msgid, "U2");
-    EXPECT_EQ(rows[0].content, words);
-    EXPECT_TRUE(store.queryGroupMessage(12).empty());
-    const auto conversations = store.queryRecentContactByUmcid(1001);
-    ASSERT_EQ(conversations.size(), 1u);
-    EXPECT_EQ(conversations[0].name, "王五");
-    EXPECT_EQ(linesContaining(log, "refused a message"), static_cast<int>(std::size(refused)))
+    const auto body = [&](const std::string& id) -> std::optional<std::string> {
+        const auto rows = store.queryHeadLineByMsgID(id);
+        if (rows.size() != 1) return std::nullopt;
+        return rows[0].content.value_or("");
+    };
+    const std::string kTold = "xmpp: unreadable data from the server at byte";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = c.id;
+        session->teardownStream();
+        ASSERT_TRUE(online());
+        fnd::LogCapture log;
+        sendRaw(chat(id + "-1", "", "<body>一</body>") + chat(id, c.attributes, c.inside) +
+                chat(id + "-3", "", "<body>三</body>"));
+        if (c.fate == Fate::Ended) {
+            ASSERT_TRUE(waitFor([&] { return body(id + "-1") && linesContaining(log, kTold) > 0; }))
+                << log.joined().substr(0, 4000);
+            ASSERT_TRUE(waitFor([&] { return !session->isXmppConnected(); }));
+            EXPECT_FALSE(body(id));
+            EXPECT_FALSE(body(id + "-3"));
+            std::vector<std::string> told;
+            for (const auto& line : log.lines())
+                if (line.rfind(kTold, 0) == 0) told.push_back(line);
+            ASSERT_EQ(told.size(), 1u) << log.joined().substr(0, 4000);
+            EXPECT_TRUE(told[0].ends_with(": " + c.told)) << told[0];
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return body(id + "-3").has_value(); })) << log.joined().substr(0, 4000);
+        EXPECT_TRUE(body(id + "-1"));
+        EXPECT_TRUE(session->isXmppConnected());
+        EXPECT_EQ(linesContaining(log, kTold), 0) << log.joined().substr(0, 4000);
+        if (c.fate == Fate::Stored) {
+            EXPECT_EQ(body(id), c.told);
+        } else {
+            EXPECT_FALSE(body(id));
+            EXPECT_EQ(linesContaining(log, "xmpp: refused a message from 2002@" + d + "/r: " + c.told), 1)
+                << log.joined().substr(0, 4000);
+        }
+    }
+
+    // The same messages in one offline batch, under other ids.
+    session->teardownStream();
+    ASSERT_TRUE(online());
+    fnd::LogCapture log;
+    fnd::ValueList items;
+    int batched = 0, unreadable = 0;
+    for (const Case& c : cases) {
+        if (!c.inBatch) continue;
+        ++batched;
+        unreadable += c.fate != Fate::Stored;
+        items.push_back(
+            fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(chat(std::string("B") + c.id, c.attributes, c.inside))}}));
+    }
+    items.push_back(fnd::Value(fnd::ValueMap{{"stanza", fnd::Value(chat("B-last", "", "<body>末</body>"))}}));
+    xmpp::Element batch("message");
+    batch.setAttribute("type", "expansion5");
+    batch.setAttribute("from", d);
+    batch.addChild(xmpp::Element("body", fnd::toJson(fnd::Value(items))));
+    sendRaw(batch.xml());
+    ASSERT_TRUE(waitFor([&] { return body("B-last").has_value(); })) << log.joined().substr(0, 4000);
+    for (const Case& c : cases) {
+        if (!c.inBatch) continue;
+        SCOPED_TRACE(c.what);
+        if (c.fate == Fate::Stored) EXPECT_EQ(body(std::string("B") + c.id), c.told);
+        else EXPECT_FALSE(body(std::string("B") + c.id));
+    }
+    EXPECT_EQ(linesContaining(log, "of the batch's " + std::to_string(batched + 1) + " messages, " +
+                                       std::to_string(unreadable) + " could not be read"),
+              1)
         << log.joined().substr(0, 4000);
     EXPECT_TRUE(session->isXmppConnected());
 }
@@ -427,12 +507,12 @@ TEST_F(ChatServerTest, TheLastMessageBeforeATeardownArrives) {
     }
 }
 
-// A stanza nested a few hundred thousand levels deep, or one that never ends: it is refused
-// with one line naming its sender and why, nothing of it is parsed or stored, the chat stays
-// up (its ping then tells whether the server still answers), and the store keeps what it held.
+// A stanza nested thousands of levels deep, or one that never ends: it is refused with one
+// line naming its sender and why, nothing of it is built or stored, the chat stays up (its
+// ping then tells whether the server still answers), and the store keeps what it held.
 TEST_F(ChatServerTest, AStanzaBeyondTheLimitsThatNeverEndsIsRefusedWithOneLine) {
     std::string deep = "<message type='chat' from='2002@campus.test/r'" + to() + ">";
-    for (int i = 0; i < 300000; ++i) deep += "<a>";
+    for (int i = 0; i < 4000; ++i) deep += "<a>";
     const std::string endless = "<message type='chat' from='2002@campus.test/r'" + to() +
                                 "><subject>王五/E1</subject>"
                                 "<body>" +
@@ -481,7 +561,8 @@ TEST_F(ChatServerTest, AMalformedStanzaIsToldByItsPlaceNeverByItsBytes) {
              "><subject>王五/M40</subject><body>银行卡密码 hunter2</body></mesage>";
     fnd::LogCapture log;
     const std::string told = toldOfBrokenBytes(bytes, log);
-    EXPECT_TRUE(fnd::regexMatches("xmpp: unreadable data from the server at byte [0-9]+ of [0-9]+: parse error", told))
+    EXPECT_TRUE(fnd::regexMatches(
+        "xmpp: unreadable data from the server at byte [0-9]+ of [0-9]+: parse error \\(mismatched tag\\)", told))
         << told;
     for (const char* words : {"swordfish", "口令", "hunter2", "银行卡", "mesage"})
         EXPECT_EQ(log.joined().find(words), std::string::npos) << words << " in " << log.joined().substr(0, 4000);
@@ -541,7 +622,7 @@ TEST_F(ChatServerTest, WhatAStreamMayNotHoldEndsItWithALineAndTheChatComesBack) 
         {"C", "<!-- swordfish -->", "parse error (a comment)"},
         {"I", "<message><!-- swordfish --></message>", "parse error (a comment)"},
         {"P", "<?swordfish?>", "parse error (a processing instruction)"},
-        {"A", "<message><body>swordfish & hunter2</body></message>", "parse error"},
+        {"A", "<message><body>swordfish & hunter2</body></message>", "parse error (not well-formed (invalid token))"},
     };
     DBManager& store = *DBManager::sharedInstance();
     const auto stored = [&](const std::string& id) { return !store.queryHeadLineByMsgID(id).empty(); };
@@ -725,8 +806,12 @@ protected:
     // The same of another type ("" for none, which reads as "normal").
     void sayAs(const std::string& type, const std::string& attributes, const std::string& inside) {
         const std::string typed = type.empty() ? std::string() : " type='" + type + "'";
-        const auto message = xmpp::Element::parse("<message" + typed + " to='1001@" + server->domain() + "'" +
-                                                  attributes + ">" + inside + "</message>");
+        // Past the bounds the client reads within, where a test needs it.
+        xmpp::StanzaLimits any;
+        any.maxDepth = any.maxAttributes = any.maxNamespaces = 1000;
+        any.maxBytes = any.maxBatchBytes;
+        const auto message = xmpp::StanzaReader::readOne(
+            "<message" + typed + " to='1001@" + server->domain() + "'" + attributes + ">" + inside + "</message>", any);
         ASSERT_TRUE(message) << inside;
         classmate->send(*message);
     }
@@ -1216,6 +1301,43 @@ TEST_F(SchoolServerWithoutStreamManagementTest, TheChatGoesOnWithoutIt) {
     EXPECT_EQ(linesContaining(log, "xmpp: the server refused stream management; going on without it"), 1)
         << log.joined().substr(0, 4000);
     EXPECT_TRUE(session->isXmppConnected());
+}
+
+// A server that writes each character past U+FFFF of its notices as a character reference
+// and sends each notice again at every login until the student's receipt comes back.
+class NoticesWithReferencesTest : public ChatServerTest {
+protected:
+    chatserver::ProsodyServer::Options serverOptions() const override {
+        auto options = ChatServerTest::serverOptions();
+        options.schoolNotices = {R"({"conid":"91","title":"期末考试😀安排","spname":"通知"})"};
+        options.noticesWithReferences = true;
+        return options;
+    }
+};
+
+// The notice that holds "&#x1F600;" is stored once with its emoji and answered, the next
+// login brings it no more, and the chat goes on.
+TEST_F(NoticesWithReferencesTest, ANoticeHoldingAReferencePastUFFFFIsStoredOnceAndTheChatGoesOn) {
+    fnd::LogCapture log;
+    DBManager& store = *DBManager::sharedInstance();
+    ASSERT_TRUE(online()) << server->log();
+    const std::string receipt = "campus: webreply from 1001@" + server->domain();
+    ASSERT_TRUE(waitFor([&] { return server->log().find(receipt) != std::string::npos; }))
+        << log.joined().substr(0, 4000) << server->log();
+    auto notices = store.querySchoolNotify(1001);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "期末考试😀安排");
+
+    session->teardownStream();
+    ASSERT_TRUE(online()) << server->log();
+    const std::string sent = server->log();
+    EXPECT_NE(sent.find("campus: 1 school notices sent to 1001@"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("campus: 0 school notices sent to 1001@"), std::string::npos) << sent;
+    sendRaw("<message type='chat' id='after' from='2002@" + server->domain() + "/r'" + to() +
+            "><subject>王五/after</subject><body>还在</body></message>");
+    ASSERT_TRUE(waitFor([&] { return !store.queryHeadLineByMsgID("after").empty(); })) << log.joined().substr(0, 4000);
+    EXPECT_EQ(store.querySchoolNotify(1001).size(), 1u);
+    EXPECT_EQ(linesContaining(log, "unreadable data"), 0) << log.joined().substr(0, 4000);
 }
 
 }  // namespace

@@ -150,6 +150,7 @@ bool ProsodyServer::setUp(const Options& options, std::string* error) {
             << (offline ? "modules_disabled = { \"s2s\" }\n" : "modules_disabled = { \"s2s\", \"offline\" }\n")
             << (options.keepOfflineMessages ? "campus_keep_offline = true\n" : "")
             << (options.refuseStreamManagement ? "campus_refuse_stream_management = true\n" : "")
+            << (options.noticesWithReferences ? "campus_school_notices_with_references = true\n" : "")
             << (options.clientStanzaLimit
                     ? "c2s_stanza_size_limit = " + std::to_string(options.clientStanzaLimit) + "\n"
                     : std::string())

@@ -30,6 +30,10 @@ public:
         // body, in this order (school notifications), until its user's receipt ("webreply"
         // with the body's "conid") has come back: a later login gets those still unanswered.
         std::vector<std::string> schoolNotices;
+        // Each notice written with every character past U+FFFF as a character reference
+        // ("&#x1F600;"), as some servers write them. The bytes are written as they are, past
+        // stream management's count: not with streamManagement.
+        bool noticesWithReferences = false;
         // The one name the server's certificate is issued for; empty: the domain and the
         // group domain.
         std::string certificateName;

@@ -9,7 +9,9 @@
 -- once, in order, as the body of a "webchat" message from the server: school notifications.
 -- As a school's server, it sends a notice to a user until that user's receipt ("webreply"
 -- with the notice's "conid") has come back: the next login gets only those still unanswered.
--- The receipts are kept while the server runs.
+-- The receipts are kept while the server runs. With campus_school_notices_with_references
+-- set, each notice is written with every character past U+FFFF as a character reference
+-- ("&#x1F600;"), as some servers write them.
 --
 -- The harness client may also play a hostile server: its message of type "campus-raw" to a
 -- user writes the bytes of the file its body names to every session of that user, as they
@@ -33,6 +35,16 @@ local harness = module:get_option_string("campus_harness_jid");
 local notices = module:get_option_array("campus_school_notices", {});
 local keep_offline = module:get_option_boolean("campus_keep_offline", false);
 local refuse_sm = module:get_option_boolean("campus_refuse_stream_management", false);
+local with_references = module:get_option_boolean("campus_school_notices_with_references", false);
+
+-- A stanza's text with each character of four UTF-8 bytes written as a reference.
+local function with_character_references(text)
+	return (text:gsub("[\240-\244][\128-\191][\128-\191][\128-\191]", function(c)
+		local b1, b2, b3, b4 = c:byte(1, 4);
+		local code = ((b1 % 8) * 262144) + ((b2 % 64) * 4096) + ((b3 % 64) * 64) + (b4 % 64);
+		return string.format("&#x%X;", code);
+	end));
+end
 
 -- A notice's id as a receipt names it: a whole number's digits ("0042" and 42 are "42").
 local function notice_id(value)
@@ -103,8 +115,13 @@ if #notices > 0 then
 		for i, notice in ipairs(notices) do
 			local id = notice_ids[i];
 			if not (id and done[id]) then
-				module:send(st.message({ type = "webchat", from = module.host, to = origin.full_jid,
-					id = "notice-" .. origin.username .. "-" .. i }):tag("body"):text(notice):up());
+				local message = st.message({ type = "webchat", from = module.host, to = origin.full_jid,
+					id = "notice-" .. origin.username .. "-" .. i }):tag("body"):text(notice):up();
+				if with_references then
+					origin.send(with_character_references(tostring(message)));
+				else
+					module:send(message);
+				end
 				sent = sent + 1;
 			end
 		end

@@ -1,16 +1,17 @@
 // One stanza the way the chat stream reads it: the server's bytes in reads of 16 KB through
-// the stanza guard, what it hands on through gloox's parser, and the tag made the element
-// the session is given (GlooxStream's handleTag for a message: the UTF-8 check, fromTag,
-// the element moved on). For each construct the worst stanza within the guard's bounds: as
+// the stanza reader (expat and the elements built from its events), each message's element
+// moved on as the stream hands it to the session. Beside it, the parser alone on the same
+// bytes in the same reads (expat with namespaces and empty handlers), and libxml2's push
+// parser alone, for comparison. For each construct the worst stanza within the bounds: as
 // many of it as a stanza of the size holds (the larger sizes are batches, whose bound is
-// 32 MiB). The time per byte must not grow with the size.
+// 32 MiB). The time per byte must not grow with the size, and the path must stay within a
+// few times the parser alone.
 //
-// Beside them, stanzas past a bound, which the guard refuses alone: the path is the guard
+// Beside them, stanzas past a bound, which the reader refuses alone: the path is expat
 // following it to its end.
 #include <benchmark/benchmark.h>
-#include <gloox/parser.h>
-#include <gloox/tag.h>
-#include <gloox/taghandler.h>
+#include <expat.h>
+#include <libxml/parser.h>
 
 #include <functional>
 #include <string>
@@ -19,8 +20,7 @@
 #include <vector>
 
 #include "platform/xmpp/Element.h"
-#include "platform/xmpp/GlooxTags.h"
-#include "platform/xmpp/StanzaGuard.h"
+#include "platform/xmpp/StanzaReader.h"
 
 namespace {
 
@@ -67,47 +67,74 @@ std::string levels(std::size_t) {
     return open + close;
 }
 
-// Past the bounds: one element of 100,000 attributes, one nested 300,000 deep.
+// Past the bounds: one element of 100,000 attributes.
 std::string wide(std::size_t) {
     std::string x = "<message type='chat' from='2002@campus.test/r'>";
     for (int a = 0; a < 100000; ++a) x += " a" + std::to_string(a) + "='v'";
     return x + "><body>x</body></message>";
 }
 
-struct Session : gloox::TagHandler {
-    std::vector<xmpp::Element> delivered;
-    void handleTag(gloox::Tag* tag) override {
-        if (!tag || tag->name() != "message") return;
-        if (!xmpp::detail::wellFormedUtf8(*tag)) return;
-        delivered.push_back(xmpp::detail::fromTag(*tag));
-    }
-};
+constexpr std::size_t kRead = 16 << 10;
 
-// The stream's path for `bytes`; how many elements reached the session and how many the
-// guard refused.
+// The stream's path for `bytes`; how many elements reached the session and how many were
+// refused.
 std::pair<std::size_t, std::size_t> readAsTheStream(const std::string& bytes) {
-    constexpr std::size_t kRead = 16 << 10;
-    Session session;
-    gloox::Parser parser(&session);
-    xmpp::StanzaGuard guard;
+    xmpp::StanzaReader reader;
+    std::vector<xmpp::Element> delivered;
     std::size_t refused = 0;
     for (std::size_t at = 0; at < bytes.size(); at += kRead) {
-        for (xmpp::StanzaGuard::Piece& piece : guard.feed(std::string_view(bytes).substr(at, kRead))) {
-            if (piece.refused) ++refused;
-            else if (parser.feed(piece.bytes) >= 0) return {0, 0};
+        for (xmpp::StanzaReader::Event& e : reader.feed(std::string_view(bytes).substr(at, kRead))) {
+            if (e.kind == xmpp::StanzaReader::Event::Kind::Refused) ++refused;
+            if (e.kind == xmpp::StanzaReader::Event::Kind::Stanza) delivered.push_back(std::move(e.element));
         }
-        if (guard.fault()) return {0, 0};
+        if (reader.fault()) return {0, 0};
     }
-    return {session.delivered.size(), refused};
+    return {delivered.size(), refused};
 }
 
-void readStanza(benchmark::State& state, const std::function<std::string(std::size_t)>& unit, bool pastBound) {
+// Expat alone, as the reader sets it up, with handlers that do nothing.
+std::pair<std::size_t, std::size_t> readWithExpatAlone(const std::string& bytes) {
+    XML_Parser parser = XML_ParserCreateNS("UTF-8", '\x01');
+    XML_SetReturnNSTriplet(parser, XML_TRUE);
+    XML_SetReparseDeferralEnabled(parser, XML_FALSE);
+    XML_SetElementHandler(
+        parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+    bool ok = true;
+    for (std::size_t at = 0; at < bytes.size() && ok; at += kRead) {
+        const std::string_view read = std::string_view(bytes).substr(at, kRead);
+        ok = XML_Parse(parser, read.data(), static_cast<int>(read.size()), XML_FALSE) == XML_STATUS_OK;
+    }
+    XML_ParserFree(parser);
+    return ok ? std::pair<std::size_t, std::size_t>{2, 0} : std::pair<std::size_t, std::size_t>{0, 0};
+}
+
+// libxml2's push parser alone (SAX, namespaces, no handlers), for comparison.
+std::pair<std::size_t, std::size_t> readWithLibxml2Alone(const std::string& bytes) {
+    xmlSAXHandler sax{};
+    sax.initialized = XML_SAX2_MAGIC;
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_HUGE);
+    bool ok = true;
+    for (std::size_t at = 0; at < bytes.size() && ok; at += kRead) {
+        const std::string_view read = std::string_view(bytes).substr(at, kRead);
+        ok = xmlParseChunk(ctxt, read.data(), static_cast<int>(read.size()), 0) == 0;
+    }
+    xmlFreeParserCtxt(ctxt);
+    return ok ? std::pair<std::size_t, std::size_t>{2, 0} : std::pair<std::size_t, std::size_t>{0, 0};
+}
+
+using Path = std::pair<std::size_t, std::size_t> (*)(const std::string&);
+
+void readStanza(benchmark::State& state, const std::function<std::string(std::size_t)>& unit, bool pastBound,
+                Path path = readAsTheStream) {
     const std::size_t size = static_cast<std::size_t>(state.range(0));
     const std::string stanza = pastBound ? unit(0) : message(size, unit);
     const std::string bytes = kHeader + stanza + "<message type='chat' id='after'/>";
+    const bool alone = path != readAsTheStream;
     for (auto _ : state) {
-        const auto [delivered, refused] = readAsTheStream(bytes);
-        if (delivered != (pastBound ? 1u : 2u) || refused != (pastBound ? 1u : 0u)) {
+        const auto [delivered, refused] = path(bytes);
+        if (delivered != (pastBound && !alone ? 1u : 2u) || refused != (pastBound && !alone ? 1u : 0u)) {
             state.SkipWithError("the stanza did not come through as it should");
             return;
         }
@@ -125,28 +152,39 @@ void registerAll() {
         {"text", text},
         {"levels", levels},
     };
-    for (const auto& [name, unit] : constructs) {
-        benchmark::RegisterBenchmark((std::string("StanzaPath/") + name).c_str(),
-                                     [unit = unit](benchmark::State& s) { readStanza(s, unit, false); })
-            ->Arg(64 << 10)
-            ->Arg(1 << 20)
-            ->Arg(8 << 20)
-            ->Arg(32 << 20)
-            ->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, Path> paths[] = {
+        {"StanzaPath/", readAsTheStream},
+        {"ExpatAlone/", readWithExpatAlone},
+        {"Libxml2Alone/", readWithLibxml2Alone},
+    };
+    for (const auto& [prefix, path] : paths) {
+        for (const auto& [name, unit] : constructs) {
+            benchmark::RegisterBenchmark(
+                (std::string(prefix) + name).c_str(),
+                [unit = unit, path = path](benchmark::State& s) { readStanza(s, unit, false, path); })
+                ->Arg(64 << 10)
+                ->Arg(1 << 20)
+                ->Arg(8 << 20)
+                ->Arg(32 << 20)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::RegisterBenchmark("StanzaPath/refused-100000-attributes",
                                  [](benchmark::State& s) { readStanza(s, wide, true); })
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(
-        "StanzaPath/refused-300000-levels",
+        "StanzaPath/refused-75-times-4000-levels",
         [](benchmark::State& s) {
             readStanza(
                 s,
                 [](std::size_t) {
+                    // As deep as a refused stanza is followed, again and again (2.1 MB).
                     std::string x = "<message type='chat' from='2002@campus.test/r'><body>x</body>";
-                    for (int i = 0; i < 300000; ++i) x += "<d>";
-                    for (int i = 0; i < 300000; ++i) x += "</d>";
+                    for (int n = 0; n < 75; ++n) {
+                        for (int i = 0; i < 4000; ++i) x += "<d>";
+                        for (int i = 0; i < 4000; ++i) x += "</d>";
+                    }
                     return x + "</message>";
                 },
                 true);

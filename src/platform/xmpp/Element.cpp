@@ -1,10 +1,8 @@
 #include "platform/xmpp/Element.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
-#include <memory>
+
+#include "platform/xmpp/StanzaReader.h"
 
 namespace xmpp {
 
@@ -41,6 +39,11 @@ Element& Element::addAttribute(std::string name, std::string value) {
 
 Element& Element::setText(std::string text) {
     text_ = std::move(text);
+    return *this;
+}
+
+Element& Element::appendText(std::string_view text) {
+    text_ += text;
     return *this;
 }
 
@@ -111,45 +114,6 @@ void writeElement(std::string& out, const Element& e) {
     out += '>';
 }
 
-std::string qualified(const xmlNs* ns, const xmlChar* local) {
-    std::string name;
-    if (ns && ns->prefix) {
-        name = reinterpret_cast<const char*>(ns->prefix);
-        name += ':';
-    }
-    name += reinterpret_cast<const char*>(local);
-    return name;
-}
-
-Element convert(xmlNodePtr node) {
-    Element e(qualified(node->ns, node->name));
-    for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
-        std::string key = ns->prefix ? "xmlns:" + std::string(reinterpret_cast<const char*>(ns->prefix)) : "xmlns";
-        e.addAttribute(std::move(key), ns->href ? reinterpret_cast<const char*>(ns->href) : "");
-    }
-    for (xmlAttrPtr a = node->properties; a; a = a->next) {
-        std::unique_ptr<xmlChar, void (*)(void*)> value(xmlNodeListGetString(node->doc, a->children, 1), xmlFree);
-        e.addAttribute(qualified(a->ns, a->name), value ? reinterpret_cast<const char*>(value.get()) : "");
-    }
-    std::string text;
-    for (xmlNodePtr c = node->children; c; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE) {
-            e.addChild(convert(c));
-        } else if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) {
-            text += reinterpret_cast<const char*>(c->content);
-        }
-    }
-    e.setText(std::move(text));
-    return e;
-}
-
-// A DOCTYPE stops the parser at once: nothing of a DTD is ever looked at.
-void refuseDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-    ctxt->_private = reinterpret_cast<void*>(1);
-    xmlStopParser(ctxt);
-}
-
 }  // namespace
 
 std::string Element::xml() const {
@@ -159,29 +123,9 @@ std::string Element::xml() const {
 }
 
 std::optional<Element> Element::parse(std::string_view xml, std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<Element> {
-        if (error) *error = std::move(why);
-        return std::nullopt;
-    };
-    if (xml.size() > static_cast<std::size_t>(INT32_MAX)) return fail("document too large");
-    std::unique_ptr<xmlParserCtxt, void (*)(xmlParserCtxtPtr)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
-    if (!ctxt) return fail("out of memory");
-    ctxt->sax->internalSubset = refuseDoctype;
-    ctxt->_private = nullptr;
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
-        xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, options), xmlFreeDoc);
-    if (ctxt->_private) return fail("DOCTYPE not allowed");
-    if (!doc || !ctxt->wellFormed) {
-        const xmlError* err = xmlCtxtGetLastError(ctxt.get());
-        std::string why = err && err->message ? err->message : "not well-formed";
-        while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-        return fail(std::move(why));
-    }
-    if (doc->intSubset || doc->extSubset) return fail("DOCTYPE not allowed");
-    xmlNodePtr root = xmlDocGetRootElement(doc.get());
-    if (!root) return fail("no root element");
-    return convert(root);
+    StanzaLimits limits;
+    limits.maxBytes = limits.maxBatchBytes;
+    return StanzaReader::readOne(xml, limits, error);
 }
 
 }  // namespace xmpp

@@ -37,12 +37,15 @@ public:
     // Appends an attribute without looking for one of that name first, for a parser's,
     // which are unique already: an element of many attributes is built in linear time.
     Element& addAttribute(std::string name, std::string value);
+    // Room for `count` attributes, for a parser that knows how many come.
+    void reserveAttributes(std::size_t count) { attributes_.reserve(count); }
     // The element's own "xmlns" attribute (the empty text when none is declared on it).
     std::string xmlns() const { return attributeValue("xmlns"); }
 
     // Character data directly inside this element (text of mixed content joined).
     const std::string& text() const { return text_; }
     Element& setText(std::string text);
+    Element& appendText(std::string_view text);
 
     const std::vector<Element>& children() const { return children_; }
     std::vector<Element>& children() { return children_; }
@@ -58,9 +61,11 @@ public:
     // The XML text (UTF-8, no declaration). Text and attribute values are escaped.
     std::string xml() const;
 
-    // Parses one XML document and returns its root. Network access, entity substitution
-    // and DTD loading are off, a DOCTYPE is refused, and so is anything that is not
-    // well-formed. On failure returns nullopt and, when asked, a one-line reason.
+    // Reads one stanza's text as the chat stream reads its stanzas (StanzaReader::readOne,
+    // within the bounds of a message of a batch) and returns its element. A document type
+    // declaration, a comment, a processing instruction, and anything that is not
+    // well-formed XML with namespaces are refused. On failure returns nullopt and, when
+    // asked, a one-line reason.
     static std::optional<Element> parse(std::string_view xml, std::string* error = nullptr);
 
     bool operator==(const Element& other) const = default;

@@ -6,11 +6,12 @@
 // as a raw element before gloox sees it; the rest goes on to gloox (roster, disco, SASL,
 // resource binding) and is also reported raw.
 //
-// Before gloox's parser sees a byte, the stanza guard reads it as XML: gloox gets only
-// well-formed stanzas, whole. A stanza past the guard's bounds (nested too deeply, too
-// large, too many attributes, text that is not UTF-8, ...) never reaches the parser; it is
-// refused alone, counted as handled, and the stream goes on. Bytes a stream may not hold
-// (not XML, a comment, a processing instruction, ...) end the stream as a parse error does.
+// The server's bytes are read once, by the stanza reader (expat), never by gloox's own
+// parser: a message goes to the session as the element the reader built, everything else
+// to gloox as a tag tree made from it. A stanza past the reader's bounds (nested too
+// deeply, too large, too many attributes or namespace declarations) is refused alone,
+// counted as handled, and the stream goes on. Bytes a stream may not hold (not XML, a
+// comment, a processing instruction, ...) end the stream with a stream error.
 #include <gloox/client.h>
 #include <gloox/connectionlistener.h>
 #include <gloox/connectiontcpclient.h>
@@ -54,15 +55,15 @@
 #include "platform/xmpp/GlooxTls.h"
 #include "platform/xmpp/HandledCount.h"
 #include "platform/xmpp/Stanza.h"
-#include "platform/xmpp/StanzaGuard.h"
+#include "platform/xmpp/StanzaReader.h"
 #include "platform/xmpp/StreamBase.h"
 
 namespace xmpp {
 namespace {
 
 using detail::fromTag;
+using detail::incomingTag;
 using detail::toTag;
-using detail::wellFormedUtf8;
 
 // Under a manual clock (tests) the timers move without waking the thread: it looks this often.
 constexpr int kManualClockSliceMillis = 10;
@@ -204,10 +205,9 @@ class GlooxStream;
 class CampusClient : public gloox::Client {
 public:
     CampusClient(GlooxStream& owner, const gloox::JID& jid) : gloox::Client(jid, std::string()), owner_(owner) {}
-    void handleTag(gloox::Tag* tag) override;
     void passOn(gloox::Tag* tag) { gloox::Client::handleTag(tag); }
     bool encrypted() const { return m_encryptionActive; }
-    // The bytes read, before TLS and after it: the guard sees them before the parser does.
+    // The bytes read, before TLS and after it, go to the stanza reader, not to gloox's parser.
     void handleReceivedData(const gloox::ConnectionBase* connection, const std::string& data) override;
     void handleDecryptedData(const gloox::TLSBase* base, const std::string& data) override;
     // Text as it is, past gloox's stanza handling (the stream's closing tag).
@@ -373,11 +373,6 @@ public:
     void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override {
         const bool traffic = area == gloox::LogAreaXmlIncoming || area == gloox::LogAreaXmlOutgoing;
         if (level == gloox::LogLevelDebug && !(traffic && options_.logTraffic)) return;
-        // Its line for bytes it refused holds them all, the messages before the broken one too.
-        if (const auto told = describeParseError(message)) {
-            fnd::Log::line("xmpp: " + *told);
-            return;
-        }
         if (!traffic) {
             // gloox's own warnings may quote what the server sent.
             fnd::Log::line("xmpp: " + fnd::shownInLog(message, 1024));
@@ -391,99 +386,92 @@ public:
         fnd::Log::line(std::move(line));
     }
 
-    // Every top-level element read from the server (I/O thread); none at the stream's end.
-    void handleTag(CampusClient& c, gloox::Tag* tag) {
-        if (!tag) {
-            c.passOn(tag);
-            return;
-        }
-        const std::string& name = tag->name();
-        const std::string ns = tag->xmlns();
-        // A new stream follows these on the same connection (after TLS, after the login).
-        if ((name == "proceed" && ns == kNamespaceTls) || (name == "success" && ns == kNamespaceSasl)) guard_.restart();
-        if (ns == kNamespaceStreamManagement) {
-            streamManagement(c, *tag);
-            return;
-        }
-        if (name == "features" && c.authed())
-            managementOffered_ = tag->findChild("sm", "xmlns", kNamespaceStreamManagement) != nullptr;
-        if (name == "features" && !c.authed() && c.encrypted() && tag->findChild("mechanisms")) {
-            features_.reset(tag->clone());
-            if (state_ == State::Connecting) {
-                state_ = State::Connected;
-                toldConnected_ = true;
-                hub_->post([](StreamDelegate& d, Stream& s) { d.streamDidConnect(s); });
+    // The server's bytes (I/O thread), read by the stanza reader: each stanza goes on in
+    // turn; one past its limits is refused alone, in its place, and the stream goes on.
+    // Bytes the stream may not hold end it after what came before them, told by their place
+    // and why, never by a byte of them.
+    void admit(CampusClient& c, const std::string& data) {
+        for (StanzaReader::Event& event : reader_.feed(data)) {
+            // The stream ended (a stream error, a parse error): nothing after it is read.
+            if (c.state() == gloox::StateDisconnected) return;
+            switch (event.kind) {
+            case StanzaReader::Event::Kind::Header: {
+                header_ = std::move(event.element);
+                const std::unique_ptr<gloox::Tag> tag(incomingTag(header_, nullptr));
+                c.passOn(tag.get());
+                break;
             }
-            if (authRequested_) c.passOn(tag);
-            return;  // held until authenticate()
+            case StanzaReader::Event::Kind::Stanza: stanza(c, std::move(event.element)); break;
+            case StanzaReader::Event::Kind::Refused: refused(event.refusal); break;
+            case StanzaReader::Event::Kind::End: c.passOn(nullptr); break;
+            }
         }
-        if (name == "failure" && ns == kNamespaceSasl) {
-            // The session keeps a connected, unauthenticated stream; gloox would hang up.
-            authRequested_ = false;
-            Element failure = fromTag(*tag);
-            hub_->post([failure](StreamDelegate& d, Stream& s) { d.streamDidNotAuthenticate(s, failure); });
-            return;
-        }
-        const bool online = state_ == State::Authenticated;
-        const bool stanza = name == "message" || name == "iq" || name == "presence";
-        if (stanza && !wellFormedUtf8(*tag)) {
-            handled_.stanzaDone();
-            // Refused as the parser refuses what is not XML, but alone: the stream goes on.
-            fnd::Log::line("xmpp: refused a " + name +
-                           " from the server: its text is not well-formed UTF-8 or holds a control character");
-            return;
-        }
+        const auto& fault = reader_.fault();
+        if (!fault || c.state() == gloox::StateDisconnected) return;
+        fnd::Log::line("xmpp: unreadable data from the server at byte " + std::to_string(fault->at) + " of " +
+                       std::to_string(fault->of) + ": parse error" +
+                       (fault->what.empty() ? std::string() : " (" + fault->what + ")"));
+        c.breakOff(fault->restricted);
+    }
+
+    // One top-level element of the server's (I/O thread).
+    void stanza(CampusClient& c, Element&& element) {
+        const std::string& name = element.name();
         if (name == "message") {
-            if (online) {
+            if (state_ == State::Authenticated) {
                 handled_.messageHandedOver();
-                hub_->postMessage(fromTag(*tag));
+                hub_->postMessage(std::move(element));
             } else {
                 // Nobody takes it yet: the server keeps it.
                 handled_.messageHeld();
             }
             return;
         }
-        if (stanza) handled_.stanzaDone();
+        const std::unique_ptr<gloox::Tag> tag(incomingTag(element, &header_));
+        const std::string ns = tag->xmlns();
+        const std::string& local = tag->name();
+        if (ns == kNamespaceStreamManagement) {
+            streamManagement(c, *tag);
+            return;
+        }
+        if (local == "features" && c.authed())
+            managementOffered_ = tag->findChild("sm", "xmlns", kNamespaceStreamManagement) != nullptr;
+        if (local == "features" && !c.authed() && c.encrypted() && tag->findChild("mechanisms")) {
+            features_.reset(tag->clone());
+            if (state_ == State::Connecting) {
+                state_ = State::Connected;
+                toldConnected_ = true;
+                hub_->post([](StreamDelegate& d, Stream& s) { d.streamDidConnect(s); });
+            }
+            if (authRequested_) c.passOn(tag.get());
+            return;  // held until authenticate()
+        }
+        if (local == "failure" && ns == kNamespaceSasl) {
+            // The session keeps a connected, unauthenticated stream; gloox would hang up.
+            authRequested_ = false;
+            hub_->post([failure = std::move(element)](StreamDelegate& d, Stream& s) {
+                d.streamDidNotAuthenticate(s, failure);
+            });
+            return;
+        }
+        const bool online = state_ == State::Authenticated;
+        if (name == "iq" || name == "presence") handled_.stanzaDone();
         if (name == "iq") {
-            const std::string id = tag->findAttribute("id");
+            const std::string id = element.attributeValue("id");
             if (!ping_.outstanding.empty() && id == ping_.outstanding) {
                 pong();
                 return;
             }
-            if (online) {
-                Element iq = fromTag(*tag);
-                hub_->post([iq](StreamDelegate& d, Stream& s) { d.streamDidReceiveIQ(s, iq); });
-            }
+            if (online) hub_->post([iq = element](StreamDelegate& d, Stream& s) { d.streamDidReceiveIQ(s, iq); });
         } else if (name == "presence") {
             if (online) {
-                Element p = fromTag(*tag);
-                hub_->handlePresence(p);
-                hub_->post([p](StreamDelegate& d, Stream& s) { d.streamDidReceivePresence(s, p); });
+                hub_->handlePresence(element);
+                hub_->post([p = element](StreamDelegate& d, Stream& s) { d.streamDidReceivePresence(s, p); });
             }
-        } else if (name == "error" && tag->prefix() == "stream") {
-            Element e = fromTag(*tag);
-            hub_->post([e](StreamDelegate& d, Stream& s) { d.streamDidReceiveError(s, e); });
+        } else if (local == "error" && ns == kNamespaceStreams) {
+            hub_->post([e = element](StreamDelegate& d, Stream& s) { d.streamDidReceiveError(s, e); });
         }
-        c.passOn(tag);
-    }
-
-    // Bytes read from the server (I/O thread), through the guard: what may be parsed goes to
-    // `parse` in order; an element past its limits is refused alone, in its place, and the
-    // stream goes on. Bytes the stream may not hold end it after what came before them, told
-    // by their place and why, never by a byte of them.
-    void admit(CampusClient& c, const std::string& data, const std::function<void(const std::string&)>& parse) {
-        for (const StanzaGuard::Piece& piece : guard_.feed(data)) {
-            // A parse error ended the connection: nothing after it is read.
-            if (c.state() == gloox::StateDisconnected) return;
-            if (piece.refused) refused(*piece.refused);
-            else parse(piece.bytes);
-        }
-        const auto& fault = guard_.fault();
-        if (!fault || c.state() == gloox::StateDisconnected) return;
-        fnd::Log::line("xmpp: unreadable data from the server at byte " + std::to_string(fault->at) + " of " +
-                       std::to_string(fault->of) + ": parse error" +
-                       (fault->what.empty() ? std::string() : " (" + fault->what + ")"));
-        c.breakOff(fault->restricted);
+        c.passOn(tag.get());
     }
 
 private:
@@ -656,9 +644,9 @@ private:
         acknowledged_ = count;
     }
 
-    // A stanza the guard kept from the parser counts as handled: unacknowledged, the server
-    // would send it again at every login.
-    void refused(const StanzaGuard::Refusal& r) {
+    // A stanza the reader refused counts as handled: unacknowledged, the server would send
+    // it again at every login.
+    void refused(const StanzaReader::Refusal& r) {
         if (r.element == "message" || r.element == "iq" || r.element == "presence") handled_.stanzaDone();
         fnd::Log::line("xmpp: refused a " + fnd::shownInLog(r.element) + " from " +
                        (r.from.empty() ? std::string("the server") : fnd::shownInLog(r.from)) + ": " + r.reason);
@@ -795,14 +783,13 @@ private:
     // Stream management: offered by the server after the login; asked for, not yet answered.
     bool managementOffered_ = false;
     bool managementAsked_ = false;
-    StanzaGuard guard_;
+    StanzaReader reader_;
+    Element header_;  // the start tag of the stream being read
     fnd::MonoTime connectDeadline_{};
     Ping ping_;
     std::uint64_t acknowledged_ = 0;  // the count last told the server
     int wake_[2] = {-1, -1};          // a pipe: a byte written wakes the I/O thread
 };
-
-void CampusClient::handleTag(gloox::Tag* tag) { static_cast<GlooxStream&>(owner_).handleTag(*this, tag); }
 
 void CampusClient::handleReceivedData(const gloox::ConnectionBase* connection, const std::string& data) {
     // Encrypted bytes are read once decrypted.
@@ -810,13 +797,11 @@ void CampusClient::handleReceivedData(const gloox::ConnectionBase* connection, c
         gloox::Client::handleReceivedData(connection, data);
         return;
     }
-    static_cast<GlooxStream&>(owner_).admit(
-        *this, data, [&](const std::string& bytes) { gloox::Client::handleReceivedData(connection, bytes); });
+    static_cast<GlooxStream&>(owner_).admit(*this, data);
 }
 
-void CampusClient::handleDecryptedData(const gloox::TLSBase* base, const std::string& data) {
-    static_cast<GlooxStream&>(owner_).admit(
-        *this, data, [&](const std::string& bytes) { gloox::Client::handleDecryptedData(base, bytes); });
+void CampusClient::handleDecryptedData(const gloox::TLSBase*, const std::string& data) {
+    static_cast<GlooxStream&>(owner_).admit(*this, data);
 }
 
 }  // namespace

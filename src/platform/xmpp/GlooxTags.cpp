@@ -1,9 +1,6 @@
 #include "platform/xmpp/GlooxTags.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "platform/foundation/Utf8.h"
+#include <utility>
 
 namespace xmpp::detail {
 
@@ -13,27 +10,41 @@ std::string qualified(const std::string& prefix, const std::string& name) {
     return prefix.empty() ? name : prefix + ":" + name;
 }
 
-}  // namespace
-
-bool wellFormedUtf8(const gloox::Tag& root) {
-    const auto wellFormed = [](const std::string& text) { return fnd::isWellFormedUtf8(text); };
-    std::vector<const gloox::Tag*> open{&root};
-    while (!open.empty()) {
-        const gloox::Tag* tag = open.back();
-        open.pop_back();
-        if (!wellFormed(tag->prefix()) || !wellFormed(tag->name()) || !wellFormed(tag->cdata())) return false;
-        for (const gloox::Tag::Attribute* a : tag->attributes())
-            if (!wellFormed(a->prefix()) || !wellFormed(a->name()) || !wellFormed(a->value())) return false;
-        for (const gloox::Tag* child : tag->children()) open.push_back(child);
-    }
-    return true;
+// "p:name" as its prefix and its local name.
+std::pair<std::string, std::string> splitName(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos) return {std::string(), name};
+    return {name.substr(0, colon), name.substr(colon + 1)};
 }
+
+gloox::Tag* incoming(const Element& e, gloox::Tag* parent) {
+    const auto [prefix, local] = splitName(e.name());
+    auto* t = parent ? new gloox::Tag(parent, local) : new gloox::Tag(local);
+    if (!prefix.empty()) t->setPrefix(prefix);
+    for (const auto& [k, v] : e.attributes()) {
+        if (k == "xmlns") {
+            t->setXmlns(v);
+        } else if (k.rfind("xmlns:", 0) == 0) {
+            t->setXmlns(v, k.substr(6));
+        } else {
+            const auto [attributePrefix, attributeName] = splitName(k);
+            auto* a = new gloox::Tag::Attribute(attributeName, v);
+            if (!attributePrefix.empty()) a->setPrefix(attributePrefix);
+            t->addAttribute(a);
+        }
+    }
+    if (!e.text().empty()) t->setCData(e.text());
+    for (const Element& child : e.children()) incoming(child, t);
+    return t;
+}
+
+}  // namespace
 
 Element fromTag(const gloox::Tag& tag) {
     // Taken from gloox's tree as it is (its texts already decoded): written out for another
     // parser, a text of more than 10 MB (an offline batch) would meet that parser's limit.
-    // Namespace declarations come first, as Element::parse lists them. The guard lets no
-    // name twice through, so none is looked for.
+    // Namespace declarations come first, as Element::parse lists them. A parsed tree holds
+    // no name twice, so none is looked for.
     Element e(qualified(tag.prefix(), tag.name()));
     const auto& children = tag.children();
     e.children().reserve(children.size());
@@ -58,6 +69,15 @@ gloox::Tag* toTag(const Element& e) {
     }
     if (!e.text().empty()) t->setCData(e.text());
     for (const auto& c : e.children()) t->addChild(toTag(c));
+    return t;
+}
+
+gloox::Tag* incomingTag(const Element& e, const Element* header) {
+    gloox::Tag* t = incoming(e, nullptr);
+    const std::string& prefix = t->prefix();
+    if (header && !prefix.empty() && !e.hasAttribute("xmlns:" + prefix)) {
+        if (const auto uri = header->attribute("xmlns:" + prefix)) t->setXmlns(*uri, prefix);
+    }
     return t;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -103,21 +102,6 @@ std::optional<fnd::WallTime> delayedDeliveryTime(const Element& stanza) {
 std::string maskSecrets(std::string xml) {
     static const std::regex pattern(R"((<(auth|response|challenge|success|password)\b[^>]*>)[^<]*(</\2>))");
     return std::regex_replace(xml, pattern, "$1***$3");
-}
-
-std::optional<std::string> describeParseError(std::string_view line) {
-    // The parser's reason is all its line says of the failure.
-    constexpr std::string_view kReason = "parse error";
-    constexpr std::string_view kPlace = "parse error (at pos ";
-    if (!line.starts_with(kPlace)) return std::nullopt;
-    line.remove_prefix(kPlace.size());
-    std::size_t at = 0;
-    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), at);
-    const std::string_view rest = line.substr(static_cast<std::size_t>(end - line.data()));
-    std::string told = "unreadable data from the server";
-    if (ec == std::errc() && rest.starts_with("): "))
-        told += " at byte " + std::to_string(at) + " of " + std::to_string(rest.size() - 3);
-    return told + ": " + std::string(kReason);
 }
 
 }  // namespace xmpp

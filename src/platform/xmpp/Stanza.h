@@ -18,6 +18,7 @@ inline constexpr const char* kNamespaceMucUser = "http://jabber.org/protocol/muc
 inline constexpr const char* kNamespaceMucAdmin = "http://jabber.org/protocol/muc#admin";
 inline constexpr const char* kNamespaceSasl = "urn:ietf:params:xml:ns:xmpp-sasl";
 inline constexpr const char* kNamespaceTls = "urn:ietf:params:xml:ns:xmpp-tls";
+inline constexpr const char* kNamespaceStreams = "http://etherx.jabber.org/streams";
 inline constexpr const char* kNamespaceStreamManagement = "urn:xmpp:sm:3";
 
 // A fresh message id: a random UUID in upper-case text ("3F2504E0-4F89-41D3-9A0C-0305E82C3301").
@@ -35,14 +36,6 @@ std::optional<fnd::WallTime> parseXmppDateTime(const std::string& text);
 // Blanks what must never reach a log line: the payload of SASL auth, response, challenge
 // and success elements, and password elements.
 std::string maskSecrets(std::string xml);
-
-// What the log says of bytes the stream's parser refused, from the parser's own line
-// ("parse error (at pos 812): " and every byte it had not parsed yet): the place and how
-// many bytes it was given, and its reason, never a byte of them (the bytes before the
-// broken stanza may be other people's messages). The parser keeps nothing of the stanza
-// it was in once it has failed, so its element is not named either. nullopt for a line
-// that is not of that kind.
-std::optional<std::string> describeParseError(std::string_view parserLine);
 
 }  // namespace xmpp
 

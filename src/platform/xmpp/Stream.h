@@ -49,9 +49,9 @@
 // offer it or that refuses to enable it (the stream goes online without it, with a line),
 // messageDone() does nothing.
 //
-// What the server sends is bounded (StanzaGuard.h): a stanza nested too deeply or too
-// large is never parsed; it is refused with a line naming its sender, counted as handled,
-// and the stream goes on.
+// What the server sends is bounded (StanzaReader.h): a stanza nested too deeply, too large
+// or too wide is never built; it is refused with a line naming its sender, counted as
+// handled, and the stream goes on.
 #include <functional>
 #include <memory>
 #include <string>

@@ -47,7 +47,7 @@ TEST(Element, EscapesWhatItWrites) {
 TEST(Element, KeepsPrefixesAndJoinsTextAndCdata) {
     auto e = Element::parse(
         "<stream:error xmlns:stream='http://etherx.jabber.org/streams'>"
-        "<text xml:lang='en'>a<![CDATA[<b>]]>c<!-- note --></text></stream:error>");
+        "<text xml:lang='en'>a<![CDATA[<b>]]>c</text></stream:error>");
     ASSERT_TRUE(e);
     EXPECT_EQ(e->name(), "stream:error");
     EXPECT_EQ(e->attributeValue("xmlns:stream"), "http://etherx.jabber.org/streams");
@@ -66,6 +66,9 @@ TEST(Element, RefusesUnsafeOrBrokenDocuments) {
         "<m/><m/>",
         "plain text",
         "",
+        // what a stream may not hold
+        "<m><!-- note --></m>",
+        "<m><?pi?></m>",
     };
     for (const char* c : cases) {
         std::string error;
@@ -74,5 +77,5 @@ TEST(Element, RefusesUnsafeOrBrokenDocuments) {
     }
     std::string error;
     Element::parse(cases[1], &error);
-    EXPECT_EQ(error, "DOCTYPE not allowed");
+    EXPECT_EQ(error, "a document type declaration");
 }

@@ -480,36 +480,48 @@ private:
 
 }  // namespace
 
-// A stanza a few hundred thousand levels deep, sent before TLS by a server that speaks no
-// more than that: refused with one line, nothing crashes, and the attempt ends when its
-// time is up.
+// A stanza thousands of levels deep, sent before TLS by a server that speaks no more than
+// that: refused with one line, nothing crashes, and the attempt ends when its time is up.
+// Past the depth that is followed (a few hundred thousand levels), the stream ends at once
+// with its line instead.
 TEST(GlooxStreamRawServerTest, ADeepStanzaBeforeTlsIsRefusedWithOneLine) {
-    std::string answer =
-        "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
-        "xmlns:stream='http://etherx.jabber.org/streams' from='campus.test' id='raw' "
-        "version='1.0'><message type='chat'>";
-    for (int i = 0; i < 300000; ++i) answer += "<a>";
-    RawServer server(answer);
-    fnd::LogCapture log;
-    RecordingDelegate rec;
-    auto s = makeGlooxStream();
-    s->setDelegate(&rec);
-    ConnectOptions o;
-    o.host = "127.0.0.1";
-    o.port = server.port();
-    o.user = "1001";
-    o.domain = "campus.test";
-    o.resource = kResource;
-    o.connectTimeout = 1.0;
-    ASSERT_TRUE(s->connect(o));
-    ASSERT_TRUE(waitFor([&] { return rec.has("disconnect"); }));
-    EXPECT_EQ(rec.events(), std::vector<std::string>{"disconnect"});
-    EXPECT_EQ(rec.lastError().reason, DisconnectReason::ConnectTimeout);
-    int lines = 0;
-    for (const auto& line : log.lines())
-        lines += line == "xmpp: refused a message from the server: nested deeper than 64 elements";
-    EXPECT_EQ(lines, 1) << log.joined();
-    EXPECT_TRUE(waitFor([&] { return server.clientHungUp(); }));
+    struct Case {
+        int levels;
+        const char* line;
+        DisconnectReason reason;
+    } cases[] = {
+        {4000, "xmpp: refused a message from the server: nested deeper than 64 elements",
+         DisconnectReason::ConnectTimeout},
+        {300000, "parse error (an element beyond what can be followed)", DisconnectReason::ConnectionLost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        std::string answer =
+            "<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
+            "xmlns:stream='http://etherx.jabber.org/streams' from='campus.test' id='raw' "
+            "version='1.0'><message type='chat'>";
+        for (int i = 0; i < c.levels; ++i) answer += "<a>";
+        RawServer server(answer);
+        fnd::LogCapture log;
+        RecordingDelegate rec;
+        auto s = makeGlooxStream();
+        s->setDelegate(&rec);
+        ConnectOptions o;
+        o.host = "127.0.0.1";
+        o.port = server.port();
+        o.user = "1001";
+        o.domain = "campus.test";
+        o.resource = kResource;
+        o.connectTimeout = 1.0;
+        ASSERT_TRUE(s->connect(o));
+        ASSERT_TRUE(waitFor([&] { return rec.has("disconnect"); }));
+        EXPECT_EQ(rec.events(), std::vector<std::string>{"disconnect"});
+        EXPECT_EQ(rec.lastError().reason, c.reason);
+        int lines = 0;
+        for (const auto& line : log.lines()) lines += line.ends_with(c.line);
+        EXPECT_EQ(lines, 1) << log.joined();
+        EXPECT_TRUE(waitFor([&] { return server.clientHungUp(); }));
+    }
 }
 
 // Stream management against a server that keeps what a stream did not acknowledge: six

@@ -65,34 +65,3 @@ TEST(Stanza, MasksSaslPayloads) {
     EXPECT_NE(masked.find("mechanism='PLAIN'>***</auth>"), std::string::npos);
     EXPECT_NE(masked.find("<body>hello</body>"), std::string::npos);
 }
-
-// The parser's line for bytes it refused holds every byte it had not parsed yet, anyone's
-// messages among them, whatever they look like: what is told of them is their place, how
-// many there were and the parser's reason, never a byte.
-TEST(Stanza, BrokenBytesAreToldByTheirPlaceAndNeverByTheirBytes) {
-    const std::string cdata = "<message type='chat'><body><![CDATA[a --> <LEAKNX kx='secret'> b]]></body></message>";
-    const std::string instruction = "<message><body><![CDATA[a ?> <LEAKNY ky='secret'> b]]></body></message>";
-    const std::string secondRead = "x --> <LEAKNE/> <![CDATA[ <LEAKNG kg='secret'> ]]></body></message><a></b>";
-    struct Case {
-        const char* what;
-        std::string line;
-        std::optional<std::string> told;
-    } cases[] = {
-        {"CDATA holding an end of comment", "parse error (at pos 91): " + cdata + "<a></b>",
-         "unreadable data from the server at byte 91 of " + std::to_string(cdata.size() + 7) + ": parse error"},
-        {"CDATA holding an end of instruction", "parse error (at pos 90): " + instruction + "<a></b>",
-         "unreadable data from the server at byte 90 of " + std::to_string(instruction.size() + 7) + ": parse error"},
-        {"bytes that begin inside CDATA", "parse error (at pos 70): " + secondRead,
-         "unreadable data from the server at byte 70 of " + std::to_string(secondRead.size()) + ": parse error"},
-        {"a place that is no number", "parse error (at pos x): <LEAKNX kx='secret'>",
-         "unreadable data from the server: parse error"},
-        {"another line of the parser", "some other warning", std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto told = describeParseError(c.line);
-        EXPECT_EQ(told, c.told);
-        for (const char* bytes : {"LEAK", "secret", "CDATA", "<"})
-            EXPECT_EQ(told.value_or("").find(bytes), std::string::npos) << bytes;
-    }
-}
