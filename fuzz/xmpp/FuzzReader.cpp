@@ -5,11 +5,11 @@
 // build the same elements and to which the reader's bounds are applied by their rules.
 //
 // Both must give the same stanzas in order (each element equal, or refused for the same
-// bound), and the same verdict on whether and why the stream ends: bytes that are not
-// well-formed XML with namespaces, what a stream may not hold (a comment, a processing
-// instruction, a document type declaration, text between stanzas), or a refused stanza
-// nested past what is followed. The reader's answer must not depend on how the bytes were
-// cut into reads: whole, byte by byte, and in reads of the size the first byte sets.
+// bound), and the same verdict on whether the stream ends (bytes that are not well-formed
+// XML with namespaces, what a stream may not hold: a comment, a processing instruction, a
+// document type declaration, text between stanzas; a refused stanza nested past what is
+// followed), and on what, where both name something a stream may not hold. The reader's answer must not depend on how
+// the bytes were cut into reads: whole, byte by byte, and in reads of the size the first byte sets.
 //
 // Input: the first byte sets how many bytes each read brings (1 to 128) and whether the
 // bounds are small ones; the rest is what the server sends inside its stream.
@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/xmpp/Element.h"
@@ -61,6 +62,7 @@ struct Outcome {
     // refused stanza nested past what is followed; "malformed" for bytes no XML.
     std::string end;
     bool newStream = false;  // a <proceed/> or <success/>: what follows is another stream's
+    bool ended = false;      // the stream's end: what follows it is read by nobody
 };
 
 std::string describe(const Outcome& o) {
@@ -70,13 +72,23 @@ std::string describe(const Outcome& o) {
     return out;
 }
 
+// Whether two readings end the stream alike. Where the bytes hold two faults at once (text
+// between stanzas that runs into "]]>" or bytes no UTF-8), which shows first depends on
+// where a read or a text node ends: the stream ends either way. Two things a stream may not
+// hold must be the same thing.
+bool sameEnd(const Outcome& a, const Outcome& b) {
+    if (a.end.starts_with("restricted") && b.end.starts_with("restricted")) return a.end == b.end;
+    return a.end.empty() == b.end.empty();
+}
+
 // The receive path, in reads of `step` bytes.
 Outcome readWithThePath(std::string_view stream, StanzaLimits limits, std::size_t step) {
     Outcome o;
     StanzaReader reader(limits);
-    for (std::size_t at = 0; at < stream.size() && !reader.fault() && !o.newStream; at += step) {
+    for (std::size_t at = 0; at < stream.size() && !reader.fault() && !o.newStream && !o.ended; at += step) {
         for (auto& e : reader.feed(stream.substr(at, step))) {
-            if (o.newStream) break;
+            if (o.newStream || o.ended) break;
+            o.ended = e.kind == StanzaReader::Event::Kind::End;
             if (e.kind == StanzaReader::Event::Kind::Stanza) {
                 o.newStream = (e.local == "proceed" && e.ns == "urn:ietf:params:xml:ns:xmpp-tls") ||
                               (e.local == "success" && e.ns == "urn:ietf:params:xml:ns:xmpp-sasl");
@@ -86,7 +98,7 @@ Outcome readWithThePath(std::string_view stream, StanzaLimits limits, std::size_
             }
         }
     }
-    if (o.newStream) return o;
+    if (o.newStream || o.ended) return o;
     if (const auto& f = reader.fault()) {
         if (f->restricted) o.end = "restricted: " + f->what;
         else if (f->what == "an element beyond what can be followed") o.end = "beyond";
@@ -110,20 +122,38 @@ struct Oracle {
     bool refused = false;
 
     void end(std::string why) {
-        if (done) return;
+        if (done || outcome.ended) return;
         outcome.end = std::move(why);
         done = true;
         xmlStopParser(ctxt);
     }
+    // libxml2 tells of an element's start before it has read the end of its tag: what the
+    // start would make known waits for the next event, which comes only if the tag was
+    // well-formed.
+    std::optional<Verdict> pendingRefusal;
+    bool pendingBeyond = false;
+
     // A fatal error shows in wellFormed once it is told.
     bool settled() {
         if (!done && ctxt->wellFormed == 0) end("malformed");
+        if (done) return false;
+        if (pendingRefusal) outcome.stanzas.push_back({std::nullopt, *std::exchange(pendingRefusal, std::nullopt)});
+        if (std::exchange(pendingBeyond, false)) end("beyond");
         return !done;
+    }
+    // Whether the start tag libxml2 just told of ends well ('>' or "/>" after the white
+    // space where its attributes stopped): then its effects are known now.
+    bool tagEnded() const {
+        const xmlChar* at = ctxt->input->cur;
+        const xmlChar* end = ctxt->input->end;
+        while (at < end && (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n')) ++at;
+        return at < end && (*at == '>' || (*at == '/' && at + 1 < end && at[1] == '>'));
     }
     void refuse(Verdict why) {
         refused = true;
         open.clear();
-        outcome.stanzas.push_back({std::nullopt, why});
+        pendingRefusal = why;
+        if (tagEnded()) settled();
     }
 };
 
@@ -153,7 +183,10 @@ void startElement(void* user, const xmlChar* local, const xmlChar* prefix, const
         o.open.clear();
     }
     if (o.refused) {
-        if (level > o.limits.maxFollowDepth) o.end("beyond");
+        if (level > o.limits.maxFollowDepth) {
+            o.pendingBeyond = true;
+            if (o.tagEnded()) o.settled();
+        }
         return;
     }
     if (level > o.limits.maxDepth) return o.refuse(Verdict::TooDeep);
@@ -187,7 +220,13 @@ void endElement(void* user, const xmlChar* local, const xmlChar*, const xmlChar*
     Oracle& o = of(user);
     if (!o.settled()) return;
     const int level = o.depth-- - 1;
-    if (level <= 0 || o.refused) {
+    if (level == 0) {
+        o.outcome.ended = true;
+        o.done = true;
+        xmlStopParser(o.ctxt);
+        return;
+    }
+    if (level < 0 || o.refused) {
         if (level == 1) o.refused = false;
         return;
     }
@@ -217,8 +256,11 @@ void characters(void* user, const xmlChar* s, int n) {
 
 void onError(void* user, xmlErrorPtr error) {
     Oracle& o = of(user);
-    // Warnings (a namespace's name that is no absolute URI) are no fault of the stream.
+    // Warnings are no fault of the stream, and neither is a namespace's name that is no URI
+    // (libxml2 says so as an error): the namespaces' rules ask only that names be declared
+    // and reserved ones kept, which expat holds to.
     if (!error || error->level < XML_ERR_ERROR) return;
+    if (error->code == XML_WAR_NS_URI || error->code == XML_WAR_NS_URI_RELATIVE) return;
     if (!o.done) o.end("malformed");
 }
 
@@ -269,12 +311,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome whole = readWithThePath(stream, limits, stream.size());
     for (const std::size_t step : {read, std::size_t{1}}) {
         const Outcome other = readWithThePath(stream, limits, step);
-        if (other.stanzas != whole.stanzas || other.end != whole.end || other.newStream != whole.newStream)
+        if (other.stanzas != whole.stanzas || !sameEnd(other, whole) || other.newStream != whole.newStream)
             disagree("the path reads otherwise in reads of another size", stream,
                      describe(whole) + "---\n" + describe(other));
     }
     const Outcome oracle = readWithLibxml2(stream, limits);
-    if (oracle.stanzas != whole.stanzas || oracle.end != whole.end || oracle.newStream != whole.newStream)
-        disagree("the stanzas or the verdict differ", stream, "path " + describe(whole) + "libxml2 " + describe(oracle));
+    if (oracle.stanzas != whole.stanzas || !sameEnd(oracle, whole) || oracle.newStream != whole.newStream ||
+        oracle.ended != whole.ended)
+        disagree("the stanzas or the verdict differ", stream,
+                 "path " + describe(whole) + "libxml2 " + describe(oracle));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <libxml/parser.h>
+#include <malloc.h>
 
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/Allocator.h"
 #include "platform/xmpp/Element.h"
 #include "platform/xmpp/StanzaReader.h"
 
@@ -67,10 +69,11 @@ std::string levels(std::size_t) {
     return open + close;
 }
 
-// Past the bounds: one element of 100,000 attributes.
+// Past the bounds: one element of 60,000 attributes (a tag of 0.7 MB; one past 1 MiB ends the
+// stream).
 std::string wide(std::size_t) {
-    std::string x = "<message type='chat' from='2002@campus.test/r'>";
-    for (int a = 0; a < 100000; ++a) x += " a" + std::to_string(a) + "='v'";
+    std::string x = "<message type='chat' from='2002@campus.test/r'";
+    for (int a = 0; a < 60000; ++a) x += " a" + std::to_string(a) + "='v'";
     return x + "><body>x</body></message>";
 }
 
@@ -126,31 +129,46 @@ std::pair<std::size_t, std::size_t> readWithLibxml2Alone(const std::string& byte
 
 using Path = std::pair<std::size_t, std::size_t> (*)(const std::string&);
 
+// glibc's own, which the program keeps.
+constexpr int kTrimThreshold = 128 * 1024;
+
 void readStanza(benchmark::State& state, const std::function<std::string(std::size_t)>& unit, bool pastBound,
                 Path path = readAsTheStream) {
     const std::size_t size = static_cast<std::size_t>(state.range(0));
     const std::string stanza = pastBound ? unit(0) : message(size, unit);
     const std::string bytes = kHeader + stanza + "<message type='chat' id='after'/>";
     const bool alone = path != readAsTheStream;
+    // Freed memory kept in the process while these run: otherwise each iteration pays the
+    // page faults of a heap trimmed by the one before, which measures the machine, not the
+    // path (the parser alone allocates nothing to compare).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     for (auto _ : state) {
         const auto [delivered, refused] = path(bytes);
         if (delivered != (pastBound && !alone ? 1u : 2u) || refused != (pastBound && !alone ? 1u : 0u)) {
             state.SkipWithError("the stanza did not come through as it should");
-            return;
+            break;
         }
     }
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stanza.size()));
     state.counters["stanza_MB"] = static_cast<double>(stanza.size()) / (1 << 20);
 }
 
 void registerAll() {
-    const std::pair<const char*, std::string (*)(std::size_t)> constructs[] = {
-        {"attributes", attributes},
-        {"namespace-declarations", declarations},
-        {"children", children},
-        {"character-references", characterReferences},
-        {"text", text},
-        {"levels", levels},
+    fnd::mapLargeBlocksApart();  // as the program's start sets the allocator
+    // Markup within a stanza's own bound; text also as batches (whose tags are held to it).
+    struct Construct {
+        const char* name;
+        std::string (*unit)(std::size_t);
+        bool asBatch;
+    };
+    const Construct constructs[] = {
+        {"attributes", attributes, false},
+        {"namespace-declarations", declarations, false},
+        {"children", children, false},
+        {"character-references", characterReferences, true},
+        {"text", text, true},
+        {"levels", levels, false},
     };
     const std::pair<const char*, Path> paths[] = {
         {"StanzaPath/", readAsTheStream},
@@ -158,19 +176,25 @@ void registerAll() {
         {"Libxml2Alone/", readWithLibxml2Alone},
     };
     for (const auto& [prefix, path] : paths) {
-        for (const auto& [name, unit] : constructs) {
-            benchmark::RegisterBenchmark(
-                (std::string(prefix) + name).c_str(),
-                [unit = unit, path = path](benchmark::State& s) { readStanza(s, unit, false, path); })
-                ->Arg(64 << 10)
-                ->Arg(1 << 20)
-                ->Arg(8 << 20)
-                ->Arg(32 << 20)
-                ->Unit(benchmark::kMillisecond);
+        for (const Construct& c : constructs) {
+            auto* b = benchmark::RegisterBenchmark(
+                          (std::string(prefix) + c.name).c_str(),
+                          [unit = c.unit, path = path](benchmark::State& s) { readStanza(s, unit, false, path); })
+                          ->Arg(64 << 10)
+                          ->Arg(1 << 20)
+                          ->Unit(benchmark::kMillisecond);
+            if (c.asBatch) b->Arg(8 << 20)->Arg(32 << 20);
         }
     }
-    benchmark::RegisterBenchmark("StanzaPath/refused-100000-attributes",
+    benchmark::RegisterBenchmark("StanzaPath/refused-60000-attributes",
                                  [](benchmark::State& s) { readStanza(s, wide, true); })
+        ->Arg(0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("StanzaPath/refused-batch-of-8MiB-of-children",
+                                 [](benchmark::State& s) {
+                                     readStanza(
+                                         s, [](std::size_t) { return message(8 << 20, children); }, true);
+                                 })
         ->Arg(0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(

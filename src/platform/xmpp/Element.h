@@ -22,6 +22,7 @@ public:
 
     // The qualified name as written ("message", "stream:error").
     const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
     bool empty() const { return name_.empty(); }
 
     // Attributes in document order. Namespace declarations are attributes too

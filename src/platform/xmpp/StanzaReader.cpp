@@ -2,8 +2,8 @@
 
 #include <expat.h>
 
-#include <algorithm>
 #include <strings.h>
+#include <algorithm>
 
 #include <cstdint>
 #include <cstring>
@@ -56,7 +56,8 @@ std::string sizeText(std::size_t bytes) {
 }
 
 bool onlySpace(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
 bool isBatchType(std::string_view type) { return type == "expansion5" || type == "expansion7"; }
@@ -155,6 +156,7 @@ struct StanzaReader::State {
     std::string stanzaLocal, stanzaNs;
     XML_Index stanzaStart = 0;
     std::size_t stanzaLimit = 0;
+    std::size_t markup = 0;  // bytes of its tags
     bool refused = false;
     Refusal refusal;
 
@@ -214,7 +216,8 @@ struct StanzaReader::State {
         if (fault) return;
         Fault f;
         f.of = chunkSize;
-        f.at = static_cast<std::size_t>(std::clamp<XML_Index>(where - chunkStart, 0, static_cast<XML_Index>(chunkSize)));
+        f.at = static_cast<std::size_t>(
+            std::clamp<XML_Index>(where - chunkStart, 0, static_cast<XML_Index>(chunkSize)));
         f.what = std::move(what);
         f.restricted = restricted;
         fault = std::move(f);
@@ -246,8 +249,8 @@ struct StanzaReader::State {
             refusal.reason = "an element with more than " + std::to_string(limits.maxAttributes) + " attributes";
             break;
         case Verdict::TooManyNamespaces:
-            refusal.reason =
-                "an element with more than " + std::to_string(limits.maxNamespaces) + " namespace declarations";
+            refusal.reason = "an element with more than " + std::to_string(limits.maxNamespaces) +
+                             " namespace declarations";
             break;
         case Verdict::Pass: break;
         }
@@ -272,10 +275,22 @@ struct StanzaReader::State {
         refuse(Verdict::TooLarge);
         return false;
     }
+    // The same, for an event of markup: a batch carries its messages in its text, and its
+    // tags are held to a stanza's own bound (each element built costs many times the bytes
+    // of its tag: 32 MiB of "<c/>" would be a gigabyte of elements).
+    bool withinSizeForMarkup() {
+        markup += static_cast<std::size_t>(XML_GetCurrentByteCount(parser));
+        if (markup <= limits.maxBytes) return withinSize();
+        stanzaLimit = limits.maxBytes;
+        refuse(Verdict::TooLarge);
+        return false;
+    }
 
-    // An element's start tag as an element: its declarations first, then its attributes.
-    Element build(const Name& name, const XML_Char** atts, int attributes) {
-        Element e(qualified(name.prefix, name.local));
+    // An element's start tag, into `e`: its name, its declarations first, then its
+    // attributes.
+    void build(Element& e, const Name& name, const XML_Char** atts, int attributes) {
+        e.setName(qualified(name.prefix, name.local));
+        if (declarations.empty() && attributes == 0) return;
         e.reserveAttributes(declarations.size() + static_cast<std::size_t>(attributes));
         for (auto& [prefix, uri] : declarations)
             e.addAttribute(prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix, std::move(uri));
@@ -283,7 +298,6 @@ struct StanzaReader::State {
             const Name a = split(atts[i]);
             e.addAttribute(qualified(a.prefix, a.local), atts[i + 1]);
         }
-        return e;
     }
 
     std::optional<Verdict> beyond(int level, int attributes) const {
@@ -312,8 +326,9 @@ struct StanzaReader::State {
         } else if (!s.refused) {
             if (const auto why = s.beyond(level - s.stanzaLevel() + 1, attributes)) {
                 s.refuse(*why);
-            } else if (s.withinSize()) {
-                Element& child = s.open.back()->addChild(s.build(name, atts, attributes));
+            } else if (s.withinSizeForMarkup()) {
+                Element& child = s.open.back()->children().emplace_back();
+                s.build(child, name, atts, attributes);
                 s.open.push_back(&child);
             }
         }
@@ -333,7 +348,7 @@ struct StanzaReader::State {
         }
         Event e;
         e.kind = Event::Kind::Header;
-        e.element = build(name, atts, attributes);
+        build(e.element, name, atts, attributes);
         e.local = name.local;
         e.ns = name.ns;
         out->push_back(std::move(e));
@@ -347,6 +362,7 @@ struct StanzaReader::State {
         stanzaNs = name.ns;
         stanzaStart = here();
         stanzaLimit = limits.maxBytes;
+        markup = 0;
         for (int i = 0; atts[i]; i += 2) {
             const std::string_view attribute(atts[i]);
             if (attribute == "from") refusal.from = std::string(std::string_view(atts[i + 1]).substr(0, kKeptAddress));
@@ -357,8 +373,9 @@ struct StanzaReader::State {
             refuse(*why);
             return;
         }
-        if (!withinSize()) return;
-        stanza = build(name, atts, attributes);
+        if (!withinSizeForMarkup()) return;
+        stanza = Element();
+        build(stanza, name, atts, attributes);
         open.assign(1, &stanza);
     }
 
@@ -372,10 +389,10 @@ struct StanzaReader::State {
             return;
         }
         if (level > s.stanzaLevel()) {
-            if (!s.refused && s.withinSize()) s.open.pop_back();
+            if (!s.refused && s.withinSizeForMarkup()) s.open.pop_back();
             return;
         }
-        if (!s.refused) s.withinSize();
+        if (!s.refused) s.withinSizeForMarkup();
         ++s.stanzasEnded;
         const bool newStream = !s.alone && !s.refused &&
                                ((s.stanzaLocal == "proceed" && s.stanzaNs == kTlsNamespace) ||

@@ -6,7 +6,8 @@
 // the reader adds what a stream may not hold and the bounds of a stanza:
 //
 // - A stanza past a bound is refused alone: nested deeper than `maxDepth`, larger than
-//   `maxBytes` (`maxBatchBytes` for a message of the batch types), an element with more than
+//   `maxBytes` (`maxBatchBytes` for a message of the batch types, whose tags still count
+//   against `maxBytes`: a batch carries its messages as text), an element with more than
 //   `maxAttributes` attributes or `maxNamespaces` namespace declarations. It is told as soon
 //   as it passes the bound, and nothing of it is kept; expat follows it to its end, and the
 //   stream goes on after it.

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string kHeader =
+const std::string kStreamStart =
     "<stream:stream xmlns='jabber:client' xmlns:stream='http://etherx.jabber.org/streams' id='s1' version='1.0'>";
 
 // The stanzas gloox's own parser reads from a stream, kept: what gloox's client was given
@@ -64,12 +64,12 @@ TEST(GlooxTags, TagsMadeFromTheReadersElementsAreTheTagsGlooxsParserBuilds) {
         SCOPED_TRACE(stanza);
         GlooxParser gloox;
         gloox::Parser parser(&gloox);
-        std::string bytes = kHeader + stanza;
+        std::string bytes = kStreamStart + stanza;
         ASSERT_LT(parser.feed(bytes), 0);
         ASSERT_EQ(gloox.tags.size(), 2u);
 
         xmpp::StanzaReader reader;
-        const auto events = reader.feed(kHeader + stanza);
+        const auto events = reader.feed(kStreamStart + stanza);
         ASSERT_EQ(events.size(), 2u);
         const std::unique_ptr<gloox::Tag> header(xmpp::detail::incomingTag(events[0].element, nullptr));
         expectAlike(*header, *gloox.tags[0]);

@@ -97,7 +97,8 @@ Read readEveryWay(const std::string& bytes, StanzaLimits limits = {}) {
     expectSame(readAll(bytes, limits, bytes.size() < 100000 ? 1 : 7), once, bytes);
     if (bytes.size() < 700) {
         for (std::size_t cut = 1; cut < bytes.size() && !::testing::Test::HasFailure(); ++cut) {
-            for (std::size_t second = cut; second < bytes.size(); second += std::max<std::size_t>(7, bytes.size() / 16)) {
+            for (std::size_t second = cut; second < bytes.size();
+                 second += std::max<std::size_t>(7, bytes.size() / 16)) {
                 StanzaReader reader(limits);
                 Read read;
                 readInto(read, reader, std::string_view(bytes).substr(0, cut));
@@ -167,10 +168,10 @@ TEST(StanzaReader, ReadsStanzasAsXmlWithNamespacesReadsThem) {
          }()},
         {"mixed content joined", "<message><body>one<b/>two<![CDATA[<three>]]> </body></message>",
          message({}, {[] {
-                      Element b("body", "onetwo<three> ");
-                      b.addChild(Element("b"));
-                      return b;
-                  }()})},
+                     Element b("body", "onetwo<three> ");
+                     b.addChild(Element("b"));
+                     return b;
+                 }()})},
         {"white space inside tags", "<message\n type = 'chat'\t><body >x</body\n></message >",
          message({{"type", "chat"}}, {Element("body", "x")})},
     };
@@ -251,10 +252,9 @@ TEST(StanzaReader, WhatAStreamMayNotHoldEndsIt) {
         {"a section of text between stanzas", "<![CDATA[x]]>", "text between stanzas", true},
         {"a bare '&'", "<message><body>a & b</body></message>", "not well-formed (invalid token)", false},
         {"an entity never declared", "<message><body>&nbsp;</body></message>", "undefined entity", false},
-        {"an entity without its ';'", "<message><body>&lt</body></message>", "not well-formed (invalid token)",
+        {"an entity without its ';'", "<message><body>&lt</body></message>", "not well-formed (invalid token)", false},
+        {"a reference to no character", "<message><body>&#0;</body></message>", "reference to invalid character number",
          false},
-        {"a reference to no character", "<message><body>&#0;</body></message>",
-         "reference to invalid character number", false},
         {"a reference past U+10FFFF", "<message><body>&#x110000;</body></message>",
          "reference to invalid character number", false},
         {"a reference to a surrogate", "<message id='&#xD800;'/>", "reference to invalid character number", false},
@@ -262,16 +262,15 @@ TEST(StanzaReader, WhatAStreamMayNotHoldEndsIt) {
         {"an end tag of another element", "<message><body>x</bodi></message>", "mismatched tag", false},
         {"an end tag closing nothing", "</message>", "mismatched tag", false},
         {"an attribute twice", "<message id='a' id='b'/>", "duplicate attribute", false},
-        {"an attribute twice through two prefixes of one namespace",
-         "<message xmlns:p='u' xmlns:q='u' p:x='' q:x=''/>", "duplicate attribute", false},
+        {"an attribute twice through two prefixes of one namespace", "<message xmlns:p='u' xmlns:q='u' p:x='' q:x=''/>",
+         "duplicate attribute", false},
         {"a prefix never declared", "<message><p:x/></message>", "unbound prefix", false},
         {"an attribute's prefix never declared", "<message><x q:a=''/></message>", "unbound prefix", false},
         {"the xml prefix bound elsewhere", "<message xmlns:xml='u'/>",
          "reserved prefix (xml) must not be undeclared or bound to another namespace name", false},
         {"the xmlns prefix declared", "<message xmlns:xmlns='u'/>",
          "reserved prefix (xmlns) must not be declared or undeclared", false},
-        {"the default namespace bound to xml's",
-         "<message xmlns='http://www.w3.org/XML/1998/namespace'/>",
+        {"the default namespace bound to xml's", "<message xmlns='http://www.w3.org/XML/1998/namespace'/>",
          "prefix must not be bound to one of the reserved namespace names", false},
         {"a prefix declared empty", "<message xmlns:p=''/>", "must not undeclare prefix", false},
         {"a name with two colons", "<a:b:c xmlns:a='u'/>", "not well-formed (invalid token)", false},
@@ -355,7 +354,7 @@ TEST(StanzaReader, ReadsEachStreamFromItsStart) {
         EXPECT_EQ(read.order, (std::vector<Kind>{Kind::Header, Kind::Stanza, Kind::End}));
     }
     for (const std::string& restart : {std::string("<proceed xmlns='urn:ietf:params:xml:ns:xmpp-tls'/>"),
-                                      std::string("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>=</success>")}) {
+                                       std::string("<success xmlns='urn:ietf:params:xml:ns:xmpp-sasl'>=</success>")}) {
         SCOPED_TRACE(restart);
         const Read read = readEveryWay(kHeader + restart + kHeader + "<message id='m'/>");
         EXPECT_FALSE(read.fault) << read.fault.value_or("");
@@ -400,6 +399,15 @@ TEST(StanzaReader, BoundsEachStanzasBytesAndLetsBatchesCarryMore) {
         {"an offline batch", header + message("expansion5", 300), Verdict::Pass},
         {"a history batch", header + message("expansion7", 300), Verdict::Pass},
         {"a batch above its own bound", header + message("expansion5", 400), Verdict::TooLarge},
+        {"a batch of more tags than a stanza may have",
+         header + "<message type='expansion5'><body>" +
+             [] {
+                 std::string tags;
+                 for (int i = 0; i < 30; ++i) tags += "<c/>";
+                 return tags;
+             }() +
+             "</body></message>",
+         Verdict::TooLarge},
         {"a batch type on a child is no batch",
          header + "<message type='chat'><x type='expansion5'>" + std::string(200, 'x') + "</x></message>",
          Verdict::TooLarge},
@@ -506,8 +514,8 @@ TEST(StanzaReader, ARefusedStanzaIsNotBuiltAndTheStreamGoesOn) {
 // ended or doubled. One larger than a stanza may be ends the stream.
 TEST(StanzaReader, MarkupHeldAcrossReadsIsReadOnce) {
     const std::string name(524405, 'n');
-    const std::string stanza =
-        "<message type='chat' id='wide' " + name + "='v' b='" + std::string(300000, '>') + "'><body>x</body></message>";
+    const std::string stanza = "<message type='chat' id='wide' " + name + "='v' b='" + std::string(300000, '>') +
+                               "'><body>x</body></message>";
     for (const std::size_t step : {std::size_t{1}, std::size_t{100}, std::size_t{16384}}) {
         SCOPED_TRACE(step);
         StanzaReader reader;
@@ -553,8 +561,8 @@ TEST(StanzaReader, AStanzasTextIsReadAsTheStreamReadsItsStanzas) {
         }
     }
     std::string error;
-    EXPECT_FALSE(StanzaReader::readOne("<m><b>" + std::string(200, 'x') + "</b></m>", {64, 64, 16, 100, 100, 100},
-                                       &error));
+    EXPECT_FALSE(
+        StanzaReader::readOne("<m><b>" + std::string(200, 'x') + "</b></m>", {64, 64, 16, 100, 100, 100}, &error));
     EXPECT_EQ(error, "larger than 100 bytes");
 }
 
