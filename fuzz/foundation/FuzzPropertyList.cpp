@@ -8,8 +8,8 @@
 // of those or an error. A list of many attributes or declarations costs the parser the square
 // of their number, which the time given each input shows.
 //
-// And the same bytes as a value to write (texts and keys of any bytes, nested, lists of many
-// copies and chains past the readers' bounds): what is written reads back as written, each
+// And the same bytes as a value to write (texts and keys of any bytes, nested, a list of many
+// copies and a chain of levels past the readers' bounds): what is written reads back as written, each
 // part of a text that is no UTF-8 as U+FFFD, and what is not written passes the bound the
 // writer names. What is read with a text mended writes back and reads back the same too.
 #include <libxml/parser.h>
@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListReaders.h"
@@ -266,13 +267,20 @@ public:
             }
             return fnd::Value(std::move(map));
         }
-        // Sizes about the readers' bounds: a list of up to 65,535 copies of one value, lists
-        // or dictionaries nested up to 255 levels around one.
+        // Sizes about the readers' bounds, once each in a value: a list of up to 40,000
+        // copies of a short text (past the bound on objects, within the time each input is
+        // given), lists or dictionaries nested up to 255 levels around a value.
         case 7: {
-            const std::size_t copies = static_cast<std::size_t>(byte()) << 8 | static_cast<std::size_t>(byte());
-            return fnd::Value(fnd::ValueList(copies, depth < kDeepest ? value(depth + 1) : fnd::Value(true)));
+            if (std::exchange(copied_, true)) return fnd::Value(true);
+            const std::size_t copies = (static_cast<std::size_t>(byte()) << 8 | static_cast<std::size_t>(byte())) %
+                                       40001;
+            return fnd::Value(fnd::ValueList(copies, fnd::Value(take(byte() % 16))));
         }
         case 8: {
+            // No copies inside: libplist's XML of thousands of values 200 levels down, each
+            // line indented as deep, takes seconds in this build.
+            if (std::exchange(chained_, true)) return fnd::Value(true);
+            copied_ = true;
             const int levels = byte();
             const bool maps = (byte() & 1) != 0;
             fnd::Value v = depth < kDeepest ? value(depth + 1) : fnd::Value(true);
@@ -309,6 +317,7 @@ private:
     const std::uint8_t* data_;
     std::size_t size_;
     int made_ = 0;
+    bool copied_ = false, chained_ = false;
 };
 
 // A text as a reader of UTF-8 takes it: ICU's conversion, each ill-formed part U+FFFD.
