@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/foundation/Allocator.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "support/foundation/ProcessMemory.h"
@@ -166,6 +167,7 @@ void ReadWorstPropertyList(benchmark::State& state, const Worst& worst) {
     const std::string path =
         (std::filesystem::temp_directory_path() / ("campus-bench-" + std::to_string(::getpid()) + ".plist")).string();
     if (!fnd::writeFileAtomically(path, bytes, 0600)) state.SkipWithError("cannot write the file");
+    fnd::Log::Quiet quiet;  // a list read with its texts mended says so each time
     std::size_t peak = 0;
     bool read = false;
     std::string error;
